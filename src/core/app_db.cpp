@@ -1,0 +1,332 @@
+#include "core/app_db.h"
+
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+namespace vexo {
+
+namespace {
+
+std::unique_ptr<AppDb> &instanceSlot()
+{
+    static std::unique_ptr<AppDb> inst;
+    return inst;
+}
+
+struct PathCaches {
+    QMutex mutex;
+    std::optional<QString> dataDir;
+    QHash<QString, QString> assets; // AppDb._assetCache
+};
+
+PathCaches &caches()
+{
+    static PathCaches c;
+    return c;
+}
+
+const QSet<QString> &deviceLocalKeys()
+{
+    static const QSet<QString> keys = {
+        QStringLiteral("data_rev"),
+        QStringLiteral("sync_host"), QStringLiteral("sync_code_client"), QStringLiteral("sync_auto"),
+        QStringLiteral("sync_server_on"), QStringLiteral("sync_code"), QStringLiteral("sync_last"),
+        QStringLiteral("sync_live"),
+        QStringLiteral("backup_dir"), QStringLiteral("backup_freq"), QStringLiteral("backup_last"),
+        QStringLiteral("backup_rev"),
+        QStringLiteral("dash_layout_v1"), QStringLiteral("dash_layout_mobile_v1"), QStringLiteral("dash_game_picks"),
+        QStringLiteral("window_bounds"), QStringLiteral("sidebar_compact"), QStringLiteral("theme_mode"),
+        QStringLiteral("flutter_path"),
+        QStringLiteral("fin_profile"), QStringLiteral("fin_filters_open"), QStringLiteral("subs_filters_open"),
+        QStringLiteral("money_hidden"),
+        QStringLiteral("inv_filters_open"), QStringLiteral("cook_filters_open"), QStringLiteral("backlog_filters_open"),
+        QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"), QStringLiteral("backlog_tab"),
+        QStringLiteral("backlog_poster_size"), QStringLiteral("gaming_cover_size"), QStringLiteral("game_scan_dirs"),
+        QStringLiteral("events_view"), QStringLiteral("events_show_portal"),
+    };
+    return keys;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    QString p = QFileInfo(path).canonicalFilePath();
+    QString f = QFileInfo(folder).canonicalFilePath();
+    if (p.isEmpty() || f.isEmpty())
+        return false;
+    return p.startsWith(f + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString downgradeMessage(int storedVersion)
+{
+    return QStringLiteral("This save was written by a newer version of VeXo Portal (database v%1, this build "
+                          "understands v%2). Update this copy of the Portal before opening it \u2014 continuing "
+                          "would corrupt the file.")
+        .arg(storedVersion)
+        .arg(kSchemaVersion);
+}
+
+AppDb &AppDb::instance()
+{
+    auto &slot = instanceSlot();
+    if (!slot)
+        slot.reset(new AppDb());
+    return *slot;
+}
+
+void AppDb::resetForTests()
+{
+    instanceSlot().reset();
+    auto &c = caches();
+    QMutexLocker lock(&c.mutex);
+    c.dataDir.reset();
+    c.assets.clear();
+}
+
+AppDb::AppDb()
+{
+    m_pool.setMaxThreadCount(1); // one worker: statements run in the order they are issued
+    m_pool.setExpiryTimeout(-1);
+    m_lastDataStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+
+AppDb::~AppDb()
+{
+    m_pool.waitForDone();
+    // The connection belongs to the worker; close it there so SQLite sees one thread.
+    QtConcurrent::run(&m_pool, [this] { m_conn.reset(); }).waitForFinished();
+    m_pool.waitForDone();
+}
+
+// ---- paths ----
+
+QString AppDb::baseDir()
+{
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    QString root;
+    if (!local.isEmpty()) {
+        root = local;
+    } else {
+        root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (root.isEmpty())
+            root = QDir::currentPath();
+    }
+    return QDir(root).filePath(QStringLiteral("VexoPortal"));
+}
+
+QString AppDb::dataDir()
+{
+    auto &c = caches();
+    QMutexLocker lock(&c.mutex);
+    if (c.dataDir)
+        return *c.dataDir;
+    const QString base = baseDir();
+    QString result = base;
+    QFile redirect(QDir(base).filePath(QStringLiteral("data_location.txt")));
+    if (redirect.exists() && redirect.open(QIODevice::ReadOnly)) {
+        const QString target = QString::fromUtf8(redirect.readAll()).trimmed();
+        if (!target.isEmpty() && QFileInfo(target).isDir())
+            result = target;
+    }
+    c.dataDir = result;
+    return result;
+}
+
+QString AppDb::subDir(const QString &name)
+{
+    const QString path = QDir(dataDir()).filePath(name);
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        throw SqlError(QStringLiteral("Could not create the folder %1").arg(path));
+    return path;
+}
+
+const QStringList &AppDb::assetFolders()
+{
+    static const QStringList names = {
+        QStringLiteral("art"),     QStringLiteral("icons"),     QStringLiteral("notes"), QStringLiteral("inventory"),
+        QStringLiteral("tickets"), QStringLiteral("recipes"),   QStringLiteral("exercises"),
+        QStringLiteral("files"),   QStringLiteral("invoices"),  QStringLiteral("meetings"),
+    };
+    return names;
+}
+
+QString AppDb::resolveAsset(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString data = dataDir();
+    const bool exists = QFileInfo::exists(path);
+    // A path into this data folder is used as it is. One outside it (another device's, a moved
+    // folder's, or one that arrived by sync or import) is looked up by name in our own folders.
+    if (exists && isInside(path, data))
+        return path;
+    auto &c = caches();
+    {
+        QMutexLocker lock(&c.mutex);
+        auto it = c.assets.constFind(path);
+        if (it != c.assets.cend())
+            return it.value();
+    }
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    if (!name.isEmpty()) {
+        for (const QString &folder : assetFolders()) {
+            if (folder == QLatin1String("meetings"))
+                continue;
+            const QString candidate = QDir(QDir(data).filePath(folder)).filePath(name);
+            if (QFileInfo::exists(candidate)) {
+                QMutexLocker lock(&c.mutex);
+                c.assets.insert(path, candidate);
+                return candidate;
+            }
+        }
+    }
+    // Never hand back an existing file outside the data folder: it would be opened as an asset.
+    return exists ? QString() : path;
+}
+
+// ---- lifecycle ----
+
+QString AppDb::dbPath() const
+{
+    QMutexLocker lock(&m_pathMutex);
+    return m_dbPath;
+}
+
+bool AppDb::isOpen() const
+{
+    return const_cast<AppDb *>(this)->submitRaw([this] { return m_conn != nullptr; }).result();
+}
+
+QCoro::Task<> AppDb::db()
+{
+    co_await run([](Sql &) {});
+}
+
+QCoro::Task<> AppDb::close()
+{
+    co_await submitRaw([this] { m_conn.reset(); });
+}
+
+Sql &AppDb::connection()
+{
+    if (!m_conn)
+        openOnWorker();
+    return *m_conn;
+}
+
+void AppDb::openOnWorker()
+{
+    // Initialise the engine the way every open does: an in-memory database, opened and closed.
+    {
+        sqlite3 *mem = nullptr;
+        sqlite3_open(":memory:", &mem);
+        sqlite3_close(mem);
+    }
+    const QString dir = dataDir();
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        throw SqlError(QStringLiteral("Could not create the data folder %1").arg(dir));
+    const QString path = QDir(dir).filePath(QStringLiteral("vexo_portal.db"));
+    {
+        QMutexLocker lock(&m_pathMutex);
+        m_dbPath = path;
+    }
+    auto conn = std::make_unique<Sql>(path);
+    int version = conn->userVersion();
+    if (version != kSchemaVersion) {
+        Transaction tx(*conn, "BEGIN EXCLUSIVE");
+        version = conn->userVersion();
+        if (version > kSchemaVersion)
+            throw SqlError(downgradeMessage(version));
+        if (version == 0)
+            schema::create(*conn);
+        else if (version < kSchemaVersion)
+            schema::upgrade(*conn, version);
+        conn->setUserVersion(kSchemaVersion);
+        tx.commit();
+    }
+    // A guard row can only be left by a process that died mid-merge; the instance lock means no
+    // other writer is running, so stamping and tombstones must be on again.
+    try {
+        if (conn->scalar(QStringLiteral("SELECT COUNT(*) FROM sync_guard")).toLongLong() > 0)
+            conn->exec(QStringLiteral("DELETE FROM sync_guard"));
+    } catch (const SqlError &) {
+    }
+    m_conn = std::move(conn);
+    schema::_ensureTags(*m_conn);
+}
+
+// ---- settings and counters ----
+
+QCoro::Task<std::optional<QString>> AppDb::getSetting(const QString &key)
+{
+    co_return co_await run([key](Sql &sql) -> std::optional<QString> {
+        auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
+        if (!row)
+            return std::nullopt;
+        return row->text(u"value");
+    });
+}
+
+QCoro::Task<> AppDb::setSetting(const QString &key, const QString &value)
+{
+    co_await run([key, value](Sql &sql) {
+        sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
+    });
+    _bump(!_isDeviceLocalKey(key));
+}
+
+QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(const QString &prefix)
+{
+    co_return co_await run([prefix](Sql &sql) {
+        QMap<QString, QString> out;
+        for (const Row &r : sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE ?"),
+                                      {prefix + QLatin1Char('%')}))
+            out.insert(r.text(u"key"), r.text(u"value"));
+        return out;
+    });
+}
+
+void AppDb::_bump(bool touch)
+{
+    changed.advance();
+    if (touch) {
+        _touchData();
+        dataChanged.advance();
+    }
+}
+
+void AppDb::_touchData()
+{
+    const QDateTime now = Clock::current();
+    if (m_lastDataStamp.msecsTo(now) / 1000 > 1) {
+        m_lastDataStamp = now;
+        const QString stamp = localIso(now);
+        // Queued behind the write that caused it; its failure is not reported.
+        submitRaw([this, stamp] {
+            try {
+                if (m_conn)
+                    m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('data_rev', ?)"),
+                                 {stamp});
+            } catch (...) {
+            }
+        });
+    }
+}
+
+bool AppDb::_isDeviceLocalKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("intro_")) || deviceLocalKeys().contains(key);
+}
+
+} // namespace vexo

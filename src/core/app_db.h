@@ -1,0 +1,127 @@
+// The data store: the one SQLite database of the process, its settings and change counters,
+// and the paths of the data folder. SQL runs on one worker thread of the store's own, in the
+// order in which calls are issued; callers on the UI thread await the results.
+#pragma once
+
+#include "core/observable.h"
+#include "core/sqlite.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace vexo {
+
+inline constexpr int kSchemaVersion = 44;
+
+// Record operations live in one mixin per domain (see the *_ops.h headers) so that each
+// domain keeps its own file; AppDb gathers them.
+class AppDb : public QObject {
+    Q_OBJECT
+public:
+    static AppDb &instance();
+    // Tests: forget the process instance and the cached paths, so the next use starts afresh.
+    static void resetForTests();
+    ~AppDb() override;
+
+    // ---- paths (data folder and assets) ----
+    static QString baseDir();
+    static QString dataDir();
+    static QString subDir(const QString &name);
+    static QString resolveAsset(const QString &path);
+    static const QStringList &assetFolders(); // the ten asset sub-folders
+
+    // ---- lifecycle ----
+    // Opens the database when it is not open yet (creating or upgrading it); throws on failure.
+    QCoro::Task<> db();
+    QCoro::Task<> close();
+    QString dbPath() const;
+    bool isOpen() const;
+
+    // Runs fn(Sql&) on the store's worker, opening the database first when needed.
+    template <typename F>
+    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F &, Sql &>>
+    {
+        using R = std::invoke_result_t<F &, Sql &>;
+        QFuture<R> fut = submit(std::move(fn));
+        if constexpr (std::is_void_v<R>) {
+            co_await fut;
+            co_return;
+        } else {
+            co_return co_await fut;
+        }
+    }
+    // The same, without awaiting: the job is queued behind every earlier one.
+    template <typename F>
+    auto submit(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
+    {
+        using R = std::invoke_result_t<F &, Sql &>;
+        return QtConcurrent::run(&m_pool, [this, fn = std::move(fn)]() mutable -> R {
+            return guarded<R>([&]() -> R { return fn(connection()); });
+        });
+    }
+    // Blocking form for code that has no event loop to await on (benchmarks, child processes).
+    template <typename F>
+    auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
+    {
+        auto fut = submit(std::move(fn));
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
+            fut.waitForFinished();
+        else
+            return fut.result();
+    }
+
+    // ---- settings and change counters ----
+    QCoro::Task<std::optional<QString>> getSetting(const QString &key);
+    QCoro::Task<> setSetting(const QString &key, const QString &value);
+    QCoro::Task<QMap<QString, QString>> settingsWithPrefix(const QString &prefix);
+    void _bump(bool touch = true);
+    void _touchData();
+    static bool _isDeviceLocalKey(const QString &key);
+
+    ObservableInt changed;     // every write
+    ObservableInt dataChanged; // writes of the user's data
+
+private:
+    AppDb();
+    Sql &connection(); // worker thread only
+    // A job on the worker that does not open the database.
+    template <typename F>
+    auto submitRaw(F fn) -> QFuture<std::invoke_result_t<F &>>
+    {
+        return QtConcurrent::run(&m_pool, std::move(fn));
+    }
+    void openOnWorker();
+
+    template <typename R, typename Body>
+    static R guarded(Body &&body)
+    {
+        try {
+            return body();
+        } catch (const SqlError &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw SqlError(QString::fromUtf8(e.what()));
+        }
+    }
+
+    QThreadPool m_pool;
+    std::unique_ptr<Sql> m_conn; // touched on the worker only
+    mutable QMutex m_pathMutex;
+    QString m_dbPath;
+    QDateTime m_lastDataStamp;
+};
+
+// The message a database written by a newer version is refused with.
+QString downgradeMessage(int storedVersion);
+
+} // namespace vexo

@@ -1,0 +1,69 @@
+#include "core/iso_time.h"
+
+#include "core/clock.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace vexo {
+
+QString localIso(const QDateTime &t)
+{
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString nowIso() { return localIso(Clock::current()); }
+
+std::optional<QDateTime> parseLocalIso(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(Z|[+-]\d{2}:?\d{2})?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int h = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    int mi = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    int s = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    int ms = 0;
+    if (!m.captured(7).isEmpty())
+        ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    QTime time(h, mi, s, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    int offset = 0;
+    if (zone != QLatin1String("Z")) {
+        QString z = zone;
+        z.remove(QLatin1Char(':'));
+        offset = (z.mid(1, 2).toInt() * 3600 + z.mid(3, 2).toInt() * 60) * (z.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+}
+
+QDateTime parseLocalIsoOr(const QString &text, const QDateTime &fallback)
+{
+    return parseLocalIso(text).value_or(fallback);
+}
+
+QString dayKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+std::optional<QDate> parseDayKey(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString todayKey() { return dayKey(Clock::current().date()); }
+
+} // namespace vexo

@@ -1,0 +1,469 @@
+#include "core/sqlite.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace vexo {
+
+// ---- Row ----
+
+Row Row::fromMap(const QVariantMap &map)
+{
+    auto cols = std::make_shared<QStringList>(map.keys());
+    QVariantList vals;
+    vals.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        vals.append(it.value());
+    return Row(std::move(cols), std::move(vals));
+}
+
+const QStringList &Row::columns() const
+{
+    static const QStringList empty;
+    return m_cols ? *m_cols : empty;
+}
+
+int Row::indexOf(QStringView col) const
+{
+    if (!m_cols)
+        return -1;
+    const int n = int(m_cols->size());
+    for (int k = 0; k < n; ++k) {
+        int i = (m_hint + k) % n;
+        if (QStringView(m_cols->at(i)) == col) {
+            m_hint = (i + 1) % n;
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant Row::value(QStringView col) const
+{
+    int i = indexOf(col);
+    return i < 0 ? QVariant() : m_vals.at(i);
+}
+
+QString Row::text(QStringView col, const QString &def) const
+{
+    QVariant v = value(col);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Int:
+        return v.toString();
+    default:
+        return def;
+    }
+}
+
+qint64 Row::integer(QStringView col, qint64 def) const
+{
+    return optInteger(col).value_or(def);
+}
+
+std::optional<qint64> Row::optInteger(QStringView col) const
+{
+    QVariant v = value(col);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qint64(v.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+double Row::real(QStringView col, double def) const
+{
+    return optReal(col).value_or(def);
+}
+
+std::optional<double> Row::optReal(QStringView col) const
+{
+    QVariant v = value(col);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Row::optText(QStringView col) const
+{
+    QVariant v = value(col);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
+        return v.toString();
+    return std::nullopt;
+}
+
+QString Row::requireText(QStringView col) const
+{
+    QVariant v = value(col);
+    if (v.typeId() != QMetaType::QString)
+        throw RowError(QStringLiteral("column %1 is not text").arg(col.toString()));
+    return v.toString();
+}
+
+QVariantMap Row::toMap() const
+{
+    QVariantMap m;
+    if (!m_cols)
+        return m;
+    for (int i = 0; i < m_cols->size(); ++i)
+        m.insert(m_cols->at(i), m_vals.value(i));
+    return m;
+}
+
+// ---- Stmt ----
+
+Stmt::Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey)
+    : m_db(&db), m_stmt(stmt), m_cacheKey(std::move(cacheKey))
+{
+}
+
+Stmt::Stmt(Stmt &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_cacheKey(std::move(other.m_cacheKey))
+{
+    other.m_stmt = nullptr;
+}
+
+Stmt::~Stmt()
+{
+    if (!m_stmt)
+        return;
+    if (m_cacheKey.empty()) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_db->giveBack(std::move(m_cacheKey), m_stmt);
+}
+
+Stmt &Stmt::bind(int index, const QVariant &v)
+{
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_db->fail(rc, QStringLiteral("bind"));
+    return *this;
+}
+
+Stmt &Stmt::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Stmt::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_db->fail(rc, QString::fromUtf8(sqlite3_sql(m_stmt)));
+}
+
+void Stmt::run()
+{
+    while (step()) {
+    }
+}
+
+int Stmt::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QVariant Stmt::column(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT: {
+        auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)));
+    }
+    case SQLITE_BLOB: {
+        auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString Stmt::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+
+std::shared_ptr<const QStringList> Stmt::columnNames() const
+{
+    auto names = std::make_shared<QStringList>();
+    const int n = columnCount();
+    names->reserve(n);
+    for (int i = 0; i < n; ++i)
+        names->append(columnName(i));
+    return names;
+}
+
+Row Stmt::row(const std::shared_ptr<const QStringList> &names) const
+{
+    const int n = int(names->size());
+    QVariantList vals;
+    vals.reserve(n);
+    for (int i = 0; i < n; ++i)
+        vals.append(column(i));
+    return Row(names, std::move(vals));
+}
+
+// ---- Sql ----
+
+Sql::Sql(const QString &path, Mode mode) : m_path(path)
+{
+    int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    flags |= SQLITE_OPEN_NOMUTEX; // one thread uses a connection at a time
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw SqlError(QStringLiteral("Could not open the database %1: %2").arg(path, msg), rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+Sql::~Sql()
+{
+    for (auto &[sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+QString Sql::lastError() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
+
+void Sql::fail(int rc, const QString &context) const
+{
+    QString msg = lastError();
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(sqlite3_errstr(rc));
+    Q_UNUSED(context);
+    throw SqlError(msg, rc);
+}
+
+void Sql::execScript(const QString &sql)
+{
+    char *err = nullptr;
+    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw SqlError(msg, rc);
+    }
+}
+
+Stmt Sql::prepare(const QString &sql, bool cache)
+{
+    QByteArray utf8 = sql.toUtf8();
+    std::string key = cache ? utf8.toStdString() : std::string();
+    if (cache) {
+        auto it = m_cache.find(key);
+        if (it != m_cache.end()) {
+            sqlite3_stmt *s = it->second;
+            m_cache.erase(it); // borrowed until the Stmt ends; a nested use prepares its own copy
+            return Stmt(*this, s, std::move(key));
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0,
+                                &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    return Stmt(*this, stmt, std::move(key));
+}
+
+void Sql::giveBack(std::string key, sqlite3_stmt *stmt)
+{
+    auto [it, inserted] = m_cache.emplace(std::move(key), stmt);
+    if (!inserted)
+        sqlite3_finalize(stmt);
+}
+
+int Sql::exec(const QString &sql, const QVariantList &params)
+{
+    {
+        Stmt st = prepare(sql);
+        st.bindAll(params);
+        st.run();
+    }
+    return changes();
+}
+
+QList<Row> Sql::query(const QString &sql, const QVariantList &params)
+{
+    Stmt st = prepare(sql);
+    st.bindAll(params);
+    QList<Row> rows;
+    std::shared_ptr<const QStringList> names;
+    while (st.step()) {
+        if (!names)
+            names = st.columnNames();
+        rows.append(st.row(names));
+    }
+    return rows;
+}
+
+std::optional<Row> Sql::queryOne(const QString &sql, const QVariantList &params)
+{
+    Stmt st = prepare(sql, false);
+    st.bindAll(params);
+    if (!st.step())
+        return std::nullopt;
+    return st.row(st.columnNames());
+}
+
+QVariant Sql::scalar(const QString &sql, const QVariantList &params)
+{
+    Stmt st = prepare(sql, false);
+    st.bindAll(params);
+    if (!st.step())
+        return QVariant();
+    return st.column(0);
+}
+
+qint64 Sql::insert(const QString &table, const QVariantMap &row, const QString &verb)
+{
+    QStringList cols, marks;
+    QVariantList vals;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        cols << checkedIdentifier(it.key());
+        marks << QStringLiteral("?");
+        vals << it.value();
+    }
+    QString sql = cols.isEmpty()
+                      ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, checkedIdentifier(table))
+                      : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                            .arg(verb, checkedIdentifier(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    exec(sql, vals);
+    return lastInsertId();
+}
+
+int Sql::update(const QString &table, const QVariantMap &row, const QString &where, const QVariantList &whereParams)
+{
+    QStringList sets;
+    QVariantList vals;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        sets << checkedIdentifier(it.key()) + QStringLiteral("=?");
+        vals << it.value();
+    }
+    if (sets.isEmpty())
+        return 0;
+    vals << whereParams;
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(checkedIdentifier(table), sets.join(QLatin1Char(',')), where),
+                vals);
+}
+
+qint64 Sql::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int Sql::changes() const { return sqlite3_changes(m_db); }
+
+int Sql::userVersion() { return int(scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
+
+void Sql::setUserVersion(int version)
+{
+    execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool Sql::tableExists(const QString &table)
+{
+    return queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table})
+        .has_value();
+}
+
+QStringList Sql::columnsOf(const QString &table)
+{
+    QStringList out;
+    for (const Row &r : query(QStringLiteral("PRAGMA table_info(%1)").arg(checkedIdentifier(table))))
+        out << r.text(u"name");
+    return out;
+}
+
+bool Sql::isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString Sql::checkedIdentifier(const QString &name)
+{
+    if (!isIdentifier(name))
+        throw SqlError(QStringLiteral("not an identifier: %1").arg(name));
+    return name;
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Sql &db, const char *begin) : m_db(db)
+{
+    m_db.execScript(QString::fromLatin1(begin));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.execScript(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.execScript(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace vexo

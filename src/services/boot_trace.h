@@ -1,0 +1,54 @@
+// Start-up trace: spans of the start-up steps measured on one stopwatch and written to
+// "boot_trace.txt" in the data folder after the first frame.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class BootTrace {
+public:
+    struct _Span {
+        QString label;
+        qint64 ms;
+        qint64 at;
+    };
+
+    static void mark(const QString &label);
+    // Runs an awaitable step and records how long it took, also when it throws.
+    template <typename T>
+    static QCoro::Task<T> step(QString label, QCoro::Task<T> body)
+    {
+        const qint64 start = elapsed();
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(body);
+                record(label, start);
+                co_return;
+            } else {
+                T result = co_await std::move(body);
+                record(label, start);
+                co_return result;
+            }
+        } catch (...) {
+            record(label, start);
+            throw;
+        }
+    }
+    static QString report();
+    static void flush();
+
+    static const QList<_Span> &spans();
+    static qint64 elapsed();
+    static void resetForTests();
+    // The report's line for one span; exposed for its format's tests.
+    static QString spanLine(const _Span &span);
+
+private:
+    static void record(const QString &label, qint64 start);
+};
+
+} // namespace vexo

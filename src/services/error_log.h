@@ -1,0 +1,33 @@
+// The error log "vexo-portal.log" in the data folder: start-up failures, errors the toolkit
+// reports and uncaught errors, each with a time, a tag and a few stack lines. Never throws.
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class ErrorLog {
+public:
+    static ErrorLog &instance();
+
+    static constexpr qint64 kMaxBytes = 262144;
+    static inline const QString kToolkitTag = QStringLiteral("qt");
+
+    QString file(); // the log's path, fixed at first use
+    void write(const QString &tag, const QString &message, const QString &stack = {});
+    void install();
+    QString recent();
+    void clear();
+    QCoro::Task<QString> diagnostics();
+
+    // The current thread's stack as text, for the entries this program writes itself.
+    static QString currentStack();
+
+private:
+    ErrorLog() = default;
+    QString m_file;
+    bool m_installed = false;
+};
+
+} // namespace vexo

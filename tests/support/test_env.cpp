@@ -1,0 +1,35 @@
+#include "support/test_env.h"
+
+#include <QDir>
+
+namespace vexo::test {
+
+void StoreTest::SetUp()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_tmp->isValid());
+    qputenv("LOCALAPPDATA", m_tmp->path().toLocal8Bit());
+    AppDb::resetForTests();
+}
+
+void StoreTest::TearDown()
+{
+    AppDb::resetForTests();
+    Clock::set(nullptr);
+    m_tmp.reset();
+}
+
+QString StoreTest::dataDir() const { return QDir(m_tmp->path()).filePath(QStringLiteral("VexoPortal")); }
+
+void StoreTest::reopen() { AppDb::resetForTests(); }
+
+std::shared_ptr<FixedClock> StoreTest::fixClock(const QDateTime &at)
+{
+    auto c = std::make_shared<FixedClock>(at);
+    Clock::set(c);
+    return c;
+}
+
+QString fixturePath(const QString &relative) { return QDir(QStringLiteral(VEXO_FIXTURES_DIR)).filePath(relative); }
+
+} // namespace vexo::test

@@ -1,0 +1,38 @@
+// Test helpers: every test that touches the store gets its own empty data folder.
+#pragma once
+
+#include "core/app_db.h"
+#include "core/async.h"
+#include "core/clock.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vexo::test {
+
+// Points LOCALAPPDATA at a fresh folder and resets the store; restores the clock afterwards.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    AppDb &store() { return AppDb::instance(); }
+    QString dataDir() const;
+    // Runs SQL on the store's worker and waits.
+    template <typename F>
+    auto sql(F fn)
+    {
+        return store().runBlocking(std::move(fn));
+    }
+    // Starts afresh on the same folder, as a new process would.
+    void reopen();
+    // Fixes the clock at a moment (local time) for the rest of the test.
+    std::shared_ptr<FixedClock> fixClock(const QDateTime &at);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+QString fixturePath(const QString &relative);
+
+} // namespace vexo::test
