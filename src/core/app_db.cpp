@@ -210,12 +210,14 @@ bool AppDb::isOpen() const
 
 QCoro::Task<> AppDb::db()
 {
-    co_await run([](Sql &) {});
+    auto opening = run([](Sql &) {});
+    co_await opening;
 }
 
 QCoro::Task<> AppDb::close()
 {
-    co_await submitRaw([this] { m_conn.reset(); });
+    auto closing = submitRaw([this] { m_conn.reset(); });
+    co_await closing;
 }
 
 Sql &AppDb::connection()
@@ -268,33 +270,36 @@ void AppDb::openOnWorker()
 
 // ---- settings and counters ----
 
-QCoro::Task<std::optional<QString>> AppDb::getSetting(const QString &key)
+QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
 {
-    co_return co_await run([key](Sql &sql) -> std::optional<QString> {
+    auto job = run([key](Sql &sql) -> std::optional<QString> {
         auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
         if (!row)
             return std::nullopt;
         return row->text(u"value");
     });
+    co_return co_await job;
 }
 
-QCoro::Task<> AppDb::setSetting(const QString &key, const QString &value)
+QCoro::Task<> AppDb::setSetting(QString key, QString value)
 {
-    co_await run([key, value](Sql &sql) {
+    auto job = run([key, value](Sql &sql) {
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
     });
+    co_await job;
     _bump(!_isDeviceLocalKey(key));
 }
 
-QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(const QString &prefix)
+QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
 {
-    co_return co_await run([prefix](Sql &sql) {
+    auto job = run([prefix](Sql &sql) {
         QMap<QString, QString> out;
         for (const Row &r : sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE ?"),
                                       {prefix + QLatin1Char('%')}))
             out.insert(r.text(u"key"), r.text(u"value"));
         return out;
     });
+    co_return co_await job;
 }
 
 void AppDb::_bump(bool touch)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/ops/section_ops.h"
 #include "core/sqlite.h"
 
 #include <QDateTime>
@@ -23,9 +24,10 @@ namespace vexo {
 
 inline constexpr int kSchemaVersion = 44;
 
-// Record operations live in one mixin per domain (see the *_ops.h headers) so that each
-// domain keeps its own file; AppDb gathers them.
-class AppDb : public QObject {
+// Record operations live in one mixin per domain (core/ops/*_ops.h) so that each domain keeps
+// its own file; AppDb gathers them. A mixin reaches the store with static_cast<AppDb &>(*this).
+class AppDb : public QObject,
+              public SectionOps {
     Q_OBJECT
 public:
     static AppDb &instance();
@@ -47,22 +49,12 @@ public:
     QString dbPath() const;
     bool isOpen() const;
 
-    // Runs fn(Sql&) on the store's worker, opening the database first when needed.
+    // Runs fn(Sql&) on the store's worker, opening the database first when needed; callers
+    // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand
+    // twice, so a coroutine first stores the future in a local (auto job = run(...);) and then
+    // awaits the local; tests/lint checks the tree for the unsafe form.
     template <typename F>
-    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F &, Sql &>>
-    {
-        using R = std::invoke_result_t<F &, Sql &>;
-        QFuture<R> fut = submit(std::move(fn));
-        if constexpr (std::is_void_v<R>) {
-            co_await fut;
-            co_return;
-        } else {
-            co_return co_await fut;
-        }
-    }
-    // The same, without awaiting: the job is queued behind every earlier one.
-    template <typename F>
-    auto submit(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
+    auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
         return QtConcurrent::run(&m_pool, [this, fn = std::move(fn)]() mutable -> R {
@@ -73,7 +65,7 @@ public:
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
-        auto fut = submit(std::move(fn));
+        auto fut = run(std::move(fn));
         if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
             fut.waitForFinished();
         else
@@ -81,9 +73,10 @@ public:
     }
 
     // ---- settings and change counters ----
-    QCoro::Task<std::optional<QString>> getSetting(const QString &key);
-    QCoro::Task<> setSetting(const QString &key, const QString &value);
-    QCoro::Task<QMap<QString, QString>> settingsWithPrefix(const QString &prefix);
+    // Coroutines take their arguments by value: the caller need not keep them alive.
+    QCoro::Task<std::optional<QString>> getSetting(QString key);
+    QCoro::Task<> setSetting(QString key, QString value);
+    QCoro::Task<QMap<QString, QString>> settingsWithPrefix(QString prefix);
     void _bump(bool touch = true);
     void _touchData();
     static bool _isDeviceLocalKey(const QString &key);

@@ -159,7 +159,8 @@ QCoro::Task<QString> ErrorLog::diagnostics()
     out += QStringLiteral("locale: ") + QLocale::system().name() + QLatin1Char('\n');
     out += QStringLiteral("data dir: ") + AppDb::dataDir() + QLatin1Char('\n');
     try {
-        const int v = co_await AppDb::instance().run([](Sql &sql) { return sql.userVersion(); });
+        auto job = AppDb::instance().run([](Sql &sql) { return sql.userVersion(); });
+        const int v = co_await job;
         out += QStringLiteral("database version: ") + QString::number(v) + QLatin1Char('\n');
     } catch (const std::exception &e) {
         out += QStringLiteral("database: unavailable (") + QString::fromUtf8(e.what()) + QStringLiteral(")\n");

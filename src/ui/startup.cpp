@@ -82,7 +82,7 @@ QWidget *messageWindow(const QString &title, const QString &body, const QString 
 
 QCoro::Task<> openDatabase()
 {
-    QFuture<void> opening = AppDb::instance().submit([](Sql &) {});
+    QFuture<void> opening = AppDb::instance().run([](Sql &) {});
     QFutureWatcher<void> watcher;
     watcher.setFuture(opening);
     if (!opening.isFinished()) {

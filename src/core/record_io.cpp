@@ -1,0 +1,49 @@
+#include "core/record_io.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QtGlobal>
+
+namespace vexo {
+
+namespace {
+QMutex g_mutex;
+SkippedRowSink g_sink;
+QSet<QString> g_reported;
+} // namespace
+
+qint64 saveRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id)
+{
+    row.remove(QStringLiteral("id"));
+    if (!id)
+        return sql.insert(table, row);
+    sql.update(table, row, QStringLiteral("id = ?"), {*id});
+    return *id;
+}
+
+void setSkippedRowSink(SkippedRowSink sink)
+{
+    QMutexLocker lock(&g_mutex);
+    g_sink = std::move(sink);
+}
+
+void reportSkippedRow(const QString &table, const Row &row, const QString &why)
+{
+    const QString id = row.value(u"id").toString();
+    const QString key = table + QLatin1Char('#') + id;
+    SkippedRowSink sink;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_reported.contains(key))
+            return;
+        g_reported.insert(key);
+        sink = g_sink;
+    }
+    const QString message = QStringLiteral("skipped %1 row %2: %3").arg(table, id.isEmpty() ? QStringLiteral("?") : id, why);
+    if (sink)
+        sink(QStringLiteral("row"), message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+} // namespace vexo

@@ -1,0 +1,64 @@
+// Shared pieces of the per-table operations: saving a record's row and reading lists leniently.
+#pragma once
+
+#include "core/sqlite.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace vexo {
+
+// Inserts `row` when `id` is empty (the id key is dropped) and returns the new row id;
+// otherwise updates the row with that id with all keys and returns the id.
+qint64 saveRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id);
+
+// Where a skipped row is reported. The error log installs itself here at start-up; until then
+// (and in headless tests) skipped rows go to qWarning.
+using SkippedRowSink = std::function<void(const QString &tag, const QString &message)>;
+void setSkippedRowSink(SkippedRowSink sink);
+// Reports a row that could not be read, once per table and row id for the life of the process.
+void reportSkippedRow(const QString &table, const Row &row, const QString &why);
+
+// Converts rows to records; a row whose conversion throws RowError (a required column that is
+// not text, a strictly parsed moment that does not parse, malformed JSON that must parse) is
+// skipped and reported, and the rest are returned.
+template <typename T, typename Conv>
+QList<T> readRecords(const QString &table, const QList<Row> &rows, Conv &&fromRow)
+{
+    QList<T> out;
+    out.reserve(rows.size());
+    for (const Row &r : rows) {
+        try {
+            out.append(fromRow(r));
+        } catch (const RowError &e) {
+            reportSkippedRow(table, r, e.message());
+        }
+    }
+    return out;
+}
+
+// Reads the rows of one statement straight into records, without the intermediate list.
+template <typename T, typename Conv>
+QList<T> queryRecords(Sql &sql, const QString &table, const QString &query, const QVariantList &params, Conv &&fromRow)
+{
+    Stmt st = sql.prepare(query);
+    st.bindAll(params);
+    QList<T> out;
+    std::shared_ptr<const QStringList> names;
+    while (st.step()) {
+        if (!names)
+            names = st.columnNames();
+        Row r = st.row(names);
+        try {
+            out.append(fromRow(r));
+        } catch (const RowError &e) {
+            reportSkippedRow(table, r, e.message());
+        }
+    }
+    return out;
+}
+
+} // namespace vexo

@@ -1,0 +1,54 @@
+#include "core/records/sections.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+
+struct WindowCase {
+    const char *from;
+    const char *to;
+    int h, m;
+    bool open;
+};
+
+class SectionWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(SectionWindow, AvailableAt)
+{
+    const WindowCase c = GetParam();
+    SectionRule r{true, parseDayTime(QString::fromLatin1(c.from)), parseDayTime(QString::fromLatin1(c.to))};
+    EXPECT_EQ(r.availableAt(QTime(c.h, c.m)), c.open) << c.from << "-" << c.to << " at " << c.h << ":" << c.m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SectionWindow,
+                         ::testing::Values(WindowCase{"22:00", "2:00", 23, 0, true}, WindowCase{"22:00", "2:00", 1, 0, true},
+                                           WindowCase{"22:00", "2:00", 23, 59, true}, WindowCase{"22:00", "2:00", 2, 0, false},
+                                           WindowCase{"22:00", "2:00", 21, 59, false}, WindowCase{"22:00", "2:00", 1, 59, true},
+                                           WindowCase{"9:00", "17:00", 17, 0, false}, WindowCase{"9:00", "17:00", 9, 0, true},
+                                           WindowCase{"8:00", "8:00", 3, 0, true}, WindowCase{"", "17:00", 23, 0, true}));
+
+TEST(SectionRuleTest, DisabledIsNeverAvailableAndLabelsPad)
+{
+    SectionRule off{false, DayTime{9, 0}, DayTime{17, 0}};
+    EXPECT_FALSE(off.availableAt(QTime(12, 0)));
+    EXPECT_FALSE(SectionRule{false}.availableAt(QTime(12, 0)));
+    SectionRule r{true, parseDayTime(QStringLiteral("7:05")), parseDayTime(QStringLiteral("18:30"))};
+    EXPECT_EQ(r.windowLabel(), QStringLiteral("07:05\u201318:30"));
+    EXPECT_EQ((SectionRule{true, DayTime{7, 5}}).windowLabel(), QString());
+    EXPECT_FALSE(parseDayTime(QStringLiteral("705")).has_value());
+    EXPECT_FALSE(parseDayTime(QStringLiteral("a:05")).has_value());
+    EXPECT_EQ(sectionLabel(PortalSection::events), QStringLiteral("Calendar"));
+    EXPECT_EQ(sectionGroup(PortalSection::focus), NavGroup::work);
+}
+
+class SectionRuleStore : public vexo::test::StoreTest {};
+
+TEST_F(SectionRuleStore, SavesAndReadsAndDashboardIsAlwaysOn)
+{
+    blockOn(store().saveSectionRule(PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("gaming_from"))), QStringLiteral("7:05"));
+    const SectionRule r = blockOn(store().sectionRule(PortalSection::gaming));
+    const SectionRule want{false, DayTime{7, 5}, DayTime{22, 0}};
+    EXPECT_EQ(r, want);
+    blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
+    EXPECT_EQ(blockOn(store().sectionRule(PortalSection::dashboard)), SectionRule());
+}
