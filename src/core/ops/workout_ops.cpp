@@ -1,0 +1,209 @@
+#include "core/ops/workout_ops.h"
+
+#include "core/ops/record_ops.h"
+
+namespace vexo {
+
+namespace {
+const QString kExercises = QStringLiteral("exercises");
+const QString kRoutine = QStringLiteral("routine_items");
+const QString kSetLog = QStringLiteral("set_log");
+
+QList<QVariantMap> rowMaps(const QList<Row> &rows)
+{
+    QList<QVariantMap> out;
+    out.reserve(rows.size());
+    for (const Row &r : rows)
+        out.append(r.toMap());
+    return out;
+}
+} // namespace
+
+QCoro::Task<QList<Exercise>> WorkoutOps::exercises()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    co_return co_await ops::listRecords<Exercise>(db, kExercises, QStringLiteral("SELECT * FROM exercises ORDER BY name"));
+}
+
+QCoro::Task<> WorkoutOps::saveExercise(Exercise &exercise)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    co_await ops::saveRecord(db, kExercises, exercise);
+}
+
+QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
+        sql.exec(QStringLiteral("DELETE FROM routine_items WHERE exerciseId = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM exercises WHERE id = ?"), {id});
+        tx.commit();
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<RoutineItem>> WorkoutOps::routineItems()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    co_return co_await ops::listRecords<RoutineItem>(db, kRoutine, QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
+}
+
+QCoro::Task<> WorkoutOps::saveRoutineItem(RoutineItem &item)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    co_await ops::saveRecord(db, kRoutine, item);
+}
+
+QCoro::Task<> WorkoutOps::deleteRoutineItem(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    co_await ops::deleteById(db, kRoutine, id);
+}
+
+QCoro::Task<QSet<QString>> WorkoutOps::workoutDays()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        QSet<QString> days;
+        for (const Row &r : sql.query(QStringLiteral("SELECT day FROM workout_log")))
+            days.insert(r.text(u"day"));
+        return days;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> WorkoutOps::toggleWorkoutDay(QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([day](Sql &sql) {
+        Transaction tx(sql);
+        if (sql.exec(QStringLiteral("DELETE FROM workout_log WHERE day = ?"), {day}) == 0)
+            sql.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES (?)"), {day});
+        tx.commit();
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<SetLog>> WorkoutOps::setsFor(qint64 exerciseId, QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    // Parameters go into a local: g++ 12 rejects a braced list inside a co_await operand.
+    const QVariantList params{exerciseId, day};
+    co_return co_await ops::listRecords<SetLog>(
+        db, kSetLog, QStringLiteral("SELECT * FROM set_log WHERE exerciseId = ? AND day = ? ORDER BY idx"), params);
+}
+
+QCoro::Task<> WorkoutOps::saveSets(qint64 exerciseId, QString day, QList<SetLog> sets)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([exerciseId, day, sets](Sql &sql) {
+        // One transaction: a failed insert must not leave the day with its old sets deleted.
+        Transaction tx(sql);
+        sql.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
+        double top = 0;
+        for (int i = 0; i < sets.size(); ++i) {
+            const SetLog &s = sets.at(i);
+            sql.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {exerciseId, day, i, s.reps ? QVariant(*s.reps) : QVariant(), s.seconds ? QVariant(*s.seconds) : QVariant(),
+                      s.kg});
+            top = std::max(top, s.kg);
+        }
+        if (sets.isEmpty())
+            sql.exec(QStringLiteral("DELETE FROM exercise_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
+        else
+            sql.exec(QStringLiteral("INSERT OR REPLACE INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"),
+                     {exerciseId, day, top});
+        tx.commit();
+    });
+    co_await job;
+    // Logging sets is frequent; views refresh, but the data stamp and data counter stay put.
+    db._bump(false);
+}
+
+QCoro::Task<QList<SetLog>> WorkoutOps::lastSession(qint64 exerciseId, QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([exerciseId, day](Sql &sql) {
+        const QList<Row> rows = sql.query(
+            QStringLiteral("SELECT * FROM set_log WHERE exerciseId = ? AND day = (SELECT MAX(day) FROM set_log "
+                           "WHERE exerciseId = ? AND day < ?) ORDER BY idx"),
+            {exerciseId, exerciseId, day});
+        return readRecords<SetLog>(kSetLog, rows, &SetLog::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseLogSince(QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([day](Sql &sql) {
+        return rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {day}));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QMap<qint64, std::optional<double>>> WorkoutOps::exerciseLogOn(QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([day](Sql &sql) {
+        QMap<qint64, std::optional<double>> out;
+        for (const Row &r : sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE day = ?"), {day}))
+            out.insert(r.integer(u"exerciseId"), r.optReal(u"kg"));
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseHistory(qint64 exerciseId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([exerciseId](Sql &sql) {
+        return rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE exerciseId = ? ORDER BY day"), {exerciseId}));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QMap<qint64, double>> WorkoutOps::lastKgAll()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        QMap<qint64, double> out;
+        // Ascending by day, so each exercise ends with its latest weight.
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE kg IS NOT NULL ORDER BY day")))
+            out.insert(r.integer(u"exerciseId"), r.real(u"kg"));
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::optional<double>> WorkoutOps::lastExerciseKg(qint64 exerciseId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([exerciseId](Sql &sql) -> std::optional<double> {
+        const auto r = sql.queryOne(QStringLiteral("SELECT kg FROM exercise_log WHERE exerciseId = ? AND kg IS NOT NULL "
+                                                   "ORDER BY day DESC LIMIT 1"),
+                                    {exerciseId});
+        return r ? r->optReal(u"kg") : std::nullopt;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::optional<double> kg)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([exerciseId, day, kg](Sql &sql) {
+        const QVariant v = kg ? QVariant(*kg) : QVariant();
+        Transaction tx(sql);
+        if (sql.exec(QStringLiteral("UPDATE exercise_log SET kg = ? WHERE exerciseId = ? AND day = ?"), {v, exerciseId, day}) == 0)
+            sql.exec(QStringLiteral("INSERT INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"), {exerciseId, day, v});
+        tx.commit();
+    });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

@@ -1,0 +1,40 @@
+// Exercises, the routine, trained days, performed sets and the working weight per day.
+#pragma once
+
+#include "core/records/workout.h"
+
+#include <QMap>
+#include <QSet>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class WorkoutOps {
+public:
+    QCoro::Task<QList<Exercise>> exercises();
+    QCoro::Task<> saveExercise(Exercise &exercise);
+    // Removes its routine items too; its logged sets and weights stay.
+    QCoro::Task<> deleteExercise(qint64 id);
+
+    QCoro::Task<QList<RoutineItem>> routineItems();
+    QCoro::Task<> saveRoutineItem(RoutineItem &item);
+    QCoro::Task<> deleteRoutineItem(qint64 id);
+
+    QCoro::Task<QSet<QString>> workoutDays();
+    QCoro::Task<> toggleWorkoutDay(QString day);
+
+    QCoro::Task<QList<SetLog>> setsFor(qint64 exerciseId, QString day);
+    // Replaces the day's sets and weight; advances only `changed`.
+    QCoro::Task<> saveSets(qint64 exerciseId, QString day, QList<SetLog> sets);
+    // The sets of the latest day before `day` that has any.
+    QCoro::Task<QList<SetLog>> lastSession(qint64 exerciseId, QString day);
+
+    QCoro::Task<QList<QVariantMap>> exerciseLogSince(QString day);
+    QCoro::Task<QMap<qint64, std::optional<double>>> exerciseLogOn(QString day);
+    QCoro::Task<QList<QVariantMap>> exerciseHistory(qint64 exerciseId);
+    QCoro::Task<QMap<qint64, double>> lastKgAll();
+    QCoro::Task<std::optional<double>> lastExerciseKg(qint64 exerciseId);
+    QCoro::Task<> setExerciseKg(qint64 exerciseId, QString day, std::optional<double> kg);
+};
+
+} // namespace vexo

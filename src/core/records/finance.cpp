@@ -1,0 +1,339 @@
+#include "core/records/finance.h"
+
+#include "core/iso_time.h"
+#include "core/records/field_codec.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+QVariant isoOrNull(const std::optional<QDateTime> &t) { return t ? QVariant(localIso(*t)) : QVariant(); }
+std::optional<QDateTime> optMoment(const Row &r, QStringView col)
+{
+    const auto text = r.optText(col);
+    return text ? parseLocalIso(*text) : std::nullopt;
+}
+} // namespace
+
+// ---- FinEntry ----
+
+ToneColor FinEntry::kindColor(const QString &kind)
+{
+    if (kind == QLatin1String("Income"))
+        return ToneColor::palette(Tone::ok);
+    if (kind == QLatin1String("Expense"))
+        return ToneColor::palette(Tone::err);
+    return ToneColor::fixedColor(0xFFE7C84E);
+}
+
+QVariantMap FinEntry::toRow() const
+{
+    QVariantMap m;
+    if (id)
+        m.insert(QStringLiteral("id"), *id);
+    m.insert(QStringLiteral("title"), title);
+    m.insert(QStringLiteral("kind"), kind);
+    m.insert(QStringLiteral("category"), category);
+    m.insert(QStringLiteral("amount"), amount);
+    m.insert(QStringLiteral("date"), localIso(date.isValid() ? date : Clock::current()));
+    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("recurring"), recurring ? 1 : 0);
+    m.insert(QStringLiteral("profileId"), profileId ? QVariant(*profileId) : QVariant());
+    m.insert(QStringLiteral("invoicePath"), invoicePath);
+    return m;
+}
+
+FinEntry FinEntry::fromRow(const Row &r)
+{
+    FinEntry e;
+    e.id = r.optInteger(u"id");
+    e.title = r.requireText(u"title");
+    e.kind = r.text(u"kind", QStringLiteral("Income"));
+    e.category = r.text(u"category");
+    e.amount = r.real(u"amount", 0);
+    e.date = optMoment(r, u"date").value_or(Clock::current());
+    e.notes = r.text(u"notes");
+    e.recurring = r.flag(u"recurring");
+    e.profileId = r.optInteger(u"profileId");
+    e.invoicePath = r.text(u"invoicePath");
+    return e;
+}
+
+// ---- FinProfile ----
+
+QVariantMap FinProfile::toRow() const
+{
+    QVariantMap m;
+    if (id)
+        m.insert(QStringLiteral("id"), *id);
+    m.insert(QStringLiteral("name"), name);
+    m.insert(QStringLiteral("colorValue"), qint64(colorValue));
+    m.insert(QStringLiteral("sortOrder"), sortOrder);
+    return m;
+}
+
+FinProfile FinProfile::fromRow(const Row &r)
+{
+    FinProfile p;
+    p.id = r.optInteger(u"id");
+    p.name = r.requireText(u"name");
+    p.colorValue = quint32(r.integer(u"colorValue", 0xFF4EA7E7));
+    p.sortOrder = int(r.integer(u"sortOrder", 0));
+    return p;
+}
+
+// ---- DebtItem ----
+
+double DebtItem::paidOff() const
+{
+    // A negative original amount leaves nothing to have paid off.
+    if (original <= 0)
+        return 0;
+    return std::clamp(original - remaining, 0.0, original);
+}
+
+double DebtItem::progress() const
+{
+    if (original <= 0)
+        return 0;
+    return std::clamp(paidOff() / original, 0.0, 1.0);
+}
+
+std::optional<int> DebtItem::monthsLeft() const
+{
+    if (remaining <= 0)
+        return 0;
+    if (monthlyPayment <= 0)
+        return std::nullopt;
+    auto whole = [](double n) -> std::optional<int> {
+        if (!std::isfinite(n) || n > double(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return int(std::ceil(n));
+    };
+    if (rate <= 0)
+        return whole(remaining / monthlyPayment);
+    const double r = rate / 100 / 12;
+    if (monthlyPayment <= remaining * r)
+        return std::nullopt; // the payment never covers the interest
+    return whole(-std::log(1 - remaining * r / monthlyPayment) / std::log(1 + r));
+}
+
+QVariantMap DebtItem::toRow() const
+{
+    QVariantMap m;
+    if (id)
+        m.insert(QStringLiteral("id"), *id);
+    m.insert(QStringLiteral("name"), name);
+    m.insert(QStringLiteral("kind"), kind);
+    m.insert(QStringLiteral("original"), original);
+    m.insert(QStringLiteral("remaining"), remaining);
+    m.insert(QStringLiteral("rate"), rate);
+    m.insert(QStringLiteral("monthlyPayment"), monthlyPayment);
+    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("log"), QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact)));
+    return m;
+}
+
+DebtItem DebtItem::fromRow(const Row &r)
+{
+    DebtItem d;
+    d.id = r.optInteger(u"id");
+    d.name = requireTextOrEmpty(r, u"name");
+    d.kind = r.text(u"kind", QStringLiteral("Other"));
+    d.original = r.real(u"original", 0);
+    d.remaining = r.real(u"remaining", 0);
+    d.rate = r.real(u"rate", 0);
+    d.monthlyPayment = r.real(u"monthlyPayment", 0);
+    d.notes = r.text(u"notes");
+    const QJsonDocument doc = QJsonDocument::fromJson(r.text(u"log").toUtf8());
+    if (doc.isArray())
+        d.log = doc.array();
+    return d;
+}
+
+// ---- NetWorthSnapshot ----
+
+QVariantMap NetWorthSnapshot::toRow() const
+{
+    QVariantMap m;
+    if (id)
+        m.insert(QStringLiteral("id"), *id);
+    m.insert(QStringLiteral("month"), month);
+    m.insert(QStringLiteral("liquid"), liquid);
+    m.insert(QStringLiteral("inventory"), inventory);
+    m.insert(QStringLiteral("houseEquity"), houseEquity);
+    m.insert(QStringLiteral("debt"), debt);
+    return m;
+}
+
+NetWorthSnapshot NetWorthSnapshot::fromRow(const Row &r)
+{
+    NetWorthSnapshot s;
+    s.id = r.optInteger(u"id");
+    s.month = r.text(u"month");
+    s.liquid = r.real(u"liquid", 0);
+    s.inventory = r.real(u"inventory", 0);
+    s.houseEquity = r.real(u"houseEquity", 0);
+    s.debt = r.real(u"debt", 0);
+    return s;
+}
+
+// ---- Subscription ----
+
+bool Subscription::endedOn(const QDate &today) const
+{
+    return willNotRenew && endDate && endDate->date() < today;
+}
+
+bool Subscription::activeOn(const QDate &today) const
+{
+    return status == QLatin1String("Active") && !endedOn(today);
+}
+
+std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
+{
+    if (!startDate || !activeOn(today))
+        return std::nullopt;
+    if (willNotRenew && endDate)
+        return endDate->date();
+    // Every payment is counted from the start day, so a start on the 31st pays on the 28th/29th
+    // in February and on the 31st again in March instead of drifting to the 28th for good.
+    const QDate start = startDate->date();
+    const bool y = yearly();
+    QDate d = start;
+    for (int n = 1; d < today && n <= 1200; ++n)
+        d = y ? start.addYears(n) : start.addMonths(n);
+    return d;
+}
+
+std::optional<int> Subscription::daysLeftOn(const QDate &today) const
+{
+    const auto next = nextPaymentOn(today);
+    if (!next)
+        return std::nullopt;
+    // Calendar days: a day that is 23 or 25 hours long (clock change) still counts as one.
+    return int(today.daysTo(*next));
+}
+
+bool Subscription::ended() const { return endedOn(Clock::current().date()); }
+bool Subscription::active() const { return activeOn(Clock::current().date()); }
+std::optional<QDate> Subscription::nextPayment() const { return nextPaymentOn(Clock::current().date()); }
+std::optional<int> Subscription::daysLeft() const { return daysLeftOn(Clock::current().date()); }
+
+QDate Subscription::addCycle(const QDate &date, bool yearly)
+{
+    // QDate clamps the day to the target month's length (31 Jan + 1 month = 28/29 Feb).
+    return yearly ? date.addYears(1) : date.addMonths(1);
+}
+
+QVariantMap Subscription::toRow() const
+{
+    QVariantMap m;
+    if (id)
+        m.insert(QStringLiteral("id"), *id);
+    m.insert(QStringLiteral("name"), name);
+    m.insert(QStringLiteral("price"), price);
+    m.insert(QStringLiteral("cycle"), cycle);
+    m.insert(QStringLiteral("category"), category);
+    m.insert(QStringLiteral("status"), status);
+    m.insert(QStringLiteral("startDate"), isoOrNull(startDate));
+    m.insert(QStringLiteral("willNotRenew"), willNotRenew ? 1 : 0);
+    m.insert(QStringLiteral("endDate"), isoOrNull(endDate));
+    m.insert(QStringLiteral("url"), url);
+    m.insert(QStringLiteral("notes"), notes);
+    return m;
+}
+
+Subscription Subscription::fromRow(const Row &r)
+{
+    Subscription s;
+    s.id = r.optInteger(u"id");
+    s.name = r.requireText(u"name");
+    s.price = r.real(u"price", 0);
+    s.cycle = r.text(u"cycle", QStringLiteral("Monthly"));
+    s.category = r.text(u"category");
+    s.status = r.text(u"status", QStringLiteral("Active"));
+    s.startDate = optMoment(r, u"startDate");
+    s.willNotRenew = r.flag(u"willNotRenew");
+    s.endDate = optMoment(r, u"endDate");
+    s.url = r.text(u"url");
+    s.notes = r.text(u"notes");
+    return s;
+}
+
+// ---- FireStats ----
+
+std::optional<double> FireStats::savingsRate() const
+{
+    if (income > 0)
+        return (income - expense) / income;
+    return std::nullopt;
+}
+
+double FireStats::monthlySpending() const { return months != 0 ? expense / months : 0; }
+
+std::optional<double> FireStats::runwayMonths() const
+{
+    const double spend = monthlySpending();
+    if (spend > 0)
+        return savings / spend;
+    return std::nullopt;
+}
+
+FireStats FireStats::compute(const QList<FinEntry> &entries, double savings, double extraMonthly)
+{
+    return computeAt(Clock::current(), entries, savings, extraMonthly);
+}
+
+FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entries, double savings,
+                               double extraMonthly)
+{
+    const QDate first(now.date().year(), now.date().month(), 1);
+    const QDateTime start(first.addMonths(-11), QTime(0, 0));
+    // Up to the start of next month, so that the last second of the month (with its
+    // milliseconds) still belongs to the window.
+    const QDateTime end(first.addMonths(1), QTime(0, 0));
+    FireStats f;
+    QSet<int> months;
+    for (const FinEntry &e : entries) {
+        if (e.date < start || e.date >= end)
+            continue;
+        const bool income = e.kind == QLatin1String("Income");
+        const bool expense = e.kind == QLatin1String("Expense");
+        if (!income && !expense)
+            continue;
+        (income ? f.income : f.expense) += e.amount;
+        months.insert(e.date.date().year() * 12 + e.date.date().month());
+    }
+    f.months = int(months.size());
+    f.expense += extraMonthly * f.months;
+    f.savings = savings;
+    return f;
+}
+
+// ---- runway text ----
+
+namespace {
+QString trimmed(double v)
+{
+    const double r = std::round(v * 10) / 10 + 0.0; // halves away from zero; no "-0"
+    if (r == std::trunc(r))
+        return QString::number(qint64(r));
+    return QString::number(r, 'f', 1);
+}
+} // namespace
+
+QString formatRunway(std::optional<double> months)
+{
+    if (!months || std::isnan(*months) || std::isinf(*months))
+        return QStringLiteral("\u221E");
+    if (*months >= 12)
+        return trimmed(*months / 12) + QStringLiteral(" yr");
+    return trimmed(*months) + QStringLiteral(" mo");
+}
+
+} // namespace vexo

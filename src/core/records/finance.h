@@ -1,0 +1,135 @@
+// Money records (entries, business profiles, debts, net-worth snapshots, subscriptions) and the
+// figures computed from them. Amounts are plain numbers in the user's currency.
+#pragma once
+
+#include "core/clock.h"
+#include "core/records/tone.h"
+#include "core/sqlite.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace vexo {
+
+struct FinEntry {
+    std::optional<qint64> id;
+    QString title;
+    QString kind = QStringLiteral("Income"); // "Income", "Expense", "Investment"
+    QString category;
+    double amount = 0; // positive; the kind gives the direction
+    QDateTime date = Clock::current();
+    QString notes;
+    bool recurring = false;
+    std::optional<qint64> profileId;
+    QString invoicePath;
+
+    static ToneColor kindColor(const QString &kind);
+
+    QVariantMap toRow() const;
+    static FinEntry fromRow(const Row &r);
+};
+
+struct FinProfile {
+    std::optional<qint64> id;
+    QString name;
+    quint32 colorValue = 0xFF4EA7E7;
+    int sortOrder = 0;
+
+    QVariantMap toRow() const;
+    static FinProfile fromRow(const Row &r);
+};
+
+struct DebtItem {
+    std::optional<qint64> id;
+    QString name;
+    QString kind = QStringLiteral("Other");
+    double original = 0;
+    double remaining = 0;
+    double rate = 0; // yearly, percent
+    double monthlyPayment = 0;
+    QString notes;
+    QJsonArray log; // {"d": moment, "v": remaining after the change}
+
+    double paidOff() const;
+    double progress() const;
+    // Months until paid off; none when the payment never covers the interest.
+    std::optional<int> monthsLeft() const;
+
+    QVariantMap toRow() const;
+    static DebtItem fromRow(const Row &r);
+};
+
+struct NetWorthSnapshot {
+    std::optional<qint64> id;
+    QString month; // "yyyy-MM"
+    double liquid = 0;
+    double inventory = 0;
+    double houseEquity = 0;
+    double debt = 0;
+
+    QVariantMap toRow() const;
+    static NetWorthSnapshot fromRow(const Row &r);
+};
+
+struct Subscription {
+    std::optional<qint64> id;
+    QString name;
+    double price = 0;
+    QString cycle = QStringLiteral("Monthly"); // "Yearly"; anything else counts as monthly
+    QString category;
+    QString status = QStringLiteral("Active"); // "Active", "Paused", "Cancelled"
+    std::optional<QDateTime> startDate;
+    bool willNotRenew = false;
+    std::optional<QDateTime> endDate;
+    QString url;
+    QString notes;
+
+    bool yearly() const { return cycle == QLatin1String("Yearly"); }
+    // Against the process clock's today.
+    bool ended() const;
+    bool active() const;
+    std::optional<QDate> nextPayment() const;
+    std::optional<int> daysLeft() const;
+    // The same, against a given day.
+    bool endedOn(const QDate &today) const;
+    bool activeOn(const QDate &today) const;
+    std::optional<QDate> nextPaymentOn(const QDate &today) const;
+    std::optional<int> daysLeftOn(const QDate &today) const;
+
+    double monthlyCost() const { return yearly() ? price / 12 : price; }
+    double yearlyCost() const { return yearly() ? price : price * 12; }
+
+    // One cycle on from `date`; the day is clamped to the target month's length.
+    static QDate addCycle(const QDate &date, bool yearly);
+
+    QVariantMap toRow() const;
+    static Subscription fromRow(const Row &r);
+};
+
+// Twelve-month income and spending, and how long the savings last.
+struct FireStats {
+    double income = 0;
+    double expense = 0;
+    int months = 0; // months of the window that have income or expense entries
+    double savings = 0;
+
+    std::optional<double> savingsRate() const;
+    double monthlySpending() const;
+    std::optional<double> runwayMonths() const;
+
+    // The window is the current month and the eleven before it, by the process clock;
+    // `extraMonthly` (subscriptions) is added once per month that has data.
+    static FireStats compute(const QList<FinEntry> &entries, double savings, double extraMonthly);
+    static FireStats computeAt(const QDateTime &now, const QList<FinEntry> &entries, double savings,
+                               double extraMonthly);
+};
+
+// "∞", "1.5 yr", "3 mo".
+QString formatRunway(std::optional<double> months);
+
+} // namespace vexo

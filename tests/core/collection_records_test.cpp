@@ -1,0 +1,108 @@
+#include "core/records/collections.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+
+struct EuroCase {
+    const char *text;
+    double value;
+};
+class ParseEuro : public ::testing::TestWithParam<EuroCase> {};
+TEST_P(ParseEuro, Value) { EXPECT_DOUBLE_EQ(InventoryItem::parseEuro(QString::fromUtf8(GetParam().text)), GetParam().value); }
+INSTANTIATE_TEST_SUITE_P(Cases, ParseEuro,
+                         ::testing::Values(EuroCase{"€1,299.50", 1299.5}, EuroCase{" € 40 ", 40}, EuroCase{"about ten", 0},
+                                           EuroCase{"", 0}, EuroCase{"inf", 0}, EuroCase{"1,2,3", 123}));
+
+struct OwnedCase {
+    double bought, sold;
+    std::optional<bool> flag;
+    bool owned;
+};
+class Owned : public ::testing::TestWithParam<OwnedCase> {};
+TEST_P(Owned, Rule)
+{
+    InventoryItem i;
+    i.boughtFor = GetParam().bought;
+    i.soldFor = GetParam().sold;
+    i.ownedFlag = GetParam().flag;
+    EXPECT_EQ(i.owned(), GetParam().owned);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Owned,
+                         ::testing::Values(OwnedCase{0, 40, true, false}, OwnedCase{0, 0, std::nullopt, false},
+                                           OwnedCase{25, 0, std::nullopt, true}, OwnedCase{25, 0, false, false},
+                                           OwnedCase{0, 0, true, true}));
+
+TEST(CollectionRecords, DerivedValuesAndColumnForms)
+{
+    EXPECT_EQ(InventoryItem::euroDecimals(0), std::nullopt);
+    EXPECT_EQ(InventoryItem::euroDecimals(25), 0);
+    EXPECT_EQ(InventoryItem::euroDecimals(25.5), 2);
+    const InventoryItem inv = InventoryItem::fromRow(Row::fromMap({{"name", "LP"}, {"soldAt", "last week"}, {"ownedFlag", 2}}));
+    EXPECT_FALSE(inv.soldAt);
+    EXPECT_EQ(inv.ownedFlag, false);
+    EXPECT_EQ(InventoryItem{}.toRow().value("ownedFlag"), QVariant());
+
+    BacklogGame g;
+    g.genre = QStringLiteral("RPG, Action,,");
+    EXPECT_EQ(g.genreTags(), QStringList({"RPG", "Action"}));
+    EXPECT_EQ(BacklogGame::statusColor(QStringLiteral("Endless")), ToneColor::fixedColor(0xFF4EE7C8));
+    EXPECT_EQ(BacklogGame::statusColor(QStringLiteral("Backlog")), ToneColor::palette(Tone::faint));
+    EXPECT_EQ(MediaItem::statusColor(QStringLiteral("Dropped")), ToneColor::palette(Tone::err));
+
+    Book b;
+    EXPECT_EQ(b.progress(), 0);
+    b.pages = 300;
+    b.pagesRead = 450;
+    EXPECT_EQ(b.progress(), 1);
+    b.formats = {QStringLiteral("physical"), QStringLiteral("audio")};
+    EXPECT_EQ(b.toRow().value("formats"), QStringLiteral("audio,physical"));
+    EXPECT_EQ(Book::fromRow(Row::fromMap({{"title", "T"}, {"formats", ",digital,, audio"}})).formats,
+              QSet<QString>({"digital", " audio"}));
+}
+
+TEST(CollectionRecords, SeasonLogSkipsBadMembersAndAFilmWritesAnEmptyObject)
+{
+    const auto log = MediaItem::decodeSeasonLog(QStringLiteral(
+        R"({"1":"2025-01-02T20:00:00.000","two":"2025-02-01T20:00:00.000","3":"someday","4":"2025-03-01T21:15:00.000"})"));
+    ASSERT_EQ(log.keys(), QList<int>({1, 4}));
+    EXPECT_EQ(log.value(4), QDateTime(QDate(2025, 3, 1), QTime(21, 15)));
+    EXPECT_TRUE(MediaItem::decodeSeasonLog(QStringLiteral("[1,2]")).isEmpty());
+    EXPECT_TRUE(MediaItem::decodeSeasonLog(QVariant(5)).isEmpty());
+    MediaItem film;
+    film.name = QStringLiteral("Heat");
+    EXPECT_EQ(film.toRow().value("seasonLog"), QStringLiteral("{}"));
+    MediaItem series = MediaItem::fromRow(Row::fromMap({{"name", "S"}, {"type", "Series"}, {"currentSeason", 2}, {"totalSeasons", 3}}));
+    EXPECT_TRUE(series.hasNewSeason());
+    series.currentSeason = 3;
+    EXPECT_FALSE(series.hasNewSeason());
+}
+
+class CollectionStore : public vexo::test::StoreTest {};
+
+TEST_F(CollectionStore, BooksSortCaseSensitivelyTheOthersDoNot)
+{
+    for (const char *t : {"zen", "Alpha", "beta", "Zulu"}) {
+        Book b;
+        b.title = QString::fromLatin1(t);
+        blockOn(store().saveBook(b));
+        BacklogGame g;
+        g.name = QString::fromLatin1(t);
+        blockOn(store().saveBacklogGame(g));
+    }
+    QStringList books, games;
+    for (const Book &b : blockOn(store().books()))
+        books << b.title;
+    for (const BacklogGame &g : blockOn(store().backlog()))
+        games << g.name;
+    EXPECT_EQ(books, QStringList({"Alpha", "Zulu", "beta", "zen"}));
+    EXPECT_EQ(games, QStringList({"Alpha", "beta", "zen", "Zulu"}));
+
+    MediaItem m;
+    m.name = QStringLiteral("Dark");
+    m.type = QStringLiteral("Series");
+    m.seasonLog.insert(2, QDateTime(QDate(2026, 1, 5), QTime(21, 0)));
+    blockOn(store().saveMediaItem(m));
+    EXPECT_EQ(blockOn(store().media()).value(0).seasonLog, m.seasonLog);
+    blockOn(store().deleteMediaItem(*m.id));
+    EXPECT_TRUE(blockOn(store().media()).isEmpty());
+}

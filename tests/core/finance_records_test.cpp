@@ -1,0 +1,205 @@
+#include "core/records/finance.h"
+#include "support/test_env.h"
+
+#include <cmath>
+
+using namespace vexo;
+
+struct RunwayCase {
+    std::optional<double> months;
+    const char *text;
+};
+class Runway : public ::testing::TestWithParam<RunwayCase> {};
+TEST_P(Runway, Text) { EXPECT_EQ(formatRunway(GetParam().months), QString::fromUtf8(GetParam().text)); }
+INSTANTIATE_TEST_SUITE_P(Cases, Runway,
+                         ::testing::Values(RunwayCase{18, "1.5 yr"}, RunwayCase{12, "1 yr"}, RunwayCase{2.96, "3 mo"},
+                                           RunwayCase{0.04, "0 mo"}, RunwayCase{-0.04, "0 mo"}, RunwayCase{30, "2.5 yr"},
+                                           RunwayCase{std::nullopt, "\u221E"}));
+
+struct DebtCase {
+    double remaining, rate, payment;
+    std::optional<int> months;
+};
+class DebtMonths : public ::testing::TestWithParam<DebtCase> {};
+TEST_P(DebtMonths, Left)
+{
+    DebtItem d;
+    d.remaining = GetParam().remaining;
+    d.rate = GetParam().rate;
+    d.monthlyPayment = GetParam().payment;
+    EXPECT_EQ(d.monthsLeft(), GetParam().months);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DebtMonths,
+                         ::testing::Values(DebtCase{1000, 10, 8, std::nullopt}, // never covers the interest
+                                           DebtCase{1000, 0, 300, 4},           // no interest
+                                           DebtCase{1000, 12, 100, 11}, DebtCase{0, 5, 0, 0},
+                                           DebtCase{500, 0, 0, std::nullopt}));
+
+TEST(DebtItemTest, PaidOffAndProgressStayInRange)
+{
+    DebtItem d;
+    d.original = 1000;
+    d.remaining = 1200;
+    EXPECT_EQ(d.paidOff(), 0);
+    d.remaining = 250;
+    EXPECT_EQ(d.paidOff(), 750);
+    EXPECT_DOUBLE_EQ(d.progress(), 0.75);
+    d.original = -50; // the editor allows it; nothing counts as paid
+    EXPECT_EQ(d.paidOff(), 0);
+    EXPECT_EQ(d.progress(), 0);
+    EXPECT_TRUE(DebtItem::fromRow(Row::fromMap({{"name", "Car"}, {"log", "{broken"}})).log.isEmpty());
+}
+
+struct PayCase {
+    const char *start;
+    const char *cycle;
+    const char *today;
+    const char *next;
+};
+class NextPayment : public ::testing::TestWithParam<PayCase> {};
+TEST_P(NextPayment, ByCalendar)
+{
+    const PayCase c = GetParam();
+    Subscription s;
+    s.name = QStringLiteral("Stream");
+    s.cycle = QString::fromLatin1(c.cycle);
+    s.startDate = QDateTime(QDate::fromString(QString::fromLatin1(c.start), Qt::ISODate), QTime(9, 30));
+    const QDate today = QDate::fromString(QString::fromLatin1(c.today), Qt::ISODate);
+    EXPECT_EQ(s.nextPaymentOn(today), QDate::fromString(QString::fromLatin1(c.next), Qt::ISODate)) << c.start << " " << c.today;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextPayment,
+    ::testing::Values(PayCase{"2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
+                      PayCase{"2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
+                      // Counted from the start: back on the 31st once the month has one.
+                      PayCase{"2025-01-31", "Monthly", "2025-03-01", "2025-03-31"},
+                      PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-30"},
+                      PayCase{"2025-01-31", "Weekly", "2025-02-28", "2025-02-28"}, // anything else is monthly
+                      PayCase{"2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
+                      PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-29"},
+                      PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
+
+TEST(SubscriptionTest, EndingPausedCostsAndOneStep)
+{
+    const QDate today(2026, 3, 15);
+    Subscription s;
+    s.name = QStringLiteral("Gym");
+    s.startDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+    s.willNotRenew = true;
+    s.endDate = QDateTime(today, QTime(18, 0));
+    EXPECT_TRUE(s.activeOn(today));
+    EXPECT_EQ(s.nextPaymentOn(today), today);
+    EXPECT_EQ(s.daysLeftOn(today), 0);
+    s.endDate = QDateTime(today.addDays(-1), QTime(18, 0));
+    EXPECT_TRUE(s.endedOn(today));
+    EXPECT_FALSE(s.nextPaymentOn(today));
+    s.willNotRenew = false;
+    s.status = QStringLiteral("Paused");
+    EXPECT_FALSE(s.nextPaymentOn(today));
+    EXPECT_FALSE(s.daysLeftOn(today));
+
+    Subscription y;
+    y.cycle = QStringLiteral("Yearly");
+    y.price = 120;
+    EXPECT_EQ(y.monthlyCost(), 10);
+    EXPECT_EQ(y.yearlyCost(), 120);
+    Subscription m;
+    m.price = 10;
+    EXPECT_EQ(m.yearlyCost(), 120);
+    EXPECT_EQ(Subscription::addCycle(QDate(2025, 12, 31), false), QDate(2026, 1, 31));
+    EXPECT_EQ(Subscription::addCycle(QDate(2026, 1, 31), false), QDate(2026, 2, 28));
+
+    const Subscription bad = Subscription::fromRow(Row::fromMap({{"name", "X"}, {"startDate", "soon"}}));
+    EXPECT_FALSE(bad.startDate);
+    EXPECT_EQ(bad.toRow().value("startDate"), QVariant());
+}
+
+namespace {
+FinEntry entry(const char *kind, double amount, const QDateTime &at)
+{
+    FinEntry e;
+    e.title = QStringLiteral("x");
+    e.kind = QString::fromLatin1(kind);
+    e.amount = amount;
+    e.date = at;
+    return e;
+}
+} // namespace
+
+TEST(FireStatsTest, TwelveMonthWindowKindsAndMonths)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    const QList<FinEntry> entries{
+        entry("Income", 3000, QDateTime(QDate(2026, 3, 1), QTime(8, 0))),
+        entry("Expense", 1000, QDateTime(QDate(2026, 3, 2), QTime(8, 0))),
+        entry("Investment", 500, QDateTime(QDate(2026, 1, 2), QTime(8, 0))),     // counts for nothing
+        entry("Expense", 200, QDateTime(QDate(2025, 4, 1), QTime(0, 0))),        // first day of the window
+        entry("Expense", 999, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))), // before it
+        entry("Expense", 100, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 500))), // last instant
+        entry("Income", 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))),          // after it
+    };
+    const FireStats f = FireStats::computeAt(now, entries, 13000, 10);
+    EXPECT_EQ(f.income, 3000);
+    EXPECT_EQ(f.months, 2);
+    EXPECT_EQ(f.expense, 1300 + 20);
+    EXPECT_DOUBLE_EQ(*f.savingsRate(), (3000.0 - 1320) / 3000);
+    EXPECT_EQ(f.monthlySpending(), 660);
+    EXPECT_DOUBLE_EQ(*f.runwayMonths(), 13000.0 / 660);
+    EXPECT_FALSE(FireStats{}.savingsRate());
+    EXPECT_FALSE(FireStats{}.runwayMonths());
+}
+
+class FinanceStore : public vexo::test::StoreTest {};
+
+TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
+{
+    const int changed = store().changed.value(), data = store().dataChanged.value();
+    NetWorthSnapshot a{std::nullopt, QStringLiteral("2026-03"), 100, 20, 0, 5};
+    blockOn(store().upsertNetWorthSnapshot(a));
+    NetWorthSnapshot again{std::nullopt, QStringLiteral("2026-03"), 150, 20, 0, 5};
+    blockOn(store().upsertNetWorthSnapshot(again));
+    NetWorthSnapshot april{std::nullopt, QStringLiteral("2026-04"), 10, 0, 0, 0};
+    blockOn(store().upsertNetWorthSnapshot(april));
+    EXPECT_EQ(again.id, a.id);
+    EXPECT_EQ(store().changed.value(), changed);
+    EXPECT_EQ(store().dataChanged.value(), data);
+
+    const QList<NetWorthSnapshot> all = blockOn(store().netWorthSnapshots());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].liquid, 150);
+    const QStringList uids = sql([](Sql &s) {
+        QStringList out;
+        for (const Row &r : s.query(QStringLiteral("SELECT uid FROM net_worth_snapshots ORDER BY month")))
+            out << r.text(u"uid");
+        return out;
+    });
+    EXPECT_EQ(uids, QStringList({"nws:2026-03", "nws:2026-04"}));
+}
+
+TEST_F(FinanceStore, DeletingAProfileKeepsItsEntriesAndBadRowsAreSkipped)
+{
+    FinProfile p{std::nullopt, QStringLiteral("Studio")};
+    blockOn(store().saveFinProfile(p));
+    FinEntry e;
+    e.title = QStringLiteral("Invoice 12");
+    e.profileId = p.id;
+    e.date = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
+    blockOn(store().saveFinEntry(e));
+    blockOn(store().deleteFinProfile(*p.id));
+    const QList<FinEntry> entries = blockOn(store().finEntries());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries[0].profileId);
+    EXPECT_EQ(entries[0].date, e.date);
+    EXPECT_TRUE(blockOn(store().finProfiles()).isEmpty());
+
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO subscriptions (name) VALUES (x'01')")); });
+    Subscription ok;
+    ok.name = QStringLiteral("music");
+    blockOn(store().saveSubscription(ok));
+    Subscription ok2;
+    ok2.name = QStringLiteral("Cloud");
+    blockOn(store().saveSubscription(ok2));
+    const QList<Subscription> subs = blockOn(store().subscriptions());
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0].name, QStringLiteral("Cloud")); // case-insensitive order
+}

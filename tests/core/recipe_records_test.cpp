@@ -1,0 +1,82 @@
+#include "core/records/recipes.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+
+struct UnitCase {
+    const char *system;
+    double q;
+    const char *unit;
+    double wantQ;
+    const char *wantUnit;
+};
+class InSystem : public ::testing::TestWithParam<UnitCase> {};
+TEST_P(InSystem, Converts)
+{
+    const UnitCase c = GetParam();
+    Ingredient i;
+    i.q = c.q;
+    i.u = QString::fromLatin1(c.unit);
+    const auto [q, u] = i.inSystem(QString::fromLatin1(c.system));
+    EXPECT_NEAR(q, c.wantQ, 0.01);
+    EXPECT_EQ(u, QString::fromLatin1(c.wantUnit));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, InSystem,
+                         ::testing::Values(UnitCase{"us", 500, "g", 17.64, "oz"}, UnitCase{"metric", 2, "lb", 907.2, "g"},
+                                           UnitCase{"us", 1, "l", 4.227, "cup"}, UnitCase{"us", 2, "kg", 4.41, "lb"},
+                                           UnitCase{"metric", 1, "cup", 236.6, "ml"}, UnitCase{"us", 2, "tbsp", 2, "tbsp"},
+                                           UnitCase{"us", 2, "G", 2, "G"}, UnitCase{"metric", 100, "g", 100, "g"}));
+
+TEST(RecipeRecords, IngredientJsonKeepsOrderAndFloatForm)
+{
+    Ingredient flour{200, QStringLiteral("g"), QStringLiteral("Flour \"00\""), 728, 20, 0, 2.5};
+    EXPECT_EQ(encodeIngredients({flour, Ingredient{}}),
+              QStringLiteral(R"([{"q":200.0,"u":"g","n":"Flour \"00\"","kc":728.0,"p":20.0,"f":2.5},{"q":0.0,"u":"g","n":""}])"));
+    const QList<Ingredient> back = decodeIngredients(encodeIngredients({flour}));
+    EXPECT_EQ(back, QList<Ingredient>({flour}));
+    EXPECT_EQ(decodeIngredients(QStringLiteral(R"([{"n":"salt"}])")).value(0).u, QStringLiteral("g"));
+    for (const char *bad : {"", "{}", R"([{"q":1},3])", R"([{"q":"1"}])"})
+        EXPECT_TRUE(decodeIngredients(QString::fromLatin1(bad)).isEmpty()) << bad;
+    const Recipe r = Recipe::fromRow(Row::fromMap({{"title", "Soup"}, {"ingredients", "[oops"}, {"servings", QVariant()}}));
+    EXPECT_TRUE(r.ingredients.isEmpty());
+    EXPECT_EQ(r.servings, 2);
+}
+
+TEST(RecipeRecords, NutritionSumsLabelsAndCompleteness)
+{
+    EXPECT_EQ((Nutrition{512.4, 20.5, 60.49, 0}).label(), QStringLiteral("512 kcal \u00B7 21 P \u00B7 60 C \u00B7 0 F"));
+    Recipe r;
+    r.title = QStringLiteral("Pasta");
+    r.servings = 0;
+    r.ingredients = {Ingredient{100, "g", "Pasta", 350, 12, 70, 1.5}, Ingredient{1, "piece", "  ", 0, 0, 0, 0}};
+    EXPECT_EQ(r.perServing(), r.nutrition());
+    EXPECT_TRUE(r.nutritionComplete()); // the unnamed row does not count
+    r.servings = 2;
+    EXPECT_EQ(r.perServing().kcal, 175);
+    r.ingredients.append(Ingredient{1, "tsp", "Salt"});
+    EXPECT_FALSE(r.nutritionComplete());
+    Recipe proteinOnly;
+    proteinOnly.ingredients = {Ingredient{30, "g", "Whey", 0, 24, 0, 0}};
+    EXPECT_TRUE(proteinOnly.hasNutrition());
+    EXPECT_FALSE(proteinOnly.nutritionComplete());
+}
+
+class RecipeStore : public vexo::test::StoreTest {};
+
+TEST_F(RecipeStore, FavouritesFirstAndADamagedListStillLoads)
+{
+    Recipe a, b;
+    a.title = QStringLiteral("Apple pie");
+    b.title = QStringLiteral("Borscht");
+    b.favorite = true;
+    b.ingredients = {Ingredient{2, "l", "Stock", 40}};
+    blockOn(store().saveRecipe(a));
+    blockOn(store().saveRecipe(b));
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO recipes (title, ingredients) VALUES ('Chili', '[{\"q\":')")); });
+    const QList<Recipe> all = blockOn(store().recipes());
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].title, QStringLiteral("Borscht"));
+    EXPECT_EQ(all[0].ingredients, b.ingredients);
+    EXPECT_EQ(all[2].title, QStringLiteral("Chili"));
+    EXPECT_TRUE(all[2].ingredients.isEmpty());
+}
