@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/ops/launcher_ops.h"
 #include "core/ops/section_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/sqlite.h"
 
 #include <QDateTime>
@@ -27,7 +29,9 @@ inline constexpr int kSchemaVersion = 44;
 // Record operations live in one mixin per domain (core/ops/*_ops.h) so that each domain keeps
 // its own file; AppDb gathers them. A mixin reaches the store with static_cast<AppDb &>(*this).
 class AppDb : public QObject,
-              public SectionOps {
+              public SectionOps,
+              public LauncherOps,
+              public TrackingOps {
     Q_OBJECT
 public:
     static AppDb &instance();
