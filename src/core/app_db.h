@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -69,11 +70,10 @@ public:
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
-        auto fut = run(std::move(fn));
-        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
-            fut.waitForFinished();
-        else
-            return fut.result();
+        using R = std::invoke_result_t<F &, Sql &>;
+        return blockingRaw([this, fn = std::move(fn)]() mutable -> R {
+            return guarded<R>([&]() -> R { return fn(connection()); });
+        });
     }
 
     // ---- settings and change counters ----
@@ -98,6 +98,23 @@ private:
         return QtConcurrent::run(&m_pool, std::move(fn));
     }
     void openOnWorker();
+    // Runs fn on the worker and waits for it. Waiting on a future whose job is still queued makes
+    // Qt run the job on the waiting thread, beside the worker and on the same connection; so
+    // wait until the worker has taken the job before waiting for its result.
+    template <typename F>
+    auto blockingRaw(F fn) -> std::invoke_result_t<F &>
+    {
+        auto taken = std::make_shared<QSemaphore>();
+        auto fut = QtConcurrent::run(&m_pool, [fn = std::move(fn), taken]() mutable {
+            taken->release();
+            return fn();
+        });
+        taken->acquire();
+        if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
+            fut.waitForFinished();
+        else
+            return fut.result();
+    }
 
     template <typename R, typename Body>
     static R guarded(Body &&body)
