@@ -205,7 +205,7 @@ QString AppDb::dbPath() const
 
 bool AppDb::isOpen() const
 {
-    return const_cast<AppDb *>(this)->submitRaw([this] { return m_conn != nullptr; }).result();
+    return const_cast<AppDb *>(this)->blockingRaw([this] { return m_conn != nullptr; });
 }
 
 QCoro::Task<> AppDb::db()

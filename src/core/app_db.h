@@ -9,6 +9,8 @@
 #include "core/ops/recipe_ops.h"
 #include "core/ops/section_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/sqlite.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -35,7 +38,9 @@ class AppDb : public QObject,
               public WorkoutOps,
               public FinanceOps,
               public CollectionOps,
-              public RecipeOps {
+              public RecipeOps,
+              public LauncherOps,
+              public TrackingOps {
     Q_OBJECT
 public:
     static AppDb &instance();
@@ -73,11 +78,10 @@ public:
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
-        auto fut = run(std::move(fn));
-        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
-            fut.waitForFinished();
-        else
-            return fut.result();
+        using R = std::invoke_result_t<F &, Sql &>;
+        return blockingRaw([this, fn = std::move(fn)]() mutable -> R {
+            return guarded<R>([&]() -> R { return fn(connection()); });
+        });
     }
 
     // ---- settings and change counters ----
@@ -102,6 +106,23 @@ private:
         return QtConcurrent::run(&m_pool, std::move(fn));
     }
     void openOnWorker();
+    // Runs fn on the worker and waits for it. Waiting on a future whose job is still queued makes
+    // Qt run the job on the waiting thread, beside the worker and on the same connection; so
+    // wait until the worker has taken the job before waiting for its result.
+    template <typename F>
+    auto blockingRaw(F fn) -> std::invoke_result_t<F &>
+    {
+        auto taken = std::make_shared<QSemaphore>();
+        auto fut = QtConcurrent::run(&m_pool, [fn = std::move(fn), taken]() mutable {
+            taken->release();
+            return fn();
+        });
+        taken->acquire();
+        if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
+            fut.waitForFinished();
+        else
+            return fut.result();
+    }
 
     template <typename R, typename Body>
     static R guarded(Body &&body)

@@ -1,0 +1,220 @@
+#include "core/ops/tracking_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+
+namespace vexo {
+
+namespace {
+
+const QString kHabits = QStringLiteral("habits");
+const QString kJournal = QStringLiteral("journal");
+const QString kGoals = QStringLiteral("goals");
+const QString kMilestones = QStringLiteral("goal_milestones");
+const QString kFocus = QStringLiteral("focus_sessions");
+
+std::optional<JournalEntry> journalForDay(Sql &sql, const QString &day)
+{
+    const auto found = queryRecords<JournalEntry>(sql, kJournal, QStringLiteral("SELECT * FROM journal WHERE day = ? LIMIT 1"),
+                                                  {day}, &JournalEntry::fromRow);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+// One delete by id, then the counters.
+QCoro::Task<> deleteAndBump(AppDb &db, QString statement, qint64 id)
+{
+    auto job = db.run([statement, id](Sql &sql) { sql.exec(statement, {id}); });
+    co_await job;
+    db._bump();
+}
+
+template <typename T>
+QCoro::Task<> saveAndBump(AppDb &db, QString table, T &record)
+{
+    auto job = db.run([table, row = record.toRow(), id = record.id](Sql &sql) { return saveRow(sql, table, row, id); });
+    record.id = co_await job;
+    db._bump();
+}
+
+} // namespace
+
+// ---- habits ----
+
+QCoro::Task<QList<Habit>> TrackingOps::habits()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<Habit>(sql, kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QSet<QString>> TrackingOps::habitDays(qint64 habitId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([habitId](Sql &sql) {
+        QSet<QString> days;
+        Stmt st = sql.prepare(QStringLiteral("SELECT day FROM habit_log WHERE habitId = ?"));
+        st.bind(1, habitId);
+        while (st.step())
+            days.insert(st.column(0).toString());
+        return days;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([habitId, day](Sql &sql) {
+        const int removed = sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"), {habitId, day});
+        if (removed == 0)
+            sql.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<> TrackingOps::saveHabit(Habit &habit)
+{
+    co_await saveAndBump(static_cast<AppDb &>(*this), kHabits, habit);
+}
+
+QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) {
+        sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM habits WHERE id = ?"), {id});
+    });
+    co_await job;
+    db._bump();
+}
+
+// ---- journal ----
+
+QCoro::Task<QList<JournalEntry>> TrackingOps::journalEntries(std::optional<int> limit)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([limit](Sql &sql) {
+        // LIMIT -1 means no limit in SQLite.
+        return queryRecords<JournalEntry>(sql, kJournal, QStringLiteral("SELECT * FROM journal ORDER BY day DESC LIMIT ?"),
+                                          {limit ? qint64(*limit) : qint64(-1)}, &JournalEntry::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::optional<JournalEntry>> TrackingOps::journalFor(QString day)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([day](Sql &sql) { return journalForDay(sql, day); });
+    co_return co_await job;
+}
+
+QCoro::Task<> TrackingOps::saveJournal(JournalEntry &entry)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    // The look-up and the write share one job, so no other write can slip in between.
+    auto job = db.run([row = entry.toRow(), id = entry.id, day = entry.day](Sql &sql) {
+        std::optional<qint64> target = id;
+        if (!target)
+            if (auto existing = journalForDay(sql, day))
+                target = existing->id;
+        return saveRow(sql, kJournal, row, target);
+    });
+    entry.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> TrackingOps::deleteJournal(qint64 id)
+{
+    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM journal WHERE id = ?"), id);
+}
+
+// ---- goals and milestones ----
+
+QCoro::Task<QList<Goal>> TrackingOps::goals()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<Goal>(sql, kGoals, QStringLiteral("SELECT * FROM goals ORDER BY sortOrder, id"), {},
+                                  &Goal::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> TrackingOps::saveGoal(Goal &goal) { co_await saveAndBump(static_cast<AppDb &>(*this), kGoals, goal); }
+
+QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) {
+        sql.exec(QStringLiteral("DELETE FROM goal_milestones WHERE goalId = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM goals WHERE id = ?"), {id});
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<MilestonesByGoal> TrackingOps::allMilestones()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        MilestonesByGoal out;
+        const auto all = queryRecords<GoalMilestone>(
+            sql, kMilestones, QStringLiteral("SELECT * FROM goal_milestones ORDER BY sortOrder, id"), {},
+            &GoalMilestone::fromRow);
+        for (const GoalMilestone &m : all) {
+            auto it = out.lists.find(m.goalId);
+            if (it == out.lists.end()) {
+                out.goalIds.append(m.goalId);
+                it = out.lists.insert(m.goalId, {});
+            }
+            it->append(m);
+        }
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> TrackingOps::saveMilestone(GoalMilestone &milestone)
+{
+    co_await saveAndBump(static_cast<AppDb &>(*this), kMilestones, milestone);
+}
+
+QCoro::Task<> TrackingOps::deleteMilestone(qint64 id)
+{
+    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM goal_milestones WHERE id = ?"), id);
+}
+
+// ---- focus sessions ----
+
+QCoro::Task<QList<FocusSession>> TrackingOps::focusSessions(std::optional<QDateTime> since)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([since](Sql &sql) {
+        if (!since)
+            return queryRecords<FocusSession>(sql, kFocus,
+                                              QStringLiteral("SELECT * FROM focus_sessions ORDER BY startedAt DESC"), {},
+                                              &FocusSession::fromRow);
+        return queryRecords<FocusSession>(
+            sql, kFocus, QStringLiteral("SELECT * FROM focus_sessions WHERE startedAt >= ? ORDER BY startedAt DESC"),
+            {localIso(*since)}, &FocusSession::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> TrackingOps::saveFocusSession(FocusSession &session)
+{
+    co_await saveAndBump(static_cast<AppDb &>(*this), kFocus, session);
+}
+
+QCoro::Task<> TrackingOps::deleteFocusSession(qint64 id)
+{
+    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM focus_sessions WHERE id = ?"), id);
+}
+
+} // namespace vexo

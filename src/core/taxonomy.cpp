@@ -1,0 +1,195 @@
+#include "core/taxonomy.h"
+
+#include "core/app_db.h"
+#include "core/record_io.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+namespace {
+
+const QString kTable = QStringLiteral("tags");
+
+std::optional<Tag> findOn(Sql &sql, const QString &kind, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto found = queryRecords<Tag>(
+        sql, kTable, QStringLiteral("SELECT * FROM tags WHERE kind = ? AND value = ? COLLATE NOCASE LIMIT 1"), {kind, t},
+        &Tag::fromRow);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<Tag> listOn(Sql &sql, const QString &kind)
+{
+    return queryRecords<Tag>(sql, kTable,
+                             QStringLiteral("SELECT * FROM tags WHERE kind = ? ORDER BY sortOrder, label COLLATE NOCASE"),
+                             {kind}, &Tag::fromRow);
+}
+
+} // namespace
+
+ObservableInt &Taxonomy::revision()
+{
+    static ObservableInt r;
+    return r;
+}
+
+void Taxonomy::_reset() { revision().set(0); }
+
+const QList<qint64> &Taxonomy::colorCycle()
+{
+    static const QList<qint64> cycle = {0xFF9D4EDDLL, 0xFF4EA7E7LL, 0xFFFF9F43LL, 0xFF2ECC71LL,
+                                        0xFFE74C3CLL, 0xFF1ABC9CLL, 0xFFE056A0LL, 0xFFF1C40FLL};
+    return cycle;
+}
+
+QString Taxonomy::slug(const QString &label)
+{
+    const QString lower = label.trimmed().toLower();
+    QString out;
+    out.reserve(lower.size());
+    bool inRun = false;
+    for (QChar c : lower) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            out += c;
+            inRun = false;
+        } else if (!inRun) {
+            out += QLatin1Char('_');
+            inRun = true;
+        }
+    }
+    while (out.startsWith(QLatin1Char('_')))
+        out.remove(0, 1);
+    while (out.endsWith(QLatin1Char('_')))
+        out.chop(1);
+    return out;
+}
+
+std::optional<std::pair<QString, QString>> Taxonomy::usageColumn(const QString &kind)
+{
+    static const QHash<QString, std::pair<QString, QString>> columns = {
+        {QStringLiteral("project_category"), {QStringLiteral("projects"), QStringLiteral("category")}},
+        {QStringLiteral("game_status"), {QStringLiteral("backlog"), QStringLiteral("status")}},
+        {QStringLiteral("game_genre"), {QStringLiteral("backlog"), QStringLiteral("genre")}},
+        {QStringLiteral("game_platform"), {QStringLiteral("backlog"), QStringLiteral("platform")}},
+        {QStringLiteral("media_status"), {QStringLiteral("media"), QStringLiteral("status")}},
+        {QStringLiteral("media_genre"), {QStringLiteral("media"), QStringLiteral("genre")}},
+        {QStringLiteral("inventory_category"), {QStringLiteral("inventory"), QStringLiteral("category")}},
+    };
+    auto it = columns.constFind(kind);
+    if (it == columns.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<QList<Tag>> Taxonomy::list(QString kind)
+{
+    auto job = AppDb::instance().run([kind](Sql &sql) { return listOn(sql, kind); });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<Tag>> Taxonomy::options(QString kind, QStringList values, qint64 placeholderColor)
+{
+    QList<Tag> tags = co_await list(kind);
+    QSet<QString> known;
+    for (const Tag &t : tags)
+        known.insert(t.value.toLower());
+    QList<Tag> extra;
+    for (const QString &v : values) {
+        const QString text = v.trimmed();
+        const QString lower = text.toLower();
+        if (text.isEmpty() || known.contains(lower))
+            continue;
+        known.insert(lower);
+        Tag t;
+        t.kind = kind;
+        t.value = text;
+        t.label = text;
+        t.colorValue = placeholderColor;
+        t.sortOrder = 9999;
+        extra.append(t);
+    }
+    std::stable_sort(extra.begin(), extra.end(),
+                     [](const Tag &a, const Tag &b) { return a.label.toLower() < b.label.toLower(); });
+    tags.append(extra);
+    co_return tags;
+}
+
+QCoro::Task<std::optional<Tag>> Taxonomy::find(QString kind, QString text)
+{
+    auto job = AppDb::instance().run([kind, text](Sql &sql) { return findOn(sql, kind, text); });
+    co_return co_await job;
+}
+
+QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
+{
+    AppDb &db = AppDb::instance();
+    // Look-up and insert in one job: nothing can add the same entry in between.
+    auto job = db.run([kind, label](Sql &sql) -> std::pair<Tag, bool> {
+        const QString trimmed = label.trimmed();
+        if (auto existing = findOn(sql, kind, trimmed))
+            return {*existing, false};
+        const qint64 m = sql.scalar(QStringLiteral("SELECT MAX(sortOrder) m FROM tags WHERE kind = ?"), {kind}).toLongLong();
+        const auto &cycle = colorCycle();
+        Tag t;
+        t.kind = kind;
+        t.value = slug(trimmed);
+        t.label = trimmed;
+        t.colorValue = cycle.at(int(((m % cycle.size()) + cycle.size()) % cycle.size()));
+        t.sortOrder = int(m + 1);
+        t.builtIn = false;
+        t.id = saveRow(sql, kTable, t.toRow(), std::nullopt);
+        return {t, true};
+    });
+    const auto [tag, stored] = co_await job;
+    if (stored) {
+        db._bump();
+        revision().advance();
+    }
+    co_return tag;
+}
+
+QCoro::Task<> Taxonomy::rename(qint64 id, QString label)
+{
+    AppDb &db = AppDb::instance();
+    auto job = db.run([id, label = label.trimmed()](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE tags SET label = ? WHERE id = ?"), {label, id});
+    });
+    co_await job;
+    db._bump();
+    revision().advance();
+}
+
+QCoro::Task<> Taxonomy::remove(qint64 id)
+{
+    AppDb &db = AppDb::instance();
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM tags WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+    revision().advance();
+}
+
+QCoro::Task<int> Taxonomy::usageCount(QString kind, QString value)
+{
+    const auto where = usageColumn(kind);
+    if (!where)
+        co_return 0;
+    try {
+        auto job = AppDb::instance().run([table = where->first, column = where->second, value](Sql &sql) {
+            const QString q = QStringLiteral("SELECT COUNT(*) c FROM %1 WHERE %2 = ? COLLATE NOCASE")
+                                  .arg(Sql::checkedIdentifier(table), Sql::checkedIdentifier(column));
+            return int(sql.scalar(q, {value}).toLongLong());
+        });
+        co_return co_await job;
+    } catch (...) {
+        co_return 0;
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,74 @@
+#include "core/units.h"
+
+#include "core/app_db.h"
+
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+
+struct UnitState {
+    WeightUnit weight = WeightUnit::kg;
+    ObservableInt changed;
+};
+
+UnitState &state()
+{
+    static UnitState s;
+    return s;
+}
+
+const QString kUnitKey = QStringLiteral("unit_weight");
+
+} // namespace
+
+WeightUnit Units::weight() { return state().weight; }
+ObservableInt &Units::changed() { return state().changed; }
+
+QCoro::Task<> Units::load()
+{
+    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kUnitKey);
+    state().weight = stored.value_or(QString()) == QLatin1String("lb") ? WeightUnit::lb : WeightUnit::kg;
+    state().changed.advance();
+}
+
+QCoro::Task<> Units::set(WeightUnit unit)
+{
+    state().weight = unit;
+    co_await AppDb::instance().setSetting(kUnitKey, unit == WeightUnit::lb ? QStringLiteral("lb") : QStringLiteral("kg"));
+    state().changed.advance();
+}
+
+double Units::toDisplay(double kg) { return weight() == WeightUnit::lb ? kg * kLbPerKg : kg; }
+double Units::toKg(double value) { return weight() == WeightUnit::lb ? value / kLbPerKg : value; }
+double Units::step() { return weight() == WeightUnit::lb ? 5.0 / kLbPerKg : 2.5; }
+QString Units::suffix() { return weight() == WeightUnit::lb ? QStringLiteral("lb") : QStringLiteral("kg"); }
+
+QString Units::fmtWeight(double kg, bool withSuffix)
+{
+    const double v = std::round(toDisplay(kg) * 10) / 10; // std::round takes halves away from zero
+    QString text;
+    if (v == std::trunc(v))
+        text = QString::number(qint64(v)); // also turns -0 into 0
+    else
+        text = QString::number(v, 'f', 1);
+    return withSuffix ? text + QLatin1Char(' ') + suffix() : text;
+}
+
+QString Units::fmtSeconds(qint64 s)
+{
+    if (s < 60)
+        return QString::number(s) + QLatin1Char('s');
+    if (s % 60 == 0)
+        return QString::number(s / 60) + QLatin1Char('m');
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+void Units::_reset(WeightUnit unit)
+{
+    state().weight = unit;
+    state().changed.set(0);
+}
+
+} // namespace vexo

@@ -1,0 +1,166 @@
+// Every write of these records advances exactly the counters it should, and only data writes
+// stamp data_rev.
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/taxonomy.h"
+#include "core/units.h"
+#include "support/test_env.h"
+
+#include <functional>
+
+using namespace vexo;
+
+namespace {
+using Op = std::function<void(AppDb &)>;
+
+qint64 firstId(AppDb &db, const char *table)
+{
+    return db.runBlocking([table](Sql &s) {
+        return s.scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(Sql::checkedIdentifier(QString::fromLatin1(table))))
+            .toLongLong();
+    });
+}
+
+void newLauncher(AppDb &db)
+{
+    Launcher l{std::nullopt, QStringLiteral("n"), QStringLiteral("t")};
+    blockOn(db.saveLauncher(l));
+}
+void newHabit(AppDb &db)
+{
+    Habit h(QStringLiteral("h"));
+    blockOn(db.saveHabit(h));
+}
+void newJournal(AppDb &db)
+{
+    JournalEntry e(QStringLiteral("2026-01-01"), QStringLiteral("t"));
+    blockOn(db.saveJournal(e));
+}
+void newGoal(AppDb &db)
+{
+    Goal g(QStringLiteral("g"));
+    blockOn(db.saveGoal(g));
+}
+void newMilestone(AppDb &db)
+{
+    GoalMilestone m;
+    m.goalId = 1;
+    m.title = QStringLiteral("m");
+    blockOn(db.saveMilestone(m));
+}
+void newFocus(AppDb &db)
+{
+    FocusSession s(25, std::nullopt);
+    blockOn(db.saveFocusSession(s));
+}
+} // namespace
+
+struct TrackingCounterCase {
+    const char *name;
+    Op setup;
+    Op write;
+    int changed;  // AppDb.changed steps
+    int data;     // AppDb.dataChanged steps (and a data_rev stamp when above 0)
+    int revision; // Taxonomy.revision steps
+};
+
+void PrintTo(const TrackingCounterCase &c, std::ostream *os) { *os << c.name; }
+
+class TrackingCounters : public vexo::test::StoreTest, public ::testing::WithParamInterface<TrackingCounterCase> {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        Money::_reset();
+        Units::_reset();
+        Taxonomy::_reset();
+    }
+    void TearDown() override
+    {
+        Money::_reset();
+        Units::_reset();
+        Taxonomy::_reset();
+        StoreTest::TearDown();
+    }
+};
+
+TEST_P(TrackingCounters, AdvancesExactlyItsCounters)
+{
+    const TrackingCounterCase c = GetParam();
+    auto clock = fixClock(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
+    if (c.setup)
+        c.setup(store());
+    // Past the two-second throttle, with no stamp yet: a data write must stamp now.
+    clock->advanceMs(5000);
+    sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key = 'data_rev'")); });
+    const int changed = store().changed.value(), data = store().dataChanged.value();
+    const int revision = Taxonomy::revision().value();
+
+    c.write(store());
+
+    EXPECT_EQ(store().changed.value() - changed, c.changed);
+    EXPECT_EQ(store().dataChanged.value() - data, c.data);
+    EXPECT_EQ(Taxonomy::revision().value() - revision, c.revision);
+    const auto stamp = blockOn(store().getSetting(QStringLiteral("data_rev")));
+    if (c.data > 0)
+        EXPECT_EQ(stamp, localIso(clock->now()));
+    else
+        EXPECT_FALSE(stamp.has_value()) << "a write that is not a data change stamped data_rev";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackingCounters,
+    ::testing::Values(
+        TrackingCounterCase{"saveLauncher_new", nullptr, newLauncher, 1, 1, 0},
+        TrackingCounterCase{"saveLauncher_update", newLauncher,
+                    [](AppDb &db) {
+                        Launcher l = blockOn(db.launchers()).value(0);
+                        l.name = QStringLiteral("renamed");
+                        blockOn(db.saveLauncher(l));
+                    },
+                    1, 1, 0},
+        TrackingCounterCase{"deleteLauncher", newLauncher,
+                    [](AppDb &db) { blockOn(db.deleteLauncher(firstId(db, "launchers"))); }, 1, 1, 0},
+        TrackingCounterCase{"taxonomy_add_new", nullptr,
+                    [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); },
+                    1, 1, 1},
+        TrackingCounterCase{"taxonomy_add_existing", nullptr,
+                    [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_status"), QStringLiteral("Finished"))); },
+                    0, 0, 0},
+        TrackingCounterCase{"taxonomy_rename", nullptr,
+                    [](AppDb &db) { blockOn(Taxonomy::rename(firstId(db, "tags"), QStringLiteral("New"))); }, 1, 1, 1},
+        TrackingCounterCase{"taxonomy_remove", nullptr, [](AppDb &db) { blockOn(Taxonomy::remove(firstId(db, "tags"))); }, 1, 1,
+                    1},
+        TrackingCounterCase{"saveHabit", nullptr, newHabit, 1, 1, 0},
+        TrackingCounterCase{"toggleHabitDay", newHabit,
+                    [](AppDb &db) { blockOn(db.toggleHabitDay(1, QStringLiteral("2026-04-01"))); }, 1, 1, 0},
+        TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(db.deleteHabit(1)); }, 1, 1, 0},
+        TrackingCounterCase{"saveJournal_new", nullptr, newJournal, 1, 1, 0},
+        TrackingCounterCase{"saveJournal_same_day", newJournal, newJournal, 1, 1, 0},
+        TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(db.deleteJournal(1)); }, 1, 1, 0},
+        TrackingCounterCase{"saveGoal", nullptr, newGoal, 1, 1, 0},
+        TrackingCounterCase{"deleteGoal", [](AppDb &db) { newGoal(db), newMilestone(db); },
+                    [](AppDb &db) { blockOn(db.deleteGoal(1)); }, 1, 1, 0},
+        TrackingCounterCase{"saveMilestone", newGoal, newMilestone, 1, 1, 0},
+        TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(db.deleteMilestone(1)); }, 1, 1, 0},
+        TrackingCounterCase{"saveFocusSession", nullptr, newFocus, 1, 1, 0},
+        TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(db.deleteFocusSession(1)); }, 1, 1, 0},
+        TrackingCounterCase{"money_set", nullptr, [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1,
+                    1, 0},
+        TrackingCounterCase{"money_setHidden", nullptr, [](AppDb &) { blockOn(Money::setHidden(true)); }, 1, 0, 0},
+        TrackingCounterCase{"units_set", nullptr, [](AppDb &) { blockOn(Units::set(WeightUnit::lb)); }, 1, 1, 0},
+        TrackingCounterCase{"reads", [](AppDb &db) { newLauncher(db), newHabit(db), newGoal(db), newMilestone(db); },
+                    [](AppDb &db) {
+                        blockOn(db.launchers());
+                        blockOn(db.habits());
+                        blockOn(db.habitDays(1));
+                        blockOn(db.journalEntries());
+                        blockOn(db.goals());
+                        blockOn(db.allMilestones());
+                        blockOn(db.focusSessions());
+                        blockOn(Taxonomy::options(QStringLiteral("game_genre"), {QStringLiteral("x")}));
+                        blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), QStringLiteral("x")));
+                        blockOn(Money::load());
+                        blockOn(Units::load());
+                    },
+                    0, 0, 0}));
