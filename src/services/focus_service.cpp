@@ -54,17 +54,10 @@ FocusBlockProfile FocusBlockProfile::fromJson(const QJsonObject &obj)
 
 QCoro::Task<> FocusService::insertFocusSession(FocusLogEntry entry)
 {
-    AppDb &db = AppDb::instance();
-    QVariantMap row{
-        {QStringLiteral("startedAt"), localIso(entry.startedAt)},
-        {QStringLiteral("minutes"), entry.minutes},
-        {QStringLiteral("projectId"), entry.projectId ? QVariant(*entry.projectId) : QVariant()},
-        {QStringLiteral("todoId"), QVariant()},
-        {QStringLiteral("label"), entry.label},
-    };
-    auto job = db.run([row](Sql &sql) { return sql.insert(QStringLiteral("focus_sessions"), row); });
-    co_await job;
-    db._bump();
+    FocusSession session(entry.minutes, entry.projectId);
+    session.startedAt = entry.startedAt;
+    session.label = entry.label;
+    co_await AppDb::instance().saveFocusSession(session);
 }
 
 FocusService &FocusService::instance()
