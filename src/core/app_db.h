@@ -4,7 +4,12 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "core/ops/section_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/sqlite.h"
 
 #include <QDateTime>
@@ -12,6 +17,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -27,7 +33,12 @@ inline constexpr int kSchemaVersion = 44;
 // Record operations live in one mixin per domain (core/ops/*_ops.h) so that each domain keeps
 // its own file; AppDb gathers them. A mixin reaches the store with static_cast<AppDb &>(*this).
 class AppDb : public QObject,
-              public SectionOps {
+              public SectionOps,
+              public ProjectOps,
+              public TodoOps,
+              public NoteOps,
+              public ReminderOps,
+              public EventOps {
     Q_OBJECT
 public:
     static AppDb &instance();
@@ -62,11 +73,19 @@ public:
         });
     }
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
+    // QFuture's own wait would run a job that has not started yet on the calling thread, beside
+    // whatever the worker is doing on the same connection; so wait until the worker has it.
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
-        auto fut = run(std::move(fn));
-        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
+        using R = std::invoke_result_t<F &, Sql &>;
+        QSemaphore started;
+        auto fut = QtConcurrent::run(&m_pool, [this, fn = std::move(fn), &started]() mutable -> R {
+            started.release();
+            return guarded<R>([&]() -> R { return fn(connection()); });
+        });
+        started.acquire();
+        if constexpr (std::is_void_v<R>)
             fut.waitForFinished();
         else
             return fut.result();
