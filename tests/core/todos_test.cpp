@@ -11,6 +11,7 @@ namespace {
 QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).value(); }
 } // namespace
 
+namespace {
 struct OccurrenceCase {
     const char *recur;
     const char *due;  // "" = no due date
@@ -18,6 +19,7 @@ struct OccurrenceCase {
     const char *want; // "" = none
 };
 void PrintTo(const OccurrenceCase &c, std::ostream *os) { *os << '"' << c.recur << "\" from " << c.from; }
+} // namespace
 
 class TodoNextOccurrence : public ::testing::TestWithParam<OccurrenceCase> {};
 
@@ -59,13 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         OccurrenceCase{"yearly", "", "2026-01-07T08:00:00.000", ""},
         OccurrenceCase{"", "", "2026-01-07T08:00:00.000", ""}));
 
-struct LabelCase {
+namespace {
+struct RecurLabelCase {
     const char *recur;
     const char *label;
 };
-void PrintTo(const LabelCase &c, std::ostream *os) { *os << '"' << c.recur << '"'; }
+void PrintTo(const RecurLabelCase &c, std::ostream *os) { *os << '"' << c.recur << '"'; }
+} // namespace
 
-class TodoRecurLabel : public ::testing::TestWithParam<LabelCase> {};
+class TodoRecurLabel : public ::testing::TestWithParam<RecurLabelCase> {};
 
 TEST_P(TodoRecurLabel, NamesTheRule)
 {
@@ -75,10 +79,10 @@ TEST_P(TodoRecurLabel, NamesTheRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, TodoRecurLabel,
-                         ::testing::Values(LabelCase{"daily", "daily"}, LabelCase{"weekly:1,3", "Mo We"},
-                                           LabelCase{"weekly:3,1,9,3", "We Mo We"}, LabelCase{"weekly:", "weekly"},
-                                           LabelCase{"monthly:15", "monthly on the 15"}, LabelCase{"yearly", ""},
-                                           LabelCase{"", ""}));
+                         ::testing::Values(RecurLabelCase{"daily", "daily"}, RecurLabelCase{"weekly:1,3", "Mo We"},
+                                           RecurLabelCase{"weekly:3,1,9,3", "We Mo We"}, RecurLabelCase{"weekly:", "weekly"},
+                                           RecurLabelCase{"monthly:15", "monthly on the 15"}, RecurLabelCase{"yearly", ""},
+                                           RecurLabelCase{"", ""}));
 
 TEST(TodoRecord, CompleteMovesARepeatingTodoAndFinishesOthers)
 {
@@ -102,6 +106,7 @@ TEST(TodoRecord, CompleteMovesARepeatingTodoAndFinishesOthers)
 TEST(TodoRecord, DailyTodoDoneOnTheAutumnChangeIsDueTheNextDay)
 {
     LocalZone berlin("Europe/Berlin");
+    ASSERT_EQ(QDateTime(QDate(2025, 10, 26), QTime(0, 0)).addSecs(24 * 3600).date(), QDate(2025, 10, 26));
     Clock::set(std::make_shared<FixedClock>(QDateTime(QDate(2025, 10, 26), QTime(10, 0))));
     Todo t;
     t.recur = QStringLiteral("daily");
@@ -201,6 +206,7 @@ TEST_F(TodoStore, OneBadRowIsSkippedAndTheRestListed)
 TEST_F(TodoStore, CompletionsPerDayCountsCalendarDays)
 {
     LocalZone berlin("Europe/Berlin");
+    ASSERT_EQ(QDateTime(QDate(2026, 3, 29), QTime(0, 0)).secsTo(QDateTime(QDate(2026, 3, 30), QTime(0, 0))), 23 * 3600);
     fixClock(QDateTime(QDate(2026, 3, 30), QTime(8, 0))); // the day after the spring change
     sql([](Sql &s) {
         const char *stamps[] = {"2026-03-30T07:00:00.000", "2026-03-29T23:30:00.000", "2026-03-29T00:30:00.000",
