@@ -121,7 +121,7 @@ QVariantMap Todo::toRow() const
 
 Todo Todo::fromRow(const Row &r)
 {
-    Todo t;
+    Todo t{Unstamped{}};
     t.id = r.optInteger(u"id");
     t.title = r.requireText(u"title");
     t.projectId = r.optInteger(u"projectId");
@@ -131,8 +131,9 @@ Todo Todo::fromRow(const Row &r)
     t.sortOrder = r.integer(u"sortOrder", 0);
     t.dueAt = readOptMoment(r, u"dueAt");
     t.completedAt = readOptMoment(r, u"completedAt");
-    if (auto c = readOptMoment(r, u"createdAt"))
-        t.createdAt = *c; // else the moment of reading, set at construction
+    t.createdAt = readMomentOr(r, u"createdAt", QDateTime());
+    if (!t.createdAt.isValid())
+        t.createdAt = Clock::current();
     t.buildId = r.optInteger(u"buildId");
     t.recur = r.optText(u"recur").value_or(QString());
     return t;

@@ -18,6 +18,8 @@ Swatch todoPriorityColor(TodoPriority p);
 TodoPriority todoPriorityFromOrdinal(qint64 ordinal); // outside 0..3 → none
 
 struct Todo {
+    Todo() = default;
+
     std::optional<qint64> id;
     QString title;
     std::optional<qint64> projectId;
@@ -42,6 +44,11 @@ struct Todo {
 
     QVariantMap toRow() const;
     static Todo fromRow(const Row &row);
+
+private:
+    // Reading a row takes the clock only when the stored stamp is missing: lists hold thousands.
+    struct Unstamped {};
+    explicit Todo(Unstamped) : createdAt() {}
 };
 
 } // namespace vexo
