@@ -55,7 +55,7 @@ QCoro::Task<> finishInto(QCoro::Task<std::optional<QString>> task, std::shared_p
 
 } // namespace
 
-RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent)
+RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplication::exit(0); })
 {
     setObjectName(QStringLiteral("vexoRoot"));
     setWindowTitle(QStringLiteral("VeXo Portal"));
@@ -135,7 +135,8 @@ QCoro::Task<> RootWindow::exitApp()
         m_tray->hide();
     hide();
     deleteLater();
-    QApplication::exit(0);
+    if (quit)
+        quit();
 }
 
 void RootWindow::closeEvent(QCloseEvent *e)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -39,6 +40,8 @@ public:
     // The tray menu's "Exit": a last automatic sync (at most 20 s), then the process ends.
     QCoro::Task<> exitApp();
     bool isExiting() const { return m_exiting; }
+    // What ends the process after Exit; tests put a recorder here.
+    std::function<void()> quit;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
