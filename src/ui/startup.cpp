@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
@@ -54,6 +55,12 @@ QCoro::Task<> detachLogged(QCoro::Task<T> task)
         ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
                                    ErrorLog::currentStack());
     }
+}
+
+void centreOnScreen(QWidget *w)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
 QCoro::Task<> openDatabase()
@@ -151,10 +158,9 @@ QCoro::Task<> startup()
         stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
     } catch (...) {
     }
-    if (stored) {
-        if (const auto b = parseWindowBounds(*stored))
-            g_root->applyBounds(*b);
-    }
+    const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
+    if (!bounds || !g_root->applyBounds(*bounds))
+        g_root->placeByDefault();
     BootTrace::mark(QStringLiteral("window manager"));
 
     (void)g_root->winId(); // the native window now, so its first expose can be watched
@@ -211,6 +217,7 @@ int runApplication(int argc, char **argv)
     if (!acquireInstanceLock()) {
         installVexoTheme();
         auto *w = new AlreadyRunningView;
+        centreOnScreen(w);
         w->show();
         return app.exec();
     }
@@ -225,12 +232,14 @@ int runApplication(int argc, char **argv)
         delete g_root;
         g_root = nullptr;
         auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
+        centreOnScreen(w);
         w->show();
     } catch (...) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
         installVexoTheme();
         auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
+        centreOnScreen(w);
         w->show();
     }
     return app.exec();
