@@ -164,6 +164,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does at start-up
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());

@@ -1,6 +1,9 @@
 #include "ui/startup.h"
 
 #include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/units.h"
 #include "core/async.h"
 #include "services/backup.h"
 #include "services/boot_trace.h"
@@ -38,8 +41,8 @@ int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 
 // ---- loaders that arrive with other parts of the app; each is one line to switch over ----
-QCoro::Task<> loadMoney() { co_return; }     // co_await Money::load();
-QCoro::Task<> loadUnits() { co_return; }     // co_await Units::load();
+QCoro::Task<> loadMoney() { co_await Money::load(); }
+QCoro::Task<> loadUnits() { co_await Units::load(); }
 QCoro::Task<> initReminders() { co_return; } // co_await ReminderService::instance().init();
 void startReminders() {}                     // ReminderService::instance().start();
 
@@ -207,6 +210,7 @@ bool acquireInstanceLock()
 
 int runApplication(int argc, char **argv)
 {
+    pinLocalTimeZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
