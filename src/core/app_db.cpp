@@ -276,7 +276,7 @@ QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
         auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
         if (!row)
             return std::nullopt;
-        return row->text(u"value");
+        return row->optText(u"value"); // a null value (from a peer or an import) is no value
     });
     co_return co_await job;
 }
