@@ -94,17 +94,15 @@ void AppDb::resetForTests()
 
 AppDb::AppDb()
 {
-    m_pool.setMaxThreadCount(1); // one worker: statements run in the order they are issued
-    m_pool.setExpiryTimeout(-1);
+    m_worker = std::make_unique<StoreWorker>(); // one worker: statements run in the order they are issued
     m_lastDataStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 }
 
 AppDb::~AppDb()
 {
-    m_pool.waitForDone();
-    // The connection belongs to the worker; close it there so SQLite sees one thread.
-    QtConcurrent::run(&m_pool, [this] { m_conn.reset(); }).waitForFinished();
-    m_pool.waitForDone();
+    // The connection belongs to the worker; close it there, after the jobs still queued.
+    submitRaw([this] { m_conn.reset(); }).waitForFinished();
+    m_worker.reset();
 }
 
 // ---- paths ----

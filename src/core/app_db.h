@@ -6,13 +6,14 @@
 #include "core/observable.h"
 #include "core/ops/section_ops.h"
 #include "core/sqlite.h"
+#include "core/store_worker.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
-#include <QThreadPool>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -57,7 +58,7 @@ public:
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
-        return QtConcurrent::run(&m_pool, [this, fn = std::move(fn)]() mutable -> R {
+        return submitRaw([this, fn = std::move(fn)]() mutable -> R {
             return guarded<R>([&]() -> R { return fn(connection()); });
         });
     }
@@ -66,6 +67,10 @@ public:
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
         auto fut = run(std::move(fn));
+        // Most jobs take microseconds: poll briefly rather than pay for being woken.
+        const auto until = std::chrono::steady_clock::now() + StoreWorker::kLinger;
+        while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
             fut.waitForFinished();
         else
@@ -87,11 +92,30 @@ public:
 private:
     AppDb();
     Sql &connection(); // worker thread only
-    // A job on the worker that does not open the database.
+    // A job on the worker that does not open the database. The future comes from a promise, not
+    // from QtConcurrent::run: waiting on a QtConcurrent future whose job has not started yet runs
+    // the job on the waiting thread, which would put two threads on the one connection and run
+    // jobs out of order.
     template <typename F>
     auto submitRaw(F fn) -> QFuture<std::invoke_result_t<F &>>
     {
-        return QtConcurrent::run(&m_pool, std::move(fn));
+        using R = std::invoke_result_t<F &>;
+        auto promise = std::make_shared<QPromise<R>>();
+        auto task = std::make_shared<F>(std::move(fn)); // std::function wants a copyable callable
+        QFuture<R> future = promise->future();
+        promise->start();
+        m_worker->post([promise, task] {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    (*task)();
+                else
+                    promise->addResult((*task)());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
     }
     void openOnWorker();
 
@@ -107,7 +131,7 @@ private:
         }
     }
 
-    QThreadPool m_pool;
+    std::unique_ptr<StoreWorker> m_worker;
     std::unique_ptr<Sql> m_conn; // touched on the worker only
     mutable QMutex m_pathMutex;
     QString m_dbPath;
