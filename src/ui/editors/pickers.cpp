@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
+#include "ui/icons.h"
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -83,6 +85,11 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
         QTextCharFormat head;
         head.setForeground(Vexo::faint);
         cal->setHeaderTextFormat(head);
+        // The toolkit's own month arrows are green; use the app's glyphs.
+        if (auto *prev = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+            prev->setIcon(glyphIcon(QStringLiteral("chevron_left"), VColor::text));
+        if (auto *next = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+            next->setIcon(glyphIcon(QStringLiteral("chevron_right"), VColor::text));
     });
     col->addWidget(cal);
     col->addLayout(actionRow(dlg, QStringLiteral("OK")));
@@ -114,18 +121,28 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)
     minute->setRange(0, 59);
     hour->setWrapping(true);
     minute->setWrapping(true);
-    for (QSpinBox *s : {hour, minute}) {
+    auto stepper = [](QSpinBox *s) {
         s->setAlignment(Qt::AlignCenter);
         s->setFont(vFont(22, QFont::DemiBold));
-        s->setMinimumWidth(86);
-        s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    }
+        s->setFixedWidth(78);
+        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        auto *box = new QVBoxLayout;
+        box->setSpacing(2);
+        auto *up = vIconButton(QStringLiteral("expand_less"), 20, QString(), VColor::muted);
+        auto *down = vIconButton(QStringLiteral("expand_more"), 20, QString(), VColor::muted);
+        QObject::connect(up, &QToolButton::clicked, s, [s] { s->stepUp(); });
+        QObject::connect(down, &QToolButton::clicked, s, [s] { s->stepDown(); });
+        box->addWidget(up, 0, Qt::AlignHCenter);
+        box->addWidget(s);
+        box->addWidget(down, 0, Qt::AlignHCenter);
+        return box;
+    };
     hour->setValue(initial.hour());
     minute->setValue(initial.minute());
-    row->addWidget(hour);
+    row->addLayout(stepper(hour));
     auto *colon = vLabel(QStringLiteral(":"), TextRole::titleLarge);
     row->addWidget(colon);
-    row->addWidget(minute);
+    row->addLayout(stepper(minute));
     row->addStretch(1);
     col->addLayout(row);
     col->addLayout(actionRow(dlg, QStringLiteral("OK")));

@@ -50,6 +50,7 @@ QuickCaptureDialog::QuickCaptureDialog(QWidget *parent) : VexoModal(parent, 0.54
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setTabChangesFocus(true);
+    m_field->document()->setDocumentMargin(2);
     m_field->installEventFilter(this);
     col->addWidget(m_field);
     connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -86,8 +87,8 @@ void QuickCaptureDialog::fitField()
     const QFontMetrics fm(m_field->font());
     const int line = fm.lineSpacing();
     const int lines = std::clamp(int(std::ceil(m_field->document()->size().height() / std::max(1, line))), 1, 3);
-    const QMargins pad = m_field->contentsMargins();
-    m_field->setFixedHeight(lines * line + 2 * int(m_field->document()->documentMargin()) + pad.top() + pad.bottom() + 14);
+    // Style sheet padding (6 px) and a border of up to 2 px on each side.
+    m_field->setFixedHeight(lines * line + 2 * int(m_field->document()->documentMargin()) + 2 * (6 + 2));
 }
 
 bool QuickCaptureDialog::eventFilter(QObject *watched, QEvent *event)
