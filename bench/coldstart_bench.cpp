@@ -1,0 +1,328 @@
+// Cold start to the first frame with 100k to-dos, 100k notes and 100k finance entries in the
+// database: the app (vexo-portal) against an empty Qt Widgets window (bare_window) started the
+// same way, one process after the other, in the same run.
+//
+// Each run starts a fresh process and measures
+//  - "trace": the "first frame" span's reading in the boot_trace.txt it writes (from the
+//    "db open" step for the app, from the same point after the application object for the
+//    window);
+//  - "to trace": wall time from exec until boot_trace.txt appears;
+//  - "to frame": the same less what the process did between its first frame and writing the
+//    trace (the trace's "total" minus its "first frame" reading);
+//  - VmHWM of /proc/<pid>/status once the trace is there, i.e. just after the first frame.
+// Then it is ended with SIGTERM, as a desktop session does, and the next one starts (the app's
+// instance lock allows one at a time). The database is seeded once through AppDb and reused; one
+// untimed start of each goes first so that the file cache and the app's first-run steps are out
+// of the figures.
+//
+// Platform: QT_QPA_PLATFORM as set, else xcb when DISPLAY is set (e.g. under xvfb-run -a), else
+// offscreen. VEXO_COLDSTART_RUNS sets the runs per program (10). The scratch folder follows
+// bench_common.h (tmpfs when present, VEXO_BENCH_DIR otherwise); VEXO_COLDSTART_HOME below.
+#include "bench_common.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/records/finance.h"
+#include "core/records/notes.h"
+#include "core/records/todos.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <algorithm>
+#include <vector>
+
+using namespace vexo;
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr double kGoalRatio = 3.0;
+constexpr double kGoalResidentMb = 120.0;
+constexpr int kStartTimeoutMs = 60000;
+
+struct Target {
+    const char *name;
+    QString program;
+    QString home; // LOCALAPPDATA
+};
+
+struct Sample {
+    double traceMs = 0;   // the "first frame" reading
+    double toTraceMs = 0; // exec until the trace file exists
+    double toFrameMs = 0; // the same less the time after the first frame
+    double hwmMb = 0;
+};
+
+std::map<std::string, std::vector<Sample>> g_samples;
+QString g_platform;
+
+void seed()
+{
+    AppDb::instance().runBlocking([](Sql &sql) {
+        Transaction tx(sql);
+        const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
+        const QStringList kinds{QStringLiteral("Income"), QStringLiteral("Expense"), QStringLiteral("Investment")};
+        const QStringList categories{QStringLiteral("Groceries"), QStringLiteral("Rent"), QStringLiteral("Salary"),
+                                     QStringLiteral("Travel"), QStringLiteral("Software"), QStringLiteral("Gifts")};
+        for (int i = 0; i < kRecords; ++i) {
+            Todo t;
+            t.title = QStringLiteral("To-do number %1 with a title of ordinary length").arg(i);
+            t.projectId = i % 10 < 7 ? std::nullopt : std::optional<qint64>(1 + i % 50);
+            t.onDashboard = i % 10 == 9;
+            t.priority = todoPriorityFromOrdinal(i % 4);
+            t.sortOrder = (qint64(i) * 7919) % kRecords;
+            if (i % 3)
+                t.dueAt = base.addSecs(qint64(i) * 600);
+            if (i % 10 == 3)
+                t.completedAt = base.addDays(i % 700);
+            t.createdAt = base.addSecs(qint64(i) * 60);
+            if (i % 25 == 0)
+                t.recur = QStringLiteral("daily");
+            saveRow(sql, QStringLiteral("todos"), t.toRow(), std::nullopt);
+
+            Note n;
+            n.text = QStringLiteral("Note %1\nA few lines of body text, as people write them: a list,\n- [ ] one item\n"
+                                    "- [x] another item\nand a closing sentence of moderate length.")
+                         .arg(i);
+            n.pinned = i % 50 == 0;
+            n.folder = i % 4 ? QStringLiteral("Inbox") : QStringLiteral("Work");
+            n.updatedAt = base.addSecs(qint64(i) * 300);
+            saveRow(sql, QStringLiteral("notes"), n.toRow(), std::nullopt);
+
+            FinEntry f;
+            f.title = QStringLiteral("Entry %1").arg(i);
+            f.kind = kinds[i % kinds.size()];
+            f.category = categories[i % categories.size()];
+            f.amount = 1 + (i * 37) % 5000 / 7.0;
+            f.date = base.addSecs(qint64(i) * 900);
+            f.recurring = i % 40 == 0;
+            saveRow(sql, QStringLiteral("fin_entries"), f.toRow(), std::nullopt);
+        }
+        tx.commit();
+    });
+}
+
+// Reads "<key>:  <n> kB" from /proc/<pid>/status; 0 when the process is gone.
+double statusMb(qint64 pid, const char *key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The "first frame" reading and the "total" line of a trace file; false when either is missing.
+bool readTrace(const QString &path, double &firstFrameAt, double &total)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression frame(QStringLiteral(R"(^\s*\d+ms\s+@\s*(\d+)ms\s+first frame\b)"),
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression totalLine(QStringLiteral(R"(^total:\s*(\d+)ms)"), QRegularExpression::MultilineOption);
+    const auto fm = frame.match(text);
+    const auto tm = totalLine.match(text);
+    if (!fm.hasMatch() || !tm.hasMatch())
+        return false;
+    firstFrameAt = fm.captured(1).toDouble();
+    total = tm.captured(1).toDouble();
+    return true;
+}
+
+void stop(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// One start of `t` up to its trace file; empty message on success.
+QString runOnce(const Target &t, Sample &out)
+{
+    const QString trace = QDir(t.home).filePath(QStringLiteral("VexoPortal/boot_trace.txt"));
+    QFile::remove(trace);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LOCALAPPDATA"), t.home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), g_platform);
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+
+    QElapsedTimer wall;
+    wall.start();
+    p.start(t.program, {});
+    if (!p.waitForStarted(10000))
+        return QStringLiteral("%1 did not start: %2").arg(QString::fromLatin1(t.name), p.errorString());
+    bool seen = false;
+    while (wall.elapsed() < kStartTimeoutMs) {
+        if (QFileInfo::exists(trace)) {
+            seen = true;
+            break;
+        }
+        if (p.waitForFinished(1)) // also the poll's pause
+            return QStringLiteral("%1 ended before its first frame (exit code %2)")
+                .arg(QString::fromLatin1(t.name))
+                .arg(p.exitCode());
+    }
+    out.toTraceMs = double(wall.nsecsElapsed()) / 1e6;
+    out.hwmMb = statusMb(p.processId(), "VmHWM");
+    stop(p);
+    if (!seen)
+        return QStringLiteral("%1 wrote no boot_trace.txt within %2 s").arg(QString::fromLatin1(t.name)).arg(kStartTimeoutMs / 1000);
+    double total = 0;
+    if (!readTrace(trace, out.traceMs, total))
+        return QStringLiteral("%1 wrote a trace without a \"first frame\" span").arg(QString::fromLatin1(t.name));
+    out.toFrameMs = out.toTraceMs - std::max(0.0, total - out.traceMs);
+    return {};
+}
+
+void BM_ColdStart(benchmark::State &state, const Target &t)
+{
+    std::vector<Sample> &mine = g_samples[t.name];
+    for (auto _ : state) {
+        Sample s;
+        const QString error = runOnce(t, s);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+        state.SetIterationTime(s.toTraceMs / 1e3);
+        mine.push_back(s);
+    }
+    if (mine.empty())
+        return;
+    double trace = 0, frame = 0, hwm = 0;
+    for (const Sample &s : mine) {
+        trace += s.traceMs;
+        frame += s.toFrameMs;
+        hwm = std::max(hwm, s.hwmMb);
+    }
+    state.counters["trace_ms"] = trace / double(mine.size());
+    state.counters["to_frame_ms"] = frame / double(mine.size());
+    state.counters["VmHWM_MB"] = hwm;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double medianOf(const std::vector<Sample> &s, double Sample::*field)
+{
+    std::vector<double> v;
+    for (const Sample &x : s)
+        v.push_back(x.*field);
+    return median(v);
+}
+
+void printSummary(int runs)
+{
+    const auto &app = g_samples["app"];
+    const auto &bare = g_samples["bare"];
+    if (app.empty() || bare.empty()) {
+        std::printf("\nno complete runs to compare\n");
+        return;
+    }
+    std::printf("\ncold start to the first frame, %d to-dos + %d notes + %d finance entries, platform %s, "
+                "median of %d runs each\n",
+                kRecords, kRecords, kRecords, qPrintable(g_platform), runs);
+    std::printf("%-38s %12s %12s %8s\n", "", "app", "bare window", "ratio");
+    bool ok = true;
+    auto line = [&](const char *what, double Sample::*field) {
+        const double a = medianOf(app, field), b = medianOf(bare, field);
+        const double ratio = b > 0 ? a / b : 0;
+        const bool met = ratio <= kGoalRatio;
+        ok = ok && met;
+        std::printf("%-38s %9.1f ms %9.1f ms %7.2fx%s\n", what, a, b, ratio, met ? "" : "  (over the 3x goal)");
+    };
+    line("boot_trace.txt \"first frame\" at", &Sample::traceMs);
+    line("process: exec to first frame", &Sample::toFrameMs);
+    line("process: exec to boot_trace.txt", &Sample::toTraceMs);
+    double appHwm = 0, bareHwm = 0;
+    for (const Sample &s : app)
+        appHwm = std::max(appHwm, s.hwmMb);
+    for (const Sample &s : bare)
+        bareHwm = std::max(bareHwm, s.hwmMb);
+    const bool memOk = appHwm <= kGoalResidentMb;
+    std::printf("%-38s %9.1f MB %9.1f MB %7.2fx%s\n", "resident high-water mark (VmHWM, max)", appHwm, bareHwm,
+                bareHwm > 0 ? appHwm / bareHwm : 0, memOk ? "" : "  (over the 120 MB goal)");
+    std::printf("goal (<= %.0fx the bare window, <= %.0f MB): %s\n", kGoalRatio, kGoalResidentMb,
+                ok && memOk ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    pinLocalTimeZone();
+    QCoreApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!bench::scratch().isValid()) {
+        std::fprintf(stderr, "no scratch folder\n");
+        return 1;
+    }
+    g_platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (g_platform.isEmpty())
+        g_platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
+    const int chosen = qEnvironmentVariableIntValue("VEXO_COLDSTART_RUNS");
+    const int runs = chosen > 0 ? chosen : 10;
+
+    // VEXO_COLDSTART_HOME keeps the app's seeded folder for later runs (and for profiling the
+    // app by hand with LOCALAPPDATA pointing there); it is seeded only when it has no database.
+    const QString kept = qEnvironmentVariable("VEXO_COLDSTART_HOME");
+    static const Target app{"app", QStringLiteral(VEXO_APP_PATH),
+                            kept.isEmpty() ? QDir(bench::scratch().path()).filePath(QStringLiteral("app")) : kept};
+    static const Target bare{"bare", QStringLiteral(VEXO_BARE_WINDOW_PATH),
+                             QDir(bench::scratch().path()).filePath(QStringLiteral("bare"))};
+    QDir().mkpath(bare.home);
+    QDir().mkpath(app.home);
+
+    qputenv("LOCALAPPDATA", app.home.toLocal8Bit());
+    AppDb::resetForTests();
+    if (!QFileInfo::exists(QDir(AppDb::dataDir()).filePath(QStringLiteral("vexo_portal.db")))) {
+        QElapsedTimer seeding;
+        seeding.start();
+        seed();
+        std::printf("seeded %d to-dos, %d notes and %d finance entries in %.1f s\n", kRecords, kRecords, kRecords,
+                    double(seeding.elapsed()) / 1e3);
+    }
+    AppDb::resetForTests(); // closed before the app opens it
+
+    for (const Target *t : {&app, &bare}) {
+        Sample warm;
+        const QString error = runOnce(*t, warm);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "warm-up: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    benchmark::RegisterBenchmark("coldstart/app", BM_ColdStart, app)
+        ->Iterations(runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("coldstart/bare_window", BM_ColdStart, bare)
+        ->Iterations(runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary(runs);
+    benchmark::Shutdown();
+    return 0;
+}
