@@ -13,9 +13,7 @@
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <chrono>
 #include <qcoro/qcorosignal.h>
@@ -26,17 +24,9 @@ QIcon appIcon()
 {
     static QIcon icon = [] {
         loadVexoFonts(); // also registers the bundled resources
-        QIcon i;
-        QSvgRenderer svg(QStringLiteral(":/vexo/icons/app.svg"));
-        for (int s : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            QPixmap pm(s, s);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            svg.render(&p);
-            p.end();
-            i.addPixmap(pm);
-        }
-        return i;
+        // Drawn at the sizes asked for, when they are asked for: rendering every size up front
+        // held back the first frame.
+        return QIcon(QStringLiteral(":/vexo/icons/app.svg"));
     }();
     return icon;
 }

@@ -26,6 +26,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <fcntl.h>
 #include <qcoro/qcorosignal.h>
@@ -126,6 +127,9 @@ private:
 QCoro::Task<> startup()
 {
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
+    // The fonts (and the toolkit's font database behind them) load while the database opens;
+    // the theme below waits for them.
+    (void)QtConcurrent::run(loadVexoFonts);
 
     co_await BootTrace::step(QStringLiteral("db open"), openDatabase());
 

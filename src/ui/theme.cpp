@@ -75,21 +75,21 @@ void switchPalette(bool lightSet)
 
 bool loadVexoFonts()
 {
-    static int loaded = -1;
-    if (loaded >= 0)
-        return loaded == 1;
-    vexoInitResources();
-    static const char *files[] = {
-        ":/vexo/fonts/Inter_400Regular.ttf",       ":/vexo/fonts/Inter_500Medium.ttf",
-        ":/vexo/fonts/Inter_600SemiBold.ttf",      ":/vexo/fonts/Inter_700Bold.ttf",
-        ":/vexo/fonts/SpaceGrotesk_500Medium.ttf", ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
-        ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",   ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
-    };
-    bool all = true;
-    for (const char *f : files)
-        all = QFontDatabase::addApplicationFont(QString::fromLatin1(f)) >= 0 && all;
-    loaded = all ? 1 : 0;
-    return all;
+    // The first font also sets up the toolkit's font database, the larger part of the cost.
+    static const bool loaded = [] {
+        vexoInitResources();
+        static const char *files[] = {
+            ":/vexo/fonts/Inter_400Regular.ttf",       ":/vexo/fonts/Inter_500Medium.ttf",
+            ":/vexo/fonts/Inter_600SemiBold.ttf",      ":/vexo/fonts/Inter_700Bold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_500Medium.ttf", ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",   ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
+        };
+        bool all = true;
+        for (const char *f : files)
+            all = QFontDatabase::addApplicationFont(QString::fromLatin1(f)) >= 0 && all;
+        return all;
+    }();
+    return loaded;
 }
 
 QString cssColor(const QColor &c)

@@ -62,6 +62,8 @@ inline const QString kHeadingFamily = QStringLiteral("Space Grotesk");
 inline const QString kIconFamily = QStringLiteral("Material Icons Round");
 
 // Registers the bundled fonts once; answers false when one of them could not be loaded.
+// Callable from any thread: start-up runs it beside the database open, and a caller that
+// comes while it runs waits for it.
 bool loadVexoFonts();
 
 // The application's style sheet and palette for the current colours.

@@ -81,3 +81,18 @@ TEST_F(RootWindowTest, ComingBackAfterTheTimeOutShowsTheLock)
     win.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return LockService::instance().isLocked(); }, 3000));
 }
+
+// The icon is drawn from its vector file when a size is asked for; a missing resource or icon
+// engine would leave the window and the tray without one.
+TEST(AppIconTest, DrawsTheVectorIconAtTheSizeAskedFor)
+{
+    for (int side : {16, 48, 256}) {
+        const QImage img = appIcon().pixmap(side, side).toImage();
+        ASSERT_EQ(img.size(), QSize(side, side));
+        int painted = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                painted += qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_GT(painted, side * side / 4) << side;
+    }
+}
