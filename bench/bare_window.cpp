@@ -1,6 +1,8 @@
 // The cold-start benchmark's baseline: an empty QMainWindow of the app's default size, started
 // like the app and reporting its first frame the way the app does, in "boot_trace.txt" under
 // $LOCALAPPDATA/VexoPortal. It keeps running until it is told to end (SIGTERM), as the app does.
+// With "--label" the window shows one line of text, which brings in the toolkit's font database:
+// the part of the app's start-up that any window with text pays.
 //
 // Its stopwatch starts once the application object exists, where the app's starts too (the
 // "db open" step), so the two "first frame" readings cover the same stretch of start-up.
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSaveFile>
 #include <QTimer>
@@ -66,6 +69,8 @@ int main(int argc, char **argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(1280, 800);
+    if (argc > 1 && qstrcmp(argv[1], "--label") == 0)
+        window.setCentralWidget(new QLabel(QStringLiteral("Bare window")));
     (void)window.winId();
     new FirstFrame(window.windowHandle(), sw);
     window.show();

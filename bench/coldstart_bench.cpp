@@ -1,6 +1,8 @@
 // Cold start to the first frame with 100k to-dos, 100k notes and 100k finance entries in the
 // database: the app (vexo-portal) against an empty Qt Widgets window (bare_window) started the
-// same way, one process after the other, in the same run.
+// same way, one process after the other, in the same run. The goal is judged against that
+// window; the same window with one label is shown beside it, since text alone makes the toolkit
+// set up its font database (most of the app's own span on the offscreen platform).
 //
 // Each run starts a fresh process and measures
 //  - "trace": the "first frame" span's reading in the boot_trace.txt it writes (from the
@@ -46,6 +48,7 @@ struct Target {
     const char *name;
     QString program;
     QString home; // LOCALAPPDATA
+    QStringList args;
 };
 
 struct Sample {
@@ -162,7 +165,7 @@ QString runOnce(const Target &t, Sample &out)
 
     QElapsedTimer wall;
     wall.start();
-    p.start(t.program, {});
+    p.start(t.program, t.args);
     if (!p.waitForStarted(10000))
         return QStringLiteral("%1 did not start: %2").arg(QString::fromLatin1(t.name), p.errorString());
     bool seen = false;
@@ -231,10 +234,19 @@ double medianOf(const std::vector<Sample> &s, double Sample::*field)
     return median(v);
 }
 
+double maxHwm(const std::vector<Sample> &s)
+{
+    double m = 0;
+    for (const Sample &x : s)
+        m = std::max(m, x.hwmMb);
+    return m;
+}
+
 void printSummary(int runs)
 {
     const auto &app = g_samples["app"];
     const auto &bare = g_samples["bare"];
+    const auto &label = g_samples["label"];
     if (app.empty() || bare.empty()) {
         std::printf("\nno complete runs to compare\n");
         return;
@@ -242,26 +254,27 @@ void printSummary(int runs)
     std::printf("\ncold start to the first frame, %d to-dos + %d notes + %d finance entries, platform %s, "
                 "median of %d runs each\n",
                 kRecords, kRecords, kRecords, qPrintable(g_platform), runs);
-    std::printf("%-38s %12s %12s %8s\n", "", "app", "bare window", "ratio");
+    std::printf("%-38s %12s %12s %8s   %14s %8s\n", "", "app", "bare window", "ratio", "window+label", "ratio");
     bool ok = true;
-    auto line = [&](const char *what, double Sample::*field) {
-        const double a = medianOf(app, field), b = medianOf(bare, field);
-        const double ratio = b > 0 ? a / b : 0;
-        const bool met = ratio <= kGoalRatio;
-        ok = ok && met;
-        std::printf("%-38s %9.1f ms %9.1f ms %7.2fx%s\n", what, a, b, ratio, met ? "" : "  (over the 3x goal)");
+    auto row = [&](const char *what, const char *unit, double a, double b, double c, bool met, const char *miss) {
+        std::printf("%-38s %9.1f %s %9.1f %s %7.2fx", what, a, unit, b, unit, b > 0 ? a / b : 0);
+        if (c > 0)
+            std::printf("   %11.1f %s %7.2fx", c, unit, a / c);
+        std::printf("%s\n", met ? "" : miss);
     };
-    line("boot_trace.txt \"first frame\" at", &Sample::traceMs);
-    line("process: exec to first frame", &Sample::toFrameMs);
-    line("process: exec to boot_trace.txt", &Sample::toTraceMs);
-    double appHwm = 0, bareHwm = 0;
-    for (const Sample &s : app)
-        appHwm = std::max(appHwm, s.hwmMb);
-    for (const Sample &s : bare)
-        bareHwm = std::max(bareHwm, s.hwmMb);
+    auto timeRow = [&](const char *what, double Sample::*field) {
+        const double a = medianOf(app, field), b = medianOf(bare, field);
+        const bool met = b > 0 && a / b <= kGoalRatio;
+        ok = ok && met;
+        row(what, "ms", a, b, label.empty() ? 0 : medianOf(label, field), met, "  <- over 3x the bare window");
+    };
+    timeRow("boot_trace.txt \"first frame\" at", &Sample::traceMs);
+    timeRow("process: exec to first frame", &Sample::toFrameMs);
+    timeRow("process: exec to boot_trace.txt", &Sample::toTraceMs);
+    const double appHwm = maxHwm(app);
     const bool memOk = appHwm <= kGoalResidentMb;
-    std::printf("%-38s %9.1f MB %9.1f MB %7.2fx%s\n", "resident high-water mark (VmHWM, max)", appHwm, bareHwm,
-                bareHwm > 0 ? appHwm / bareHwm : 0, memOk ? "" : "  (over the 120 MB goal)");
+    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk,
+        "  <- over 120 MB");
     std::printf("goal (<= %.0fx the bare window, <= %.0f MB): %s\n", kGoalRatio, kGoalResidentMb,
                 ok && memOk ? "met" : "missed");
 }
@@ -287,10 +300,13 @@ int main(int argc, char **argv)
     // app by hand with LOCALAPPDATA pointing there); it is seeded only when it has no database.
     const QString kept = qEnvironmentVariable("VEXO_COLDSTART_HOME");
     static const Target app{"app", QStringLiteral(VEXO_APP_PATH),
-                            kept.isEmpty() ? QDir(bench::scratch().path()).filePath(QStringLiteral("app")) : kept};
+                            kept.isEmpty() ? QDir(bench::scratch().path()).filePath(QStringLiteral("app")) : kept, {}};
     static const Target bare{"bare", QStringLiteral(VEXO_BARE_WINDOW_PATH),
-                             QDir(bench::scratch().path()).filePath(QStringLiteral("bare"))};
+                             QDir(bench::scratch().path()).filePath(QStringLiteral("bare")), {}};
+    static const Target label{"label", bare.program, QDir(bench::scratch().path()).filePath(QStringLiteral("label")),
+                              {QStringLiteral("--label")}};
     QDir().mkpath(bare.home);
+    QDir().mkpath(label.home);
     QDir().mkpath(app.home);
 
     qputenv("LOCALAPPDATA", app.home.toLocal8Bit());
@@ -304,7 +320,7 @@ int main(int argc, char **argv)
     }
     AppDb::resetForTests(); // closed before the app opens it
 
-    for (const Target *t : {&app, &bare}) {
+    for (const Target *t : {&app, &bare, &label}) {
         Sample warm;
         const QString error = runOnce(*t, warm);
         if (!error.isEmpty()) {
@@ -318,6 +334,10 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("coldstart/bare_window", BM_ColdStart, bare)
+        ->Iterations(runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("coldstart/bare_window_with_label", BM_ColdStart, label)
         ->Iterations(runs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
