@@ -1,0 +1,34 @@
+#include "ui/screens/shell_bridges.h"
+
+#include "core/app_db.h"
+
+namespace vexo {
+
+IdleFocus &IdleFocus::instance()
+{
+    static IdleFocus f;
+    return f;
+}
+
+IdleAlerts &IdleAlerts::instance()
+{
+    static IdleAlerts a;
+    return a;
+}
+
+QCoro::Task<QList<ShellAlert>> IdleAlerts::compute() { co_return fixedForTests; }
+
+ShellHooks &ShellHooks::instance()
+{
+    static ShellHooks h;
+    return h;
+}
+
+QCoro::Task<bool> hasAnyProject()
+{
+    auto job = AppDb::instance().run(
+        [](Sql &sql) { return sql.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM projects)")).toInt() == 1; });
+    co_return co_await job;
+}
+
+} // namespace vexo
