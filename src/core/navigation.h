@@ -17,7 +17,8 @@ ObservableValue &portalNavProject();
 ObservableValue &assistantPrefill();
 // Every change asks the projects section to open its new-project editor.
 ObservableInt &portalAddTick();
-// True while a shell is mounted and able to navigate.
+// True while a shell is mounted and able to navigate. Each shell calls the setter with true when
+// it starts and with false when it ends; the value stays true while any shell is mounted.
 bool portalShellMounted();
 void setPortalShellMounted(bool mounted);
 

@@ -53,6 +53,7 @@ public:
     void reloadNow();
     quint64 generation() const { return m_generation; }
     int loads() const { return m_loads; } // how many loads were started (tests)
+    bool pending() const { return m_timer.isActive(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -59,7 +59,7 @@ TEST(NavFallback, UnavailableSectionGivesWayToTheDashboardButSettingsNever)
 {
     QHash<S, SectionRule> rules;
     rules[S::gaming] = SectionRule{true, DayTime{18, 0}, DayTime{23, 30}};
-    rules[S::habits] = SectionRule{false};
+    rules[S::habits] = SectionRule{false, {}, {}};
     NavState nav;
     nav.go(int(S::gaming));
     EXPECT_FALSE(nav.fallBack(rules, QTime(19, 0)));

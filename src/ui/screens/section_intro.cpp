@@ -20,12 +20,12 @@ QCoro::Task<> SectionIntro::maybeShow(QPointer<QWidget> context, PortalSection s
     const auto intro = sectionIntroFor(section);
     if (!intro)
         co_return;
-    AppDb &db = AppDb::instance();
     const QString key = settingKey(section);
-    const auto stored = co_await db.getSetting(key);
-    if (!stored.value_or(QString()).isEmpty())
+    const auto stored = co_await AppDb::instance().getSetting(key);
+    // a shell that ended meanwhile offered nothing, so nothing is marked seen
+    if (!stored.value_or(QString()).isEmpty() || !context)
         co_return;
-    co_await db.setSetting(key, QStringLiteral("seen"));
+    co_await AppDb::instance().setSetting(key, QStringLiteral("seen"));
     if (!context)
         co_return;
     auto *dialog = new SectionIntroDialog(section, *intro, context);

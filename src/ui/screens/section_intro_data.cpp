@@ -34,38 +34,38 @@ QHash<PortalSection, SectionIntroText> buildIntros()
     m[S::subscriptions] = {h("Every recurring cost, before it surprises you."),
                            {p("euro_rounded", "Monthly and yearly totals at a glance, with the next payment date for each one."),
                             p("notifications_active_rounded", "Renewal warnings ahead of time — especially the yearly ones that are easy to forget."),
-                            p("event_busy_rounded", "Mark one as \"not renewing\" and it runs to its end date, then stops counting.")}};
+                            p("hourglass_bottom_rounded", "Mark one as \"not renewing\" and it runs to its end date, then stops counting.")}};
     m[S::events] = {h("One calendar for everything, not just meetings."),
                     {p("flight_takeoff_rounded", "Flights, hotels, events and investments — with tickets attached and a booked/to-book status."),
-                     p("layers_rounded", "Turn on \"Everything\" and your to-dos, habits, workouts, renewals and journal moods appear on the grid too."),
-                     p("event_available_rounded", "Add a read-only Google Calendar in Settings to see those events here as well.")}};
+                     p("dashboard_customize_rounded", "Turn on \"Everything\" and your to-dos, habits, workouts, renewals and journal moods appear on the grid too."),
+                     p("sync_rounded", "Add a read-only Google Calendar in Settings to see those events here as well.")}};
     m[S::finances] = {h("Your money, stored only on this device."),
-                      {p("bar_chart_rounded", "Income, expenses and investments per month, with a 12-month trend and budgets per category."),
-                       p("account_balance_rounded", "Savings, house equity, inventory value and debts roll up into one net-worth figure."),
-                       p("work_rounded", "Add a business profile to keep freelance income separate from personal — with invoices attached.")}};
+                      {p("trending_up_rounded", "Income, expenses and investments per month, with a 12-month trend and budgets per category."),
+                       p("savings_rounded", "Savings, house equity, inventory value and debts roll up into one net-worth figure."),
+                       p("receipt_long_rounded", "Add a business profile to keep freelance income separate from personal — with invoices attached.")}};
     m[S::habits] = {h("Small things, kept alive."),
-                    {p("check_circle_rounded", "Tick a habit each day and watch the streak grow. Tap an older day to fix a miss."),
-                     p("date_range_rounded", "Give a habit a weekday schedule — rest days will not break your streak.")}};
+                    {p("local_fire_department_rounded", "Tick a habit each day and watch the streak grow. Tap an older day to fix a miss."),
+                     p("today_rounded", "Give a habit a weekday schedule — rest days will not break your streak.")}};
     m[S::workout] = {h("Train, log, and see it add up."),
                      {p("fitness_center_rounded", "Build a routine from 100 exercises with how-to images, or add your own."),
                       p("trending_up_rounded", "Check exercises off and log the weight — the app suggests the next step up when you are ready."),
-                      p("accessibility_new_rounded", "The muscle map shows what your routine actually hits, and the week view respects rest days.")}};
+                      p("self_improvement_rounded", "The muscle map shows what your routine actually hits, and the week view respects rest days.")}};
     m[S::cooking] = {h("Your recipes, the way you actually cook."),
-                     {p("scale_rounded", "Ingredients scale with servings, and switch between metric and US units."),
+                     {p("tune_rounded", "Ingredients scale with servings, and switch between metric and US units."),
                       p("checklist_rounded", "Cook mode ticks off ingredients and steps as you go."),
-                      p("shopping_cart_rounded", "Send a recipe to the shopping list — repeats are merged.")}};
+                      p("shopping_basket_rounded", "Send a recipe to the shopping list — repeats are merged.")}};
     m[S::journal] = {h("A private line a day."),
-                     {p("mood_rounded", "Pick a mood and write as much or as little as you like. One entry per day, photos welcome."),
-                      p("calendar_view_month_rounded", "The heatmap colours your year by mood, and streaks count the days you showed up."),
+                     {p("edit_rounded", "Pick a mood and write as much or as little as you like. One entry per day, photos welcome."),
+                      p("grid_view_rounded", "The heatmap colours your year by mood, and streaks count the days you showed up."),
                       p("lock_rounded", "It never leaves this device — not to us, not to anyone.")}};
     m[S::goals] = {h("Goals that move on their own."),
                    {p("flag_rounded", "Set a goal for the quarter or the year and break it into milestones."),
-                    p("link_rounded", "Link a goal to a project or habit and its progress fills in from the work you already log."),
+                    p("rocket_launch_rounded", "Link a goal to a project or habit and its progress fills in from the work you already log."),
                     p("insights_rounded", "The Reviews tab sums up your month or year — todos, habits, focus hours, books, cashflow.")}};
     m[S::focus] = {h("Deep work, counted."),
                    {p("timer_rounded", "Pick a length, pick what you are working on, and start. The timer follows you around the app."),
                     p("rocket_launch_rounded", "Sessions log against the project, so your week adds up without you tracking it by hand."),
-                    p("block_rounded", "Block distracting sections while a session runs — the dashboard and Focus stay reachable.")}};
+                    p("lock_rounded", "Block distracting sections while a session runs — the dashboard and Focus stay reachable.")}};
     return m;
 }
 

@@ -16,7 +16,12 @@ IdleAlerts &IdleAlerts::instance()
     return a;
 }
 
-QCoro::Task<QList<ShellAlert>> IdleAlerts::compute() { co_return fixedForTests; }
+QCoro::Task<QList<ShellAlert>> IdleAlerts::compute()
+{
+    // a copy: QCoro's co_return moves from whatever lvalue it is handed, members included
+    QList<ShellAlert> out = fixedForTests;
+    co_return out;
+}
 
 ShellHooks &ShellHooks::instance()
 {

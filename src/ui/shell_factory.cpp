@@ -1,0 +1,9 @@
+#include "ui/shell_factory.h"
+
+#include "ui/screens/home_shell.h"
+
+namespace vexo {
+
+QWidget *createHomeShell(QWidget *parent) { return new HomeShell(parent); }
+
+} // namespace vexo
