@@ -166,7 +166,5 @@ TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
 
     VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
-    for (int i = 0; i < 200 && !again.isOpen(); ++i)
-        QTest::qWait(10); // the stored state arrives from the store's worker
-    EXPECT_TRUE(again.isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.isOpen(); }, 3000));
 }
