@@ -138,9 +138,12 @@ HotkeySheet::HotkeySheet(QWidget *parent) : QDialog(parent)
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
     lay->addLayout(head);
-    lay->addWidget(new HotkeyList(true, this), 1);
+    auto *list = new HotkeyList(true, this);
+    lay->addWidget(list, 1);
     setMaximumSize(460, 560);
-    resize(460, 560);
+    // as small as the content allows: the header plus the rows, up to the maximum
+    const QWidget *rows = list->findChild<QScrollArea *>()->widget();
+    resize(460, qMin(560, 18 + 30 + 6 + rows->sizeHint().height() + 8));
 }
 
 HotkeySheet *showHotkeys(QWidget *context)

@@ -3,6 +3,7 @@
 #include "ui/icons.h"
 #include "ui/screens/nav_model.h"
 #include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -47,7 +48,7 @@ PendingSectionView::PendingSectionView(int index, QWidget *parent) : QWidget(par
 {
     setObjectName(QStringLiteral("pendingSection"));
     auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(26, 22, 26, 16);
+    lay->setContentsMargins(vPadFor(false));
     lay->setSpacing(0);
 
     auto *title = new QLabel(viewLabel(index), this);
@@ -72,9 +73,17 @@ PendingSectionView::PendingSectionView(int index, QWidget *parent) : QWidget(par
     setTextRole(note, TextRole::muted);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
-    note->setMaximumWidth(420);
+    note->setFixedWidth(420);
+    // a centred item gets its size hint, not its height for the width: give it the wrapped height
+    note->setMinimumHeight(note->heightForWidth(420));
     lay->addWidget(note, 0, Qt::AlignHCenter);
     lay->addStretch(3);
+}
+
+void PendingSectionView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layout()->setContentsMargins(vPad(this));
 }
 
 } // namespace vexo

@@ -13,6 +13,9 @@ public:
     explicit PendingSectionView(int index, QWidget *parent = nullptr);
     int viewIndex() const { return m_index; }
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     int m_index;
 };
