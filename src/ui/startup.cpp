@@ -2,18 +2,26 @@
 
 #include "core/app_db.h"
 #include "core/async.h"
+#include "services/backup.h"
 #include "services/boot_trace.h"
 #include "services/error_log.h"
+#include "services/folder_sync.h"
+#include "services/gcal_service.h"
+#include "services/lock_service.h"
+#include "services/sync_service.h"
+#include "ui/root_window.h"
+#include "ui/startup_views.h"
+#include "ui/theme.h"
+#include "ui/window_bounds.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFutureWatcher>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QLocale>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QStyleFactory>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWindow>
 #include <chrono>
 #include <fcntl.h>
 #include <qcoro/qcorosignal.h>
@@ -26,6 +34,149 @@ namespace {
 
 // Held for the life of the process; the kernel drops the lock when the process ends.
 int g_lockFd = -1;
+RootWindow *g_root = nullptr;
+
+// ---- loaders that arrive with other parts of the app; each is one line to switch over ----
+QCoro::Task<> loadMoney() { co_return; }     // co_await Money::load();
+QCoro::Task<> loadUnits() { co_return; }     // co_await Units::load();
+QCoro::Task<> initReminders() { co_return; } // co_await ReminderService::instance().init();
+void startReminders() {}                     // ReminderService::instance().start();
+
+// Runs a task nobody waits for; what it throws goes to the error log as uncaught.
+template <typename T>
+QCoro::Task<> detachLogged(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
+    }
+}
+
+QCoro::Task<> openDatabase()
+{
+    QFuture<void> opening = AppDb::instance().run([](Sql &) {});
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(opening);
+    if (!opening.isFinished()) {
+        auto done = co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::seconds(15));
+        if (!done && !opening.isFinished())
+            throw SqlError(QStringLiteral("Opening the database took longer than 15 seconds."));
+    }
+    opening.waitForFinished(); // rethrows the open's error
+}
+
+// After the first frame: the background services, then the trace goes to disk.
+QCoro::Task<> afterFirstFrame()
+{
+    BootTrace::mark(QStringLiteral("first frame"));
+    co_await initReminders();
+    BootTrace::mark(QStringLiteral("reminders"));
+    startReminders();
+    QTimer::singleShot(5000, qApp, [] { detachLogged(BackupService::runIfDue()); });
+    const std::optional<QString> server = co_await AppDb::instance().getSetting(QStringLiteral("sync_server_on"));
+    if (server && *server == QStringLiteral("1"))
+        detachLogged(SyncService::instance().start());
+    detachLogged(SyncService::instance().autoSyncIfEnabled());
+    SyncService::instance().startLive();
+    detachLogged(FolderSync::instance().autoSyncIfEnabled());
+    detachLogged(GCalService::refresh());
+    BootTrace::mark(QStringLiteral("background services"));
+    BootTrace::flush();
+}
+
+// Calls `fn` once, on the event-loop turn after the window's first expose has been painted.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWindow *w, std::function<void()> fn) : QObject(w), m_fn(std::move(fn)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = static_cast<QWindow *>(o);
+        if (e->type() == QEvent::Expose && w->isExposed()) {
+            w->removeEventFilter(this);
+            // Queued: runs after the expose has been painted and flushed.
+            QTimer::singleShot(0, this, [this] {
+                auto fn = std::move(m_fn);
+                deleteLater();
+                fn();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+QCoro::Task<> startup()
+{
+    QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
+
+    co_await BootTrace::step(QStringLiteral("db open"), openDatabase());
+
+    try {
+        const std::optional<QString> mode = co_await AppDb::instance().getSetting(QStringLiteral("theme_mode"));
+        Vexo::use(mode && *mode == QStringLiteral("light"));
+    } catch (...) {
+    }
+    installVexoTheme();
+    BootTrace::mark(QStringLiteral("theme"));
+
+    try {
+        co_await loadMoney();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("money"));
+    try {
+        co_await loadUnits();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("units"));
+    try {
+        co_await LockService::instance().initialLock();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("lock"));
+
+    ErrorLog::instance().install();
+
+    g_root = new RootWindow;
+    std::optional<QString> stored;
+    try {
+        stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
+    } catch (...) {
+    }
+    if (stored) {
+        if (const auto b = parseWindowBounds(*stored))
+            g_root->applyBounds(*b);
+    }
+    BootTrace::mark(QStringLiteral("window manager"));
+
+    (void)g_root->winId(); // the native window now, so its first expose can be watched
+    new FirstFrame(g_root->windowHandle(), [] { detachLogged(afterFirstFrame()); });
+    g_root->show();
+}
+
+} // namespace
+
+VexoApplication::VexoApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool VexoApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(ErrorLog::kToolkitTag, QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(ErrorLog::kToolkitTag, QStringLiteral("unknown exception"), ErrorLog::currentStack());
+    }
+    return false;
+}
 
 bool acquireInstanceLock()
 {
@@ -48,93 +199,38 @@ bool acquireInstanceLock()
     }
 }
 
-QWidget *messageWindow(const QString &title, const QString &body, const QString &detail, bool withOk)
-{
-    auto *w = new QWidget;
-    w->setWindowTitle(QStringLiteral("VeXo Portal"));
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(24, 24, 24, 24);
-    auto *t = new QLabel(title);
-    QFont f = t->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    t->setFont(f);
-    t->setAlignment(Qt::AlignCenter);
-    lay->addWidget(t);
-    auto *b = new QLabel(body);
-    b->setWordWrap(true);
-    b->setAlignment(Qt::AlignCenter);
-    b->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lay->addWidget(b);
-    if (!detail.isEmpty()) {
-        auto *d = new QPlainTextEdit(detail);
-        d->setReadOnly(true);
-        lay->addWidget(d, 1);
-    }
-    if (withOk) {
-        auto *ok = new QPushButton(QStringLiteral("OK"));
-        QObject::connect(ok, &QPushButton::clicked, qApp, [] { QApplication::exit(0); });
-        lay->addWidget(ok, 0, Qt::AlignCenter);
-    }
-    w->resize(520, detail.isEmpty() ? 200 : 420);
-    return w;
-}
-
-QCoro::Task<> openDatabase()
-{
-    QFuture<void> opening = AppDb::instance().run([](Sql &) {});
-    QFutureWatcher<void> watcher;
-    watcher.setFuture(opening);
-    if (!opening.isFinished()) {
-        auto done = co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::seconds(15));
-        if (!done && !opening.isFinished())
-            throw SqlError(QStringLiteral("Opening the database took longer than 15 seconds."));
-    }
-    opening.waitForFinished(); // rethrows the open's error
-}
-
-QCoro::Task<> startup()
-{
-    co_await BootTrace::step(QStringLiteral("db open"), openDatabase());
-    BootTrace::mark(QStringLiteral("theme"));
-    BootTrace::mark(QStringLiteral("money"));
-    BootTrace::mark(QStringLiteral("units"));
-    BootTrace::mark(QStringLiteral("lock"));
-    ErrorLog::instance().install();
-    auto *win = new QMainWindow;
-    win->setWindowTitle(QStringLiteral("VeXo Portal"));
-    auto *label = new QLabel(QStringLiteral("VeXo Portal"));
-    label->setAlignment(Qt::AlignCenter);
-    win->setCentralWidget(label);
-    win->resize(1100, 720);
-    BootTrace::mark(QStringLiteral("window manager"));
-    win->show();
-    QTimer::singleShot(0, win, [] {
-        BootTrace::mark(QStringLiteral("first frame"));
-        BootTrace::flush();
-    });
-}
-
-} // namespace
-
 int runApplication(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
+    QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     if (!acquireInstanceLock()) {
-        QWidget *w = messageWindow(QStringLiteral("VeXo Portal is already running"),
-                                   QStringLiteral("Switch to the open window \u2014 this copy will close."), {}, true);
+        installVexoTheme();
+        auto *w = new AlreadyRunningView;
         w->show();
         return app.exec();
     }
     try {
         blockOn(startup());
+        // Closing the main window only hides it; the tray's Exit ends the process.
+        QApplication::setQuitOnLastWindowClosed(false);
     } catch (const std::exception &e) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QString::fromUtf8(e.what()), stack);
-        QWidget *w = messageWindow(QStringLiteral("VeXo Portal couldn't start"), QString::fromUtf8(e.what()), stack, false);
+        installVexoTheme();
+        delete g_root;
+        g_root = nullptr;
+        auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
+        w->show();
+    } catch (...) {
+        const QString stack = ErrorLog::currentStack();
+        ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
+        installVexoTheme();
+        auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
         w->show();
     }
     return app.exec();

@@ -1,14 +1,32 @@
-// The program's entry after the toolkit is up: instance lock, database, palette, window.
+// The program's entry after the toolkit is up: instance lock, database, palette, lock state,
+// window, and the background services once the first frame is on screen.
 #pragma once
 
+#include <QApplication>
 #include <QString>
-
-class QWidget;
 
 namespace vexo {
 
-// Runs the start-up steps and shows the first window; returns false when the process should
-// show nothing more (the already-running or error view is up).
+class RootWindow;
+
+// Logs an exception that escapes an event handler under the toolkit's tag instead of ending
+// the process.
+class VexoApplication : public QApplication {
+    Q_OBJECT
+public:
+    VexoApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Runs start-up and the event loop; the process's exit code.
 int runApplication(int argc, char **argv);
+
+// Image cache limits: images are bounded by bytes in the pixmap cache.
+inline constexpr int kImageCacheMaxImages = 2000;
+inline constexpr qint64 kImageCacheBytes = 536870912;
+
+// Takes "portal.lock" in the base folder (created when missing, never deleted) with an
+// exclusive, non-waiting flock held for the life of the process. False on any failure.
+bool acquireInstanceLock();
 
 } // namespace vexo

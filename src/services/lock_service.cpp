@@ -1,0 +1,161 @@
+#include "services/lock_service.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <atomic>
+
+namespace vexo {
+
+namespace {
+const QString kEnabled = QStringLiteral("lock_enabled");
+const QString kSalt = QStringLiteral("lock_salt");
+const QString kHash = QStringLiteral("lock_hash");
+const QString kTimeout = QStringLiteral("lock_timeout_min");
+const QString kBiometric = QStringLiteral("lock_biometric");
+} // namespace
+
+namespace {
+std::atomic<int> g_compares{0};
+} // namespace
+
+int constantTimeEqualsCalls() { return g_compares.load(); }
+
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    g_compares.fetch_add(1);
+    // Walk the longer input whole, so that neither a length nor a first difference shows in time.
+    const qsizetype n = qMax(a.size(), b.size());
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? uchar(a[i]) : 0;
+        const unsigned char y = i < b.size() ? uchar(b[i]) : 0;
+        diff |= unsigned(x ^ y);
+    }
+    return diff == 0;
+}
+
+LockService &LockService::instance()
+{
+    static LockService service;
+    return service;
+}
+
+void LockService::resetForTests()
+{
+    locked.set(false);
+    m_backgroundedAt.reset();
+    m_biometrics = true;
+}
+
+QCoro::Task<bool> LockService::isEnabled()
+{
+    const std::optional<QString> v = co_await AppDb::instance().getSetting(kEnabled);
+    co_return v && *v == QStringLiteral("1");
+}
+
+QCoro::Task<int> LockService::timeoutMinutes()
+{
+    const std::optional<QString> v = co_await AppDb::instance().getSetting(kTimeout);
+    if (!v)
+        co_return kDefaultTimeoutMinutes;
+    bool ok = false;
+    const int minutes = v->trimmed().toInt(&ok);
+    co_return ok ? minutes : kDefaultTimeoutMinutes;
+}
+
+QCoro::Task<> LockService::setTimeoutMinutes(int minutes)
+{
+    co_await AppDb::instance().setSetting(kTimeout, QString::number(minutes));
+}
+
+QCoro::Task<bool> LockService::useBiometrics()
+{
+    const std::optional<QString> v = co_await AppDb::instance().getSetting(kBiometric);
+    m_biometrics = !(v && *v == QStringLiteral("0"));
+    co_return m_biometrics;
+}
+
+QCoro::Task<> LockService::initialLock()
+{
+    co_await useBiometrics();
+    const bool on = co_await isEnabled();
+    locked.set(on);
+}
+
+void LockService::noteBackgrounded() { m_backgroundedAt = Clock::current(); }
+
+QCoro::Task<> LockService::maybeRelock()
+{
+    const bool on = co_await isEnabled();
+    if (!on || isLocked() || !m_backgroundedAt)
+        co_return;
+    const QDateTime since = *m_backgroundedAt;
+    const int timeout = co_await timeoutMinutes();
+    const qint64 minutes = since.secsTo(Clock::current()) / 60;
+    if (minutes >= timeout)
+        locked.set(true);
+    m_backgroundedAt.reset();
+}
+
+void LockService::unlock()
+{
+    locked.set(false);
+    m_backgroundedAt.reset();
+}
+
+QCoro::Task<bool> LockService::tryBiometric()
+{
+    // No biometric service on this platform.
+    co_return false;
+}
+
+QCoro::Task<bool> LockService::verifyPasscode(QString code)
+{
+    const std::optional<QString> salt = co_await AppDb::instance().getSetting(kSalt);
+    const std::optional<QString> hash = co_await AppDb::instance().getSetting(kHash);
+    if (!salt || !hash || salt->isEmpty() || hash->isEmpty())
+        co_return false;
+    co_return constantTimeEquals(_hash(code, *salt).toUtf8(), hash->toUtf8());
+}
+
+QCoro::Task<bool> LockService::enable(QString code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.size() < kMinCodeLength)
+        co_return false;
+    const QString salt = _newSalt();
+    co_await AppDb::instance().setSetting(kSalt, salt);
+    co_await AppDb::instance().setSetting(kHash, _hash(trimmed, salt));
+    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("1"));
+    co_return true;
+}
+
+QCoro::Task<bool> LockService::disable(QString code)
+{
+    const bool ok = co_await verifyPasscode(code);
+    if (!ok)
+        co_return false;
+    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("0"));
+    co_await AppDb::instance().setSetting(kHash, QString());
+    co_await AppDb::instance().setSetting(kSalt, QString());
+    locked.set(false);
+    co_return true;
+}
+
+QString LockService::_hash(const QString &code, const QString &salt)
+{
+    const QByteArray text = (salt + QStringLiteral("::") + code.trimmed()).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+QString LockService::_newSalt()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 4);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+} // namespace vexo

@@ -1,0 +1,249 @@
+#include "ui/root_window.h"
+
+#include "core/app_db.h"
+#include "services/lock_service.h"
+#include "services/sync_service.h"
+#include "ui/lock_screen.h"
+#include "ui/shell_factory.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFutureInterface>
+#include <QFutureWatcher>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <chrono>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+QIcon appIcon()
+{
+    static QIcon icon = [] {
+        loadVexoFonts(); // also registers the bundled resources
+        QIcon i;
+        QSvgRenderer svg(QStringLiteral(":/vexo/icons/app.svg"));
+        for (int s : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            QPixmap pm(s, s);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            svg.render(&p);
+            p.end();
+            i.addPixmap(pm);
+        }
+        return i;
+    }();
+    return icon;
+}
+
+namespace {
+
+// Awaits a task to its end and ignores what it yields or throws; reports through `done`.
+QCoro::Task<> finishInto(QCoro::Task<std::optional<QString>> task, std::shared_ptr<QFutureInterface<void>> done)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    done->reportFinished();
+}
+
+} // namespace
+
+RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplication::exit(0); })
+{
+    setObjectName(QStringLiteral("vexoRoot"));
+    setWindowTitle(QStringLiteral("VeXo Portal"));
+    setWindowIcon(appIcon());
+    setMinimumSize(360, 420);
+    resize(1280, 800);
+    m_gate = new LockGate([](QWidget *parent) { return createHomeShell(parent); }, this);
+    setCentralWidget(m_gate);
+
+    m_boundsTimer.setSingleShot(true);
+    m_boundsTimer.setInterval(kBoundsSaveDelayMs);
+    connect(&m_boundsTimer, &QTimer::timeout, this, &RootWindow::saveBoundsNow);
+    initTray();
+}
+
+RootWindow::~RootWindow()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+void RootWindow::initTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qDebug().noquote() << "tray init failed: no system tray on this desktop";
+        return;
+    }
+    m_tray = new QSystemTrayIcon(appIcon(), this);
+    m_tray->setToolTip(QStringLiteral("VeXo Portal"));
+    m_trayMenu = new QMenu(this);
+    QAction *show = m_trayMenu->addAction(QStringLiteral("Open VeXo Portal"));
+    show->setData(QStringLiteral("show"));
+    m_trayMenu->addSeparator();
+    QAction *exit = m_trayMenu->addAction(QStringLiteral("Exit"));
+    exit->setData(QStringLiteral("exit"));
+    connect(show, &QAction::triggered, this, &RootWindow::showAndFocus);
+    connect(exit, &QAction::triggered, this, [this] { QCoro::connect(exitApp(), this, [] {}); });
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
+            showAndFocus();
+    });
+    m_tray->show();
+}
+
+void RootWindow::showAndFocus()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+QCoro::Task<> RootWindow::exitApp()
+{
+    if (m_exiting)
+        co_return;
+    m_exiting = true;
+    // The window stays usable while the last sync runs.
+    auto done = std::make_shared<QFutureInterface<void>>();
+    done->reportStarted();
+    finishInto(SyncService::instance().autoSyncIfEnabled(), done);
+    if (!done->isFinished()) {
+        QFutureWatcher<void> watcher;
+        watcher.setFuture(done->future());
+        co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::milliseconds(kExitSyncTimeoutMs));
+    }
+    if (m_boundsTimer.isActive()) {
+        m_boundsTimer.stop();
+        try {
+            co_await AppDb::instance().setSetting(QStringLiteral("window_bounds"), formatWindowBounds(currentBounds()));
+        } catch (...) {
+        }
+    }
+    if (m_tray)
+        m_tray->hide();
+    hide();
+    deleteLater();
+    if (quit)
+        quit();
+}
+
+void RootWindow::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    if (m_exiting)
+        return;
+    if (!m_tray) {
+        // Without a tray a hidden window could never be reached again: closing means Exit.
+        QCoro::connect(exitApp(), this, [] {});
+        return;
+    }
+    hide();
+}
+
+WindowBounds RootWindow::currentBounds() const
+{
+    // Position of the frame, size of the client area: what move() and resize() take back.
+    return WindowBounds{double(x()), double(y()), double(width()), double(height())};
+}
+
+bool RootWindow::applyBounds(const WindowBounds &b)
+{
+    const QRect r(int(std::lround(b.l)), int(std::lround(b.t)), int(std::lround(b.w)), int(std::lround(b.h)));
+    if (r.width() <= 0 || r.height() <= 0)
+        return false;
+    // A rectangle on no screen (a monitor since unplugged) would open the window out of reach.
+    bool onScreen = false;
+    for (QScreen *s : QGuiApplication::screens())
+        onScreen = onScreen || s->availableGeometry().intersects(r);
+    if (!onScreen && !QGuiApplication::screens().isEmpty())
+        return false;
+    m_restoring = true;
+    move(r.topLeft());
+    resize(r.size());
+    m_restoring = false;
+    m_lastBounds = formatWindowBounds(currentBounds());
+    return true;
+}
+
+void RootWindow::scheduleBoundsSave()
+{
+    if (m_restoring || !isVisible() || isMinimized())
+        return;
+    m_boundsTimer.start();
+}
+
+void RootWindow::saveBoundsNow()
+{
+    const QString text = formatWindowBounds(currentBounds());
+    if (text == m_lastBounds)
+        return;
+    m_lastBounds = text;
+    // Best effort: a failed write keeps the previous bounds.
+    QCoro::connect(AppDb::instance().setSetting(QStringLiteral("window_bounds"), text), this, [] {});
+}
+
+void RootWindow::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    scheduleBoundsSave();
+}
+
+void RootWindow::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    scheduleBoundsSave();
+}
+
+void RootWindow::noteBackgrounded()
+{
+    if (m_background)
+        return;
+    m_background = true;
+    LockService::instance().noteBackgrounded();
+}
+
+void RootWindow::noteResumed()
+{
+    if (!m_background)
+        return;
+    m_background = false;
+    QCoro::connect(LockService::instance().maybeRelock(), this, [] {});
+}
+
+void RootWindow::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) {
+        if (isMinimized())
+            noteBackgrounded();
+        else if (isVisible())
+            noteResumed();
+    }
+}
+
+void RootWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!isMinimized())
+        noteResumed();
+}
+
+void RootWindow::hideEvent(QHideEvent *e)
+{
+    QMainWindow::hideEvent(e);
+    noteBackgrounded();
+}
+
+} // namespace vexo

@@ -1,0 +1,153 @@
+#include "services/lock_service.h"
+#include "support/test_env.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+using namespace vexo;
+
+class LockServiceTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        lock().resetForTests();
+    }
+    void TearDown() override
+    {
+        lock().resetForTests();
+        StoreTest::TearDown();
+    }
+    LockService &lock() { return LockService::instance(); }
+    std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
+    void put(const char *key, const QString &value) { blockOn(store().setSetting(QString::fromLatin1(key), value)); }
+};
+
+TEST_F(LockServiceTest, EnableStoresSaltAndHashInTheSharedForm)
+{
+    EXPECT_TRUE(blockOn(lock().enable(QStringLiteral("  4711 "))));
+    const QString salt = setting("lock_salt").value_or(QString());
+    const QString hash = setting("lock_hash").value_or(QString());
+    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("1"));
+    // 16 bytes in URL-safe Base64 with its padding.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(salt).hasMatch()) << salt.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(salt.toLatin1(), QByteArray::Base64UrlEncoding).size(), 16);
+    const QByteArray expected =
+        QCryptographicHash::hash((salt + QStringLiteral("::4711")).toUtf8(), QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(hash, QString::fromLatin1(expected));
+    // Enabling does not lock at once.
+    EXPECT_FALSE(lock().isLocked());
+    // A second enable makes a new salt.
+    EXPECT_TRUE(blockOn(lock().enable(QStringLiteral("4711"))));
+    EXPECT_NE(setting("lock_salt"), salt);
+}
+
+TEST_F(LockServiceTest, ShortCodesAreRefusedAfterTrimming)
+{
+    EXPECT_FALSE(blockOn(lock().enable(QStringLiteral("    "))));
+    EXPECT_FALSE(blockOn(lock().enable(QStringLiteral(" 123 "))));
+    EXPECT_FALSE(setting("lock_salt").has_value());
+    EXPECT_FALSE(setting("lock_enabled").has_value());
+}
+
+TEST_F(LockServiceTest, AcceptsSettingsWrittenByAnotherInstallation)
+{
+    const QString salt = QStringLiteral("q83vEjRWeJASNFZ4kBI0Vg==");
+    put("lock_salt", salt);
+    put("lock_hash", QString::fromLatin1(QCryptographicHash::hash((salt + QStringLiteral("::2468")).toUtf8(),
+                                                                   QCryptographicHash::Sha256)
+                                             .toHex()));
+    put("lock_enabled", QStringLiteral("1"));
+    const int comparesBefore = constantTimeEqualsCalls();
+    EXPECT_TRUE(blockOn(lock().verifyPasscode(QStringLiteral("2468 "))));
+    EXPECT_FALSE(blockOn(lock().verifyPasscode(QStringLiteral("2469"))));
+    EXPECT_FALSE(blockOn(lock().verifyPasscode(QString())));
+    EXPECT_EQ(constantTimeEqualsCalls(), comparesBefore + 3);
+}
+
+TEST_F(LockServiceTest, NoCodeIsAcceptedWithoutSaltOrHash)
+{
+    put("lock_enabled", QStringLiteral("1"));
+    EXPECT_FALSE(blockOn(lock().verifyPasscode(QString())));
+    put("lock_hash", QString::fromLatin1(QCryptographicHash::hash("::", QCryptographicHash::Sha256).toHex()));
+    EXPECT_FALSE(blockOn(lock().verifyPasscode(QString())));
+}
+
+TEST_F(LockServiceTest, DisableNeedsTheRightCodeAndEmptiesTheStoredHash)
+{
+    ASSERT_TRUE(blockOn(lock().enable(QStringLiteral("9999"))));
+    lock().locked.set(true);
+    EXPECT_FALSE(blockOn(lock().disable(QStringLiteral("0000"))));
+    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("1"));
+    EXPECT_TRUE(lock().isLocked());
+    EXPECT_TRUE(blockOn(lock().disable(QStringLiteral("9999"))));
+    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("0"));
+    EXPECT_EQ(setting("lock_hash"), QString());
+    EXPECT_EQ(setting("lock_salt"), QString());
+    EXPECT_FALSE(lock().isLocked());
+}
+
+TEST_F(LockServiceTest, InitialLockFollowsTheSwitch)
+{
+    blockOn(lock().initialLock());
+    EXPECT_FALSE(lock().isLocked());
+    put("lock_enabled", QStringLiteral("1"));
+    put("lock_biometric", QStringLiteral("0"));
+    blockOn(lock().initialLock());
+    EXPECT_TRUE(lock().isLocked());
+    EXPECT_FALSE(lock().biometricsWanted());
+    EXPECT_FALSE(blockOn(lock().tryBiometric()));
+}
+
+struct RelockCase {
+    const char *timeout; // nullptr: not stored
+    int awaySeconds;
+    bool locks;
+};
+
+class Relock : public LockServiceTest, public ::testing::WithParamInterface<RelockCase> {};
+
+TEST_P(Relock, AfterTheTimeOutInTheBackground)
+{
+    const RelockCase c = GetParam();
+    put("lock_enabled", QStringLiteral("1"));
+    if (c.timeout)
+        put("lock_timeout_min", QString::fromLatin1(c.timeout));
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    lock().noteBackgrounded();
+    clock->advanceMs(qint64(c.awaySeconds) * 1000);
+    blockOn(lock().maybeRelock());
+    EXPECT_EQ(lock().isLocked(), c.locks);
+    EXPECT_FALSE(lock().backgroundedAt().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Relock,
+                         ::testing::Values(RelockCase{"5", 299, false}, RelockCase{"5", 300, true},
+                                           RelockCase{"0", 1, true}, RelockCase{nullptr, 299, false},
+                                           RelockCase{nullptr, 300, true}, RelockCase{"soon", 300, true},
+                                           RelockCase{"soon", 240, false}, RelockCase{"15", 899, false}));
+
+TEST_F(LockServiceTest, RelockDoesNothingWhenOffOrNeverAway)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    lock().noteBackgrounded();
+    clock->advanceMs(3600 * 1000);
+    blockOn(lock().maybeRelock()); // lock off: the recorded time stays
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_TRUE(lock().backgroundedAt().has_value());
+    put("lock_enabled", QStringLiteral("1"));
+    lock().unlock();
+    blockOn(lock().maybeRelock()); // never away since the unlock
+    EXPECT_FALSE(lock().isLocked());
+}
+
+TEST(ConstantTimeEquals, ComparesWholeInputs)
+{
+    EXPECT_TRUE(constantTimeEquals("abc", "abc"));
+    EXPECT_TRUE(constantTimeEquals("", ""));
+    EXPECT_FALSE(constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(constantTimeEquals("abc", "abcd"));
+    EXPECT_FALSE(constantTimeEquals("abc", ""));
+    EXPECT_FALSE(constantTimeEquals(QByteArray("a\0b", 3), QByteArray("a", 1)));
+    EXPECT_FALSE(constantTimeEquals("ABC", "abc"));
+}

@@ -1,0 +1,171 @@
+#include "support/test_env.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/mobile_filters.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLayout>
+#include <QToolButton>
+
+using namespace vexo;
+
+namespace {
+// Leaves the process on the dark palette whatever a test switched to.
+struct DarkAfter {
+    ~DarkAfter()
+    {
+        if (Vexo::light)
+            switchPalette(false);
+    }
+};
+} // namespace
+
+TEST(Palette, SetsAreAssignedWhole)
+{
+    DarkAfter restore;
+    Vexo::use(true);
+    EXPECT_TRUE(Vexo::light);
+    EXPECT_EQ(Vexo::bg.rgba(), 0xFFF6F2FCu);
+    EXPECT_EQ(Vexo::text.rgba(), 0xFF221833u);
+    EXPECT_EQ(Vexo::err.rgba(), 0xFFDC2626u);
+    EXPECT_EQ(QColor::fromRgba(Vexo::kLight.purpleHi), QColor::fromRgba(Vexo::kDark.purpleDeep));
+    EXPECT_EQ(Vexo::purpleHi.rgba(), 0xFF7B2CBFu);
+    EXPECT_EQ(Vexo::purpleDeep.rgba(), 0xFF9D4EDDu);
+    Vexo::use(false);
+    EXPECT_FALSE(Vexo::light);
+    EXPECT_EQ(Vexo::bg.rgba(), 0xFF0B0417u);
+    EXPECT_EQ(Vexo::color(VColor::warn).rgba(), 0xFFFBBF24u);
+}
+
+TEST(Palette, BundledFontsAreRegistered)
+{
+    ASSERT_TRUE(loadVexoFonts());
+    const QStringList families = QFontDatabase::families();
+    EXPECT_TRUE(families.contains(kBodyFamily));
+    EXPECT_TRUE(families.contains(kHeadingFamily));
+    EXPECT_TRUE(families.contains(kIconFamily));
+}
+
+TEST(Palette, ThemeRevRegeneratesStyleAndPaletteInPlace)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    QWidget view;
+    view.resize(200, 100);
+    auto *chip = vFilterChip(Vexo::purple, QStringLiteral("All"), {}, false, &view);
+    int themedCalls = 0;
+    onTheme(&view, [&] { ++themedCalls; });
+    EXPECT_EQ(themedCalls, 1);
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#0b0417")));
+
+    const int rev = themeRev().value();
+    switchPalette(true);
+    EXPECT_EQ(themeRev().value(), rev + 1);
+    EXPECT_EQ(themedCalls, 2);
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(0xFFF6F2FC));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#f6f2fc")));
+    EXPECT_FALSE(qApp->styleSheet().contains(QStringLiteral("#0b0417")));
+    // The same widget paints with the new colours without being rebuilt.
+    const QImage img = chip->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 3), Vexo::bg2);
+}
+
+TEST(Icons, NamesWithStyleSuffixResolveToGlyphsInTheFont)
+{
+    loadVexoFonts();
+    const QFontMetrics fm(iconFont(24));
+    for (const char *name : {"space_dashboard_rounded", "search_rounded", "lock_clock", "content_copy",
+                             "error_outline", "rocket_launch_outlined", "filter_list_rounded"}) {
+        const char32_t code = glyphCode(QString::fromLatin1(name));
+        ASSERT_NE(code, 0u) << name;
+        EXPECT_TRUE(fm.inFontUcs4(code)) << name;
+    }
+    EXPECT_EQ(glyphCode(QStringLiteral("no_such_glyph")), 0u);
+}
+
+TEST(Layout, NarrowRuleAndPagePadding)
+{
+    EXPECT_FALSE(vMobileWidth(640));
+    EXPECT_TRUE(vMobileWidth(639.5));
+    QWidget win;
+    win.resize(639, 400);
+    EXPECT_TRUE(vMobile(&win));
+    EXPECT_EQ(vPad(&win, 40), QMargins(12, 10, 12, 10));
+    win.resize(640, 400);
+    EXPECT_FALSE(vMobile(&win));
+    EXPECT_EQ(vPad(&win), QMargins(26, 22, 26, 16));
+    EXPECT_EQ(vPad(&win, 40), QMargins(26, 22, 26, 40));
+}
+
+TEST(Layout, HeaderGroupsSitAtBothEndsOrWrap)
+{
+    QWidget page;
+    auto *title = new QLabel(QStringLiteral("Finances"));
+    title->setFixedSize(120, 30);
+    auto *button = new QPushButton(QStringLiteral("Add"));
+    button->setFixedSize(80, 40);
+    QWidget *header = vHeader({title, vSpacer(), button}, &page);
+    header->resize(600, header->heightForWidth(600));
+    header->layout()->activate();
+    EXPECT_EQ(title->mapTo(header, QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(button->mapTo(header, QPoint(0, 0)).x() + button->width(), 600);
+    EXPECT_EQ(header->heightForWidth(600), 40);
+    // Too narrow for both: the second group goes under the first.
+    EXPECT_EQ(header->heightForWidth(150), 30 + 8 + 40);
+
+    QWidget *empty = vHeader({vSpacer(), vSpacer()}, &page);
+    EXPECT_EQ(empty->size(), QSize(0, 0));
+
+    auto *a = new QLabel(QStringLiteral("a"));
+    a->setFixedSize(50, 20);
+    auto *b = new QLabel(QStringLiteral("b"));
+    b->setFixedSize(50, 20);
+    QWidget *single = vHeader({a, b}, &page);
+    single->resize(400, 20);
+    single->layout()->activate();
+    EXPECT_EQ(b->mapTo(single, QPoint(0, 0)).x(), 50 + 8);
+}
+
+TEST(Layout, EmptyStateDropsIconAndActionInLowPlaces)
+{
+    VEmptyState full(QStringLiteral("No reminders yet."), QStringLiteral("notifications_none_rounded"),
+                     QStringLiteral("Add one"), [] {});
+    full.resize(300, 160);
+    full.show();
+    EXPECT_TRUE(full.iconShown());
+    EXPECT_TRUE(full.actionShown());
+    full.resize(300, 100);
+    EXPECT_FALSE(full.iconShown());
+    EXPECT_TRUE(full.actionShown());
+    full.resize(300, 60);
+    EXPECT_FALSE(full.iconShown());
+    EXPECT_FALSE(full.actionShown());
+}
+
+class MobileFiltersTest : public test::StoreTest {};
+
+TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
+{
+    VMobileFilters bare(QStringLiteral("fin_filters_open"), {new QLabel(QStringLiteral("x"))}, nullptr, {});
+    EXPECT_EQ(bare.toggleButton(), nullptr);
+
+    {
+        VMobileFilters bar(QStringLiteral("fin_filters_open"), {}, vMiniAdd({}, QStringLiteral("Add entry")),
+                           {new QLabel(QStringLiteral("filter"))});
+        ASSERT_NE(bar.toggleButton(), nullptr);
+        EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Filters"));
+        bar.toggle();
+        EXPECT_TRUE(bar.isOpen());
+        EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Hide filters"));
+    }
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
+
+    VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
+    for (int i = 0; i < 50 && !again.isOpen(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(again.isOpen());
+}
