@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
+#include <QTest>
 #include <QToolButton>
 
 using namespace vexo;
@@ -165,7 +166,6 @@ TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
 
     VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
-    for (int i = 0; i < 50 && !again.isOpen(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(again.isOpen());
+    // processEvents returns at once when nothing is queued yet, so wait on the clock instead.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.isOpen(); }, 3000));
 }
