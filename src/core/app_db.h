@@ -5,12 +5,17 @@
 
 #include "core/observable.h"
 #include "core/ops/collection_ops.h"
+#include "core/ops/event_ops.h"
 #include "core/ops/finance_ops.h"
-#include "core/ops/recipe_ops.h"
-#include "core/ops/section_ops.h"
-#include "core/ops/workout_ops.h"
 #include "core/ops/launcher_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/recipe_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/section_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/sqlite.h"
 
 #include <QDateTime>
@@ -40,7 +45,12 @@ class AppDb : public QObject,
               public CollectionOps,
               public RecipeOps,
               public LauncherOps,
-              public TrackingOps {
+              public TrackingOps,
+              public ProjectOps,
+              public TodoOps,
+              public NoteOps,
+              public ReminderOps,
+              public EventOps {
     Q_OBJECT
 public:
     static AppDb &instance();
@@ -75,6 +85,8 @@ public:
         });
     }
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
+    // QFuture's own wait would run a job that has not started yet on the calling thread, beside
+    // whatever the worker is doing on the same connection; so wait until the worker has it.
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {

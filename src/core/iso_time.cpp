@@ -2,7 +2,9 @@
 
 #include "core/clock.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <ctime>
 #include <QTimeZone>
 
 namespace vexo {
@@ -65,5 +67,13 @@ std::optional<QDate> parseDayKey(const QString &text)
 }
 
 QString todayKey() { return dayKey(Clock::current().date()); }
+
+void pinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
+}
 
 } // namespace vexo

@@ -22,4 +22,9 @@ QString dayKey(const QDate &d);
 std::optional<QDate> parseDayKey(const QString &text);
 QString todayKey();
 
+// With TZ unset, glibc re-reads /etc/localtime on every local-time conversion, which makes
+// reading dated rows several times slower. Pin the zone file once at start-up; the cost is
+// that a change of the system's zone is seen at the next start.
+void pinLocalTimeZone();
+
 } // namespace vexo

@@ -177,6 +177,19 @@ bool RootWindow::applyBounds(const WindowBounds &b)
     return true;
 }
 
+void RootWindow::placeByDefault()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QSize size = QSize(1280, 800).boundedTo(avail.size() * 0.9);
+    m_restoring = true;
+    resize(size);
+    move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+    m_restoring = false;
+}
+
 void RootWindow::scheduleBoundsSave()
 {
     if (m_restoring || !isVisible() || isMinimized())

@@ -35,6 +35,8 @@ public:
     // Restores the stored rectangle when it is usable on one of the screens.
     bool applyBounds(const WindowBounds &b);
     WindowBounds currentBounds() const;
+    // Without stored bounds: a size that fits the primary screen, centred on it.
+    void placeByDefault();
 
     void showAndFocus();
     // The tray menu's "Exit": a last automatic sync (at most 20 s), then the process ends.

@@ -1,6 +1,9 @@
 #include "ui/startup.h"
 
 #include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/units.h"
 #include "core/async.h"
 #include "services/backup.h"
 #include "services/boot_trace.h"
@@ -19,6 +22,7 @@
 #include <QLocale>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
@@ -37,8 +41,8 @@ int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 
 // ---- loaders that arrive with other parts of the app; each is one line to switch over ----
-QCoro::Task<> loadMoney() { co_return; }     // co_await Money::load();
-QCoro::Task<> loadUnits() { co_return; }     // co_await Units::load();
+QCoro::Task<> loadMoney() { co_await Money::load(); }
+QCoro::Task<> loadUnits() { co_await Units::load(); }
 QCoro::Task<> initReminders() { co_return; } // co_await ReminderService::instance().init();
 void startReminders() {}                     // ReminderService::instance().start();
 
@@ -54,6 +58,12 @@ QCoro::Task<> detachLogged(QCoro::Task<T> task)
         ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
                                    ErrorLog::currentStack());
     }
+}
+
+void centreOnScreen(QWidget *w)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
 QCoro::Task<> openDatabase()
@@ -151,10 +161,9 @@ QCoro::Task<> startup()
         stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
     } catch (...) {
     }
-    if (stored) {
-        if (const auto b = parseWindowBounds(*stored))
-            g_root->applyBounds(*b);
-    }
+    const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
+    if (!bounds || !g_root->applyBounds(*bounds))
+        g_root->placeByDefault();
     BootTrace::mark(QStringLiteral("window manager"));
 
     (void)g_root->winId(); // the native window now, so its first expose can be watched
@@ -201,6 +210,7 @@ bool acquireInstanceLock()
 
 int runApplication(int argc, char **argv)
 {
+    pinLocalTimeZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
@@ -211,6 +221,7 @@ int runApplication(int argc, char **argv)
     if (!acquireInstanceLock()) {
         installVexoTheme();
         auto *w = new AlreadyRunningView;
+        centreOnScreen(w);
         w->show();
         return app.exec();
     }
@@ -225,12 +236,14 @@ int runApplication(int argc, char **argv)
         delete g_root;
         g_root = nullptr;
         auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
+        centreOnScreen(w);
         w->show();
     } catch (...) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
         installVexoTheme();
         auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
+        centreOnScreen(w);
         w->show();
     }
     return app.exec();

@@ -166,6 +166,5 @@ TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
 
     VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
-    // processEvents returns at once when nothing is queued yet, so wait on the clock instead.
     EXPECT_TRUE(QTest::qWaitFor([&] { return again.isOpen(); }, 3000));
 }

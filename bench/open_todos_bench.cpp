@@ -1,0 +1,179 @@
+// The dashboard's to-do list with 100k to-dos in the database: AppDb::openTodos (records, on the
+// store's worker) against the same query stepped through the raw SQLite C API in this process.
+// The store's moments are local date-times: with TZ unset, glibc looks at /etc/localtime again on
+// every local conversion, which is most of the gap; run with TZ set to see the rest.
+#include "core/app_db.h"
+#include "core/async.h"
+#include "core/iso_time.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace vexo;
+
+namespace {
+
+constexpr int kTodos = 100000;
+
+void fill()
+{
+    AppDb::instance().runBlocking([](Sql &sql) {
+        Transaction tx(sql);
+        Stmt st = sql.prepare(QStringLiteral(
+            "INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, "
+            "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, ?)"));
+        const QDateTime base(QDate(2025, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kTodos; ++i) {
+            const bool general = i % 10 < 7;
+            st.bind(1, QStringLiteral("To-do number %1 with a title of ordinary length").arg(i));
+            st.bind(2, general ? QVariant() : QVariant(qint64(1 + i % 50)));
+            st.bind(3, !general && i % 10 == 9 ? 1 : 0);
+            st.bind(4, i % 4);
+            st.bind(5, qint64((i * 7919) % kTodos));
+            st.bind(6, i % 3 == 0 ? QVariant() : QVariant(localIso(base.addSecs(qint64(i) * 600))));
+            st.bind(7, i % 10 == 3 ? QVariant(localIso(base.addDays(i % 300))) : QVariant());
+            st.bind(8, localIso(base.addSecs(qint64(i) * 60)));
+            st.bind(9, i % 25 == 0 ? QStringLiteral("daily") : QString());
+            st.run();
+            sqlite3_reset(st.handle());
+        }
+        tx.commit();
+    });
+}
+
+struct RawTodo {
+    sqlite3_int64 id = 0;
+    std::string title;
+    sqlite3_int64 projectId = 0;
+    bool hasProject = false;
+    int onDashboard = 0;
+    std::string boardCol;
+    int priority = 0;
+    sqlite3_int64 sortOrder = 0;
+    std::string dueAt, completedAt, createdAt;
+    sqlite3_int64 buildId = 0;
+    std::string recur;
+};
+
+std::string text(sqlite3_stmt *st, int i)
+{
+    auto p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+std::vector<RawTodo> rawOpenTodos(sqlite3 *db, const std::string &query)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, query.c_str(), int(query.size()), &st, nullptr);
+    std::vector<RawTodo> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        RawTodo t;
+        t.id = sqlite3_column_int64(st, 0);
+        t.title = text(st, 1);
+        t.hasProject = sqlite3_column_type(st, 2) != SQLITE_NULL;
+        t.projectId = sqlite3_column_int64(st, 2);
+        t.onDashboard = sqlite3_column_int(st, 3);
+        t.boardCol = text(st, 4);
+        t.priority = sqlite3_column_int(st, 5);
+        t.sortOrder = sqlite3_column_int64(st, 6);
+        t.dueAt = text(st, 7);
+        t.completedAt = text(st, 8);
+        t.createdAt = text(st, 9);
+        t.buildId = sqlite3_column_int64(st, 10);
+        t.recur = text(st, 11);
+        out.push_back(std::move(t));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+const char *sortOf(const benchmark::State &state) { return state.range(0) == 0 ? "manual" : "due"; }
+
+void BM_StoreOpenTodos(benchmark::State &state)
+{
+    const QString sort = QString::fromLatin1(sortOf(state));
+    qsizetype n = 0;
+    for (auto _ : state) {
+        const QList<Todo> list = blockOn(AppDb::instance().openTodos(std::nullopt, sort));
+        n = list.size();
+        benchmark::DoNotOptimize(list.constData());
+    }
+    state.counters["rows"] = double(n);
+    state.SetLabel(sortOf(state));
+}
+
+void BM_RawOpenTodos(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string query = TodoOps::openTodosQuery(false, QString::fromLatin1(sortOf(state))).toStdString();
+    size_t n = 0;
+    for (auto _ : state) {
+        const auto list = rawOpenTodos(db, query);
+        n = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = double(n);
+    state.SetLabel(sortOf(state));
+}
+
+BENCHMARK(BM_StoreOpenTodos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RawOpenTodos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Prints the store's time over the raw baseline's for each order once every run is in.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char *arg : {"0", "1"}) {
+            const double store = timeOf(std::string("BM_StoreOpenTodos/") + arg + "/");
+            const double raw = timeOf(std::string("BM_RawOpenTodos/") + arg + "/");
+            if (store > 0 && raw > 0)
+                std::printf("open to-dos, %s order: store %.2f ms, raw SQLite %.2f ms, ratio %.2fx (goal <= 1.5x)\n",
+                            arg[0] == '0' ? "manual" : "due", store, raw, store / raw);
+        }
+    }
+
+private:
+    double timeOf(const std::string &prefix) const
+    {
+        for (const auto &[name, t] : m_times)
+            if (name.rfind(prefix, 0) == 0)
+                return t;
+        return 0;
+    }
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    pinLocalTimeZone(); // as the app does at start-up
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
+    AppDb::resetForTests();
+    fill();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    AppDb::resetForTests();
+    return 0;
+}

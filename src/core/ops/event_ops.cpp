@@ -1,0 +1,86 @@
+#include "core/ops/event_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+
+namespace vexo {
+
+namespace {
+const QString kEvents = QStringLiteral("events");
+const QString kMeetings = QStringLiteral("meetings");
+#define EVENT_COLS "id, title, tag, startAt, endAt, allDay, booked, location, notes, tickets, createdAt, linkedUid"
+} // namespace
+
+QCoro::Task<QList<EventItem>> EventOps::events()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<EventItem>(sql, kEvents, QStringLiteral("SELECT " EVENT_COLS " FROM events ORDER BY startAt"), {},
+                                       &EventItem::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<EventItem>> EventOps::eventsInRange(QDateTime from, QDateTime to)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantList params{localIso(to), localIso(from)};
+    auto job = db.run([params](Sql &sql) {
+        return queryRecords<EventItem>(
+            sql, kEvents,
+            QStringLiteral("SELECT " EVENT_COLS " FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? ORDER BY startAt"),
+            params, &EventItem::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> EventOps::saveEvent(EventItem &event)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = event.toRow();
+    const std::optional<qint64> id = event.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kEvents, row, id); });
+    event.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> EventOps::deleteEvent(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM events WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<Meeting>> EventOps::meetings()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<Meeting>(sql, kMeetings,
+                                     QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, "
+                                                    "notes, attendees, createdAt FROM meetings ORDER BY startedAt DESC, id DESC"),
+                                     {}, &Meeting::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> EventOps::saveMeeting(Meeting &meeting)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = meeting.toRow();
+    const std::optional<qint64> id = meeting.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kMeetings, row, id); });
+    meeting.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> EventOps::deleteMeeting(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM meetings WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

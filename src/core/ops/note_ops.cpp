@@ -1,0 +1,79 @@
+#include "core/ops/note_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+
+namespace vexo {
+
+namespace {
+const QString kNotes = QStringLiteral("notes");
+}
+
+QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
+    const QString query = QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE %1 "
+                                         "ORDER BY pinned DESC, updatedAt DESC")
+                              .arg(where);
+    const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
+    auto job = db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });
+    co_return co_await job;
+}
+
+QCoro::Task<> NoteOps::saveNote(Note &note)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    note.updatedAt = Clock::current();
+    const QVariantMap row = note.toRow();
+    const std::optional<qint64> id = note.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kNotes, row, id); });
+    note.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> NoteOps::deleteNote(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<QVariantMap>> NoteOps::attachments(QString entityType, qint64 entityId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([entityType, entityId](Sql &sql) {
+        QList<QVariantMap> out;
+        for (const Row &r : sql.query(QStringLiteral("SELECT id, entityType, entityId, name, path, addedAt FROM attachments "
+                                                     "WHERE entityType = ? AND entityId = ? ORDER BY addedAt DESC, name ASC"),
+                                      {entityType, entityId}))
+            out << r.toMap();
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> NoteOps::addAttachment(QString entityType, qint64 entityId, QString name, QString path)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row{{QStringLiteral("entityType"), entityType},
+                          {QStringLiteral("entityId"), entityId},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("path"), path},
+                          {QStringLiteral("addedAt"), nowIso()}};
+    auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("attachments"), row); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<> NoteOps::deleteAttachment(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM attachments WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

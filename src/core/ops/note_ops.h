@@ -1,0 +1,28 @@
+// Notes, and attachments registered against any record by kind and id.
+#pragma once
+
+#include "core/records/notes.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class NoteOps {
+public:
+    // A project's notes, or without one the general notes; pinned first, newest change first.
+    QCoro::Task<QList<Note>> notes(std::optional<qint64> projectId = std::nullopt);
+    // Stamps updatedAt, then inserts or updates; a new row's id is stored in `note`.
+    QCoro::Task<> saveNote(Note &note);
+    QCoro::Task<> deleteNote(qint64 id);
+
+    // Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.
+    QCoro::Task<QList<QVariantMap>> attachments(QString entityType, qint64 entityId);
+    // Registers a file; copying it is the caller's business.
+    QCoro::Task<> addAttachment(QString entityType, qint64 entityId, QString name, QString path);
+    // Forgets the row; the file stays.
+    QCoro::Task<> deleteAttachment(qint64 id);
+};
+
+} // namespace vexo

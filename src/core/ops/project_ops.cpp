@@ -1,0 +1,205 @@
+#include "core/ops/project_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/records/notes.h"
+#include "core/records/todos.h"
+
+namespace vexo {
+
+namespace {
+const QString kProjects = QStringLiteral("projects");
+const QString kBuilds = QStringLiteral("builds");
+
+QList<QVariantMap> rowMaps(Sql &sql, const QString &query, const QVariantList &params)
+{
+    QList<QVariantMap> out;
+    for (const Row &r : sql.query(query, params))
+        out << r.toMap();
+    return out;
+}
+} // namespace
+
+QCoro::Task<QList<Project>> ProjectOps::projects()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<Project>(sql, kProjects, QStringLiteral("SELECT * FROM projects ORDER BY sortOrder, name"), {},
+                                     &Project::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ProjectOps::saveProject(Project &project)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = project.toRow();
+    const std::optional<qint64> id = project.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kProjects, row, id); });
+    project.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> ProjectOps::deleteProject(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    // One statement after the other, as the cascade has always been: a failure keeps the earlier ones.
+    auto job = db.run([id](Sql &sql) {
+        sql.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM notes WHERE projectId = ?"), {id});
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([projectId](Sql &sql) {
+        return queryRecords<AppBuild>(
+            sql, kBuilds,
+            QStringLiteral("SELECT * FROM builds WHERE projectId = ? ORDER BY released, releasedAt DESC, createdAt DESC"),
+            {projectId}, &AppBuild::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ProjectOps::saveBuild(AppBuild &build)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = build.toRow();
+    const std::optional<qint64> id = build.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kBuilds, row, id); });
+    build.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), {id});
+        sql.exec(QStringLiteral("DELETE FROM builds WHERE id = ?"), {id});
+    });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QList<QVariantMap>> ProjectOps::templates()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        return rowMaps(sql, QStringLiteral("SELECT id, name, kind, body, createdAt FROM templates ORDER BY name COLLATE NOCASE"),
+                       {});
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ProjectOps::saveTemplate(std::optional<qint64> id, QString name, QString kind, QString body)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row{{QStringLiteral("name"), name.trimmed()},
+                          {QStringLiteral("kind"), kind},
+                          {QStringLiteral("body"), body},
+                          {QStringLiteral("createdAt"), nowIso()}};
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, QStringLiteral("templates"), row, id); });
+    const qint64 saved = co_await job;
+    db._bump();
+    co_return saved;
+}
+
+QCoro::Task<> ProjectOps::deleteTemplate(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM templates WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariant kindValue = tmpl.value(QStringLiteral("kind"));
+    const QVariant bodyValue = tmpl.value(QStringLiteral("body"));
+    const QString kind = kindValue.isNull() ? QStringLiteral("todos") : kindValue.toString();
+    const QString body = bodyValue.isNull() ? QString() : bodyValue.toString();
+
+    if (kind == QLatin1String("note")) {
+        Note note;
+        note.text = body;
+        co_await db.saveNote(note);
+        co_return QStringLiteral("Note created");
+    }
+
+    if (kind == QLatin1String("journal")) {
+        // Today's entry gets the body as a new paragraph; the day has at most one entry.
+        const QString today = nowIso().left(10);
+        const QString now = nowIso();
+        auto job = db.run([today, body, now](Sql &sql) {
+            const auto entry = sql.queryOne(QStringLiteral("SELECT id, text FROM journal WHERE day = ? ORDER BY id LIMIT 1"), {today});
+            if (!entry) {
+                sql.insert(QStringLiteral("journal"), {{QStringLiteral("day"), today},
+                                                       {QStringLiteral("mood"), 0},
+                                                       {QStringLiteral("text"), body},
+                                                       {QStringLiteral("photoPath"), QString()},
+                                                       {QStringLiteral("createdAt"), now}});
+                return;
+            }
+            const QString old = entry->text(u"text");
+            QString text = body;
+            if (!old.trimmed().isEmpty()) {
+                qsizetype end = old.size();
+                while (end > 0 && old.at(end - 1).isSpace())
+                    --end;
+                text = old.left(end) + QLatin1Char('\n') + body;
+            }
+            sql.exec(QStringLiteral("UPDATE journal SET text = ? WHERE id = ?"), {text, entry->integer(u"id")});
+        });
+        co_await job;
+        db._bump();
+        co_return QStringLiteral("Added to today's journal");
+    }
+
+    const QStringList titles = templateTodoTitles(body);
+    for (const QString &title : titles) {
+        Todo todo;
+        todo.title = title;
+        co_await db.saveTodo(todo);
+    }
+    co_return QStringLiteral("%1 %2 added").arg(titles.size()).arg(titles.size() == 1 ? QStringLiteral("task") : QStringLiteral("tasks"));
+}
+
+QCoro::Task<QList<QVariantMap>> ProjectOps::projectFiles(qint64 projectId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([projectId](Sql &sql) {
+        return rowMaps(sql,
+                       QStringLiteral("SELECT id, projectId, name, path, addedAt FROM project_files WHERE projectId = ? ORDER BY name ASC"),
+                       {projectId});
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ProjectOps::addProjectFile(qint64 projectId, QString name, QString path)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row{{QStringLiteral("projectId"), projectId},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("path"), path},
+                          {QStringLiteral("addedAt"), nowIso()}};
+    auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("project_files"), row); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<> ProjectOps::deleteProjectFile(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM project_files WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

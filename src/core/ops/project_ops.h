@@ -1,0 +1,40 @@
+// Projects, their builds, text templates and project files.
+#pragma once
+
+#include "core/records/projects.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class ProjectOps {
+public:
+    QCoro::Task<QList<Project>> projects();
+    // Inserts or updates; a new row's id is stored in `project` (the caller awaits at once).
+    QCoro::Task<> saveProject(Project &project);
+    // Removes the project with its to-dos and notes; reminders, builds, files, meetings, focus
+    // sessions and goals that point at it stay.
+    QCoro::Task<> deleteProject(qint64 id);
+
+    QCoro::Task<QList<AppBuild>> buildsFor(qint64 projectId);
+    QCoro::Task<> saveBuild(AppBuild &build);
+    // Unlinks the build's to-dos, then removes it.
+    QCoro::Task<> deleteBuild(qint64 id);
+
+    // Template rows: id, name, kind ("todos", "note" or "journal"), body, createdAt.
+    QCoro::Task<QList<QVariantMap>> templates();
+    // Returns the template's id (the new one after an insert); createdAt is renewed on every save.
+    QCoro::Task<qint64> saveTemplate(std::optional<qint64> id, QString name, QString kind, QString body);
+    QCoro::Task<> deleteTemplate(qint64 id);
+    // Turns a template into a note, a journal paragraph or to-dos; returns the message to show.
+    QCoro::Task<QString> applyTemplate(QVariantMap tmpl);
+
+    // Project file rows: id, projectId, name, path, addedAt.
+    QCoro::Task<QList<QVariantMap>> projectFiles(qint64 projectId);
+    QCoro::Task<> addProjectFile(qint64 projectId, QString name, QString path);
+    QCoro::Task<> deleteProjectFile(qint64 id);
+};
+
+} // namespace vexo

@@ -1,0 +1,61 @@
+#include "core/ops/reminder_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+
+namespace vexo {
+
+namespace {
+const QString kReminders = QStringLiteral("reminders");
+#define REMINDER_COLS "id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit"
+} // namespace
+
+QCoro::Task<QList<Reminder>> ReminderOps::reminders(bool all, std::optional<qint64> projectId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    QStringList where;
+    if (!all)
+        where << QStringLiteral("done = 0");
+    where << (projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL"));
+    const QString query =
+        QStringLiteral("SELECT " REMINDER_COLS " FROM reminders WHERE %1 ORDER BY remindAt").arg(where.join(QStringLiteral(" AND ")));
+    const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
+    auto job = db.run([query, params](Sql &sql) {
+        return queryRecords<Reminder>(sql, kReminders, query, params, &Reminder::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<Reminder>> ReminderOps::reminderssToFire(QDateTime now)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QString at = localIso(now);
+    auto job = db.run([at](Sql &sql) {
+        return queryRecords<Reminder>(sql, kReminders,
+                                      QStringLiteral("SELECT " REMINDER_COLS " FROM reminders "
+                                                     "WHERE done = 0 AND notifiedAt IS NULL AND remindAt <= ? ORDER BY remindAt"),
+                                      {at}, &Reminder::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ReminderOps::saveReminder(Reminder &reminder)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = reminder.toRow();
+    const std::optional<qint64> id = reminder.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kReminders, row, id); });
+    reminder.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> ReminderOps::deleteReminder(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

@@ -1,0 +1,22 @@
+// Reading and writing reminders.
+#pragma once
+
+#include "core/records/reminders.h"
+
+#include <QList>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class ReminderOps {
+public:
+    // By time. Open ones unless `all`; a project's, or without one only the general reminders.
+    QCoro::Task<QList<Reminder>> reminders(bool all = false, std::optional<qint64> projectId = std::nullopt);
+    // Open, not yet notified and due at `now`.
+    QCoro::Task<QList<Reminder>> reminderssToFire(QDateTime now);
+    // Inserts or updates; a new row's id is stored in `reminder` (the caller awaits at once).
+    QCoro::Task<> saveReminder(Reminder &reminder);
+    QCoro::Task<> deleteReminder(qint64 id);
+};
+
+} // namespace vexo

@@ -1,0 +1,145 @@
+#include "core/ops/todo_ops.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/records/moment_cols.h"
+
+namespace vexo {
+
+namespace {
+const QString kTable = QStringLiteral("todos");
+#define TODO_COLS "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
+} // namespace
+
+QString TodoOps::openTodosQuery(bool forProject, const QString &sort)
+{
+    QString order;
+    if (sort == QLatin1String("priority"))
+        order = QStringLiteral("priority DESC, sortOrder");
+    else if (sort == QLatin1String("due"))
+        order = QStringLiteral("dueAt IS NULL, dueAt, sortOrder");
+    else
+        order = QStringLiteral("sortOrder, createdAt");
+    const QString where = forProject ? QStringLiteral("completedAt IS NULL AND projectId = ?")
+                                     : QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
+    return QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE %1 ORDER BY %2").arg(where, order);
+}
+
+QCoro::Task<QList<Todo>> TodoOps::openTodos(std::optional<qint64> projectId, QString sort)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QString query = openTodosQuery(projectId.has_value(), sort);
+    const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
+    auto job = db.run([query, params](Sql &sql) { return queryRecords<Todo>(sql, kTable, query, params, &Todo::fromRow); });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<Todo>> TodoOps::completedTodos(int limit)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([limit](Sql &sql) {
+        return queryRecords<Todo>(sql, kTable,
+                                  QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE completedAt IS NOT NULL "
+                                                 "ORDER BY completedAt DESC LIMIT ?"),
+                                  {limit}, &Todo::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> TodoOps::completedSince(QDateTime time)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QString since = localIso(time);
+    auto job = db.run([since](Sql &sql) {
+        return sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt >= ?"), {since}).toLongLong();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<Todo>> TodoOps::completedBetween(QDateTime from, QDateTime to)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantList params{localIso(from), localIso(to)};
+    auto job = db.run([params](Sql &sql) {
+        return queryRecords<Todo>(sql, kTable,
+                                  QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE completedAt >= ? AND completedAt < ? "
+                                                 "ORDER BY completedAt DESC"),
+                                  params, &Todo::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<int>> TodoOps::completionsPerDay()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        QStringList stamps;
+        for (const Row &r : sql.query(QStringLiteral("SELECT completedAt FROM todos WHERE completedAt IS NOT NULL")))
+            stamps << r.text(u"completedAt");
+        return stamps;
+    });
+    const QStringList stamps = co_await job;
+    QList<int> counts(7, 0);
+    const QDate today = Clock::current().date();
+    for (const QString &s : stamps) {
+        const auto t = parseMoment(s);
+        if (!t)
+            continue;
+        // Calendar days, not elapsed hours: the day after a spring change is only 23 hours long.
+        const qint64 k = t->date().daysTo(today);
+        if (k >= 0 && k < 7)
+            ++counts[6 - k];
+    }
+    co_return counts;
+}
+
+QCoro::Task<QList<Todo>> TodoOps::doneTodosForProject(qint64 projectId)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([projectId](Sql &sql) {
+        return queryRecords<Todo>(sql, kTable,
+                                  QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE projectId = ? AND completedAt IS NOT NULL "
+                                                 "ORDER BY completedAt DESC LIMIT 30"),
+                                  {projectId}, &Todo::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> TodoOps::saveTodo(Todo &todo)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QVariantMap row = todo.toRow();
+    const std::optional<qint64> id = todo.id;
+    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kTable, row, id); });
+    todo.id = co_await job;
+    db._bump();
+}
+
+QCoro::Task<> TodoOps::deleteTodo(qint64 id)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });
+    co_await job;
+    db._bump();
+}
+
+QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    QVariantList ids;
+    for (qsizetype i = 0; i < todos.size(); ++i) {
+        todos[i].sortOrder = i;
+        ids << optIdValue(todos[i].id);
+    }
+    auto job = db.run([ids](Sql &sql) {
+        Transaction tx(sql);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            sql.exec(QStringLiteral("UPDATE todos SET sortOrder = ? WHERE id = ?"), {qint64(i), ids[i]});
+        tx.commit();
+    });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo

@@ -1,0 +1,32 @@
+// Reading and writing to-dos.
+#pragma once
+
+#include "core/records/todos.h"
+
+#include <QList>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class TodoOps {
+public:
+    // Open to-dos of a project, or without one the dashboard's list (no project, or pinned to
+    // the dashboard). sort: "priority", "due", anything else is the manual order.
+    QCoro::Task<QList<Todo>> openTodos(std::optional<qint64> projectId = std::nullopt,
+                                       QString sort = QStringLiteral("manual"));
+    QCoro::Task<QList<Todo>> completedTodos(int limit = 200);
+    QCoro::Task<qint64> completedSince(QDateTime time);
+    QCoro::Task<QList<Todo>> completedBetween(QDateTime from, QDateTime to);
+    // Seven counts, six days ago first, today last.
+    QCoro::Task<QList<int>> completionsPerDay();
+    QCoro::Task<QList<Todo>> doneTodosForProject(qint64 projectId);
+    // Inserts or updates; a new row's id is stored in `todo` (the caller awaits at once).
+    QCoro::Task<> saveTodo(Todo &todo);
+    QCoro::Task<> deleteTodo(qint64 id);
+    // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
+    QCoro::Task<> reorderTodos(QList<Todo> &todos);
+
+    static QString openTodosQuery(bool forProject, const QString &sort);
+};
+
+} // namespace vexo

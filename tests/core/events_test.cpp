@@ -1,0 +1,152 @@
+#include "core/iso_time.h"
+#include "core/records/events.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+using vexo::test::StoreTest;
+
+namespace {
+QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).value(); }
+
+struct SpanCase {
+    const char *start;
+    const char *end; // "" = none
+    bool multiDay;
+};
+void PrintTo(const SpanCase &c, std::ostream *os) { *os << c.start << " to " << c.end; }
+} // namespace
+
+class EventSpan : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(EventSpan, IsMultiDayByLengthOrDate)
+{
+    EventItem e;
+    e.startAt = at(GetParam().start);
+    if (*GetParam().end)
+        e.endAt = at(GetParam().end);
+    EXPECT_EQ(e.multiDay(), GetParam().multiDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, EventSpan,
+                         ::testing::Values(SpanCase{"2026-01-05T22:00:00.000", "2026-01-06T01:00:00.000", true},
+                                           SpanCase{"2026-01-05T09:00:00.000", "2026-01-05T17:00:00.000", false},
+                                           SpanCase{"2026-01-31T23:00:00.000", "2026-02-01T01:00:00.000", true},
+                                           // Same day of the month, one month later.
+                                           SpanCase{"2026-01-05T09:00:00.000", "2026-02-05T08:00:00.000", true},
+                                           SpanCase{"2026-01-05T09:00:00.000", "", false}));
+
+TEST(EventRecord, CoversDayAndTicketLists)
+{
+    EventItem e;
+    e.startAt = at("2026-01-05T22:00:00.000");
+    EXPECT_TRUE(e.coversDay(at("2026-01-05T00:00:00.000")));
+    EXPECT_TRUE(e.coversDay(at("2026-01-05T23:59:00.000")));
+    EXPECT_FALSE(e.coversDay(at("2026-01-06T00:00:00.000")));
+    e.endAt = at("2026-01-07T01:00:00.000");
+    EXPECT_TRUE(e.coversDay(at("2026-01-07T12:00:00.000")));
+    EXPECT_FALSE(e.coversDay(at("2026-01-04T23:00:00.000")));
+
+    EXPECT_EQ(EventItem::_decodeList(QStringLiteral("[1, \"a.pdf\"]")), (QStringList{"1", "a.pdf"}));
+    EXPECT_EQ(EventItem::_decodeList(QStringLiteral("{\"a\": 1}")), QStringList());
+    EXPECT_EQ(EventItem::_decodeList(QStringLiteral("not json")), QStringList());
+    EXPECT_EQ(EventItem::_decodeList(QStringLiteral("")), QStringList());
+    EXPECT_EQ(EventItem::_decodeList(7), QStringList());
+}
+
+namespace {
+struct LengthCase {
+    int seconds;
+    const char *label;
+};
+void PrintTo(const LengthCase &c, std::ostream *os) { *os << c.seconds << 's'; }
+} // namespace
+
+class MeetingLength : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(MeetingLength, ShowsMinutesAndSeconds)
+{
+    Meeting m;
+    m.durationSec = GetParam().seconds;
+    EXPECT_EQ(m.lengthLabel(), QString::fromLatin1(GetParam().label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MeetingLength,
+                         ::testing::Values(LengthCase{0, ""}, LengthCase{-3, ""}, LengthCase{45, "45s"}, LengthCase{59, "59s"},
+                                           LengthCase{75, "1m 15s"}, LengthCase{120, "2m 0s"}));
+
+TEST(MeetingRecord, DisplayTitleFallsBackToTheStartDay)
+{
+    Meeting m;
+    m.startedAt = at("2026-11-12T10:00:00.000");
+    m.title = QStringLiteral("   ");
+    EXPECT_EQ(m.displayTitle(), QStringLiteral("Meeting on 12/11"));
+    m.startedAt = at("2026-03-05T10:00:00.000");
+    EXPECT_EQ(m.displayTitle(), QStringLiteral("Meeting on 5/3"));
+    m.title = QStringLiteral(" Standup ");
+    EXPECT_EQ(m.displayTitle(), QStringLiteral("Standup"));
+}
+
+class EventStore : public StoreTest {
+protected:
+    void add(const char *title, const char *start, const char *end = "")
+    {
+        EventItem e;
+        e.title = QString::fromLatin1(title);
+        e.startAt = at(start);
+        if (*end)
+            e.endAt = at(end);
+        blockOn(store().saveEvent(e));
+    }
+    static QStringList titles(const QList<EventItem> &l)
+    {
+        QStringList out;
+        for (const EventItem &e : l)
+            out << e.title;
+        return out;
+    }
+};
+
+TEST_F(EventStore, RangeTakesOverlapsAndSkipsBadRows)
+{
+    add("trip", "2026-01-03T10:00:00.000", "2026-01-06T10:00:00.000");
+    add("before", "2026-01-04T10:00:00.000");
+    add("inside", "2026-01-05T10:00:00.000");
+    add("at end", "2026-01-06T00:00:00.000");
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO events (title, startAt, tickets) VALUES ('bad', '05.01.2026', '{')")); });
+    EXPECT_EQ(titles(blockOn(store().eventsInRange(at("2026-01-05T00:00:00.000"), at("2026-01-06T00:00:00.000")))),
+              (QStringList{"trip", "inside"}));
+    EXPECT_EQ(titles(blockOn(store().events())), (QStringList{"trip", "before", "inside", "at end"}));
+}
+
+TEST_F(EventStore, EventsAndMeetingsRoundTrip)
+{
+    EventItem e;
+    e.title = QStringLiteral("Flight");
+    e.tag = EventTag::flight;
+    e.startAt = at("2026-01-03T10:00:00.000");
+    e.tickets = {QStringLiteral("/t/a.pdf")};
+    e.booked = true;
+    e.external = true; // in memory only
+    blockOn(store().saveEvent(e));
+    const EventItem back = blockOn(store().events()).value(0);
+    EXPECT_EQ(back.id, e.id);
+    EXPECT_EQ(back.tag, EventTag::flight);
+    EXPECT_EQ(back.tickets, e.tickets);
+    EXPECT_TRUE(back.booked);
+    EXPECT_FALSE(back.external);
+    blockOn(store().deleteEvent(*e.id));
+    EXPECT_TRUE(blockOn(store().events()).isEmpty());
+
+    Meeting older, newer;
+    older.startedAt = at("2026-01-03T10:00:00.000");
+    newer.startedAt = at("2026-01-04T10:00:00.000");
+    newer.durationSec = 61;
+    blockOn(store().saveMeeting(older));
+    blockOn(store().saveMeeting(newer));
+    auto list = blockOn(store().meetings());
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, newer.id);
+    EXPECT_EQ(list[0].lengthLabel(), QStringLiteral("1m 1s"));
+    blockOn(store().deleteMeeting(*older.id));
+    EXPECT_EQ(blockOn(store().meetings()).size(), 1);
+}

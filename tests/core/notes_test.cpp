@@ -1,0 +1,109 @@
+#include "core/records/notes.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+using vexo::test::StoreTest;
+
+namespace {
+struct NoteTextCase {
+    const char *text;
+    const char *title;
+    const char *body;
+};
+void PrintTo(const NoteTextCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+} // namespace
+
+class NoteText : public ::testing::TestWithParam<NoteTextCase> {};
+
+TEST_P(NoteText, SplitsIntoTitleAndBody)
+{
+    Note n;
+    n.text = QString::fromLatin1(GetParam().text);
+    EXPECT_EQ(n.title(), QString::fromLatin1(GetParam().title));
+    EXPECT_EQ(n.body(), QString::fromLatin1(GetParam().body));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NoteText,
+                         ::testing::Values(NoteTextCase{"Groceries\nmilk, eggs", "Groceries", "milk, eggs"},
+                                           NoteTextCase{"\n\n  \n", "Note", ""}, NoteTextCase{"One line", "One line", ""},
+                                           NoteTextCase{"  Head  \n\n body\nmore \n", "Head", "body\nmore"}));
+
+namespace {
+struct ImagesCase {
+    const char *json; // nullptr = NULL
+    bool readable;
+};
+void PrintTo(const ImagesCase &c, std::ostream *os) { *os << (c.json ? c.json : "NULL"); }
+} // namespace
+
+class NoteImages : public ::testing::TestWithParam<ImagesCase> {};
+
+TEST_P(NoteImages, MustBeAJsonArrayOfTexts)
+{
+    const QVariantMap row{{QStringLiteral("text"), QStringLiteral("n")},
+                          {QStringLiteral("images"), GetParam().json ? QVariant(QString::fromLatin1(GetParam().json)) : QVariant()}};
+    if (GetParam().readable)
+        EXPECT_NO_THROW(Note::fromRow(Row::fromMap(row)));
+    else
+        EXPECT_THROW(Note::fromRow(Row::fromMap(row)), RowError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NoteImages,
+                         ::testing::Values(ImagesCase{nullptr, true}, ImagesCase{"[]", true}, ImagesCase{"[\"a.png\"]", true},
+                                           ImagesCase{"", false}, ImagesCase{"{}", false}, ImagesCase{"[1]", false},
+                                           ImagesCase{"[\"a.png\"", false}));
+
+class NoteStore : public StoreTest {};
+
+TEST_F(NoteStore, ListsSeparateGeneralAndProjectNotesAndSkipBadRows)
+{
+    Note general, pinned, project;
+    general.text = QStringLiteral("general");
+    pinned.text = QStringLiteral("pinned");
+    pinned.pinned = true;
+    pinned.images = {QStringLiteral("/img/a.png")};
+    project.text = QStringLiteral("project");
+    project.projectId = 9;
+    for (Note *n : {&general, &pinned, &project})
+        blockOn(store().saveNote(*n));
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('broken', 'not json')"));
+        s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('null images', NULL)"));
+    });
+
+    auto list = blockOn(store().notes());
+    QStringList texts;
+    for (const Note &n : list)
+        texts << n.text;
+    EXPECT_TRUE(texts.startsWith(QStringLiteral("pinned")));
+    EXPECT_EQ(texts.size(), 3);
+    EXPECT_FALSE(texts.contains(QStringLiteral("broken")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("project")));
+    EXPECT_EQ(list[0].images, pinned.images);
+
+    for (Note n : list)
+        if (n.text == QLatin1String("null images"))
+            blockOn(store().saveNote(n));
+    EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT images FROM notes WHERE text = 'null images'")).toString(); }),
+              QStringLiteral("[]"));
+    EXPECT_EQ(blockOn(store().notes(9)).size(), 1);
+    blockOn(store().deleteNote(*project.id));
+    EXPECT_TRUE(blockOn(store().notes(9)).isEmpty());
+}
+
+TEST_F(NoteStore, AttachmentsBelongToTheirOwner)
+{
+    fixClock(QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
+    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("b.pdf"), QStringLiteral("/r/b.pdf")));
+    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("a.pdf"), QStringLiteral("/r/a.pdf")));
+    fixClock(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
+    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("z.pdf"), QStringLiteral("/r/z.pdf")));
+    blockOn(store().addAttachment(QStringLiteral("inventory"), 1, QStringLiteral("c.pdf"), QStringLiteral("/r/c.pdf")));
+    auto rows = blockOn(store().attachments(QStringLiteral("fin_entry"), 1));
+    QStringList names;
+    for (const QVariantMap &r : rows)
+        names << r.value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{"z.pdf", "a.pdf", "b.pdf"}));
+    blockOn(store().deleteAttachment(rows[0].value(QStringLiteral("id")).toLongLong()));
+    EXPECT_EQ(blockOn(store().attachments(QStringLiteral("fin_entry"), 1)).size(), 2);
+}

@@ -1,0 +1,196 @@
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/records/reminders.h"
+#include "local_zone.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+using vexo::test::LocalZone;
+using vexo::test::StoreTest;
+
+namespace {
+QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).value(); }
+
+struct StepCase {
+    RepeatRule rule;
+    int interval;
+    RepeatUnit unit;
+    const char *from;
+    const char *want;
+};
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << repeatRuleName(c.rule).toStdString() << ' ' << c.interval << ' ' << repeatUnitName(c.unit).toStdString() << " from "
+        << c.from;
+}
+} // namespace
+
+class ReminderStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(ReminderStep, LandsOnTheNextMoment)
+{
+    const StepCase c = GetParam();
+    LocalZone berlin("Europe/Berlin");
+    Reminder r;
+    r.repeat = c.rule;
+    r.interval = c.interval;
+    r.unit = c.unit;
+    EXPECT_EQ(localIso(r._step(at(c.from))), QString::fromLatin1(c.want));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReminderStep,
+    ::testing::Values(
+        // Month ends clamp, and the next step starts from the clamped day.
+        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-01-31T09:30:00.000", "2026-02-28T09:30:00.000"},
+        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2028-01-31T09:30:00.000", "2028-02-29T09:30:00.000"},
+        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-02-28T09:30:00.000", "2026-03-28T09:30:00.000"},
+        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-12-15T09:30:45.123", "2027-01-15T09:30:00.000"},
+        StepCase{RepeatRule::custom, 2, RepeatUnit::months, "2025-11-30T08:00:00.000", "2026-01-30T08:00:00.000"},
+        StepCase{RepeatRule::custom, 14, RepeatUnit::months, "2026-03-15T08:00:00.000", "2027-05-15T08:00:00.000"},
+        StepCase{RepeatRule::custom, 3, RepeatUnit::days, "2026-01-30T08:00:00.000", "2026-02-02T08:00:00.000"},
+        StepCase{RepeatRule::custom, 2, RepeatUnit::weeks, "2026-01-30T08:00:00.000", "2026-02-13T08:00:00.000"},
+        StepCase{RepeatRule::weekdays, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-12T07:45:00.000"},
+        StepCase{RepeatRule::weekly, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-16T07:45:00.000"},
+        StepCase{RepeatRule::none, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-09T07:45:00.000"},
+        // Daylight-saving changes keep the wall-clock time of day steps.
+        StepCase{RepeatRule::daily, 1, RepeatUnit::days, "2025-10-25T08:00:00.000", "2025-10-26T08:00:00.000"},
+        StepCase{RepeatRule::daily, 1, RepeatUnit::days, "2026-03-28T08:00:00.000", "2026-03-29T08:00:00.000"},
+        StepCase{RepeatRule::weekly, 1, RepeatUnit::days, "2026-03-27T23:30:00.000", "2026-04-03T23:30:00.000"},
+        // An interval below 1 steps as 1.
+        StepCase{RepeatRule::custom, 0, RepeatUnit::days, "2026-01-30T08:00:00.000", "2026-01-31T08:00:00.000"}));
+
+namespace {
+struct RepeatLabelCase {
+    RepeatRule rule;
+    int interval;
+    RepeatUnit unit;
+    const char *label;
+};
+void PrintTo(const RepeatLabelCase &c, std::ostream *os) { *os << c.label; }
+} // namespace
+
+class ReminderLabel : public ::testing::TestWithParam<RepeatLabelCase> {};
+
+TEST_P(ReminderLabel, NamesTheRule)
+{
+    Reminder r;
+    r.repeat = GetParam().rule;
+    r.interval = GetParam().interval;
+    r.unit = GetParam().unit;
+    EXPECT_EQ(r.repeatLabel(), QString::fromLatin1(GetParam().label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ReminderLabel,
+                         ::testing::Values(RepeatLabelCase{RepeatRule::none, 1, RepeatUnit::days, ""},
+                                           RepeatLabelCase{RepeatRule::weekdays, 1, RepeatUnit::days, "Weekdays"},
+                                           RepeatLabelCase{RepeatRule::custom, 1, RepeatUnit::weeks, "Every week"},
+                                           RepeatLabelCase{RepeatRule::custom, 3, RepeatUnit::days, "Every 3 days"},
+                                           RepeatLabelCase{RepeatRule::custom, 2, RepeatUnit::months, "Every 2 months"}));
+
+TEST(ReminderRecord, AdvanceSkipsMissedOccurrencesInOneCall)
+{
+    Clock::set(std::make_shared<FixedClock>(at("2026-01-20T12:00:00.000")));
+    Reminder daily;
+    daily.repeat = RepeatRule::daily;
+    daily.remindAt = at("2026-01-10T08:00:00.000");
+    daily.notifiedAt = at("2026-01-10T08:00:01.000");
+    daily.advance();
+    EXPECT_EQ(localIso(daily.remindAt), QStringLiteral("2026-01-21T08:00:00.000"));
+    EXPECT_FALSE(daily.notifiedAt.has_value());
+
+    Clock::set(std::make_shared<FixedClock>(at("2026-02-01T12:00:00.000")));
+    Reminder monthly;
+    monthly.repeat = RepeatRule::monthly;
+    monthly.remindAt = at("2026-01-31T09:30:00.000");
+    monthly.advance();
+    EXPECT_EQ(localIso(monthly.remindAt), QStringLiteral("2026-02-28T09:30:00.000"));
+    monthly.advance();
+    EXPECT_EQ(localIso(monthly.remindAt), QStringLiteral("2026-03-28T09:30:00.000"));
+
+    Reminder once;
+    once.remindAt = at("2026-01-31T09:30:00.000");
+    once.notifiedAt = at("2026-01-31T09:30:00.000");
+    once.advance();
+    EXPECT_EQ(localIso(once.remindAt), QStringLiteral("2026-01-31T09:30:00.000"));
+    EXPECT_TRUE(once.notifiedAt.has_value());
+    Clock::set(nullptr);
+}
+
+TEST(ReminderRecord, RowsReadNamesExactlyAndIntervalsOfAtLeastOne)
+{
+    QVariantMap row{{QStringLiteral("title"), QStringLiteral("Call")},
+                    {QStringLiteral("remindAt"), QStringLiteral("2026-01-10T08:00:00.000")},
+                    {QStringLiteral("repeat"), QStringLiteral("Weekly")},
+                    {QStringLiteral("repeatUnit"), QStringLiteral("months")},
+                    {QStringLiteral("interval"), -4}};
+    Reminder r = Reminder::fromRow(Row::fromMap(row));
+    EXPECT_EQ(r.repeat, RepeatRule::none);
+    EXPECT_EQ(r.unit, RepeatUnit::months);
+    EXPECT_EQ(r.interval, 1);
+    row[QStringLiteral("interval")] = QVariant();
+    EXPECT_EQ(Reminder::fromRow(Row::fromMap(row)).interval, 1);
+    row[QStringLiteral("remindAt")] = QStringLiteral("tomorrow");
+    EXPECT_THROW(Reminder::fromRow(Row::fromMap(row)), RowError);
+    row[QStringLiteral("remindAt")] = QVariant();
+    EXPECT_THROW(Reminder::fromRow(Row::fromMap(row)), RowError);
+}
+
+class ReminderStore : public StoreTest {
+protected:
+    Reminder add(const char *title, const char *when, std::optional<qint64> projectId = {}, bool done = false)
+    {
+        Reminder r;
+        r.title = QString::fromLatin1(title);
+        r.remindAt = at(when);
+        r.projectId = projectId;
+        r.done = done;
+        blockOn(store().saveReminder(r));
+        return r;
+    }
+    static QStringList titles(const QList<Reminder> &l)
+    {
+        QStringList out;
+        for (const Reminder &r : l)
+            out << r.title;
+        return out;
+    }
+};
+
+TEST_F(ReminderStore, ListsFilterByDoneAndProject)
+{
+    add("late", "2026-01-12T08:00:00.000");
+    add("early", "2026-01-11T08:00:00.000");
+    add("finished", "2026-01-10T08:00:00.000", std::nullopt, true);
+    add("project", "2026-01-10T08:00:00.000", 5);
+    Reminder notified = add("notified", "2026-01-09T08:00:00.000");
+    notified.notifiedAt = at("2026-01-09T08:00:00.000");
+    blockOn(store().saveReminder(notified));
+
+    EXPECT_EQ(titles(blockOn(store().reminders())), (QStringList{"notified", "early", "late"}));
+    EXPECT_EQ(titles(blockOn(store().reminders(true))), (QStringList{"notified", "finished", "early", "late"}));
+    EXPECT_EQ(titles(blockOn(store().reminders(false, 5))), (QStringList{"project"}));
+    EXPECT_EQ(titles(blockOn(store().reminderssToFire(at("2026-01-11T08:00:00.000")))), (QStringList{"project", "early"}));
+    blockOn(store().deleteReminder(*notified.id));
+    EXPECT_EQ(blockOn(store().reminders()).size(), 2);
+}
+
+TEST_F(ReminderStore, AnUnparsableMomentSkipsOnlyThatRowAndIsLoggedOnce)
+{
+    QStringList logged;
+    setSkippedRowSink([&](const QString &tag, const QString &message) { logged << tag + QStringLiteral(": ") + message; });
+    add("a", "2026-01-11T08:00:00.000");
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO reminders (id, title, remindAt) VALUES (880123, 'bad', 'next tuesday')"));
+        s.exec(QStringLiteral("INSERT INTO reminders (id, title, remindAt, interval, repeat, repeatUnit) "
+                              "VALUES (880124, 'zero', '2026-01-12T08:00:00.000', 0, 'custom', 'days')"));
+    });
+    auto list = blockOn(store().reminders());
+    ASSERT_EQ(titles(list), (QStringList{"a", "zero"}));
+    EXPECT_EQ(list[1].interval, 1);
+    blockOn(store().reminders());
+    setSkippedRowSink(nullptr);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("row: "))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("880123")));
+}
