@@ -9,6 +9,8 @@
 #include "dash_seed.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDragEnterEvent>
@@ -175,6 +177,9 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
 
 TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)
 {
+    const QByteArray dir = qgetenv("VEXO_DASH_SHOTS");
+    if (!dir.isEmpty())
+        installVexoTheme();
     test::seedDashboard();
     auto screen = open(1500);
     QTest::qWait(300);
@@ -197,16 +202,20 @@ TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("dashGreeting"))->text(), QStringLiteral("Good morning, Sam"));
 
     // Optional preview: both palettes written as images for a look by eye.
-    const QByteArray dir = qgetenv("VEXO_DASH_SHOTS");
     if (!dir.isEmpty()) {
-        installVexoTheme();
-        loadVexoFonts();
-        screen->resize(1500, 2600);
-        QTest::qWait(400);
-        screen->grab().save(QString::fromUtf8(dir) + QStringLiteral("/dash_dark.png"));
-        switchPalette(true);
-        QTest::qWait(400);
-        screen->grab().save(QString::fromUtf8(dir) + QStringLiteral("/dash_light.png"));
+        // Under a real display server the whole screen is captured too, web view included.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        screen->move(0, 0);
+        screen->resize(1600, 3300);
+        QTest::qWait(x11 ? 2500 : 400);
+        for (bool light : {false, true}) {
+            switchPalette(light);
+            QTest::qWait(x11 ? 1500 : 400);
+            const QString name = QString::fromUtf8(dir) + (light ? QStringLiteral("/dash_light") : QStringLiteral("/dash_dark"));
+            screen->grab().save(name + QStringLiteral(".png"));
+            if (x11)
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), name + QStringLiteral("_x11.png")});
+        }
         switchPalette(false);
     }
 }

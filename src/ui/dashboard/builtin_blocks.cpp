@@ -338,30 +338,55 @@ void StatsBlock::showCompleted(const QString &title, QDateTime from)
 
 // ======================= to-do =======================
 
-void TodoListModel::setItems(QList<Item> items, QHash<qint64, Project> projects)
+void TodoListModel::setLists(QList<Todo> open, QList<Todo> done, bool withDone, QHash<qint64, Project> projects)
 {
     beginResetModel();
-    m_items = std::move(items);
+    m_open = std::move(open);
+    m_pending.clear();
+    m_done = std::move(done);
+    m_withDone = withDone && !m_done.isEmpty();
     m_projects = std::move(projects);
     endResetModel();
 }
 
+int TodoListModel::rowCount(const QModelIndex &) const
+{
+    if (!m_withDone)
+        return openCount();
+    return openCount() + (openCount() > 0 ? 1 : 0) + 1 + int(m_done.size());
+}
+
+TodoListModel::Item TodoListModel::item(int row) const
+{
+    if (row < m_open.size())
+        return {Open, m_open[row]};
+    row -= int(m_open.size());
+    if (row < m_pending.size())
+        return {Open, m_pending[row]};
+    row -= int(m_pending.size());
+    if (openCount() > 0) {
+        if (row == 0)
+            return {Gap, Todo()};
+        --row;
+    }
+    if (row == 0)
+        return {Caption, Todo()};
+    return {Done, m_done.value(row - 1)};
+}
+
 void TodoListModel::appendPending(const Todo &t)
 {
-    int at = 0;
-    while (at < m_items.size() && m_items[at].kind == Open)
-        ++at;
-    beginInsertRows({}, at, at);
-    m_items.insert(at, Item{Open, t});
-    endInsertRows();
+    beginResetModel();
+    m_pending.append(t);
+    endResetModel();
 }
 
 QVariant TodoListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole)
-        return m_items[index.row()].todo.title;
+        return item(index.row()).todo.title;
     return {};
 }
 
@@ -375,7 +400,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
-        const auto &item = m_model->item(index.row());
+        const TodoListModel::Item item = m_model->item(index.row());
         const QRect r = opt.rect;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -573,19 +598,8 @@ void TodoBlock::rebuildRows()
     if (!m_s)
         return;
     m_count->setText(QString::number(m_s->todos.size()) + QStringLiteral(" open"));
-    QList<TodoListModel::Item> items;
-    items.reserve(m_s->todos.size() + 10);
-    for (const Todo &t : m_s->todos)
-        items.append({TodoListModel::Open, t});
     const bool withDone = m_showDone && !m_s->recentDone.isEmpty();
-    if (withDone) {
-        if (!items.isEmpty())
-            items.append({TodoListModel::Gap, Todo()});
-        items.append({TodoListModel::Caption, Todo()});
-        for (const Todo &t : m_s->recentDone)
-            items.append({TodoListModel::Done, t});
-    }
-    m_model->setItems(std::move(items), m_s->projects);
+    m_model->setLists(m_s->todos, m_s->recentDone, withDone, m_s->projects);
     m_stack->setCurrentIndex(m_s->todos.isEmpty() && !withDone ? 1 : 0);
 }
 
@@ -605,7 +619,7 @@ void TodoBlock::quickAddTodo()
 
 void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
 {
-    const auto &item = m_model->item(index.row());
+    const TodoListModel::Item item = m_model->item(index.row());
     if (item.kind != TodoListModel::Open || !item.todo.id)
         return;
     if (pos.x() < 30) {
@@ -644,7 +658,7 @@ public:
         auto *title = text(r.title, 12.5, VColor::text, QFont::DemiBold);
         col->addWidget(title);
         QString when = r.remindAt.date() == Clock::current().date() ? QStringLiteral("Today ") + r.remindAt.toString(QStringLiteral("HH:mm"))
-                                                                    : r.remindAt.toString(QStringLiteral("EEE d MMM · HH:mm"));
+                                                                    : r.remindAt.toString(QStringLiteral("ddd d MMM · HH:mm"));
         if (r.repeat != RepeatRule::none)
             when += QStringLiteral(" · ") + r.repeatLabel();
         col->addWidget(text(when, 11, overdue ? VColor::err : VColor::muted));
@@ -986,7 +1000,7 @@ void UpcomingBlock::apply(const SnapshotPtr &s)
     QScrollArea *scroll = nullptr;
     auto *list = scrollColumn(this, &scroll);
     for (const EventItem &e : s->upcoming) {
-        QString trailing = e.startAt.toString(QStringLiteral("EEE d MMM"));
+        QString trailing = e.startAt.toString(QStringLiteral("ddd d MMM"));
         if (e.booked)
             trailing += QStringLiteral(" ✓");
         list->addWidget(new MiniRow(eventIcon(e.tag), eventTint(e.tag), e.title, trailing,

@@ -57,16 +57,21 @@ public:
         Todo todo;
     };
     using QAbstractListModel::QAbstractListModel;
-    void setItems(QList<Item> items, QHash<qint64, Project> projects);
+    // The lists are shared with the snapshot, not copied: the block may hold 100k to-dos.
+    void setLists(QList<Todo> open, QList<Todo> done, bool withDone, QHash<qint64, Project> projects);
     void appendPending(const Todo &t);
-    int rowCount(const QModelIndex & = {}) const override { return int(m_items.size()); }
+    int rowCount(const QModelIndex & = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const Item &item(int row) const { return m_items.at(row); }
+    Item item(int row) const;
     const QHash<qint64, Project> &projects() const { return m_projects; }
     QSet<qint64> completing;
 
 private:
-    QList<Item> m_items;
+    int openCount() const { return int(m_open.size() + m_pending.size()); }
+    QList<Todo> m_open;
+    QList<Todo> m_pending;
+    QList<Todo> m_done;
+    bool m_withDone = false;
     QHash<qint64, Project> m_projects;
 };
 

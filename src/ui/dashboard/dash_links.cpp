@@ -83,7 +83,7 @@ void defaultTodoEditor(QWidget *anchor, std::optional<Todo> existing)
     hasDue->setChecked(t.dueAt.has_value());
     auto *due = new QDateTimeEdit(t.dueAt.value_or(Clock::current().addSecs(3600)));
     due->setCalendarPopup(true);
-    due->setDisplayFormat(QStringLiteral("EEE d MMM yyyy  HH:mm"));
+    due->setDisplayFormat(QStringLiteral("ddd d MMM yyyy  HH:mm"));
     due->setEnabled(hasDue->isChecked());
     QObject::connect(hasDue, &QCheckBox::toggled, due, &QWidget::setEnabled);
     auto *prio = new QComboBox;
@@ -172,7 +172,7 @@ void defaultReminderEditor(QWidget *anchor, std::optional<Reminder> existing)
     title->setPlaceholderText(QStringLiteral("Remind me to…"));
     auto *at = new QDateTimeEdit(r.remindAt);
     at->setCalendarPopup(true);
-    at->setDisplayFormat(QStringLiteral("EEE d MMM yyyy  HH:mm"));
+    at->setDisplayFormat(QStringLiteral("ddd d MMM yyyy  HH:mm"));
     f.form->addRow(QStringLiteral("Title"), title);
     f.form->addRow(QStringLiteral("When"), at);
     if (f.dlg.exec() != QDialog::Accepted)

@@ -55,7 +55,6 @@ private:
     void rebuildButtons();
 
     bool m_drawing = false;
-    bool m_loading = false;
     QPlainTextEdit *m_text;
     InkPad *m_pad;
     QStackedLayout *m_faces;

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -146,9 +147,14 @@ void DashboardScreen::apply(SnapshotPtr s, quint64 generation)
             m_grid->setBlocks(m_layout);
         }
     }
+    SnapshotPtr old = std::move(m_snapshot);
     m_snapshot = std::move(s);
     for (SnapshotBlock *b : m_builtIn)
         b->apply(m_snapshot);
+    // The blocks now share the new lists, so the old pass holds the last copies of up to
+    // hundreds of thousands of records: free them off the UI thread.
+    if (old && old.use_count() == 1)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
     refreshHeader();
     ++m_applied;
     Q_EMIT snapshotApplied();
