@@ -1,10 +1,9 @@
 // The dashboard's to-do list with 100k to-dos in the database: AppDb::openTodos (records, on the
 // store's worker) against the same query stepped through the raw SQLite C API in this process.
-// The store's moments are local date-times: with TZ unset, glibc looks at /etc/localtime again on
-// every local conversion, which is most of the gap; run with TZ set to see the rest.
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/records/moment_cols.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -47,47 +46,62 @@ void fill()
     });
 }
 
+// The baseline builds the same values the store's records hold (text as QString, moments as
+// local QDateTime), straight from the statement: what is left between the two is the store.
 struct RawTodo {
-    sqlite3_int64 id = 0;
-    std::string title;
-    sqlite3_int64 projectId = 0;
-    bool hasProject = false;
-    int onDashboard = 0;
-    std::string boardCol;
+    std::optional<qint64> id;
+    QString title;
+    std::optional<qint64> projectId;
+    bool onDashboard = false;
+    QString boardCol;
     int priority = 0;
-    sqlite3_int64 sortOrder = 0;
-    std::string dueAt, completedAt, createdAt;
-    sqlite3_int64 buildId = 0;
-    std::string recur;
+    qint64 sortOrder = 0;
+    std::optional<QDateTime> dueAt, completedAt;
+    QDateTime createdAt;
+    std::optional<qint64> buildId;
+    QString recur;
 };
 
-std::string text(sqlite3_stmt *st, int i)
+QString text(sqlite3_stmt *st, int i)
 {
     auto p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-    return p ? std::string(p, size_t(sqlite3_column_bytes(st, i))) : std::string();
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, i)) : QString();
 }
 
-std::vector<RawTodo> rawOpenTodos(sqlite3 *db, const std::string &query)
+std::optional<qint64> optInt(sqlite3_stmt *st, int i)
+{
+    if (sqlite3_column_type(st, i) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(st, i);
+}
+
+std::optional<QDateTime> moment(sqlite3_stmt *st, int i)
+{
+    if (sqlite3_column_type(st, i) != SQLITE_TEXT)
+        return std::nullopt;
+    return parseMoment(text(st, i));
+}
+
+QList<RawTodo> rawOpenTodos(sqlite3 *db, const std::string &query)
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, query.c_str(), int(query.size()), &st, nullptr);
-    std::vector<RawTodo> out;
+    QList<RawTodo> out;
     while (sqlite3_step(st) == SQLITE_ROW) {
         RawTodo t;
         t.id = sqlite3_column_int64(st, 0);
         t.title = text(st, 1);
-        t.hasProject = sqlite3_column_type(st, 2) != SQLITE_NULL;
-        t.projectId = sqlite3_column_int64(st, 2);
-        t.onDashboard = sqlite3_column_int(st, 3);
+        t.projectId = optInt(st, 2);
+        t.onDashboard = sqlite3_column_int(st, 3) == 1;
         t.boardCol = text(st, 4);
         t.priority = sqlite3_column_int(st, 5);
         t.sortOrder = sqlite3_column_int64(st, 6);
-        t.dueAt = text(st, 7);
-        t.completedAt = text(st, 8);
-        t.createdAt = text(st, 9);
-        t.buildId = sqlite3_column_int64(st, 10);
+        t.dueAt = moment(st, 7);
+        t.completedAt = moment(st, 8);
+        t.createdAt = moment(st, 9).value_or(QDateTime());
+        t.buildId = optInt(st, 10);
         t.recur = text(st, 11);
-        out.push_back(std::move(t));
+        out.append(std::move(t));
     }
     sqlite3_finalize(st);
     return out;
@@ -117,7 +131,7 @@ void BM_RawOpenTodos(benchmark::State &state)
     for (auto _ : state) {
         const auto list = rawOpenTodos(db, query);
         n = list.size();
-        benchmark::DoNotOptimize(list.data());
+        benchmark::DoNotOptimize(list.constData());
     }
     sqlite3_close(db);
     state.counters["rows"] = double(n);

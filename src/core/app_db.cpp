@@ -94,17 +94,15 @@ void AppDb::resetForTests()
 
 AppDb::AppDb()
 {
-    m_pool.setMaxThreadCount(1); // one worker: statements run in the order they are issued
-    m_pool.setExpiryTimeout(-1);
+    m_worker = std::make_unique<StoreWorker>(); // one worker: statements run in the order they are issued
     m_lastDataStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 }
 
 AppDb::~AppDb()
 {
-    m_pool.waitForDone();
-    // The connection belongs to the worker; close it there so SQLite sees one thread.
-    QtConcurrent::run(&m_pool, [this] { m_conn.reset(); }).waitForFinished();
-    m_pool.waitForDone();
+    // The connection belongs to the worker; close it there, after the jobs still queued.
+    submitRaw([this] { m_conn.reset(); }).waitForFinished();
+    m_worker.reset();
 }
 
 // ---- paths ----
@@ -205,7 +203,7 @@ QString AppDb::dbPath() const
 
 bool AppDb::isOpen() const
 {
-    return const_cast<AppDb *>(this)->blockingRaw([this] { return m_conn != nullptr; });
+    return const_cast<AppDb *>(this)->submitRaw([this] { return m_conn != nullptr; }).result();
 }
 
 QCoro::Task<> AppDb::db()
@@ -276,7 +274,7 @@ QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
         auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
         if (!row)
             return std::nullopt;
-        return row->text(u"value");
+        return row->optText(u"value"); // a null value (from a peer or an import) is no value
     });
     co_return co_await job;
 }

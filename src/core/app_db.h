@@ -17,14 +17,14 @@
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "core/sqlite.h"
+#include "core/store_worker.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
-#include <QSemaphore>
-#include <QThreadPool>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -80,7 +80,7 @@ public:
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
-        return QtConcurrent::run(&m_pool, [this, fn = std::move(fn)]() mutable -> R {
+        return submitRaw([this, fn = std::move(fn)]() mutable -> R {
             return guarded<R>([&]() -> R { return fn(connection()); });
         });
     }
@@ -90,10 +90,15 @@ public:
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
-        using R = std::invoke_result_t<F &, Sql &>;
-        return blockingRaw([this, fn = std::move(fn)]() mutable -> R {
-            return guarded<R>([&]() -> R { return fn(connection()); });
-        });
+        auto fut = run(std::move(fn));
+        // Most jobs take microseconds: poll briefly rather than pay for being woken.
+        const auto until = std::chrono::steady_clock::now() + StoreWorker::kLinger;
+        while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
+            fut.waitForFinished();
+        else
+            return fut.result();
     }
 
     // ---- settings and change counters ----
@@ -111,31 +116,32 @@ public:
 private:
     AppDb();
     Sql &connection(); // worker thread only
-    // A job on the worker that does not open the database.
+    // A job on the worker that does not open the database. The future comes from a promise, not
+    // from QtConcurrent::run: waiting on a QtConcurrent future whose job has not started yet runs
+    // the job on the waiting thread, which would put two threads on the one connection and run
+    // jobs out of order.
     template <typename F>
     auto submitRaw(F fn) -> QFuture<std::invoke_result_t<F &>>
     {
-        return QtConcurrent::run(&m_pool, std::move(fn));
+        using R = std::invoke_result_t<F &>;
+        auto promise = std::make_shared<QPromise<R>>();
+        auto task = std::make_shared<F>(std::move(fn)); // std::function wants a copyable callable
+        QFuture<R> future = promise->future();
+        promise->start();
+        m_worker->post([promise, task] {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    (*task)();
+                else
+                    promise->addResult((*task)());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
     }
     void openOnWorker();
-    // Runs fn on the worker and waits for it. Waiting on a future whose job is still queued makes
-    // Qt run the job on the waiting thread, beside the worker and on the same connection; so
-    // wait until the worker has taken the job before waiting for its result.
-    template <typename F>
-    auto blockingRaw(F fn) -> std::invoke_result_t<F &>
-    {
-        auto taken = std::make_shared<QSemaphore>();
-        auto fut = QtConcurrent::run(&m_pool, [fn = std::move(fn), taken]() mutable {
-            taken->release();
-            return fn();
-        });
-        taken->acquire();
-        if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
-            fut.waitForFinished();
-        else
-            return fut.result();
-    }
-
     template <typename R, typename Body>
     static R guarded(Body &&body)
     {
@@ -148,7 +154,7 @@ private:
         }
     }
 
-    QThreadPool m_pool;
+    std::unique_ptr<StoreWorker> m_worker;
     std::unique_ptr<Sql> m_conn; // touched on the worker only
     mutable QMutex m_pathMutex;
     QString m_dbPath;

@@ -56,7 +56,8 @@ QString dayKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 
 std::optional<QDate> parseDayKey(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})$)"));
+    // Anchored at the very end: "$" alone would also accept a key followed by a line break.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{4})-(\d{2})-(\d{2}))")));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

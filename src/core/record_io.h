@@ -51,7 +51,7 @@ QList<T> queryRecords(Sql &sql, const QString &table, const QString &query, cons
     while (st.step()) {
         if (!names)
             names = st.columnNames();
-        Row r = st.row(names);
+        const Row r = st.liveRow(names); // read in place: only the columns fromRow asks for
         try {
             out.append(fromRow(r));
         } catch (const RowError &e) {

@@ -610,7 +610,11 @@ void upgrade(Sql &db, int v)
             "INSERT INTO attachments (entityType, entityId, name, path, addedAt) "
             "SELECT 'project', pf.projectId, pf.name, pf.path, pf.addedAt FROM project_files pf "
             "WHERE NOT EXISTS (SELECT 1 FROM attachments a WHERE a.entityType='project' "
-            "AND a.entityId = pf.projectId AND a.path = pf.path) ORDER BY pf.id"));
+            "AND a.entityId = pf.projectId AND a.path = pf.path) "
+            // INSERT…SELECT checks against the table as it was before the statement, so two
+            // project files with the same path would both be copied; keep the first only.
+            "AND pf.id = (SELECT MIN(p2.id) FROM project_files p2 WHERE p2.projectId = pf.projectId "
+            "AND p2.path = pf.path) ORDER BY pf.id"));
     }
     if (step(41)) {
         createT("templates");
@@ -628,7 +632,9 @@ void upgrade(Sql &db, int v)
         syncT("tags");
         _seedTags(db);
     }
-    if (step(43)) {
+    // A file at version 43 still runs this block: everything in it is idempotent, and it is
+    // what guarantees `meetings` and the filed inbox on every upgraded file.
+    if (v < 44) {
         try {
             addColumn(db, QStringLiteral("ai_messages"), QStringLiteral("reasoning"));
         } catch (const SqlError &) {
@@ -700,17 +706,18 @@ void _v30(Sql &db)
             if (ids.size() < 2)
                 continue;
             const qint64 keep = ids.first().integer(u"id");
-            QStringList others;
+            QVariantList others;
             for (int i = 1; i < ids.size(); ++i)
-                others << QString::number(ids.at(i).integer(u"id"));
-            const QString in = others.join(QLatin1Char(','));
+                others << ids.at(i).integer(u"id");
             for (const char *t : {"todos", "notes", "builds", "reminders", "project_files"}) {
                 const QString tn = QString::fromLatin1(t);
                 if (!db.tableExists(tn))
                     continue;
-                db.exec(QStringLiteral("UPDATE %1 SET projectId = ? WHERE projectId IN (%2)").arg(tn, in), {keep});
+                for (const QVariant &other : others)
+                    db.exec(QStringLiteral("UPDATE %1 SET projectId = ? WHERE projectId = ?").arg(tn), {keep, other});
             }
-            db.exec(QStringLiteral("DELETE FROM projects WHERE id IN (%1)").arg(in));
+            for (const QVariant &other : others)
+                db.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {other});
         }
         if (db.tableExists(QStringLiteral("subscriptions")))
             db.execScript(QStringLiteral("DELETE FROM subscriptions WHERE rowid NOT IN "

@@ -1,6 +1,7 @@
 #include "core/sqlite.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace vexo {
@@ -17,6 +18,72 @@ Row Row::fromMap(const QVariantMap &map)
     return Row(std::move(cols), std::move(vals));
 }
 
+Row::Row(const Row &other) : m_cols(other.m_cols), m_vals(other.materialised()), m_hint(other.m_hint) {}
+
+Row::Row(Row &&other) noexcept
+    : m_cols(std::move(other.m_cols)), m_vals(other.m_live ? other.materialised() : std::move(other.m_vals)),
+      m_hint(other.m_hint)
+{
+}
+
+Row &Row::operator=(const Row &other)
+{
+    if (this != &other) {
+        m_vals = other.materialised();
+        m_cols = other.m_cols;
+        m_live = nullptr;
+        m_hint = other.m_hint;
+    }
+    return *this;
+}
+
+Row &Row::operator=(Row &&other) noexcept
+{
+    if (this != &other) {
+        m_vals = other.m_live ? other.materialised() : std::move(other.m_vals);
+        m_cols = std::move(other.m_cols);
+        m_live = nullptr;
+        m_hint = other.m_hint;
+    }
+    return *this;
+}
+
+QVariantList Row::materialised() const
+{
+    if (!m_live)
+        return m_vals;
+    QVariantList vals;
+    const int n = size();
+    vals.reserve(n);
+    for (int i = 0; i < n; ++i)
+        vals.append(Stmt::columnValue(m_live, i));
+    return vals;
+}
+
+int Row::size() const
+{
+    if (m_live)
+        return m_cols ? int(m_cols->size()) : 0;
+    return int(m_vals.size());
+}
+
+QVariant Row::at(int i) const
+{
+    if (m_live)
+        return i >= 0 && i < size() ? Stmt::columnValue(m_live, i) : QVariant();
+    return m_vals.value(i);
+}
+
+// The common read of a live row, without a QVariant: text columns as they are; nullopt for
+// the other types, which take the general path.
+std::optional<QString> Row::liveText(int i) const
+{
+    if (sqlite3_column_type(m_live, i) != SQLITE_TEXT)
+        return std::nullopt;
+    auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_live, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_live, i));
+}
+
 const QStringList &Row::columns() const
 {
     static const QStringList empty;
@@ -27,11 +94,23 @@ int Row::indexOf(QStringView col) const
 {
     if (!m_cols)
         return -1;
+    // Column names are short: compare sizes, then the code units, without a call per name.
+    const QString *names = m_cols->constData();
     const int n = int(m_cols->size());
-    for (int k = 0; k < n; ++k) {
-        int i = (m_hint + k) % n;
-        if (QStringView(m_cols->at(i)) == col) {
-            m_hint = (i + 1) % n;
+    const auto matches = [&](int i) {
+        const QString &name = names[i];
+        return name.size() == col.size() &&
+               std::memcmp(name.constData(), col.data(), size_t(col.size()) * sizeof(QChar)) == 0;
+    };
+    for (int i = m_hint; i < n; ++i) {
+        if (matches(i)) {
+            m_hint = i + 1 < n ? i + 1 : 0;
+            return i;
+        }
+    }
+    for (int i = 0; i < m_hint && i < n; ++i) {
+        if (matches(i)) {
+            m_hint = i + 1 < n ? i + 1 : 0;
             return i;
         }
     }
@@ -41,11 +120,18 @@ int Row::indexOf(QStringView col) const
 QVariant Row::value(QStringView col) const
 {
     int i = indexOf(col);
-    return i < 0 ? QVariant() : m_vals.at(i);
+    return i < 0 ? QVariant() : at(i);
 }
 
 QString Row::text(QStringView col, const QString &def) const
 {
+    if (m_live) {
+        const int i = indexOf(col);
+        if (i < 0)
+            return def;
+        if (auto t = liveText(i))
+            return *std::move(t);
+    }
     QVariant v = value(col);
     switch (v.typeId()) {
     case QMetaType::QString:
@@ -66,6 +152,21 @@ qint64 Row::integer(QStringView col, qint64 def) const
 
 std::optional<qint64> Row::optInteger(QStringView col) const
 {
+    if (m_live) {
+        const int i = indexOf(col);
+        if (i < 0)
+            return std::nullopt;
+        switch (sqlite3_column_type(m_live, i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_live, i);
+        case SQLITE_NULL:
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
     QVariant v = value(col);
     switch (v.typeId()) {
     case QMetaType::LongLong:
@@ -99,6 +200,13 @@ std::optional<double> Row::optReal(QStringView col) const
 
 std::optional<QString> Row::optText(QStringView col) const
 {
+    if (m_live) {
+        const int i = indexOf(col);
+        if (i < 0)
+            return std::nullopt;
+        if (auto t = liveText(i))
+            return t;
+    }
     QVariant v = value(col);
     if (v.typeId() == QMetaType::QString)
         return v.toString();
@@ -109,6 +217,13 @@ std::optional<QString> Row::optText(QStringView col) const
 
 QString Row::requireText(QStringView col) const
 {
+    if (m_live) {
+        const int i = indexOf(col);
+        if (i >= 0) {
+            if (auto t = liveText(i))
+                return *std::move(t);
+        }
+    }
     QVariant v = value(col);
     if (v.typeId() != QMetaType::QString)
         throw RowError(QStringLiteral("column %1 is not text").arg(col.toString()));
@@ -121,7 +236,7 @@ QVariantMap Row::toMap() const
     if (!m_cols)
         return m;
     for (int i = 0; i < m_cols->size(); ++i)
-        m.insert(m_cols->at(i), m_vals.value(i));
+        m.insert(m_cols->at(i), at(i));
     return m;
 }
 
@@ -216,24 +331,31 @@ void Stmt::run()
 
 int Stmt::columnCount() const { return sqlite3_column_count(m_stmt); }
 
-QVariant Stmt::column(int i) const
+QVariant Stmt::column(int i) const { return columnValue(m_stmt, i); }
+
+QVariant Stmt::columnValue(sqlite3_stmt *stmt, int i)
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
+    switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
+        return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_TEXT: {
-        auto p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)));
+        auto p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
     }
     case SQLITE_BLOB: {
-        auto p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
-        return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
+        auto p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
     }
     default:
         return QVariant();
     }
+}
+
+Row Stmt::liveRow(const std::shared_ptr<const QStringList> &names) const
+{
+    return Row(names, m_stmt); // a prvalue: never moved, so it stays live
 }
 
 QString Stmt::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }

@@ -53,13 +53,20 @@ public:
         : m_cols(std::move(cols)), m_vals(std::move(vals))
     {
     }
+    // A row read straight from a statement that stands on it (Stmt::liveRow) copies its values
+    // out when it is copied or moved, so a kept row never outlives the statement's step.
+    Row(const Row &other);
+    Row(Row &&other) noexcept;
+    Row &operator=(const Row &other);
+    Row &operator=(Row &&other) noexcept;
+    ~Row() = default;
     static Row fromMap(const QVariantMap &map);
 
     int indexOf(QStringView col) const;
     bool has(QStringView col) const { return indexOf(col) >= 0; }
     QVariant value(QStringView col) const;
-    QVariant at(int i) const { return m_vals.value(i); }
-    int size() const { return int(m_vals.size()); }
+    QVariant at(int i) const;
+    int size() const;
     const QStringList &columns() const;
 
     QString text(QStringView col, const QString &def = {}) const;
@@ -74,9 +81,15 @@ public:
     QVariantMap toMap() const;
 
 private:
+    friend class Stmt;
+    Row(std::shared_ptr<const QStringList> cols, sqlite3_stmt *live) : m_cols(std::move(cols)), m_live(live) {}
+    QVariantList materialised() const;
+    std::optional<QString> liveText(int i) const;
+
     std::shared_ptr<const QStringList> m_cols;
     QVariantList m_vals;
-    mutable int m_hint = 0; // records read their columns in order: start the search there
+    sqlite3_stmt *m_live = nullptr; // set while the row is read in place from its statement
+    mutable int m_hint = 0;         // records read their columns in order: start the search there
 };
 
 class Sql;
@@ -99,6 +112,10 @@ public:
     QString columnName(int i) const;
     std::shared_ptr<const QStringList> columnNames() const;
     Row row(const std::shared_ptr<const QStringList> &names) const;
+    // The current row read in place, valid until the next step: only the columns the reader
+    // asks for are converted.
+    Row liveRow(const std::shared_ptr<const QStringList> &names) const;
+    static QVariant columnValue(sqlite3_stmt *stmt, int i);
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:

@@ -23,6 +23,8 @@ public:
 
     // The current thread's stack as text, for the entries this program writes itself.
     static QString currentStack();
+    // Tests: pick the file afresh from the current data folder at the next use.
+    void resetForTests() { m_file.clear(); }
 
 private:
     ErrorLog() = default;

@@ -63,3 +63,47 @@ TEST(Sql, CachedStatementCanBeNested)
     EXPECT_EQ(seen, 9);
     EXPECT_EQ(db.query(QStringLiteral("SELECT x FROM t")).size(), 3);
 }
+
+namespace {
+// Every lenient read of a row, as one text, to compare a row read in place with a copied one.
+QString readAll(const Row &r)
+{
+    QStringList out;
+    for (const QString &c : r.columns()) {
+        const auto col = QStringView(c);
+        out << r.text(col, QStringLiteral("def")) << QString::number(r.integer(col, -1))
+            << QString::number(r.real(col, -1)) << QString::number(r.flag(col))
+            << r.optText(col).value_or(QStringLiteral("none"))
+            << (r.optInteger(col) ? QString::number(*r.optInteger(col)) : QStringLiteral("none"));
+        try {
+            out << r.requireText(col);
+        } catch (const RowError &) {
+            out << QStringLiteral("error");
+        }
+    }
+    out << r.text(u"missing", QStringLiteral("def"));
+    return out.join(u'|');
+}
+} // namespace
+
+TEST(Sql, RowsReadInPlaceReadLikeCopiedRowsAndCopiesOutliveTheStep)
+{
+    Sql db(QStringLiteral(":memory:"));
+    db.execScript(QStringLiteral("CREATE TABLE t (i, s, r, n, b, f);"
+                                 "INSERT INTO t VALUES (1, 'one', 2.5, NULL, x'00', 1.0), (2, 'two', -1, NULL, 'txt', 0);"));
+    const QList<Row> copied = db.query(QStringLiteral("SELECT * FROM t ORDER BY i"));
+    QStringList live;
+    QList<Row> kept;
+    Stmt st = db.prepare(QStringLiteral("SELECT * FROM t ORDER BY i"));
+    auto names = st.columnNames();
+    while (st.step()) {
+        const Row r = st.liveRow(names);
+        live << readAll(r);
+        kept << r; // a copy holds its own values
+    }
+    ASSERT_EQ(live.size(), 2);
+    EXPECT_EQ(live[0], readAll(copied[0]));
+    EXPECT_EQ(live[1], readAll(copied[1]));
+    EXPECT_EQ(readAll(kept[0]), readAll(copied[0]));
+    EXPECT_EQ(kept[1].toMap(), copied[1].toMap());
+}

@@ -44,11 +44,14 @@ QCoro::Task<> ProjectOps::saveProject(Project &project)
 QCoro::Task<> ProjectOps::deleteProject(qint64 id)
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    // One statement after the other, as the cascade has always been: a failure keeps the earlier ones.
+    // All or nothing: a crash or a full disk between the statements would leave orphaned
+    // to-dos and notes behind a deleted project.
     auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM notes WHERE projectId = ?"), {id});
+        tx.commit();
     });
     co_await job;
     db._bump();
@@ -80,8 +83,10 @@ QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
         sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM builds WHERE id = ?"), {id});
+        tx.commit();
     });
     co_await job;
     db._bump();

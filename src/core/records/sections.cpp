@@ -82,7 +82,7 @@ bool SectionRule::availableAt(const QTime &t) const
         return false;
     if (!from || !to)
         return true;
-    const int f = from->minutes(), e = to->minutes(), m = t.hour() * 60 + t.minute();
+    const qint64 f = from->minutes(), e = to->minutes(), m = t.hour() * 60 + t.minute();
     if (f == e)
         return true;
     if (f < e)

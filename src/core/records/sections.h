@@ -44,7 +44,8 @@ QList<PortalSection> sectionsOf(NavGroup g);
 struct DayTime {
     int hour = 0;
     int minute = 0;
-    int minutes() const { return hour * 60 + minute; }
+    // Stored hours and minutes have no range test; 64-bit so that any stored pair adds up.
+    qint64 minutes() const { return qint64(hour) * 60 + minute; }
     bool operator==(const DayTime &) const = default;
 };
 

@@ -1,0 +1,49 @@
+#include "core/store_worker.h"
+
+namespace vexo {
+
+StoreWorker::StoreWorker() : m_thread([this] { loop(); }) {}
+
+StoreWorker::~StoreWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void StoreWorker::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        m_queued.fetch_add(1, std::memory_order_release);
+    }
+    m_wake.notify_one(); // no system call while the worker is still polling
+}
+
+void StoreWorker::loop()
+{
+    for (;;) {
+        if (m_queued.load(std::memory_order_acquire) == 0) {
+            const auto until = std::chrono::steady_clock::now() + kLinger;
+            while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, nothing left
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queued.fetch_sub(1, std::memory_order_relaxed);
+        }
+        job();
+    }
+}
+
+} // namespace vexo
