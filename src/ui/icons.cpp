@@ -132,6 +132,7 @@ const QHash<QString, char32_t> &glyphTable()
     {"settings", 0xE8B8},
     {"settings_backup_restore", 0xE8BA},
     {"shopping_basket", 0xE8CB},
+    {"skip_next", 0xE044},
     {"slideshow", 0xE41B},
     {"sort", 0xE164},
     {"space_dashboard", 0xE66B},
