@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
+#include <memory>
 #include <variant>
 
 namespace vexo {
@@ -20,11 +21,12 @@ struct SearchHit {
     QString kind;   // "Section", "Project", "Journal · 2026-03-10", …
     PortalSection section = PortalSection::dashboard;
     QString glyph;
-    // The record whose editor opens the hit; none for hits that only navigate.
-    std::variant<std::monostate, Todo, Note, EventItem, Reminder> record;
+    // The record whose editor opens the hit; null for hits that only navigate. Shared, so that
+    // the list of 100k hits stays small to build and copy.
+    std::shared_ptr<const std::variant<Todo, Note, EventItem, Reminder>> record;
     QString folded; // title lower-cased once, for matching
 
-    bool opensEditor() const { return record.index() != 0; }
+    bool opensEditor() const { return record != nullptr; }
 };
 
 class SearchIndex {
@@ -40,6 +42,18 @@ public:
     // hits whose lower-cased title starts with the lower-cased query (blanks kept), then those
     // that merely contain it, each group in gathering order, cut to `limit`.
     static QList<int> match(const QList<SearchHit> &hits, const QString &query, int limit = kMaxShown);
+
+    // The titles of a source whose hits only navigate, in the order of the store's list of it.
+    struct TitleQuery {
+        QString table;
+        QString sql;
+        QString titleCol;
+        QStringList required; // text columns without which the record read skips the row
+        enum class Title { required, requiredOrEmpty, lenient } title = Title::required;
+        QString kindCol;
+        QString kindDefault;
+    };
+    static const QList<TitleQuery> &titleQueries();
 
     // The glyph of a section as the navigation shows it.
     static QString sectionGlyph(PortalSection s);

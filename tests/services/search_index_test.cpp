@@ -148,14 +148,77 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
                         QStringLiteral("Journal · 2026-03-09: Long walk\nthen rain"),
                     }));
     const SearchHit &reminderHit = hits[kSectionCount + 6];
-    ASSERT_TRUE(std::holds_alternative<Reminder>(reminderHit.record));
-    EXPECT_EQ(std::get<Reminder>(reminderHit.record).id, open.id);
+    ASSERT_TRUE(reminderHit.record && std::holds_alternative<Reminder>(*reminderHit.record));
+    EXPECT_EQ(std::get<Reminder>(*reminderHit.record).id, open.id);
     EXPECT_EQ(reminderHit.section, PortalSection::dashboard);
-    EXPECT_TRUE(std::holds_alternative<Todo>(hits[kSectionCount + 1].record));
-    EXPECT_TRUE(std::holds_alternative<Note>(hits[kSectionCount + 3].record));
-    EXPECT_TRUE(std::holds_alternative<EventItem>(hits[kSectionCount + 5].record));
+    EXPECT_TRUE(hits[kSectionCount + 1].opensEditor() && std::holds_alternative<Todo>(*hits[kSectionCount + 1].record));
+    EXPECT_TRUE(hits[kSectionCount + 3].opensEditor() && std::holds_alternative<Note>(*hits[kSectionCount + 3].record));
+    EXPECT_TRUE(hits[kSectionCount + 5].opensEditor() && std::holds_alternative<EventItem>(*hits[kSectionCount + 5].record));
     EXPECT_FALSE(hits[kSectionCount].opensEditor());
 
     // "pro": the section and the project before the note that merely contains it.
     EXPECT_EQ(titlesOf(hits, SearchIndex::match(hits, QStringLiteral("pro"))), QStringList{QStringLiteral("Projects")});
+}
+
+// The palette reads only titles for the sources whose hits navigate; they must come in the order
+// of the store's own lists and leave out the rows those lists skip.
+TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
+{
+    sql([](Sql &s) {
+        const char *names[] = {"delta", "Alpha", "charlie", "bravo", "Echo"};
+        for (int i = 0; i < 5; ++i) {
+            const QString n = QString::fromLatin1(names[i]);
+            const QVariantList v{n, (i * 3) % 5};
+            s.exec(QStringLiteral("INSERT INTO projects (name, sortOrder) VALUES (?, ?)"), v);
+            s.exec(QStringLiteral("INSERT INTO launchers (name, target) VALUES (?, 'x')"), {n});
+            s.exec(QStringLiteral("INSERT INTO backlog (name) VALUES (?)"), {n});
+            s.exec(QStringLiteral("INSERT INTO media (name, type) VALUES (?, ?)"), {n, i % 2 ? QStringLiteral("Series") : QStringLiteral("Movie")});
+            s.exec(QStringLiteral("INSERT INTO inventory (name) VALUES (?)"), {n});
+            s.exec(QStringLiteral("INSERT INTO subscriptions (name) VALUES (?)"), {n});
+            s.exec(QStringLiteral("INSERT INTO fin_entries (title, date) VALUES (?, ?)"), {n, QStringLiteral("2026-01-0%1").arg((i * 2) % 5 + 1)});
+            s.exec(QStringLiteral("INSERT INTO goals (title, sortOrder) VALUES (?, ?)"), v);
+            s.exec(QStringLiteral("INSERT INTO books (title) VALUES (?)"), {n});
+            s.exec(QStringLiteral("INSERT INTO habits (name) VALUES (?)"), {n});
+            s.exec(QStringLiteral("INSERT INTO recipes (title, favorite) VALUES (?, ?)"), {n, i % 2});
+            s.exec(QStringLiteral("INSERT INTO debts (name, remaining) VALUES (?, ?)"), {n, (i * 7) % 5 * 10.0});
+        }
+        // Rows the record reads refuse: a project without a status, a launcher whose target is not text.
+        s.exec(QStringLiteral("INSERT INTO projects (name, status) VALUES ('broken', NULL)"));
+        s.exec(QStringLiteral("INSERT INTO launchers (name, target) VALUES ('broken', X'2A')"));
+    });
+    AppDb &db = store();
+    auto names = [](const auto &list, auto field) {
+        QStringList out;
+        for (const auto &r : list)
+            out << field(r);
+        return out;
+    };
+    const QMap<QString, QStringList> want{
+        {QStringLiteral("Project"), names(blockOn(db.projects()), [](const Project &r) { return r.name; })},
+        {QStringLiteral("Game (installed)"), names(blockOn(db.launchers()), [](const Launcher &r) { return r.name; })},
+        {QStringLiteral("Backlog game"), names(blockOn(db.backlog()), [](const BacklogGame &r) { return r.name; })},
+        {QStringLiteral("Series|Movie"), names(blockOn(db.media()), [](const MediaItem &r) { return r.type + u'/' + r.name; })},
+        {QStringLiteral("Inventory"), names(blockOn(db.inventory()), [](const InventoryItem &r) { return r.name; })},
+        {QStringLiteral("Subscription"), names(blockOn(db.subscriptions()), [](const Subscription &r) { return r.name; })},
+        {QStringLiteral("Finance entry"), names(blockOn(db.finEntries()), [](const FinEntry &r) { return r.title; })},
+        {QStringLiteral("Goal"), names(blockOn(db.goals()), [](const Goal &r) { return r.title; })},
+        {QStringLiteral("Book"), names(blockOn(db.books()), [](const Book &r) { return r.title; })},
+        {QStringLiteral("Habit"), names(blockOn(db.habits()), [](const Habit &r) { return r.name; })},
+        {QStringLiteral("Recipe"), names(blockOn(db.recipes()), [](const Recipe &r) { return r.title; })},
+        {QStringLiteral("Debt"), names(blockOn(db.debts()), [](const DebtItem &r) { return r.name; })},
+    };
+    EXPECT_FALSE(want[QStringLiteral("Project")].contains(QStringLiteral("broken")));
+    EXPECT_FALSE(want[QStringLiteral("Game (installed)")].contains(QStringLiteral("broken")));
+
+    QMap<QString, QStringList> got;
+    for (const SearchHit &h : blockOn(SearchIndex::gather())) {
+        if (h.kind == QLatin1String("Series") || h.kind == QLatin1String("Movie"))
+            got[QStringLiteral("Series|Movie")] << h.kind + u'/' + h.title;
+        else if (h.kind != QLatin1String("Section"))
+            got[h.kind] << h.title;
+    }
+    for (auto it = want.begin(); it != want.end(); ++it) {
+        EXPECT_EQ(it.value().size(), 5) << it.key().toStdString();
+        EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
+    }
 }

@@ -19,7 +19,7 @@ QList<SearchHit> sampleHits()
     t.id = 7;
     t.title = QStringLiteral("Renew passport");
     SearchHit todo = SearchIndex::makeHit(t.title, QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"));
-    todo.record = t;
+    todo.record = std::make_shared<const std::variant<Todo, Note, EventItem, Reminder>>(t);
     hits << todo;
     for (int i = 0; i < 45; ++i)
         hits << SearchIndex::makeHit(QStringLiteral("Game %1").arg(i), QStringLiteral("Backlog game"),

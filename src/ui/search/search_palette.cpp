@@ -184,16 +184,17 @@ void SearchPalette::choose(int row)
     accept(); // the palette goes first, so the editor opens over the shell
     const PaletteOpeners &o = paletteOpeners();
     bool opened = false;
-    if (const auto *t = std::get_if<Todo>(&hit.record); t && o.todo) {
+    const auto *rec = hit.record.get();
+    if (const auto *t = rec ? std::get_if<Todo>(rec) : nullptr; t && o.todo) {
         o.todo(shell, *t);
         opened = true;
-    } else if (const auto *n = std::get_if<Note>(&hit.record); n && o.note) {
+    } else if (const auto *n = rec ? std::get_if<Note>(rec) : nullptr; n && o.note) {
         o.note(shell, *n);
         opened = true;
-    } else if (const auto *e = std::get_if<EventItem>(&hit.record); e && o.event) {
+    } else if (const auto *e = rec ? std::get_if<EventItem>(rec) : nullptr; e && o.event) {
         o.event(shell, *e);
         opened = true;
-    } else if (const auto *r = std::get_if<Reminder>(&hit.record); r && o.reminder) {
+    } else if (const auto *r = rec ? std::get_if<Reminder>(rec) : nullptr; r && o.reminder) {
         o.reminder(shell, *r);
         opened = true;
     }
