@@ -60,6 +60,50 @@ QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
     return b;
 }
 
+// The day and time pickers; each answers none when cancelled.
+QCoro::Task<std::optional<QDate>> pickReminderDay(QWidget *parent, QDate initial, QDate first, QDate last)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Pick a day"));
+    auto *col = new QVBoxLayout(d);
+    auto *cal = new QCalendarWidget(d);
+    cal->setDateRange(first, last);
+    cal->setSelectedDate(initial); // outside the range the calendar keeps the nearest end
+    cal->setGridVisible(false);
+    col->addWidget(cal);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+    col->addWidget(buttons);
+    std::optional<QDate> picked;
+    QObject::connect(d, &QDialog::accepted, d, [&picked, cal] { picked = cal->selectedDate(); });
+    d->open();
+    co_await untilDestroyed(d.data());
+    co_return picked;
+}
+
+QCoro::Task<std::optional<QTime>> pickReminderTime(QWidget *parent, QTime initial)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Pick a time"));
+    auto *col = new QVBoxLayout(d);
+    auto *edit = new QTimeEdit(initial, d);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    col->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    col->addWidget(buttons);
+    std::optional<QTime> picked;
+    QObject::connect(d, &QDialog::accepted, d, [&picked, edit] { picked = edit->time(); });
+    d->open();
+    co_await untilDestroyed(d.data());
+    co_return picked;
+}
+
 } // namespace
 
 ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent)
@@ -248,56 +292,13 @@ QCoro::Task<> ReminderDialog::changeMoment()
     QPointer<ReminderDialog> self(this);
     const QDateTime now = Clock::current();
     const std::optional<QDate> day =
-        co_await pickDate(this, m_moment.date(), now.addSecs(-86400).date(), now.addSecs(94608000).date());
+        co_await pickReminderDay(this, m_moment.date(), now.addSecs(-86400).date(), now.addSecs(94608000).date());
     if (!day || !self)
         co_return;
-    const std::optional<QTime> time = co_await pickTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
+    const std::optional<QTime> time = co_await pickReminderTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
     if (!time || !self)
         co_return;
     self->setMoment(QDateTime(*day, QTime(time->hour(), time->minute())));
-}
-
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first, QDate last)
-{
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Pick a day"));
-    auto *col = new QVBoxLayout(d);
-    auto *cal = new QCalendarWidget(d);
-    cal->setDateRange(first, last);
-    cal->setSelectedDate(initial); // outside the range the calendar keeps the nearest end
-    cal->setGridVisible(false);
-    col->addWidget(cal);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
-    col->addWidget(buttons);
-    std::optional<QDate> picked;
-    QObject::connect(d, &QDialog::accepted, d, [&picked, cal] { picked = cal->selectedDate(); });
-    d->open();
-    co_await untilDestroyed(d.data());
-    co_return picked;
-}
-
-QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)
-{
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Pick a time"));
-    auto *col = new QVBoxLayout(d);
-    auto *edit = new QTimeEdit(initial, d);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    col->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    col->addWidget(buttons);
-    std::optional<QTime> picked;
-    QObject::connect(d, &QDialog::accepted, d, [&picked, edit] { picked = edit->time(); });
-    d->open();
-    co_await untilDestroyed(d.data());
-    co_return picked;
 }
 
 QCoro::Task<> showReminderDialog(QWidget *parent, std::optional<Reminder> reminder, std::optional<qint64> projectId)

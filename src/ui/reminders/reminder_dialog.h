@@ -79,8 +79,4 @@ private:
 QCoro::Task<> showReminderDialog(QWidget *parent, std::optional<Reminder> reminder = std::nullopt,
                                  std::optional<qint64> projectId = std::nullopt);
 
-// The system pickers the dialog uses; both answer none when cancelled.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first, QDate last);
-QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial);
-
 } // namespace vexo
