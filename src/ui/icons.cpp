@@ -99,6 +99,7 @@ const QHash<QString, char32_t> &glyphTable()
     {"music_note", 0xE405},
     {"new_releases", 0xE031},
     {"north_east", 0xF1E1},
+    {"notifications", 0xE7F4},
     {"notifications_active", 0xE7F7},
     {"notifications_none", 0xE7F5},
     {"open_in_new", 0xE89E},
