@@ -2,7 +2,7 @@
 // database: the app (vexo-portal) against an empty Qt Widgets window (bare_window) started the
 // same way, one process after the other, in the same run. The goal is judged against that
 // window; the same window with one label is shown beside it, since text alone makes the toolkit
-// set up its font database (most of the app's own span on the offscreen platform).
+// set up its font database, a cost inside the app's own span that no window with text avoids.
 //
 // Each run starts a fresh process and measures
 //  - "trace": the "first frame" span's reading in the boot_trace.txt it writes (from the
