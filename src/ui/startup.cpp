@@ -224,8 +224,6 @@ int runApplication(int argc, char **argv)
 {
     pinLocalTimeZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // The dashboard's music player is a web view, which needs shared GL contexts set up first.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/dashboard/web_view_loader.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace vexo {
 
@@ -24,18 +24,31 @@ namespace {
 
 const QColor kGreen = QColor::fromRgba(0xFF1DB954);
 
-QWidget *defaultView(QWidget *parent)
+QString &modulePath()
 {
-    // The offscreen platform (tests, headless runs) has no GPU surface for the engine.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        throw std::runtime_error("no display for the web engine");
-    return new QWebEngineView(parent);
+    static QString path;
+    return path;
 }
 
+QWidget *defaultView(QWidget *parent, const QUrl &url)
+{
+    const webview::Module module = webview::load(modulePath().isEmpty() ? webview::defaultPath() : modulePath());
+    if (!module.create)
+        throw std::runtime_error(module.error.toStdString());
+    // The offscreen platform (tests, headless runs) has no surface the engine can draw on.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        throw std::runtime_error("no display for the web engine");
+    QWidget *view = module.create(parent, url.toString(QUrl::FullyEncoded).toUtf8().constData());
+    if (!view)
+        throw std::runtime_error("the web engine did not start");
+    return view;
+}
+
+// The view is the module's QWebEngineView, reached through its property.
 void defaultLoad(QWidget *view, const QUrl &url)
 {
-    if (auto *web = qobject_cast<QWebEngineView *>(view))
-        web->setUrl(url);
+    if (view)
+        view->setProperty("url", url);
 }
 
 SpotifyPlayer::ViewFactory &factory()
@@ -106,7 +119,13 @@ void SpotifyPlayer::setViewFactory(ViewFactory f, Loader l)
     loader() = std::move(l);
 }
 
-void SpotifyPlayer::resetViewFactory() { setViewFactory(&defaultView, &defaultLoad); }
+void SpotifyPlayer::setModulePath(const QString &path) { modulePath() = path; }
+
+void SpotifyPlayer::resetViewFactory()
+{
+    setViewFactory(&defaultView, &defaultLoad);
+    modulePath().clear();
+}
 
 SpotifyPlayer::SpotifyPlayer(QWidget *parent) : QWidget(parent)
 {
@@ -114,22 +133,35 @@ SpotifyPlayer::SpotifyPlayer(QWidget *parent) : QWidget(parent)
     m_col->setContentsMargins(0, 0, 0, 0);
     m_col->setSpacing(2);
     rebuild();
+}
+
+void SpotifyPlayer::paintEvent(QPaintEvent *)
+{
+    // A paint comes only once some of the block is on screen (not for a block further down the
+    // dashboard); the start waits for the next turn so that this frame is shown first.
+    if (m_started)
+        return;
+    m_started = true;
     QMetaObject::invokeMethod(this, [this] { init(); }, Qt::QueuedConnection);
 }
 
-void SpotifyPlayer::init()
+void SpotifyPlayer::init() { detach(readStored(QPointer<SpotifyPlayer>(this))); }
+
+void SpotifyPlayer::play(const QString &url)
 {
+    m_embedUrl = url;
+    if (m_web) {
+        loader()(m_web, QUrl(url));
+        return;
+    }
     try {
-        m_web = factory()(this);
+        m_web = factory()(this, QUrl(url));
         if (!m_web)
             throw std::runtime_error("no web engine");
         m_web->hide();
     } catch (const std::exception &e) {
         m_error = QStringLiteral("WebView failed to start.\n") + QString::fromUtf8(e.what());
-        rebuild();
-        return;
     }
-    detach(readStored(QPointer<SpotifyPlayer>(this)));
 }
 
 void SpotifyPlayer::showStored(const QString &stored)
@@ -137,14 +169,10 @@ void SpotifyPlayer::showStored(const QString &stored)
     if (!stored.isEmpty()) {
         // Rebuilt from kind and id, so only the service's own player page is ever loaded.
         const auto url = dash::spotifyEmbedUrl(stored);
-        if (!url) {
+        if (url)
+            play(*url);
+        else
             m_error = QStringLiteral("The saved player address is not a Spotify address. Set the link again.");
-            m_ready = true;
-            rebuild();
-            return;
-        }
-        m_embedUrl = *url;
-        loader()(m_web, QUrl(m_embedUrl));
     }
     m_ready = true;
     rebuild();
@@ -159,10 +187,8 @@ void SpotifyPlayer::applyLink(const QString &text)
         return;
     }
     detach(storeLink(source, *url));
-    m_embedUrl = *url;
     m_error.clear();
-    if (m_ready && m_web)
-        loader()(m_web, QUrl(m_embedUrl));
+    play(*url);
     rebuild();
 }
 

@@ -1,6 +1,8 @@
 // The music player block: the service's own embeddable player in a web view, for a link the
 // user pasted. The stored address travels between devices, so it is checked and rebuilt from
 // its kind and id before the view loads it; anything else shows the unavailable face.
+// The web view comes from a module loaded when the block is first painted (so only once it is
+// seen) and only for an address to play; without the module the block shows its unavailable face.
 #pragma once
 
 #include <QPointer>
@@ -15,10 +17,13 @@ namespace vexo {
 class SpotifyPlayer : public QWidget {
     Q_OBJECT
 public:
-    // Makes the web view; throws or returns null when no engine can run here. Tests replace it.
-    using ViewFactory = std::function<QWidget *(QWidget *parent)>;
+    // Makes the web view showing `url`; throws or returns null when no engine can run here.
+    // `Loader` points an existing view at another address. Tests replace both.
+    using ViewFactory = std::function<QWidget *(QWidget *parent, const QUrl &url)>;
     using Loader = std::function<void(QWidget *view, const QUrl &url)>;
     static void setViewFactory(ViewFactory factory, Loader loader);
+    // Where the default factory looks for the web view module (see web_view_loader.h).
+    static void setModulePath(const QString &path);
     static void resetViewFactory();
 
     explicit SpotifyPlayer(QWidget *parent = nullptr);
@@ -31,12 +36,17 @@ public:
     // The stored player address, read once the view has started.
     void showStored(const QString &stored);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void init();
     void rebuild();
+    void play(const QString &url);
 
     QVBoxLayout *m_col;
     QPointer<QWidget> m_web;
+    bool m_started = false;
     bool m_ready = false;
     QString m_error;
     QString m_embedUrl;
