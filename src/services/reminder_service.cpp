@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "services/alerts_service.h"
 #include "services/error_log.h"
 
 #include <QDebug>
@@ -9,10 +10,7 @@
 
 namespace vexo {
 
-void requestNotificationCentre()
-{
-    // Until the alerts service is in: AlertsService::instance().openCenter.set(true);
-}
+void requestNotificationCentre() { AlertsService::instance().openCenter.set(1); }
 
 ReminderService &ReminderService::instance()
 {

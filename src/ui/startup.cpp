@@ -139,10 +139,13 @@ QCoro::Task<> startup()
 
     try {
         const std::optional<QString> mode = co_await AppDb::instance().getSetting(QStringLiteral("theme_mode"));
-        Vexo::use(mode && *mode == QStringLiteral("light"));
+        if (mode && *mode == QStringLiteral("light")) {
+            // The style is in since before the first widget; only its colours change here.
+            Vexo::use(true);
+            applyVexoTheme();
+        }
     } catch (...) {
     }
-    installVexoTheme();
     BootTrace::mark(QStringLiteral("theme"));
 
     try {
@@ -227,9 +230,10 @@ int runApplication(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
     QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Before any widget exists: the first install replaces the application's style.
+    installVexoTheme();
 
     if (!acquireInstanceLock()) {
-        installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);
         w->show();
@@ -242,7 +246,6 @@ int runApplication(int argc, char **argv)
     } catch (const std::exception &e) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QString::fromUtf8(e.what()), stack);
-        installVexoTheme();
         delete g_root;
         g_root = nullptr;
         auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
@@ -251,7 +254,6 @@ int runApplication(int argc, char **argv)
     } catch (...) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
-        installVexoTheme();
         auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
         centreOnScreen(w);
         w->show();
