@@ -32,4 +32,7 @@ private:
     bool m_installed = false;
 };
 
+// Runs a task nobody waits for; what it throws is written to the log as uncaught.
+void runLogged(QCoro::Task<> task);
+
 } // namespace vexo

@@ -113,7 +113,7 @@ private:
 } // namespace
 
 SearchPalette::SearchPalette(QList<SearchHit> hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
-    : ScrimDialog(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
+    : VexoModal(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
 {
     setWindowTitle(QStringLiteral("Search"));
     setCardWidth(kWidth);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "services/search_index.h"
-#include "ui/widgets/scrim_dialog.h"
+#include "ui/editors/vexo_modal.h"
 
 #include <QPointer>
 #include <functional>
@@ -26,7 +26,7 @@ struct PaletteOpeners {
 };
 PaletteOpeners &paletteOpeners();
 
-class SearchPalette : public ScrimDialog {
+class SearchPalette : public VexoModal {
     Q_OBJECT
 public:
     static constexpr int kWidth = 560;
