@@ -32,7 +32,7 @@ struct ShellHooks {
     // The assistant is not part of this build: its button says so instead of doing nothing.
     static void assistantUnavailable(QWidget *shell);
     static inline const QString kAssistantUnavailable =
-        QStringLiteral("The assistant is on its way \u2014 it is not part of this build yet.");
+        QStringLiteral("The assistant is not part of this build yet.");
 
     std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette = &openSearchPalette;
     std::function<void(QWidget *shell)> quickCapture = &openQuickCapture;
