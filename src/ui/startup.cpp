@@ -125,13 +125,12 @@ QCoro::Task<> startup()
 
     try {
         const std::optional<QString> mode = co_await AppDb::instance().getSetting(QStringLiteral("theme_mode"));
-        if (mode && *mode == QStringLiteral("light")) {
-            // The style is in since before the first widget; only its colours change here.
-            Vexo::use(true);
-            applyVexoTheme();
-        }
+        Vexo::use(mode && *mode == QStringLiteral("light"));
     } catch (...) {
     }
+    // Before the first widget: the first install wraps the application's style, which is not
+    // safe under live widgets; later palette switches only regenerate the sheet and palette.
+    installVexoTheme();
     BootTrace::mark(QStringLiteral("theme"));
 
     try {
@@ -216,10 +215,9 @@ int runApplication(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
     QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // Before any widget exists: the first install replaces the application's style.
-    installVexoTheme();
 
     if (!acquireInstanceLock()) {
+        installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);
         w->show();
@@ -232,6 +230,7 @@ int runApplication(int argc, char **argv)
     } catch (const std::exception &e) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QString::fromUtf8(e.what()), stack);
+        installVexoTheme();
         delete g_root;
         g_root = nullptr;
         auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
@@ -240,6 +239,7 @@ int runApplication(int argc, char **argv)
     } catch (...) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
+        installVexoTheme();
         auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
         centreOnScreen(w);
         w->show();
