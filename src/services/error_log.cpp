@@ -171,4 +171,20 @@ QCoro::Task<QString> ErrorLog::diagnostics()
     co_return out;
 }
 
+namespace {
+QCoro::Task<> logUncaught(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
+    }
+}
+} // namespace
+
+void runLogged(QCoro::Task<> task) { logUncaught(std::move(task)); }
+
 } // namespace vexo

@@ -32,4 +32,20 @@ private:
     bool m_installed = false;
 };
 
+// Runs a task nobody waits for; what it throws is written to the log as uncaught.
+void runLogged(QCoro::Task<> task);
+
+template <typename T>
+QCoro::Task<> dropResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+// The same for a task with a result nobody reads.
+template <typename T>
+void runLogged(QCoro::Task<T> task)
+{
+    runLogged(dropResult(std::move(task)));
+}
+
 } // namespace vexo

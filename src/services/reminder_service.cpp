@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "services/alerts_service.h"
 #include "services/error_log.h"
 
 #include <QDebug>
@@ -9,10 +10,7 @@
 
 namespace vexo {
 
-void requestNotificationCentre()
-{
-    // Until the alerts service is in: AlertsService::instance().openCenter.set(true);
-}
+void requestNotificationCentre() { AlertsService::instance().openCenter.set(1); }
 
 ReminderService &ReminderService::instance()
 {
@@ -62,22 +60,8 @@ void ReminderService::start()
     QTimer::singleShot(kFirstPollMs, this, &ReminderService::tickDetached);
 }
 
-namespace {
 // A poll run by a timer has nobody to hand its error to: it goes to the error log.
-QCoro::Task<> logUncaught(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    } catch (...) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
-                                   ErrorLog::currentStack());
-    }
-}
-} // namespace
-
-void ReminderService::tickDetached() { logUncaught(tick()); }
+void ReminderService::tickDetached() { runLogged(tick()); }
 
 QString ReminderService::heading(const std::optional<QString> &projectName)
 {

@@ -55,20 +55,6 @@ QCoro::Task<> initReminders()
 }
 void startReminders() { ReminderService::instance().start(); }
 
-// Runs a task nobody waits for; what it throws goes to the error log as uncaught.
-template <typename T>
-QCoro::Task<> detachLogged(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    } catch (...) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
-                                   ErrorLog::currentStack());
-    }
-}
-
 void centreOnScreen(QWidget *w)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -95,14 +81,14 @@ QCoro::Task<> afterFirstFrame()
     co_await initReminders();
     BootTrace::mark(QStringLiteral("reminders"));
     startReminders();
-    QTimer::singleShot(5000, qApp, [] { detachLogged(BackupService::runIfDue()); });
+    QTimer::singleShot(5000, qApp, [] { runLogged(BackupService::runIfDue()); });
     const std::optional<QString> server = co_await AppDb::instance().getSetting(QStringLiteral("sync_server_on"));
     if (server && *server == QStringLiteral("1"))
-        detachLogged(SyncService::instance().start());
-    detachLogged(SyncService::instance().autoSyncIfEnabled());
+        runLogged(SyncService::instance().start());
+    runLogged(SyncService::instance().autoSyncIfEnabled());
     SyncService::instance().startLive();
-    detachLogged(FolderSync::instance().autoSyncIfEnabled());
-    detachLogged(GCalService::refresh());
+    runLogged(FolderSync::instance().autoSyncIfEnabled());
+    runLogged(GCalService::refresh());
     BootTrace::mark(QStringLiteral("background services"));
     BootTrace::flush();
 }
@@ -146,6 +132,8 @@ QCoro::Task<> startup()
         Vexo::use(mode && *mode == QStringLiteral("light"));
     } catch (...) {
     }
+    // Before the first widget: the first install wraps the application's style, which is not
+    // safe under live widgets; later palette switches only regenerate the sheet and palette.
     installVexoTheme();
     BootTrace::mark(QStringLiteral("theme"));
 
@@ -179,7 +167,7 @@ QCoro::Task<> startup()
     BootTrace::mark(QStringLiteral("window manager"));
 
     (void)g_root->winId(); // the native window now, so its first expose can be watched
-    new FirstFrame(g_root->windowHandle(), [] { detachLogged(afterFirstFrame()); });
+    new FirstFrame(g_root->windowHandle(), [] { runLogged(afterFirstFrame()); });
     g_root->show();
 }
 

@@ -255,11 +255,12 @@ QLabel[vsnack="true"] { background: @panel2; color: @text; border: 1px solid @li
 
 void applyVexoTheme()
 {
-    loadVexoFonts();
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    QApplication::setFont(vexoBodyFont());
+    // Palette and sheet only. The first sheet wraps the application's style once (Qt calls
+    // setStyle then); every later sheet repolishes through that same style, so a palette switch
+    // never replaces the style under live widgets.
     QApplication::setPalette(vexoPalette());
     app->setStyleSheet(vexoStyleSheet());
 }
@@ -267,11 +268,13 @@ void applyVexoTheme()
 void installVexoTheme()
 {
     static bool installed = false;
+    if (!installed && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        installed = true;
+        loadVexoFonts();
+        QApplication::setFont(vexoBodyFont());
+        QObject::connect(&themeRev(), &ObservableInt::valueChanged, qApp, [] { applyVexoTheme(); });
+    }
     applyVexoTheme();
-    if (installed)
-        return;
-    installed = true;
-    QObject::connect(&themeRev(), &ObservableInt::valueChanged, qApp, [] { applyVexoTheme(); });
 }
 
 void onTheme(QObject *owner, std::function<void()> fn)

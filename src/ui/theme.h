@@ -71,9 +71,12 @@ QString vexoStyleSheet();
 QPalette vexoPalette();
 QFont vexoBodyFont();
 
-// Applies the style to the application now and again on every advance of themeRev.
+// Applies the style to the application now and again on every advance of themeRev. Call it
+// before the first widget exists: the first call replaces the application's style, which is
+// not safe under many live widgets. Later calls and palette switches only regenerate the
+// style sheet and palette.
 void installVexoTheme();
-// Applies the style once (installVexoTheme calls it).
+// Regenerates the style sheet and palette for the current colours (installVexoTheme calls it).
 void applyVexoTheme();
 
 // Runs `fn` now and after each palette switch while `owner` lives: for views that set

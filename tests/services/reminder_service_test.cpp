@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "services/alerts_service.h"
 #include "services/reminder_service.h"
 #include "support/test_env.h"
 
@@ -184,10 +185,11 @@ TEST_F(ReminderServiceTest, APollStartedWhileAnotherRunsReturnsAtOnce)
 
 TEST_F(ReminderServiceTest, ClickOpensTheNotificationCentre)
 {
-    int opened = 0;
-    service.onClick = [&] { ++opened; };
+    // The default answer is the alerts service's open-centre request, which the shell takes.
+    AlertsService::instance().openCenter.set(0);
     notifier->click();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(AlertsService::instance().openCenter.value(), 1);
+    AlertsService::instance().openCenter.set(0);
 }
 
 TEST_F(ReminderServiceTest, StartMakesOneTimer)

@@ -4,6 +4,7 @@
 #include "ui/dashboard/self_blocks.h"
 #include "ui/dashboard/spotify_player.h"
 #include "ui/screens/dashboard_screen.h"
+#include "ui/screens/section_intro.h"
 #include "ui/theme.h"
 #include "ui/widgets/dash_grid.h"
 #include "dash_seed.h"
@@ -332,4 +333,23 @@ TEST_F(DashboardScreenTest, MusicPlayerWithoutItsModuleShowsUnavailable)
             [&] { return blockOn(store().getSetting(QStringLiteral("spotify_embed_url"))) == p.embedUrl(); }, 3000));
     }
     SpotifyPlayer::resetViewFactory();
+}
+
+// Not a check: fills the data folder named by VEXO_SEED_DIR with the week above, for running the
+// real program against it (welcome and introductions marked as seen):
+//   VEXO_SEED_DIR=/tmp/seed build/test/tests/test_ui --gtest_also_run_disabled_tests \
+//       --gtest_filter='DashSeed.*' && LOCALAPPDATA=/tmp/seed build/test/src/app/vexo-portal
+TEST(DashSeed, DISABLED_FillDataFolder)
+{
+    const QByteArray dir = qgetenv("VEXO_SEED_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VEXO_SEED_DIR is not set";
+    qputenv("LOCALAPPDATA", dir);
+    AppDb::resetForTests();
+    test::seedDashboard();
+    AppDb &db = AppDb::instance();
+    blockOn(db.setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done")));
+    for (PortalSection s : allSections())
+        blockOn(db.setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
+    AppDb::resetForTests();
 }

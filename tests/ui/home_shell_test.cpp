@@ -11,6 +11,14 @@
 #include "ui/screens/side_panel.h"
 #include "ui/screens/sidebar.h"
 #include "ui/screens/welcome_dialog.h"
+#include "services/reminder_service.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/editors/quick_capture.h"
+#include "ui/editors/todo_dialog.h"
+#include "ui/reminders/reminder_dialog.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/screens/dashboard_screen.h"
+#include "ui/search/search_palette.h"
 #include "ui/shell_factory.h"
 #include "ui/theme.h"
 
@@ -18,6 +26,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace vexo;
@@ -78,13 +89,15 @@ protected:
     {
         StoreTest::SetUp();
         installVexoTheme();
-        IdleFocus::instance().blockedForTests.clear();
-        IdleAlerts::instance().fixedForTests.clear();
         ShellHooks::instance() = {};
         portalNav().set({});
     }
     void TearDown() override
     {
+        auto &focus = FocusService::instance();
+        if (focus.active())
+            blockOn(focus.finish());
+        focus.profile.reset();
         closeDialogs();
         m_shell.reset();
         QCoreApplication::processEvents();
@@ -128,6 +141,7 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     EXPECT_EQ(shell->viewAt(int(S::projects)), nullptr); // created only on the first visit
     click(shell->sidebar()->itemFor(int(S::projects)));
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    EXPECT_NE(qobject_cast<DashboardScreen *>(shell->viewAt(0)), nullptr);
     auto *view = qobject_cast<PendingSectionView *>(shell->shownView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->viewIndex(), int(S::projects));
@@ -343,7 +357,10 @@ TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
 TEST_F(ShellTest, FocusLockRefusesBlockedSectionsButNotSettings)
 {
     quiet();
-    IdleFocus::instance().blockedForTests = {S::gaming};
+    fixClock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+    auto &focus = FocusService::instance();
+    focus.profile = std::make_shared<FocusBlockProfile>(QStringLiteral("Deep work"), QStringList{QStringLiteral("projects")});
+    focus.start();
     HomeShell *shell = start();
     click(shell->sidebar()->itemFor(int(S::gaming)));
     EXPECT_EQ(shell->currentIndex(), 0);
@@ -352,9 +369,15 @@ TEST_F(ShellTest, FocusLockRefusesBlockedSectionsButNotSettings)
     EXPECT_EQ(shell->currentIndex(), 0);
     EXPECT_FALSE(portalNav().value().isValid()); // the request is used up
     EXPECT_TRUE(shell->focusPill()->isVisible());
+    shell->goSection(S::projects); // the profile's own sections still open
+    EXPECT_EQ(shell->currentIndex(), int(S::projects));
     shell->go(kSettingsIdx);
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
-    IdleFocus::instance().blockedForTests.clear();
+    // Ending the session lifts the lock at once.
+    blockOn(focus.finish());
+    shell->goSection(S::gaming);
+    EXPECT_EQ(shell->currentIndex(), int(S::gaming));
+    EXPECT_FALSE(shell->focusPill()->isVisible());
 }
 
 TEST_F(ShellTest, OrderFollowsSettingsAndRequestsRepeat)
@@ -380,20 +403,37 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     EXPECT_EQ(shell->notificationCentre()->emptyText(), QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
     shell->centrePanel()->close();
 
-    IdleAlerts::instance().fixedForTests = {
-        {QStringLiteral("Netflix"), QStringLiteral("Renews in 2 days"), S::subscriptions, QStringLiteral("autorenew"), Vexo::err},
-        {QStringLiteral("Call mum"), QStringLiteral("Reminder due soon"), S::dashboard, QStringLiteral("notifications_active"), Vexo::warn},
-    };
-    set(QStringLiteral("anything"), QStringLiteral("2"));
+    // An overdue reminder and a yearly plan renewing the day after tomorrow, at a fixed moment.
+    const QDateTime now(QDate(2026, 6, 8), QTime(10, 0));
+    fixClock(now);
+    Reminder r;
+    r.title = QStringLiteral("Call mum");
+    r.remindAt = now.addSecs(-3600);
+    blockOn(store().saveReminder(r));
+    Subscription sub;
+    sub.name = QStringLiteral("Netflix");
+    sub.cycle = QStringLiteral("Yearly");
+    sub.startDate = QDateTime(QDate(2025, 6, 10), QTime(0, 0));
+    sub.price = 99;
+    blockOn(store().saveSubscription(sub));
     settle();
     EXPECT_EQ(shell->alertCount(), 2);
     EXPECT_EQ(shell->sidebar()->bellButton()->badge(), 2);
-    IdleAlerts::instance().openCenter.set(1); // a reminder notification was clicked
-    EXPECT_EQ(IdleAlerts::instance().openCenter.value(), 0);
+    AlertsService::instance().openCenter.set(1); // a reminder notification was clicked
+    EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);
     EXPECT_TRUE(shell->centrePanel()->isOpen());
     ASSERT_TRUE(waitFor([&] { return shell->notificationCentre()->cardCount() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return shell->notificationCentre()->card(0)->isVisible(); }));
-    click(shell->notificationCentre()->card(0));
+    ASSERT_TRUE(waitFor([&] { return shell->notificationCentre()->card(1)->isVisible(); }));
+    QStringList texts;
+    for (QLabel *l : shell->notificationCentre()->card(1)->findChildren<QLabel *>())
+        texts << l->text();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.first(), QStringLiteral("Netflix"));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Renews in 1 day"))) << texts.last().toStdString();
+    // Renewing within two days is pressing: its subtitle takes the palette's err colour.
+    EXPECT_TRUE(shell->notificationCentre()->card(1)->findChildren<QLabel *>().last()->styleSheet().contains(
+        cssColor(Vexo::err)));
+    click(shell->notificationCentre()->card(1));
     EXPECT_FALSE(shell->centrePanel()->isOpen());
     EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
 }
@@ -426,6 +466,126 @@ TEST_F(ShellTest, MountedFlagHoldsWhileAnyShellLives)
     EXPECT_TRUE(portalShellMounted());
     second.reset();
     EXPECT_FALSE(portalShellMounted());
+}
+
+TEST_F(ShellTest, SearchQuickCaptureAndAssistantOpenTheirViews)
+{
+    quiet();
+    Todo todo;
+    todo.title = QStringLiteral("Renew passport");
+    blockOn(store().saveTodo(todo));
+    HomeShell *shell = start();
+
+    shell->openSearch();
+    ASSERT_TRUE(waitFor([] { return openDialogs<SearchPalette>().size() == 1; }));
+    SearchPalette *palette = openDialogs<SearchPalette>().first();
+    palette->setQuery(QStringLiteral("renew"));
+    ASSERT_FALSE(palette->shown().isEmpty());
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    // the hit opens the shared to-do editor over the shell
+    ASSERT_TRUE(waitFor([] { return openDialogs<TodoDialog>().size() == 1; }));
+    EXPECT_EQ(openDialogs<TodoDialog>().first()->titleField()->text(), QStringLiteral("Renew passport"));
+    closeDialogs();
+
+    shell->openQuickCapture();
+    ASSERT_TRUE(waitFor([] { return openDialogs<QuickCaptureDialog>().size() == 1; }));
+    closeDialogs();
+
+    // The assistant is not in this build: its button says so rather than doing nothing.
+    click(shell->assistantButton());
+    EXPECT_EQ(snackText(shell), ShellHooks::kAssistantUnavailable);
+}
+
+TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
+{
+    quiet();
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
+    fixClock(now);
+    Reminder r;
+    r.title = QStringLiteral("Water the plants");
+    r.remindAt = now.addSecs(2 * 3600);
+    blockOn(store().saveReminder(r));
+    HomeShell *shell = start(1400, 900);
+    auto *dash = qobject_cast<DashboardScreen *>(shell->viewAt(0));
+    ASSERT_NE(dash, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dash->applied() > 0; }));
+
+    // The request's value is set before the section, so the section finds it when it starts.
+    QStringList order;
+    QObject probe;
+    QObject::connect(&portalNavProject(), &ObservableValue::valueChanged, &probe, [&](const QVariant &v) {
+        if (v.isValid())
+            order << QStringLiteral("project");
+    });
+    QObject::connect(&assistantPrefill(), &ObservableValue::valueChanged, &probe, [&](const QVariant &v) {
+        if (v.isValid())
+            order << QStringLiteral("prefill");
+    });
+    QObject::connect(&portalNav(), &ObservableValue::valueChanged, &probe, [&](const QVariant &v) {
+        if (v.isValid())
+            order << QStringLiteral("nav");
+    });
+    dashlinks::openProject(42);
+    EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    EXPECT_EQ(portalNavProject().value().toLongLong(), 42);
+    dashlinks::askAssistant(QStringLiteral("Plan my week"));
+    EXPECT_EQ(shell->currentIndex(), int(S::assistant));
+    EXPECT_EQ(assistantPrefill().value().toString(), QStringLiteral("Plan my week"));
+    dashlinks::openSection(S::dashboard);
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_EQ(order, (QStringList{"project", "nav", "prefill", "nav", "nav"}));
+    portalNavProject().set({});
+    assistantPrefill().set({});
+
+    // The reminders block lists the shared tiles; a tile opens the shared editor over the window,
+    // which outlives the reload a reminder poll causes.
+    const auto tiles = dash->block(QStringLiteral("reminders"))->findChildren<ReminderTile *>();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles[0]->reminder().title, QStringLiteral("Water the plants"));
+    const QPointF at(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[0]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(tiles[0], &release);
+    ASSERT_TRUE(waitFor([] { return openDialogs<ReminderDialog>().size() == 1; }));
+    QPointer<ReminderDialog> editor = openDialogs<ReminderDialog>().first();
+    EXPECT_EQ(editor->parentWidget(), shell->window());
+    const int applied = dash->applied();
+    ReminderService::instance().changes.advance();
+    ASSERT_TRUE(waitFor([&] { return dash->applied() > applied; }));
+    EXPECT_TRUE(editor && editor->isVisible());
+    closeDialogs();
+
+    // The block's own "Add" opens a new reminder in the same shared editor.
+    QPushButton *add = nullptr;
+    for (auto *b : dash->block(QStringLiteral("reminders"))->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Add"))
+            add = b;
+    ASSERT_NE(add, nullptr);
+    add->click();
+    ASSERT_TRUE(waitFor([] { return openDialogs<ReminderDialog>().size() == 1; }));
+    EXPECT_FALSE(openDialogs<ReminderDialog>().first()->editing());
+    EXPECT_EQ(openDialogs<ReminderDialog>().first()->parentWidget(), shell->window());
+}
+
+TEST_F(ShellTest, PaletteSwitchRestylesTheShellAndDashboardInPlace)
+{
+    quiet();
+    HomeShell *shell = start(1400, 900);
+    auto *dash = qobject_cast<DashboardScreen *>(shell->viewAt(0));
+    ASSERT_NE(dash, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dash->applied() > 0; }));
+    QStyle *style = QApplication::style();
+    const QPoint inContent = shell->shownView()->mapTo(shell, QPoint(4, 4));
+    for (bool light : {true, false}) {
+        switchPalette(light);
+        QCoreApplication::processEvents();
+        // Only the sheet and palette were regenerated: the style under the live widgets is the same.
+        EXPECT_EQ(QApplication::style(), style);
+        EXPECT_EQ(qApp->palette().color(QPalette::Window), Vexo::bg);
+        const QImage img = shell->grab().toImage();
+        EXPECT_EQ(img.pixelColor(inContent), Vexo::bg) << light;
+    }
+    EXPECT_TRUE(dash->isVisible());
 }
 
 TEST(ShellIcons, EveryGlyphTheShellNamesIsInTheFont)

@@ -5,7 +5,10 @@
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,4 +257,53 @@ TEST_F(ReminderViews, APressOutsideTheCardClosesWithoutSaving)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_TRUE(all().isEmpty());
+}
+
+TEST_F(ReminderViews, ChangeUsesTheSharedDayAndTimePickers)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ReminderDialog d(std::nullopt, std::nullopt, &window);
+    d.open();
+    const QDateTime before = d.moment();
+    auto picker = [&d](const QString &name) -> VexoModal * {
+        VexoModal *found = nullptr;
+        QTest::qWaitFor([&] {
+            for (auto *m : d.findChildren<VexoModal *>(name))
+                if (m->isVisible())
+                    found = m;
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    // A cancel at the time step applies nothing, not even the picked day.
+    auto first = d.changeMoment();
+    VexoModal *day = picker(QStringLiteral("datePicker"));
+    ASSERT_NE(day, nullptr);
+    auto *cal = day->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+    EXPECT_EQ(cal->minimumDate(), now.date().addDays(-1));
+    EXPECT_EQ(cal->maximumDate(), now.date().addDays(1095));
+    cal->setSelectedDate(now.date().addDays(3));
+    day->accept();
+    VexoModal *time = picker(QStringLiteral("timePicker"));
+    ASSERT_NE(time, nullptr);
+    time->reject();
+    blockOn(std::move(first));
+    EXPECT_EQ(d.moment(), before);
+
+    auto second = d.changeMoment();
+    day = picker(QStringLiteral("datePicker"));
+    ASSERT_NE(day, nullptr);
+    day->findChild<QCalendarWidget *>(QStringLiteral("calendar"))->setSelectedDate(now.date().addDays(3));
+    day->accept();
+    time = picker(QStringLiteral("timePicker"));
+    ASSERT_NE(time, nullptr);
+    time->findChild<QSpinBox *>(QStringLiteral("hour"))->setValue(7);
+    time->findChild<QSpinBox *>(QStringLiteral("minute"))->setValue(45);
+    time->accept();
+    blockOn(std::move(second));
+    EXPECT_EQ(d.moment(), QDateTime(now.date().addDays(3), QTime(7, 45)));
+    EXPECT_EQ(d.momentLabel()->text(), dialogMomentText(d.moment()));
 }

@@ -9,6 +9,7 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -96,7 +97,6 @@ QLabel *centred(const QString &s, QWidget *parent = nullptr)
 
 QCoro::Task<> saveTodoCopy(Todo t) { co_await AppDb::instance().saveTodo(t); }
 QCoro::Task<> saveJournalCopy(JournalEntry e) { co_await AppDb::instance().saveJournal(e); }
-QCoro::Task<> saveReminderCopy(Reminder r) { co_await AppDb::instance().saveReminder(r); }
 QCoro::Task<> saveMediaCopy(MediaItem m, QPointer<QWidget> anchor)
 {
     co_await AppDb::instance().saveMediaItem(m);
@@ -641,65 +641,6 @@ void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
 
 // ======================= reminders =======================
 
-namespace {
-
-class ReminderRow : public QWidget {
-public:
-    ReminderRow(const Reminder &r, QWidget *parent) : QWidget(parent), m_r(r)
-    {
-        setFixedHeight(48);
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(8, 4, 4, 4);
-        h->setSpacing(8);
-        const bool overdue = r.overdue();
-        h->addWidget(new VIcon(QStringLiteral("notifications_active_rounded"), 16, overdue ? VColor::err : VColor::purpleHi));
-        auto *col = new QVBoxLayout;
-        col->setSpacing(1);
-        auto *title = text(r.title, 12.5, VColor::text, QFont::DemiBold);
-        col->addWidget(title);
-        QString when = r.remindAt.date() == Clock::current().date() ? QStringLiteral("Today ") + r.remindAt.toString(QStringLiteral("HH:mm"))
-                                                                    : r.remindAt.toString(QStringLiteral("ddd d MMM · HH:mm"));
-        if (r.repeat != RepeatRule::none)
-            when += QStringLiteral(" · ") + r.repeatLabel();
-        col->addWidget(text(when, 11, overdue ? VColor::err : VColor::muted));
-        h->addLayout(col, 1);
-        Reminder copy = r;
-        if (r.repeat != RepeatRule::none) {
-            auto *skip = vIconButton(QStringLiteral("skip_next_rounded"), 16, QStringLiteral("Skip"));
-            QObject::connect(skip, &QToolButton::clicked, this, [copy]() mutable {
-                copy.advance();
-                detach(saveReminderCopy(copy));
-            });
-            h->addWidget(skip);
-        }
-        auto *done = vIconButton(QStringLiteral("check_rounded"), 16, QStringLiteral("Dismiss"), VColor::ok);
-        QObject::connect(done, &QToolButton::clicked, this, [copy]() mutable {
-            if (copy.repeat != RepeatRule::none)
-                copy.advance();
-            else
-                copy.done = true;
-            detach(saveReminderCopy(copy));
-        });
-        h->addWidget(done);
-        onTap(this, [this, copy] { dashlinks::editReminder(this, copy); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(Vexo::line, 0.6), 1));
-        p.setBrush(withAlpha(Vexo::bg2, 0.8));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-
-private:
-    Reminder m_r;
-};
-
-} // namespace
-
 RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
 {
     auto *col = blockColumn(this, 8);
@@ -726,11 +667,11 @@ void RemindersBlock::apply(const SnapshotPtr &s)
     }
     QScrollArea *scroll = nullptr;
     auto *list = scrollColumn(this, &scroll);
-    list->setSpacing(6);
+    list->setSpacing(0); // each tile keeps its own gap below
     // A long list is cut: the block is a glance, the calendar holds the rest.
     const int shown = int(qMin<qsizetype>(s->reminders.size(), 60));
     for (int i = 0; i < shown; ++i)
-        list->addWidget(new ReminderRow(s->reminders[i], nullptr));
+        list->addWidget(new ReminderTile(s->reminders[i], QString(), Vexo::purpleHi));
     if (s->reminders.size() > shown)
         list->addWidget(text(QStringLiteral("+%1 more").arg(s->reminders.size() - shown), 11, VColor::faint));
     list->addStretch();

@@ -52,17 +52,6 @@ private:
     std::function<void()> m_fn;
 };
 
-QCoro::Task<> logged(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    } catch (...) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"), ErrorLog::currentStack());
-    }
-}
-
 } // namespace
 
 void onTap(QWidget *w, std::function<void()> fn)
@@ -184,7 +173,7 @@ void clearLayout(QBoxLayout *layout)
     }
 }
 
-void detach(QCoro::Task<> task) { logged(std::move(task)); }
+void detach(QCoro::Task<> task) { runLogged(std::move(task)); }
 
 QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 

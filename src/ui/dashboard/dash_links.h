@@ -1,7 +1,7 @@
 // What the dashboard asks of the rest of the app: open a section, hand a question to the
-// assistant, open a project, and the record editors. Each goes through a replaceable hook so
-// that the shell and the shared editors plug in their own; until they do, navigation requests
-// are recorded (tests read them) and the editors are small dialogs of the dashboard's own.
+// assistant, open a project, and the shared record editors. Each goes through a replaceable
+// hook; the defaults raise the shell's navigation requests and open the shared editors over
+// the anchor's window.
 #pragma once
 
 #include "core/records/notes.h"
@@ -36,13 +36,5 @@ void editTodo(QWidget *anchor, std::optional<Todo> todo = std::nullopt);
 void editNote(QWidget *anchor, std::optional<Note> note = std::nullopt);
 void viewNote(QWidget *anchor, const Note &note);
 void editReminder(QWidget *anchor, std::optional<Reminder> reminder = std::nullopt);
-
-// The last requests made through the default hooks (tests).
-struct Requests {
-    std::optional<PortalSection> section;
-    std::optional<QString> prefill;
-    std::optional<qint64> project;
-};
-Requests &lastRequests();
 
 } // namespace vexo::dashlinks

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -31,17 +32,6 @@ Q_SIGNALS:
     void fired();
 };
 
-QCoro::Task<> logged(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    } catch (...) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
-                                   ErrorLog::currentStack());
-    }
-}
 } // namespace
 
 VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
@@ -57,6 +47,12 @@ void VexoModal::setCardRadius(int radius)
 {
     m_radius = radius;
     restyleCard();
+}
+
+void VexoModal::setVerticalAlignment(double a)
+{
+    m_align = std::clamp(a, -1.0, 1.0);
+    placeCard();
 }
 
 void VexoModal::setFillWindow(bool fill)
@@ -95,7 +91,8 @@ void VexoModal::placeCard()
     if (covering)
         h = std::min(h, std::max(120, room));
     const int x = area.x() + (area.width() - w) / 2;
-    const int y = m_topOffset >= 0 ? area.y() + m_topOffset : area.y() + (area.height() - h) / 2;
+    const int free = area.height() - 2 * margin - h;
+    const int y = m_topOffset >= 0 ? area.y() + m_topOffset : area.y() + margin + int(free * (m_align + 1) / 2);
     m_card->setGeometry(x, std::max(area.y(), y), w, h);
 }
 
@@ -197,7 +194,16 @@ QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QStri
     co_return result == QDialog::Accepted;
 }
 
-void runLogged(QCoro::Task<> task) { logged(std::move(task)); }
+QCoro::Task<> untilDestroyed(QObject *o)
+{
+    QPointer<QObject> watched(o);
+    if (!watched)
+        co_return;
+    QTimer relay;
+    relay.setSingleShot(true);
+    QObject::connect(o, &QObject::destroyed, &relay, [&relay] { relay.start(0); });
+    co_await qCoro(&relay, &QTimer::timeout);
+}
 
 } // namespace vexo
 

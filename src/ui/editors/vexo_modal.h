@@ -2,6 +2,8 @@
 // content on a card. A press on the barrier closes it without saving, Escape too.
 #pragma once
 
+#include "services/error_log.h" // runLogged, for the editors' buttons
+
 #include <QDialog>
 #include <QPixmap>
 #include <functional>
@@ -22,6 +24,8 @@ public:
     void setCardRadius(int radius);
     // Top placement: the card sits `offset` below the window's top edge instead of centred.
     void setTopPlacement(int offset) { m_topOffset = offset; }
+    // Where the card sits between the top (-1) and the bottom (1) of the window; centred is 0.
+    void setVerticalAlignment(double a);
     // Fills the whole window with square corners (narrow windows).
     void setFillWindow(bool fill);
     bool fillsWindow() const { return m_fill; }
@@ -44,7 +48,8 @@ private:
     int m_cardWidth = 440;
     int m_cardMaxHeight = 0; // 0: as high as the window allows
     int m_radius = 18;
-    int m_topOffset = -1;    // negative: centred
+    int m_topOffset = -1;    // negative: placed by m_align
+    double m_align = 0;
     bool m_fill = false;
 };
 
@@ -55,7 +60,8 @@ QCoro::Task<int> runModal(VexoModal *dialog);
 // A yes/no question on a small modal card; true only for the confirming button.
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel);
 
-// Runs a task nobody waits for; what it throws goes to the error log as uncaught.
-void runLogged(QCoro::Task<> task);
+// Completes once `o` is destroyed (at once when it is null). Awaiting the object's own signal
+// would never resume: its queued call dies with the object.
+QCoro::Task<> untilDestroyed(QObject *o);
 
 } // namespace vexo

@@ -2,22 +2,18 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "services/error_log.h"
+#include "ui/editors/pickers.h"
 #include "ui/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace vexo {
 
@@ -39,17 +35,6 @@ QString ruleChipLabel(RepeatRule r)
     return {};
 }
 
-// A write started from a button has nobody to hand its error to: it goes to the error log and
-// the dialog stays open.
-QCoro::Task<> logged(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    }
-}
-
 QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -60,54 +45,10 @@ QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
     return b;
 }
 
-// The day and time pickers; each answers none when cancelled.
-QCoro::Task<std::optional<QDate>> pickReminderDay(QWidget *parent, QDate initial, QDate first, QDate last)
-{
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Pick a day"));
-    auto *col = new QVBoxLayout(d);
-    auto *cal = new QCalendarWidget(d);
-    cal->setDateRange(first, last);
-    cal->setSelectedDate(initial); // outside the range the calendar keeps the nearest end
-    cal->setGridVisible(false);
-    col->addWidget(cal);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
-    col->addWidget(buttons);
-    std::optional<QDate> picked;
-    QObject::connect(d, &QDialog::accepted, d, [&picked, cal] { picked = cal->selectedDate(); });
-    d->open();
-    co_await untilDestroyed(d.data());
-    co_return picked;
-}
-
-QCoro::Task<std::optional<QTime>> pickReminderTime(QWidget *parent, QTime initial)
-{
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Pick a time"));
-    auto *col = new QVBoxLayout(d);
-    auto *edit = new QTimeEdit(initial, d);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    col->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    col->addWidget(buttons);
-    std::optional<QTime> picked;
-    QObject::connect(d, &QDialog::accepted, d, [&picked, edit] { picked = edit->time(); });
-    d->open();
-    co_await untilDestroyed(d.data());
-    co_return picked;
-}
-
 } // namespace
 
 ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent)
-    : ScrimDialog(parent), m_reminder(std::move(reminder)), m_projectId(projectId)
+    : VexoModal(parent), m_reminder(std::move(reminder)), m_projectId(projectId)
 {
     if (m_reminder) {
         m_moment = m_reminder->remindAt;
@@ -135,7 +76,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     m_momentLabel = vLabel(dialogMomentText(m_moment));
     when->addWidget(m_momentLabel, 1);
     QPushButton *change = actionButton(QStringLiteral("Change"), ButtonKind::outlined, this);
-    connect(change, &QPushButton::clicked, this, [this] { logged(changeMoment()); });
+    connect(change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
     when->addWidget(change);
     col->addLayout(when);
 
@@ -190,7 +131,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     if (editing()) {
         m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text, this);
         onTheme(m_delete, [b = m_delete] { b->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
-        connect(m_delete, &QPushButton::clicked, this, [this] { logged(remove()); });
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
         actions->addWidget(m_delete);
     }
     actions->addStretch(1);
@@ -198,7 +139,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
     m_save = actionButton(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder"), ButtonKind::filled, this);
-    connect(m_save, &QPushButton::clicked, this, [this] { logged(save()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
     actions->addWidget(m_save);
     col->addLayout(actions);
 
@@ -292,10 +233,10 @@ QCoro::Task<> ReminderDialog::changeMoment()
     QPointer<ReminderDialog> self(this);
     const QDateTime now = Clock::current();
     const std::optional<QDate> day =
-        co_await pickReminderDay(this, m_moment.date(), now.addSecs(-86400).date(), now.addSecs(94608000).date());
+        co_await pickDate(this, m_moment.date(), now.addSecs(-86400).date(), now.addSecs(94608000).date());
     if (!day || !self)
         co_return;
-    const std::optional<QTime> time = co_await pickReminderTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
+    const std::optional<QTime> time = co_await pickTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
     if (!time || !self)
         co_return;
     self->setMoment(QDateTime(*day, QTime(time->hour(), time->minute())));

@@ -4,7 +4,7 @@
 
 #include "core/records/reminders.h"
 #include "ui/reminders/reminder_text.h"
-#include "ui/widgets/scrim_dialog.h"
+#include "ui/editors/vexo_modal.h"
 
 #include <QList>
 #include <optional>
@@ -19,7 +19,7 @@ namespace vexo {
 
 class VFilterChip;
 
-class ReminderDialog : public ScrimDialog {
+class ReminderDialog : public VexoModal {
     Q_OBJECT
 public:
     ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent = nullptr);

@@ -28,15 +28,6 @@ QColor withAlpha(QColor c, double a)
     return c;
 }
 
-QCoro::Task<> logged(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
-    }
-}
-
 QLabel *coloured(const QString &text, const QColor &c, double px, int weight = QFont::Normal)
 {
     auto *l = new QLabel(text);
@@ -120,7 +111,7 @@ ReminderTile::ReminderTile(Reminder reminder, QString label, QColor labelColor, 
     const bool once = m_reminder.repeat == RepeatRule::none;
     m_action = vIconButton(once ? QStringLiteral("check_rounded") : QStringLiteral("skip_next_rounded"), 19,
                            once ? QStringLiteral("Dismiss") : QStringLiteral("Skip to next"));
-    connect(m_action, &QToolButton::clicked, this, [this] { logged(act()); });
+    connect(m_action, &QToolButton::clicked, this, [this] { runLogged(act()); });
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     elideTitle();
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
+#include "services/reminder_service.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/self_blocks.h"
 #include "ui/dashboard/spotify_player.h"
@@ -119,6 +120,8 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     });
 
     m_reload = new Coalesced(this, [this](quint64 g) { load(g); }, true);
+    // A poll that raised reminders moved them on; the reminders block shows their new state.
+    connect(&ReminderService::instance().changes, &ObservableInt::valueChanged, m_reload, [this] { m_reload->request(); });
     setEditing(false);
     refreshHeader();
     m_reload->reloadNow();

@@ -471,7 +471,7 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
     }
     try {
         auto job = ShellAlerts::instance().compute();
-        const QList<ShellAlert> alerts = co_await std::move(job);
+        const QList<PortalAlert> alerts = co_await std::move(job);
         if (!ticket.current())
             co_return;
         m_alertCount = int(alerts.size());

@@ -50,7 +50,7 @@ private:
 
 class AlertCard : public QWidget {
 public:
-    AlertCard(const ShellAlert &a, QWidget *parent) : QWidget(parent), m_alert(a)
+    AlertCard(const PortalAlert &a, QWidget *parent) : QWidget(parent), m_color(alertColor(a.color))
     {
         setObjectName(QStringLiteral("alertCard"));
         setCursor(Qt::PointingHandCursor);
@@ -58,7 +58,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(11, 9, 11, 9);
         row->setSpacing(10);
-        row->addWidget(new VIcon(a.icon, 17, a.color, this), 0, Qt::AlignTop);
+        row->addWidget(new VIcon(a.icon, 17, m_color, this), 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
         auto *title = new QLabel(this);
@@ -71,7 +71,7 @@ public:
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
         sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-        sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(a.color)));
+        onTheme(sub, [sub, c = m_color] { sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(Vexo::color(c)))); });
         col->addWidget(sub);
         row->addLayout(col, 1);
         row->addWidget(new VIcon(QStringLiteral("chevron_right_rounded"), 16, VColor::faint, this), 0, Qt::AlignVCenter);
@@ -89,13 +89,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(alpha(m_alert.color, 0.40), 1));
+        p.setPen(QPen(alpha(Vexo::color(m_color), 0.40), 1));
         p.setBrush(underMouse() ? Vexo::panel2 : Vexo::panel);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 
 private:
-    ShellAlert m_alert;
+    VColor m_color;
 };
 
 } // namespace
@@ -154,8 +154,8 @@ QCoro::Task<> NotificationCentre::load(quint64 generation)
 {
     QPointer<NotificationCentre> self(this);
     try {
-        auto job = ShellAlerts::instance().compute();
-        const QList<ShellAlert> alerts = co_await std::move(job);
+        auto job = AlertsService::instance().compute();
+        const QList<PortalAlert> alerts = co_await std::move(job);
         if (self && self->m_generation == generation)
             self->show(alerts);
     } catch (const std::exception &e) {
@@ -164,7 +164,7 @@ QCoro::Task<> NotificationCentre::load(quint64 generation)
     }
 }
 
-void NotificationCentre::show(const QList<ShellAlert> &alerts)
+void NotificationCentre::show(const QList<PortalAlert> &alerts)
 {
     for (QWidget *c : std::as_const(m_cards))
         c->deleteLater();
@@ -173,7 +173,7 @@ void NotificationCentre::show(const QList<ShellAlert> &alerts)
         m_body->setCurrentIndex(1);
         return;
     }
-    for (const ShellAlert &a : alerts) {
+    for (const PortalAlert &a : alerts) {
         auto *card = new AlertCard(a, m_listHost);
         const PortalSection s = a.section;
         card->onTap = [this, s] {

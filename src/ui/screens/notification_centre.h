@@ -29,7 +29,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(quint64 generation);
-    void show(const QList<ShellAlert> &alerts);
+    void show(const QList<PortalAlert> &alerts);
 
     QStackedWidget *m_body;
     QWidget *m_spinner;

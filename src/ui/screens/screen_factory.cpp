@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
 
@@ -9,7 +10,7 @@ QWidget *createScreen(PortalSection section)
 {
     using S = PortalSection;
     switch (section) {
-    case S::dashboard: return new PendingSectionView(int(section));     // DashboardScreen
+    case S::dashboard: return new DashboardScreen;
     case S::assistant: return new PendingSectionView(int(section));     // AssistantScreen
     case S::review: return new PendingSectionView(int(section));        // ReviewScreen
     case S::projects: return new PendingSectionView(int(section));      // ProjectsScreen

@@ -1,27 +1,34 @@
 #include "ui/screens/shell_bridges.h"
 
 #include "core/app_db.h"
+#include "ui/editors/quick_capture.h"
+#include "ui/editors/vexo_modal.h"
+#include "ui/search/search_palette.h"
+#include "ui/widgets/vexo_widgets.h"
 
 namespace vexo {
 
-IdleFocus &IdleFocus::instance()
+VColor alertColor(Tone tone)
 {
-    static IdleFocus f;
-    return f;
+    switch (tone) {
+    case Tone::ok: return VColor::ok;
+    case Tone::err: return VColor::err;
+    case Tone::warn: return VColor::warn;
+    case Tone::purpleHi: return VColor::purpleHi;
+    case Tone::faint:
+    case Tone::fixed: return VColor::faint;
+    }
+    return VColor::warn;
 }
 
-IdleAlerts &IdleAlerts::instance()
+void ShellHooks::openSearchPalette(QWidget *shell, std::function<void(PortalSection)> onSection)
 {
-    static IdleAlerts a;
-    return a;
+    runLogged(showSearchPalette(shell, std::move(onSection)));
 }
 
-QCoro::Task<QList<ShellAlert>> IdleAlerts::compute()
-{
-    // a copy: QCoro's co_return moves from whatever lvalue it is handed, members included
-    QList<ShellAlert> out = fixedForTests;
-    co_return out;
-}
+void ShellHooks::openQuickCapture(QWidget *shell) { runLogged(showQuickCapture(shell)); }
+
+void ShellHooks::assistantUnavailable(QWidget *shell) { showSnack(shell, kAssistantUnavailable); }
 
 ShellHooks &ShellHooks::instance()
 {

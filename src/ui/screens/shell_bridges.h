@@ -1,69 +1,42 @@
-// What the shell needs from subsystems that live elsewhere, in one place. Each piece that is
-// not in the tree yet has a stand-in with the same members, so switching to the real service
-// is the `using` line (plus its include) and nothing in the shell changes.
+// What the shell needs from subsystems that live elsewhere, in one place: the focus timer, the
+// alerts, and the views the shell opens over itself (search, quick capture, the assistant).
 #pragma once
 
-#include "core/observable.h"
 #include "core/records/sections.h"
+#include "core/records/tone.h"
+#include "services/alerts_service.h"
+#include "services/focus_service.h"
+#include "ui/theme.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
 
 namespace vexo {
 
-// ---- focus timer ----
-// Stand-in for FocusService: no session ever runs, so nothing is blocked. Tests may block
-// sections through blockedForTests.
-class IdleFocus : public QObject {
-    Q_OBJECT
-public:
-    static IdleFocus &instance();
-    std::shared_ptr<void> profile;
-    std::optional<int> justCompleted;
-    QList<PortalSection> blockedForTests;
-    bool active() const { return !blockedForTests.isEmpty(); }
-    bool running() const { return active(); }
-    QString remainingLabel() const { return QStringLiteral("25:00"); }
-    bool sectionAllowed(PortalSection s) const { return !blockedForTests.contains(s); }
+using ShellFocus = FocusService;
+using ShellAlerts = AlertsService;
 
-Q_SIGNALS:
-    void changed();
-};
-using ShellFocus = IdleFocus; // → FocusService (services/focus_service.h)
+// An alert's tone as a palette entry, so that its card follows palette switches.
+VColor alertColor(Tone tone);
 
-// ---- alerts ----
-struct ShellAlert {
-    QString title;
-    QString subtitle;
-    PortalSection section = PortalSection::dashboard;
-    QString icon; // glyph name
-    QColor color;
-};
-
-// Stand-in for AlertsService: nothing needs attention. Tests may place alerts in fixedForTests.
-class IdleAlerts : public QObject {
-    Q_OBJECT
-public:
-    static IdleAlerts &instance();
-    QCoro::Task<QList<ShellAlert>> compute();
-    ObservableInt openCenter; // 1 asks the shell to bring the window forward and open the centre
-    QList<ShellAlert> fixedForTests;
-};
-using ShellAlerts = IdleAlerts; // → AlertsService
-
-// ---- views owned by other parts of the shell ----
-// Each hook is called with the shell widget; the defaults are filled in where those views live.
+// ---- views owned by other parts of the app ----
+// Each hook is called with the shell widget. A default-built ShellHooks holds the real views;
+// tests put counters in their place.
 struct ShellHooks {
-    std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette;
-    std::function<void(QWidget *shell)> quickCapture;
-    std::function<void(QWidget *shell)> assistantOverlay;
+    static void openSearchPalette(QWidget *shell, std::function<void(PortalSection)> onSection);
+    static void openQuickCapture(QWidget *shell);
+    // The assistant is not part of this build: its button says so instead of doing nothing.
+    static void assistantUnavailable(QWidget *shell);
+    static inline const QString kAssistantUnavailable =
+        QStringLiteral("The assistant is not part of this build yet.");
+
+    std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette = &openSearchPalette;
+    std::function<void(QWidget *shell)> quickCapture = &openQuickCapture;
+    std::function<void(QWidget *shell)> assistantOverlay = &assistantUnavailable;
     static ShellHooks &instance();
 };
 

@@ -1,5 +1,8 @@
 #include "ui/search/search_palette.h"
 
+#include "ui/editors/note_dialog.h"
+#include "ui/editors/todo_dialog.h"
+#include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -18,10 +21,10 @@ namespace vexo {
 PaletteOpeners &paletteOpeners()
 {
     static PaletteOpeners openers{
-        {},
-        {},
-        {},
-        [](QWidget *shell, const Reminder &r) { showReminderDialog(shell, r); },
+        [](QWidget *shell, const Todo &t) { runLogged(showTodoDialog(shell, t)); },
+        [](QWidget *shell, const Note &n) { runLogged(showNoteDialog(shell, n)); },
+        {}, // events open in their section until the calendar's editor is in
+        [](QWidget *shell, const Reminder &r) { runLogged(showReminderDialog(shell, r)); },
     };
     return openers;
 }
@@ -110,7 +113,7 @@ private:
 } // namespace
 
 SearchPalette::SearchPalette(QList<SearchHit> hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
-    : ScrimDialog(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
+    : VexoModal(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
 {
     setWindowTitle(QStringLiteral("Search"));
     setCardWidth(kWidth);

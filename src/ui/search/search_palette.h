@@ -3,7 +3,7 @@
 #pragma once
 
 #include "services/search_index.h"
-#include "ui/widgets/scrim_dialog.h"
+#include "ui/editors/vexo_modal.h"
 
 #include <QPointer>
 #include <functional>
@@ -17,7 +17,7 @@ namespace vexo {
 class PaletteModel;
 
 // The editors a hit opens, set by the views that own them. A hit whose editor is not set goes to
-// its section instead. The reminder editor is set here.
+// its section instead. The to-do, note and reminder editors are set here.
 struct PaletteOpeners {
     std::function<void(QWidget *, const Todo &)> todo;
     std::function<void(QWidget *, const Note &)> note;
@@ -26,7 +26,7 @@ struct PaletteOpeners {
 };
 PaletteOpeners &paletteOpeners();
 
-class SearchPalette : public ScrimDialog {
+class SearchPalette : public VexoModal {
     Q_OBJECT
 public:
     static constexpr int kWidth = 560;
