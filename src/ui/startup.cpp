@@ -155,12 +155,14 @@ QCoro::Task<> startup()
 
     ErrorLog::instance().install();
 
-    g_root = new RootWindow;
+    // Read before the window exists: its first section queues its data loads on the store's one
+    // worker, and this small read would wait behind them.
     std::optional<QString> stored;
     try {
         stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
     } catch (...) {
     }
+    g_root = new RootWindow;
     const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
     if (!bounds || !g_root->applyBounds(*bounds))
         g_root->placeByDefault();

@@ -1,10 +1,12 @@
-// The web engine lives in this library alone so that the app starts without it (it costs about
-// a tenth of a second and 85 MB before the first frame, plus a shared GL context the app
-// itself never uses); the music block loads it when it is first seen.
+// The web engine lives in this library alone so that the app starts without it: linked into the
+// app, with the shared GL context it wants set up before the window, it cost the cold start about
+// 70 ms and 80 MB under Xvfb. The music block loads it when it is first seen.
 #include "ui/webview/web_view_api.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QWebEngineView>
+#include <unistd.h>
 
 // The engine's own set-up for a start after the application object exists: it creates the
 // global shared GL context (and sets AA_ShareOpenGLContexts) when nobody did before
@@ -14,8 +16,28 @@ namespace QtWebEngineCore {
 void initialize();
 }
 
+namespace {
+
+// Run as root with its sandbox on, the engine's helper refuses to start and takes the whole
+// process down with it; the block shows its unavailable face instead.
+bool sandboxRefusesRoot()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')).contains(noSandbox) &&
+           !QCoreApplication::arguments().contains(noSandbox);
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT QWidget *vexo_webview_create(QWidget *parent, const char *url)
 {
+    if (sandboxRefusesRoot()) {
+        qWarning("web view: the web engine does not run as root with its sandbox on "
+                 "(QTWEBENGINE_DISABLE_SANDBOX=1 turns it off)");
+        return nullptr;
+    }
     try {
         QtWebEngineCore::initialize();
         auto *view = new QWebEngineView(parent);
