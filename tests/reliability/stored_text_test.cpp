@@ -93,3 +93,14 @@ TEST(StoredText, ReminderStepStaysInsideStorableMoments)
     EXPECT_NO_THROW(Reminder::fromRow(Row::fromMap(last.toRow())));
     Clock::set(nullptr);
 }
+
+// An escaped half of a surrogate pair in an ingredient's name came back as U+FFFD once saved.
+TEST(StoredText, LoneSurrogateInIngredientNameSurvivesASave)
+{
+    const QList<Ingredient> list = decodeIngredients(QStringLiteral(R"([{"n":"a\uDDDD b \uD83D\uDE00 \uD800"}])"));
+    ASSERT_EQ(list.size(), 1);
+    const QString stored = QString::fromUtf8(encodeIngredients(list).toUtf8()); // through the column
+    EXPECT_EQ(decodeIngredients(stored), list);
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\udddd")));
+    EXPECT_TRUE(stored.contains(QString::fromUtf8("\xF0\x9F\x98\x80"))); // a whole pair stays as it is
+}
