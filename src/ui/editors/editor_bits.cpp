@@ -1,0 +1,91 @@
+#include "ui/editors/editor_bits.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vexo {
+
+QColor swatchColor(const Swatch &s)
+{
+    if (!s.isPalette())
+        return QColor::fromRgba(s.argb);
+    static const QHash<QString, VColor> roles{
+        {QStringLiteral("bg"), VColor::bg},         {QStringLiteral("bg2"), VColor::bg2},
+        {QStringLiteral("panel"), VColor::panel},   {QStringLiteral("panel2"), VColor::panel2},
+        {QStringLiteral("line"), VColor::line},     {QStringLiteral("purple"), VColor::purple},
+        {QStringLiteral("purpleHi"), VColor::purpleHi}, {QStringLiteral("purpleDeep"), VColor::purpleDeep},
+        {QStringLiteral("lilac"), VColor::lilac},   {QStringLiteral("text"), VColor::text},
+        {QStringLiteral("muted"), VColor::muted},   {QStringLiteral("faint"), VColor::faint},
+        {QStringLiteral("ok"), VColor::ok},         {QStringLiteral("warn"), VColor::warn},
+        {QStringLiteral("err"), VColor::err},
+    };
+    return Vexo::color(roles.value(s.role, VColor::faint));
+}
+
+QColor withAlphaF(QColor c, double alpha)
+{
+    c.setAlphaF(qBound(0.0, alpha, 1.0));
+    return c;
+}
+
+ChoiceChip::ChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent)
+    : QAbstractButton(parent), m_glyph(glyph), m_color(color), m_fill(color)
+{
+    setText(label);
+    setFont(vFont(12.5, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void ChoiceChip::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+void ChoiceChip::setColors(const QColor &color, const QColor &selectedFill)
+{
+    m_color = color;
+    m_fill = selectedFill;
+    update();
+}
+
+QSize ChoiceChip::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const int icon = m_glyph.isEmpty() ? 0 : 14 + 5;
+    return {fm.horizontalAdvance(text()) + icon + 2 * 11 + 2, 30};
+}
+
+void ChoiceChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, 8, 8);
+    if (m_selected)
+        p.fillPath(path, withAlphaF(m_fill, 0.6));
+    else if (underMouse())
+        p.fillPath(path, withAlphaF(Vexo::purpleHi, 0.08));
+    p.setPen(QPen(m_selected ? m_color : Vexo::line, 1));
+    p.drawPath(path);
+    int x = 11;
+    if (!m_glyph.isEmpty()) {
+        p.setFont(iconFont(14));
+        p.setPen(m_selected ? QColor(Qt::white) : m_color);
+        p.drawText(QRect(x, 0, 14, height()), Qt::AlignCenter, glyphText(m_glyph));
+        x += 14 + 5;
+    }
+    p.setFont(font());
+    p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
+    p.drawText(QRect(x, 0, width() - x - 11, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+} // namespace vexo

@@ -1,0 +1,38 @@
+// Small pieces the shared editors and the to-do rows have in common.
+#pragma once
+
+#include "core/records/swatch.h"
+#include "core/records/todos.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace vexo {
+
+// A record-layer colour in the current palette.
+QColor swatchColor(const Swatch &s);
+inline QColor priorityColor(TodoPriority p) { return swatchColor(todoPriorityColor(p)); }
+QColor withAlphaF(QColor c, double alpha);
+
+// A compact choice chip with an optional glyph: filled with its colour at 60 % when selected.
+class ChoiceChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    ChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setColors(const QColor &color, const QColor &selectedFill);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_glyph;
+    QColor m_color;
+    QColor m_fill;
+    bool m_selected = false;
+};
+
+} // namespace vexo

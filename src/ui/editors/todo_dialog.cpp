@@ -1,0 +1,412 @@
+#include "ui/editors/todo_dialog.h"
+
+#include "core/app_db.h"
+#include "services/error_log.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/editors/pickers.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+constexpr int kContentWidth = 440;
+
+const QLocale &usLocale()
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+
+// Presses anywhere on the row flip the box; the box itself still works on its own.
+class RowToggle : public QObject {
+public:
+    RowToggle(QWidget *row, QCheckBox *box) : QObject(row), m_box(box) { row->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            m_box->toggle();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QCheckBox *m_box;
+};
+
+QPushButton *actionButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    // Enter in the title field must not press anything.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel *rowLabel(const QString &text)
+{
+    auto *l = vLabel(text, TextRole::muted);
+    l->setFont(vFont(13));
+    return l;
+}
+} // namespace
+
+QString TodoDialog::buildLabel(const AppBuild &b)
+{
+    QString s = QStringLiteral("v") + (b.version.isEmpty() ? QStringLiteral("?") : b.version);
+    if (b.buildNumber >= 1)
+        s += QLatin1Char('+') + QString::number(b.buildNumber);
+    if (b.released)
+        s += QStringLiteral(" (released)");
+    return s;
+}
+
+TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId, QList<AppBuild> builds,
+                       QWidget *parent)
+    : VexoModal(parent), m_todo(std::move(todo)), m_projectId(projectId), m_builds(std::move(builds))
+{
+    setObjectName(QStringLiteral("todoDialog"));
+    m_editing = m_todo.has_value();
+    m_hasProject = (m_todo && m_todo->projectId) || projectId.has_value();
+    m_onDashboard = m_todo ? m_todo->onDashboard : false;
+    m_priority = m_todo ? m_todo->priority : TodoPriority::none;
+    m_buildId = m_todo ? m_todo->buildId : std::nullopt;
+    m_due = m_todo ? m_todo->dueAt : std::nullopt;
+    const int fallbackDay = m_due ? m_due->date().day() : Clock::current().date().day();
+    m_recur = RecurrenceDraft::parse(m_todo ? m_todo->recur : QString(), fallbackDay);
+
+    setCardWidth(kContentWidth + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 22, 24, 16);
+    col->setSpacing(14);
+    col->addWidget(vLabel(m_editing ? QStringLiteral("Edit to-do") : QStringLiteral("New to-do"), TextRole::titleLarge));
+
+    // 1. title
+    m_title = new QLineEdit(m_todo ? m_todo->title : QString());
+    m_title->setObjectName(QStringLiteral("todoTitle"));
+    m_title->setPlaceholderText(QStringLiteral("What needs doing?"));
+    m_title->setAccessibleName(QStringLiteral("What needs doing?"));
+    col->addWidget(m_title);
+
+    // 2. priority
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(rowLabel(QStringLiteral("Priority:")));
+        const struct {
+            TodoPriority p;
+            const char *label;
+        } chips[] = {{TodoPriority::none, "None"}, {TodoPriority::low, "Low"}, {TodoPriority::medium, "Medium"},
+                     {TodoPriority::high, "High"}};
+        for (const auto &c : chips) {
+            const QString glyph = c.p == TodoPriority::none ? QString() : QStringLiteral("flag");
+            auto *chip = new ChoiceChip(QString::fromLatin1(c.label), glyph, priorityColor(c.p));
+            chip->setProperty("priority", int(c.p));
+            connect(chip, &QAbstractButton::clicked, this, [this, p = c.p] { choosePriority(p); });
+            m_priorities << chip;
+            row->addWidget(chip);
+        }
+        row->addStretch(1);
+        col->addLayout(row);
+    }
+
+    // 3. due moment
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new VIcon(QStringLiteral("schedule"), 18, VColor::muted));
+        m_dueText = vLabel(QString(), TextRole::body);
+        m_dueText->setObjectName(QStringLiteral("dueText"));
+        row->addWidget(m_dueText, 1);
+        m_setDue = actionButton(QStringLiteral("Set time"), ButtonKind::outlined);
+        m_setDue->setObjectName(QStringLiteral("setDue"));
+        m_setDue->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
+        m_clearDue = actionButton(QStringLiteral("Clear"), ButtonKind::text);
+        m_clearDue->setObjectName(QStringLiteral("clearDue"));
+        row->addWidget(m_setDue);
+        row->addWidget(m_clearDue);
+        connect(m_setDue, &QPushButton::clicked, this, [this] { runLogged(pickDue()); });
+        connect(m_clearDue, &QPushButton::clicked, this, [this] { setDue(std::nullopt); });
+        col->addLayout(row);
+    }
+
+    // 4. repeat rule
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new VIcon(QStringLiteral("repeat"), 18, VColor::muted));
+        row->addWidget(rowLabel(QStringLiteral("Repeats:")));
+        m_repeat = new QComboBox;
+        m_repeat->setObjectName(QStringLiteral("repeatKind"));
+        m_repeat->addItem(QStringLiteral("Never"), QStringLiteral("none"));
+        m_repeat->addItem(QStringLiteral("Daily"), QStringLiteral("daily"));
+        m_repeat->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
+        m_repeat->addItem(QStringLiteral("Monthly"), QStringLiteral("monthly"));
+        m_repeat->setCurrentIndex(std::max(0, m_repeat->findData(m_recur.kind)));
+        row->addWidget(m_repeat);
+        m_monthPart = new QWidget;
+        auto *mp = new QHBoxLayout(m_monthPart);
+        mp->setContentsMargins(0, 0, 0, 0);
+        mp->setSpacing(8);
+        mp->addWidget(rowLabel(QStringLiteral("on day")));
+        m_monthDay = new QComboBox;
+        m_monthDay->setObjectName(QStringLiteral("monthDay"));
+        for (int d = 1; d <= 31; ++d)
+            m_monthDay->addItem(QString::number(d), d);
+        // A day outside 1..31 only comes from data written elsewhere; it shows as the nearest day.
+        m_monthDay->setCurrentIndex(std::clamp(m_recur.monthDay, 1, 31) - 1);
+        mp->addWidget(m_monthDay);
+        row->addWidget(m_monthPart);
+        row->addStretch(1);
+        col->addLayout(row);
+        connect(m_repeat, &QComboBox::activated, this, [this](int i) { chooseKind(i); });
+        connect(m_monthDay, &QComboBox::activated, this, [this](int i) {
+            const QVariant v = m_monthDay->itemData(i);
+            m_recur.monthDay = v.isValid() ? v.toInt() : 1;
+        });
+    }
+
+    // 5. weekdays
+    {
+        m_weekRow = new QWidget;
+        auto *row = new QHBoxLayout(m_weekRow);
+        row->setContentsMargins(26, 0, 0, 0);
+        row->setSpacing(6);
+        static const char *const names[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+        for (int d = 1; d <= 7; ++d) {
+            auto *chip = vFilterChip(Vexo::purple, QString::fromLatin1(names[d - 1]), {}, false);
+            connect(chip, &QAbstractButton::clicked, this, [this, d] {
+                m_recur.toggleWeekday(d);
+                refreshRecurrence();
+            });
+            m_weekdays << chip;
+            row->addWidget(chip);
+        }
+        row->addStretch(1);
+        col->addWidget(m_weekRow);
+    }
+
+    // 6. changelog build
+    if (!m_builds.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new VIcon(QStringLiteral("rocket_launch"), 18, VColor::warn));
+        row->addWidget(rowLabel(QStringLiteral("Changelog:")));
+        m_build = new QComboBox;
+        m_build->setObjectName(QStringLiteral("build"));
+        m_build->addItem(QStringLiteral("Not on a changelog"));
+        for (const AppBuild &b : m_builds)
+            m_build->addItem(buildLabel(b), b.id ? QVariant(*b.id) : QVariant());
+        if (m_buildId) {
+            const int at = m_build->findData(*m_buildId);
+            if (at > 0)
+                m_build->setCurrentIndex(at);
+        }
+        row->addWidget(m_build, 1);
+        col->addLayout(row);
+        connect(m_build, &QComboBox::activated, this, [this](int i) {
+            const QVariant v = m_build->itemData(i);
+            m_buildId = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+        });
+    }
+
+    // 7. dashboard flag, for project to-dos
+    if (m_hasProject) {
+        m_dashRow = new QWidget;
+        m_dashRow->setObjectName(QStringLiteral("dashboardRow"));
+        m_dashRow->setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(m_dashRow);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->setSpacing(8);
+        m_dashCheck = new QCheckBox;
+        m_dashCheck->setChecked(m_onDashboard);
+        row->addWidget(m_dashCheck);
+        row->addWidget(vLabel(QStringLiteral("Also show on the home dashboard"), TextRole::body));
+        row->addWidget(new VIcon(QStringLiteral("dashboard"), 16, VColor::muted));
+        row->addStretch(1);
+        new RowToggle(m_dashRow, m_dashCheck);
+        connect(m_dashCheck, &QCheckBox::toggled, this, [this](bool on) { m_onDashboard = on; });
+        col->addWidget(m_dashRow);
+    }
+
+    // actions
+    col->addSpacing(4);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    actions->addStretch(1);
+    if (m_editing) {
+        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setObjectName(QStringLiteral("delete"));
+        onTheme(m_delete, [b = m_delete] {
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
+        });
+        actions->addWidget(m_delete);
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    }
+    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
+    m_save = actionButton(m_editing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    m_save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+
+    choosePriority(m_priority);
+    refreshDue();
+    refreshRecurrence();
+    m_title->setFocus();
+}
+
+void TodoDialog::choosePriority(TodoPriority p)
+{
+    m_priority = p;
+    for (ChoiceChip *chip : m_priorities) {
+        const auto cp = TodoPriority(chip->property("priority").toInt());
+        const QColor c = priorityColor(cp);
+        chip->setColors(c, cp == TodoPriority::none ? Vexo::purpleDeep : c);
+        chip->setSelected(cp == p);
+    }
+}
+
+void TodoDialog::chooseKind(int index)
+{
+    const QVariant v = m_repeat->itemData(index);
+    const QDate start = m_due ? m_due->date() : Clock::current().date();
+    m_recur.chooseKind(v.isValid() ? v.toString() : QString(), start);
+    refreshRecurrence();
+}
+
+void TodoDialog::setDue(std::optional<QDateTime> due)
+{
+    m_due = std::move(due);
+    refreshDue();
+}
+
+void TodoDialog::refreshDue()
+{
+    m_dueText->setText(m_due ? usLocale().toString(*m_due, QStringLiteral("ddd d MMM \u00B7 HH:mm"))
+                             : QStringLiteral("No time set"));
+    setTextRole(m_dueText, m_due ? TextRole::body : TextRole::faint);
+    m_dueText->style()->unpolish(m_dueText);
+    m_dueText->style()->polish(m_dueText);
+    m_setDue->setText(m_due ? QStringLiteral("Change") : QStringLiteral("Set time"));
+    m_clearDue->setVisible(m_due.has_value());
+}
+
+void TodoDialog::refreshRecurrence()
+{
+    m_repeat->setCurrentIndex(std::max(0, m_repeat->findData(m_recur.kind)));
+    const bool monthly = m_recur.kind == QLatin1String("monthly");
+    m_monthPart->setVisible(monthly);
+    if (monthly)
+        m_monthDay->setCurrentIndex(std::clamp(m_recur.monthDay, 1, 31) - 1);
+    m_weekRow->setVisible(m_recur.kind == QLatin1String("weekly"));
+    for (int d = 1; d <= 7; ++d)
+        m_weekdays[d - 1]->setSelected(m_recur.weekdays.count(d) > 0);
+}
+
+QCoro::Task<> TodoDialog::pickDue()
+{
+    QPointer<TodoDialog> self(this);
+    const QDateTime now = Clock::current();
+    const QDate initial = m_due ? m_due->date() : now.date();
+    const QTime initialTime = m_due ? QTime(m_due->time().hour(), m_due->time().minute()) : QTime(12, 0);
+    auto dayJob = pickDate(this, initial, now.addSecs(-31536000).date(), now.addSecs(94608000).date());
+    const std::optional<QDate> day = co_await std::move(dayJob);
+    if (!day || !self)
+        co_return;
+    auto timeJob = pickTime(this, initialTime);
+    const std::optional<QTime> time = co_await std::move(timeJob);
+    if (!self)
+        co_return;
+    setDue(QDateTime(*day, time ? *time : QTime(12, 0)));
+}
+
+QCoro::Task<> TodoDialog::save()
+{
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty() || m_busy)
+        co_return;
+    Todo t = m_todo ? *m_todo : Todo();
+    if (!m_todo)
+        t.projectId = m_projectId;
+    t.title = title;
+    t.dueAt = m_due;
+    t.priority = m_priority;
+    t.buildId = m_buildId;
+    t.onDashboard = m_hasProject ? m_onDashboard : false;
+    t.recur = m_recur.format();
+    QPointer<TodoDialog> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().saveTodo(t);
+    } catch (...) {
+        if (self)
+            self->m_busy = false;
+        throw;
+    }
+    if (self) {
+        m_todo = t;
+        m_busy = false;
+        accept();
+    }
+}
+
+QCoro::Task<> TodoDialog::remove()
+{
+    if (!m_todo || !m_todo->id || m_busy)
+        co_return;
+    QPointer<TodoDialog> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().deleteTodo(*m_todo->id);
+    } catch (...) {
+        if (self)
+            self->m_busy = false;
+        throw;
+    }
+    if (self) {
+        m_busy = false;
+        done(QDialog::Accepted);
+    }
+}
+
+QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::optional<qint64> projectId)
+{
+    QPointer<QWidget> context(parent);
+    const std::optional<qint64> project = todo && todo->projectId ? todo->projectId : projectId;
+    QList<AppBuild> builds;
+    if (project) {
+        try {
+            builds = co_await AppDb::instance().buildsFor(*project);
+        } catch (const std::exception &e) {
+            ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+            co_return;
+        }
+    }
+    if (parent && !context)
+        co_return;
+    auto *dlg = new TodoDialog(std::move(todo), projectId, std::move(builds), parent);
+    co_await runModal(dlg);
+}
+
+} // namespace vexo

@@ -1,0 +1,99 @@
+// The one editor of to-dos: title, priority, due moment, repeat rule, changelog build and the
+// dashboard flag of a project to-do. Nothing is written before Save (or Delete).
+#pragma once
+
+#include "core/editing/todo_recurrence.h"
+#include "core/records/projects.h"
+#include "core/records/todos.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <QList>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class ChoiceChip;
+class VFilterChip;
+
+// Edits `todo`, or without it makes a new to-do inside `projectId` (none: no project). The
+// builds of the project are read first; when `parent` is gone by then, nothing opens.
+// Completes when the dialog closes. Callers may drop the task: it runs to its end by itself.
+QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo = std::nullopt,
+                             std::optional<qint64> projectId = std::nullopt);
+
+class TodoDialog : public VexoModal {
+    Q_OBJECT
+public:
+    TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId, QList<AppBuild> builds, QWidget *parent);
+
+    // Label of a build in the changelog choice: "v1.2+3 (released)".
+    static QString buildLabel(const AppBuild &b);
+
+    QLineEdit *titleField() const { return m_title; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; } // null for a new to-do
+    QPushButton *cancelButton() const { return m_cancel; }
+    QComboBox *repeatBox() const { return m_repeat; }
+    QComboBox *monthDayBox() const { return m_monthDay; }
+    QComboBox *buildBox() const { return m_build; } // null without builds
+    const QList<VFilterChip *> &weekdayChips() const { return m_weekdays; }
+    const QList<ChoiceChip *> &priorityChips() const { return m_priorities; }
+    QWidget *dashboardRow() const { return m_dashRow; } // null without a project
+    QCheckBox *dashboardCheck() const { return m_dashCheck; }
+    QLabel *dueLabel() const { return m_dueText; }
+    QPushButton *clearDueButton() const { return m_clearDue; }
+
+    const RecurrenceDraft &recurrence() const { return m_recur; }
+    std::optional<QDateTime> due() const { return m_due; }
+    void setDue(std::optional<QDateTime> due);
+    bool isEditing() const { return m_editing; }
+    bool isBusy() const { return m_busy; }
+
+    // The day picked, then the time (12:00 when the time picker is cancelled).
+    QCoro::Task<> pickDue();
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+
+private:
+    void choosePriority(TodoPriority p);
+    void chooseKind(int index);
+    void refreshDue();
+    void refreshRecurrence();
+
+    std::optional<Todo> m_todo;
+    std::optional<qint64> m_projectId;
+    QList<AppBuild> m_builds;
+    bool m_editing;
+    bool m_hasProject;
+    bool m_onDashboard;
+    TodoPriority m_priority;
+    std::optional<qint64> m_buildId;
+    std::optional<QDateTime> m_due;
+    RecurrenceDraft m_recur;
+    bool m_busy = false;
+
+    QLineEdit *m_title = nullptr;
+    QList<ChoiceChip *> m_priorities;
+    QLabel *m_dueText = nullptr;
+    QPushButton *m_setDue = nullptr;
+    QPushButton *m_clearDue = nullptr;
+    QComboBox *m_repeat = nullptr;
+    QWidget *m_monthPart = nullptr;
+    QComboBox *m_monthDay = nullptr;
+    QWidget *m_weekRow = nullptr;
+    QList<VFilterChip *> m_weekdays;
+    QComboBox *m_build = nullptr;
+    QWidget *m_dashRow = nullptr;
+    QCheckBox *m_dashCheck = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+} // namespace vexo

@@ -1,0 +1,204 @@
+#include "ui/editors/vexo_modal.h"
+
+#include "services/error_log.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+namespace {
+constexpr int kSideMargin = 24;
+
+// Wakes the waiting coroutine once, whether the dialog finished or was destroyed with its parent.
+class ModalLatch : public QObject {
+    Q_OBJECT
+public:
+    int result = QDialog::Rejected;
+Q_SIGNALS:
+    void fired();
+};
+
+QCoro::Task<> logged(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
+    }
+}
+} // namespace
+
+VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
+    : QDialog(parent, parent ? Qt::Dialog | Qt::FramelessWindowHint : Qt::Dialog), m_barrier(barrierOpacity)
+{
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("vexoModalCard"));
+    m_card->installEventFilter(this);
+    onTheme(this, [this] { restyleCard(); });
+}
+
+void VexoModal::setCardRadius(int radius)
+{
+    m_radius = radius;
+    restyleCard();
+}
+
+void VexoModal::setFillWindow(bool fill)
+{
+    m_fill = fill;
+    restyleCard();
+    placeCard();
+}
+
+void VexoModal::restyleCard()
+{
+    const int r = m_fill ? 0 : m_radius;
+    m_card->setStyleSheet(QStringLiteral("QFrame#vexoModalCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                              .arg(cssColor(Vexo::panel), cssColor(m_fill ? Vexo::panel : Vexo::line))
+                              .arg(r));
+}
+
+QRect VexoModal::cardRect() const { return m_card->geometry(); }
+
+void VexoModal::placeCard()
+{
+    const QRect area = rect();
+    if (m_fill) {
+        m_card->setGeometry(area);
+        return;
+    }
+    const bool covering = parentWidget() != nullptr;
+    const int margin = covering ? kSideMargin : 0;
+    const int w = std::max(200, std::min(m_cardWidth, area.width() - 2 * margin));
+    int h = m_card->layout() && m_card->layout()->hasHeightForWidth() ? m_card->layout()->totalHeightForWidth(w)
+                                                                        : m_card->sizeHint().height();
+    const int top = m_topOffset >= 0 ? m_topOffset : margin;
+    int room = area.height() - top - margin;
+    if (m_cardMaxHeight > 0)
+        room = std::min(room, m_cardMaxHeight);
+    if (covering)
+        h = std::min(h, std::max(120, room));
+    const int x = area.x() + (area.width() - w) / 2;
+    const int y = m_topOffset >= 0 ? area.y() + m_topOffset : area.y() + (area.height() - h) / 2;
+    m_card->setGeometry(x, std::max(area.y(), y), w, h);
+}
+
+void VexoModal::showEvent(QShowEvent *e)
+{
+    if (QWidget *p = parentWidget()) {
+        QWidget *win = p->window();
+        m_backdrop = win->grab();
+        setGeometry(QRect(win->mapToGlobal(QPoint(0, 0)), win->size()));
+    } else {
+        // Without a window to cover it is an ordinary dialog around its card.
+        const int w = m_cardWidth;
+        const int h = m_card->layout() ? m_card->layout()->totalHeightForWidth(w) : m_card->sizeHint().height();
+        resize(w, m_cardMaxHeight > 0 ? std::min(h, m_cardMaxHeight) : h);
+    }
+    placeCard();
+    QDialog::showEvent(e);
+}
+
+void VexoModal::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_backdrop.isNull()) {
+        p.drawPixmap(rect(), m_backdrop);
+        p.fillRect(rect(), QColor(0, 0, 0, int(255 * m_barrier)));
+    } else {
+        p.fillRect(rect(), Vexo::panel);
+    }
+}
+
+void VexoModal::mousePressEvent(QMouseEvent *e)
+{
+    if (parentWidget() && !m_card->geometry().contains(e->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void VexoModal::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeCard();
+}
+
+bool VexoModal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest && isVisible())
+        placeCard();
+    return QDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<int> runModal(VexoModal *dialog)
+{
+    QPointer<VexoModal> guard(dialog);
+    ModalLatch latch;
+    // Queued, so the coroutine goes on from the event loop and not inside the dialog's own signal.
+    QObject::connect(
+        dialog, &QDialog::finished, &latch,
+        [&latch](int r) {
+            latch.result = r;
+            emit latch.fired();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(dialog, &QObject::destroyed, &latch, &ModalLatch::fired, Qt::QueuedConnection);
+    dialog->open();
+    co_await qCoro(&latch, &ModalLatch::fired);
+    if (guard)
+        guard->deleteLater();
+    co_return latch.result;
+}
+
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel)
+{
+    auto *dlg = new VexoModal(parent);
+    dlg->setObjectName(QStringLiteral("confirmDialog"));
+    dlg->setCardWidth(400);
+    auto *col = new QVBoxLayout(dlg->card());
+    col->setContentsMargins(24, 22, 24, 16);
+    col->setSpacing(12);
+    col->addWidget(vLabel(title, TextRole::titleLarge));
+    auto *body = vLabel(text, TextRole::muted);
+    body->setWordWrap(true);
+    col->addWidget(body);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    setButtonKind(cancel, ButtonKind::text);
+    auto *yes = new QPushButton(confirmLabel);
+    yes->setObjectName(QStringLiteral("confirmButton"));
+    for (QPushButton *b : {cancel, yes}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    col->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dlg, &QDialog::accept);
+    const int result = co_await runModal(dlg);
+    co_return result == QDialog::Accepted;
+}
+
+void runLogged(QCoro::Task<> task) { logged(std::move(task)); }
+
+} // namespace vexo
+
+#include "vexo_modal.moc"

@@ -1,0 +1,61 @@
+// A modal dialog drawn over its window: the window's picture dimmed by a barrier, with the
+// content on a card. A press on the barrier closes it without saving, Escape too.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QFrame;
+
+namespace vexo {
+
+class VexoModal : public QDialog {
+    Q_OBJECT
+public:
+    explicit VexoModal(QWidget *parent, double barrierOpacity = 0.54);
+
+    QFrame *card() const { return m_card; }
+    void setCardWidth(int width) { m_cardWidth = width; }
+    void setCardMaxHeight(int height) { m_cardMaxHeight = height; }
+    void setCardRadius(int radius);
+    // Top placement: the card sits `offset` below the window's top edge instead of centred.
+    void setTopPlacement(int offset) { m_topOffset = offset; }
+    // Fills the whole window with square corners (narrow windows).
+    void setFillWindow(bool fill);
+    bool fillsWindow() const { return m_fill; }
+    QRect cardRect() const;
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeCard();
+    void restyleCard();
+
+    QFrame *m_card;
+    QPixmap m_backdrop;
+    double m_barrier;
+    int m_cardWidth = 440;
+    int m_cardMaxHeight = 0; // 0: as high as the window allows
+    int m_radius = 18;
+    int m_topOffset = -1;    // negative: centred
+    bool m_fill = false;
+};
+
+// Opens the dialog, waits until it is closed (or its parent goes away) and deletes it.
+// Returns the dialog's result code (QDialog::Rejected when it went away).
+QCoro::Task<int> runModal(VexoModal *dialog);
+
+// A yes/no question on a small modal card; true only for the confirming button.
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel);
+
+// Runs a task nobody waits for; what it throws goes to the error log as uncaught.
+void runLogged(QCoro::Task<> task);
+
+} // namespace vexo

@@ -1,0 +1,385 @@
+#include "ui/widgets/todo_tile.h"
+
+#include "core/clock.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/editors/vexo_modal.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QEasingCurve>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QTextLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+constexpr int kPadX = 12;
+constexpr int kPadY = 11;
+constexpr int kGapBelow = 7;
+constexpr int kCheck = 23;
+constexpr double kBarW = 3.5;
+constexpr int kBarGap = 9;
+constexpr int kMetaGap = 3;
+constexpr int kMetaHeight = 15;
+
+QFont titleFont() { return vFont(13.5); }
+QFont metaFont(bool bold = false) { return vFont(11, bold ? QFont::DemiBold : QFont::Normal); }
+QFont tagFont() { return vFont(9.5, QFont::DemiBold); }
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Up to two lines; the second one cut with an ellipsis when the title runs on.
+QStringList wrapTitle(const QString &title, int width)
+{
+    QStringList out;
+    if (width <= 0)
+        return {title};
+    QTextLayout layout(title, titleFont());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    int consumed = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == 1) {
+            const QString rest = title.mid(line.textStart());
+            out << QFontMetrics(titleFont()).elidedText(rest.simplified(), Qt::ElideRight, width);
+            consumed = int(title.size());
+        } else {
+            out << title.mid(line.textStart(), line.textLength()).trimmed();
+            consumed = line.textStart() + line.textLength();
+        }
+    }
+    layout.endLayout();
+    Q_UNUSED(consumed);
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
+} // namespace
+
+TodoTile::TodoTile(Todo todo, QColor accent, QString tag, QColor tagColor, QWidget *parent)
+    : QWidget(parent), m_todo(std::move(todo)), m_accent(accent), m_tag(std::move(tag)), m_tagColor(tagColor)
+{
+    setObjectName(m_todo.id ? QStringLiteral("todo%1").arg(*m_todo.id) : QStringLiteral("todo"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(false);
+    m_ctrl = new QVariantAnimation(this);
+    m_ctrl->setStartValue(0.0);
+    m_ctrl->setEndValue(1.0);
+    m_ctrl->setDuration(kDurationMs);
+    connect(m_ctrl, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        const double before = collapseAt(m_v);
+        m_v = v.toDouble();
+        if (collapseAt(m_v) != before)
+            updateGeometry();
+        update();
+    });
+    connect(m_ctrl, &QVariantAnimation::finished, this, [this] {
+        m_v = 1.0;
+        update();
+        if (onComplete)
+            runLogged(onComplete());
+    });
+}
+
+TodoTile::~TodoTile()
+{
+    // A row that goes away mid-animation never reports completion.
+    m_ctrl->blockSignals(true);
+    m_ctrl->stop();
+}
+
+void TodoTile::setTodo(Todo todo, QString tag, QColor tagColor)
+{
+    m_todo = std::move(todo);
+    m_tag = std::move(tag);
+    m_tagColor = tagColor;
+    updateGeometry();
+    update();
+}
+
+void TodoTile::setAccent(const QColor &accent)
+{
+    m_accent = accent;
+    update();
+}
+
+bool TodoTile::hasMetaLine() const { return !m_todo.recur.isEmpty() || m_todo.dueAt || !m_tag.isEmpty(); }
+
+QString TodoTile::dueLabel(const QDateTime &due, const QDateTime &now)
+{
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString time = due.toString(QStringLiteral("HH:mm"));
+    const QDate d = due.date(), today = now.date();
+    if (d == today)
+        return QStringLiteral("Today ") + time;
+    if (d == today.addDays(1))
+        return QStringLiteral("Tomorrow ") + time;
+    if (d == today.addDays(-1))
+        return QStringLiteral("Yesterday ") + time;
+    return us.toString(d, QStringLiteral("ddd d MMM")) + QLatin1Char(' ') + time;
+}
+
+double TodoTile::popAt(double v)
+{
+    QEasingCurve c(QEasingCurve::OutElastic);
+    c.setAmplitude(1.0);
+    c.setPeriod(0.4);
+    return c.valueForProgress(clamp01(v / 0.25));
+}
+double TodoTile::strikeAt(double v) { return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(clamp01((v - 0.10) / 0.35)); }
+double TodoTile::collapseAt(double v) { return QEasingCurve(QEasingCurve::InCubic).valueForProgress(clamp01((v - 0.70) / 0.30)); }
+double TodoTile::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
+
+TodoTile::Layout TodoTile::layoutFor(int width) const
+{
+    Layout l;
+    int x = kPadX + 1;
+    if (priorityBarShown())
+        x += int(std::ceil(kBarW)) + kBarGap;
+    x += kCheck + 12;
+    l.textX = x;
+    l.titleLines = wrapTitle(m_todo.title, std::max(40, width - x - kPadX - 1));
+    const int lineH = QFontMetrics(titleFont()).height();
+    int textH = int(l.titleLines.size()) * lineH;
+    if (hasMetaLine())
+        textH += kMetaGap + kMetaHeight;
+    l.rowHeight = 2 + 2 * kPadY + std::max(kCheck, textH);
+    return l;
+}
+
+int TodoTile::fullHeight(int width) const { return layoutFor(width).rowHeight + kGapBelow; }
+
+int TodoTile::heightForWidth(int w) const
+{
+    return int(std::round(fullHeight(w) * (1.0 - (m_completing ? collapseAt(m_v) : 0.0))));
+}
+
+QSize TodoTile::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 360;
+    return {w, heightForWidth(w)};
+}
+
+QRect TodoTile::checkRect() const
+{
+    const Layout l = layoutFor(width());
+    const int full = l.rowHeight + kGapBelow;
+    const int box = height();
+    const int top = (box - full) / 2; // centred while folding
+    int x = kPadX + 1;
+    if (priorityBarShown())
+        x += int(std::ceil(kBarW)) + kBarGap;
+    return QRect(x, top + (l.rowHeight - kCheck) / 2, kCheck, kCheck);
+}
+
+void TodoTile::tick()
+{
+    if (shownAsDone()) {
+        if (onUndo)
+            onUndo();
+        return;
+    }
+    if (m_completing)
+        return;
+    m_completing = true;
+    m_v = 0;
+    m_ctrl->start();
+    update();
+}
+
+void TodoTile::mousePressEvent(QMouseEvent *e)
+{
+    m_pressOnCheck = checkRect().adjusted(-6, -6, 6, 6).contains(e->position().toPoint());
+    e->accept();
+}
+
+void TodoTile::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+        return;
+    if (m_pressOnCheck && checkRect().adjusted(-6, -6, 6, 6).contains(e->position().toPoint()))
+        tick();
+    else if (!m_pressOnCheck && onTap)
+        onTap();
+}
+
+void TodoTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Layout l = layoutFor(width());
+    const double collapse = m_completing ? collapseAt(m_v) : 0.0;
+    const double pop = m_completing ? popAt(m_v) : 1.0;
+    const double strike = m_completing ? strikeAt(m_v) : (shownAsDone() ? 1.0 : 0.0);
+    const double burst = burstAt(m_v);
+    const int full = l.rowHeight + kGapBelow;
+    p.setClipRect(rect());
+    p.setOpacity((1.0 - collapse) * (shownAsDone() ? 0.72 : 1.0));
+    p.translate(0, (height() - full) / 2.0);
+
+    // row box
+    const QRectF box(0.5, 0.5, width() - 1.0, l.rowHeight - 1.0);
+    QPainterPath path;
+    path.addRoundedRect(box, 11, 11);
+    p.fillPath(path, Vexo::panel);
+    p.setPen(QPen(withAlphaF(m_completing ? m_accent : Vexo::line, 0.65), 1));
+    p.drawPath(path);
+
+    double x = kPadX + 1;
+    const double midY = l.rowHeight / 2.0;
+    if (priorityBarShown()) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(x, midY - 13, kBarW, 26), 3, 3);
+        p.fillPath(bar, priorityColor(m_todo.priority));
+        x += std::ceil(kBarW) + kBarGap;
+    }
+
+    // check circle
+    {
+        const QPointF c(x + kCheck / 2.0, midY);
+        const double scale = m_completing ? 0.75 + 0.45 * pop : 1.0;
+        p.save();
+        p.translate(c);
+        p.scale(scale, scale);
+        const QRectF circle(-kCheck / 2.0 + 1, -kCheck / 2.0 + 1, kCheck - 2, kCheck - 2);
+        if (m_completing && pop > 0) {
+            // glow
+            for (int i = 4; i >= 1; --i) {
+                const double r = kCheck / 2.0 + 14 * pop * i / 4.0;
+                p.setPen(Qt::NoPen);
+                p.setBrush(withAlphaF(m_accent, 0.55 * 0.18));
+                p.drawEllipse(QPointF(0, 0), r, r);
+            }
+        }
+        if (ticked()) {
+            p.setPen(QPen(m_accent, 2));
+            p.setBrush(m_accent);
+        } else {
+            p.setPen(QPen(Vexo::faint, 2));
+            p.setBrush(Qt::NoBrush);
+        }
+        p.drawEllipse(circle);
+        if (ticked()) {
+            p.setFont(iconFont(15));
+            p.setPen(Qt::white);
+            p.drawText(QRectF(-kCheck / 2.0, -kCheck / 2.0, kCheck, kCheck), Qt::AlignCenter, glyphText(QStringLiteral("check")));
+        }
+        p.restore();
+    }
+
+    // text column
+    const QFontMetrics tfm(titleFont());
+    const int lineH = tfm.height();
+    int textH = int(l.titleLines.size()) * lineH + (hasMetaLine() ? kMetaGap + kMetaHeight : 0);
+    double y = midY - textH / 2.0;
+    p.setFont(titleFont());
+    p.setPen(ticked() ? Vexo::muted : Vexo::text);
+    double titleW = 0;
+    for (const QString &line : l.titleLines) {
+        p.drawText(QRectF(l.textX, y, width() - l.textX - kPadX, lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
+        titleW = std::max<double>(titleW, tfm.horizontalAdvance(line));
+        y += lineH;
+    }
+    if (strike > 0) {
+        const double sy = midY - textH / 2.0 + int(l.titleLines.size()) * lineH / 2.0;
+        p.setPen(QPen(withAlphaF(m_accent, 0.9), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(l.textX, sy), QPointF(l.textX + titleW * strike, sy));
+    }
+    if (hasMetaLine()) {
+        y += kMetaGap;
+        double mx = l.textX;
+        const QRectF metaBox(0, y, 0, kMetaHeight);
+        auto glyph = [&](const QString &name, const QColor &c) {
+            p.setFont(iconFont(12));
+            p.setPen(c);
+            p.drawText(QRectF(mx, y, 12, kMetaHeight), Qt::AlignCenter, glyphText(name));
+            mx += 12 + 3;
+        };
+        auto words = [&](const QString &t, const QColor &c, bool bold) {
+            p.setFont(metaFont(bold));
+            p.setPen(c);
+            const int w = QFontMetrics(p.font()).horizontalAdvance(t);
+            p.drawText(QRectF(mx, y, w + 1, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, t);
+            mx += w;
+        };
+        if (!m_todo.recur.isEmpty()) {
+            glyph(QStringLiteral("repeat"), Vexo::purpleHi);
+            words(m_todo.recurLabel(), Vexo::purpleHi, false);
+            mx += 8;
+        }
+        if (m_todo.dueAt) {
+            const bool late = m_todo.overdue();
+            const QColor c = late ? Vexo::err : Vexo::faint;
+            glyph(QStringLiteral("schedule"), c);
+            words(dueLabel(*m_todo.dueAt, Clock::current()), c, late);
+            mx += 8;
+        }
+        if (!m_tag.isEmpty()) {
+            p.setFont(tagFont());
+            const QFontMetrics fm(p.font());
+            const double w = fm.horizontalAdvance(m_tag) + 12;
+            const double h = fm.height() + 3;
+            const QRectF chip(mx, y + (kMetaHeight - h) / 2.0, w, h);
+            QPainterPath cp;
+            cp.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+            p.fillPath(cp, withAlphaF(m_tagColor, 0.14));
+            p.setPen(QPen(withAlphaF(m_tagColor, 0.45), 1));
+            p.drawPath(cp);
+            p.setPen(m_tagColor);
+            p.drawText(chip, Qt::AlignCenter, m_tag);
+        }
+        Q_UNUSED(metaBox);
+    }
+
+    // confetti above the row, clipped by the tile's box
+    if (m_completing && burst > 0 && burst < 1) {
+        p.save();
+        p.translate(2, -26);
+        paintConfetti(p, QSizeF(96, 96), burst, m_todo.id ? int(*m_todo.id) : 7, m_accent);
+        p.restore();
+    }
+}
+
+void TodoTile::paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color)
+{
+    static const QColor white(Qt::white);
+    const QColor palette[5] = {Vexo::purpleHi, Vexo::lilac, Vexo::ok, Vexo::warn, white};
+    QRandomGenerator rng{quint32(seed)};
+    const QPointF origin(0.22 * size.width(), 0.62 * size.height());
+    const double alpha = clamp01(1.0 - progress);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 22; ++i) {
+        const double a = rng.generateDouble() * 2 * M_PI;
+        const double d = 26 + rng.generateDouble() * 46;
+        const QPointF c = origin + QPointF(std::cos(a) * d * progress, std::sin(a) * d * progress + 42 * progress * progress);
+        QColor col = i % 5 == 0 ? color : palette[i % 5];
+        col.setAlphaF(alpha);
+        const double s = 2.2 + rng.generateDouble() * 2.6;
+        p.setBrush(col);
+        if (i % 2 == 1) {
+            p.drawEllipse(c, 0.7 * s, 0.7 * s);
+        } else {
+            p.save();
+            p.translate(c);
+            p.rotate((a + 6 * progress) * 180.0 / M_PI);
+            p.drawRect(QRectF(-1.7 * s / 2, -s / 2, 1.7 * s, s));
+            p.restore();
+        }
+    }
+}
+
+} // namespace vexo
