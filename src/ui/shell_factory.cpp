@@ -1,19 +1,9 @@
 #include "ui/shell_factory.h"
 
-#include "ui/theme.h"
-
-#include <QLabel>
+#include "ui/screens/home_shell.h"
 
 namespace vexo {
 
-// Stand-in until the navigation shell lands.
-QWidget *createHomeShell(QWidget *parent)
-{
-    auto *label = new QLabel(QStringLiteral("VeXo Portal"), parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("homeShell"));
-    setTextRole(label, TextRole::headlineMedium);
-    return label;
-}
+QWidget *createHomeShell(QWidget *parent) { return new HomeShell(parent); }
 
 } // namespace vexo

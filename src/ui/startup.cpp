@@ -11,10 +11,12 @@
 #include "services/folder_sync.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
+#include "services/reminder_service.h"
 #include "services/sync_service.h"
 #include "ui/root_window.h"
 #include "ui/startup_views.h"
 #include "ui/theme.h"
+#include "ui/tray_notifier.h"
 #include "ui/window_bounds.h"
 
 #include <QDir>
@@ -43,8 +45,14 @@ RootWindow *g_root = nullptr;
 // ---- loaders that arrive with other parts of the app; each is one line to switch over ----
 QCoro::Task<> loadMoney() { co_await Money::load(); }
 QCoro::Task<> loadUnits() { co_await Units::load(); }
-QCoro::Task<> initReminders() { co_return; } // co_await ReminderService::instance().init();
-void startReminders() {}                     // ReminderService::instance().start();
+QCoro::Task<> initReminders()
+{
+    ReminderService &reminders = ReminderService::instance();
+    if (!reminders.notifier())
+        reminders.setNotifier(makeDesktopNotifier(g_root ? g_root->tray() : nullptr));
+    co_await reminders.init();
+}
+void startReminders() { ReminderService::instance().start(); }
 
 // Runs a task nobody waits for; what it throws goes to the error log as uncaught.
 template <typename T>
@@ -212,6 +220,8 @@ int runApplication(int argc, char **argv)
 {
     pinLocalTimeZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The dashboard's music player is a web view, which needs shared GL contexts set up first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));

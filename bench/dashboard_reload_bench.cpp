@@ -1,0 +1,253 @@
+// The dashboard's reload after one write, with 100k to-dos, 100k notes and 100k finance entries
+// in the database: the UI thread's CPU time from the end of the write until the new pass is on
+// screen (the reads themselves run on the store's worker), beside the plain SQL time of the
+// same reads stepped through the raw SQLite C API in this process.
+#include "core/app_db.h"
+#include "core/async.h"
+#include "core/iso_time.h"
+#include "ui/screens/dashboard_screen.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace vexo;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double wallMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void fill()
+{
+    AppDb::instance().runBlocking([](Sql &sql) {
+        Transaction tx(sql);
+        const QDateTime base = QDateTime::currentDateTime().addDays(-400);
+        {
+            Stmt st = sql.prepare(QStringLiteral(
+                "INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, "
+                "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, '')"));
+            for (int i = 0; i < kRows; ++i) {
+                const bool general = i % 10 < 7;
+                st.bind(1, QStringLiteral("To-do number %1 with a title of ordinary length").arg(i));
+                st.bind(2, general ? QVariant() : QVariant(qint64(1 + i % 50)));
+                st.bind(3, 0);
+                st.bind(4, i % 4);
+                st.bind(5, qint64((i * 7919) % kRows));
+                st.bind(6, i % 3 == 0 ? QVariant() : QVariant(localIso(base.addSecs(qint64(i) * 600))));
+                st.bind(7, i % 10 == 3 ? QVariant(localIso(base.addSecs(qint64(i) * 340))) : QVariant());
+                st.bind(8, localIso(base.addSecs(qint64(i) * 60)));
+                st.run();
+                sqlite3_reset(st.handle());
+            }
+        }
+        {
+            Stmt st = sql.prepare(QStringLiteral(
+                "INSERT INTO notes (text, projectId, pinned, images, folder, updatedAt) VALUES (?, ?, ?, '[]', ?, ?)"));
+            for (int i = 0; i < kRows; ++i) {
+                st.bind(1, QStringLiteral("Note %1\nA body of a few words that goes on for a line or two, like notes do.").arg(i));
+                st.bind(2, i % 10 == 0 ? QVariant(qint64(1 + i % 50)) : QVariant());
+                st.bind(3, i % 500 == 0 ? 1 : 0);
+                st.bind(4, i % 7 == 0 ? QStringLiteral("Folder %1").arg(i % 5) : QString());
+                st.bind(5, localIso(base.addSecs(qint64(i) * 300)));
+                st.run();
+                sqlite3_reset(st.handle());
+            }
+        }
+        {
+            Stmt st = sql.prepare(QStringLiteral("INSERT INTO fin_entries (title, kind, amount, date) VALUES (?, ?, ?, ?)"));
+            for (int i = 0; i < kRows; ++i) {
+                st.bind(1, QStringLiteral("Entry %1").arg(i));
+                st.bind(2, i % 3 == 0 ? QStringLiteral("Income") : QStringLiteral("Expense"));
+                st.bind(3, 10.0 + i % 300);
+                st.bind(4, localIso(base.addSecs(qint64(i) * 345)));
+                st.run();
+                sqlite3_reset(st.handle());
+            }
+        }
+        tx.commit();
+    });
+}
+
+DashboardScreen *g_screen = nullptr;
+
+// Waits, without spinning, until the screen has applied one more pass than `before`.
+void waitApplied(int before)
+{
+    QEventLoop loop;
+    auto conn = QObject::connect(g_screen, &DashboardScreen::snapshotApplied, &loop, [&] {
+        if (g_screen->applied() > before)
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (g_screen->applied() <= before)
+        loop.exec();
+    QObject::disconnect(conn);
+}
+
+void BM_DashboardReload(benchmark::State &state)
+{
+    int i = 0;
+    double wallSum = 0;
+    for (auto _ : state) {
+        const int before = g_screen->applied();
+        // One write; the dashboard hears of it through AppDb.changed.
+        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
+        const double cpu0 = threadCpuMs();
+        const double wall0 = wallMs();
+        waitApplied(before);
+        QCoreApplication::processEvents(); // the repaint that shows it
+        wallSum += wallMs() - wall0;
+        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
+    }
+    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    state.counters["todos"] = double(g_screen->snapshot()->todos.size());
+    state.counters["notes"] = double(g_screen->snapshot()->notes.size());
+}
+
+// The reads of one pass, as plain SQL.
+std::vector<std::pair<std::string, std::vector<std::string>>> passQueries()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const std::string week = localIso(QDateTime(d.addDays(-(d.dayOfWeek() - 1)), QTime(0, 0))).toStdString();
+    const std::string month = localIso(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))).toStdString();
+    const std::string nextMonth = localIso(QDateTime(QDate(d.year(), d.month(), 1).addMonths(1), QTime(0, 0))).toStdString();
+    const std::string year = localIso(QDateTime(QDate(d.year(), 1, 1), QTime(0, 0))).toStdString();
+    const std::string nowIso = localIso(now).toStdString();
+    const std::string in14 = localIso(now.addDays(14)).toStdString();
+    return {
+        {TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString(), {}},
+        {"SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE projectId IS NULL ORDER BY pinned DESC, updatedAt DESC", {}},
+        {"SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL ORDER BY remindAt", {}},
+        {"SELECT COUNT(*) FROM todos WHERE completedAt >= ?", {week}},
+        {"SELECT COUNT(*) FROM todos WHERE completedAt >= ?", {month}},
+        {"SELECT COUNT(*) FROM todos WHERE completedAt >= ?", {year}},
+        {"SELECT completedAt FROM todos WHERE completedAt IS NOT NULL", {}},
+        {"SELECT * FROM todos WHERE completedAt IS NOT NULL ORDER BY completedAt DESC LIMIT 8", {}},
+        {"SELECT * FROM projects ORDER BY sortOrder, name", {}},
+        {"SELECT value FROM settings WHERE key = 'user_name'", {}},
+        {"SELECT * FROM journal ORDER BY day DESC LIMIT 60", {}},
+        {"SELECT * FROM goals ORDER BY sortOrder, id", {}},
+        {"SELECT * FROM goal_milestones ORDER BY goalId, sortOrder, id", {}},
+        {"SELECT * FROM focus_sessions WHERE startedAt >= ? ORDER BY startedAt DESC", {week}},
+        {"SELECT * FROM books ORDER BY title", {}},
+        {"SELECT * FROM launchers ORDER BY name", {}},
+        {"SELECT value FROM settings WHERE key = 'dash_game_picks'", {}},
+        {"SELECT kind, TOTAL(amount) FROM fin_entries WHERE date >= ? AND date < ? GROUP BY kind", {month, nextMonth}},
+        {"SELECT * FROM subscriptions", {}},
+        {"SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? ORDER BY startAt", {in14, nowIso}},
+        {"SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? ORDER BY startAt", {nowIso, nowIso}},
+        {"SELECT * FROM habits ORDER BY id", {}},
+        {"SELECT day FROM workout_days", {}},
+    };
+}
+
+void BM_PlainSqlOfThePass(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const auto queries = passQueries();
+    size_t cells = 0;
+    for (auto _ : state) {
+        for (const auto &[sql, params] : queries) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                continue; // a table this schema names differently
+            for (size_t i = 0; i < params.size(); ++i)
+                sqlite3_bind_text(st, int(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const int n = sqlite3_column_count(st);
+                for (int c = 0; c < n; ++c) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                    ++cells;
+                }
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(cells);
+}
+
+BENCHMARK(BM_DashboardReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_PlainSqlOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+class SideBySide : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.counters.count("wall_ms"))
+                m_wall = r.counters.at("wall_ms");
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double ui = 0, raw = 0;
+        for (const auto &[name, t] : m_times) {
+            if (name.rfind("BM_DashboardReload", 0) == 0)
+                ui = t;
+            if (name.rfind("BM_PlainSqlOfThePass", 0) == 0)
+                raw = t;
+        }
+        std::printf("dashboard reload after one write: UI thread %.2f ms (goal < 50 ms), wall %.1f ms; "
+                    "plain SQL of the same reads %.1f ms\n",
+                    ui, m_wall, raw);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+    double m_wall = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    pinLocalTimeZone();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
+    AppDb::resetForTests();
+    fill();
+    {
+        DashboardScreen screen;
+        g_screen = &screen;
+        screen.resize(1500, 1000);
+        screen.show();
+        waitApplied(0);
+        benchmark::Initialize(&argc, argv);
+        SideBySide reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        g_screen = nullptr;
+    }
+    AppDb::resetForTests();
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "services/reminder_service.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace vexo {
+
+void requestNotificationCentre()
+{
+    // Until the alerts service is in: AlertsService::instance().openCenter.set(true);
+}
+
+ReminderService &ReminderService::instance()
+{
+    static ReminderService service;
+    return service;
+}
+
+ReminderService::ReminderService(QObject *parent) : QObject(parent)
+{
+    console = [](const QString &line) { qDebug().noquote() << line; };
+    onClick = &requestNotificationCentre;
+}
+
+void ReminderService::setNotifier(std::shared_ptr<Notifier> notifier)
+{
+    if (m_notifier)
+        disconnect(m_notifier.get(), nullptr, this, nullptr);
+    m_notifier = std::move(notifier);
+    if (m_notifier)
+        connect(m_notifier.get(), &Notifier::clicked, this, [this] {
+            if (onClick)
+                onClick();
+        });
+}
+
+QCoro::Task<> ReminderService::init()
+{
+    try {
+        if (!m_notifier)
+            throw NotifyError(QStringLiteral("no notifier"));
+        co_await m_notifier->setup(kAppName);
+        m_ready = true;
+    } catch (const std::exception &e) {
+        m_ready = false;
+        console(QStringLiteral("notification setup failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ReminderService::start()
+{
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kPollMs);
+        connect(m_timer, &QTimer::timeout, this, &ReminderService::tickDetached);
+        m_timer->start();
+    }
+    QTimer::singleShot(kFirstPollMs, this, &ReminderService::tickDetached);
+}
+
+namespace {
+// A poll run by a timer has nobody to hand its error to: it goes to the error log.
+QCoro::Task<> logUncaught(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
+    }
+}
+} // namespace
+
+void ReminderService::tickDetached() { logUncaught(tick()); }
+
+QString ReminderService::heading(const std::optional<QString> &projectName)
+{
+    return projectName ? *projectName + QStringLiteral(" · Reminder") : QStringLiteral("Reminder");
+}
+
+QCoro::Task<> ReminderService::tick()
+{
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    struct Release {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release{m_busy};
+
+    AppDb &db = AppDb::instance();
+    QList<Reminder> due = co_await db.reminderssToFire(Clock::current());
+    if (due.isEmpty())
+        co_return;
+
+    QHash<qint64, QString> names;
+    const QList<Project> projects = co_await db.projects();
+    for (const Project &p : projects)
+        if (p.id)
+            names.insert(*p.id, p.name);
+
+    int raised = 0;
+    for (Reminder &r : due) {
+        std::optional<QString> projectName;
+        if (r.projectId && names.contains(*r.projectId))
+            projectName = names.value(*r.projectId);
+        // Only a notification the desktop took counts as shown; otherwise the reminder stays
+        // due, keeps showing in the alerts and is tried again at the next poll.
+        const bool shown = co_await _fire(r, projectName);
+        if (!shown)
+            continue;
+        if (r.repeat == RepeatRule::none)
+            r.notifiedAt = Clock::current();
+        else
+            r.advance();
+        co_await db.saveReminder(r);
+        ++raised;
+    }
+    if (raised > 0)
+        changes.advance();
+}
+
+QCoro::Task<bool> ReminderService::_fire(Reminder reminder, std::optional<QString> projectName)
+{
+    const QString title = heading(projectName);
+    if (m_ready && m_notifier) {
+        try {
+            co_await m_notifier->show(title, reminder.title);
+            co_return true;
+        } catch (const std::exception &e) {
+            console(QStringLiteral("notification failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    console(QStringLiteral("[reminder] ") + title + QStringLiteral(": ") + reminder.title);
+    co_return false;
+}
+
+} // namespace vexo

@@ -1,0 +1,233 @@
+#include "ui/dashboard/spotify_player.h"
+
+#include "core/app_db.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace vexo {
+
+using namespace dashkit;
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF1DB954);
+
+QWidget *defaultView(QWidget *parent)
+{
+    // The offscreen platform (tests, headless runs) has no GPU surface for the engine.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        throw std::runtime_error("no display for the web engine");
+    return new QWebEngineView(parent);
+}
+
+void defaultLoad(QWidget *view, const QUrl &url)
+{
+    if (auto *web = qobject_cast<QWebEngineView *>(view))
+        web->setUrl(url);
+}
+
+SpotifyPlayer::ViewFactory &factory()
+{
+    static SpotifyPlayer::ViewFactory f = &defaultView;
+    return f;
+}
+
+SpotifyPlayer::Loader &loader()
+{
+    static SpotifyPlayer::Loader l = &defaultLoad;
+    return l;
+}
+
+QCoro::Task<> readStored(QPointer<SpotifyPlayer> self)
+{
+    const QString v = (co_await AppDb::instance().getSetting(QStringLiteral("spotify_embed_url"))).value_or(QString());
+    if (self)
+        self->showStored(v);
+}
+
+QCoro::Task<> storeLink(QString source, QString embed)
+{
+    co_await AppDb::instance().setSetting(QStringLiteral("spotify_source_url"), source);
+    co_await AppDb::instance().setSetting(QStringLiteral("spotify_embed_url"), embed);
+}
+
+QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
+{
+    const QString source = (co_await AppDb::instance().getSetting(QStringLiteral("spotify_source_url"))).value_or(QString());
+    if (!self)
+        co_return;
+    QDialog dlg(self->window());
+    dlg.setWindowTitle(QStringLiteral("Spotify link"));
+    auto *col = new QVBoxLayout(&dlg);
+    col->addWidget(vLabel(QStringLiteral("Spotify link"), TextRole::titleLarge));
+    auto *field = new QLineEdit(source);
+    field->setFixedWidth(460);
+    field->setPlaceholderText(QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M (or album/track)"));
+    col->addWidget(field);
+    auto *help = text(QStringLiteral("In Spotify: right-click a playlist/album/track → Share → Copy link. Log in inside the "
+                                     "player once for full Premium playback."),
+                      11, VColor::faint);
+    help->setWordWrap(true);
+    help->setFixedWidth(460);
+    col->addWidget(help);
+    auto *buttons = new QDialogButtonBox;
+    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    setButtonKind(cancel, ButtonKind::text);
+    auto *load = buttons->addButton(QStringLiteral("Load"), QDialogButtonBox::AcceptRole);
+    load->setAutoDefault(false);
+    load->setDefault(false);
+    cancel->setAutoDefault(false);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(load, &QPushButton::clicked, &dlg, &QDialog::accept);
+    col->addWidget(buttons);
+    field->setFocus();
+    if (dlg.exec() != QDialog::Accepted || !self)
+        co_return;
+    self->applyLink(field->text());
+}
+
+} // namespace
+
+void SpotifyPlayer::setViewFactory(ViewFactory f, Loader l)
+{
+    factory() = std::move(f);
+    loader() = std::move(l);
+}
+
+void SpotifyPlayer::resetViewFactory() { setViewFactory(&defaultView, &defaultLoad); }
+
+SpotifyPlayer::SpotifyPlayer(QWidget *parent) : QWidget(parent)
+{
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(2);
+    rebuild();
+    QMetaObject::invokeMethod(this, [this] { init(); }, Qt::QueuedConnection);
+}
+
+void SpotifyPlayer::init()
+{
+    try {
+        m_web = factory()(this);
+        if (!m_web)
+            throw std::runtime_error("no web engine");
+        m_web->hide();
+    } catch (const std::exception &e) {
+        m_error = QStringLiteral("WebView failed to start.\n") + QString::fromUtf8(e.what());
+        rebuild();
+        return;
+    }
+    detach(readStored(QPointer<SpotifyPlayer>(this)));
+}
+
+void SpotifyPlayer::showStored(const QString &stored)
+{
+    if (!stored.isEmpty()) {
+        // Rebuilt from kind and id, so only the service's own player page is ever loaded.
+        const auto url = dash::spotifyEmbedUrl(stored);
+        if (!url) {
+            m_error = QStringLiteral("The saved player address is not a Spotify address. Set the link again.");
+            m_ready = true;
+            rebuild();
+            return;
+        }
+        m_embedUrl = *url;
+        loader()(m_web, QUrl(m_embedUrl));
+    }
+    m_ready = true;
+    rebuild();
+}
+
+void SpotifyPlayer::applyLink(const QString &text)
+{
+    const QString source = text.trimmed();
+    const auto url = dash::spotifyEmbedUrl(source);
+    if (!url) {
+        showSnack(this, QStringLiteral("That doesn't look like a Spotify link."), 4000);
+        return;
+    }
+    detach(storeLink(source, *url));
+    m_embedUrl = *url;
+    m_error.clear();
+    if (m_ready && m_web)
+        loader()(m_web, QUrl(m_embedUrl));
+    rebuild();
+}
+
+void SpotifyPlayer::setLink() { detach(openLinkDialog(QPointer<SpotifyPlayer>(this))); }
+
+void SpotifyPlayer::rebuild()
+{
+    if (m_web) {
+        m_web->hide();
+        m_web->setParent(this);
+    }
+    clearLayout(m_col);
+    auto centred = [&](const QColor &color, const QString &icon, const QString &body, const QString &title, QWidget *action) {
+        m_col->addStretch();
+        auto *ic = new VIcon(icon, 34, color);
+        m_col->addWidget(ic, 0, Qt::AlignHCenter);
+        auto *t = text(title, 13.5, VColor::text, QFont::DemiBold);
+        t->setAlignment(Qt::AlignCenter);
+        m_col->addWidget(t);
+        auto *b = text(body, 11, VColor::faint);
+        b->setAlignment(Qt::AlignCenter);
+        b->setWordWrap(true);
+        b->setObjectName(QStringLiteral("playerText"));
+        m_col->addWidget(b);
+        if (action) {
+            m_col->addSpacing(12);
+            m_col->addWidget(action, 0, Qt::AlignHCenter);
+        }
+        m_col->addStretch();
+    };
+    if (!m_error.isEmpty()) {
+        centred(Vexo::err, QStringLiteral("error_outline"), m_error, QStringLiteral("Player unavailable"), nullptr);
+        if (m_embedUrl.isEmpty() && m_ready) {
+            auto *change = button(QStringLiteral("Set link"), QStringLiteral("add_link"), ButtonKind::text, [this] { setLink(); });
+            m_col->insertWidget(m_col->count() - 1, change, 0, Qt::AlignHCenter);
+        }
+        return;
+    }
+    if (!m_ready) {
+        auto *wait = text(QStringLiteral("…"), 18, VColor::faint);
+        wait->setAlignment(Qt::AlignCenter);
+        m_col->addWidget(wait, 1);
+        return;
+    }
+    if (!m_embedUrl.isEmpty() && m_web) {
+        m_col->addWidget(m_web, 1);
+        m_web->show();
+        auto *change = new QPushButton(glyphIcon(QStringLiteral("edit"), VColor::faint), QStringLiteral("Change"));
+        setButtonKind(change, ButtonKind::text);
+        change->setIconSize(QSize(13, 13));
+        change->setStyleSheet(QStringLiteral("font-size: 11px; padding: 2px 6px;"));
+        connect(change, &QPushButton::clicked, this, [this] { setLink(); });
+        m_col->addWidget(change, 0, Qt::AlignRight);
+        return;
+    }
+    auto *set = new QPushButton(glyphIcon(QStringLiteral("add_link"), QColor(Qt::black)), QStringLiteral("Set link"));
+    set->setObjectName(QStringLiteral("spotifySetLink"));
+    set->setIconSize(QSize(17, 17));
+    set->setCursor(Qt::PointingHandCursor);
+    set->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 10px; "
+                                      "padding: 8px 16px; font-weight: 700; }")
+                           .arg(cssColor(kGreen)));
+    connect(set, &QPushButton::clicked, this, [this] { setLink(); });
+    centred(kGreen, QStringLiteral("library_music"), QStringLiteral("Paste a playlist, album or track link to play it here."),
+            QStringLiteral("Add a Spotify playlist"), set);
+}
+
+} // namespace vexo

@@ -1,0 +1,314 @@
+#include "ui/reminders/reminder_dialog.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+#include "ui/icons.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+namespace {
+
+const QList<RepeatRule> kRules{RepeatRule::none,    RepeatRule::daily,   RepeatRule::weekdays,
+                               RepeatRule::weekly,  RepeatRule::monthly, RepeatRule::custom};
+
+QString ruleChipLabel(RepeatRule r)
+{
+    switch (r) {
+    case RepeatRule::none: return QStringLiteral("Once");
+    case RepeatRule::daily: return QStringLiteral("Every day");
+    case RepeatRule::weekdays: return QStringLiteral("Weekdays");
+    case RepeatRule::weekly: return QStringLiteral("Every week");
+    case RepeatRule::monthly: return QStringLiteral("Every month");
+    case RepeatRule::custom: return QStringLiteral("Custom");
+    }
+    return {};
+}
+
+// A write started from a button has nobody to hand its error to: it goes to the error log and
+// the dialog stays open.
+QCoro::Task<> logged(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    }
+}
+
+QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    setButtonKind(b, kind);
+    // Enter in the title field must not press anything.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// The day and time pickers; each answers none when cancelled.
+QCoro::Task<std::optional<QDate>> pickReminderDay(QWidget *parent, QDate initial, QDate first, QDate last)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Pick a day"));
+    auto *col = new QVBoxLayout(d);
+    auto *cal = new QCalendarWidget(d);
+    cal->setDateRange(first, last);
+    cal->setSelectedDate(initial); // outside the range the calendar keeps the nearest end
+    cal->setGridVisible(false);
+    col->addWidget(cal);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+    col->addWidget(buttons);
+    std::optional<QDate> picked;
+    QObject::connect(d, &QDialog::accepted, d, [&picked, cal] { picked = cal->selectedDate(); });
+    d->open();
+    co_await untilDestroyed(d.data());
+    co_return picked;
+}
+
+QCoro::Task<std::optional<QTime>> pickReminderTime(QWidget *parent, QTime initial)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Pick a time"));
+    auto *col = new QVBoxLayout(d);
+    auto *edit = new QTimeEdit(initial, d);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    col->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    col->addWidget(buttons);
+    std::optional<QTime> picked;
+    QObject::connect(d, &QDialog::accepted, d, [&picked, edit] { picked = edit->time(); });
+    d->open();
+    co_await untilDestroyed(d.data());
+    co_return picked;
+}
+
+} // namespace
+
+ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent)
+    : ScrimDialog(parent), m_reminder(std::move(reminder)), m_projectId(projectId)
+{
+    if (m_reminder) {
+        m_moment = m_reminder->remindAt;
+        m_rule = m_reminder->repeat;
+        m_interval = m_reminder->interval;
+        m_unit = m_reminder->unit;
+    } else {
+        m_moment = Clock::current().addSecs(3600);
+    }
+    setWindowTitle(editing() ? QStringLiteral("Edit reminder") : QStringLiteral("New reminder"));
+    setCardWidth(440 + 48);
+
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 22, 24, 18);
+    col->setSpacing(12);
+    col->addWidget(vLabel(windowTitle(), TextRole::titleLarge));
+
+    m_title = new QLineEdit(m_reminder ? m_reminder->title : QString());
+    m_title->setPlaceholderText(QStringLiteral("Remind me to…"));
+    col->addWidget(m_title);
+
+    auto *when = new QHBoxLayout;
+    when->setSpacing(10);
+    when->addWidget(new VIcon(QStringLiteral("notifications_rounded"), 20, VColor::purpleHi));
+    m_momentLabel = vLabel(dialogMomentText(m_moment));
+    when->addWidget(m_momentLabel, 1);
+    QPushButton *change = actionButton(QStringLiteral("Change"), ButtonKind::outlined, this);
+    connect(change, &QPushButton::clicked, this, [this] { logged(changeMoment()); });
+    when->addWidget(change);
+    col->addLayout(when);
+
+    auto *presetRow = new QWidget;
+    auto *presetFlow = new FlowLayout(8, 8, false, presetRow);
+    for (ReminderPreset p : {ReminderPreset::inOneHour, ReminderPreset::tonight, ReminderPreset::tomorrowMorning,
+                             ReminderPreset::nextWeek}) {
+        VFilterChip *chip = vFilterChip(Vexo::purpleHi, presetLabel(p), [this, p] { applyPreset(p); }, false);
+        presetFlow->addWidget(chip);
+        m_presets << chip;
+    }
+    col->addWidget(presetRow);
+
+    auto *repeatHead = new QHBoxLayout;
+    repeatHead->setSpacing(6);
+    repeatHead->addWidget(new VIcon(QStringLiteral("repeat_rounded"), 16, VColor::muted));
+    repeatHead->addWidget(vLabel(QStringLiteral("Repeat"), TextRole::muted));
+    repeatHead->addStretch(1);
+    col->addLayout(repeatHead);
+
+    auto *ruleRow = new QWidget;
+    auto *ruleFlow = new FlowLayout(8, 8, false, ruleRow);
+    for (RepeatRule r : kRules) {
+        VFilterChip *chip = vFilterChip(Vexo::purple, ruleChipLabel(r), [this, r] { setRule(r); }, r == m_rule);
+        ruleFlow->addWidget(chip);
+        m_rules << chip;
+    }
+    col->addWidget(ruleRow);
+
+    m_customRow = new QWidget;
+    auto *custom = new QHBoxLayout(m_customRow);
+    custom->setContentsMargins(0, 0, 0, 0);
+    custom->setSpacing(8);
+    custom->addWidget(vLabel(QStringLiteral("Every ")));
+    m_intervalField = new QLineEdit(QString::number(m_interval));
+    m_intervalField->setFixedWidth(54);
+    m_intervalField->setAlignment(Qt::AlignCenter);
+    connect(m_intervalField, &QLineEdit::textChanged, this, [this](const QString &t) { m_interval = intervalFromText(t); });
+    custom->addWidget(m_intervalField);
+    m_unitBox = new QComboBox;
+    m_unitBox->addItems({QStringLiteral("days"), QStringLiteral("weeks"), QStringLiteral("months")});
+    m_unitBox->setCurrentIndex(int(m_unit));
+    connect(m_unitBox, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_unit = i >= 0 ? RepeatUnit(i) : RepeatUnit::days; });
+    custom->addWidget(m_unitBox);
+    custom->addStretch(1);
+    m_customRow->setVisible(m_rule == RepeatRule::custom);
+    col->addWidget(m_customRow);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    if (editing()) {
+        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text, this);
+        onTheme(m_delete, [b = m_delete] { b->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
+        connect(m_delete, &QPushButton::clicked, this, [this] { logged(remove()); });
+        actions->addWidget(m_delete);
+    }
+    actions->addStretch(1);
+    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text, this);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_cancel);
+    m_save = actionButton(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder"), ButtonKind::filled, this);
+    connect(m_save, &QPushButton::clicked, this, [this] { logged(save()); });
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+
+    m_title->setFocus();
+}
+
+void ReminderDialog::setMoment(const QDateTime &moment)
+{
+    m_moment = moment;
+    m_momentLabel->setText(dialogMomentText(moment));
+}
+
+void ReminderDialog::applyPreset(ReminderPreset preset) { setMoment(presetMoment(preset, Clock::current())); }
+
+void ReminderDialog::setRule(RepeatRule rule)
+{
+    m_rule = rule;
+    for (int i = 0; i < m_rules.size(); ++i)
+        m_rules[i]->setSelected(kRules[i] == rule);
+    m_customRow->setVisible(rule == RepeatRule::custom);
+}
+
+void ReminderDialog::setBusy(bool busy)
+{
+    m_writing = busy;
+    for (QPushButton *b : {m_save, m_delete})
+        if (b)
+            b->setEnabled(!busy);
+}
+
+QCoro::Task<> ReminderDialog::save()
+{
+    const QString title = m_title->text().trimmed();
+    // A second press while the first write is on its way would insert the reminder twice.
+    if (title.isEmpty() || m_writing)
+        co_return;
+    Reminder r;
+    if (m_reminder) {
+        r = *m_reminder;
+    } else {
+        r.projectId = m_projectId;
+        r.remindAt = m_moment;
+    }
+    r.title = title;
+    // A re-timed reminder is raised again; an unchanged moment keeps its stamp.
+    if (r.remindAt != m_moment)
+        r.notifiedAt.reset();
+    r.remindAt = m_moment;
+    r.repeat = m_rule;
+    r.interval = std::clamp(m_interval, kMinInterval, kMaxInterval);
+    r.unit = m_unit;
+
+    QPointer<ReminderDialog> self(this);
+    setBusy(true);
+    try {
+        co_await AppDb::instance().saveReminder(r);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (self) {
+        self->m_reminder = r;
+        self->setBusy(false);
+        self->accept();
+    }
+}
+
+QCoro::Task<> ReminderDialog::remove()
+{
+    if (!m_reminder || !m_reminder->id || m_writing)
+        co_return;
+    const qint64 id = *m_reminder->id;
+    QPointer<ReminderDialog> self(this);
+    setBusy(true);
+    try {
+        co_await AppDb::instance().deleteReminder(id);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (self) {
+        self->setBusy(false);
+        self->accept();
+    }
+}
+
+QCoro::Task<> ReminderDialog::changeMoment()
+{
+    QPointer<ReminderDialog> self(this);
+    const QDateTime now = Clock::current();
+    const std::optional<QDate> day =
+        co_await pickReminderDay(this, m_moment.date(), now.addSecs(-86400).date(), now.addSecs(94608000).date());
+    if (!day || !self)
+        co_return;
+    const std::optional<QTime> time = co_await pickReminderTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
+    if (!time || !self)
+        co_return;
+    self->setMoment(QDateTime(*day, QTime(time->hour(), time->minute())));
+}
+
+QCoro::Task<> showReminderDialog(QWidget *parent, std::optional<Reminder> reminder, std::optional<qint64> projectId)
+{
+    QPointer<ReminderDialog> d = new ReminderDialog(std::move(reminder), projectId, parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+    d->titleField()->setFocus();
+    // Destroyed on close, or with its parent: either way the editor is gone.
+    co_await untilDestroyed(d.data());
+}
+
+} // namespace vexo

@@ -1,0 +1,201 @@
+#include "ui/screens/dashboard_screen.h"
+
+#include "core/app_db.h"
+#include "core/money.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/dashboard/self_blocks.h"
+#include "ui/dashboard/spotify_player.h"
+#include "ui/dashboard/sticky_block.h"
+#include "ui/icons.h"
+#include "ui/widgets/dash_grid.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+
+namespace {
+
+QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint64 generation)
+{
+    auto s = std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings));
+    // A pass that ends after the screen went, or after a newer pass started, shows nothing.
+    if (self)
+        self->apply(std::move(s), generation);
+}
+
+QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }
+
+} // namespace
+
+DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(defaultDashLayout())
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    auto *page = new QVBoxLayout(this);
+    const QMargins pad = vPad(this, 0);
+    page->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    page->setSpacing(14);
+
+    auto *titles = new QWidget;
+    auto *tcol = new QVBoxLayout(titles);
+    tcol->setContentsMargins(0, 0, 0, 0);
+    tcol->setSpacing(2);
+    m_greeting = vLabel(QString(), TextRole::headlineMedium);
+    m_greeting->setObjectName(QStringLiteral("dashGreeting"));
+    m_date = vLabel(QString(), TextRole::muted);
+    m_date->setFont(vFont(12.5));
+    tcol->addWidget(m_greeting);
+    tcol->addWidget(m_date);
+    m_reset = new QPushButton(glyphIcon(QStringLiteral("restart_alt_rounded"), VColor::purpleHi), QStringLiteral("Reset"));
+    m_reset->setObjectName(QStringLiteral("dashReset"));
+    setButtonKind(m_reset, ButtonKind::text);
+    m_edit = new QPushButton;
+    m_edit->setObjectName(QStringLiteral("dashEdit"));
+    m_edit->setIconSize(QSize(16, 16));
+    for (auto *b : {m_reset, m_edit})
+        b->setCursor(Qt::PointingHandCursor);
+    page->addWidget(vHeader({titles, vSpacer(), m_reset, m_edit}));
+
+    m_grid = new DashGrid(this);
+    page->addWidget(m_grid, 1);
+
+    // The thirteen built-in blocks take the pass's data; the others load their own.
+    auto *todo = new TodoBlock;
+    QList<QPair<QString, SnapshotBlock *>> builtIn{
+        {QStringLiteral("stats"), new StatsBlock},       {QStringLiteral("todo"), todo},
+        {QStringLiteral("reminders"), new RemindersBlock}, {QStringLiteral("notes"), new NotesBlock},
+        {QStringLiteral("upcoming"), new UpcomingBlock}, {QStringLiteral("money"), new MoneyBlock},
+        {QStringLiteral("today"), new TodayBlock},       {QStringLiteral("journal"), new JournalBlock},
+        {QStringLiteral("goals"), new GoalsBlock},       {QStringLiteral("focus"), new FocusBlock},
+        {QStringLiteral("reading"), new ReadingBlock},   {QStringLiteral("gaming"), new GamingBlock},
+        {QStringLiteral("media"), new MediaBlock},
+    };
+    for (const auto &[key, w] : builtIn) {
+        m_contents.insert(key, w);
+        m_builtIn << w;
+    }
+    m_contents.insert(QStringLiteral("spotify"), new SpotifyPlayer);
+    m_contents.insert(QStringLiteral("ask"), new QuickAskBlock);
+    m_contents.insert(QStringLiteral("quote"), new QuoteBlock);
+    m_contents.insert(QStringLiteral("clock"), new ClockBlock);
+    m_contents.insert(QStringLiteral("projects"), new TopProjectsBlock);
+    m_contents.insert(QStringLiteral("meeting"), new LatestMeetingBlock);
+    m_contents.insert(QStringLiteral("sticky"), new StickyBlock);
+    m_contents.insert(QStringLiteral("shopping"), new ShoppingBlock);
+    m_contents.insert(QStringLiteral("nextworkout"), new NextWorkoutBlock);
+    m_contents.insert(QStringLiteral("habitstrip"), new HabitStripBlock);
+    m_contents.insert(QStringLiteral("ratings"), new StoreRatingBlock);
+    m_contents.insert(QStringLiteral("countdown"), new CountdownBlock);
+    m_contents.insert(QStringLiteral("timer"), new FocusPresetsBlock);
+    for (auto it = m_contents.begin(); it != m_contents.end(); ++it) {
+        it.value()->setObjectName(QStringLiteral("block_") + it.key());
+        m_grid->setContent(it.key(), it.value());
+    }
+    m_grid->setBlocks(m_layout);
+
+    connect(m_grid, &DashGrid::changed, this, &DashboardScreen::onLayoutChanged);
+    connect(m_reset, &QPushButton::clicked, this, &DashboardScreen::resetLayout);
+    connect(m_edit, &QPushButton::clicked, this, [this] { setEditing(!m_editing); });
+    connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
+        m_sort = sort;
+        // The write reloads the dashboard, which reads the list in the new order.
+        detach(writeSetting(QStringLiteral("dash_todo_sort"), sort));
+    });
+    connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
+        detach(writeSetting(QStringLiteral("dash_show_done"), show ? QStringLiteral("true") : QStringLiteral("false")));
+    });
+    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
+        if (m_snapshot && isVisible())
+            apply(m_snapshot, m_reload->generation());
+    });
+    connect(&Money::hidden(), &ObservableValue::valueChanged, this, [this] {
+        if (m_snapshot)
+            apply(m_snapshot, m_reload->generation());
+    });
+
+    m_reload = new Coalesced(this, [this](quint64 g) { load(g); }, true);
+    setEditing(false);
+    refreshHeader();
+    m_reload->reloadNow();
+}
+
+void DashboardScreen::load(quint64 generation)
+{
+    detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, generation));
+}
+
+void DashboardScreen::apply(SnapshotPtr s, quint64 generation)
+{
+    if (!m_reload->current(generation))
+        return;
+    auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
+    if (!m_settingsRead) {
+        m_settingsRead = true;
+        if (s->showDone && *s->showDone == QLatin1String("false"))
+            todo->setShowDone(false);
+        if (s->todoSort && !s->todoSort->isEmpty()) {
+            m_sort = *s->todoSort;
+            todo->setSort(m_sort);
+        }
+        if (s->layout) {
+            m_layout = DashBlock::decode(*s->layout, defaultDashLayout());
+            m_grid->setBlocks(m_layout);
+        }
+    }
+    SnapshotPtr old = std::move(m_snapshot);
+    m_snapshot = std::move(s);
+    for (SnapshotBlock *b : m_builtIn)
+        b->apply(m_snapshot);
+    // The blocks now share the new lists, so the old pass holds the last copies of up to
+    // hundreds of thousands of records: free them off the UI thread.
+    if (old && old.use_count() == 1)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    refreshHeader();
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+void DashboardScreen::refreshHeader()
+{
+    const QDateTime now = m_snapshot ? m_snapshot->now : Clock::current();
+    m_greeting->setText(dash::greeting(now.time().hour(), m_snapshot ? m_snapshot->userName : QString()));
+    if (vMobile(this))
+        m_greeting->setFont(vFont(19, QFont::Bold, true));
+    m_date->setText(QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
+}
+
+void DashboardScreen::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_reset->setVisible(editing);
+    if (editing) {
+        m_edit->setText(QStringLiteral("Done"));
+        m_edit->setIcon(glyphIcon(QStringLiteral("check"), QColor(Qt::white)));
+        setButtonKind(m_edit, ButtonKind::filled);
+    } else {
+        m_edit->setText(QStringLiteral("Customize"));
+        m_edit->setIcon(glyphIcon(QStringLiteral("dashboard_customize_rounded"), VColor::purpleHi));
+        setButtonKind(m_edit, ButtonKind::outlined);
+    }
+    m_grid->setEditing(editing);
+}
+
+void DashboardScreen::onLayoutChanged(const QList<DashBlock> &blocks)
+{
+    m_layout = blocks;
+    detach(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+}
+
+void DashboardScreen::resetLayout()
+{
+    m_layout = defaultDashLayout();
+    m_grid->setBlocks(m_layout);
+    detach(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+}
+
+} // namespace vexo

@@ -1,0 +1,193 @@
+#include "ui/screens/notification_centre.h"
+
+#include "services/error_log.h"
+#include "ui/icons.h"
+#include "ui/screens/shell_style.h"
+#include "ui/screens/shell_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+// A small turning arc while the list is on its way.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        m_timer.setInterval(16);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 8) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(width() / 2.0 - 10 + 1, height() / 2.0 - 10 + 1, 18, 18);
+        p.setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+class AlertCard : public QWidget {
+public:
+    AlertCard(const ShellAlert &a, QWidget *parent) : QWidget(parent), m_alert(a)
+    {
+        setObjectName(QStringLiteral("alertCard"));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(11, 9, 11, 9);
+        row->setSpacing(10);
+        row->addWidget(new VIcon(a.icon, 17, a.color, this), 0, Qt::AlignTop);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(2);
+        auto *title = new QLabel(this);
+        title->setFont(shellFont(12.5, 600));
+        title->setTextFormat(Qt::PlainText);
+        title->setText(title->fontMetrics().elidedText(a.title, Qt::ElideRight, 290));
+        col->addWidget(title);
+        auto *sub = new QLabel(a.subtitle, this);
+        sub->setFont(shellFont(10.5));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
+        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
+        sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(a.color)));
+        col->addWidget(sub);
+        row->addLayout(col, 1);
+        row->addWidget(new VIcon(QStringLiteral("chevron_right_rounded"), 16, VColor::faint, this), 0, Qt::AlignVCenter);
+    }
+    std::function<void()> onTap;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
+            onTap();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(alpha(m_alert.color, 0.40), 1));
+        p.setBrush(underMouse() ? Vexo::panel2 : Vexo::panel);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    ShellAlert m_alert;
+};
+
+} // namespace
+
+NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("notificationCentre"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(18, 16, 10, 6);
+    head->setSpacing(9);
+    head->addWidget(new VIcon(QStringLiteral("notifications_active_rounded"), 19, VColor::purpleHi, this));
+    auto *title = new QLabel(QStringLiteral("What's up"), this);
+    title->setFont(headingFont(16));
+    head->addWidget(title, 1);
+    auto *close = new GlyphButton(QStringLiteral("close_rounded"), 19, 6, 8, this);
+    close->setObjectName(QStringLiteral("centreClose"));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QAbstractButton::clicked, this, &NotificationCentre::closeRequested);
+    head->addWidget(close);
+    lay->addLayout(head);
+
+    m_body = new QStackedWidget(this);
+    m_spinner = new Spinner(m_body);
+    m_body->addWidget(m_spinner);
+    m_empty = new QLabel(QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"), m_body);
+    m_empty->setObjectName(QStringLiteral("centreEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setFont(shellFont(12.5));
+    setTextRole(m_empty, TextRole::faint);
+    m_body->addWidget(m_empty);
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listHost = new QWidget;
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(12, 4, 12, 14);
+    m_list->setSpacing(7);
+    m_list->addStretch(1);
+    scroll->setWidget(m_listHost);
+    m_body->addWidget(scroll);
+    lay->addWidget(m_body, 1);
+}
+
+void NotificationCentre::reload()
+{
+    m_body->setCurrentIndex(0);
+    load(++m_generation);
+}
+
+QCoro::Task<> NotificationCentre::load(quint64 generation)
+{
+    QPointer<NotificationCentre> self(this);
+    try {
+        auto job = ShellAlerts::instance().compute();
+        const QList<ShellAlert> alerts = co_await std::move(job);
+        if (self && self->m_generation == generation)
+            self->show(alerts);
+    } catch (const std::exception &e) {
+        // the panel keeps its progress indicator until closed
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()));
+    }
+}
+
+void NotificationCentre::show(const QList<ShellAlert> &alerts)
+{
+    for (QWidget *c : std::as_const(m_cards))
+        c->deleteLater();
+    m_cards.clear();
+    if (alerts.isEmpty()) {
+        m_body->setCurrentIndex(1);
+        return;
+    }
+    for (const ShellAlert &a : alerts) {
+        auto *card = new AlertCard(a, m_listHost);
+        const PortalSection s = a.section;
+        card->onTap = [this, s] {
+            Q_EMIT closeRequested();
+            Q_EMIT alertChosen(s);
+        };
+        m_list->insertWidget(m_list->count() - 1, card);
+        m_cards << card;
+    }
+    m_body->setCurrentIndex(2);
+}
+
+int NotificationCentre::cardCount() const { return int(m_cards.size()); }
+QWidget *NotificationCentre::card(int i) const { return m_cards.value(i); }
+QString NotificationCentre::emptyText() const { return m_body->currentIndex() == 1 ? m_empty->text() : QString(); }
+
+} // namespace vexo

@@ -1,0 +1,43 @@
+// "What's up": the panel that lists the current alerts, each leading to its section. Its list
+// is computed afresh every time it opens.
+#pragma once
+
+#include "core/records/sections.h"
+#include "ui/screens/shell_bridges.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+class QVBoxLayout;
+class QLabel;
+
+namespace vexo {
+
+class NotificationCentre : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotificationCentre(QWidget *parent = nullptr);
+    // Starts computing the alerts and shows the progress indicator until they arrive.
+    void reload();
+    int cardCount() const;
+    QWidget *card(int i) const;
+    QString emptyText() const;
+
+Q_SIGNALS:
+    void closeRequested();
+    void alertChosen(PortalSection section); // after closeRequested
+
+private:
+    QCoro::Task<> load(quint64 generation);
+    void show(const QList<ShellAlert> &alerts);
+
+    QStackedWidget *m_body;
+    QWidget *m_spinner;
+    QLabel *m_empty;
+    QWidget *m_listHost;
+    QVBoxLayout *m_list;
+    QList<QWidget *> m_cards;
+    quint64 m_generation = 0;
+};
+
+} // namespace vexo

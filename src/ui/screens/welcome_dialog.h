@@ -1,0 +1,29 @@
+// The first-run welcome: what the app is about, and the name for the dashboard's greeting.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace vexo {
+
+class WelcomeDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Choice { startFresh = 1, pairDevice = 2 };
+    explicit WelcomeDialog(QWidget *parent);
+    QLineEdit *nameField() const { return m_name; }
+    QString name() const; // trimmed
+
+Q_SIGNALS:
+    // Either button; closing the dialog any other way emits nothing and saves nothing.
+    void chosen(int choice, const QString &name);
+
+private:
+    QLineEdit *m_name;
+};
+
+// "ada lovelace" → "Ada Lovelace": the first letter of each word in upper case.
+QString capitaliseWords(const QString &text);
+
+} // namespace vexo

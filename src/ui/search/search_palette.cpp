@@ -1,0 +1,218 @@
+#include "ui/search/search_palette.h"
+
+#include "ui/icons.h"
+#include "ui/reminders/reminder_dialog.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+PaletteOpeners &paletteOpeners()
+{
+    static PaletteOpeners openers{
+        {},
+        {},
+        {},
+        [](QWidget *shell, const Reminder &r) { showReminderDialog(shell, r); },
+    };
+    return openers;
+}
+
+// The shown hits only: rows are painted on demand by the delegate.
+class PaletteModel : public QAbstractListModel {
+public:
+    PaletteModel(const QList<SearchHit> *hits, const QList<int> *shown, QObject *parent)
+        : QAbstractListModel(parent), m_hits(hits), m_shown(shown)
+    {
+    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_shown->size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_shown->size())
+            return {};
+        const SearchHit &h = hit(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return h.title;
+        return {};
+    }
+    const SearchHit &hit(int row) const { return (*m_hits)[(*m_shown)[row]]; }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const QList<SearchHit> *m_hits;
+    const QList<int> *m_shown;
+};
+
+namespace {
+
+class HitDelegate : public QStyledItemDelegate {
+public:
+    HitDelegate(PaletteModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {SearchPalette::kWidth - 24, SearchPalette::kRowHeight};
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const SearchHit &h = m_model->hit(index.row());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = opt.rect;
+        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
+            QColor wash = Vexo::purple;
+            wash.setAlphaF(0.14f);
+            p->setPen(Qt::NoPen);
+            p->setBrush(wash);
+            p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 8, 8);
+        }
+        p->setFont(iconFont(18));
+        p->setPen(Vexo::purpleHi);
+        p->drawText(QRect(r.left() + 10, r.top(), 22, r.height()), Qt::AlignCenter, glyphText(h.glyph));
+        p->setFont(iconFont(13));
+        p->setPen(Vexo::faint);
+        p->drawText(QRect(r.right() - 28, r.top(), 20, r.height()), Qt::AlignCenter,
+                    glyphText(QStringLiteral("north_east_rounded")));
+
+        const int x = r.left() + 42;
+        const int w = r.right() - 34 - x;
+        QFont titleFont = vFont(13);
+        p->setFont(titleFont);
+        p->setPen(Vexo::text);
+        // One line: a journal entry's line breaks become blanks.
+        QString title = h.title;
+        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        p->drawText(QRect(x, r.top() + 6, w, 19), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, w));
+        QFont sub = vFont(10.5);
+        p->setFont(sub);
+        p->setPen(Vexo::faint);
+        p->drawText(QRect(x, r.top() + 25, w, 15), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(sub).elidedText(h.kind + QStringLiteral(" · ") + sectionLabel(h.section), Qt::ElideRight, w));
+        p->restore();
+    }
+
+private:
+    PaletteModel *m_model;
+};
+
+} // namespace
+
+SearchPalette::SearchPalette(QList<SearchHit> hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
+    : ScrimDialog(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
+{
+    setWindowTitle(QStringLiteral("Search"));
+    setCardWidth(kWidth);
+    setCardMaxHeight(kMaxHeight);
+    setVerticalAlignment(-0.6);
+
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(0);
+
+    m_field = new QLineEdit;
+    m_field->setFont(vFont(14));
+    m_field->setPlaceholderText(QStringLiteral("Search everything — projects, games, events, notes…"));
+    m_field->addAction(glyphIcon(QStringLiteral("search_rounded"), VColor::muted), QLineEdit::LeadingPosition);
+    col->addWidget(m_field);
+    col->addSpacing(8);
+
+    m_message = new QLabel;
+    m_message->setFont(vFont(12.5));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setContentsMargins(18, 18, 18, 18);
+    onTheme(m_message, [l = m_message] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint))); });
+    col->addWidget(m_message);
+
+    m_model = new PaletteModel(&m_hits, &m_shown, this);
+    m_list = new QListView;
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new HitDelegate(m_model, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { choose(i.row()); });
+    col->addWidget(m_list);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] { refilter(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (!m_shown.isEmpty())
+            choose(0);
+    });
+    refilter();
+    m_field->setFocus();
+}
+
+SearchPalette::~SearchPalette() = default;
+
+void SearchPalette::setQuery(const QString &query) { m_field->setText(query); }
+
+void SearchPalette::refilter()
+{
+    m_shown = SearchIndex::match(m_hits, m_field->text());
+    m_model->reset();
+    const bool none = m_shown.isEmpty();
+    m_message->setText(m_field->text().trimmed().isEmpty() ? QStringLiteral("Type to search across every section.")
+                                                           : QStringLiteral("No matches."));
+    m_message->setVisible(none);
+    m_list->setVisible(!none);
+    // The list grows with its rows and scrolls once the dialog's height is used up.
+    const int room = kMaxHeight - 24 - m_field->sizeHint().height() - 8;
+    m_list->setFixedHeight(std::min(int(m_shown.size()) * kRowHeight + 2, std::max(kRowHeight, room)));
+}
+
+void SearchPalette::choose(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    const SearchHit hit = m_hits[m_shown[row]];
+    QWidget *shell = m_shell.data();
+    const auto onSection = m_onSection;
+    accept(); // the palette goes first, so the editor opens over the shell
+    const PaletteOpeners &o = paletteOpeners();
+    bool opened = false;
+    const auto *rec = hit.record.get();
+    if (const auto *t = rec ? std::get_if<Todo>(rec) : nullptr; t && o.todo) {
+        o.todo(shell, *t);
+        opened = true;
+    } else if (const auto *n = rec ? std::get_if<Note>(rec) : nullptr; n && o.note) {
+        o.note(shell, *n);
+        opened = true;
+    } else if (const auto *e = rec ? std::get_if<EventItem>(rec) : nullptr; e && o.event) {
+        o.event(shell, *e);
+        opened = true;
+    } else if (const auto *r = rec ? std::get_if<Reminder>(rec) : nullptr; r && o.reminder) {
+        o.reminder(shell, *r);
+        opened = true;
+    }
+    if (!opened && onSection)
+        onSection(hit.section);
+}
+
+QCoro::Task<> showSearchPalette(QWidget *shellContext, std::function<void(PortalSection)> onSection)
+{
+    QPointer<QWidget> shell(shellContext);
+    QList<SearchHit> hits = co_await SearchIndex::gather();
+    if (shellContext && !shell)
+        co_return; // the view that asked is gone
+    QPointer<SearchPalette> palette = new SearchPalette(std::move(hits), std::move(onSection), shell.data());
+    palette->setAttribute(Qt::WA_DeleteOnClose);
+    palette->open();
+    palette->field()->setFocus();
+    co_await untilDestroyed(palette.data());
+}
+
+} // namespace vexo

@@ -1,0 +1,199 @@
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "services/reminder_service.h"
+#include "support/test_env.h"
+
+using namespace vexo;
+
+namespace {
+
+// Records what it is asked to show; refuses titles it is told to refuse.
+class RecordingNotifier : public Notifier {
+public:
+    QCoro::Task<> setup(QString appName) override
+    {
+        this->appName = appName;
+        co_return;
+    }
+    QCoro::Task<> show(QString title, QString body) override
+    {
+        if (refuseAll || refuse.contains(body))
+            throw NotifyError(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+        shown << (title + QStringLiteral(" | ") + body);
+        co_return;
+    }
+    void click() { Q_EMIT clicked(); }
+
+    QString appName;
+    QStringList shown;
+    QStringList refuse;
+    bool refuseAll = false;
+};
+
+} // namespace
+
+class ReminderServiceTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        clock = fixClock(now);
+        notifier = std::make_shared<RecordingNotifier>();
+        service.setNotifier(notifier);
+        service.console = [this](const QString &line) { console << line; };
+    }
+    Reminder add(const QString &title, const QDateTime &at, RepeatRule repeat = RepeatRule::none,
+                 std::optional<qint64> projectId = std::nullopt)
+    {
+        Reminder r;
+        r.title = title;
+        r.remindAt = at;
+        r.repeat = repeat;
+        r.projectId = projectId;
+        blockOn(store().saveReminder(r));
+        return r;
+    }
+    Reminder reload(qint64 id)
+    {
+        const QList<Reminder> rows = sql([id](Sql &s) {
+            return queryRecords<Reminder>(s, QStringLiteral("reminders"), QStringLiteral("SELECT * FROM reminders WHERE id = ?"),
+                                          {id}, &Reminder::fromRow);
+        });
+        if (rows.size() != 1) {
+            ADD_FAILURE() << "no reminder " << id;
+            return {};
+        }
+        return rows.first();
+    }
+
+    const QDateTime now{QDate(2026, 3, 10), QTime(9, 0)};
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<RecordingNotifier> notifier;
+    ReminderService service;
+    QStringList console;
+};
+
+TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChange)
+{
+    Project alpha;
+    alpha.name = QStringLiteral("Alpha");
+    blockOn(store().saveProject(alpha));
+    ASSERT_EQ(alpha.id, 1);
+    const Reminder later = add(QStringLiteral("Call the bank"), now.addSecs(-60), RepeatRule::none, alpha.id);
+    const Reminder earlier = add(QStringLiteral("Stand up"), now.addSecs(-600), RepeatRule::none, qint64(99));
+    const Reminder future = add(QStringLiteral("Not yet"), now.addSecs(60));
+    blockOn(service.init());
+    ASSERT_TRUE(service.ready());
+    EXPECT_EQ(notifier->appName, QStringLiteral("VeXo Portal"));
+
+    const int writes = store().changed.value();
+    blockOn(service.tick());
+
+    // A project that is gone leaves the plain heading.
+    EXPECT_EQ(notifier->shown, (QStringList{QStringLiteral("Reminder | Stand up"),
+                                            QStringLiteral("Alpha · Reminder | Call the bank")}));
+    EXPECT_EQ(service.changes.value(), 1);
+    EXPECT_EQ(store().changed.value(), writes + 2);
+    EXPECT_EQ(reload(*earlier.id).notifiedAt, now);
+    EXPECT_EQ(reload(*later.id).notifiedAt, now);
+    EXPECT_FALSE(reload(*later.id).done);
+    EXPECT_FALSE(reload(*future.id).notifiedAt);
+    EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
+
+    // Nothing due any more: no notification, no write, no change.
+    blockOn(service.tick());
+    EXPECT_EQ(notifier->shown.size(), 2);
+    EXPECT_EQ(service.changes.value(), 1);
+    EXPECT_EQ(store().changed.value(), writes + 2);
+}
+
+TEST_F(ReminderServiceTest, WeeklyReminderThreeWeeksOverdueFiresOnce)
+{
+    const Reminder weekly = add(QStringLiteral("Take out the bins"), now.addDays(-21).addSecs(-3600), RepeatRule::weekly);
+    blockOn(service.init());
+    blockOn(service.tick());
+    blockOn(service.tick());
+
+    EXPECT_EQ(notifier->shown, QStringList{QStringLiteral("Reminder | Take out the bins")});
+    const Reminder after = reload(*weekly.id);
+    EXPECT_EQ(after.remindAt, now.addDays(7).addSecs(-3600)); // the first weekly moment after now
+    EXPECT_FALSE(after.notifiedAt);
+    EXPECT_EQ(service.changes.value(), 1);
+}
+
+TEST_F(ReminderServiceTest, ARefusedNotificationLeavesTheReminderDue)
+{
+    const Reminder refused = add(QStringLiteral("Pay rent"), now.addSecs(-120));
+    const Reminder daily = add(QStringLiteral("Stretch"), now.addSecs(-100), RepeatRule::daily);
+    const Reminder taken = add(QStringLiteral("Water plants"), now.addSecs(-60));
+    notifier->refuse = QStringList{QStringLiteral("Pay rent"), QStringLiteral("Stretch")};
+    blockOn(service.init());
+    blockOn(service.tick());
+
+    EXPECT_EQ(notifier->shown, QStringList{QStringLiteral("Reminder | Water plants")});
+    EXPECT_FALSE(reload(*refused.id).notifiedAt);
+    EXPECT_EQ(reload(*daily.id).remindAt, now.addSecs(-100)); // not moved on
+    EXPECT_EQ(reload(*taken.id).notifiedAt, now);
+    EXPECT_EQ(service.changes.value(), 1);
+    EXPECT_EQ(console, (QStringList{
+                           QStringLiteral("notification failed: org.freedesktop.DBus.Error.ServiceUnknown"),
+                           QStringLiteral("[reminder] Reminder: Pay rent"),
+                           QStringLiteral("notification failed: org.freedesktop.DBus.Error.ServiceUnknown"),
+                           QStringLiteral("[reminder] Reminder: Stretch"),
+                       }));
+    const QList<Reminder> due = blockOn(store().reminderssToFire(now));
+    ASSERT_EQ(due.size(), 2);
+
+    // Nothing taken at all: no change either; once the desktop answers, they go out.
+    notifier->refuseAll = true;
+    blockOn(service.tick());
+    EXPECT_EQ(service.changes.value(), 1);
+    notifier->refuseAll = false;
+    notifier->refuse.clear();
+    blockOn(service.tick());
+    EXPECT_EQ(notifier->shown.size(), 3);
+    EXPECT_EQ(service.changes.value(), 2);
+    EXPECT_TRUE(blockOn(store().reminderssToFire(now)).isEmpty());
+}
+
+TEST_F(ReminderServiceTest, WithoutSetUpOnlyTheConsoleHearsAndNothingIsConsumed)
+{
+    const Reminder r = add(QStringLiteral("Pay rent"), now.addSecs(-1));
+    service.setNotifier(nullptr);
+    blockOn(service.init());
+    EXPECT_FALSE(service.ready());
+    blockOn(service.tick());
+    EXPECT_EQ(console, (QStringList{QStringLiteral("notification setup failed: no notifier"),
+                                    QStringLiteral("[reminder] Reminder: Pay rent")}));
+    EXPECT_FALSE(reload(*r.id).notifiedAt);
+    EXPECT_EQ(service.changes.value(), 0);
+}
+
+TEST_F(ReminderServiceTest, APollStartedWhileAnotherRunsReturnsAtOnce)
+{
+    add(QStringLiteral("Once only"), now.addSecs(-1));
+    blockOn(service.init());
+    QCoro::Task<> first = service.tick(); // suspended on the store
+    ASSERT_TRUE(service.busy());
+    blockOn(service.tick());
+    blockOn(std::move(first));
+    EXPECT_FALSE(service.busy());
+    EXPECT_EQ(notifier->shown.size(), 1);
+    EXPECT_EQ(service.changes.value(), 1);
+}
+
+TEST_F(ReminderServiceTest, ClickOpensTheNotificationCentre)
+{
+    int opened = 0;
+    service.onClick = [&] { ++opened; };
+    notifier->click();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ReminderServiceTest, StartMakesOneTimer)
+{
+    service.start();
+    service.start();
+    EXPECT_TRUE(service.hasTimer());
+    EXPECT_EQ(service.findChildren<QTimer *>().size(), 1);
+}

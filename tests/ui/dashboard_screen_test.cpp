@@ -1,0 +1,263 @@
+#include "support/test_env.h"
+#include "ui/dashboard/builtin_blocks.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/self_blocks.h"
+#include "ui/dashboard/spotify_player.h"
+#include "ui/screens/dashboard_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/dash_grid.h"
+#include "dash_seed.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vexo;
+
+namespace {
+
+QList<DashBlock> storedLayout(AppDb &db)
+{
+    QList<DashBlock> out;
+    const QString text = blockOn(db.getSetting(QStringLiteral("dash_layout_v1"))).value_or(QString());
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        out << DashBlock::fromJson(v.toObject()).value_or(DashBlock{});
+    return out;
+}
+
+const DashBlock *find(const QList<DashBlock> &l, const QString &id)
+{
+    for (const auto &b : l)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+void drop(QWidget *target, const QString &key)
+{
+    QMimeData mime;
+    mime.setData(kDashMime, key.toUtf8());
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropEv(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEv);
+    QCoreApplication::processEvents();
+}
+
+QToolButton *control(DashCard *card, const QString &tip)
+{
+    for (auto *b : card->findChildren<QToolButton *>())
+        if (b->toolTip() == tip)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class DashboardScreenTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        fixClock(QDateTime(QDate(2026, 3, 11), QTime(9, 0))); // a Wednesday
+    }
+    std::unique_ptr<DashboardScreen> open(int width = 1400)
+    {
+        auto s = std::make_unique<DashboardScreen>();
+        s->resize(width, 900);
+        s->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s->applied() > 0; }, 5000));
+        QCoreApplication::processEvents();
+        return s;
+    }
+};
+
+TEST_F(DashboardScreenTest, CustomizeDragResizeHideAndResetStoreTheLayout)
+{
+    auto screen = open();
+    DashGrid *grid = screen->grid();
+    ASSERT_FALSE(grid->narrow());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("dashReset"))->isVisible());
+    screen->findChild<QPushButton *>(QStringLiteral("dashEdit"))->click();
+    ASSERT_TRUE(screen->editing());
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("dashEdit"))->text(), QStringLiteral("Done"));
+
+    // Drag "timer" onto the card of "todo": it takes todo's top-left cell.
+    const DashBlock todoBefore = *find(grid->blocks(), QStringLiteral("todo"));
+    drop(grid->card(QStringLiteral("todo")), QStringLiteral("timer"));
+    EXPECT_EQ(find(grid->blocks(), QStringLiteral("timer"))->x, todoBefore.x);
+    auto stored = storedLayout(store());
+    ASSERT_EQ(stored.size(), 26);
+    EXPECT_EQ(find(stored, QStringLiteral("timer"))->x, todoBefore.x);
+    EXPECT_EQ(find(stored, QStringLiteral("timer"))->y, todoBefore.y);
+
+    // Drag onto an empty cell below everything.
+    const int rows = dashgrid::rowsOf(grid->blocks(), true);
+    auto *cell = grid->canvas()->findChild<QWidget *>(QStringLiteral("dashCell_3_%1").arg(rows - 1));
+    ASSERT_NE(cell, nullptr);
+    drop(cell, QStringLiteral("countdown"));
+    stored = storedLayout(store());
+    EXPECT_EQ(find(stored, QStringLiteral("countdown"))->x, 3);
+    EXPECT_EQ(find(stored, QStringLiteral("countdown"))->y, rows - 1);
+
+    // Wider, then Hide.
+    auto *wider = control(grid->card(QStringLiteral("journal")), QStringLiteral("Wider"));
+    ASSERT_NE(wider, nullptr);
+    wider->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(storedLayout(store()), QStringLiteral("journal"))->w, 3);
+    control(grid->card(QStringLiteral("journal")), QStringLiteral("Hide"))->click();
+    QCoreApplication::processEvents();
+    stored = storedLayout(store());
+    EXPECT_FALSE(find(stored, QStringLiteral("journal"))->visible);
+    auto *chip = grid->canvas()->findChild<QPushButton *>(QStringLiteral("dashChip_journal"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("How was today?"));
+
+    // Reset restores the defaults at once, stores them and keeps editing on.
+    screen->findChild<QPushButton *>(QStringLiteral("dashReset"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedLayout(store()), defaultDashLayout());
+    EXPECT_TRUE(screen->editing());
+
+    // A new screen reads the stored layout.
+    control(grid->card(QStringLiteral("money")), QStringLiteral("Hide"))->click();
+    QCoreApplication::processEvents();
+    screen.reset();
+    auto again = open();
+    EXPECT_FALSE(find(again->grid()->blocks(), QStringLiteral("money"))->visible);
+    EXPECT_FALSE(again->editing());
+}
+
+TEST_F(DashboardScreenTest, ATodoTypedIntoQuickAddAppearsAtOnce)
+{
+    auto screen = open();
+    auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
+    QLineEdit *field = todo->quickAdd();
+    field->setText(QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("   "));
+    EXPECT_EQ(todo->model()->rowCount(), 0);
+
+    field->setText(QStringLiteral("  Buy oat milk "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_EQ(todo->model()->rowCount(), 1); // before any reload
+    EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Buy oat milk"));
+    const int before = screen->applied();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > before; }, 5000));
+    ASSERT_EQ(screen->snapshot()->todos.size(), 1);
+    EXPECT_TRUE(screen->snapshot()->todos[0].id.has_value());
+    EXPECT_EQ(todo->model()->rowCount(), 1);
+}
+
+TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
+{
+    auto screen = open();
+    const int loadsBefore = screen->reloader()->loads();
+    for (int i = 0; i < 5; ++i)
+        store()._bump();
+    QTest::qWait(100);
+    EXPECT_EQ(screen->reloader()->loads() - loadsBefore, 1);
+    // A pass that finishes after a newer one started is dropped.
+    const int applied = screen->applied();
+    screen->apply(std::make_shared<DashSnapshot>(), screen->reloader()->generation() - 1);
+    EXPECT_EQ(screen->applied(), applied);
+}
+
+TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)
+{
+    const QByteArray dir = qgetenv("VEXO_DASH_SHOTS");
+    if (!dir.isEmpty())
+        installVexoTheme();
+    test::seedDashboard();
+    auto screen = open(1500);
+    QTest::qWait(300);
+    DashGrid *grid = screen->grid();
+    int maxRight = 0;
+    for (const DashBlock &b : grid->blocks()) {
+        ASSERT_TRUE(b.visible) << b.id.toStdString();
+        ASSERT_TRUE(grid->card(b.id)->isVisible()) << b.id.toStdString();
+        maxRight = std::max(maxRight, b.x + b.w);
+    }
+    EXPECT_EQ(grid->blocks().size(), 26);
+    EXPECT_EQ(maxRight, 4);
+    const SnapshotPtr s = screen->snapshot();
+    EXPECT_EQ(s->userName, QStringLiteral("Sam"));
+    EXPECT_EQ(s->todos.size(), 8);
+    EXPECT_EQ(s->streak, 5);
+    EXPECT_EQ(s->picks.size(), 3);
+    EXPECT_DOUBLE_EQ(s->income, 4850);
+    EXPECT_NEAR(s->subs, 10.99 + 99.0 / 12 + 13.99, 1e-9);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("dashGreeting"))->text(), QStringLiteral("Good morning, Sam"));
+
+    // Optional preview: both palettes written as images for a look by eye.
+    if (!dir.isEmpty()) {
+        // Under a real display server the whole screen is captured too, web view included.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        screen->move(0, 0);
+        screen->resize(1600, 3300);
+        QTest::qWait(x11 ? 2500 : 400);
+        for (bool light : {false, true}) {
+            switchPalette(light);
+            QTest::qWait(x11 ? 1500 : 400);
+            const QString name = QString::fromUtf8(dir) + (light ? QStringLiteral("/dash_light") : QStringLiteral("/dash_dark"));
+            screen->grab().save(name + QStringLiteral(".png"));
+            if (x11)
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), name + QStringLiteral("_x11.png")});
+        }
+        switchPalette(false);
+    }
+}
+
+TEST_F(DashboardScreenTest, NarrowListBelowSixHundredPixels)
+{
+    auto screen = open(560);
+    DashGrid *grid = screen->grid();
+    EXPECT_TRUE(grid->narrow());
+    DashCard *stats = grid->card(QStringLiteral("stats"));
+    EXPECT_EQ(stats->height(), dashgrid::narrowCardHeight(1));
+    EXPECT_EQ(stats->width(), grid->canvas()->width());
+    screen->setEditing(true);
+    QCoreApplication::processEvents();
+    // A narrow window shows only Hide among the size controls.
+    EXPECT_EQ(control(stats, QStringLiteral("Wider")), nullptr);
+    EXPECT_NE(control(stats, QStringLiteral("Hide")), nullptr);
+}
+
+TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
+{
+    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"), QStringLiteral("https://evil.example/embed/playlist/abc")));
+    SpotifyPlayer::setViewFactory([](QWidget *parent) { return new QWidget(parent); }, [](QWidget *, const QUrl &) {});
+    QUrl loaded;
+    {
+        SpotifyPlayer p;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.ready() || !p.error().isEmpty(); }, 3000));
+        EXPECT_EQ(p.findChild<QLabel *>(QStringLiteral("playerText"))->text().isEmpty(), false);
+        EXPECT_FALSE(p.error().isEmpty());
+        EXPECT_TRUE(p.embedUrl().isEmpty());
+    }
+    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
+                               QStringLiteral("https://open.spotify.com/embed/album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator")));
+    SpotifyPlayer::setViewFactory([](QWidget *parent) { return new QWidget(parent); },
+                                  [&loaded](QWidget *, const QUrl &u) { loaded = u; });
+    {
+        SpotifyPlayer p;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.ready(); }, 3000));
+        EXPECT_TRUE(p.error().isEmpty());
+        EXPECT_EQ(loaded.host(), QStringLiteral("open.spotify.com"));
+        p.applyLink(QStringLiteral("https://example.com/playlist/xyz"));
+        EXPECT_EQ(p.embedUrl(), loaded.toString());
+    }
+    SpotifyPlayer::resetViewFactory();
+}

@@ -1,0 +1,445 @@
+#include "core/navigation.h"
+#include "support/test_env.h"
+#include "ui/icons.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/hotkeys.h"
+#include "ui/screens/notification_centre.h"
+#include "ui/screens/pending_section_view.h"
+#include "ui/screens/section_intro.h"
+#include "ui/screens/shell_bridges.h"
+#include "ui/screens/shell_widgets.h"
+#include "ui/screens/side_panel.h"
+#include "ui/screens/sidebar.h"
+#include "ui/screens/welcome_dialog.h"
+#include "ui/shell_factory.h"
+#include "ui/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vexo;
+using S = PortalSection;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &cond, int ms = 4000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void click(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString snackText(QWidget *shell)
+{
+    QString text;
+    for (QLabel *l : shell->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack")))
+        if (l->isVisible())
+            text = l->text();
+    return text;
+}
+
+template <typename T>
+QList<T *> openDialogs()
+{
+    QList<T *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+            out << d;
+    return out;
+}
+
+void closeDialogs()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+            d->reject();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class ShellTest : public vexo::test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        IdleFocus::instance().blockedForTests.clear();
+        IdleAlerts::instance().fixedForTests.clear();
+        ShellHooks::instance() = {};
+        portalNav().set({});
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        m_shell.reset();
+        QCoreApplication::processEvents();
+        StoreTest::TearDown();
+    }
+    void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
+    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
+    // Most tests are not about the welcome or the introductions: mark them handled.
+    void quiet()
+    {
+        set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+        for (S s : allSections())
+            set(SectionIntro::settingKey(s), QStringLiteral("seen"));
+    }
+    HomeShell *start(int width = 1200, int height = 800)
+    {
+        m_shell.reset(static_cast<HomeShell *>(createHomeShell(nullptr)));
+        m_shell->resize(width, height);
+        m_shell->show();
+        m_shell->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_shell.get()));
+        EXPECT_TRUE(waitFor([&] { return m_shell->loaded(); }));
+        return m_shell.get();
+    }
+    // Waits until a write made now has been reloaded by the shell.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitFor([&] { return m_shell->settled(); }));
+    }
+    QWidget *item(const QString &name) { return m_shell->findChild<QWidget *>(QStringLiteral("nav_") + name); }
+
+    std::unique_ptr<HomeShell> m_shell;
+};
+
+TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
+{
+    quiet();
+    HomeShell *shell = start();
+    EXPECT_TRUE(portalShellMounted());
+    EXPECT_EQ(shell->viewAt(int(S::projects)), nullptr); // created only on the first visit
+    click(shell->sidebar()->itemFor(int(S::projects)));
+    EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    auto *view = qobject_cast<PendingSectionView *>(shell->shownView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->viewIndex(), int(S::projects));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(), QStringLiteral("Projects"));
+    click(shell->sidebar()->itemFor(kSettingsIdx));
+    EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
+    set(QStringLiteral("anything"), QStringLiteral("1"));
+    settle();
+    EXPECT_EQ(shell->viewAt(int(S::projects)), view); // a write does not recreate it
+    // the assistant button hides on the assistant; the pill only shows with a session
+    EXPECT_TRUE(shell->assistantButton()->isVisible());
+    shell->goSection(S::assistant);
+    EXPECT_FALSE(shell->assistantButton()->isVisible());
+    EXPECT_FALSE(shell->focusPill()->isVisible());
+}
+
+TEST_F(ShellTest, SectionOutsideItsWindowIsRefusedBySidebarAndFallsBackElsewhere)
+{
+    quiet();
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+    blockOn(store().saveSectionRule(S::gaming, SectionRule{true, DayTime{18, 0}, DayTime{23, 30}}));
+    blockOn(store().saveSectionRule(S::habits, SectionRule{false, {}, {}}));
+    HomeShell *shell = start();
+    EXPECT_EQ(shell->sidebar()->itemFor(int(S::habits)), nullptr); // switched off: not listed
+
+    click(shell->sidebar()->itemFor(int(S::gaming)));
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_EQ(snackText(shell), QStringLiteral("Gaming is available 18:00\u201323:30 \u2014 set in Settings"));
+    EXPECT_TRUE(shell->nav().history().isEmpty());
+
+    requestSection(S::gaming); // every other route is let through and falls back to the dashboard
+    EXPECT_FALSE(portalNav().value().isValid());
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_EQ(shell->nav().history().size(), 1);
+    EXPECT_NE(shell->viewAt(int(S::gaming)), nullptr);
+
+    clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(19, 0)));
+    shell->refresh();
+    click(shell->sidebar()->itemFor(int(S::gaming)));
+    EXPECT_EQ(shell->currentIndex(), int(S::gaming));
+    clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(23, 31))); // the window closes while shown
+    shell->refresh();
+    EXPECT_EQ(shell->currentIndex(), 0);
+}
+
+TEST_F(ShellTest, BackWalksTheHistoryFromButtonAndKeys)
+{
+    quiet();
+    HomeShell *shell = start();
+    EXPECT_FALSE(shell->sidebar()->backButton()->isEnabled());
+    QTest::keyClick(shell, Qt::Key_Escape); // empty history: nothing
+    EXPECT_EQ(shell->currentIndex(), 0);
+    shell->goSection(S::projects);
+    shell->goSection(S::events);
+    shell->go(kSettingsIdx);
+    shell->go(kSettingsIdx); // the shown one again adds nothing
+    EXPECT_EQ(shell->nav().history(), (QList<int>{0, int(S::projects), int(S::events)}));
+    QTest::keyClick(shell, Qt::Key_Escape);
+    EXPECT_EQ(shell->currentIndex(), int(S::events));
+    click(shell->sidebar()->backButton());
+    EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    QTest::keyClick(shell, Qt::Key_Back);
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_FALSE(shell->sidebar()->backButton()->isEnabled());
+}
+
+TEST_F(ShellTest, ShortcutsFireOnlyForTheirExactKeys)
+{
+    quiet();
+    int search = 0, capture = 0, assistant = 0;
+    auto &hooks = ShellHooks::instance();
+    hooks.searchPalette = [&](QWidget *, std::function<void(PortalSection)>) { ++search; };
+    hooks.quickCapture = [&](QWidget *) { ++capture; };
+    hooks.assistantOverlay = [&](QWidget *) { ++assistant; };
+    HomeShell *shell = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell));
+    QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(search, 1);
+    QTest::keyClick(shell, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shell, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(capture, 1);
+    QTest::keyClick(shell, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shell, Qt::Key_A, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(assistant, 2);
+    click(shell->assistantButton());
+    EXPECT_EQ(assistant, 3);
+    click(shell->sidebar()->findChild<QWidget *>(QStringLiteral("searchButton")));
+    EXPECT_EQ(search, 2);
+    QTest::keyClick(shell, Qt::Key_Slash, Qt::ControlModifier);
+    const auto sheets = openDialogs<HotkeySheet>();
+    ASSERT_EQ(sheets.size(), 1);
+    const auto caps = sheets[0]->findChildren<KeyCaps *>();
+    ASSERT_EQ(caps.size(), 9);
+    EXPECT_EQ(caps[3]->caps(), (QStringList{QStringLiteral("Ctrl"), QStringLiteral("/")}));
+    EXPECT_EQ(caps[8]->caps(), QStringList{QStringLiteral("Drag a block")});
+}
+
+TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
+{
+    set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+    HomeShell *shell = start();
+    shell->goSection(S::assistant);
+    shell->goSection(S::review);
+    QTest::qWait(50);
+    EXPECT_TRUE(openDialogs<SectionIntroDialog>().isEmpty());
+    shell->goSection(S::projects);
+    ASSERT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
+    auto *dialog = openDialogs<SectionIntroDialog>().first();
+    EXPECT_EQ(dialog->section(), S::projects);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("introHeadline"))->text(),
+              QStringLiteral("Everything you are building, in one place."));
+    EXPECT_EQ(setting(QStringLiteral("intro_projects")), QStringLiteral("seen"));
+    click(dialog->findChild<QAbstractButton *>(QStringLiteral("gotIt")));
+    EXPECT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().isEmpty(); }));
+    shell->goSection(S::dashboard);
+    shell->goSection(S::projects);
+    QTest::qWait(50);
+    EXPECT_TRUE(openDialogs<SectionIntroDialog>().isEmpty());
+
+    blockOn(SectionIntro::resetAll());
+    EXPECT_EQ(setting(QStringLiteral("intro_projects")), QString());
+    EXPECT_EQ(setting(QStringLiteral("intro_dashboard")), QString()); // sections without one too
+    shell->goSection(S::dashboard);
+    shell->goSection(S::projects);
+    EXPECT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
+}
+
+TEST_F(ShellTest, IntroductionIsOfferedEvenWhenTheSectionFallsBack)
+{
+    set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+    blockOn(store().saveSectionRule(S::cooking, SectionRule{false, {}, {}}));
+    HomeShell *shell = start();
+    requestSection(S::cooking);
+    EXPECT_EQ(shell->currentIndex(), 0);
+    ASSERT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
+    EXPECT_EQ(openDialogs<SectionIntroDialog>().first()->section(), S::cooking);
+}
+
+TEST_F(ShellTest, WelcomeStoresTheTrimmedNameOnce)
+{
+    HomeShell *shell = start();
+    ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
+    EXPECT_EQ(setting(QStringLiteral("onboarded_v1")), QStringLiteral("done"));
+    auto *welcome = openDialogs<WelcomeDialog>().first();
+    QTest::keyClicks(welcome->nameField(), QStringLiteral("  ada lovelace  "));
+    EXPECT_EQ(welcome->nameField()->text(), QStringLiteral("  Ada Lovelace  "));
+    click(welcome->findChild<QAbstractButton *>(QStringLiteral("startFresh")));
+    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("user_name")) == QStringLiteral("Ada Lovelace"); }));
+    EXPECT_EQ(shell->currentIndex(), 0);
+
+    m_shell.reset();
+    start();
+    QTest::qWait(80);
+    EXPECT_TRUE(openDialogs<WelcomeDialog>().isEmpty());
+}
+
+TEST_F(ShellTest, WelcomePairLeavesTheUserOnSettingsAndEmptyNameWritesNothing)
+{
+    HomeShell *shell = start();
+    ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
+    click(openDialogs<WelcomeDialog>().first()->findChild<QAbstractButton *>(QStringLiteral("pairDevice")));
+    EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
+    EXPECT_EQ(shell->nav().history(), QList<int>{0});
+    QTest::qWait(50);
+    EXPECT_EQ(setting(QStringLiteral("user_name")), std::nullopt);
+}
+
+TEST_F(ShellTest, DatabaseWithAProjectGetsTheFlagButNoWelcome)
+{
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO projects(name) VALUES ('Old')")); });
+    start();
+    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("onboarded_v1")) == QStringLiteral("done"); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(openDialogs<WelcomeDialog>().isEmpty());
+}
+
+TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
+{
+    quiet();
+    blockOn(store().saveSectionRule(S::habits, SectionRule{false, {}, {}}));
+    HomeShell *shell = start(639, 700);
+    EXPECT_TRUE(shell->narrow());
+    EXPECT_FALSE(shell->sidebar()->isVisible());
+    EXPECT_EQ(shell->cornerOffset(), 86);
+    click(shell->findChild<QWidget *>(QStringLiteral("appBarMenu")));
+    ASSERT_TRUE(shell->drawerPanel()->isOpen());
+    EXPECT_EQ(shell->findChild<QWidget *>(QStringLiteral("drawer_gaming")), nullptr);
+    ASSERT_NE(shell->findChild<QWidget *>(QStringLiteral("drawer_settings")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return shell->findChild<QWidget *>(QStringLiteral("drawer_projects"))->isVisible(); }));
+    click(shell->findChild<QWidget *>(QStringLiteral("drawer_projects")));
+    EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    EXPECT_FALSE(shell->drawerPanel()->isOpen());
+    auto *title = shell->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+    EXPECT_EQ(title->text(), QStringLiteral("Projects"));
+    const int ticks = portalAddTick().value();
+    click(shell->findChild<QWidget *>(QStringLiteral("appBarAdd")));
+    EXPECT_EQ(portalAddTick().value(), ticks + 1);
+
+    shell->openDrawer(); // a switched-off section is listed, and falls back when chosen
+    ASSERT_TRUE(waitFor([&] { return shell->findChild<QWidget *>(QStringLiteral("drawer_habits"))->isVisible(); }));
+    click(shell->findChild<QWidget *>(QStringLiteral("drawer_habits")));
+    EXPECT_EQ(shell->currentIndex(), 0);
+
+    shell->resize(640, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell->narrow());
+    EXPECT_TRUE(shell->sidebar()->isVisible());
+    EXPECT_EQ(shell->cornerOffset(), 16);
+}
+
+TEST_F(ShellTest, FocusLockRefusesBlockedSectionsButNotSettings)
+{
+    quiet();
+    IdleFocus::instance().blockedForTests = {S::gaming};
+    HomeShell *shell = start();
+    click(shell->sidebar()->itemFor(int(S::gaming)));
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_TRUE(snackText(shell).startsWith(QStringLiteral("\U0001F512 Gaming is locked while you focus \u2014 ")));
+    requestSection(S::gaming);
+    EXPECT_EQ(shell->currentIndex(), 0);
+    EXPECT_FALSE(portalNav().value().isValid()); // the request is used up
+    EXPECT_TRUE(shell->focusPill()->isVisible());
+    shell->go(kSettingsIdx);
+    EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
+    IdleFocus::instance().blockedForTests.clear();
+}
+
+TEST_F(ShellTest, OrderFollowsSettingsAndRequestsRepeat)
+{
+    quiet();
+    HomeShell *shell = start();
+    set(QStringLiteral("section_order"), QStringLiteral("gaming, projects,,gaming,dashboard,nosuch"));
+    settle();
+    EXPECT_EQ(shell->order().mid(0, 3), (QList<S>{S::dashboard, S::gaming, S::projects}));
+    requestSection(S::journal);
+    EXPECT_EQ(shell->currentIndex(), int(S::journal));
+    shell->goSection(S::dashboard);
+    requestSection(S::journal); // reset after each request, so the same one works again
+    EXPECT_EQ(shell->currentIndex(), int(S::journal));
+}
+
+TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
+{
+    quiet();
+    HomeShell *shell = start();
+    shell->openNotificationCentre();
+    EXPECT_TRUE(waitFor([&] { return !shell->notificationCentre()->emptyText().isEmpty(); }));
+    EXPECT_EQ(shell->notificationCentre()->emptyText(), QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
+    shell->centrePanel()->close();
+
+    IdleAlerts::instance().fixedForTests = {
+        {QStringLiteral("Netflix"), QStringLiteral("Renews in 2 days"), S::subscriptions, QStringLiteral("autorenew"), Vexo::err},
+        {QStringLiteral("Call mum"), QStringLiteral("Reminder due soon"), S::dashboard, QStringLiteral("notifications_active"), Vexo::warn},
+    };
+    set(QStringLiteral("anything"), QStringLiteral("2"));
+    settle();
+    EXPECT_EQ(shell->alertCount(), 2);
+    EXPECT_EQ(shell->sidebar()->bellButton()->badge(), 2);
+    IdleAlerts::instance().openCenter.set(1); // a reminder notification was clicked
+    EXPECT_EQ(IdleAlerts::instance().openCenter.value(), 0);
+    EXPECT_TRUE(shell->centrePanel()->isOpen());
+    ASSERT_TRUE(waitFor([&] { return shell->notificationCentre()->cardCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return shell->notificationCentre()->card(0)->isVisible(); }));
+    click(shell->notificationCentre()->card(0));
+    EXPECT_FALSE(shell->centrePanel()->isOpen());
+    EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
+}
+
+TEST_F(ShellTest, CompactAndFoldedGroupsAreRemembered)
+{
+    quiet();
+    HomeShell *shell = start();
+    click(shell->sidebar()->groupHeader(NavGroup::life));
+    EXPECT_TRUE(shell->folded().contains(QStringLiteral("life")));
+    click(shell->sidebar()->findChild<QWidget *>(QStringLiteral("widthSwitch")));
+    EXPECT_TRUE(shell->compact());
+    EXPECT_EQ(shell->sidebar()->width(), Sidebar::kCompactWidth);
+    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("sidebar_compact")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("nav_folded")) == QStringLiteral("life"); }));
+    // compact shows every item, folded or not, with the label as tooltip
+    EXPECT_EQ(shell->sidebar()->itemFor(int(S::journal))->toolTip(), QStringLiteral("Journal"));
+
+    m_shell.reset();
+    shell = start();
+    EXPECT_TRUE(waitFor([&] { return shell->compact() && shell->folded().contains(QStringLiteral("life")); }));
+}
+
+TEST_F(ShellTest, MountedFlagHoldsWhileAnyShellLives)
+{
+    quiet();
+    start();
+    auto second = std::unique_ptr<QWidget>(createHomeShell(nullptr));
+    m_shell.reset(); // the outgoing shell leaves after the incoming one started
+    EXPECT_TRUE(portalShellMounted());
+    second.reset();
+    EXPECT_FALSE(portalShellMounted());
+}
+
+TEST(ShellIcons, EveryGlyphTheShellNamesIsInTheFont)
+{
+    QStringList names;
+    for (int i = 0; i <= kSettingsIdx; ++i)
+        names << viewIcon(i);
+    for (S s : allSections())
+        if (auto intro = sectionIntroFor(s))
+            for (const auto &p : intro->points)
+                names << p.glyph;
+    names << QStringLiteral("lock_clock") << QStringLiteral("expand_more_rounded") << QStringLiteral("menu_rounded")
+          << QStringLiteral("keyboard_rounded") << QStringLiteral("pause_rounded") << QStringLiteral("sync_rounded")
+          << QStringLiteral("dashboard_rounded") << QStringLiteral("notifications_none_rounded");
+    for (const QString &n : names)
+        EXPECT_NE(glyphCode(n), 0u) << n.toStdString();
+}

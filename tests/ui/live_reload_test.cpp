@@ -1,0 +1,74 @@
+#include "ui/live_reload.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+using namespace vexo;
+
+class LiveReloadTest : public vexo::test::StoreTest {
+protected:
+    static void spin()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(LiveReloadTest, BurstGivesOneReloadAndHiddenViewWaitsUntilShown)
+{
+    QWidget view;
+    int calls = 0;
+    auto *live = new LiveReload(&view, [&](LiveReload::Ticket) { ++calls; });
+    spin();
+    EXPECT_EQ(calls, 0); // not shown yet
+    view.show();
+    spin();
+    EXPECT_EQ(calls, 1); // first show loads
+    for (int i = 0; i < 20; ++i)
+        store()._bump(false);
+    spin();
+    EXPECT_EQ(calls, 2);
+    view.hide();
+    store()._bump(false);
+    store()._bump(false);
+    spin();
+    EXPECT_EQ(calls, 2);
+    view.show();
+    spin();
+    EXPECT_EQ(calls, 3);
+    view.hide();
+    view.show(); // nothing changed meanwhile
+    spin();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(live->loads(), 3);
+}
+
+TEST_F(LiveReloadTest, OnlyTheLastLoadStartedIsCurrent)
+{
+    auto view = std::make_unique<QWidget>();
+    QList<LiveReload::Ticket> tickets;
+    auto *live = new LiveReload(view.get(), [&](LiveReload::Ticket t) { tickets << t; });
+    live->reloadNow();
+    live->reloadNow();
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_FALSE(tickets[0].current());
+    EXPECT_TRUE(tickets[1].current());
+    view.reset();
+    EXPECT_FALSE(tickets[1].current()); // the view is gone: nothing may apply
+}
+
+TEST_F(LiveReloadTest, SlowOlderLoadDoesNotOverwriteNewerResult)
+{
+    QWidget view;
+    QString shown;
+    QList<std::pair<LiveReload::Ticket, QString>> pending;
+    auto *live = new LiveReload(&view, [&](LiveReload::Ticket t) { pending << std::pair{t, QString::number(pending.size())}; });
+    live->reloadNow();
+    live->reloadNow();
+    // the second load finishes first, the first one late
+    for (int i : {1, 0})
+        if (pending[i].first.current())
+            shown = pending[i].second;
+    EXPECT_EQ(shown, QStringLiteral("1"));
+}

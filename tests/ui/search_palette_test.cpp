@@ -1,0 +1,97 @@
+#include "support/test_env.h"
+#include "ui/search/search_palette.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+using namespace vexo;
+
+namespace {
+
+QList<SearchHit> sampleHits()
+{
+    QList<SearchHit> hits;
+    for (PortalSection s : allSections())
+        hits << SearchIndex::makeHit(sectionLabel(s), QStringLiteral("Section"), s, SearchIndex::sectionGlyph(s));
+    Todo t;
+    t.id = 7;
+    t.title = QStringLiteral("Renew passport");
+    SearchHit todo = SearchIndex::makeHit(t.title, QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"));
+    todo.record = std::make_shared<const std::variant<Todo, Note, EventItem, Reminder>>(t);
+    hits << todo;
+    for (int i = 0; i < 45; ++i)
+        hits << SearchIndex::makeHit(QStringLiteral("Game %1").arg(i), QStringLiteral("Backlog game"),
+                                     PortalSection::backlog, QStringLiteral("videogame_asset_rounded"));
+    return hits;
+}
+
+} // namespace
+
+class SearchPaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = paletteOpeners();
+        paletteOpeners().todo = [this](QWidget *shell, const Todo &t) { opened << QStringLiteral("todo %1").arg(*t.id); shellSeen = shell; };
+        window.resize(1000, 800);
+        window.show();
+    }
+    void TearDown() override { paletteOpeners() = saved; }
+
+    PaletteOpeners saved;
+    QWidget window;
+    QStringList opened;
+    QWidget *shellSeen = nullptr;
+    QList<PortalSection> sections;
+};
+
+TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
+{
+    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
+    p.setQuery(QStringLiteral("   "));
+    EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
+    p.setQuery(QStringLiteral("zebra"));
+    EXPECT_EQ(p.message()->text(), QStringLiteral("No matches."));
+    EXPECT_FALSE(p.message()->isHidden());
+    EXPECT_TRUE(p.list()->isHidden());
+
+    p.open();
+    QTest::keyClick(p.field(), Qt::Key_Return); // nothing to open: stays
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(sections.isEmpty());
+}
+
+TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
+{
+    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    p.open();
+    p.setQuery(QStringLiteral("game"));
+    EXPECT_EQ(p.list()->model()->rowCount(), 30);
+    EXPECT_TRUE(p.message()->isHidden());
+    EXPECT_LE(p.cardRect().height(), SearchPalette::kMaxHeight);
+
+    p.setQuery(QStringLiteral("pass"));
+    ASSERT_EQ(p.list()->model()->rowCount(), 1);
+    QTest::keyClick(p.field(), Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("todo 7")});
+    EXPECT_EQ(shellSeen, &window);
+    EXPECT_TRUE(sections.isEmpty());
+}
+
+TEST_F(SearchPaletteTest, AHitWithoutAnEditorGoesToItsSection)
+{
+    paletteOpeners().todo = nullptr; // an editor not wired falls back to the section
+    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    p.open();
+    p.setQuery(QStringLiteral("cal"));
+    p.choose(0);
+    p.open();
+    p.setQuery(QStringLiteral("renew"));
+    p.choose(0);
+    EXPECT_EQ(sections, (QList<PortalSection>{PortalSection::events, PortalSection::dashboard}));
+    EXPECT_TRUE(opened.isEmpty());
+}
