@@ -13,9 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype lineCount = text.count(QLatin1Char('\n')) + 1;
     const QList<NoteLine> lines = noteBodyLines(text);
     FUZZ_CHECK(lines.size() == lineCount - 1, text);
+    // Each tick splits the whole text, as one click does; a few lines per input keep the run fast.
+    int ticks = 0;
     for (const NoteLine &l : lines) {
         if (l.kind != NoteLineKind::done && l.kind != NoteLineKind::open)
             continue;
+        if (++ticks > 8)
+            break;
         const auto ticked = toggleChecklistLine(text, l.index);
         FUZZ_CHECK(ticked.has_value(), text);
         FUZZ_CHECK(ticked->count(QLatin1Char('\n')) + 1 == lineCount, text);
