@@ -76,14 +76,22 @@ public:
     // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand
     // twice, so a coroutine first stores the future in a local (auto job = run(...);) and then
     // awaits the local; tests/lint checks the tree for the unsafe form.
+    // Most jobs take microseconds, and a coroutine that suspends pays two thread wake-ups to be
+    // resumed; so run() watches the job for a short moment first, and a job that is done by then
+    // is awaited without suspending. Longer jobs are awaited as usual.
     template <typename F>
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
-        return submitRaw([this, fn = std::move(fn)]() mutable -> R {
+        auto fut = submitRaw([this, fn = std::move(fn)]() mutable -> R {
             return guarded<R>([&]() -> R { return fn(connection()); });
         });
+        const auto until = std::chrono::steady_clock::now() + kAwaitSpin;
+        while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return fut;
     }
+    static constexpr auto kAwaitSpin = std::chrono::microseconds(150);
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
     // QFuture's own wait would run a job that has not started yet on the calling thread, beside
     // whatever the worker is doing on the same connection; so wait until the worker has it.

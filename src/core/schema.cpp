@@ -10,10 +10,10 @@ namespace vexo::schema {
 namespace {
 
 // One column a line: its name, then its declaration.
-QList<ColumnDef> cols(const char *spec)
+QList<ColumnDef> cols(const char *text)
 {
     QList<ColumnDef> out;
-    const QStringList lines = QString::fromUtf8(spec).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty())
@@ -29,8 +29,8 @@ const char *kId = "id INTEGER PRIMARY KEY AUTOINCREMENT\n";
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    auto add = [&](const char *name, bool plain, QString spec, const char *constraint = "") {
-        t.append({QString::fromLatin1(name), plain, cols(spec.toUtf8().constData()), QString::fromLatin1(constraint)});
+    auto add = [&](const char *name, bool plain, QString columnLines, const char *constraint = "") {
+        t.append({QString::fromLatin1(name), plain, cols(columnLines.toUtf8().constData()), QString::fromLatin1(constraint)});
     };
     const QString id = QString::fromLatin1(kId);
     add("projects", true, id + R"(

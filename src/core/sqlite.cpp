@@ -173,8 +173,14 @@ std::optional<qint64> Row::optInteger(QStringView col) const
     case QMetaType::Int:
     case QMetaType::Bool:
         return v.toLongLong();
-    case QMetaType::Double:
-        return qint64(v.toDouble());
+    case QMetaType::Double: {
+        // A real beyond the 64-bit range (or not a number) reads as absent, not as whatever the
+        // conversion happens to give.
+        const double d = v.toDouble();
+        if (!(d >= -0x1p63 && d < 0x1p63))
+            return std::nullopt;
+        return qint64(d);
+    }
     default:
         return std::nullopt;
     }

@@ -2,8 +2,8 @@
 // the store pages and kept per project in the setting "store_stats_<project id>".
 #pragma once
 
-#include <QDateTime>
-#include <QJsonObject>
+#include "services/store_stats_data.h"
+
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -11,24 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
-
-struct StoreStatsData {
-    std::optional<double> pr;  // Play rating
-    std::optional<qint64> pc;  // Play rating count
-    std::optional<QString> pi; // Play downloads as the page shows them ("10K+")
-    std::optional<double> ir;  // App Store rating
-    std::optional<qint64> ic;  // App Store rating count
-    QDateTime at;              // when fetched
-
-    // Counts alone do not make a result worth keeping.
-    bool hasAny() const;
-    // The stored text: the six members in this order, absent ones as null.
-    QString toJson() const;
-    // None when a member has the wrong type; a missing or unreadable `at` reads as 1 January
-    // 2000, which makes the cache stale.
-    static std::optional<StoreStatsData> fromJson(const QJsonObject &obj);
-    static std::optional<StoreStatsData> fromJsonText(const QString &text);
-};
 
 struct PlayFigures {
     std::optional<double> rating;

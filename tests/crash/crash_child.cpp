@@ -6,8 +6,8 @@
 // Usage: crash_child ROUND SEED [--literal]
 //   --literal  run the multi-statement writes statement by statement, without a transaction
 #include "core/app_db.h"
+#include "core/async.h"
 #include "core/iso_time.h"
-#include "core/record_io.h"
 #include "crash_protocol.h"
 
 #include <QCoreApplication>
@@ -19,88 +19,98 @@ using namespace vexo::crash;
 
 namespace {
 
-bool g_atomic = true;
+bool g_literal = false;
 
-// Runs the statements of one operation as a unit (or, with --literal, one after the other).
-template <typename F>
-void asOneWrite(Sql &s, F body)
-{
-    if (!g_atomic) {
-        body();
-        return;
-    }
-    Transaction tx(s);
-    body();
-    tx.commit();
-}
-
-// The writes, each issuing the SQL of its record operation. When the record operations are on
-// main, each body becomes the call named above it.
+// The writes, each through the record operation the program uses. --literal swaps the two
+// multi-statement operations for their statements run one by one, so that a run can show the
+// checker notices a write torn by a kill.
 namespace writes {
 
-// blockOn(db.saveProject(project)) → *project.id
-qint64 insertRow(AppDb &db, const QString &table, const QVariantMap &row)
+template <typename T>
+T readRecord(AppDb &db, const QString &table, qint64 id, T (*fromRow)(const Row &))
 {
-    return db.runBlocking([table, row](Sql &s) { return saveRow(s, table, row, std::nullopt); });
-}
-
-// blockOn(db.saveTodo(todo)) / blockOn(db.saveNote(note)) with the record read back
-void updateRow(AppDb &db, const QString &table, qint64 id, const QVariantMap &row)
-{
-    db.runBlocking([table, id, row](Sql &s) { saveRow(s, table, row, id); });
-}
-
-// blockOn(db.deleteTodo(id)) / blockOn(db.deleteNote(id))
-void deleteRow(AppDb &db, const QString &table, qint64 id)
-{
-    db.runBlocking([table, id](Sql &s) {
-        s.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
+    return db.runBlocking([table, id, fromRow](Sql &s) {
+        const auto r = s.queryOne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
+        if (!r)
+            throw SqlError(QStringLiteral("%1 %2 is gone").arg(table).arg(id));
+        return fromRow(*r);
     });
 }
 
-// blockOn(db.setSetting(key, value))
-void setSetting(AppDb &db, const QString &key, const QString &value)
+qint64 newProject(AppDb &db, const QString &name)
 {
-    db.runBlocking([key, value](Sql &s) {
-        s.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
-    });
+    Project p;
+    p.name = name;
+    blockOn(db.saveProject(p));
+    return *p.id;
 }
 
-// blockOn(db.deleteProject(id))
+qint64 newTodo(AppDb &db, const QString &title, std::optional<qint64> projectId)
+{
+    Todo t;
+    t.title = title;
+    t.projectId = projectId;
+    blockOn(db.saveTodo(t));
+    return *t.id;
+}
+
+void editTodo(AppDb &db, qint64 id, const QString &title, bool done)
+{
+    Todo t = readRecord<Todo>(db, QStringLiteral("todos"), id, &Todo::fromRow);
+    t.title = title;
+    t.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
+    blockOn(db.saveTodo(t));
+}
+
+qint64 newNote(AppDb &db, const QString &text, std::optional<qint64> projectId)
+{
+    Note n;
+    n.text = text;
+    n.projectId = projectId;
+    blockOn(db.saveNote(n));
+    return *n.id;
+}
+
+void editNote(AppDb &db, qint64 id, const QString &text, bool pinned)
+{
+    Note n = readRecord<Note>(db, QStringLiteral("notes"), id, &Note::fromRow);
+    n.text = text;
+    n.pinned = pinned;
+    blockOn(db.saveNote(n));
+}
+
+void deleteTodo(AppDb &db, qint64 id) { blockOn(db.deleteTodo(id)); }
+void deleteNote(AppDb &db, qint64 id) { blockOn(db.deleteNote(id)); }
+void setSetting(AppDb &db, const QString &key, const QString &value) { blockOn(db.setSetting(key, value)); }
+
 void deleteProject(AppDb &db, qint64 id)
 {
+    if (!g_literal)
+        return blockOn(db.deleteProject(id));
     db.runBlocking([id](Sql &s) {
-        asOneWrite(s, [&] {
-            s.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
-            s.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
-            s.exec(QStringLiteral("DELETE FROM notes WHERE projectId = ?"), {id});
-        });
+        s.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
+        s.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
+        s.exec(QStringLiteral("DELETE FROM notes WHERE projectId = ?"), {id});
     });
 }
 
-struct SetRow {
-    int reps;
-    double kg;
-};
-
-// blockOn(db.saveSets(exerciseId, day, sets))
-void saveSets(AppDb &db, qint64 exerciseId, const QString &day, const QList<SetRow> &sets)
+void saveSets(AppDb &db, qint64 exerciseId, const QString &day, const QList<SetLog> &sets)
 {
+    if (!g_literal)
+        return blockOn(db.saveSets(exerciseId, day, sets));
     db.runBlocking([exerciseId, day, sets](Sql &s) {
-        asOneWrite(s, [&] {
-            s.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
-            double top = 0;
-            for (int i = 0; i < sets.size(); ++i) {
-                s.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {exerciseId, day, i, sets[i].reps, QVariant(), sets[i].kg});
-                top = std::max(top, sets[i].kg);
-            }
-            if (sets.isEmpty())
-                s.exec(QStringLiteral("DELETE FROM exercise_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
-            else
-                s.exec(QStringLiteral("INSERT OR REPLACE INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"),
-                       {exerciseId, day, top});
-        });
+        s.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
+        double top = 0;
+        for (int i = 0; i < sets.size(); ++i) {
+            s.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {exerciseId, day, i, *sets[i].reps, QVariant(), sets[i].kg});
+            top = std::max(top, sets[i].kg);
+        }
+        if (sets.isEmpty())
+            s.exec(QStringLiteral("DELETE FROM exercise_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
+        else
+            s.exec(QStringLiteral("INSERT OR REPLACE INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"),
+                   {exerciseId, day, top});
     });
 }
 
@@ -157,25 +167,12 @@ private:
                 .toString();
         });
     }
-    // The row as a record would write it back: its own columns, without the sync stamps.
-    QVariantMap recordRow(const QString &table, qint64 id)
-    {
-        QVariantMap row = m_db.runBlocking([table, id](Sql &s) {
-            auto r = s.queryOne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
-            return r ? r->toMap() : QVariantMap();
-        });
-        row.remove(QStringLiteral("id"));
-        row.remove(QStringLiteral("uid"));
-        if (table != QLatin1String("notes"))
-            row.remove(QStringLiteral("updatedAt"));
-        return row;
-    }
     QString label(const char *what) { return QStringLiteral("%1 %2.%3").arg(QLatin1String(what)).arg(m_round).arg(++m_seq); }
     qint64 pick(const QList<qint64> &from) { return from[int(m_rng.bounded(quint32(from.size())))]; }
-    QVariant someProject()
+    std::optional<qint64> someProject()
     {
         if (m_projects.isEmpty() || m_rng.bounded(2) == 0)
-            return QVariant();
+            return std::nullopt;
         return pick(m_projects);
     }
 
@@ -216,8 +213,7 @@ void Child::newProject()
 {
     const QString name = label("project");
     say({QStringLiteral("begin"), kProjectNew, name});
-    const qint64 id = writes::insertRow(m_db, QStringLiteral("projects"),
-                                        {{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("dev")}});
+    const qint64 id = writes::newProject(m_db, name);
     m_projects << id;
     say({QStringLiteral("done"), kProjectNew, num(id)});
 }
@@ -247,17 +243,9 @@ void Child::deleteProject()
 void Child::newTodo()
 {
     const QString title = label("todo");
-    const QVariant project = someProject();
-    say({QStringLiteral("begin"), kTodoNew, title, project.isNull() ? QString() : project.toString()});
-    const QVariantMap row = {
-        {QStringLiteral("title"), title},           {QStringLiteral("projectId"), project},
-        {QStringLiteral("onDashboard"), 0},         {QStringLiteral("boardCol"), QStringLiteral("backlog")},
-        {QStringLiteral("priority"), 0},            {QStringLiteral("sortOrder"), 0},
-        {QStringLiteral("dueAt"), QVariant()},      {QStringLiteral("completedAt"), QVariant()},
-        {QStringLiteral("createdAt"), nowIso()},    {QStringLiteral("buildId"), QVariant()},
-        {QStringLiteral("recur"), QString()},
-    };
-    const qint64 id = writes::insertRow(m_db, QStringLiteral("todos"), row);
+    const std::optional<qint64> project = someProject();
+    say({QStringLiteral("begin"), kTodoNew, title, project ? num(*project) : QString()});
+    const qint64 id = writes::newTodo(m_db, title, project);
     m_todos << id;
     say({QStringLiteral("done"), kTodoNew, num(id)});
 }
@@ -267,13 +255,10 @@ void Child::editTodo()
     if (m_todos.isEmpty())
         return newTodo();
     const qint64 id = pick(m_todos);
-    QVariantMap row = recordRow(QStringLiteral("todos"), id);
     const QString title = label("todo");
     const bool done = m_rng.bounded(2) == 1;
-    row[QStringLiteral("title")] = title;
-    row[QStringLiteral("completedAt")] = done ? QVariant(nowIso()) : QVariant();
     say({QStringLiteral("begin"), kTodoEdit, num(id), title, done ? QStringLiteral("1") : QStringLiteral("0")});
-    writes::updateRow(m_db, QStringLiteral("todos"), id, row);
+    writes::editTodo(m_db, id, title, done);
     say({QStringLiteral("done"), kTodoEdit});
 }
 
@@ -283,7 +268,7 @@ void Child::deleteTodo()
         return newTodo();
     const qint64 id = pick(m_todos);
     say({QStringLiteral("begin"), kTodoDelete, num(id), uidOf(QStringLiteral("todos"), id)});
-    writes::deleteRow(m_db, QStringLiteral("todos"), id);
+    writes::deleteTodo(m_db, id);
     m_todos.removeAll(id);
     say({QStringLiteral("done"), kTodoDelete});
 }
@@ -291,14 +276,9 @@ void Child::deleteTodo()
 void Child::newNote()
 {
     const QString text = label("note");
-    const QVariant project = someProject();
-    say({QStringLiteral("begin"), kNoteNew, text, project.isNull() ? QString() : project.toString()});
-    const QVariantMap row = {
-        {QStringLiteral("text"), text},       {QStringLiteral("projectId"), project},
-        {QStringLiteral("pinned"), 0},        {QStringLiteral("folder"), QString()},
-        {QStringLiteral("images"), QStringLiteral("[]")}, {QStringLiteral("updatedAt"), nowIso()},
-    };
-    const qint64 id = writes::insertRow(m_db, QStringLiteral("notes"), row);
+    const std::optional<qint64> project = someProject();
+    say({QStringLiteral("begin"), kNoteNew, text, project ? num(*project) : QString()});
+    const qint64 id = writes::newNote(m_db, text, project);
     m_notes << id;
     say({QStringLiteral("done"), kNoteNew, num(id)});
 }
@@ -308,14 +288,10 @@ void Child::editNote()
     if (m_notes.isEmpty())
         return newNote();
     const qint64 id = pick(m_notes);
-    QVariantMap row = recordRow(QStringLiteral("notes"), id);
     const QString text = label("note");
     const bool pinned = m_rng.bounded(2) == 1;
-    row[QStringLiteral("text")] = text;
-    row[QStringLiteral("pinned")] = pinned ? 1 : 0;
-    row[QStringLiteral("updatedAt")] = nowIso();
     say({QStringLiteral("begin"), kNoteEdit, num(id), text, pinned ? QStringLiteral("1") : QStringLiteral("0")});
-    writes::updateRow(m_db, QStringLiteral("notes"), id, row);
+    writes::editNote(m_db, id, text, pinned);
     say({QStringLiteral("done"), kNoteEdit});
 }
 
@@ -325,7 +301,7 @@ void Child::deleteNote()
         return newNote();
     const qint64 id = pick(m_notes);
     say({QStringLiteral("begin"), kNoteDelete, num(id), uidOf(QStringLiteral("notes"), id)});
-    writes::deleteRow(m_db, QStringLiteral("notes"), id);
+    writes::deleteNote(m_db, id);
     m_notes.removeAll(id);
     say({QStringLiteral("done"), kNoteDelete});
 }
@@ -348,14 +324,17 @@ void Child::saveSets()
         return setting();
     const qint64 exercise = pick(m_exercises);
     const QString day = dayKey(QDate(2026, 3, 1).addDays(m_rng.bounded(5)));
-    QList<writes::SetRow> sets;
+    QList<SetLog> sets;
     QStringList shown;
     const int n = int(m_rng.bounded(5));
     for (int i = 0; i < n; ++i) {
         // Multiples of 2.5 kg print and read back exactly.
-        writes::SetRow s{int(m_rng.bounded(1, 21)), m_rng.bounded(81) * 2.5};
+        SetLog s;
+        s.idx = i;
+        s.reps = int(m_rng.bounded(1, 21));
+        s.kg = m_rng.bounded(81) * 2.5;
         sets << s;
-        shown << QStringLiteral("%1:%2").arg(s.reps).arg(s.kg);
+        shown << QStringLiteral("%1:%2").arg(*s.reps).arg(s.kg);
     }
     const QString replaced = m_db.runBlocking([exercise, day](Sql &s) {
         QStringList out;
@@ -382,7 +361,7 @@ int main(int argc, char **argv)
     const quint32 seed = quint32(std::strtoul(argv[2], nullptr, 10));
     for (int i = 3; i < argc; ++i)
         if (QByteArray(argv[i]) == "--literal")
-            g_atomic = false;
+            g_literal = true;
     try {
         AppDb &db = AppDb::instance();
         db.runBlocking([](Sql &) {}); // opens the file, creating or upgrading it

@@ -22,7 +22,12 @@ QString jsonString(const QString &s)
     QString out;
     out.reserve(s.size() + 2);
     out += QLatin1Char('"');
-    for (QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        // Half of a surrogate pair on its own (JSON from elsewhere may escape one) has no UTF-8
+        // form: written raw it would come back as U+FFFD, so it keeps its escape.
+        const bool lone = (c.isHighSurrogate() && !(i + 1 < s.size() && s[i + 1].isLowSurrogate())) ||
+                          (c.isLowSurrogate() && !(i > 0 && s[i - 1].isHighSurrogate()));
         switch (c.unicode()) {
         case '"': out += QStringLiteral("\\\""); break;
         case '\\': out += QStringLiteral("\\\\"); break;
@@ -32,7 +37,7 @@ QString jsonString(const QString &s)
         case '\b': out += QStringLiteral("\\b"); break;
         case '\f': out += QStringLiteral("\\f"); break;
         default:
-            if (c.unicode() < 0x20)
+            if (c.unicode() < 0x20 || lone)
                 out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
             else
                 out += c;

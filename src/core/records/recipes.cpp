@@ -11,8 +11,16 @@ namespace vexo {
 
 QString Nutrition::label() const
 {
-    // Halves away from zero; going through an integer avoids "-0".
-    auto n = [](double v) { return QString::number(qint64(std::round(v))); };
+    // Halves away from zero; going through an integer avoids "-0". Sums beyond any integer
+    // (absurd stored amounts) are written out as they are; a sum that overflowed shows 0.
+    auto n = [](double v) {
+        if (!std::isfinite(v))
+            return QStringLiteral("0");
+        const double r = std::round(v);
+        if (!(r >= -0x1p63 && r < 0x1p63))
+            return QString::number(r, 'f', 0);
+        return QString::number(qint64(r));
+    };
     return n(kcal) + QStringLiteral(" kcal \u00B7 ") + n(protein) + QStringLiteral(" P \u00B7 ") + n(carbs) +
            QStringLiteral(" C \u00B7 ") + n(fat) + QStringLiteral(" F");
 }

@@ -2,6 +2,8 @@
 
 #include "core/records/moment_cols.h"
 
+#include <algorithm>
+
 namespace vexo {
 
 QString repeatRuleName(RepeatRule r)
@@ -77,7 +79,7 @@ QDateTime Reminder::_step(const QDateTime &moment) const
 {
     // Day and week steps count calendar days, so the wall-clock time survives a daylight-saving
     // change instead of drifting by an hour (and a daily step never lands on the same day).
-    const int n = int(std::max<qint64>(1, interval));
+    const int n = int(std::clamp<qint64>(interval, 1, kMaxRepeatInterval));
     switch (repeat) {
     case RepeatRule::none: return moment;
     case RepeatRule::daily: return moment.addDays(1);
@@ -99,14 +101,25 @@ QDateTime Reminder::_step(const QDateTime &moment) const
     return moment;
 }
 
+namespace {
+// Stored moments have four-digit years; a step past them would leave a row nobody can read.
+bool storable(const QDateTime &t) { return t.isValid() && t.date().year() >= 1 && t.date().year() <= 9999; }
+} // namespace
+
 void Reminder::advance()
 {
     if (repeat == RepeatRule::none)
         return;
     const QDateTime now = Clock::current();
-    QDateTime t = _step(remindAt);
-    for (int i = 0; i < 5000 && !(t > now); ++i)
-        t = _step(t);
+    QDateTime t = remindAt;
+    for (int i = 0; i <= 5000; ++i) {
+        const QDateTime next = _step(t);
+        if (!storable(next))
+            break; // keeps the last moment that can be stored, as the step bound does
+        t = next;
+        if (t > now)
+            break;
+    }
     remindAt = t;
     notifiedAt.reset();
 }
@@ -139,8 +152,9 @@ Reminder Reminder::fromRow(const Row &r)
     if (auto c = readOptMoment(r, u"createdAt"))
         m.createdAt = *c;
     m.repeat = parseRepeatRule(r.text(u"repeat"));
-    // Rows can arrive by sync or import; a step of zero or less would never move on.
-    m.interval = std::max<qint64>(1, r.integer(u"interval", 1));
+    // Rows can arrive by sync or import: a step of zero or less would never move on, and one
+    // beyond what the editor allows could step past the calendar. Clamped as the editor does.
+    m.interval = std::clamp<qint64>(r.integer(u"interval", 1), 1, kMaxRepeatInterval);
     m.unit = parseRepeatUnit(r.text(u"repeatUnit"));
     return m;
 }

@@ -18,6 +18,9 @@ enum class RepeatUnit { days, weeks, months };
 QString repeatUnitName(RepeatUnit u);
 RepeatUnit parseRepeatUnit(const QString &text); // exact name, else days
 
+// The editor clamps the custom rule's step count to 1..999; reads and steps keep to it too.
+inline constexpr qint64 kMaxRepeatInterval = 999;
+
 struct Reminder {
     std::optional<qint64> id;
     QString title;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <limits>
 
 namespace vexo {
 
@@ -50,6 +51,17 @@ bool readNumber(const QJsonObject &o, const char *key, std::optional<double> &ou
     out = v.toDouble();
     return true;
 }
+// A count truncated to an integer; false when it lies outside what an int holds.
+bool toCount(const std::optional<double> &v, std::optional<int> &out)
+{
+    if (!v || !std::isfinite(*v))
+        return true;
+    const double t = std::trunc(*v);
+    if (t < std::numeric_limits<int>::min() || t > std::numeric_limits<int>::max())
+        return false;
+    out = int(t);
+    return true;
+}
 } // namespace
 
 QList<PlanSet> decodePlan(const QString &text)
@@ -66,10 +78,9 @@ QList<PlanSet> decodePlan(const QString &text)
         if (!readNumber(o, "r", r) || !readNumber(o, "s", s) || !readNumber(o, "k", k))
             return {};
         PlanSet p;
-        if (r && std::isfinite(*r))
-            p.r = int(std::trunc(*r));
-        if (s && std::isfinite(*s))
-            p.s = int(std::trunc(*s));
+        if (!toCount(r, p.r) || !toCount(s, p.s))
+            return {}; // a count no set could have: a bad element
+
         p.k = k.value_or(0);
         plan.append(p);
     }
@@ -128,8 +139,11 @@ RoutineItem RoutineItem::fromRow(const Row &r)
     it.id = r.optInteger(u"id");
     it.day = int(requireInteger(r, u"day"));
     it.exerciseId = requireInteger(r, u"exerciseId");
-    it.sets = int(r.integer(u"sets", 3));
-    it.reps = int(r.integer(u"reps", 10));
+    // A count beyond any routine (from sync or import) reads as the column's default: expanding
+    // millions of planned sets would stall the view that shows them.
+    const qint64 sets = r.integer(u"sets", 3), reps = r.integer(u"reps", 10);
+    it.sets = sets <= kMaxPlannedSets ? int(std::max<qint64>(sets, 0)) : 3;
+    it.reps = reps >= std::numeric_limits<int>::min() && reps <= std::numeric_limits<int>::max() ? int(reps) : 10;
     it.plan = decodePlan(r.text(u"plan"));
     return it;
 }

@@ -40,6 +40,9 @@ struct PlanSet {
 QList<PlanSet> decodePlan(const QString &text);
 QString encodePlan(const QList<PlanSet> &plan);
 
+// The most sets a routine item expands to when it has no plan; a stored count above it reads as 3.
+inline constexpr qint64 kMaxPlannedSets = 100;
+
 struct RoutineItem {
     std::optional<qint64> id;
     int day = 0; // 0 = every day; 1..7 = Monday..Sunday
