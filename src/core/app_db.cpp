@@ -101,7 +101,10 @@ AppDb::AppDb()
 AppDb::~AppDb()
 {
     // The connection belongs to the worker; close it there, after the jobs still queued.
-    submitRaw([this] { m_conn.reset(); }).waitForFinished();
+    submitRaw([this] {
+        m_side.reset();
+        m_conn.reset();
+    }).waitForFinished();
     m_worker.reset();
 }
 
@@ -214,7 +217,10 @@ QCoro::Task<> AppDb::db()
 
 QCoro::Task<> AppDb::close()
 {
-    auto closing = submitRaw([this] { m_conn.reset(); });
+    auto closing = submitRaw([this] {
+        m_side.reset();
+        m_conn.reset();
+    });
     co_await closing;
 }
 
@@ -225,9 +231,25 @@ Sql &AppDb::connection()
     return *m_conn;
 }
 
+Sql *AppDb::sideReader()
+{
+    if (!m_side && m_conn) {
+        try {
+            auto side = std::make_unique<Sql>(dbPath(), Sql::Mode::ReadOnly);
+            sqlite3_busy_timeout(side->handle(), 5000);
+            side->execScript(QStringLiteral("PRAGMA cache_size = -65536")); // as the main connection
+            m_side = std::move(side);
+        } catch (const SqlError &) {
+            // the caller reads on the main connection instead
+        }
+    }
+    return m_side.get();
+}
+
 void AppDb::openOnWorker()
 {
     // Initialise the engine the way every open does: an in-memory database, opened and closed.
+    prepareEngine();
     {
         sqlite3 *mem = nullptr;
         sqlite3_open(":memory:", &mem);
@@ -262,6 +284,9 @@ void AppDb::openOnWorker()
             conn->exec(QStringLiteral("DELETE FROM sync_guard"));
     } catch (const SqlError &) {
     }
+    // Up to 64 MiB of pages stay cached between reads: the alert list and the dashboard scan whole
+    // tables, which the engine's 2 MiB default would re-read from the file on every refresh.
+    conn->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
 }

@@ -16,8 +16,39 @@ QString localIso(const QDateTime &t)
 
 QString nowIso() { return localIso(Clock::current()); }
 
+namespace {
+
+// The form every moment is written in ("yyyy-MM-ddTHH:mm:ss.zzz", or six fraction digits): read
+// by hand, since record lists parse thousands of these and the general pattern costs far more.
+std::optional<std::optional<QDateTime>> parseStoredForm(const QString &text)
+{
+    static constexpr char16_t shape[] = u"0000-00-00T00:00:00.000000";
+    const qsizetype n = text.size();
+    if (n != 23 && n != 26)
+        return std::nullopt;
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (shape[i] == u'0' ? (c[i] < u'0' || c[i] > u'9') : c[i] != shape[i])
+            return std::nullopt;
+    const auto num = [c](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i)
+            v = v * 10 + (c[i] - u'0');
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::optional<QDateTime>();
+    return std::optional<QDateTime>(QDateTime(date, time));
+}
+
+} // namespace
+
 std::optional<QDateTime> parseLocalIso(const QString &text)
 {
+    if (auto quick = parseStoredForm(text))
+        return *quick;
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(Z|[+-]\d{2}:?\d{2})?$)"));
     const auto m = re.match(text.trimmed());

@@ -1,6 +1,7 @@
 #include "core/sqlite.h"
 
 #include <QRegularExpression>
+#include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -388,8 +389,52 @@ Row Stmt::row(const std::shared_ptr<const QStringList> &names) const
 
 // ---- Sql ----
 
+void prepareEngine()
+{
+    // Memory statistics cost a global lock on every allocation, which connections working on two
+    // threads would fight over; nothing here reads them. Only takes effect before the engine's
+    // first use, so every open comes through here first.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    Q_UNUSED(configured);
+}
+
+namespace {
+
+// is_stored_moment(x): 1 when x is text in the form moments are stored in
+// ("yyyy-MM-ddTHH:mm:ss.zzz", or with six fraction digits), for which text order is time order.
+// Queries use it to leave out rows by a text comparison; a GLOB with character classes does the
+// same at several times the cost per row.
+void isStoredMoment(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    static constexpr char shape[] = "0000-00-00T00:00:00.000000";
+    int ok = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const unsigned char *t = sqlite3_value_text(argv[0]);
+        const int n = sqlite3_value_bytes(argv[0]);
+        ok = t && (n == 23 || n == 26);
+        for (int i = 0; ok && i < n; ++i)
+            ok = shape[i] == '0' ? (t[i] >= '0' && t[i] <= '9') : t[i] == static_cast<unsigned char>(shape[i]);
+    }
+    sqlite3_result_int(ctx, ok);
+}
+
+// is_int32(x): 1 when x is stored as an integer that fits 32 bits, the values records read as
+// they stand; typeof() and two range tests cost several times as much per row.
+void isInt32(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    int ok = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        ok = v >= INT32_MIN && v <= INT32_MAX;
+    }
+    sqlite3_result_int(ctx, ok);
+}
+
+} // namespace
+
 Sql::Sql(const QString &path, Mode mode) : m_path(path)
 {
+    prepareEngine();
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     flags |= SQLITE_OPEN_NOMUTEX; // one thread uses a connection at a time
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
@@ -400,6 +445,10 @@ Sql::Sql(const QString &path, Mode mode) : m_path(path)
         throw SqlError(QStringLiteral("Could not open the database %1: %2").arg(path, msg), rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_create_function_v2(m_db, "is_stored_moment", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &isStoredMoment, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "is_int32", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &isInt32, nullptr, nullptr, nullptr);
 }
 
 Sql::~Sql()

@@ -17,6 +17,9 @@ struct sqlite3_stmt;
 
 namespace vexo {
 
+// Engine-wide settings, applied once before the first connection opens.
+void prepareEngine();
+
 // An error from the database layer; a QException so that it crosses the worker's futures.
 class SqlError : public QException {
 public:

@@ -6,6 +6,8 @@
 #include "core/money.h"
 #include "core/record_io.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace vexo
 {
 
@@ -37,15 +39,9 @@ std::optional<QString> readSetting(Sql &sql, const QString &key)
 // would drop anyway; anything the SQL cannot judge safely (odd text, mistyped columns) is read
 // and left to those rules.
 
-// The stored form of a moment: for it, text order is time order (up to a clock change) and the
-// first ten characters are the date.
-QString storedMoment(const QString &col)
-{
-    static const QString millis =
-        QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]."
-                       "[0-9][0-9][0-9]");
-    return QStringLiteral("(%1 GLOB '%2' OR %1 GLOB '%2[0-9][0-9][0-9]')").arg(col, millis);
-}
+// The stored form of a moment (is_stored_moment, a function of the store's connection): for it,
+// text order is time order (up to a clock change) and the first ten characters are the date.
+QString storedMoment(const QString &col) { return QStringLiteral("is_stored_moment(%1)").arg(col); }
 
 // Open general reminders up to the lead time, in remindAt order. The text bound is a day wider
 // than the lead time (clock changes, microseconds), and forms other than the stored one are
@@ -59,18 +55,19 @@ const QString kRemindersQuery =
 // than the eight days an alert can be away. A renewing payment falls on the start's day of the
 // month (yearly: also its month), or on a month's last day when the start's day is past it (the
 // 29th to the 31st); a start in the window or later pays on the start; one that does not renew
-// pays on its last day. Dates not in the stored form are always read.
+// pays on its last day. :days has bit d set when day d of a month falls in the window, and bits
+// 29 up when a month ends in it. Dates not in the stored form are always read.
 const QString kPaymentInWindow =
     QStringLiteral(
         "(NOT %1 OR substr(startDate, 1, 10) >= :lo"
-        " OR CAST(substr(startDate, 9, 2) AS INTEGER) IN (:d0, :d1, :d2, :d3, :d4, :d5, :d6, :d7, :d8, :d9, :d10)"
-        " OR (:monthEnd AND CAST(substr(startDate, 9, 2) AS INTEGER) >= 29)"
+        " OR (:days >> min(CAST(substr(startDate, 9, 2) AS INTEGER), 62)) & 1"
         " OR (willNotRenew IS NOT 0 AND (NOT %2 OR substr(endDate, 1, 10) BETWEEN :lo AND :hi)))")
         .arg(storedMoment(QStringLiteral("startDate")), storedMoment(QStringLiteral("endDate")));
-constexpr int kWindowDays = 11; // the eleven :d parameters
+constexpr int kWindowDays = 11;
 
-// A status that is null (or a blob) reads as "Active".
-const QString kActiveSubs = QStringLiteral("(status = 'Active' OR typeof(status) IN ('null', 'blob'))");
+// A status that is null (or a blob) reads as "Active". Every blob sorts at or after the empty
+// one, and nothing else does.
+const QString kActiveSubs = QStringLiteral("(status = 'Active' OR coalesce(status, x'') >= x'')");
 // A cycle reads as yearly only when it is text beginning with y or Y.
 const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle GLOB '[yY]*')");
 
@@ -78,14 +75,20 @@ const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle G
 // are left out (the record reads other values its own way).
 const QString kSeriesQuery = QStringLiteral(
     "SELECT * FROM media WHERE type = 'Series' AND NOT ("
-    "typeof(currentSeason) = 'integer' AND typeof(totalSeasons) = 'integer' "
-    "AND currentSeason BETWEEN -2147483648 AND 2147483647 AND totalSeasons BETWEEN -2147483648 AND 2147483647 "
+    "is_int32(currentSeason) AND is_int32(totalSeasons) "
     "AND NOT (currentSeason >= 1 AND currentSeason < totalSeasons)"
     ") ORDER BY name COLLATE NOCASE");
+
+// Events of the next two weeks (the same range as the store's eventsInRange) that are not plainly
+// booked: a booked flag stored as anything but the integer 1 is left to the record.
+const QString kEventsQuery =
+    QStringLiteral("SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? "
+                   "AND NOT (typeof(booked) = 'integer' AND booked = 1) ORDER BY startAt");
 
 struct Candidates {
     QList<Reminder> reminders;
     QList<QPair<Subscription, qint64>> renewals;
+    QList<EventItem> events;
     QList<MediaItem> series;
 };
 
@@ -188,19 +191,43 @@ QCoro::Task<QList<PortalAlert>> AlertsService::compute()
 QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
 {
     AppDb &db = AppDb::instance();
-    // Switches, reminders, renewals and series in one trip to the worker; the subscription rules
-    // run there too, since every active subscription has to be looked at.
-    auto job = db.run([now](Sql &sql) {
+    // One trip to the worker. Reminders, events and series are read on the store's second
+    // connection on a pool thread while the worker reads subscriptions: every table is scanned
+    // whole, and the two halves take about as long. The subscription rules run there too, since
+    // every active subscription has to be looked at.
+    auto job = db.run([now, &db](Sql &sql) {
         Candidates c;
         const bool seasons = switchOn(readSetting(sql, kSeasonsKey), false);
         const bool monthly = switchOn(readSetting(sql, kMonthlyKey), false);
         const bool yearly = switchOn(readSetting(sql, kYearlyKey), true);
 
-        const QString bound = localIso(now.addSecs(kReminderLeadSecs).addDays(1));
-        for (Reminder &r :
-             queryRecords<Reminder>(sql, QStringLiteral("reminders"), kRemindersQuery, {bound}, &Reminder::fromRow))
-            if (reminderAlert(r, now))
-                c.reminders.append(std::move(r));
+        struct Side {
+            Candidates found;
+            std::exception_ptr error;
+        };
+        const auto readSide = [now, seasons](Sql &conn) {
+            Side out;
+            try {
+                const QString bound = localIso(now.addSecs(kReminderLeadSecs).addDays(1));
+                for (Reminder &r : queryRecords<Reminder>(conn, QStringLiteral("reminders"), kRemindersQuery, {bound},
+                                                          &Reminder::fromRow))
+                    if (reminderAlert(r, now))
+                        out.found.reminders.append(std::move(r));
+                out.found.events = queryRecords<EventItem>(conn, QStringLiteral("events"), kEventsQuery,
+                                                           {localIso(now.addDays(14)), localIso(now)},
+                                                           &EventItem::fromRow);
+                if (seasons)
+                    out.found.series =
+                        queryRecords<MediaItem>(conn, QStringLiteral("media"), kSeriesQuery, {}, &MediaItem::fromRow);
+            } catch (...) {
+                out.error = std::current_exception();
+            }
+            return out;
+        };
+        Sql *side = db.sideReader();
+        QFuture<Side> sideJob;
+        if (side)
+            sideJob = QtConcurrent::run([side, readSide] { return readSide(*side); });
 
         if (monthly || yearly) {
             QString where = kActiveSubs + QStringLiteral(" AND ") + kPaymentInWindow;
@@ -208,28 +235,33 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
                 where += (yearly ? QStringLiteral(" AND ") : QStringLiteral(" AND NOT ")) + kYearlyCycle;
             const QString query = QStringLiteral("SELECT * FROM subscriptions WHERE ") + where +
                                   QStringLiteral(" ORDER BY name COLLATE NOCASE");
-            // Parameters in order of first use: lo, the days of the month, monthEnd, hi.
             const QDate lo = now.date().addDays(-1);
-            QVariantList params{dayKey(lo)};
-            bool monthEnd = false;
+            constexpr quint64 kLateDays = ((quint64(1) << 63) - 1) & ~((quint64(1) << 29) - 1); // bits 29 to 62
+            quint64 monthDays = 0;
             for (int i = 0; i < kWindowDays; ++i) {
                 const QDate d = lo.addDays(i);
-                params << d.day();
-                monthEnd = monthEnd || d.day() == d.daysInMonth();
+                monthDays |= quint64(1) << d.day();
+                if (d.day() == d.daysInMonth())
+                    monthDays |= kLateDays;
             }
-            params << (monthEnd ? 1 : 0) << dayKey(lo.addDays(kWindowDays - 1));
+            const QVariantList params{dayKey(lo), qint64(monthDays), dayKey(lo.addDays(kWindowDays - 1))};
             for (Subscription &s : queryRecords<Subscription>(sql, QStringLiteral("subscriptions"), query, params,
                                                               &Subscription::fromRow))
                 if (const auto days = renewalDays(s, now, monthly, yearly))
                     c.renewals.append({std::move(s), *days});
         }
 
-        if (seasons)
-            c.series = queryRecords<MediaItem>(sql, QStringLiteral("media"), kSeriesQuery, {}, &MediaItem::fromRow);
+        // Waiting on a side job that has not started yet runs it here, which is as correct.
+        Side rest = side ? sideJob.result() : readSide(sql);
+        if (rest.error)
+            std::rethrow_exception(rest.error);
+        c.reminders = std::move(rest.found.reminders);
+        c.events = std::move(rest.found.events);
+        c.series = std::move(rest.found.series);
         return c;
     });
+
     const Candidates c = co_await job;
-    const QList<EventItem> events = co_await db.eventsInRange(now, now.addDays(14));
 
     QList<PortalAlert> out;
     for (const Reminder &r : c.reminders)
@@ -237,7 +269,7 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
             out.append(std::move(*a));
     for (const auto &[s, days] : c.renewals)
         out.append(renewalAlert(s, days));
-    for (const EventItem &e : events)
+    for (const EventItem &e : c.events)
         if (auto a = eventAlert(e, now))
             out.append(std::move(*a));
     for (const MediaItem &m : c.series)

@@ -79,6 +79,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-29"},
                       PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
 
+// The next payment found by walking every cycle from the start, one by one.
+std::optional<QDate> walkedPayment(const QDate &start, bool yearly, const QDate &today)
+{
+    QDate d = start;
+    for (int n = 1; d < today && n <= 1200; ++n)
+        d = yearly ? start.addYears(n) : start.addMonths(n);
+    return d;
+}
+
+TEST(SubscriptionTest, NextPaymentMatchesWalkingEveryCycle)
+{
+    // Starts on every day of three years (month ends, leap days), seen from days around and long
+    // after them, and from past the 100-year cap.
+    const QList<QDate> todays{QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2025, 3, 1),
+                              QDate(2026, 12, 31), QDate(2031, 7, 15), QDate(2140, 1, 1)};
+    for (QDate start(2023, 1, 1); start < QDate(2026, 1, 1); start = start.addDays(1))
+        for (const bool yearly : {false, true}) {
+            Subscription s;
+            s.cycle = yearly ? QStringLiteral("Yearly") : QStringLiteral("Monthly");
+            s.startDate = start.startOfDay();
+            for (const QDate &today : todays)
+                ASSERT_EQ(s.nextPaymentOn(today), walkedPayment(start, yearly, today))
+                    << qPrintable(start.toString(Qt::ISODate)) << " " << yearly << " "
+                    << qPrintable(today.toString(Qt::ISODate));
+        }
+}
+
 TEST(SubscriptionTest, EndingPausedCostsAndOneStep)
 {
     const QDate today(2026, 3, 15);

@@ -107,3 +107,38 @@ TEST(Sql, RowsReadInPlaceReadLikeCopiedRowsAndCopiesOutliveTheStep)
     EXPECT_EQ(readAll(kept[0]), readAll(copied[0]));
     EXPECT_EQ(kept[1].toMap(), copied[1].toMap());
 }
+
+TEST(Sql, QueryHelperFunctions)
+{
+    Sql db(QStringLiteral(":memory:"));
+    const auto ask = [&db](const char *call, const QVariant &v) {
+        return db.scalar(QStringLiteral("SELECT %1(?)").arg(QLatin1String(call)), {v}).toInt();
+    };
+    struct Case {
+        QVariant value;
+        int storedMoment;
+        int int32;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2026-06-09T10:00:00.000"), 1, 0},
+        {QStringLiteral("2026-06-09T10:00:00.000123"), 1, 0},
+        {QStringLiteral("2026-06-09T10:00:00.0001"), 0, 0},  // neither three nor six fraction digits
+        {QStringLiteral("2026-06-09 10:00:00.000"), 0, 0},   // a space for the T
+        {QStringLiteral("2026-06-09T10:00:00.00Z"), 0, 0},   // a zone in place of a digit
+        {QStringLiteral(" 2026-06-09T10:00:00.00"), 0, 0},
+        {QStringLiteral("2026-06-09T1a:00:00.000"), 0, 0},
+        {QStringLiteral("2026-06-09"), 0, 0},
+        {QByteArray("2026-06-09T10:00:00.000"), 0, 0},       // a blob is not text
+        {QVariant(), 0, 0},
+        {qint64(20260609), 0, 1},
+        {qint64(2147483647), 0, 1},
+        {qint64(-2147483648LL), 0, 1},
+        {qint64(2147483648LL), 0, 0},
+        {3.0, 0, 0},
+        {QStringLiteral("3"), 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ask("is_stored_moment", c.value), c.storedMoment) << qPrintable(c.value.toString());
+        EXPECT_EQ(ask("is_int32", c.value), c.int32) << qPrintable(c.value.toString());
+    }
+}

@@ -3,6 +3,8 @@
 #include "services/alerts_service.h"
 #include "support/test_env.h"
 
+#include <QFile>
+
 #include <ostream>
 #include <sstream>
 
@@ -447,6 +449,17 @@ TEST_F(AlertsCompute, ReadsAfreshAtTheClocksMoment)
     EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("Dentist | Reminder due soon")});
 }
 
+TEST_F(AlertsCompute, ReadsTheFileOpenNowAfterTheStoreWasClosed)
+{
+    addReminder(QStringLiteral("Old"), kNow.addSecs(-60));
+    addEvent(QStringLiteral("Old trip"), kNow.addDays(2));
+    EXPECT_EQ(compute().size(), 2);
+    blockOn(store().close());
+    ASSERT_TRUE(QFile::remove(store().dbPath()));
+    addReminder(QStringLiteral("New"), kNow.addSecs(-60)); // opens a new, empty file
+    EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("New | Reminder overdue")});
+}
+
 TEST_F(AlertsCompute, OpenCenterRequestStartsOff)
 {
     EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);
@@ -538,7 +551,10 @@ protected:
                 const QVariant cycle = i % 23 == 0   ? QVariant()
                                        : i % 29 == 0 ? QVariant(7)
                                                      : QVariant(cycles[i % cycles.size()]);
-                const QVariant status = i % 19 == 0 ? QVariant() : QVariant(statuses[(i / 3) % statuses.size()]);
+                const QVariant status = i % 19 == 0   ? QVariant()
+                                        : i % 43 == 0 ? QVariant(QByteArray("Active")) // a blob
+                                        : i % 47 == 0 ? QVariant(1)
+                                                      : QVariant(statuses[(i / 3) % statuses.size()]);
                 // Starts over four years back and a few ahead, in several forms.
                 const QDate start = now.date().addDays(i % 2 ? 20 - i % 400 : -((i * 7) % 1500));
                 const QDate last = now.date().addDays(i % 10 - 3);
@@ -569,7 +585,11 @@ protected:
                 const QDateTime evStart = now.addSecs(qint64(i - 100) * 3011);
                 sql.exec(QStringLiteral("INSERT INTO events (title, startAt, endAt, booked) VALUES (?, ?, ?, ?)"),
                          {QStringLiteral("E%1").arg(i), localIso(evStart),
-                          i % 4 == 0 ? QVariant(localIso(evStart.addDays(3))) : QVariant(), i % 5 == 0 ? 1 : 0});
+                          i % 4 == 0 ? QVariant(localIso(evStart.addDays(3))) : QVariant(),
+                          i % 5 == 0   ? QVariant(1)
+                          : i % 7 == 0 ? QVariant(1.0)
+                          : i % 9 == 0 ? QVariant(QStringLiteral("1"))
+                                       : QVariant(0)});
 
                 const QVariantList seasonsOf[] = {{2, 3},
                                                   {0, 3},

@@ -205,7 +205,14 @@ std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
     const QDate start = startDate->date();
     const bool y = yearly();
     QDate d = start;
-    for (int n = 1; d < today && n <= 1200; ++n)
+    int n = 1;
+    if (d < today) {
+        // Every payment before the cycle ahead of today's is past: begin the walk there.
+        const int gap = y ? today.year() - start.year() - 1
+                          : (today.year() - start.year()) * 12 + today.month() - start.month() - 1;
+        n = std::clamp(gap, 1, 1200);
+    }
+    for (; d < today && n <= 1200; ++n)
         d = y ? start.addYears(n) : start.addMonths(n);
     return d;
 }
