@@ -237,7 +237,9 @@ Sql *AppDb::sideReader()
         try {
             auto side = std::make_unique<Sql>(dbPath(), Sql::Mode::ReadOnly);
             sqlite3_busy_timeout(side->handle(), 5000);
-            side->execScript(QStringLiteral("PRAGMA cache_size = -65536")); // as the main connection
+            // It serves whole-table reads of a few tables (the alert list's); 64 MiB holds them
+            // between refreshes even with 100k rows each.
+            side->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
             m_side = std::move(side);
         } catch (const SqlError &) {
             // the caller reads on the main connection instead
@@ -284,9 +286,10 @@ void AppDb::openOnWorker()
             conn->exec(QStringLiteral("DELETE FROM sync_guard"));
     } catch (const SqlError &) {
     }
-    // Up to 64 MiB of pages stay cached between reads: the alert list and the dashboard scan whole
-    // tables, which the engine's 2 MiB default would re-read from the file on every refresh.
-    conn->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    // Up to 16 MiB of pages stay cached between reads, eight times the engine's default: a table
+    // of 100k rows that is scanned on every refresh stays in memory; larger reads still pass
+    // through without holding on to more.
+    conn->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
 }

@@ -19,6 +19,7 @@
 #include "ui/tray_notifier.h"
 #include "ui/window_bounds.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QLocale>
@@ -124,6 +125,10 @@ QCoro::Task<> startup()
     // The fonts (and the toolkit's font database behind them) load while the database opens;
     // the theme below waits for them.
     (void)QtConcurrent::run(loadVexoFonts);
+    // The first text widget asks the session bus whether an accessibility bus is there; connecting
+    // to the session bus (or starting one, where none runs) takes tens of milliseconds. Connected
+    // here, meanwhile, it is ready by then.
+    (void)QtConcurrent::run([] { (void)QDBusConnection::sessionBus().isConnected(); });
 
     co_await BootTrace::step(QStringLiteral("db open"), openDatabase());
 
