@@ -10,6 +10,22 @@
 
 namespace vexo {
 
+QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<> write)
+{
+    busy = true;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        if (owner)
+            busy = false;
+        throw;
+    }
+    if (!owner)
+        co_return false;
+    busy = false;
+    co_return true;
+}
+
 QColor swatchColor(const Swatch &s)
 {
     if (!s.isPalette())

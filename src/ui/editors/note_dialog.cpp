@@ -442,18 +442,9 @@ QCoro::Task<> NoteDialog::save()
     n.pinned = m_pinned;
     n.images = m_images;
     n.folder = m_folder->text().trimmed();
-    QPointer<NoteDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveNote(n);
-    } catch (...) {
-        if (self)
-            self->m_busy = false;
-        throw;
-    }
-    if (self) {
+    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(n));
+    if (co_await std::move(saving)) {
         m_note = n;
-        m_busy = false;
         accept();
     }
 }
@@ -462,19 +453,9 @@ QCoro::Task<> NoteDialog::remove()
 {
     if (!m_note || !m_note->id || m_busy)
         co_return;
-    QPointer<NoteDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().deleteNote(*m_note->id);
-    } catch (...) {
-        if (self)
-            self->m_busy = false;
-        throw;
-    }
-    if (self) {
-        m_busy = false;
+    auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteNote(*m_note->id));
+    if (co_await std::move(removing))
         accept();
-    }
 }
 
 // ---------------- viewer ----------------
@@ -666,18 +647,9 @@ QCoro::Task<> NoteViewer::toggle(int line)
         co_return;
     Note next = m_note;
     next.text = *text;
-    QPointer<NoteViewer> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveNote(next);
-    } catch (...) {
-        if (self)
-            self->m_busy = false;
-        throw;
-    }
-    if (!self)
+    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(next));
+    if (!co_await std::move(saving))
         co_return;
-    m_busy = false;
     m_note = next;
     rebuild();
 }

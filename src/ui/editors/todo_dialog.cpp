@@ -355,18 +355,9 @@ QCoro::Task<> TodoDialog::save()
     t.buildId = m_buildId;
     t.onDashboard = m_hasProject ? m_onDashboard : false;
     t.recur = m_recur.format();
-    QPointer<TodoDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveTodo(t);
-    } catch (...) {
-        if (self)
-            self->m_busy = false;
-        throw;
-    }
-    if (self) {
+    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveTodo(t));
+    if (co_await std::move(saving)) {
         m_todo = t;
-        m_busy = false;
         accept();
     }
 }
@@ -375,19 +366,9 @@ QCoro::Task<> TodoDialog::remove()
 {
     if (!m_todo || !m_todo->id || m_busy)
         co_return;
-    QPointer<TodoDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().deleteTodo(*m_todo->id);
-    } catch (...) {
-        if (self)
-            self->m_busy = false;
-        throw;
-    }
-    if (self) {
-        m_busy = false;
+    auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteTodo(*m_todo->id));
+    if (co_await std::move(removing))
         done(QDialog::Accepted);
-    }
 }
 
 QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::optional<qint64> projectId)
