@@ -5,13 +5,13 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "summary_reporter.h"
 #include "services/alerts_service.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 
@@ -193,19 +193,11 @@ BENCHMARK(BM_AlertsCompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_AlertsFromFullLists)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-class SummaryReporter : public benchmark::ConsoleReporter
+class AlertsReporter : public bench::SummaryReporter
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+protected:
+    void summary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         const double defaults = timeOf("BM_AlertsCompute/0/");
         const double all = timeOf("BM_AlertsCompute/1/");
         const double raw = timeOf("BM_RawScan");
@@ -216,16 +208,6 @@ public:
                         "the rules over the full record lists: %.2f ms\n",
                         all, defaults, raw, all / raw, full);
     }
-
-private:
-    double timeOf(const std::string &prefix) const
-    {
-        for (const auto &[name, t] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0;
-    }
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
@@ -239,7 +221,7 @@ int main(int argc, char **argv)
     AppDb::resetForTests();
     fill();
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    AlertsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     AppDb::resetForTests();

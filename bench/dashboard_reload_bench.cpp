@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "summary_reporter.h"
 #include "ui/screens/dashboard_screen.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -194,34 +194,26 @@ void BM_PlainSqlOfThePass(benchmark::State &state)
 BENCHMARK(BM_DashboardReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public benchmark::ConsoleReporter {
+class SideBySide : public bench::SummaryReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        SummaryReporter::ReportRuns(runs);
+        for (const Run &r : runs)
             if (r.counters.count("wall_ms"))
                 m_wall = r.counters.at("wall_ms");
-        }
     }
-    void Finalize() override
+
+protected:
+    void summary() override
     {
-        ConsoleReporter::Finalize();
-        double ui = 0, raw = 0;
-        for (const auto &[name, t] : m_times) {
-            if (name.rfind("BM_DashboardReload", 0) == 0)
-                ui = t;
-            if (name.rfind("BM_PlainSqlOfThePass", 0) == 0)
-                raw = t;
-        }
+        const double ui = timeOf("BM_DashboardReload"), raw = timeOf("BM_PlainSqlOfThePass");
         std::printf("dashboard reload after one write: UI thread %.2f ms (goal < 50 ms), wall %.1f ms; "
                     "plain SQL of the same reads %.1f ms\n",
                     ui, m_wall, raw);
     }
 
 private:
-    std::map<std::string, double> m_times;
     double m_wall = 0;
 };
 

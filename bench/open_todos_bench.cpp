@@ -3,13 +3,13 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "summary_reporter.h"
 #include "core/records/moment_cols.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -142,18 +142,10 @@ BENCHMARK(BM_StoreOpenTodos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_RawOpenTodos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // Prints the store's time over the raw baseline's for each order once every run is in.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class RatioReporter : public bench::SummaryReporter {
+protected:
+    void summary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (const char *arg : {"0", "1"}) {
             const double store = timeOf(std::string("BM_StoreOpenTodos/") + arg + "/");
             const double raw = timeOf(std::string("BM_RawOpenTodos/") + arg + "/");
@@ -162,16 +154,6 @@ public:
                             arg[0] == '0' ? "manual" : "due", store, raw, store / raw);
         }
     }
-
-private:
-    double timeOf(const std::string &prefix) const
-    {
-        for (const auto &[name, t] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0;
-    }
-    std::map<std::string, double> m_times;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "summary_reporter.h"
 #include "ui/search/search_palette.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -200,18 +200,10 @@ BENCHMARK(BM_PaletteOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 BENCHMARK(BM_RawReads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PaletteKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-class PaletteReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class PaletteReporter : public bench::SummaryReporter {
+protected:
+    void summary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         const double open = timeOf("BM_PaletteOpen"), raw = timeOf("BM_RawReads");
         if (open > 0 && raw > 0)
             std::printf("palette open: %.1f ms (goal <= 150 ms); raw SQLite reads of the same statements: %.1f ms; "
@@ -224,16 +216,6 @@ public:
                             arg[0] == '0' ? "common prefix" : "no match, full scan", key);
         }
     }
-
-private:
-    double timeOf(const std::string &prefix) const
-    {
-        for (const auto &[name, t] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0;
-    }
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
