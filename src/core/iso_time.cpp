@@ -18,18 +18,13 @@ QString nowIso() { return localIso(Clock::current()); }
 
 namespace {
 
-// The form every moment is written in ("yyyy-MM-ddTHH:mm:ss.zzz", or six fraction digits): read
-// by hand, since record lists parse thousands of these and the general pattern costs far more.
+// The form every moment is written in, read by hand: record lists parse thousands of these and
+// the general pattern costs far more.
 std::optional<std::optional<QDateTime>> parseStoredForm(const QString &text)
 {
-    static constexpr char16_t shape[] = u"0000-00-00T00:00:00.000000";
-    const qsizetype n = text.size();
-    if (n != 23 && n != 26)
-        return std::nullopt;
     const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        if (shape[i] == u'0' ? (c[i] < u'0' || c[i] > u'9') : c[i] != shape[i])
-            return std::nullopt;
+    if (!hasStoredMomentShape(c, text.size()))
+        return std::nullopt;
     const auto num = [c](int at, int len) {
         int v = 0;
         for (int i = at; i < at + len; ++i)

@@ -18,6 +18,21 @@ std::optional<QDateTime> parseLocalIso(const QString &text);
 // Lenient read: the moment, or `fallback` when the text does not parse.
 QDateTime parseLocalIsoOr(const QString &text, const QDateTime &fallback);
 
+// True when the n characters (UTF-16 units or UTF-8 bytes) at c are a moment in the form every
+// moment is written in: "yyyy-MM-ddTHH:mm:ss.zzz", or with six fraction digits. For such text,
+// text order is time order; the date and time it names may still be invalid.
+template <typename Ch>
+constexpr bool hasStoredMomentShape(const Ch *c, qsizetype n)
+{
+    constexpr char shape[] = "0000-00-00T00:00:00.000000";
+    if (n != 23 && n != 26)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (shape[i] == '0' ? (c[i] < Ch('0') || c[i] > Ch('9')) : c[i] != Ch(shape[i]))
+            return false;
+    return true;
+}
+
 QString dayKey(const QDate &d);
 std::optional<QDate> parseDayKey(const QString &text);
 QString todayKey();

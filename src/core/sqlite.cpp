@@ -1,5 +1,7 @@
 #include "core/sqlite.h"
 
+#include "core/iso_time.h"
+
 #include <QRegularExpression>
 #include <cstdint>
 #include <cstring>
@@ -400,22 +402,17 @@ void prepareEngine()
 
 namespace {
 
-// is_stored_moment(x): 1 when x is text in the form moments are stored in
-// ("yyyy-MM-ddTHH:mm:ss.zzz", or with six fraction digits), for which text order is time order.
-// Queries use it to leave out rows by a text comparison; a GLOB with character classes does the
-// same at several times the cost per row.
+// is_stored_moment(x): 1 when x is text in the stored form of a moment (hasStoredMomentShape),
+// for which text order is time order. Queries use it to leave out rows by a text comparison; a
+// GLOB with character classes does the same at several times the cost per row.
 void isStoredMoment(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    static constexpr char shape[] = "0000-00-00T00:00:00.000000";
-    int ok = 0;
+    bool ok = false;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const unsigned char *t = sqlite3_value_text(argv[0]);
-        const int n = sqlite3_value_bytes(argv[0]);
-        ok = t && (n == 23 || n == 26);
-        for (int i = 0; ok && i < n; ++i)
-            ok = shape[i] == '0' ? (t[i] >= '0' && t[i] <= '9') : t[i] == static_cast<unsigned char>(shape[i]);
+        ok = t && hasStoredMomentShape(t, sqlite3_value_bytes(argv[0]));
     }
-    sqlite3_result_int(ctx, ok);
+    sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
 // is_int32(x): 1 when x is stored as an integer that fits 32 bits, the values records read as
