@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPointer>
 #include <QStyle>
 #include <QWidget>
@@ -92,6 +93,29 @@ bool loadVexoFonts()
     return loaded;
 }
 
+QColor swatchColor(const Swatch &s)
+{
+    if (!s.isPalette())
+        return QColor::fromRgba(s.argb);
+    static const QHash<QString, VColor> roles{
+        {QStringLiteral("bg"), VColor::bg},         {QStringLiteral("bg2"), VColor::bg2},
+        {QStringLiteral("panel"), VColor::panel},   {QStringLiteral("panel2"), VColor::panel2},
+        {QStringLiteral("line"), VColor::line},     {QStringLiteral("purple"), VColor::purple},
+        {QStringLiteral("purpleHi"), VColor::purpleHi}, {QStringLiteral("purpleDeep"), VColor::purpleDeep},
+        {QStringLiteral("lilac"), VColor::lilac},   {QStringLiteral("text"), VColor::text},
+        {QStringLiteral("muted"), VColor::muted},   {QStringLiteral("faint"), VColor::faint},
+        {QStringLiteral("ok"), VColor::ok},         {QStringLiteral("warn"), VColor::warn},
+        {QStringLiteral("err"), VColor::err},
+    };
+    return Vexo::color(roles.value(s.role, VColor::faint));
+}
+
+QColor withAlphaF(QColor c, double alpha)
+{
+    c.setAlphaF(qBound(0.0, alpha, 1.0));
+    return c;
+}
+
 QString cssColor(const QColor &c)
 {
     if (c.alpha() == 255)
@@ -104,12 +128,6 @@ QString cssColor(const QColor &c)
 }
 
 namespace {
-
-QColor withAlpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
 
 // A colour a little towards the text colour: hover states on either palette.
 QColor lift(const QColor &c, double amount)
@@ -166,10 +184,10 @@ QString vexoStyleSheet()
                   lilac = cssColor(Vexo::lilac), text = cssColor(Vexo::text), muted = cssColor(Vexo::muted),
                   faint = cssColor(Vexo::faint), err = cssColor(Vexo::err);
     const QString purpleHover = cssColor(lift(Vexo::purple, 0.12)), purplePressed = cssColor(lift(Vexo::purple, 0.22));
-    const QString hiWash = cssColor(withAlpha(Vexo::purpleHi, 0.10)), hiWash2 = cssColor(withAlpha(Vexo::purpleHi, 0.18));
-    const QString disabledFill = cssColor(withAlpha(Vexo::purple, 0.35));
-    const QString disabledText = cssColor(withAlpha(QColor(Qt::white), 0.6));
-    const QString selWash = cssColor(withAlpha(Vexo::purpleDeep, Vexo::light ? 0.22 : 0.45));
+    const QString hiWash = cssColor(withAlphaF(Vexo::purpleHi, 0.10)), hiWash2 = cssColor(withAlphaF(Vexo::purpleHi, 0.18));
+    const QString disabledFill = cssColor(withAlphaF(Vexo::purple, 0.35));
+    const QString disabledText = cssColor(withAlphaF(QColor(Qt::white), 0.6));
+    const QString selWash = cssColor(withAlphaF(Vexo::purpleDeep, Vexo::light ? 0.22 : 0.45));
 
     QString css = QStringLiteral(R"(
 QMainWindow, QDialog { background: @bg; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/records/swatch.h"
 
 #include <QColor>
 #include <QFont>
@@ -93,5 +94,9 @@ enum class ButtonKind { filled, outlined, text };
 void setButtonKind(QWidget *button, ButtonKind kind);
 
 QString cssColor(const QColor &c);
+// A record-layer colour in the current palette.
+QColor swatchColor(const Swatch &s);
+// The colour with its alpha set to `alpha` (clamped to 0..1).
+QColor withAlphaF(QColor c, double alpha);
 
 } // namespace vexo

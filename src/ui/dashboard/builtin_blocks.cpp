@@ -41,22 +41,6 @@ using namespace dashkit;
 
 namespace {
 
-QColor withAlpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
-QColor swatchColor(const Swatch &s)
-{
-    if (!s.isPalette())
-        return QColor::fromRgba(s.argb);
-    static const QHash<QString, VColor> roles{{"faint", VColor::faint}, {"warn", VColor::warn}, {"err", VColor::err},
-                                              {"ok", VColor::ok},       {"purpleHi", VColor::purpleHi},
-                                              {"muted", VColor::muted}, {"text", VColor::text}};
-    return Vexo::color(roles.value(s.role, VColor::faint));
-}
-
 QString moneyText(double amount) { return Money::isHidden() ? QStringLiteral("••••") : Money::round(amount); }
 
 // A vertical scroller without frame whose column the caller fills.
@@ -144,8 +128,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(Vexo::line, 0.6), 1));
-        p.setBrush(m_hover ? withAlpha(Vexo::purple, 0.12) : withAlpha(Vexo::bg2, 0.7));
+        p.setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
+        p.setBrush(m_hover ? withAlphaF(Vexo::purple, 0.12) : withAlphaF(Vexo::bg2, 0.7));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.setPen(Vexo::text);
         p.setFont(vFont(24, QFont::ExtraBold, true));
@@ -216,8 +200,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(Vexo::line, 0.6), 1));
-        p.setBrush(withAlpha(Vexo::bg2, 0.7));
+        p.setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
+        p.setBrush(withAlphaF(Vexo::bg2, 0.7));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         const int n = int(m_perDay.size());
         const QStringList letters = dash::weekLetters(n, m_weekday);
@@ -316,7 +300,7 @@ QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateT
                 auto *tag = new QLabel(p.name);
                 tag->setFont(vFont(10.5, QFont::DemiBold));
                 tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-                                       .arg(cssColor(pc), cssColor(withAlpha(pc, 0.14))));
+                                       .arg(cssColor(pc), cssColor(withAlphaF(pc, 0.14))));
                 h->addWidget(tag);
             }
             h->addWidget(text(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), 11.5, VColor::faint));
@@ -422,7 +406,7 @@ public:
         const bool completing = t.id && m_model->completing.contains(*t.id);
         if (!done && (opt.state & QStyle::State_MouseOver)) {
             p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(Vexo::purple, 0.10));
+            p->setBrush(withAlphaF(Vexo::purple, 0.10));
             p->drawRoundedRect(QRectF(r).adjusted(0, 1, 0, -1), 8, 8);
         }
         const QRect circle(r.left() + 6, r.center().y() - 8, 16, 16);
@@ -444,7 +428,7 @@ public:
             const QRect tr(right - w, r.top(), w, r.height());
             if (pill) {
                 p->setPen(Qt::NoPen);
-                p->setBrush(withAlpha(c, 0.14));
+                p->setBrush(withAlphaF(c, 0.14));
                 p->drawRoundedRect(QRectF(tr.left(), r.center().y() - 9, w, 18), 9, 9);
             }
             p->setPen(c);
@@ -743,8 +727,8 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const bool hover = opt.state & QStyle::State_MouseOver;
-        p->setBrush(n.pinned ? Vexo::panel2 : (hover ? withAlpha(Vexo::panel2, 0.7) : Vexo::panel));
-        p->setPen(QPen(n.pinned ? withAlpha(Vexo::purple, 0.5) : withAlpha(Vexo::line, 0.65), 1));
+        p->setBrush(n.pinned ? Vexo::panel2 : (hover ? withAlphaF(Vexo::panel2, 0.7) : Vexo::panel));
+        p->setPen(QPen(n.pinned ? withAlphaF(Vexo::purple, 0.5) : withAlphaF(Vexo::line, 0.65), 1));
         p->drawRoundedRect(card, 12, 12);
         const QRect inner = card.toRect().adjusted(12, 9, -12, -9);
         // Pictures sit on the right: up to four that exist, then "+n" for the rest.
@@ -1061,8 +1045,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(m_chosen ? withAlpha(Vexo::purpleDeep, 0.5) : (underMouse() ? withAlpha(Vexo::purple, 0.12) : Qt::transparent));
-        p.setPen(QPen(m_chosen ? Vexo::purpleHi : withAlpha(Vexo::line, 0.7), 1));
+        p.setBrush(m_chosen ? withAlphaF(Vexo::purpleDeep, 0.5) : (underMouse() ? withAlphaF(Vexo::purple, 0.12) : Qt::transparent));
+        p.setPen(QPen(m_chosen ? Vexo::purpleHi : withAlphaF(Vexo::line, 0.7), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         QFont f = font();
         f.setPixelSize(m_chosen ? 19 : 16);
@@ -1277,7 +1261,7 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
         r.adjust(-dx, -dy, dx, dy);
         // Glow.
         for (int i = 4; i >= 1; --i) {
-            p.setPen(QPen(withAlpha(Vexo::purple, 0.10), i * 2));
+            p.setPen(QPen(withAlphaF(Vexo::purple, 0.10), i * 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, 8, 8);
         }
@@ -1306,7 +1290,7 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
     const QRectF nameRect(r.left() + 8, r.top(), r.width() - 16, r.height() - 6);
     p.setPen(QColor(0, 0, 0, 160));
     p.drawText(nameRect.translated(0, 1), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, m_name);
-    p.setPen(withAlpha(Qt::white, m_hover ? 0.75 : 1.0));
+    p.setPen(withAlphaF(Qt::white, m_hover ? 0.75 : 1.0));
     p.drawText(nameRect, Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, m_name);
     p.restore();
     p.setPen(QPen(m_hover ? Vexo::purpleHi : Vexo::line, 1));
@@ -1316,7 +1300,7 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
         const int s = playSize(size());
         const QRectF c(r.center().x() - s / 2.0, r.center().y() - s / 2.0, s, s);
         p.setBrush(Vexo::purple);
-        p.setPen(QPen(withAlpha(Qt::white, 0.85), 2));
+        p.setPen(QPen(withAlphaF(Qt::white, 0.85), 2));
         p.drawEllipse(c);
         p.setPen(Qt::white);
         p.setFont(iconFont(int(s * 0.62)));

@@ -31,12 +31,6 @@ using namespace dashkit;
 
 namespace {
 
-QColor withAlpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
 QVBoxLayout *scrollIn(QVBoxLayout *host, int spacing = 2)
 {
     auto *scroll = new QScrollArea;
@@ -342,7 +336,7 @@ protected:
                 p.setPen(QPen(Vexo::line, 1));
             } else {
                 p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(withAlpha(Vexo::line, 0.4), 1));
+                p.setPen(QPen(withAlphaF(Vexo::line, 0.4), 1));
             }
             p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         }
@@ -605,8 +599,8 @@ void FocusPresetsBlock::rebuild()
                 b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
                                                 "padding: 8px 14px; font-size: 12.5px; font-weight: 700; }"
                                                 "QPushButton:hover { background: %3; }")
-                                     .arg(cssColor(Vexo::purpleHi), cssColor(withAlpha(Vexo::purpleHi, 0.16)),
-                                          cssColor(withAlpha(Vexo::purpleHi, 0.26))));
+                                     .arg(cssColor(Vexo::purpleHi), cssColor(withAlphaF(Vexo::purpleHi, 0.16)),
+                                          cssColor(withAlphaF(Vexo::purpleHi, 0.26))));
             });
             connect(b, &QPushButton::clicked, this, [this, preset] {
                 FocusService::instance().minutes = preset;
@@ -957,7 +951,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(Vexo::purple, 0.10));
+            p.setBrush(withAlphaF(Vexo::purple, 0.10));
             p.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         const int cy = height() / 2;
@@ -976,7 +970,7 @@ protected:
             p.setFont(vFont(10.5, QFont::Bold));
             const int w = QFontMetrics(p.font()).horizontalAdvance(n) + 12;
             const QRectF pill(right - w, cy - 9, w, 18);
-            p.setBrush(withAlpha(Vexo::purpleHi, 0.15));
+            p.setBrush(withAlphaF(Vexo::purpleHi, 0.15));
             p.drawRoundedRect(pill, 9, 9);
             p.setPen(Vexo::purpleHi);
             p.drawText(pill, Qt::AlignCenter, n);

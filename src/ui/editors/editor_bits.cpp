@@ -26,29 +26,6 @@ QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Tas
     co_return true;
 }
 
-QColor swatchColor(const Swatch &s)
-{
-    if (!s.isPalette())
-        return QColor::fromRgba(s.argb);
-    static const QHash<QString, VColor> roles{
-        {QStringLiteral("bg"), VColor::bg},         {QStringLiteral("bg2"), VColor::bg2},
-        {QStringLiteral("panel"), VColor::panel},   {QStringLiteral("panel2"), VColor::panel2},
-        {QStringLiteral("line"), VColor::line},     {QStringLiteral("purple"), VColor::purple},
-        {QStringLiteral("purpleHi"), VColor::purpleHi}, {QStringLiteral("purpleDeep"), VColor::purpleDeep},
-        {QStringLiteral("lilac"), VColor::lilac},   {QStringLiteral("text"), VColor::text},
-        {QStringLiteral("muted"), VColor::muted},   {QStringLiteral("faint"), VColor::faint},
-        {QStringLiteral("ok"), VColor::ok},         {QStringLiteral("warn"), VColor::warn},
-        {QStringLiteral("err"), VColor::err},
-    };
-    return Vexo::color(roles.value(s.role, VColor::faint));
-}
-
-QColor withAlphaF(QColor c, double alpha)
-{
-    c.setAlphaF(qBound(0.0, alpha, 1.0));
-    return c;
-}
-
 ChoiceChip::ChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent)
     : QAbstractButton(parent), m_glyph(glyph), m_color(color), m_fill(color)
 {

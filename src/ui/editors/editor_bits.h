@@ -3,6 +3,7 @@
 
 #include "core/records/swatch.h"
 #include "core/records/todos.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -18,10 +19,7 @@ namespace vexo {
 // them), so store the task in a local before awaiting it.
 QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<> write);
 
-// A record-layer colour in the current palette.
-QColor swatchColor(const Swatch &s);
 inline QColor priorityColor(TodoPriority p) { return swatchColor(todoPriorityColor(p)); }
-QColor withAlphaF(QColor c, double alpha);
 
 // A compact choice chip with an optional glyph: filled with its colour at 60 % when selected.
 class ChoiceChip : public QAbstractButton {

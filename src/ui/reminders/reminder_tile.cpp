@@ -22,12 +22,6 @@ namespace {
 
 constexpr int kGapBelow = 7;
 
-QColor withAlpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
-
 QLabel *coloured(const QString &text, const QColor &c, double px, int weight = QFont::Normal)
 {
     auto *l = new QLabel(text);
@@ -96,8 +90,8 @@ ReminderTile::ReminderTile(Reminder reminder, QString label, QColor labelColor, 
         auto *pill = new QLabel(label);
         pill->setFont(vFont(10.5, QFont::DemiBold));
         pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 1px 7px;")
-                                .arg(cssColor(labelColor), cssColor(withAlpha(labelColor, 0.14)),
-                                     cssColor(withAlpha(labelColor, 0.45))));
+                                .arg(cssColor(labelColor), cssColor(withAlphaF(labelColor, 0.14)),
+                                     cssColor(withAlphaF(labelColor, 0.45))));
         auto *pillRow = new QHBoxLayout;
         pillRow->addWidget(pill);
         pillRow->addStretch(1);
@@ -141,7 +135,7 @@ void ReminderTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - kGapBelow);
     p.setBrush(Vexo::panel);
-    p.setPen(QPen(m_reminder.overdue() ? withAlpha(Vexo::err, 0.5) : withAlpha(Vexo::line, 0.65), 1));
+    p.setPen(QPen(m_reminder.overdue() ? withAlphaF(Vexo::err, 0.5) : withAlphaF(Vexo::line, 0.65), 1));
     p.drawRoundedRect(box, 11, 11);
 }
 
