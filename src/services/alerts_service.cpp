@@ -92,6 +92,32 @@ struct Candidates {
     QList<MediaItem> series;
 };
 
+// Subscriptions renewing within the alert window, with their days left, in name order.
+QList<QPair<Subscription, qint64>> renewalsDue(Sql &sql, const QDateTime &now, bool monthly, bool yearly)
+{
+    QString where = kActiveSubs + QStringLiteral(" AND ") + kPaymentInWindow;
+    if (monthly != yearly)
+        where += (yearly ? QStringLiteral(" AND ") : QStringLiteral(" AND NOT ")) + kYearlyCycle;
+    const QString query =
+        QStringLiteral("SELECT * FROM subscriptions WHERE ") + where + QStringLiteral(" ORDER BY name COLLATE NOCASE");
+    const QDate lo = now.date().addDays(-1);
+    constexpr quint64 kLateDays = ((quint64(1) << 63) - 1) & ~((quint64(1) << 29) - 1); // bits 29 to 62
+    quint64 monthDays = 0;
+    for (int i = 0; i < kWindowDays; ++i) {
+        const QDate d = lo.addDays(i);
+        monthDays |= quint64(1) << d.day();
+        if (d.day() == d.daysInMonth())
+            monthDays |= kLateDays;
+    }
+    const QVariantList params{dayKey(lo), qint64(monthDays), dayKey(lo.addDays(kWindowDays - 1))};
+    QList<QPair<Subscription, qint64>> out;
+    for (Subscription &s :
+         queryRecords<Subscription>(sql, QStringLiteral("subscriptions"), query, params, &Subscription::fromRow))
+        if (const auto days = AlertsService::renewalDays(s, now, monthly, yearly))
+            out.append({std::move(s), *days});
+    return out;
+}
+
 } // namespace
 
 AlertsService &AlertsService::instance()
@@ -196,7 +222,6 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
     // whole, and the two halves take about as long. The subscription rules run there too, since
     // every active subscription has to be looked at.
     auto job = db.run([now, &db](Sql &sql) {
-        Candidates c;
         const bool seasons = switchOn(readSetting(sql, kSeasonsKey), false);
         const bool monthly = switchOn(readSetting(sql, kMonthlyKey), false);
         const bool yearly = switchOn(readSetting(sql, kYearlyKey), true);
@@ -229,35 +254,23 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
         if (side)
             sideJob = QtConcurrent::run([side, readSide] { return readSide(*side); });
 
-        if (monthly || yearly) {
-            QString where = kActiveSubs + QStringLiteral(" AND ") + kPaymentInWindow;
-            if (monthly != yearly)
-                where += (yearly ? QStringLiteral(" AND ") : QStringLiteral(" AND NOT ")) + kYearlyCycle;
-            const QString query = QStringLiteral("SELECT * FROM subscriptions WHERE ") + where +
-                                  QStringLiteral(" ORDER BY name COLLATE NOCASE");
-            const QDate lo = now.date().addDays(-1);
-            constexpr quint64 kLateDays = ((quint64(1) << 63) - 1) & ~((quint64(1) << 29) - 1); // bits 29 to 62
-            quint64 monthDays = 0;
-            for (int i = 0; i < kWindowDays; ++i) {
-                const QDate d = lo.addDays(i);
-                monthDays |= quint64(1) << d.day();
-                if (d.day() == d.daysInMonth())
-                    monthDays |= kLateDays;
-            }
-            const QVariantList params{dayKey(lo), qint64(monthDays), dayKey(lo.addDays(kWindowDays - 1))};
-            for (Subscription &s : queryRecords<Subscription>(sql, QStringLiteral("subscriptions"), query, params,
-                                                              &Subscription::fromRow))
-                if (const auto days = renewalDays(s, now, monthly, yearly))
-                    c.renewals.append({std::move(s), *days});
+        // The side job always ends before this job does, also when the subscriptions fail: its
+        // connection must be idle when the next job, or the store's close, comes.
+        QList<QPair<Subscription, qint64>> renewals;
+        std::exception_ptr failed;
+        try {
+            if (monthly || yearly)
+                renewals = renewalsDue(sql, now, monthly, yearly);
+        } catch (...) {
+            failed = std::current_exception();
         }
-
         // Waiting on a side job that has not started yet runs it here, which is as correct.
-        Side rest = side ? sideJob.result() : readSide(sql);
-        if (rest.error)
-            std::rethrow_exception(rest.error);
-        c.reminders = std::move(rest.found.reminders);
-        c.events = std::move(rest.found.events);
-        c.series = std::move(rest.found.series);
+        Side rest = side ? sideJob.result() : failed ? Side{} : readSide(sql);
+        for (const std::exception_ptr &error : {failed, rest.error})
+            if (error)
+                std::rethrow_exception(error);
+        Candidates c = std::move(rest.found);
+        c.renewals = std::move(renewals);
         return c;
     });
 

@@ -460,6 +460,24 @@ TEST_F(AlertsCompute, ReadsTheFileOpenNowAfterTheStoreWasClosed)
     EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("New | Reminder overdue")});
 }
 
+TEST_F(AlertsCompute, AFailedReadOnEitherConnectionFailsTheListAndTheStoreGoesOn)
+{
+    // Subscriptions are read on the worker's connection, the other tables on the second one.
+    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
+    blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("1")));
+    for (const char *table : {"subscriptions", "reminders", "events", "media"}) {
+        SCOPED_TRACE(table);
+        sql([table](Sql &s) { s.execScript(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))); });
+        EXPECT_THROW(compute(), SqlError);
+        blockOn(store().close());
+        ASSERT_TRUE(QFile::remove(store().dbPath()));
+        addReminder(QStringLiteral("Missed"), kNow.addSecs(-60)); // a new file
+        EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("Missed | Reminder overdue")});
+        blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
+        blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("1")));
+    }
+}
+
 TEST_F(AlertsCompute, OpenCenterRequestStartsOff)
 {
     EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);

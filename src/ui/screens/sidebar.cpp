@@ -65,7 +65,7 @@ public:
     QSize sizeHint() const override
     {
         const bool settings = m_index == kSettingsIdx;
-        return {settings ? 62 : 62, settings ? 6 + 10 + 19 + 10 + 6 : 2 + 9 + 20 + 9 + 2};
+        return {62, settings ? 6 + 10 + 19 + 10 + 6 : 2 + 9 + 20 + 9 + 2};
     }
 
 protected:
