@@ -5,8 +5,8 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
 #include "services/alerts_service.h"
+#include "summary_reporter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -17,8 +17,7 @@
 
 using namespace vexo;
 
-namespace
-{
+namespace {
 
 constexpr int kRows = 100000;
 const QDateTime kNow(QDate(2026, 6, 9), QTime(10, 0));
@@ -100,10 +99,7 @@ void useSwitches(const benchmark::State &state)
     });
 }
 
-const char *switchesOf(const benchmark::State &state)
-{
-    return state.range(0) == 1 ? "all kinds" : "defaults";
-}
+const char *switchesOf(const benchmark::State &state) { return state.range(0) == 1 ? "all kinds" : "defaults"; }
 
 void BM_AlertsCompute(benchmark::State &state)
 {
@@ -193,8 +189,7 @@ BENCHMARK(BM_AlertsCompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_AlertsFromFullLists)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-class AlertsReporter : public bench::SummaryReporter
-{
+class AlertsReporter : public bench::SummaryReporter {
 protected:
     void summary() override
     {

@@ -32,7 +32,8 @@ void storeOpen(benchmark::State &state)
         blockOn(db.close());
         state.ResumeTiming();
     }
-    const qint64 rows = db.runBlocking([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos")).toLongLong(); });
+    const qint64 rows =
+        db.runBlocking([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos")).toLongLong(); });
     state.counters["todos"] = double(rows);
     AppDb::resetForTests();
 }

@@ -32,9 +32,8 @@ void storeRead(benchmark::State &state)
     db.runBlocking([](Sql &) {});
     qsizetype n = 0;
     for (auto _ : state) {
-        QList<TodoRec> todos = db.runBlocking([](Sql &s) {
-            return queryRecords<TodoRec>(s, QStringLiteral("todos"), kQuery, {}, TodoRec::fromRow);
-        });
+        QList<TodoRec> todos = db.runBlocking(
+            [](Sql &s) { return queryRecords<TodoRec>(s, QStringLiteral("todos"), kQuery, {}, TodoRec::fromRow); });
         n = todos.size();
         benchmark::DoNotOptimize(todos);
     }

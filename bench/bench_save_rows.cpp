@@ -45,9 +45,8 @@ void storeSaves(benchmark::State &state)
         } else {
             for (int i = 0; i < kSaves; ++i) {
                 TodoRec todo = TodoRec::sample(i);
-                todo.id = db.runBlocking([row = todo.toRow()](Sql &s) {
-                    return saveRow(s, QStringLiteral("todos"), row, std::nullopt);
-                });
+                todo.id = db.runBlocking(
+                    [row = todo.toRow()](Sql &s) { return saveRow(s, QStringLiteral("todos"), row, std::nullopt); });
                 db._bump();
             }
         }
@@ -117,8 +116,14 @@ void rawSaves(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(storeSaves<true>)->Name("store/10k single-row saves (co_await)")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(storeSaves<false>)->Name("store/10k single-row saves (runBlocking)")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(storeSaves<true>)
+    ->Name("store/10k single-row saves (co_await)")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(storeSaves<false>)
+    ->Name("store/10k single-row saves (runBlocking)")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(rawSaves)->Name("raw/10k single-row saves")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VEXO_BENCH_MAIN()

@@ -67,8 +67,8 @@ void seed()
         Transaction tx(sql);
         const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
         const QStringList kinds{QStringLiteral("Income"), QStringLiteral("Expense"), QStringLiteral("Investment")};
-        const QStringList categories{QStringLiteral("Groceries"), QStringLiteral("Rent"), QStringLiteral("Salary"),
-                                     QStringLiteral("Travel"), QStringLiteral("Software"), QStringLiteral("Gifts")};
+        const QStringList categories{QStringLiteral("Groceries"), QStringLiteral("Rent"),     QStringLiteral("Salary"),
+                                     QStringLiteral("Travel"),    QStringLiteral("Software"), QStringLiteral("Gifts")};
         for (int i = 0; i < kRecords; ++i) {
             Todo t;
             t.title = QStringLiteral("To-do number %1 with a title of ordinary length").arg(i);
@@ -129,7 +129,8 @@ bool readTrace(const QString &path, double &firstFrameAt, double &total)
     const QString text = QString::fromUtf8(f.readAll());
     static const QRegularExpression frame(QStringLiteral(R"(^\s*\d+ms\s+@\s*(\d+)ms\s+first frame\b)"),
                                           QRegularExpression::MultilineOption);
-    static const QRegularExpression totalLine(QStringLiteral(R"(^total:\s*(\d+)ms)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression totalLine(QStringLiteral(R"(^total:\s*(\d+)ms)"),
+                                              QRegularExpression::MultilineOption);
     const auto fm = frame.match(text);
     const auto tm = totalLine.match(text);
     if (!fm.hasMatch() || !tm.hasMatch())
@@ -183,7 +184,9 @@ QString runOnce(const Target &t, Sample &out)
     out.hwmMb = statusMb(p.processId(), "VmHWM");
     stop(p);
     if (!seen)
-        return QStringLiteral("%1 wrote no boot_trace.txt within %2 s").arg(QString::fromLatin1(t.name)).arg(kStartTimeoutMs / 1000);
+        return QStringLiteral("%1 wrote no boot_trace.txt within %2 s")
+            .arg(QString::fromLatin1(t.name))
+            .arg(kStartTimeoutMs / 1000);
     double total = 0;
     if (!readTrace(trace, out.traceMs, total))
         return QStringLiteral("%1 wrote a trace without a \"first frame\" span").arg(QString::fromLatin1(t.name));
@@ -273,8 +276,7 @@ void printSummary(int runs)
     timeRow("process: exec to boot_trace.txt", &Sample::toTraceMs);
     const double appHwm = maxHwm(app);
     const bool memOk = appHwm <= kGoalResidentMb;
-    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk,
-        "  <- over 120 MB");
+    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk, "  <- over 120 MB");
     std::printf("goal (<= %.0fx the bare window, <= %.0f MB): %s\n", kGoalRatio, kGoalResidentMb,
                 ok && memOk ? "met" : "missed");
 }
@@ -299,11 +301,17 @@ int main(int argc, char **argv)
     // VEXO_COLDSTART_HOME keeps the app's seeded folder for later runs (and for profiling the
     // app by hand with LOCALAPPDATA pointing there); it is seeded only when it has no database.
     const QString kept = qEnvironmentVariable("VEXO_COLDSTART_HOME");
-    static const Target app{"app", QStringLiteral(VEXO_APP_PATH),
-                            kept.isEmpty() ? QDir(bench::scratch().path()).filePath(QStringLiteral("app")) : kept, {}};
-    static const Target bare{"bare", QStringLiteral(VEXO_BARE_WINDOW_PATH),
-                             QDir(bench::scratch().path()).filePath(QStringLiteral("bare")), {}};
-    static const Target label{"label", bare.program, QDir(bench::scratch().path()).filePath(QStringLiteral("label")),
+    static const Target app{"app",
+                            QStringLiteral(VEXO_APP_PATH),
+                            kept.isEmpty() ? QDir(bench::scratch().path()).filePath(QStringLiteral("app")) : kept,
+                            {}};
+    static const Target bare{"bare",
+                             QStringLiteral(VEXO_BARE_WINDOW_PATH),
+                             QDir(bench::scratch().path()).filePath(QStringLiteral("bare")),
+                             {}};
+    static const Target label{"label",
+                              bare.program,
+                              QDir(bench::scratch().path()).filePath(QStringLiteral("label")),
                               {QStringLiteral("--label")}};
     QDir().mkpath(bare.home);
     QDir().mkpath(label.home);

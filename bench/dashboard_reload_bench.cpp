@@ -45,9 +45,10 @@ void fill()
         Transaction tx(sql);
         const QDateTime base = QDateTime::currentDateTime().addDays(-400);
         {
-            Stmt st = sql.prepare(QStringLiteral(
-                "INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, "
-                "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, '')"));
+            Stmt st =
+                sql.prepare(QStringLiteral("INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, "
+                                           "sortOrder, dueAt, completedAt, createdAt, "
+                                           "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, '')"));
             for (int i = 0; i < kRows; ++i) {
                 const bool general = i % 10 < 7;
                 st.bind(1, QStringLiteral("To-do number %1 with a title of ordinary length").arg(i));
@@ -66,7 +67,9 @@ void fill()
             Stmt st = sql.prepare(QStringLiteral(
                 "INSERT INTO notes (text, projectId, pinned, images, folder, updatedAt) VALUES (?, ?, ?, '[]', ?, ?)"));
             for (int i = 0; i < kRows; ++i) {
-                st.bind(1, QStringLiteral("Note %1\nA body of a few words that goes on for a line or two, like notes do.").arg(i));
+                st.bind(1,
+                        QStringLiteral("Note %1\nA body of a few words that goes on for a line or two, like notes do.")
+                            .arg(i));
                 st.bind(2, i % 10 == 0 ? QVariant(qint64(1 + i % 50)) : QVariant());
                 st.bind(3, i % 500 == 0 ? 1 : 0);
                 st.bind(4, i % 7 == 0 ? QStringLiteral("Folder %1").arg(i % 5) : QString());
@@ -76,7 +79,8 @@ void fill()
             }
         }
         {
-            Stmt st = sql.prepare(QStringLiteral("INSERT INTO fin_entries (title, kind, amount, date) VALUES (?, ?, ?, ?)"));
+            Stmt st =
+                sql.prepare(QStringLiteral("INSERT INTO fin_entries (title, kind, amount, date) VALUES (?, ?, ?, ?)"));
             for (int i = 0; i < kRows; ++i) {
                 st.bind(1, QStringLiteral("Entry %1").arg(i));
                 st.bind(2, i % 3 == 0 ? QStringLiteral("Income") : QStringLiteral("Expense"));
@@ -133,13 +137,16 @@ std::vector<std::pair<std::string, std::vector<std::string>>> passQueries()
     const QDate d = now.date();
     const std::string week = localIso(QDateTime(d.addDays(-(d.dayOfWeek() - 1)), QTime(0, 0))).toStdString();
     const std::string month = localIso(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))).toStdString();
-    const std::string nextMonth = localIso(QDateTime(QDate(d.year(), d.month(), 1).addMonths(1), QTime(0, 0))).toStdString();
+    const std::string nextMonth =
+        localIso(QDateTime(QDate(d.year(), d.month(), 1).addMonths(1), QTime(0, 0))).toStdString();
     const std::string year = localIso(QDateTime(QDate(d.year(), 1, 1), QTime(0, 0))).toStdString();
     const std::string nowIso = localIso(now).toStdString();
     const std::string in14 = localIso(now.addDays(14)).toStdString();
     return {
         {TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString(), {}},
-        {"SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE projectId IS NULL ORDER BY pinned DESC, updatedAt DESC", {}},
+        {"SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE projectId IS NULL ORDER BY "
+         "pinned DESC, updatedAt DESC",
+         {}},
         {"SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL ORDER BY remindAt", {}},
         {"SELECT COUNT(*) FROM todos WHERE completedAt >= ?", {week}},
         {"SELECT COUNT(*) FROM todos WHERE completedAt >= ?", {month}},

@@ -3,8 +3,8 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
 #include "core/records/moment_cols.h"
+#include "summary_reporter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -24,9 +24,9 @@ void fill()
 {
     AppDb::instance().runBlocking([](Sql &sql) {
         Transaction tx(sql);
-        Stmt st = sql.prepare(QStringLiteral(
-            "INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, "
-            "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, ?)"));
+        Stmt st = sql.prepare(QStringLiteral("INSERT INTO todos (title, projectId, onDashboard, boardCol, priority, "
+                                             "sortOrder, dueAt, completedAt, createdAt, "
+                                             "buildId, recur) VALUES (?, ?, ?, 'backlog', ?, ?, ?, ?, ?, NULL, ?)"));
         const QDateTime base(QDate(2025, 1, 1), QTime(9, 0));
         for (int i = 0; i < kTodos; ++i) {
             const bool general = i % 10 < 7;

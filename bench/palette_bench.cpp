@@ -50,7 +50,8 @@ const std::vector<Source> &sources()
          "FROM events ORDER BY startAt",
          true},
         {"reminders", "title", ", remindAt", ", '2026-02-01T10:00:00.000'",
-         "SELECT id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit FROM reminders "
+         "SELECT id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit FROM "
+         "reminders "
          "WHERE done = 0 AND projectId IS NULL ORDER BY remindAt",
          true},
         {"fin_entries", "title", "", "", "SELECT * FROM fin_entries ORDER BY date DESC"},
@@ -63,7 +64,7 @@ const std::vector<Source> &sources()
     return s;
 }
 
-const char *const kWords[] = {"alpha", "garden", "travel", "budget", "coffee", "project", "winter", "launch",
+const char *const kWords[] = {"alpha",  "garden", "travel", "budget", "coffee", "project", "winter", "launch",
                               "review", "paint",  "guitar", "market", "rocket", "summer",  "window", "letter"};
 
 void fill()
@@ -86,7 +87,8 @@ void fill()
         Stmt j = sql.prepare(QStringLiteral("INSERT INTO journal (day, text) VALUES (?, ?)"));
         for (int i = 0; i < SearchIndex::kJournalEntries; ++i) {
             j.bind(1, dayKey(QDate(2025, 1, 1).addDays(i)));
-            j.bind(2, QStringLiteral("A day of %1 and %2").arg(QString::fromLatin1(kWords[i % 16]), QString::fromLatin1(kWords[(i * 7) % 16])));
+            j.bind(2, QStringLiteral("A day of %1 and %2")
+                          .arg(QString::fromLatin1(kWords[i % 16]), QString::fromLatin1(kWords[(i * 7) % 16])));
             j.run();
             sqlite3_reset(j.handle());
         }
@@ -126,7 +128,8 @@ std::vector<std::string> rawQueries()
     std::vector<std::string> q;
     for (const Source &s : sources())
         if (s.opensEditor)
-            q.push_back(s.read ? std::string(s.read) : TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString());
+            q.push_back(s.read ? std::string(s.read)
+                               : TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString());
     for (const SearchIndex::TitleQuery &t : SearchIndex::titleQueries())
         q.push_back(t.sql.toStdString());
     return q;
@@ -149,7 +152,8 @@ void BM_PaletteOpen(benchmark::State &state)
     for (auto _ : state) {
         QList<SearchHit> gathered = blockOn(SearchIndex::gather());
         hits = gathered.size();
-        auto *p = new SearchPalette(std::move(gathered), [](PortalSection) {}, shellWindow());
+        auto *p = new SearchPalette(
+            std::move(gathered), [](PortalSection) {}, shellWindow());
         p->open();
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -182,7 +186,8 @@ void BM_PaletteKeystroke(benchmark::State &state)
     const bool rare = state.range(0) == 1;
     const QString a = rare ? QStringLiteral("z") : QStringLiteral("rocket ");
     const QString b = rare ? QStringLiteral("zq") : QStringLiteral("rocket g");
-    SearchPalette p(blockOn(SearchIndex::gather()), [](PortalSection) {}, shellWindow());
+    SearchPalette p(
+        blockOn(SearchIndex::gather()), [](PortalSection) {}, shellWindow());
     p.open();
     p.field()->setText(a);
     QCoreApplication::processEvents();

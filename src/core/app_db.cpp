@@ -36,21 +36,23 @@ PathCaches &caches()
 const QSet<QString> &deviceLocalKeys()
 {
     static const QSet<QString> keys = {
-        QStringLiteral("data_rev"),
-        QStringLiteral("sync_host"), QStringLiteral("sync_code_client"), QStringLiteral("sync_auto"),
-        QStringLiteral("sync_server_on"), QStringLiteral("sync_code"), QStringLiteral("sync_last"),
-        QStringLiteral("sync_live"),
-        QStringLiteral("backup_dir"), QStringLiteral("backup_freq"), QStringLiteral("backup_last"),
-        QStringLiteral("backup_rev"),
-        QStringLiteral("dash_layout_v1"), QStringLiteral("dash_layout_mobile_v1"), QStringLiteral("dash_game_picks"),
-        QStringLiteral("window_bounds"), QStringLiteral("sidebar_compact"), QStringLiteral("theme_mode"),
-        QStringLiteral("flutter_path"),
-        QStringLiteral("fin_profile"), QStringLiteral("fin_filters_open"), QStringLiteral("subs_filters_open"),
-        QStringLiteral("money_hidden"),
-        QStringLiteral("inv_filters_open"), QStringLiteral("cook_filters_open"), QStringLiteral("backlog_filters_open"),
-        QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"), QStringLiteral("backlog_tab"),
-        QStringLiteral("backlog_poster_size"), QStringLiteral("gaming_cover_size"), QStringLiteral("game_scan_dirs"),
-        QStringLiteral("events_view"), QStringLiteral("events_show_portal"),
+        QStringLiteral("data_rev"),           QStringLiteral("sync_host"),
+        QStringLiteral("sync_code_client"),   QStringLiteral("sync_auto"),
+        QStringLiteral("sync_server_on"),     QStringLiteral("sync_code"),
+        QStringLiteral("sync_last"),          QStringLiteral("sync_live"),
+        QStringLiteral("backup_dir"),         QStringLiteral("backup_freq"),
+        QStringLiteral("backup_last"),        QStringLiteral("backup_rev"),
+        QStringLiteral("dash_layout_v1"),     QStringLiteral("dash_layout_mobile_v1"),
+        QStringLiteral("dash_game_picks"),    QStringLiteral("window_bounds"),
+        QStringLiteral("sidebar_compact"),    QStringLiteral("theme_mode"),
+        QStringLiteral("flutter_path"),       QStringLiteral("fin_profile"),
+        QStringLiteral("fin_filters_open"),   QStringLiteral("subs_filters_open"),
+        QStringLiteral("money_hidden"),       QStringLiteral("inv_filters_open"),
+        QStringLiteral("cook_filters_open"),  QStringLiteral("backlog_filters_open"),
+        QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
+        QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
+        QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
+        QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
     };
     return keys;
 }
@@ -153,9 +155,10 @@ QString AppDb::subDir(const QString &name)
 const QStringList &AppDb::assetFolders()
 {
     static const QStringList names = {
-        QStringLiteral("art"),     QStringLiteral("icons"),     QStringLiteral("notes"), QStringLiteral("inventory"),
-        QStringLiteral("tickets"), QStringLiteral("recipes"),   QStringLiteral("exercises"),
-        QStringLiteral("files"),   QStringLiteral("invoices"),  QStringLiteral("meetings"),
+        QStringLiteral("art"),       QStringLiteral("icons"),   QStringLiteral("notes"),
+        QStringLiteral("inventory"), QStringLiteral("tickets"), QStringLiteral("recipes"),
+        QStringLiteral("exercises"), QStringLiteral("files"),   QStringLiteral("invoices"),
+        QStringLiteral("meetings"),
     };
     return names;
 }
@@ -320,8 +323,8 @@ QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
 {
     auto job = run([prefix](Sql &sql) {
         QMap<QString, QString> out;
-        for (const Row &r : sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE ?"),
-                                      {prefix + QLatin1Char('%')}))
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE ?"), {prefix + QLatin1Char('%')}))
             out.insert(r.text(u"key"), r.text(u"value"));
         return out;
     });

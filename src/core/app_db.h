@@ -26,10 +26,10 @@
 #include <QMutex>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotask.h>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 #include <type_traits>
 
 namespace vexo {
@@ -83,9 +83,8 @@ public:
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
-        auto fut = submitRaw([this, fn = std::move(fn)]() mutable -> R {
-            return guarded<R>([&]() -> R { return fn(connection()); });
-        });
+        auto fut = submitRaw(
+            [this, fn = std::move(fn)]() mutable -> R { return guarded<R>([&]() -> R { return fn(connection()); }); });
         const auto until = std::chrono::steady_clock::now() + kAwaitSpin;
         while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();

@@ -14,9 +14,6 @@ std::shared_ptr<Clock> &slot()
 
 const Clock &Clock::instance() { return *slot(); }
 
-void Clock::set(std::shared_ptr<Clock> clock)
-{
-    slot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
+void Clock::set(std::shared_ptr<Clock> clock) { slot() = clock ? std::move(clock) : std::make_shared<SystemClock>(); }
 
 } // namespace vexo

@@ -4,15 +4,12 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <ctime>
 #include <QTimeZone>
+#include <ctime>
 
 namespace vexo {
 
-QString localIso(const QDateTime &t)
-{
-    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+QString localIso(const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
 QString nowIso() { return localIso(Clock::current()); }
 
@@ -83,7 +80,8 @@ QString dayKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 std::optional<QDate> parseDayKey(const QString &text)
 {
     // Anchored at the very end: "$" alone would also accept a key followed by a line break.
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{4})-(\d{2})-(\d{2}))")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{4})-(\d{2})-(\d{2}))")));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -11,7 +11,7 @@ namespace {
 Currency cur(const char16_t *code, const char16_t *symbol, const char16_t *name, bool after, int decimals,
              const char16_t *group, const char16_t *decimal)
 {
-    return Currency{QString::fromUtf16(code), QString::fromUtf16(symbol), QString::fromUtf16(name), after, decimals,
+    return Currency{QString::fromUtf16(code),  QString::fromUtf16(symbol), QString::fromUtf16(name), after, decimals,
                     QString::fromUtf16(group), QString::fromUtf16(decimal)};
 }
 

@@ -12,7 +12,7 @@
 namespace vexo {
 
 struct Currency {
-    QString code;   // ISO 4217, stored in the setting "currency"
+    QString code; // ISO 4217, stored in the setting "currency"
     QString symbol;
     QString name;
     bool symbolAfter = false; // "1 234,50 kr" rather than "€1,234.50"

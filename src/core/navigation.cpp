@@ -30,7 +30,7 @@ namespace {
 // A count, not a flag: when one shell replaces another, the new one mounts before the old one
 // is disposed, and the old one's leaving must not clear the flag of the new.
 int g_shellsMounted = 0;
-}
+} // namespace
 
 bool portalShellMounted() { return g_shellsMounted > 0; }
 void setPortalShellMounted(bool mounted) { g_shellsMounted = qMax(0, g_shellsMounted + (mounted ? 1 : -1)); }

@@ -2,6 +2,7 @@
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -9,10 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>

@@ -39,7 +39,8 @@ void reportSkippedRow(const QString &table, const Row &row, const QString &why)
         g_reported.insert(key);
         sink = g_sink;
     }
-    const QString message = QStringLiteral("skipped %1 row %2: %3").arg(table, id.isEmpty() ? QStringLiteral("?") : id, why);
+    const QString message =
+        QStringLiteral("skipped %1 row %2: %3").arg(table, id.isEmpty() ? QStringLiteral("?") : id, why);
     if (sink)
         sink(QStringLiteral("row"), message);
     else

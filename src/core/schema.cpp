@@ -30,7 +30,8 @@ QList<TableDef> buildTables()
 {
     QList<TableDef> t;
     auto add = [&](const char *name, bool plain, QString columnLines, const char *constraint = "") {
-        t.append({QString::fromLatin1(name), plain, cols(columnLines.toUtf8().constData()), QString::fromLatin1(constraint)});
+        t.append({QString::fromLatin1(name), plain, cols(columnLines.toUtf8().constData()),
+                  QString::fromLatin1(constraint)});
     };
     const QString id = QString::fromLatin1(kId);
     add("projects", true, id + R"(
@@ -176,7 +177,8 @@ QList<TableDef> buildTables()
         schedule TEXT DEFAULT '')");
     add("habit_log", false, R"(
         habitId INTEGER NOT NULL
-        day TEXT NOT NULL)", "PRIMARY KEY (habitId, day)");
+        day TEXT NOT NULL)",
+        "PRIMARY KEY (habitId, day)");
     add("exercises", false, id + R"(
         name TEXT NOT NULL
         muscles TEXT DEFAULT ''
@@ -196,7 +198,8 @@ QList<TableDef> buildTables()
     add("exercise_log", false, id + R"(
         exerciseId INTEGER NOT NULL
         day TEXT NOT NULL
-        kg REAL)", "UNIQUE(exerciseId, day)");
+        kg REAL)",
+        "UNIQUE(exerciseId, day)");
     add("set_log", false, id + R"(
         exerciseId INTEGER NOT NULL
         day TEXT NOT NULL
@@ -336,7 +339,8 @@ QList<TableDef> buildTables()
 
 const QString kNowUtc = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now')");
 const QString kIxTags = QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tags_kind ON tags(kind, sortOrder)");
-const QString kIxAiMessages = QStringLiteral("CREATE INDEX IF NOT EXISTS ix_ai_messages_chat ON ai_messages(chatId, seq)");
+const QString kIxAiMessages =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_ai_messages_chat ON ai_messages(chatId, seq)");
 
 void createTable(Sql &db, const QString &name) { db.execScript(createStatement(table(name), true)); }
 
@@ -363,7 +367,8 @@ void addColumns(Sql &db, const QString &tableName, std::initializer_list<const c
 
 void uniqueIndex(Sql &db, const QString &t)
 {
-    db.execScript(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_uid ON %1(uid)").arg(Sql::checkedIdentifier(t)));
+    db.execScript(
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_uid ON %1(uid)").arg(Sql::checkedIdentifier(t)));
 }
 
 void tryExec(Sql &db, const QString &sql)
@@ -422,17 +427,23 @@ QString createStatement(const TableDef &t, bool ifNotExists)
 const QStringList &syncedTables()
 {
     static const QStringList t = {
-        QStringLiteral("set_log"),         QStringLiteral("projects"),       QStringLiteral("todos"),
-        QStringLiteral("notes"),           QStringLiteral("backlog"),        QStringLiteral("media"),
-        QStringLiteral("inventory"),       QStringLiteral("subscriptions"),  QStringLiteral("reminders"),
-        QStringLiteral("events"),          QStringLiteral("fin_entries"),    QStringLiteral("builds"),
-        QStringLiteral("habits"),          QStringLiteral("habit_log"),      QStringLiteral("exercises"),
-        QStringLiteral("routine_items"),   QStringLiteral("workout_log"),    QStringLiteral("exercise_log"),
-        QStringLiteral("recipes"),         QStringLiteral("project_files"),  QStringLiteral("debts"),
-        QStringLiteral("journal"),         QStringLiteral("goals"),          QStringLiteral("goal_milestones"),
-        QStringLiteral("focus_sessions"),  QStringLiteral("books"),          QStringLiteral("fin_profiles"),
-        QStringLiteral("net_worth_snapshots"), QStringLiteral("inbox"),      QStringLiteral("attachments"),
-        QStringLiteral("templates"),       QStringLiteral("meetings"),       QStringLiteral("tags"),
+        QStringLiteral("set_log"),        QStringLiteral("projects"),
+        QStringLiteral("todos"),          QStringLiteral("notes"),
+        QStringLiteral("backlog"),        QStringLiteral("media"),
+        QStringLiteral("inventory"),      QStringLiteral("subscriptions"),
+        QStringLiteral("reminders"),      QStringLiteral("events"),
+        QStringLiteral("fin_entries"),    QStringLiteral("builds"),
+        QStringLiteral("habits"),         QStringLiteral("habit_log"),
+        QStringLiteral("exercises"),      QStringLiteral("routine_items"),
+        QStringLiteral("workout_log"),    QStringLiteral("exercise_log"),
+        QStringLiteral("recipes"),        QStringLiteral("project_files"),
+        QStringLiteral("debts"),          QStringLiteral("journal"),
+        QStringLiteral("goals"),          QStringLiteral("goal_milestones"),
+        QStringLiteral("focus_sessions"), QStringLiteral("books"),
+        QStringLiteral("fin_profiles"),   QStringLiteral("net_worth_snapshots"),
+        QStringLiteral("inbox"),          QStringLiteral("attachments"),
+        QStringLiteral("templates"),      QStringLiteral("meetings"),
+        QStringLiteral("tags"),
     };
     return t;
 }
@@ -606,15 +617,15 @@ void upgrade(Sql &db, int v)
         createT("attachments");
         syncT("inbox");
         syncT("attachments");
-        db.execScript(QStringLiteral(
-            "INSERT INTO attachments (entityType, entityId, name, path, addedAt) "
-            "SELECT 'project', pf.projectId, pf.name, pf.path, pf.addedAt FROM project_files pf "
-            "WHERE NOT EXISTS (SELECT 1 FROM attachments a WHERE a.entityType='project' "
-            "AND a.entityId = pf.projectId AND a.path = pf.path) "
-            // INSERT…SELECT checks against the table as it was before the statement, so two
-            // project files with the same path would both be copied; keep the first only.
-            "AND pf.id = (SELECT MIN(p2.id) FROM project_files p2 WHERE p2.projectId = pf.projectId "
-            "AND p2.path = pf.path) ORDER BY pf.id"));
+        db.execScript(
+            QStringLiteral("INSERT INTO attachments (entityType, entityId, name, path, addedAt) "
+                           "SELECT 'project', pf.projectId, pf.name, pf.path, pf.addedAt FROM project_files pf "
+                           "WHERE NOT EXISTS (SELECT 1 FROM attachments a WHERE a.entityType='project' "
+                           "AND a.entityId = pf.projectId AND a.path = pf.path) "
+                           // INSERT…SELECT checks against the table as it was before the statement, so two
+                           // project files with the same path would both be copied; keep the first only.
+                           "AND pf.id = (SELECT MIN(p2.id) FROM project_files p2 WHERE p2.projectId = pf.projectId "
+                           "AND p2.path = pf.path) ORDER BY pf.id"));
     }
     if (step(41)) {
         createT("templates");
@@ -656,27 +667,29 @@ void _syncTable(Sql &db, const QString &tableName)
     tryExec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN uid TEXT").arg(t));
     tryExec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN updatedAt TEXT").arg(t));
     db.execScript(QStringLiteral("UPDATE %1 SET uid = 'r' || rowid WHERE uid IS NULL").arg(t));
-    db.execScript(QStringLiteral("UPDATE %1 SET updatedAt = '%2' WHERE updatedAt IS NULL").arg(t, QLatin1String(kPreSyncStamp)));
-    db.execScript(QStringLiteral(
-                      "CREATE TRIGGER IF NOT EXISTS trg_%1_ins AFTER INSERT ON %1 BEGIN "
-                      "UPDATE %1 SET uid = COALESCE(NEW.uid, lower(hex(randomblob(9)))), "
-                      "updatedAt = CASE WHEN EXISTS (SELECT 1 FROM sync_guard) "
-                      "THEN COALESCE(NEW.updatedAt, %2) ELSE %2 END "
-                      "WHERE rowid = NEW.rowid; END")
+    db.execScript(
+        QStringLiteral("UPDATE %1 SET updatedAt = '%2' WHERE updatedAt IS NULL").arg(t, QLatin1String(kPreSyncStamp)));
+    db.execScript(QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_ins AFTER INSERT ON %1 BEGIN "
+                                 "UPDATE %1 SET uid = COALESCE(NEW.uid, lower(hex(randomblob(9)))), "
+                                 "updatedAt = CASE WHEN EXISTS (SELECT 1 FROM sync_guard) "
+                                 "THEN COALESCE(NEW.updatedAt, %2) ELSE %2 END "
+                                 "WHERE rowid = NEW.rowid; END")
                       .arg(t, kNowUtc));
     db.execScript(QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_upd AFTER UPDATE ON %1 "
                                  "WHEN NOT EXISTS (SELECT 1 FROM sync_guard) BEGIN "
                                  "UPDATE %1 SET updatedAt = %2 WHERE rowid = NEW.rowid; END")
                       .arg(t, kNowUtc));
-    db.execScript(QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_del AFTER DELETE ON %1 "
-                                 "WHEN OLD.uid IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sync_guard) BEGIN "
-                                 "INSERT OR REPLACE INTO tombstones (uid, tbl, deletedAt) VALUES (OLD.uid, '%1', %2); END")
-                      .arg(t, kNowUtc));
+    db.execScript(
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_del AFTER DELETE ON %1 "
+                       "WHEN OLD.uid IS NOT NULL AND NOT EXISTS (SELECT 1 FROM sync_guard) BEGIN "
+                       "INSERT OR REPLACE INTO tombstones (uid, tbl, deletedAt) VALUES (OLD.uid, '%1', %2); END")
+            .arg(t, kNowUtc));
 }
 
 void _syncSchema(Sql &db)
 {
-    db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS tombstones (uid TEXT PRIMARY KEY, tbl TEXT, deletedAt TEXT)"));
+    db.execScript(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tombstones (uid TEXT PRIMARY KEY, tbl TEXT, deletedAt TEXT)"));
     db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_guard (x INTEGER)"));
     db.execScript(QStringLiteral("DELETE FROM sync_guard"));
     for (const QString &t : syncedTables()) {
@@ -686,7 +699,8 @@ void _syncSchema(Sql &db)
         }
     }
     tryExec(db, QStringLiteral("ALTER TABLE settings ADD COLUMN updatedAt TEXT"));
-    db.execScript(QStringLiteral("UPDATE settings SET updatedAt = '%1' WHERE updatedAt IS NULL").arg(QLatin1String(kPreSyncStamp)));
+    db.execScript(QStringLiteral("UPDATE settings SET updatedAt = '%1' WHERE updatedAt IS NULL")
+                      .arg(QLatin1String(kPreSyncStamp)));
     db.execScript(QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_settings_ins AFTER INSERT ON settings BEGIN "
                                  "UPDATE settings SET updatedAt = CASE WHEN EXISTS (SELECT 1 FROM sync_guard) "
                                  "THEN COALESCE(NEW.updatedAt, %1) ELSE %1 END WHERE rowid = NEW.rowid; END")
@@ -702,7 +716,8 @@ void _v30(Sql &db)
             db.query(QStringLiteral("SELECT name FROM projects GROUP BY name HAVING COUNT(*) > 1"));
         for (const Row &d : dupNames) {
             const QString name = d.text(u"name");
-            const QList<Row> ids = db.query(QStringLiteral("SELECT id FROM projects WHERE name = ? ORDER BY id"), {name});
+            const QList<Row> ids =
+                db.query(QStringLiteral("SELECT id FROM projects WHERE name = ? ORDER BY id"), {name});
             if (ids.size() < 2)
                 continue;
             const qint64 keep = ids.first().integer(u"id");
@@ -767,9 +782,10 @@ void _seedCatalog(Sql &db)
     for (const CatalogExercise &e : exerciseCatalog()) {
         auto it = byName.constFind(e.name.toLower());
         if (it == byName.cend()) {
-            db.exec(QStringLiteral("INSERT INTO exercises (name, muscles, custom, imagePath, asset, measure, bodyweight) "
-                                   "VALUES (?, ?, 0, '', ?, ?, ?)"),
-                    {e.name, e.muscles, e.asset, e.measure, e.bodyweight});
+            db.exec(
+                QStringLiteral("INSERT INTO exercises (name, muscles, custom, imagePath, asset, measure, bodyweight) "
+                               "VALUES (?, ?, 0, '', ?, ?, ?)"),
+                {e.name, e.muscles, e.asset, e.measure, e.bodyweight});
             continue;
         }
         if (!e.asset.isEmpty())
@@ -784,7 +800,8 @@ void _seedExercises(Sql &db)
 {
     const auto &cat = exerciseCatalog();
     for (int i = 0; i < 20; ++i)
-        db.exec(QStringLiteral("INSERT INTO exercises (name, muscles) VALUES (?, ?)"), {cat.at(i).name, cat.at(i).muscles});
+        db.exec(QStringLiteral("INSERT INTO exercises (name, muscles) VALUES (?, ?)"),
+                {cat.at(i).name, cat.at(i).muscles});
 }
 
 void _seedCableExercises(Sql &db)
@@ -813,7 +830,8 @@ void _seedTags(Sql &db)
         for (const Row &r : db.query(QStringLiteral("SELECT value FROM tags WHERE kind = ?"), {kind}))
             if (r.text(u"value").compare(value, Qt::CaseInsensitive) == 0)
                 return;
-        db.exec(QStringLiteral("INSERT INTO tags (kind, value, label, colorValue, sortOrder, builtIn) VALUES (?, ?, ?, ?, ?, ?)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO tags (kind, value, label, colorValue, sortOrder, builtIn) VALUES (?, ?, ?, ?, ?, ?)"),
                 {kind, value, label, color, sortOrder, builtIn ? 1 : 0});
     };
     const QString pc = QStringLiteral("project_category");
@@ -825,8 +843,8 @@ void _seedTags(Sql &db)
     }
     const QString gs = QStringLiteral("game_status");
     if (!has(gs)) {
-        const QStringList v = {QStringLiteral("Backlog"),  QStringLiteral("In Progress"), QStringLiteral("Finished"),
-                               QStringLiteral("Endless"),  QStringLiteral("On Hold"),     QStringLiteral("Abandoned"),
+        const QStringList v = {QStringLiteral("Backlog"), QStringLiteral("In Progress"), QStringLiteral("Finished"),
+                               QStringLiteral("Endless"), QStringLiteral("On Hold"),     QStringLiteral("Abandoned"),
                                QStringLiteral("Wishlist")};
         for (int i = 0; i < v.size(); ++i)
             put(gs, v[i], v[i], 0xFF9D4EDDLL, i, true);
@@ -843,15 +861,16 @@ void _seedTags(Sql &db)
         bool split;
     };
     static const Harvest harvests[] = {
-        {"project_platform", "projects", "platform", true}, {"game_genre", "backlog", "genre", true},
-        {"game_platform", "backlog", "platform", false},    {"media_genre", "media", "genre", true},
+        {"project_platform", "projects", "platform", true},     {"game_genre", "backlog", "genre", true},
+        {"game_platform", "backlog", "platform", false},        {"media_genre", "media", "genre", true},
         {"inventory_category", "inventory", "category", false},
     };
     static const QRegularExpression splitter(QStringLiteral("[\u00B7,/|]"));
     for (const Harvest &h : harvests) {
         try {
-            const QList<Row> rows = db.query(QStringLiteral("SELECT DISTINCT %1 AS v FROM %2 WHERE %1 IS NOT NULL AND trim(%1) <> ''")
-                                                 .arg(QLatin1String(h.column), QLatin1String(h.table)));
+            const QList<Row> rows =
+                db.query(QStringLiteral("SELECT DISTINCT %1 AS v FROM %2 WHERE %1 IS NOT NULL AND trim(%1) <> ''")
+                             .arg(QLatin1String(h.column), QLatin1String(h.table)));
             int counter = 100;
             for (const Row &r : rows) {
                 const QString value = r.text(u"v");

@@ -18,9 +18,9 @@ struct ColumnDef {
 
 struct TableDef {
     QString name;
-    bool plainCreate;             // created without IF NOT EXISTS
-    QList<ColumnDef> columns;     // without the sync columns
-    QString tableConstraint;      // e.g. "PRIMARY KEY (habitId, day)"
+    bool plainCreate;         // created without IF NOT EXISTS
+    QList<ColumnDef> columns; // without the sync columns
+    QString tableConstraint;  // e.g. "PRIMARY KEY (habitId, day)"
 };
 
 // The 37 tables of the creation hook, in creation order.

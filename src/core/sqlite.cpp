@@ -148,10 +148,7 @@ QString Row::text(QStringView col, const QString &def) const
     }
 }
 
-qint64 Row::integer(QStringView col, qint64 def) const
-{
-    return optInteger(col).value_or(def);
-}
+qint64 Row::integer(QStringView col, qint64 def) const { return optInteger(col).value_or(def); }
 
 std::optional<qint64> Row::optInteger(QStringView col) const
 {
@@ -189,10 +186,7 @@ std::optional<qint64> Row::optInteger(QStringView col) const
     }
 }
 
-double Row::real(QStringView col, double def) const
-{
-    return optReal(col).value_or(def);
-}
+double Row::real(QStringView col, double def) const { return optReal(col).value_or(def); }
 
 std::optional<double> Row::optReal(QStringView col) const
 {
@@ -251,13 +245,11 @@ QVariantMap Row::toMap() const
 
 // ---- Stmt ----
 
-Stmt::Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey)
-    : m_db(&db), m_stmt(stmt), m_cacheKey(std::move(cacheKey))
+Stmt::Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey) : m_db(&db), m_stmt(stmt), m_cacheKey(std::move(cacheKey))
 {
 }
 
-Stmt::Stmt(Stmt &&other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_cacheKey(std::move(other.m_cacheKey))
+Stmt::Stmt(Stmt &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt), m_cacheKey(std::move(other.m_cacheKey))
 {
     other.m_stmt = nullptr;
 }
@@ -492,8 +484,8 @@ Stmt Sql::prepare(const QString &sql, bool cache)
         }
     }
     sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0,
-                                &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                                nullptr);
     if (rc != SQLITE_OK)
         fail(rc, sql);
     return Stmt(*this, stmt, std::move(key));
@@ -557,10 +549,10 @@ qint64 Sql::insert(const QString &table, const QVariantMap &row, const QString &
         marks << QStringLiteral("?");
         vals << it.value();
     }
-    QString sql = cols.isEmpty()
-                      ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, checkedIdentifier(table))
-                      : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                            .arg(verb, checkedIdentifier(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QString sql = cols.isEmpty() ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, checkedIdentifier(table))
+                                 : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                                       .arg(verb, checkedIdentifier(table), cols.join(QLatin1Char(',')),
+                                            marks.join(QLatin1Char(',')));
     exec(sql, vals);
     return lastInsertId();
 }
@@ -576,8 +568,9 @@ int Sql::update(const QString &table, const QVariantMap &row, const QString &whe
     if (sets.isEmpty())
         return 0;
     vals << whereParams;
-    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(checkedIdentifier(table), sets.join(QLatin1Char(',')), where),
-                vals);
+    return exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(checkedIdentifier(table), sets.join(QLatin1Char(',')), where),
+        vals);
 }
 
 qint64 Sql::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
@@ -585,10 +578,7 @@ int Sql::changes() const { return sqlite3_changes(m_db); }
 
 int Sql::userVersion() { return int(scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
 
-void Sql::setUserVersion(int version)
-{
-    execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
-}
+void Sql::setUserVersion(int version) { execScript(QStringLiteral("PRAGMA user_version = %1").arg(version)); }
 
 bool Sql::tableExists(const QString &table)
 {
@@ -619,10 +609,7 @@ QString Sql::checkedIdentifier(const QString &name)
 
 // ---- Transaction ----
 
-Transaction::Transaction(Sql &db, const char *begin) : m_db(db)
-{
-    m_db.execScript(QString::fromLatin1(begin));
-}
+Transaction::Transaction(Sql &db, const char *begin) : m_db(db) { m_db.execScript(QString::fromLatin1(begin)); }
 
 Transaction::~Transaction()
 {

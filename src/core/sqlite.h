@@ -52,8 +52,7 @@ public:
 class Row {
 public:
     Row() = default;
-    Row(std::shared_ptr<const QStringList> cols, QVariantList vals)
-        : m_cols(std::move(cols)), m_vals(std::move(vals))
+    Row(std::shared_ptr<const QStringList> cols, QVariantList vals) : m_cols(std::move(cols)), m_vals(std::move(vals))
     {
     }
     // A row read straight from a statement that stands on it (Stmt::liveRow) copies its values
@@ -108,8 +107,8 @@ public:
 
     Stmt &bind(int index, const QVariant &value); // 1-based
     Stmt &bindAll(const QVariantList &values);
-    bool step();  // true while a row is available
-    void run();   // step to completion
+    bool step(); // true while a row is available
+    void run();  // step to completion
     int columnCount() const;
     QVariant column(int i) const;
     QString columnName(int i) const;

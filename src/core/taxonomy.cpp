@@ -17,8 +17,8 @@ std::optional<Tag> findOn(Sql &sql, const QString &kind, const QString &text)
     if (t.isEmpty())
         return std::nullopt;
     const auto found = queryRecords<Tag>(
-        sql, kTable, QStringLiteral("SELECT * FROM tags WHERE kind = ? AND value = ? COLLATE NOCASE LIMIT 1"), {kind, t},
-        &Tag::fromRow);
+        sql, kTable, QStringLiteral("SELECT * FROM tags WHERE kind = ? AND value = ? COLLATE NOCASE LIMIT 1"),
+        {kind, t}, &Tag::fromRow);
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -26,9 +26,9 @@ std::optional<Tag> findOn(Sql &sql, const QString &kind, const QString &text)
 
 QList<Tag> listOn(Sql &sql, const QString &kind)
 {
-    return queryRecords<Tag>(sql, kTable,
-                             QStringLiteral("SELECT * FROM tags WHERE kind = ? ORDER BY sortOrder, label COLLATE NOCASE"),
-                             {kind}, &Tag::fromRow);
+    return queryRecords<Tag>(
+        sql, kTable, QStringLiteral("SELECT * FROM tags WHERE kind = ? ORDER BY sortOrder, label COLLATE NOCASE"),
+        {kind}, &Tag::fromRow);
 }
 
 } // namespace
@@ -135,7 +135,8 @@ QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
         const QString trimmed = label.trimmed();
         if (auto existing = findOn(sql, kind, trimmed))
             return {*existing, false};
-        const qint64 m = sql.scalar(QStringLiteral("SELECT MAX(sortOrder) m FROM tags WHERE kind = ?"), {kind}).toLongLong();
+        const qint64 m =
+            sql.scalar(QStringLiteral("SELECT MAX(sortOrder) m FROM tags WHERE kind = ?"), {kind}).toLongLong();
         const auto &cycle = colorCycle();
         Tag t;
         t.kind = kind;

@@ -5,13 +5,20 @@ namespace vexo {
 const QList<QPair<QString, QString>> &muscleLabels()
 {
     static const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("chest"), QStringLiteral("Chest")},         {QStringLiteral("shoulders"), QStringLiteral("Shoulders")},
-        {QStringLiteral("biceps"), QStringLiteral("Biceps")},       {QStringLiteral("triceps"), QStringLiteral("Triceps")},
-        {QStringLiteral("forearms"), QStringLiteral("Forearms")},   {QStringLiteral("abs"), QStringLiteral("Abs")},
-        {QStringLiteral("obliques"), QStringLiteral("Obliques")},   {QStringLiteral("back"), QStringLiteral("Back")},
-        {QStringLiteral("traps"), QStringLiteral("Traps")},         {QStringLiteral("lowerback"), QStringLiteral("Lower back")},
-        {QStringLiteral("quads"), QStringLiteral("Quads")},         {QStringLiteral("hamstrings"), QStringLiteral("Hamstrings")},
-        {QStringLiteral("glutes"), QStringLiteral("Glutes")},       {QStringLiteral("calves"), QStringLiteral("Calves")},
+        {QStringLiteral("chest"), QStringLiteral("Chest")},
+        {QStringLiteral("shoulders"), QStringLiteral("Shoulders")},
+        {QStringLiteral("biceps"), QStringLiteral("Biceps")},
+        {QStringLiteral("triceps"), QStringLiteral("Triceps")},
+        {QStringLiteral("forearms"), QStringLiteral("Forearms")},
+        {QStringLiteral("abs"), QStringLiteral("Abs")},
+        {QStringLiteral("obliques"), QStringLiteral("Obliques")},
+        {QStringLiteral("back"), QStringLiteral("Back")},
+        {QStringLiteral("traps"), QStringLiteral("Traps")},
+        {QStringLiteral("lowerback"), QStringLiteral("Lower back")},
+        {QStringLiteral("quads"), QStringLiteral("Quads")},
+        {QStringLiteral("hamstrings"), QStringLiteral("Hamstrings")},
+        {QStringLiteral("glutes"), QStringLiteral("Glutes")},
+        {QStringLiteral("calves"), QStringLiteral("Calves")},
     };
     return rows;
 }

@@ -36,7 +36,8 @@ QCoro::Task<> Units::load()
 QCoro::Task<> Units::set(WeightUnit unit)
 {
     state().weight = unit;
-    co_await AppDb::instance().setSetting(kUnitKey, unit == WeightUnit::lb ? QStringLiteral("lb") : QStringLiteral("kg"));
+    co_await AppDb::instance().setSetting(kUnitKey,
+                                          unit == WeightUnit::lb ? QStringLiteral("lb") : QStringLiteral("kg"));
     state().changed.advance();
 }
 

@@ -8,11 +8,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace vexo
-{
+namespace vexo {
 
-namespace
-{
+namespace {
 
 const QString kMonthlyKey = QStringLiteral("alert_subs_monthly");
 const QString kYearlyKey = QStringLiteral("alert_subs_yearly");
@@ -58,10 +56,9 @@ const QString kRemindersQuery =
 // pays on its last day. :days has bit d set when day d of a month falls in the window, and bits
 // 29 up when a month ends in it. Dates not in the stored form are always read.
 const QString kPaymentInWindow =
-    QStringLiteral(
-        "(NOT %1 OR substr(startDate, 1, 10) >= :lo"
-        " OR (:days >> min(CAST(substr(startDate, 9, 2) AS INTEGER), 62)) & 1"
-        " OR (willNotRenew IS NOT 0 AND (NOT %2 OR substr(endDate, 1, 10) BETWEEN :lo AND :hi)))")
+    QStringLiteral("(NOT %1 OR substr(startDate, 1, 10) >= :lo"
+                   " OR (:days >> min(CAST(substr(startDate, 9, 2) AS INTEGER), 62)) & 1"
+                   " OR (willNotRenew IS NOT 0 AND (NOT %2 OR substr(endDate, 1, 10) BETWEEN :lo AND :hi)))")
         .arg(storedMoment(QStringLiteral("startDate")), storedMoment(QStringLiteral("endDate")));
 constexpr int kWindowDays = 11;
 
@@ -73,17 +70,15 @@ const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle G
 
 // Series whose seasons could give an alert: only plain integer seasons that plainly fail the rule
 // are left out (the record reads other values its own way).
-const QString kSeriesQuery = QStringLiteral(
-    "SELECT * FROM media WHERE type = 'Series' AND NOT ("
-    "is_int32(currentSeason) AND is_int32(totalSeasons) "
-    "AND NOT (currentSeason >= 1 AND currentSeason < totalSeasons)"
-    ") ORDER BY name COLLATE NOCASE");
+const QString kSeriesQuery = QStringLiteral("SELECT * FROM media WHERE type = 'Series' AND NOT ("
+                                            "is_int32(currentSeason) AND is_int32(totalSeasons) "
+                                            "AND NOT (currentSeason >= 1 AND currentSeason < totalSeasons)"
+                                            ") ORDER BY name COLLATE NOCASE");
 
 // Events of the next two weeks (the same range as the store's eventsInRange) that are not plainly
 // booked: a booked flag stored as anything but the integer 1 is left to the record.
-const QString kEventsQuery =
-    QStringLiteral("SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? "
-                   "AND NOT (typeof(booked) = 'integer' AND booked = 1) ORDER BY startAt");
+const QString kEventsQuery = QStringLiteral("SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? "
+                                            "AND NOT (typeof(booked) = 'integer' AND booked = 1) ORDER BY startAt");
 
 struct Candidates {
     QList<Reminder> reminders;
@@ -131,10 +126,7 @@ qint64 AlertsService::wholeDays(const QDateTime &from, const QDateTime &to)
     return from.msecsTo(to) / kDayMs; // integer division truncates towards zero
 }
 
-bool AlertsService::isYearlyCycle(const QString &cycle)
-{
-    return cycle.toLower().startsWith(QLatin1Char('y'));
-}
+bool AlertsService::isYearlyCycle(const QString &cycle) { return cycle.toLower().startsWith(QLatin1Char('y')); }
 
 std::optional<PortalAlert> AlertsService::reminderAlert(const Reminder &r, const QDateTime &now)
 {
@@ -209,10 +201,7 @@ QCoro::Task<bool> AlertsService::newSeasonAlerts()
     co_return switchOn(v, false);
 }
 
-QCoro::Task<QList<PortalAlert>> AlertsService::compute()
-{
-    return computeAt(Clock::current());
-}
+QCoro::Task<QList<PortalAlert>> AlertsService::compute() { return computeAt(Clock::current()); }
 
 QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
 {
@@ -238,9 +227,9 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
                                                           &Reminder::fromRow))
                     if (reminderAlert(r, now))
                         out.found.reminders.append(std::move(r));
-                out.found.events = queryRecords<EventItem>(conn, QStringLiteral("events"), kEventsQuery,
-                                                           {localIso(now.addDays(14)), localIso(now)},
-                                                           &EventItem::fromRow);
+                out.found.events =
+                    queryRecords<EventItem>(conn, QStringLiteral("events"), kEventsQuery,
+                                            {localIso(now.addDays(14)), localIso(now)}, &EventItem::fromRow);
                 if (seasons)
                     out.found.series =
                         queryRecords<MediaItem>(conn, QStringLiteral("media"), kSeriesQuery, {}, &MediaItem::fromRow);

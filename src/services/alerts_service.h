@@ -18,8 +18,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-namespace vexo
-{
+namespace vexo {
 
 struct PortalAlert {
     QString title;    // the thing's name
@@ -31,8 +30,7 @@ struct PortalAlert {
     bool operator==(const PortalAlert &) const = default;
 };
 
-class AlertsService : public QObject
-{
+class AlertsService : public QObject {
     Q_OBJECT
 public:
     static AlertsService &instance();

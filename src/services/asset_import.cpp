@@ -86,8 +86,7 @@ QString writeIntoFolder(const QString &folder, const QString &prefix, const QStr
 {
     const QString stamp = prefix + QString::number(Clock::current().toMSecsSinceEpoch());
     return writeFresh(
-        folder,
-        [&](int n) { return n == 0 ? stamp + suffix : stamp + QLatin1Char('_') + QString::number(n) + suffix; },
+        folder, [&](int n) { return n == 0 ? stamp + suffix : stamp + QLatin1Char('_') + QString::number(n) + suffix; },
         [&](QFile &out) { return out.write(bytes) == bytes.size(); });
 }
 

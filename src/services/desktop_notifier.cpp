@@ -48,7 +48,8 @@ QCoro::Task<bool> DbusNotifier::bodyIsMarkup()
 {
     if (m_markup)
         co_return *m_markup;
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     const QDBusMessage reply = co_await awaitReply(m_bus.asyncCall(call, kCallTimeoutMs));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return false; // asked again next time

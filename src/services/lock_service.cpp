@@ -53,7 +53,7 @@ void LockService::resetForTests()
 QCoro::Task<bool> LockService::isEnabled()
 {
     const std::optional<QString> v = co_await AppDb::instance().getSetting(kEnabled);
-    co_return v && *v == QStringLiteral("1");
+    co_return v &&*v == QStringLiteral("1");
 }
 
 QCoro::Task<int> LockService::timeoutMinutes()

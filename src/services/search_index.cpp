@@ -9,23 +9,40 @@ namespace vexo {
 QString SearchIndex::sectionGlyph(PortalSection s)
 {
     switch (s) {
-    case PortalSection::dashboard: return QStringLiteral("space_dashboard_rounded");
-    case PortalSection::assistant: return QStringLiteral("auto_awesome_rounded");
-    case PortalSection::review: return QStringLiteral("insights_rounded");
-    case PortalSection::projects: return QStringLiteral("rocket_launch_rounded");
-    case PortalSection::gaming: return QStringLiteral("sports_esports_rounded");
-    case PortalSection::backlog: return QStringLiteral("videogame_asset_rounded");
-    case PortalSection::inventory: return QStringLiteral("inventory_2_rounded");
-    case PortalSection::subscriptions: return QStringLiteral("autorenew_rounded");
-    case PortalSection::events: return QStringLiteral("calendar_month_rounded");
-    case PortalSection::finances: return QStringLiteral("savings_rounded");
-    case PortalSection::habits: return QStringLiteral("local_fire_department_rounded");
-    case PortalSection::workout: return QStringLiteral("fitness_center_rounded");
-    case PortalSection::cooking: return QStringLiteral("restaurant_rounded");
-    case PortalSection::journal: return QStringLiteral("history_edu_rounded");
-    case PortalSection::goals: return QStringLiteral("flag_rounded");
-    case PortalSection::focus: return QStringLiteral("timer_rounded");
-    case PortalSection::meetings: return QStringLiteral("mic_rounded");
+    case PortalSection::dashboard:
+        return QStringLiteral("space_dashboard_rounded");
+    case PortalSection::assistant:
+        return QStringLiteral("auto_awesome_rounded");
+    case PortalSection::review:
+        return QStringLiteral("insights_rounded");
+    case PortalSection::projects:
+        return QStringLiteral("rocket_launch_rounded");
+    case PortalSection::gaming:
+        return QStringLiteral("sports_esports_rounded");
+    case PortalSection::backlog:
+        return QStringLiteral("videogame_asset_rounded");
+    case PortalSection::inventory:
+        return QStringLiteral("inventory_2_rounded");
+    case PortalSection::subscriptions:
+        return QStringLiteral("autorenew_rounded");
+    case PortalSection::events:
+        return QStringLiteral("calendar_month_rounded");
+    case PortalSection::finances:
+        return QStringLiteral("savings_rounded");
+    case PortalSection::habits:
+        return QStringLiteral("local_fire_department_rounded");
+    case PortalSection::workout:
+        return QStringLiteral("fitness_center_rounded");
+    case PortalSection::cooking:
+        return QStringLiteral("restaurant_rounded");
+    case PortalSection::journal:
+        return QStringLiteral("history_edu_rounded");
+    case PortalSection::goals:
+        return QStringLiteral("flag_rounded");
+    case PortalSection::focus:
+        return QStringLiteral("timer_rounded");
+    case PortalSection::meetings:
+        return QStringLiteral("mic_rounded");
     }
     return QStringLiteral("space_dashboard_rounded");
 }
@@ -105,15 +122,20 @@ const QList<SearchIndex::TitleQuery> &SearchIndex::titleQueries()
     using Title = TitleQuery::Title;
     auto q = [](const char *table, const char *sql, const char *titleCol, QStringList required = {},
                 Title title = Title::required, const char *kindCol = "", const char *kindDefault = "") {
-        return TitleQuery{QString::fromLatin1(table), QString::fromLatin1(sql),       QString::fromLatin1(titleCol),
-                          std::move(required),        title,                          QString::fromLatin1(kindCol),
+        return TitleQuery{QString::fromLatin1(table),
+                          QString::fromLatin1(sql),
+                          QString::fromLatin1(titleCol),
+                          std::move(required),
+                          title,
+                          QString::fromLatin1(kindCol),
                           QString::fromLatin1(kindDefault)};
     };
     static const QList<TitleQuery> list{
         q("projects", "SELECT name, status FROM projects ORDER BY sortOrder, name", "name", {QStringLiteral("status")}),
         q("launchers", "SELECT name, target FROM launchers ORDER BY name", "name", {QStringLiteral("target")}),
         q("backlog", "SELECT name FROM backlog ORDER BY name COLLATE NOCASE", "name"),
-        q("media", "SELECT name, type FROM media ORDER BY name COLLATE NOCASE", "name", {}, Title::required, "type", "Movie"),
+        q("media", "SELECT name, type FROM media ORDER BY name COLLATE NOCASE", "name", {}, Title::required, "type",
+          "Movie"),
         q("inventory", "SELECT name FROM inventory ORDER BY name COLLATE NOCASE", "name"),
         q("subscriptions", "SELECT name FROM subscriptions ORDER BY name COLLATE NOCASE", "name"),
         q("fin_entries", "SELECT title FROM fin_entries ORDER BY date DESC", "title"),
@@ -122,8 +144,8 @@ const QList<SearchIndex::TitleQuery> &SearchIndex::titleQueries()
         q("habits", "SELECT name FROM habits ORDER BY id", "name"),
         q("recipes", "SELECT title FROM recipes ORDER BY favorite DESC, title", "title"),
         q("debts", "SELECT name FROM debts ORDER BY remaining DESC", "name", {}, Title::requiredOrEmpty),
-        q("journal", "SELECT day, text FROM journal ORDER BY day DESC LIMIT 400", "text", {QStringLiteral("day")}, Title::lenient,
-          "day"),
+        q("journal", "SELECT day, text FROM journal ORDER BY day DESC LIMIT 400", "text", {QStringLiteral("day")},
+          Title::lenient, "day"),
     };
     return list;
 }
@@ -161,7 +183,8 @@ QCoro::Task<QList<SearchHit>> SearchIndex::gather()
             hits << makeHit(t.title, kind, section, glyph);
     };
 
-    add(co_await projectsJob, QStringLiteral("Project"), PortalSection::projects, QStringLiteral("rocket_launch_rounded"));
+    add(co_await projectsJob, QStringLiteral("Project"), PortalSection::projects,
+        QStringLiteral("rocket_launch_rounded"));
     auto todos = co_await std::move(todosJob);
     addOpenable(hits, std::move(todos), QStringLiteral("To-do"), PortalSection::dashboard,
                 QStringLiteral("check_circle_outline_rounded"), [](const Todo &t) { return t.title; });
@@ -170,22 +193,25 @@ QCoro::Task<QList<SearchHit>> SearchIndex::gather()
                 QStringLiteral("sticky_note_2_outlined"), &noteTitle);
     add(co_await launchersJob, QStringLiteral("Game (installed)"), PortalSection::gaming,
         QStringLiteral("sports_esports_rounded"));
-    add(co_await backlogJob, QStringLiteral("Backlog game"), PortalSection::backlog, QStringLiteral("videogame_asset_rounded"));
+    add(co_await backlogJob, QStringLiteral("Backlog game"), PortalSection::backlog,
+        QStringLiteral("videogame_asset_rounded"));
     for (const TitleRow &m : co_await mediaJob)
         hits << makeHit(m.title, m.kind, PortalSection::backlog, QStringLiteral("local_movies_rounded"));
-    add(co_await inventoryJob, QStringLiteral("Inventory"), PortalSection::inventory, QStringLiteral("inventory_2_rounded"));
+    add(co_await inventoryJob, QStringLiteral("Inventory"), PortalSection::inventory,
+        QStringLiteral("inventory_2_rounded"));
     add(co_await subscriptionsJob, QStringLiteral("Subscription"), PortalSection::subscriptions,
         QStringLiteral("autorenew_rounded"));
     auto events = co_await std::move(eventsJob);
-    addOpenable(hits, std::move(events), QStringLiteral("Event"), PortalSection::events, QStringLiteral("event_rounded"),
-                [](const EventItem &e) { return e.title; });
+    addOpenable(hits, std::move(events), QStringLiteral("Event"), PortalSection::events,
+                QStringLiteral("event_rounded"), [](const EventItem &e) { return e.title; });
     auto reminders = co_await std::move(remindersJob);
     addOpenable(hits, std::move(reminders), QStringLiteral("Reminder"), PortalSection::dashboard,
                 QStringLiteral("notifications_active_rounded"), [](const Reminder &r) { return r.title; });
     add(co_await finJob, QStringLiteral("Finance entry"), PortalSection::finances, QStringLiteral("savings_rounded"));
     add(co_await goalsJob, QStringLiteral("Goal"), PortalSection::goals, QStringLiteral("flag_rounded"));
     add(co_await booksJob, QStringLiteral("Book"), PortalSection::backlog, QStringLiteral("menu_book_rounded"));
-    add(co_await habitsJob, QStringLiteral("Habit"), PortalSection::habits, QStringLiteral("local_fire_department_rounded"));
+    add(co_await habitsJob, QStringLiteral("Habit"), PortalSection::habits,
+        QStringLiteral("local_fire_department_rounded"));
     add(co_await recipesJob, QStringLiteral("Recipe"), PortalSection::cooking, QStringLiteral("restaurant_rounded"));
     add(co_await debtsJob, QStringLiteral("Debt"), PortalSection::finances, QStringLiteral("trending_down_rounded"));
     for (const TitleRow &j : co_await journalJob)

@@ -10,15 +10,15 @@
 
 #include <QList>
 #include <QString>
-#include <qcoro/qcorotask.h>
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include <variant>
 
 namespace vexo {
 
 struct SearchHit {
-    QString title;  // what is matched and shown
-    QString kind;   // "Section", "Project", "Journal · 2026-03-10", …
+    QString title; // what is matched and shown
+    QString kind;  // "Section", "Project", "Journal · 2026-03-10", …
     PortalSection section = PortalSection::dashboard;
     QString glyph;
     // The record whose editor opens the hit; null for hits that only navigate. Shared, so that

@@ -134,14 +134,16 @@ QString StoreStats::playAddress(const QString &playUrl)
 {
     if (playUrl.contains(QLatin1String("hl=")))
         return playUrl;
-    return playUrl + (playUrl.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("hl=en");
+    return playUrl + (playUrl.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) +
+           QStringLiteral("hl=en");
 }
 
 PlayFigures StoreStats::parsePlay(const QString &page)
 {
     static const QRegularExpression ratingRe(
         QStringLiteral(R"re(ratingValue"?\s*:\s*"?([0-9.]+)"?\s*,\s*"?ratingCount"?\s*:\s*"?(\d+))re"));
-    static const QRegularExpression downloadsRe(QStringLiteral(R"(>([0-9][0-9.,]*[KMB]?\+?)</div><div[^>]*>Downloads<)"));
+    static const QRegularExpression downloadsRe(
+        QStringLiteral(R"(>([0-9][0-9.,]*[KMB]?\+?)</div><div[^>]*>Downloads<)"));
     PlayFigures out;
     const auto r = ratingRe.match(page);
     if (r.hasMatch()) {

@@ -45,9 +45,13 @@ bool StoreStatsData::hasAny() const { return pr.has_value() || ir.has_value() ||
 
 QString StoreStatsData::toJson() const
 {
-    auto num = [](const std::optional<double> &v) { return v ? storejson::valueText(QJsonValue(*v)) : QStringLiteral("null"); };
+    auto num = [](const std::optional<double> &v) {
+        return v ? storejson::valueText(QJsonValue(*v)) : QStringLiteral("null");
+    };
     auto integer = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("null"); };
-    auto text = [](const std::optional<QString> &v) { return v ? storejson::valueText(QJsonValue(*v)) : QStringLiteral("null"); };
+    auto text = [](const std::optional<QString> &v) {
+        return v ? storejson::valueText(QJsonValue(*v)) : QStringLiteral("null");
+    };
     // Written by hand: QJsonObject would sort the members.
     return QStringLiteral("{\"pr\":%1,\"pc\":%2,\"pi\":%3,\"ir\":%4,\"ic\":%5,\"at\":%6}")
         .arg(num(pr), integer(pc), text(pi), num(ir), integer(ic), storejson::valueText(QJsonValue(localIso(at))));

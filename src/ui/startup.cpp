@@ -1,10 +1,10 @@
 #include "ui/startup.h"
 
 #include "core/app_db.h"
+#include "core/async.h"
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/units.h"
-#include "core/async.h"
 #include "services/backup.h"
 #include "services/boot_trace.h"
 #include "services/error_log.h"
@@ -189,7 +189,8 @@ bool VexoApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         ErrorLog::instance().write(ErrorLog::kToolkitTag, QString::fromUtf8(e.what()), ErrorLog::currentStack());
     } catch (...) {
-        ErrorLog::instance().write(ErrorLog::kToolkitTag, QStringLiteral("unknown exception"), ErrorLog::currentStack());
+        ErrorLog::instance().write(ErrorLog::kToolkitTag, QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
     }
     return false;
 }

@@ -30,7 +30,8 @@ AlreadyRunningView::AlreadyRunningView(QWidget *parent) : QWidget(parent)
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(6);
-    auto *body = vLabel(QStringLiteral("Switch to the open window \u2014 this copy will close."), TextRole::muted, this);
+    auto *body =
+        vLabel(QStringLiteral("Switch to the open window \u2014 this copy will close."), TextRole::muted, this);
     body->setFont(vFont(13));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);

@@ -43,21 +43,36 @@ void Vexo::use(bool lightSet)
 QColor Vexo::color(VColor c)
 {
     switch (c) {
-    case VColor::bg: return bg;
-    case VColor::bg2: return bg2;
-    case VColor::panel: return panel;
-    case VColor::panel2: return panel2;
-    case VColor::line: return line;
-    case VColor::purple: return purple;
-    case VColor::purpleHi: return purpleHi;
-    case VColor::purpleDeep: return purpleDeep;
-    case VColor::lilac: return lilac;
-    case VColor::text: return text;
-    case VColor::muted: return muted;
-    case VColor::faint: return faint;
-    case VColor::ok: return ok;
-    case VColor::warn: return warn;
-    case VColor::err: return err;
+    case VColor::bg:
+        return bg;
+    case VColor::bg2:
+        return bg2;
+    case VColor::panel:
+        return panel;
+    case VColor::panel2:
+        return panel2;
+    case VColor::line:
+        return line;
+    case VColor::purple:
+        return purple;
+    case VColor::purpleHi:
+        return purpleHi;
+    case VColor::purpleDeep:
+        return purpleDeep;
+    case VColor::lilac:
+        return lilac;
+    case VColor::text:
+        return text;
+    case VColor::muted:
+        return muted;
+    case VColor::faint:
+        return faint;
+    case VColor::ok:
+        return ok;
+    case VColor::warn:
+        return warn;
+    case VColor::err:
+        return err;
     }
     return text;
 }
@@ -98,13 +113,20 @@ QColor swatchColor(const Swatch &s)
     if (!s.isPalette())
         return QColor::fromRgba(s.argb);
     static const QHash<QString, VColor> roles{
-        {QStringLiteral("bg"), VColor::bg},         {QStringLiteral("bg2"), VColor::bg2},
-        {QStringLiteral("panel"), VColor::panel},   {QStringLiteral("panel2"), VColor::panel2},
-        {QStringLiteral("line"), VColor::line},     {QStringLiteral("purple"), VColor::purple},
-        {QStringLiteral("purpleHi"), VColor::purpleHi}, {QStringLiteral("purpleDeep"), VColor::purpleDeep},
-        {QStringLiteral("lilac"), VColor::lilac},   {QStringLiteral("text"), VColor::text},
-        {QStringLiteral("muted"), VColor::muted},   {QStringLiteral("faint"), VColor::faint},
-        {QStringLiteral("ok"), VColor::ok},         {QStringLiteral("warn"), VColor::warn},
+        {QStringLiteral("bg"), VColor::bg},
+        {QStringLiteral("bg2"), VColor::bg2},
+        {QStringLiteral("panel"), VColor::panel},
+        {QStringLiteral("panel2"), VColor::panel2},
+        {QStringLiteral("line"), VColor::line},
+        {QStringLiteral("purple"), VColor::purple},
+        {QStringLiteral("purpleHi"), VColor::purpleHi},
+        {QStringLiteral("purpleDeep"), VColor::purpleDeep},
+        {QStringLiteral("lilac"), VColor::lilac},
+        {QStringLiteral("text"), VColor::text},
+        {QStringLiteral("muted"), VColor::muted},
+        {QStringLiteral("faint"), VColor::faint},
+        {QStringLiteral("ok"), VColor::ok},
+        {QStringLiteral("warn"), VColor::warn},
         {QStringLiteral("err"), VColor::err},
     };
     return Vexo::color(roles.value(s.role, VColor::faint));
@@ -184,7 +206,8 @@ QString vexoStyleSheet()
                   lilac = cssColor(Vexo::lilac), text = cssColor(Vexo::text), muted = cssColor(Vexo::muted),
                   faint = cssColor(Vexo::faint), err = cssColor(Vexo::err);
     const QString purpleHover = cssColor(lift(Vexo::purple, 0.12)), purplePressed = cssColor(lift(Vexo::purple, 0.22));
-    const QString hiWash = cssColor(withAlphaF(Vexo::purpleHi, 0.10)), hiWash2 = cssColor(withAlphaF(Vexo::purpleHi, 0.18));
+    const QString hiWash = cssColor(withAlphaF(Vexo::purpleHi, 0.10)),
+                  hiWash2 = cssColor(withAlphaF(Vexo::purpleHi, 0.18));
     const QString disabledFill = cssColor(withAlphaF(Vexo::purple, 0.35));
     const QString disabledText = cssColor(withAlphaF(QColor(Qt::white), 0.6));
     const QString selWash = cssColor(withAlphaF(Vexo::purpleDeep, Vexo::light ? 0.22 : 0.45));
@@ -257,13 +280,27 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QLabel[vsnack="true"] { background: @panel2; color: @text; border: 1px solid @line; border-radius: 10px; padding: 12px 16px; }
 )");
     const std::pair<const char *, QString> vars[] = {
-        {"@purpleHover", purpleHover}, {"@purplePressed", purplePressed}, {"@purpleDeep", purpleDeep},
-        {"@purpleHi", purpleHi},       {"@purple", purple},               {"@disabledFill", disabledFill},
-        {"@disabledText", disabledText}, {"@hiWash2", hiWash2},          {"@hiWash", hiWash},
-        {"@selWash", selWash},         {"@panel2", panel2},               {"@panel", panel},
-        {"@bg2", bg2},                 {"@bg", bg},                       {"@line", line},
-        {"@lilac", lilac},             {"@text", text},                   {"@muted", muted},
-        {"@faint", faint},             {"@err", err},                     {"@heading", kHeadingFamily},
+        {"@purpleHover", purpleHover},
+        {"@purplePressed", purplePressed},
+        {"@purpleDeep", purpleDeep},
+        {"@purpleHi", purpleHi},
+        {"@purple", purple},
+        {"@disabledFill", disabledFill},
+        {"@disabledText", disabledText},
+        {"@hiWash2", hiWash2},
+        {"@hiWash", hiWash},
+        {"@selWash", selWash},
+        {"@panel2", panel2},
+        {"@panel", panel},
+        {"@bg2", bg2},
+        {"@bg", bg},
+        {"@line", line},
+        {"@lilac", lilac},
+        {"@text", text},
+        {"@muted", muted},
+        {"@faint", faint},
+        {"@err", err},
+        {"@heading", kHeadingFamily},
     };
     // Longer names first so that "@panel" does not eat the start of "@panel2".
     for (const auto &[name, value] : vars)
@@ -304,15 +341,24 @@ void onTheme(QObject *owner, std::function<void()> fn)
 QString roleName(TextRole role)
 {
     switch (role) {
-    case TextRole::headlineLarge: return QStringLiteral("headlineLarge");
-    case TextRole::headlineMedium: return QStringLiteral("headlineMedium");
-    case TextRole::headlineSmall: return QStringLiteral("headlineSmall");
-    case TextRole::titleLarge: return QStringLiteral("titleLarge");
-    case TextRole::titleMedium: return QStringLiteral("titleMedium");
-    case TextRole::body: return QStringLiteral("body");
-    case TextRole::muted: return QStringLiteral("muted");
-    case TextRole::faint: return QStringLiteral("faint");
-    case TextRole::accent: return QStringLiteral("accent");
+    case TextRole::headlineLarge:
+        return QStringLiteral("headlineLarge");
+    case TextRole::headlineMedium:
+        return QStringLiteral("headlineMedium");
+    case TextRole::headlineSmall:
+        return QStringLiteral("headlineSmall");
+    case TextRole::titleLarge:
+        return QStringLiteral("titleLarge");
+    case TextRole::titleMedium:
+        return QStringLiteral("titleMedium");
+    case TextRole::body:
+        return QStringLiteral("body");
+    case TextRole::muted:
+        return QStringLiteral("muted");
+    case TextRole::faint:
+        return QStringLiteral("faint");
+    case TextRole::accent:
+        return QStringLiteral("accent");
     }
     return QStringLiteral("body");
 }

@@ -19,7 +19,23 @@ class QWidget;
 namespace vexo {
 
 // The 15 colours by name, for code that must look a colour up at paint time.
-enum class VColor { bg, bg2, panel, panel2, line, purple, purpleHi, purpleDeep, lilac, text, muted, faint, ok, warn, err };
+enum class VColor {
+    bg,
+    bg2,
+    panel,
+    panel2,
+    line,
+    purple,
+    purpleHi,
+    purpleDeep,
+    lilac,
+    text,
+    muted,
+    faint,
+    ok,
+    warn,
+    err
+};
 
 struct VexoSet {
     QRgb bg, bg2, panel, panel2, line, purple, purpleHi, purpleDeep, lilac, text, muted, faint, ok, warn, err;
@@ -85,7 +101,17 @@ void applyVexoTheme();
 void onTheme(QObject *owner, std::function<void()> fn);
 
 // Text roles the style sheet knows: the five headings (largest first) and secondary texts.
-enum class TextRole { headlineLarge, headlineMedium, headlineSmall, titleLarge, titleMedium, body, muted, faint, accent };
+enum class TextRole {
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    body,
+    muted,
+    faint,
+    accent
+};
 QString roleName(TextRole role);
 void setTextRole(QWidget *w, TextRole role);
 

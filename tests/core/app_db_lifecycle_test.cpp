@@ -40,7 +40,8 @@ TEST_F(Lifecycle, FirstOpenCreatesTheCurrentSchema)
     // Columns in their listed order, sync columns after the table's own.
     const QStringList projectCols = sql([](Sql &s) { return s.columnsOf(QStringLiteral("projects")); });
     EXPECT_EQ(projectCols.first(), QStringLiteral("id"));
-    EXPECT_EQ(projectCols.mid(projectCols.size() - 2), (QStringList{QStringLiteral("uid"), QStringLiteral("updatedAt")}));
+    EXPECT_EQ(projectCols.mid(projectCols.size() - 2),
+              (QStringList{QStringLiteral("uid"), QStringLiteral("updatedAt")}));
     const QStringList noteCols = sql([](Sql &s) { return s.columnsOf(QStringLiteral("notes")); });
     EXPECT_EQ(noteCols.count(QStringLiteral("updatedAt")), 1);
     EXPECT_FALSE(sql([](Sql &s) { return s.columnsOf(QStringLiteral("launchers")); }).contains(QStringLiteral("uid")));
@@ -50,8 +51,9 @@ TEST_F(Lifecycle, FirstOpenCreatesTheCurrentSchema)
     });
     EXPECT_EQ(triggers, 33 * 3 + 1);
     const int uniques = sql([](Sql &s) {
-        return int(s.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux_%'"))
-                       .toLongLong());
+        return int(
+            s.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux_%'"))
+                .toLongLong());
     });
     EXPECT_EQ(uniques, 33);
 }
@@ -59,7 +61,8 @@ TEST_F(Lifecycle, FirstOpenCreatesTheCurrentSchema)
 TEST_F(Lifecycle, NewDatabaseHoldsTheSeeds)
 {
     blockOn(store().db());
-    auto rows = sql([](Sql &s) { return s.query(QStringLiteral("SELECT id, name, uid, updatedAt FROM exercises ORDER BY id")); });
+    auto rows = sql(
+        [](Sql &s) { return s.query(QStringLiteral("SELECT id, name, uid, updatedAt FROM exercises ORDER BY id")); });
     ASSERT_EQ(rows.size(), 100);
     EXPECT_EQ(rows.first().text(u"uid"), QStringLiteral("r1"));
     EXPECT_EQ(rows.last().text(u"uid"), QStringLiteral("r100"));
@@ -86,10 +89,11 @@ TEST_F(Lifecycle, NewerFileIsRefusedAndLeftUntouched)
             blockOn(store().db());
             FAIL() << "a newer file was opened";
         } catch (const SqlError &e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("This save was written by a newer version of VeXo Portal (database v45, this build "
-                                     "understands v44). Update this copy of the Portal before opening it \u2014 "
-                                     "continuing would corrupt the file."));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("This save was written by a newer version of VeXo Portal (database v45, this build "
+                               "understands v44). Update this copy of the Portal before opening it \u2014 "
+                               "continuing would corrupt the file."));
         }
     }
     EXPECT_EQ(fileHash(path), before);
@@ -129,11 +133,19 @@ TEST_F(Lifecycle, DroppedTagsTableComesBackOnNextOpen)
     });
     blockOn(store().close());
     blockOn(store().db());
-    auto kinds = sql([](Sql &s) { return s.query(QStringLiteral("SELECT value, sortOrder FROM tags WHERE kind='game_genre' ORDER BY sortOrder")); });
+    auto kinds = sql([](Sql &s) {
+        return s.query(QStringLiteral("SELECT value, sortOrder FROM tags WHERE kind='game_genre' ORDER BY sortOrder"));
+    });
     ASSERT_EQ(kinds.size(), 2);
     EXPECT_EQ(kinds[0].text(u"value"), QStringLiteral("RPG"));
     EXPECT_EQ(kinds[1].integer(u"sortOrder"), 101);
-    EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('ix_tags_kind','trg_tags_ins','trg_tags_upd','trg_tags_del')")).toInt(); }), 4);
+    EXPECT_EQ(sql([](Sql &s) {
+                  return s
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN "
+                                             "('ix_tags_kind','trg_tags_ins','trg_tags_upd','trg_tags_del')"))
+                      .toInt();
+              }),
+              4);
 }
 
 TEST_F(Lifecycle, LeftoverGuardIsClearedOnOpen)
@@ -142,7 +154,10 @@ TEST_F(Lifecycle, LeftoverGuardIsClearedOnOpen)
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO sync_guard (x) VALUES (1)")); });
     blockOn(store().close());
     blockOn(store().db());
-    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO projects (name, updatedAt) VALUES ('P', '1999-01-01T00:00:00.000')")); });
-    const QString stamp = sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT updatedAt FROM projects")).toString(); });
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO projects (name, updatedAt) VALUES ('P', '1999-01-01T00:00:00.000')"));
+    });
+    const QString stamp =
+        sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT updatedAt FROM projects")).toString(); });
     EXPECT_NE(stamp, QStringLiteral("1999-01-01T00:00:00.000"));
 }

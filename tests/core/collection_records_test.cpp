@@ -8,10 +8,14 @@ struct EuroCase {
     double value;
 };
 class ParseEuro : public ::testing::TestWithParam<EuroCase> {};
-TEST_P(ParseEuro, Value) { EXPECT_DOUBLE_EQ(InventoryItem::parseEuro(QString::fromUtf8(GetParam().text)), GetParam().value); }
+TEST_P(ParseEuro, Value)
+{
+    EXPECT_DOUBLE_EQ(InventoryItem::parseEuro(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
 INSTANTIATE_TEST_SUITE_P(Cases, ParseEuro,
-                         ::testing::Values(EuroCase{"€1,299.50", 1299.5}, EuroCase{" € 40 ", 40}, EuroCase{"about ten", 0},
-                                           EuroCase{"", 0}, EuroCase{"inf", 0}, EuroCase{"1,2,3", 123}));
+                         ::testing::Values(EuroCase{"€1,299.50", 1299.5}, EuroCase{" € 40 ", 40},
+                                           EuroCase{"about ten", 0}, EuroCase{"", 0}, EuroCase{"inf", 0},
+                                           EuroCase{"1,2,3", 123}));
 
 struct OwnedCase {
     double bought, sold;
@@ -37,7 +41,8 @@ TEST(CollectionRecords, DerivedValuesAndColumnForms)
     EXPECT_EQ(InventoryItem::euroDecimals(0), std::nullopt);
     EXPECT_EQ(InventoryItem::euroDecimals(25), 0);
     EXPECT_EQ(InventoryItem::euroDecimals(25.5), 2);
-    const InventoryItem inv = InventoryItem::fromRow(Row::fromMap({{"name", "LP"}, {"soldAt", "last week"}, {"ownedFlag", 2}}));
+    const InventoryItem inv =
+        InventoryItem::fromRow(Row::fromMap({{"name", "LP"}, {"soldAt", "last week"}, {"ownedFlag", 2}}));
     EXPECT_FALSE(inv.soldAt);
     EXPECT_EQ(inv.ownedFlag, false);
     EXPECT_EQ(InventoryItem{}.toRow().value("ownedFlag"), QVariant());
@@ -71,7 +76,8 @@ TEST(CollectionRecords, SeasonLogSkipsBadMembersAndAFilmWritesAnEmptyObject)
     MediaItem film;
     film.name = QStringLiteral("Heat");
     EXPECT_EQ(film.toRow().value("seasonLog"), QStringLiteral("{}"));
-    MediaItem series = MediaItem::fromRow(Row::fromMap({{"name", "S"}, {"type", "Series"}, {"currentSeason", 2}, {"totalSeasons", 3}}));
+    MediaItem series = MediaItem::fromRow(
+        Row::fromMap({{"name", "S"}, {"type", "Series"}, {"currentSeason", 2}, {"totalSeasons", 3}}));
     EXPECT_TRUE(series.hasNewSeason());
     series.currentSeason = 3;
     EXPECT_FALSE(series.hasNewSeason());

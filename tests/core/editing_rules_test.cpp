@@ -34,14 +34,15 @@ TEST_P(RecurrenceRoundTrip, ReadsAndWritesBack)
     EXPECT_EQ(d.format(), QString::fromUtf8(c.saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, RecurrenceRoundTrip,
-    ::testing::Values(RecurCase{"daily", "daily", 9, "daily"}, RecurCase{"", "none", 9, ""},
-                      RecurCase{"Daily", "none", 9, ""}, RecurCase{"monthly:15", "monthly", 15, "monthly:15"},
-                      RecurCase{"monthly:soon", "monthly", 1, "monthly:1"},
-                      RecurCase{"weekly:", "weekly", 9, ""}, // no day chosen saves no rule
-                      RecurCase{"weekly:x,0,8", "weekly", 9, ""}, RecurCase{"yearly:3", "none", 9, ""}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Rules, RecurrenceRoundTrip,
+                         ::testing::Values(RecurCase{"daily", "daily", 9, "daily"}, RecurCase{"", "none", 9, ""},
+                                           RecurCase{"Daily", "none", 9, ""},
+                                           RecurCase{"monthly:15", "monthly", 15, "monthly:15"},
+                                           RecurCase{"monthly:soon", "monthly", 1, "monthly:1"},
+                                           RecurCase{"weekly:", "weekly", 9, ""}, // no day chosen saves no rule
+                                           RecurCase{"weekly:x,0,8", "weekly", 9, ""},
+                                           RecurCase{"yearly:3", "none", 9, ""}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(RecurrenceDraft, ChoosingWeeklyStartsOnTheDueDaysWeekday)
 {
@@ -100,8 +101,7 @@ TEST_P(ChecklistToggle, KeepsThePrefixAndRewritesTheMark)
 
 INSTANTIATE_TEST_SUITE_P(Lines, ChecklistToggle,
                          ::testing::Values(ToggleCase{"  - [ ] milk", "  - [x] milk"},
-                                           ToggleCase{"[X] eggs", "[] eggs"},
-                                           ToggleCase{"\t-[x]bread", "\t-[] bread"},
+                                           ToggleCase{"[X] eggs", "[] eggs"}, ToggleCase{"\t-[x]bread", "\t-[] bread"},
                                            ToggleCase{"[] tea", "[x] tea"},
                                            ToggleCase{"- [x]  two blanks", "- []  two blanks"}),
                          [](const auto &info) { return "line" + std::to_string(info.index); });

@@ -71,8 +71,8 @@ TEST_P(MeetingLength, ShowsMinutesAndSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MeetingLength,
-                         ::testing::Values(LengthCase{0, ""}, LengthCase{-3, ""}, LengthCase{45, "45s"}, LengthCase{59, "59s"},
-                                           LengthCase{75, "1m 15s"}, LengthCase{120, "2m 0s"}));
+                         ::testing::Values(LengthCase{0, ""}, LengthCase{-3, ""}, LengthCase{45, "45s"},
+                                           LengthCase{59, "59s"}, LengthCase{75, "1m 15s"}, LengthCase{120, "2m 0s"}));
 
 TEST(MeetingRecord, DisplayTitleFallsBackToTheStartDay)
 {
@@ -112,7 +112,9 @@ TEST_F(EventStore, RangeTakesOverlapsAndSkipsBadRows)
     add("before", "2026-01-04T10:00:00.000");
     add("inside", "2026-01-05T10:00:00.000");
     add("at end", "2026-01-06T00:00:00.000");
-    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO events (title, startAt, tickets) VALUES ('bad', '05.01.2026', '{')")); });
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO events (title, startAt, tickets) VALUES ('bad', '05.01.2026', '{')"));
+    });
     EXPECT_EQ(titles(blockOn(store().eventsInRange(at("2026-01-05T00:00:00.000"), at("2026-01-06T00:00:00.000")))),
               (QStringList{"trip", "inside"}));
     EXPECT_EQ(titles(blockOn(store().events())), (QStringList{"trip", "before", "inside", "at end"}));

@@ -13,8 +13,8 @@ class Runway : public ::testing::TestWithParam<RunwayCase> {};
 TEST_P(Runway, Text) { EXPECT_EQ(formatRunway(GetParam().months), QString::fromUtf8(GetParam().text)); }
 INSTANTIATE_TEST_SUITE_P(Cases, Runway,
                          ::testing::Values(RunwayCase{18, "1.5 yr"}, RunwayCase{12, "1 yr"}, RunwayCase{2.96, "3 mo"},
-                                           RunwayCase{0.04, "0 mo"}, RunwayCase{-0.04, "0 mo"}, RunwayCase{30, "2.5 yr"},
-                                           RunwayCase{std::nullopt, "\u221E"}));
+                                           RunwayCase{0.04, "0 mo"}, RunwayCase{-0.04, "0 mo"},
+                                           RunwayCase{30, "2.5 yr"}, RunwayCase{std::nullopt, "\u221E"}));
 
 struct DebtCase {
     double remaining, rate, payment;
@@ -65,19 +65,20 @@ TEST_P(NextPayment, ByCalendar)
     s.cycle = QString::fromLatin1(c.cycle);
     s.startDate = QDateTime(QDate::fromString(QString::fromLatin1(c.start), Qt::ISODate), QTime(9, 30));
     const QDate today = QDate::fromString(QString::fromLatin1(c.today), Qt::ISODate);
-    EXPECT_EQ(s.nextPaymentOn(today), QDate::fromString(QString::fromLatin1(c.next), Qt::ISODate)) << c.start << " " << c.today;
+    EXPECT_EQ(s.nextPaymentOn(today), QDate::fromString(QString::fromLatin1(c.next), Qt::ISODate))
+        << c.start << " " << c.today;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NextPayment,
-    ::testing::Values(PayCase{"2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
-                      PayCase{"2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
-                      // Counted from the start: back on the 31st once the month has one.
-                      PayCase{"2025-01-31", "Monthly", "2025-03-01", "2025-03-31"},
-                      PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-30"},
-                      PayCase{"2025-01-31", "Weekly", "2025-02-28", "2025-02-28"}, // anything else is monthly
-                      PayCase{"2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
-                      PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-29"},
-                      PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
+INSTANTIATE_TEST_SUITE_P(Cases, NextPayment,
+                         ::testing::Values(PayCase{"2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
+                                           PayCase{"2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
+                                           // Counted from the start: back on the 31st once the month has one.
+                                           PayCase{"2025-01-31", "Monthly", "2025-03-01", "2025-03-31"},
+                                           PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-30"},
+                                           PayCase{"2025-01-31", "Weekly", "2025-02-28",
+                                                   "2025-02-28"}, // anything else is monthly
+                                           PayCase{"2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
+                                           PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-29"},
+                                           PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
 
 // The next payment found by walking every cycle from the start, one by one.
 std::optional<QDate> walkedPayment(const QDate &start, bool yearly, const QDate &today)
@@ -92,7 +93,7 @@ TEST(SubscriptionTest, NextPaymentMatchesWalkingEveryCycle)
 {
     // Starts on every day of three years (month ends, leap days), seen from days around and long
     // after them, and from past the 100-year cap.
-    const QList<QDate> todays{QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2025, 3, 1),
+    const QList<QDate> todays{QDate(2024, 2, 28),  QDate(2024, 2, 29), QDate(2025, 3, 1),
                               QDate(2026, 12, 31), QDate(2031, 7, 15), QDate(2140, 1, 1)};
     for (QDate start(2023, 1, 1); start < QDate(2026, 1, 1); start = start.addDays(1))
         for (const bool yearly : {false, true}) {
@@ -159,11 +160,11 @@ TEST(FireStatsTest, TwelveMonthWindowKindsAndMonths)
     const QList<FinEntry> entries{
         entry("Income", 3000, QDateTime(QDate(2026, 3, 1), QTime(8, 0))),
         entry("Expense", 1000, QDateTime(QDate(2026, 3, 2), QTime(8, 0))),
-        entry("Investment", 500, QDateTime(QDate(2026, 1, 2), QTime(8, 0))),     // counts for nothing
-        entry("Expense", 200, QDateTime(QDate(2025, 4, 1), QTime(0, 0))),        // first day of the window
-        entry("Expense", 999, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))), // before it
+        entry("Investment", 500, QDateTime(QDate(2026, 1, 2), QTime(8, 0))),          // counts for nothing
+        entry("Expense", 200, QDateTime(QDate(2025, 4, 1), QTime(0, 0))),             // first day of the window
+        entry("Expense", 999, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))),      // before it
         entry("Expense", 100, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 500))), // last instant
-        entry("Income", 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))),          // after it
+        entry("Income", 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))),               // after it
     };
     const FireStats f = FireStats::computeAt(now, entries, 13000, 10);
     EXPECT_EQ(f.income, 3000);

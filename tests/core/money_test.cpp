@@ -34,25 +34,23 @@ TEST_P(MoneyFmt, FormatsInTheCurrencysStyle)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoneyFmt,
-    ::testing::Values(FmtCase{"EUR", 1234.5, -1, QStringLiteral("€1,234.50")},
-                      FmtCase{"EUR", -1234.5, -1, kMinus + QStringLiteral("€1,234.50")},
-                      FmtCase{"EUR", 0, -1, QStringLiteral("€0.00")}, FmtCase{"EUR", 100, -1, QStringLiteral("€100.00")},
-                      FmtCase{"EUR", 1000, -1, QStringLiteral("€1,000.00")},
-                      FmtCase{"EUR", 123456789, -1, QStringLiteral("€123,456,789.00")},
-                      FmtCase{"EUR", 999.6, 0, QStringLiteral("€1,000")},
-                      FmtCase{"EUR", -0.001, -1, kMinus + QStringLiteral("€0.00")},
-                      FmtCase{"EUR", -0.0, -1, QStringLiteral("€0.00")},
-                      FmtCase{"EUR", 0.125, -1, QStringLiteral("€0.13")},
-                      FmtCase{"CHF", 1234567.891, -1, QStringLiteral("1'234'567.89 CHF")},
-                      FmtCase{"SEK", 1234.5, -1, QStringLiteral("1") + kNbsp + QStringLiteral("234,50 kr")},
-                      FmtCase{"SEK", -1234567.5, -1,
-                              kMinus + QStringLiteral("1") + kNbsp + QStringLiteral("234") + kNbsp + QStringLiteral("567,50 kr")},
-                      FmtCase{"SEK", 12, -1, QStringLiteral("12,00 kr")},
-                      FmtCase{"JPY", 1234.6, -1, QStringLiteral("¥1,235")},
-                      FmtCase{"JPY", 1234.6, 2, QStringLiteral("¥1,234.60")},
-                      FmtCase{"JPY", -0.4, -1, kMinus + QStringLiteral("¥0")},
-                      FmtCase{"DKK", 1234.5, -1, QStringLiteral("1.234,50 kr")},
-                      FmtCase{"BRL", 1234.5, -1, QStringLiteral("R$1.234,50")}));
+    ::testing::Values(
+        FmtCase{"EUR", 1234.5, -1, QStringLiteral("€1,234.50")},
+        FmtCase{"EUR", -1234.5, -1, kMinus + QStringLiteral("€1,234.50")},
+        FmtCase{"EUR", 0, -1, QStringLiteral("€0.00")}, FmtCase{"EUR", 100, -1, QStringLiteral("€100.00")},
+        FmtCase{"EUR", 1000, -1, QStringLiteral("€1,000.00")},
+        FmtCase{"EUR", 123456789, -1, QStringLiteral("€123,456,789.00")},
+        FmtCase{"EUR", 999.6, 0, QStringLiteral("€1,000")},
+        FmtCase{"EUR", -0.001, -1, kMinus + QStringLiteral("€0.00")}, FmtCase{"EUR", -0.0, -1, QStringLiteral("€0.00")},
+        FmtCase{"EUR", 0.125, -1, QStringLiteral("€0.13")},
+        FmtCase{"CHF", 1234567.891, -1, QStringLiteral("1'234'567.89 CHF")},
+        FmtCase{"SEK", 1234.5, -1, QStringLiteral("1") + kNbsp + QStringLiteral("234,50 kr")},
+        FmtCase{"SEK", -1234567.5, -1,
+                kMinus + QStringLiteral("1") + kNbsp + QStringLiteral("234") + kNbsp + QStringLiteral("567,50 kr")},
+        FmtCase{"SEK", 12, -1, QStringLiteral("12,00 kr")}, FmtCase{"JPY", 1234.6, -1, QStringLiteral("¥1,235")},
+        FmtCase{"JPY", 1234.6, 2, QStringLiteral("¥1,234.60")}, FmtCase{"JPY", -0.4, -1, kMinus + QStringLiteral("¥0")},
+        FmtCase{"DKK", 1234.5, -1, QStringLiteral("1.234,50 kr")},
+        FmtCase{"BRL", 1234.5, -1, QStringLiteral("R$1.234,50")}));
 
 class MoneyStatic : public ::testing::Test {
 protected:
@@ -155,16 +153,14 @@ TEST_P(UnitsWeight, Formats)
     EXPECT_EQ(Units::fmtWeight(c.kg, c.withSuffix), QString::fromUtf8(c.want)) << c.kg;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnitsWeight,
-                         ::testing::Values(WeightCase{WeightUnit::lb, 100, true, "220.5 lb"},
-                                           WeightCase{WeightUnit::lb, 0, true, "0 lb"},
-                                           WeightCase{WeightUnit::lb, 80, true, "176.4 lb"},
-                                           WeightCase{WeightUnit::kg, 82.46, true, "82.5 kg"},
-                                           WeightCase{WeightUnit::kg, 82.44, true, "82.4 kg"},
-                                           WeightCase{WeightUnit::kg, 80.0, false, "80"},
-                                           WeightCase{WeightUnit::kg, 80.04, true, "80 kg"},
-                                           WeightCase{WeightUnit::kg, -0.04, true, "0 kg"},
-                                           WeightCase{WeightUnit::kg, -2.25, true, "-2.3 kg"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnitsWeight,
+    ::testing::Values(WeightCase{WeightUnit::lb, 100, true, "220.5 lb"}, WeightCase{WeightUnit::lb, 0, true, "0 lb"},
+                      WeightCase{WeightUnit::lb, 80, true, "176.4 lb"},
+                      WeightCase{WeightUnit::kg, 82.46, true, "82.5 kg"},
+                      WeightCase{WeightUnit::kg, 82.44, true, "82.4 kg"}, WeightCase{WeightUnit::kg, 80.0, false, "80"},
+                      WeightCase{WeightUnit::kg, 80.04, true, "80 kg"}, WeightCase{WeightUnit::kg, -0.04, true, "0 kg"},
+                      WeightCase{WeightUnit::kg, -2.25, true, "-2.3 kg"}));
 
 struct SecondsCase {
     qint64 s;

@@ -25,7 +25,8 @@ TEST_P(NoteText, SplitsIntoTitleAndBody)
 
 INSTANTIATE_TEST_SUITE_P(Texts, NoteText,
                          ::testing::Values(NoteTextCase{"Groceries\nmilk, eggs", "Groceries", "milk, eggs"},
-                                           NoteTextCase{"\n\n  \n", "Note", ""}, NoteTextCase{"One line", "One line", ""},
+                                           NoteTextCase{"\n\n  \n", "Note", ""},
+                                           NoteTextCase{"One line", "One line", ""},
                                            NoteTextCase{"  Head  \n\n body\nmore \n", "Head", "body\nmore"}));
 
 namespace {
@@ -40,8 +41,9 @@ class NoteImages : public ::testing::TestWithParam<ImagesCase> {};
 
 TEST_P(NoteImages, MustBeAJsonArrayOfTexts)
 {
-    const QVariantMap row{{QStringLiteral("text"), QStringLiteral("n")},
-                          {QStringLiteral("images"), GetParam().json ? QVariant(QString::fromLatin1(GetParam().json)) : QVariant()}};
+    const QVariantMap row{
+        {QStringLiteral("text"), QStringLiteral("n")},
+        {QStringLiteral("images"), GetParam().json ? QVariant(QString::fromLatin1(GetParam().json)) : QVariant()}};
     if (GetParam().readable)
         EXPECT_NO_THROW(Note::fromRow(Row::fromMap(row)));
     else
@@ -49,8 +51,9 @@ TEST_P(NoteImages, MustBeAJsonArrayOfTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, NoteImages,
-                         ::testing::Values(ImagesCase{nullptr, true}, ImagesCase{"[]", true}, ImagesCase{"[\"a.png\"]", true},
-                                           ImagesCase{"", false}, ImagesCase{"{}", false}, ImagesCase{"[1]", false},
+                         ::testing::Values(ImagesCase{nullptr, true}, ImagesCase{"[]", true},
+                                           ImagesCase{"[\"a.png\"]", true}, ImagesCase{"", false},
+                                           ImagesCase{"{}", false}, ImagesCase{"[1]", false},
                                            ImagesCase{"[\"a.png\"", false}));
 
 class NoteStore : public StoreTest {};
@@ -84,7 +87,9 @@ TEST_F(NoteStore, ListsSeparateGeneralAndProjectNotesAndSkipBadRows)
     for (Note n : list)
         if (n.text == QLatin1String("null images"))
             blockOn(store().saveNote(n));
-    EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT images FROM notes WHERE text = 'null images'")).toString(); }),
+    EXPECT_EQ(sql([](Sql &s) {
+                  return s.scalar(QStringLiteral("SELECT images FROM notes WHERE text = 'null images'")).toString();
+              }),
               QStringLiteral("[]"));
     EXPECT_EQ(blockOn(store().notes(9)).size(), 1);
     blockOn(store().deleteNote(*project.id));

@@ -46,7 +46,8 @@ private:
         for (const auto &s : m_saved)
             if (s.first == name)
                 return;
-        m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        m_saved.append(
+            {QByteArray(name), qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
     }
     QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
@@ -93,7 +94,8 @@ TEST_P(BadRedirect, FallsBackToTheBaseFolder)
     EXPECT_EQ(AppDb::dataDir(), AppDb::baseDir());
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, BadRedirect, ::testing::Values("", " \n\t ", "$TMP/missing-folder\n", "$TMP/VexoPortal/data_location.txt"));
+INSTANTIATE_TEST_SUITE_P(Contents, BadRedirect,
+                         ::testing::Values("", " \n\t ", "$TMP/missing-folder\n", "$TMP/VexoPortal/data_location.txt"));
 
 TEST_F(Paths, DataFolderIsFixedForTheProcess)
 {

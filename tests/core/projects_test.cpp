@@ -22,10 +22,11 @@ TEST_P(TemplateLineTitle, LosesItsLeadingMarkers)
 
 // The letter x is one of the marker characters, so a leading x goes too.
 INSTANTIATE_TEST_SUITE_P(Lines, TemplateLineTitle,
-                         ::testing::Values(TitleCase{"- [ ] Write tests", "Write tests"}, TitleCase{"* [x] Ship", "Ship"},
-                                           TitleCase{"x-ray review", "ray review"}, TitleCase{"xray", "ray"},
-                                           TitleCase{"  -  Indented  ", "Indented"}, TitleCase{"Plain - x", "Plain - x"},
-                                           TitleCase{"[ ]", ""}, TitleCase{"\t* task\r", "task"}));
+                         ::testing::Values(TitleCase{"- [ ] Write tests", "Write tests"},
+                                           TitleCase{"* [x] Ship", "Ship"}, TitleCase{"x-ray review", "ray review"},
+                                           TitleCase{"xray", "ray"}, TitleCase{"  -  Indented  ", "Indented"},
+                                           TitleCase{"Plain - x", "Plain - x"}, TitleCase{"[ ]", ""},
+                                           TitleCase{"\t* task\r", "task"}));
 
 namespace {
 struct BuildLabelCase {
@@ -47,8 +48,9 @@ TEST_P(BuildLabel, ShowsVersionAndBuildNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuildLabel,
-                         ::testing::Values(BuildLabelCase{"1.4.0", 12, "v1.4.0+12"}, BuildLabelCase{"1.4.0", 0, "v1.4.0"},
-                                           BuildLabelCase{"", 3, "v?+3"}, BuildLabelCase{"", 0, "v?"}));
+                         ::testing::Values(BuildLabelCase{"1.4.0", 12, "v1.4.0+12"},
+                                           BuildLabelCase{"1.4.0", 0, "v1.4.0"}, BuildLabelCase{"", 3, "v?+3"},
+                                           BuildLabelCase{"", 0, "v?"}));
 
 TEST(ProjectRecord, RowsReadWithTheirDefaults)
 {
@@ -78,7 +80,8 @@ class ProjectStore : public StoreTest {
 protected:
     qint64 count(const char *table, const char *where = "1")
     {
-        const QString q = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(where));
+        const QString q =
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(where));
         return sql([q](Sql &s) { return s.scalar(q).toLongLong(); });
     }
 };
@@ -169,22 +172,26 @@ TEST_F(ProjectStore, TodosTemplateAddsOneTodoPerLine)
     }
     EXPECT_EQ(titles, (QStringList{"Write tests", "Ship"}));
     // A capitalised kind is not "note": its body becomes to-dos.
-    EXPECT_EQ(blockOn(store().applyTemplate({{QStringLiteral("kind"), QStringLiteral("Note")}, {QStringLiteral("body"), QStringLiteral("one")}})),
+    EXPECT_EQ(blockOn(store().applyTemplate(
+                  {{QStringLiteral("kind"), QStringLiteral("Note")}, {QStringLiteral("body"), QStringLiteral("one")}})),
               QStringLiteral("1 task added"));
-    EXPECT_EQ(blockOn(store().applyTemplate({{QStringLiteral("kind"), QVariant()}, {QStringLiteral("body"), QVariant()}})),
-              QStringLiteral("0 tasks added"));
+    EXPECT_EQ(
+        blockOn(store().applyTemplate({{QStringLiteral("kind"), QVariant()}, {QStringLiteral("body"), QVariant()}})),
+        QStringLiteral("0 tasks added"));
     EXPECT_EQ(count("notes"), 0);
 }
 
 TEST_F(ProjectStore, NoteAndJournalTemplates)
 {
     fixClock(QDateTime(QDate(2026, 5, 4), QTime(8, 0)));
-    EXPECT_EQ(blockOn(store().applyTemplate({{QStringLiteral("kind"), QStringLiteral("note")}, {QStringLiteral("body"), QStringLiteral("Title\nbody")}})),
+    EXPECT_EQ(blockOn(store().applyTemplate({{QStringLiteral("kind"), QStringLiteral("note")},
+                                             {QStringLiteral("body"), QStringLiteral("Title\nbody")}})),
               QStringLiteral("Note created"));
     ASSERT_EQ(blockOn(store().notes()).size(), 1);
     EXPECT_EQ(blockOn(store().notes()).first().title(), QStringLiteral("Title"));
 
-    const QVariantMap journal{{QStringLiteral("kind"), QStringLiteral("journal")}, {QStringLiteral("body"), QStringLiteral("Grateful for tea")}};
+    const QVariantMap journal{{QStringLiteral("kind"), QStringLiteral("journal")},
+                              {QStringLiteral("body"), QStringLiteral("Grateful for tea")}};
     EXPECT_EQ(blockOn(store().applyTemplate(journal)), QStringLiteral("Added to today's journal"));
     blockOn(store().applyTemplate(journal));
     const auto rows = sql([](Sql &s) { return s.query(QStringLiteral("SELECT day, text FROM journal")); });
@@ -195,7 +202,8 @@ TEST_F(ProjectStore, NoteAndJournalTemplates)
 
 TEST_F(ProjectStore, TemplatesAndFilesAreRowMaps)
 {
-    const qint64 b = blockOn(store().saveTemplate(std::nullopt, QStringLiteral("  beta "), QStringLiteral("note"), QStringLiteral("x")));
+    const qint64 b = blockOn(
+        store().saveTemplate(std::nullopt, QStringLiteral("  beta "), QStringLiteral("note"), QStringLiteral("x")));
     blockOn(store().saveTemplate(std::nullopt, QStringLiteral("Alpha"), QStringLiteral("todos"), QStringLiteral("y")));
     EXPECT_EQ(blockOn(store().saveTemplate(b, QStringLiteral("Beta"), QStringLiteral("note"), QStringLiteral("z"))), b);
     auto list = blockOn(store().templates());

@@ -22,29 +22,34 @@ TEST_P(InSystem, Converts)
     EXPECT_EQ(u, QString::fromLatin1(c.wantUnit));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, InSystem,
-                         ::testing::Values(UnitCase{"us", 500, "g", 17.64, "oz"}, UnitCase{"metric", 2, "lb", 907.2, "g"},
+                         ::testing::Values(UnitCase{"us", 500, "g", 17.64, "oz"},
+                                           UnitCase{"metric", 2, "lb", 907.2, "g"},
                                            UnitCase{"us", 1, "l", 4.227, "cup"}, UnitCase{"us", 2, "kg", 4.41, "lb"},
-                                           UnitCase{"metric", 1, "cup", 236.6, "ml"}, UnitCase{"us", 2, "tbsp", 2, "tbsp"},
-                                           UnitCase{"us", 2, "G", 2, "G"}, UnitCase{"metric", 100, "g", 100, "g"}));
+                                           UnitCase{"metric", 1, "cup", 236.6, "ml"},
+                                           UnitCase{"us", 2, "tbsp", 2, "tbsp"}, UnitCase{"us", 2, "G", 2, "G"},
+                                           UnitCase{"metric", 100, "g", 100, "g"}));
 
 TEST(RecipeRecords, IngredientJsonKeepsOrderAndFloatForm)
 {
     Ingredient flour{200, QStringLiteral("g"), QStringLiteral("Flour \"00\""), 728, 20, 0, 2.5};
     EXPECT_EQ(encodeIngredients({flour, Ingredient{}}),
-              QStringLiteral(R"([{"q":200.0,"u":"g","n":"Flour \"00\"","kc":728.0,"p":20.0,"f":2.5},{"q":0.0,"u":"g","n":""}])"));
+              QStringLiteral(
+                  R"([{"q":200.0,"u":"g","n":"Flour \"00\"","kc":728.0,"p":20.0,"f":2.5},{"q":0.0,"u":"g","n":""}])"));
     const QList<Ingredient> back = decodeIngredients(encodeIngredients({flour}));
     EXPECT_EQ(back, QList<Ingredient>({flour}));
     EXPECT_EQ(decodeIngredients(QStringLiteral(R"([{"n":"salt"}])")).value(0).u, QStringLiteral("g"));
     for (const char *bad : {"", "{}", R"([{"q":1},3])", R"([{"q":"1"}])"})
         EXPECT_TRUE(decodeIngredients(QString::fromLatin1(bad)).isEmpty()) << bad;
-    const Recipe r = Recipe::fromRow(Row::fromMap({{"title", "Soup"}, {"ingredients", "[oops"}, {"servings", QVariant()}}));
+    const Recipe r =
+        Recipe::fromRow(Row::fromMap({{"title", "Soup"}, {"ingredients", "[oops"}, {"servings", QVariant()}}));
     EXPECT_TRUE(r.ingredients.isEmpty());
     EXPECT_EQ(r.servings, 2);
 }
 
 TEST(RecipeRecords, NutritionSumsLabelsAndCompleteness)
 {
-    EXPECT_EQ((Nutrition{512.4, 20.5, 60.49, 0}).label(), QStringLiteral("512 kcal \u00B7 21 P \u00B7 60 C \u00B7 0 F"));
+    EXPECT_EQ((Nutrition{512.4, 20.5, 60.49, 0}).label(),
+              QStringLiteral("512 kcal \u00B7 21 P \u00B7 60 C \u00B7 0 F"));
     Recipe r;
     r.title = QStringLiteral("Pasta");
     r.servings = 0;
@@ -72,7 +77,9 @@ TEST_F(RecipeStore, FavouritesFirstAndADamagedListStillLoads)
     b.ingredients = {Ingredient{2, "l", "Stock", 40}};
     blockOn(store().saveRecipe(a));
     blockOn(store().saveRecipe(b));
-    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO recipes (title, ingredients) VALUES ('Chili', '[{\"q\":')")); });
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO recipes (title, ingredients) VALUES ('Chili', '[{\"q\":')"));
+    });
     const QList<Recipe> all = blockOn(store().recipes());
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].title, QStringLiteral("Borscht"));

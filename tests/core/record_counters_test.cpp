@@ -37,7 +37,11 @@ T named(const char *n)
 INSTANTIATE_TEST_SUITE_P(
     Writes, RecordCounters,
     ::testing::Values(
-        CounterCase{"saveSets", [](AppDb &db) { blockOn(db.saveSets(1, "2026-03-02", {SetLog{0, 5, {}, 40}})); }, 1, 0},
+        CounterCase{"saveSets",
+                    [](AppDb &db) {
+                        blockOn(db.saveSets(1, "2026-03-02", {SetLog{0, 5, {}, 40}}));
+                    },
+                    1, 0},
         CounterCase{"saveSetsEmpty", [](AppDb &db) { blockOn(db.saveSets(1, "2026-03-02", {})); }, 1, 0},
         CounterCase{"upsertNetWorthSnapshot",
                     [](AppDb &db) {
@@ -54,59 +58,79 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     2, 2},
         CounterCase{"deleteExercise", [](AppDb &db) { blockOn(db.deleteExercise(1)); }, 1, 1},
-        CounterCase{"routine", [](AppDb &db) {
+        CounterCase{"routine",
+                    [](AppDb &db) {
                         RoutineItem it;
                         blockOn(db.saveRoutineItem(it));
                         blockOn(db.deleteRoutineItem(*it.id));
-                    }, 2, 2},
+                    },
+                    2, 2},
         CounterCase{"toggleWorkoutDay", [](AppDb &db) { blockOn(db.toggleWorkoutDay("2026-03-02")); }, 1, 1},
         CounterCase{"setExerciseKg", [](AppDb &db) { blockOn(db.setExerciseKg(1, "2026-03-02", 20.0)); }, 1, 1},
-        CounterCase{"finEntry", [](AppDb &db) {
+        CounterCase{"finEntry",
+                    [](AppDb &db) {
                         FinEntry e;
                         e.title = "Rent";
                         blockOn(db.saveFinEntry(e));
                         blockOn(db.deleteFinEntry(*e.id));
-                    }, 2, 2},
-        CounterCase{"finProfile", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"finProfile",
+                    [](AppDb &db) {
                         FinProfile p = named<FinProfile>("Studio");
                         blockOn(db.saveFinProfile(p));
                         blockOn(db.deleteFinProfile(*p.id));
-                    }, 2, 2},
-        CounterCase{"debt", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"debt",
+                    [](AppDb &db) {
                         DebtItem d = named<DebtItem>("Car");
                         blockOn(db.saveDebt(d));
                         blockOn(db.deleteDebt(*d.id));
-                    }, 2, 2},
-        CounterCase{"subscription", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"subscription",
+                    [](AppDb &db) {
                         Subscription s = named<Subscription>("Music");
                         blockOn(db.saveSubscription(s));
                         blockOn(db.deleteSubscription(*s.id));
-                    }, 2, 2},
-        CounterCase{"inventory", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"inventory",
+                    [](AppDb &db) {
                         InventoryItem i = named<InventoryItem>("Watch");
                         blockOn(db.saveInventoryItem(i));
                         blockOn(db.deleteInventoryItem(*i.id));
-                    }, 2, 2},
-        CounterCase{"backlog", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"backlog",
+                    [](AppDb &db) {
                         BacklogGame g = named<BacklogGame>("Hades");
                         blockOn(db.saveBacklogGame(g));
                         blockOn(db.deleteBacklogGame(*g.id));
-                    }, 2, 2},
-        CounterCase{"media", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"media",
+                    [](AppDb &db) {
                         MediaItem m = named<MediaItem>("Heat");
                         blockOn(db.saveMediaItem(m));
                         blockOn(db.deleteMediaItem(*m.id));
-                    }, 2, 2},
-        CounterCase{"book", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"book",
+                    [](AppDb &db) {
                         Book b;
                         b.title = "Dune";
                         blockOn(db.saveBook(b));
                         blockOn(db.deleteBook(*b.id));
-                    }, 2, 2},
-        CounterCase{"recipe", [](AppDb &db) {
+                    },
+                    2, 2},
+        CounterCase{"recipe",
+                    [](AppDb &db) {
                         Recipe r;
                         r.title = "Soup";
                         blockOn(db.saveRecipe(r));
                         blockOn(db.deleteRecipe(*r.id));
-                    }, 2, 2}),
+                    },
+                    2, 2}),
     [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });

@@ -20,8 +20,8 @@ struct StepCase {
 };
 void PrintTo(const StepCase &c, std::ostream *os)
 {
-    *os << repeatRuleName(c.rule).toStdString() << ' ' << c.interval << ' ' << repeatUnitName(c.unit).toStdString() << " from "
-        << c.from;
+    *os << repeatRuleName(c.rule).toStdString() << ' ' << c.interval << ' ' << repeatUnitName(c.unit).toStdString()
+        << " from " << c.from;
 }
 } // namespace
 
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReminderLabel,
                                            RepeatLabelCase{RepeatRule::weekdays, 1, RepeatUnit::days, "Weekdays"},
                                            RepeatLabelCase{RepeatRule::custom, 1, RepeatUnit::weeks, "Every week"},
                                            RepeatLabelCase{RepeatRule::custom, 3, RepeatUnit::days, "Every 3 days"},
-                                           RepeatLabelCase{RepeatRule::custom, 2, RepeatUnit::months, "Every 2 months"}));
+                                           RepeatLabelCase{RepeatRule::custom, 2, RepeatUnit::months,
+                                                           "Every 2 months"}));
 
 TEST(ReminderRecord, AdvanceSkipsMissedOccurrencesInOneCall)
 {
@@ -170,7 +171,8 @@ TEST_F(ReminderStore, ListsFilterByDoneAndProject)
     EXPECT_EQ(titles(blockOn(store().reminders())), (QStringList{"notified", "early", "late"}));
     EXPECT_EQ(titles(blockOn(store().reminders(true))), (QStringList{"notified", "finished", "early", "late"}));
     EXPECT_EQ(titles(blockOn(store().reminders(false, 5))), (QStringList{"project"}));
-    EXPECT_EQ(titles(blockOn(store().reminderssToFire(at("2026-01-11T08:00:00.000")))), (QStringList{"project", "early"}));
+    EXPECT_EQ(titles(blockOn(store().reminderssToFire(at("2026-01-11T08:00:00.000")))),
+              (QStringList{"project", "early"}));
     blockOn(store().deleteReminder(*notified.id));
     EXPECT_EQ(blockOn(store().reminders()).size(), 2);
 }
@@ -178,7 +180,8 @@ TEST_F(ReminderStore, ListsFilterByDoneAndProject)
 TEST_F(ReminderStore, AnUnparsableMomentSkipsOnlyThatRowAndIsLoggedOnce)
 {
     QStringList logged;
-    setSkippedRowSink([&](const QString &tag, const QString &message) { logged << tag + QStringLiteral(": ") + message; });
+    setSkippedRowSink(
+        [&](const QString &tag, const QString &message) { logged << tag + QStringLiteral(": ") + message; });
     add("a", "2026-01-11T08:00:00.000");
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO reminders (id, title, remindAt) VALUES (880123, 'bad', 'next tuesday')"));

@@ -19,12 +19,13 @@ TEST_P(SectionWindow, AvailableAt)
     EXPECT_EQ(r.availableAt(QTime(c.h, c.m)), c.open) << c.from << "-" << c.to << " at " << c.h << ":" << c.m;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SectionWindow,
-                         ::testing::Values(WindowCase{"22:00", "2:00", 23, 0, true}, WindowCase{"22:00", "2:00", 1, 0, true},
-                                           WindowCase{"22:00", "2:00", 23, 59, true}, WindowCase{"22:00", "2:00", 2, 0, false},
-                                           WindowCase{"22:00", "2:00", 21, 59, false}, WindowCase{"22:00", "2:00", 1, 59, true},
-                                           WindowCase{"9:00", "17:00", 17, 0, false}, WindowCase{"9:00", "17:00", 9, 0, true},
-                                           WindowCase{"8:00", "8:00", 3, 0, true}, WindowCase{"", "17:00", 23, 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectionWindow,
+    ::testing::Values(WindowCase{"22:00", "2:00", 23, 0, true}, WindowCase{"22:00", "2:00", 1, 0, true},
+                      WindowCase{"22:00", "2:00", 23, 59, true}, WindowCase{"22:00", "2:00", 2, 0, false},
+                      WindowCase{"22:00", "2:00", 21, 59, false}, WindowCase{"22:00", "2:00", 1, 59, true},
+                      WindowCase{"9:00", "17:00", 17, 0, false}, WindowCase{"9:00", "17:00", 9, 0, true},
+                      WindowCase{"8:00", "8:00", 3, 0, true}, WindowCase{"", "17:00", 23, 0, true}));
 
 TEST(SectionRuleTest, DisabledIsNeverAvailableAndLabelsPad)
 {

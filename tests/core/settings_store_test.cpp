@@ -66,9 +66,12 @@ TEST_F(Settings, DataStampAtMostEveryTwoSeconds)
 TEST_F(Settings, EveryWriteRestampsTheRow)
 {
     set(QStringLiteral("k"), QStringLiteral("1"));
-    sql([](Sql &s) { s.exec(QStringLiteral("UPDATE settings SET updatedAt='2000-01-01T00:00:00.000' WHERE key='k'")); });
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("UPDATE settings SET updatedAt='2000-01-01T00:00:00.000' WHERE key='k'"));
+    });
     set(QStringLiteral("k"), QStringLiteral("2"));
-    const QString stamp = sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT updatedAt FROM settings WHERE key='k'")).toString(); });
+    const QString stamp =
+        sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT updatedAt FROM settings WHERE key='k'")).toString(); });
     EXPECT_NE(stamp, QStringLiteral("2000-01-01T00:00:00.000"));
 }
 

@@ -89,8 +89,9 @@ QString readAll(const Row &r)
 TEST(Sql, RowsReadInPlaceReadLikeCopiedRowsAndCopiesOutliveTheStep)
 {
     Sql db(QStringLiteral(":memory:"));
-    db.execScript(QStringLiteral("CREATE TABLE t (i, s, r, n, b, f);"
-                                 "INSERT INTO t VALUES (1, 'one', 2.5, NULL, x'00', 1.0), (2, 'two', -1, NULL, 'txt', 0);"));
+    db.execScript(
+        QStringLiteral("CREATE TABLE t (i, s, r, n, b, f);"
+                       "INSERT INTO t VALUES (1, 'one', 2.5, NULL, x'00', 1.0), (2, 'two', -1, NULL, 'txt', 0);"));
     const QList<Row> copied = db.query(QStringLiteral("SELECT * FROM t ORDER BY i"));
     QStringList live;
     QList<Row> kept;
@@ -122,13 +123,13 @@ TEST(Sql, QueryHelperFunctions)
     const Case cases[] = {
         {QStringLiteral("2026-06-09T10:00:00.000"), 1, 0},
         {QStringLiteral("2026-06-09T10:00:00.000123"), 1, 0},
-        {QStringLiteral("2026-06-09T10:00:00.0001"), 0, 0},  // neither three nor six fraction digits
-        {QStringLiteral("2026-06-09 10:00:00.000"), 0, 0},   // a space for the T
-        {QStringLiteral("2026-06-09T10:00:00.00Z"), 0, 0},   // a zone in place of a digit
+        {QStringLiteral("2026-06-09T10:00:00.0001"), 0, 0}, // neither three nor six fraction digits
+        {QStringLiteral("2026-06-09 10:00:00.000"), 0, 0},  // a space for the T
+        {QStringLiteral("2026-06-09T10:00:00.00Z"), 0, 0},  // a zone in place of a digit
         {QStringLiteral(" 2026-06-09T10:00:00.00"), 0, 0},
         {QStringLiteral("2026-06-09T1a:00:00.000"), 0, 0},
         {QStringLiteral("2026-06-09"), 0, 0},
-        {QByteArray("2026-06-09T10:00:00.000"), 0, 0},       // a blob is not text
+        {QByteArray("2026-06-09T10:00:00.000"), 0, 0}, // a blob is not text
         {QVariant(), 0, 0},
         {qint64(20260609), 0, 1},
         {qint64(2147483647), 0, 1},

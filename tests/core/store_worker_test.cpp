@@ -34,7 +34,8 @@ TEST_F(StoreWorkerTest, ErrorsReachTheWaiter)
 {
     EXPECT_THROW(store().runBlocking([](Sql &s) { s.exec(QStringLiteral("SELECT * FROM no_such_table")); }), SqlError);
     auto failing = []() -> QCoro::Task<int> {
-        auto job = AppDb::instance().run([](Sql &s) { return s.scalar(QStringLiteral("SELECT nope FROM todos")).toInt(); });
+        auto job =
+            AppDb::instance().run([](Sql &s) { return s.scalar(QStringLiteral("SELECT nope FROM todos")).toInt(); });
         co_return co_await job;
     };
     EXPECT_THROW(blockOn(failing()), SqlError);

@@ -163,13 +163,16 @@ TEST_F(SyncMachinery, CleanUpRemovesDuplicateUidsQuietly)
     exec(QStringLiteral("DROP INDEX ux_todos_uid"));
     guardOn();
     exec(QStringLiteral("INSERT INTO todos (title, uid) VALUES ('first', 'same'), ('second', 'same'), ('other', 'x')"));
-    exec(QStringLiteral("INSERT INTO subscriptions (name, cycle) VALUES ('S', 'Monthly'), ('S', 'Monthly'), ('S', 'Yearly')"));
+    exec(QStringLiteral(
+        "INSERT INTO subscriptions (name, cycle) VALUES ('S', 'Monthly'), ('S', 'Monthly'), ('S', 'Yearly')"));
     guardOff();
 
     sql([](Sql &s) { schema::_v30(s); });
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(title) FROM (SELECT title FROM todos ORDER BY id)")).toString(),
-              QStringLiteral("first,other"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(cycle) FROM (SELECT cycle FROM subscriptions ORDER BY id)")).toString(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT group_concat(title) FROM (SELECT title FROM todos ORDER BY id)")).toString(),
+        QStringLiteral("first,other"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(cycle) FROM (SELECT cycle FROM subscriptions ORDER BY id)"))
+                  .toString(),
               QStringLiteral("Monthly,Yearly"));
     EXPECT_EQ(tombstones(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sync_guard")).toInt(), 0);

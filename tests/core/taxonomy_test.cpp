@@ -110,9 +110,9 @@ TEST_F(TaxonomyStore, OptionsAddsOneEntryPerMissingValue)
 {
     const QString k = QStringLiteral("test_kind");
     putTag(k, QStringLiteral("action"), QStringLiteral("Action"), 0);
-    const auto opts = blockOn(Taxonomy::options(
-        k, {QStringLiteral("RPG"), QStringLiteral("rpg"), QStringLiteral("Action"), QStringLiteral(" "),
-            QStringLiteral(" indie ")}));
+    const auto opts =
+        blockOn(Taxonomy::options(k, {QStringLiteral("RPG"), QStringLiteral("rpg"), QStringLiteral("Action"),
+                                      QStringLiteral(" "), QStringLiteral(" indie ")}));
     ASSERT_EQ(opts.size(), 3);
     EXPECT_EQ(opts[0].value, QStringLiteral("action"));
     EXPECT_EQ(opts[1].label, QStringLiteral("indie")); // unsaved entries sorted by lower-cased label
@@ -159,8 +159,9 @@ TEST_F(LauncherStore, SavesReadsByNameAndFillsNulls)
     Launcher b{std::nullopt, QStringLiteral("beta"), QStringLiteral("C:/b.exe")};
     blockOn(store().saveLauncher(b));
     ASSERT_TRUE(b.id.has_value());
-    Launcher a{std::nullopt, QStringLiteral("Alpha"), QStringLiteral("steam://run/1"), 0xFF112233, QStringLiteral("x.png"),
-               QStringLiteral("steam"), QStringLiteral("1")};
+    Launcher a{std::nullopt,       QStringLiteral("Alpha"), QStringLiteral("steam://run/1"),
+               0xFF112233,         QStringLiteral("x.png"), QStringLiteral("steam"),
+               QStringLiteral("1")};
     blockOn(store().saveLauncher(a));
     b.target = QStringLiteral("shell:AppsFolder");
     blockOn(store().saveLauncher(b));

@@ -14,7 +14,7 @@ QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).v
 namespace {
 struct OccurrenceCase {
     const char *recur;
-    const char *due;  // "" = no due date
+    const char *due; // "" = no due date
     const char *from;
     const char *want; // "" = none
 };
@@ -80,9 +80,10 @@ TEST_P(TodoRecurLabel, NamesTheRule)
 
 INSTANTIATE_TEST_SUITE_P(Rules, TodoRecurLabel,
                          ::testing::Values(RecurLabelCase{"daily", "daily"}, RecurLabelCase{"weekly:1,3", "Mo We"},
-                                           RecurLabelCase{"weekly:3,1,9,3", "We Mo We"}, RecurLabelCase{"weekly:", "weekly"},
-                                           RecurLabelCase{"monthly:15", "monthly on the 15"}, RecurLabelCase{"yearly", ""},
-                                           RecurLabelCase{"", ""}));
+                                           RecurLabelCase{"weekly:3,1,9,3", "We Mo We"},
+                                           RecurLabelCase{"weekly:", "weekly"},
+                                           RecurLabelCase{"monthly:15", "monthly on the 15"},
+                                           RecurLabelCase{"yearly", ""}, RecurLabelCase{"", ""}));
 
 TEST(TodoRecord, CompleteMovesARepeatingTodoAndFinishesOthers)
 {
@@ -122,10 +123,13 @@ TEST(TodoRecord, DailyTodoDoneOnTheAutumnChangeIsDueTheNextDay)
 
 TEST(TodoRecord, RowsReadLenientlyButTheTitleMustBeText)
 {
-    QVariantMap row{{QStringLiteral("id"), 4},       {QStringLiteral("title"), QStringLiteral("Ship")},
-                    {QStringLiteral("priority"), 7}, {QStringLiteral("boardCol"), QVariant()},
+    QVariantMap row{{QStringLiteral("id"), 4},
+                    {QStringLiteral("title"), QStringLiteral("Ship")},
+                    {QStringLiteral("priority"), 7},
+                    {QStringLiteral("boardCol"), QVariant()},
                     {QStringLiteral("dueAt"), QStringLiteral("soon")},
-                    {QStringLiteral("onDashboard"), 2}, {QStringLiteral("createdAt"), QStringLiteral("2026-01-02T03:04:05.006")}};
+                    {QStringLiteral("onDashboard"), 2},
+                    {QStringLiteral("createdAt"), QStringLiteral("2026-01-02T03:04:05.006")}};
     const Todo t = Todo::fromRow(Row::fromMap(row));
     EXPECT_EQ(t.priority, TodoPriority::none);
     EXPECT_EQ(t.toRow().value(QStringLiteral("priority")), QVariant(0));
@@ -177,7 +181,8 @@ TEST_F(TodoStore, OpenTodosListsTheDashboardOrAProjectInEachOrder)
         blockOn(store().saveTodo(*t));
 
     EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"d", "b", "a"}));
-    EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("priority")))), (QStringList{"b", "d", "a"}));
+    EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("priority")))),
+              (QStringList{"b", "d", "a"}));
     EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("due")))), (QStringList{"d", "a", "b"}));
     EXPECT_EQ(titles(blockOn(store().openTodos(7))), (QStringList{"c", "b"}));
     EXPECT_EQ(titles(blockOn(store().completedTodos())), (QStringList{"done"}));
@@ -198,7 +203,9 @@ TEST_F(TodoStore, ReorderGivesListPositionsInMemoryAndInTheTable)
 TEST_F(TodoStore, OneBadRowIsSkippedAndTheRestListed)
 {
     add("fine");
-    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title, createdAt) VALUES (X'41', '2026-01-01T00:00:00.000')")); });
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO todos (title, createdAt) VALUES (X'41', '2026-01-01T00:00:00.000')"));
+    });
     add("also fine");
     EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"fine", "also fine"}));
 }
@@ -209,8 +216,12 @@ TEST_F(TodoStore, CompletionsPerDayCountsCalendarDays)
     ASSERT_EQ(QDateTime(QDate(2026, 3, 29), QTime(0, 0)).secsTo(QDateTime(QDate(2026, 3, 30), QTime(0, 0))), 23 * 3600);
     fixClock(QDateTime(QDate(2026, 3, 30), QTime(8, 0))); // the day after the spring change
     sql([](Sql &s) {
-        const char *stamps[] = {"2026-03-30T07:00:00.000", "2026-03-29T23:30:00.000", "2026-03-29T00:30:00.000",
-                                "2026-03-24T12:00:00.000", "2026-03-23T23:59:00.000", "2026-03-31T09:00:00.000",
+        const char *stamps[] = {"2026-03-30T07:00:00.000",
+                                "2026-03-29T23:30:00.000",
+                                "2026-03-29T00:30:00.000",
+                                "2026-03-24T12:00:00.000",
+                                "2026-03-23T23:59:00.000",
+                                "2026-03-31T09:00:00.000",
                                 "garbage"};
         for (const char *c : stamps)
             s.exec(QStringLiteral("INSERT INTO todos (title, completedAt) VALUES ('t', ?)"), {QString::fromLatin1(c)});

@@ -16,7 +16,8 @@ using Op = std::function<void(AppDb &)>;
 qint64 firstId(AppDb &db, const char *table)
 {
     return db.runBlocking([table](Sql &s) {
-        return s.scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(Sql::checkedIdentifier(QString::fromLatin1(table))))
+        return s
+            .scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(Sql::checkedIdentifier(QString::fromLatin1(table))))
             .toLongLong();
     });
 }
@@ -113,54 +114,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrackingCounterCase{"saveLauncher_new", nullptr, newLauncher, 1, 1, 0},
         TrackingCounterCase{"saveLauncher_update", newLauncher,
-                    [](AppDb &db) {
-                        Launcher l = blockOn(db.launchers()).value(0);
-                        l.name = QStringLiteral("renamed");
-                        blockOn(db.saveLauncher(l));
-                    },
-                    1, 1, 0},
+                            [](AppDb &db) {
+                                Launcher l = blockOn(db.launchers()).value(0);
+                                l.name = QStringLiteral("renamed");
+                                blockOn(db.saveLauncher(l));
+                            },
+                            1, 1, 0},
         TrackingCounterCase{"deleteLauncher", newLauncher,
-                    [](AppDb &db) { blockOn(db.deleteLauncher(firstId(db, "launchers"))); }, 1, 1, 0},
-        TrackingCounterCase{"taxonomy_add_new", nullptr,
-                    [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); },
-                    1, 1, 1},
-        TrackingCounterCase{"taxonomy_add_existing", nullptr,
-                    [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_status"), QStringLiteral("Finished"))); },
-                    0, 0, 0},
+                            [](AppDb &db) { blockOn(db.deleteLauncher(firstId(db, "launchers"))); }, 1, 1, 0},
+        TrackingCounterCase{
+            "taxonomy_add_new", nullptr,
+            [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); }, 1, 1,
+            1},
+        TrackingCounterCase{
+            "taxonomy_add_existing", nullptr,
+            [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_status"), QStringLiteral("Finished"))); }, 0, 0,
+            0},
         TrackingCounterCase{"taxonomy_rename", nullptr,
-                    [](AppDb &db) { blockOn(Taxonomy::rename(firstId(db, "tags"), QStringLiteral("New"))); }, 1, 1, 1},
-        TrackingCounterCase{"taxonomy_remove", nullptr, [](AppDb &db) { blockOn(Taxonomy::remove(firstId(db, "tags"))); }, 1, 1,
-                    1},
+                            [](AppDb &db) { blockOn(Taxonomy::rename(firstId(db, "tags"), QStringLiteral("New"))); }, 1,
+                            1, 1},
+        TrackingCounterCase{"taxonomy_remove", nullptr,
+                            [](AppDb &db) { blockOn(Taxonomy::remove(firstId(db, "tags"))); }, 1, 1, 1},
         TrackingCounterCase{"saveHabit", nullptr, newHabit, 1, 1, 0},
         TrackingCounterCase{"toggleHabitDay", newHabit,
-                    [](AppDb &db) { blockOn(db.toggleHabitDay(1, QStringLiteral("2026-04-01"))); }, 1, 1, 0},
+                            [](AppDb &db) { blockOn(db.toggleHabitDay(1, QStringLiteral("2026-04-01"))); }, 1, 1, 0},
         TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(db.deleteHabit(1)); }, 1, 1, 0},
         TrackingCounterCase{"saveJournal_new", nullptr, newJournal, 1, 1, 0},
         TrackingCounterCase{"saveJournal_same_day", newJournal, newJournal, 1, 1, 0},
         TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(db.deleteJournal(1)); }, 1, 1, 0},
         TrackingCounterCase{"saveGoal", nullptr, newGoal, 1, 1, 0},
         TrackingCounterCase{"deleteGoal", [](AppDb &db) { newGoal(db), newMilestone(db); },
-                    [](AppDb &db) { blockOn(db.deleteGoal(1)); }, 1, 1, 0},
+                            [](AppDb &db) { blockOn(db.deleteGoal(1)); }, 1, 1, 0},
         TrackingCounterCase{"saveMilestone", newGoal, newMilestone, 1, 1, 0},
-        TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(db.deleteMilestone(1)); }, 1, 1, 0},
+        TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(db.deleteMilestone(1)); }, 1, 1,
+                            0},
         TrackingCounterCase{"saveFocusSession", nullptr, newFocus, 1, 1, 0},
-        TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(db.deleteFocusSession(1)); }, 1, 1, 0},
-        TrackingCounterCase{"money_set", nullptr, [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1,
-                    1, 0},
+        TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(db.deleteFocusSession(1)); }, 1, 1,
+                            0},
+        TrackingCounterCase{"money_set", nullptr,
+                            [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1, 1, 0},
         TrackingCounterCase{"money_setHidden", nullptr, [](AppDb &) { blockOn(Money::setHidden(true)); }, 1, 0, 0},
         TrackingCounterCase{"units_set", nullptr, [](AppDb &) { blockOn(Units::set(WeightUnit::lb)); }, 1, 1, 0},
         TrackingCounterCase{"reads", [](AppDb &db) { newLauncher(db), newHabit(db), newGoal(db), newMilestone(db); },
-                    [](AppDb &db) {
-                        blockOn(db.launchers());
-                        blockOn(db.habits());
-                        blockOn(db.habitDays(1));
-                        blockOn(db.journalEntries());
-                        blockOn(db.goals());
-                        blockOn(db.allMilestones());
-                        blockOn(db.focusSessions());
-                        blockOn(Taxonomy::options(QStringLiteral("game_genre"), {QStringLiteral("x")}));
-                        blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), QStringLiteral("x")));
-                        blockOn(Money::load());
-                        blockOn(Units::load());
-                    },
-                    0, 0, 0}));
+                            [](AppDb &db) {
+                                blockOn(db.launchers());
+                                blockOn(db.habits());
+                                blockOn(db.habitDays(1));
+                                blockOn(db.journalEntries());
+                                blockOn(db.goals());
+                                blockOn(db.allMilestones());
+                                blockOn(db.focusSessions());
+                                blockOn(Taxonomy::options(QStringLiteral("game_genre"), {QStringLiteral("x")}));
+                                blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), QStringLiteral("x")));
+                                blockOn(Money::load());
+                                blockOn(Units::load());
+                            },
+                            0, 0, 0}));

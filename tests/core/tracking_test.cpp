@@ -22,7 +22,7 @@ TEST_P(HabitSchedule, ReadsAndApplies)
 {
     const ScheduleCase c = GetParam();
     const Habit h = Habit::fromRow(Row::fromMap({{QStringLiteral("name"), QStringLiteral("Run")},
-                                                  {QStringLiteral("schedule"), QString::fromLatin1(c.stored)}}));
+                                                 {QStringLiteral("schedule"), QString::fromLatin1(c.stored)}}));
     EXPECT_EQ(h.schedule, c.want);
     QList<int> applies;
     for (QDate d(2026, 3, 2); d < QDate(2026, 3, 9); d = d.addDays(1)) // Monday .. Sunday
@@ -33,8 +33,7 @@ TEST_P(HabitSchedule, ReadsAndApplies)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HabitSchedule,
                          ::testing::Values(ScheduleCase{"1,3,5", {1, 3, 5}, {1, 3, 5}},
-                                           ScheduleCase{"", {}, {1, 2, 3, 4, 5, 6, 7}},
-                                           ScheduleCase{"3,x,3", {3}, {3}},
+                                           ScheduleCase{"", {}, {1, 2, 3, 4, 5, 6, 7}}, ScheduleCase{"3,x,3", {3}, {3}},
                                            ScheduleCase{"7, 2,,9", {7, 2, 9}, {2, 7}}));
 
 TEST(TrackingRows, HabitWritesScheduleAndLenientMoments)
@@ -88,18 +87,18 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GoalDaysLeft,
-    ::testing::Values(DaysLeftCase{"year", 2026, 0, at(2026, 12, 30), 1},
-                      DaysLeftCase{"year", 2026, 0, at(2026, 12, 30, 0, 0, 0, 1), 0},
-                      DaysLeftCase{"year", 2026, 0, at(2026, 12, 31, 23, 59, 59, 999), 0},
-                      DaysLeftCase{"year", 2026, 0, at(2027, 1, 1), -1},
-                      DaysLeftCase{"year", 2026, 0, at(2027, 1, 1, 23, 59), -1},
-                      DaysLeftCase{"year", 2026, 0, at(2027, 1, 2, 12, 0), -2},
-                      DaysLeftCase{"year", 2026, 0, at(2026, 12, 1, 12, 0), 29},
-                      DaysLeftCase{"quarter", 2026, 2, at(2026, 6, 29), 1}, // ends on 30 June
-                      DaysLeftCase{"quarter", 2026, 0, at(2025, 12, 30), 1}, // 31 December of the year before
-                      DaysLeftCase{"quarter", 2026, 4, at(2026, 12, 30), 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, GoalDaysLeft,
+                         ::testing::Values(DaysLeftCase{"year", 2026, 0, at(2026, 12, 30), 1},
+                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 30, 0, 0, 0, 1), 0},
+                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 31, 23, 59, 59, 999), 0},
+                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 1), -1},
+                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 1, 23, 59), -1},
+                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 2, 12, 0), -2},
+                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 1, 12, 0), 29},
+                                           DaysLeftCase{"quarter", 2026, 2, at(2026, 6, 29), 1}, // ends on 30 June
+                                           DaysLeftCase{"quarter", 2026, 0, at(2025, 12, 30),
+                                                        1}, // 31 December of the year before
+                                           DaysLeftCase{"quarter", 2026, 4, at(2026, 12, 30), 1}));
 
 TEST(GoalDaysLeftDst, ACalendarDayAcrossTheSpringChangeStillCounts)
 {
@@ -247,17 +246,18 @@ TEST_P(TrackingMalformed, SkipsTheRowAndReturnsTheRest)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackingMalformed,
-    ::testing::Values(
-        MalformedCase{"habits", "INSERT INTO habits (name) VALUES ('h')", "INSERT INTO habits (name) VALUES (X'00')",
-                      [](AppDb &db) { return blockOn(db.habits()).size(); }},
-        MalformedCase{"journal", "INSERT INTO journal (day) VALUES ('2026-01-01')",
-                      "INSERT INTO journal (day) VALUES (X'00')",
-                      [](AppDb &db) { return blockOn(db.journalEntries()).size(); }},
-        MalformedCase{"goals", "INSERT INTO goals (title) VALUES ('g')", "INSERT INTO goals (title) VALUES (X'00')",
-                      [](AppDb &db) { return blockOn(db.goals()).size(); }},
-        MalformedCase{"goal_milestones", "INSERT INTO goal_milestones (goalId, title) VALUES (1, 'm')",
-                      "INSERT INTO goal_milestones (goalId, title) VALUES (1, X'00')",
-                      [](AppDb &db) { return blockOn(db.allMilestones()).value(1).size(); }},
-        MalformedCase{"launchers", "INSERT INTO launchers (name, target) VALUES ('l', 't')",
-                      "INSERT INTO launchers (name, target) VALUES ('l', X'00')",
-                      [](AppDb &db) { return blockOn(db.launchers()).size(); }}));
+    ::testing::Values(MalformedCase{"habits", "INSERT INTO habits (name) VALUES ('h')",
+                                    "INSERT INTO habits (name) VALUES (X'00')",
+                                    [](AppDb &db) { return blockOn(db.habits()).size(); }},
+                      MalformedCase{"journal", "INSERT INTO journal (day) VALUES ('2026-01-01')",
+                                    "INSERT INTO journal (day) VALUES (X'00')",
+                                    [](AppDb &db) { return blockOn(db.journalEntries()).size(); }},
+                      MalformedCase{"goals", "INSERT INTO goals (title) VALUES ('g')",
+                                    "INSERT INTO goals (title) VALUES (X'00')",
+                                    [](AppDb &db) { return blockOn(db.goals()).size(); }},
+                      MalformedCase{"goal_milestones", "INSERT INTO goal_milestones (goalId, title) VALUES (1, 'm')",
+                                    "INSERT INTO goal_milestones (goalId, title) VALUES (1, X'00')",
+                                    [](AppDb &db) { return blockOn(db.allMilestones()).value(1).size(); }},
+                      MalformedCase{"launchers", "INSERT INTO launchers (name, target) VALUES ('l', 't')",
+                                    "INSERT INTO launchers (name, target) VALUES ('l', X'00')",
+                                    [](AppDb &db) { return blockOn(db.launchers()).size(); }}));

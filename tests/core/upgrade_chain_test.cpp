@@ -23,7 +23,8 @@ struct Shape {
 Shape shapeOf(Sql &s)
 {
     Shape out;
-    for (const Row &r : s.query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))) {
+    for (const Row &r :
+         s.query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))) {
         const QString type = r.text(u"type"), name = r.text(u"name");
         if (type == QLatin1String("table")) {
             const QStringList cols = s.columnsOf(name);
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeFrom, ::testing::Values(1, 13, 23, 28,
 TEST_F(Upgrade, FromVersion1KeepsDataAndFillsNewColumns)
 {
     upgradeFixture(1);
-    auto todos = rows(QStringLiteral("SELECT id, title, sortOrder, priority, boardCol, onDashboard, uid, updatedAt FROM todos ORDER BY id"));
+    auto todos = rows(QStringLiteral(
+        "SELECT id, title, sortOrder, priority, boardCol, onDashboard, uid, updatedAt FROM todos ORDER BY id"));
     ASSERT_EQ(todos.size(), 2);
     EXPECT_EQ(todos[1].text(u"title"), QStringLiteral("third"));
     for (const Row &t : todos) {
@@ -150,7 +152,8 @@ TEST_F(Upgrade, FromVersion1KeepsDataAndFillsNewColumns)
     EXPECT_EQ(notes[1].text(u"updatedAt"), QLatin1String(schema::kPreSyncStamp));
     EXPECT_EQ(notes[0].text(u"images"), QStringLiteral("[]"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT source FROM launchers")).toString(), QStringLiteral("manual"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT category FROM projects WHERE name='Portal'")).toString(), QStringLiteral("app"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT category FROM projects WHERE name='Portal'")).toString(),
+              QStringLiteral("app"));
     auto setting = rows(QStringLiteral("SELECT value, updatedAt FROM settings WHERE key='currency'"));
     ASSERT_EQ(setting.size(), 1);
     EXPECT_EQ(setting[0].text(u"value"), QStringLiteral("EUR"));
@@ -159,10 +162,12 @@ TEST_F(Upgrade, FromVersion1KeepsDataAndFillsNewColumns)
     // Starter and cable exercises, then the catalogue: the cable list's abduction stays beside
     // the catalogue's adduction, and no catalogue name appears twice.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM exercises")).toInt(), 101);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT asset FROM exercises WHERE name='Cable hip abduction'")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT asset FROM exercises WHERE name='Cable hip abduction'")).toString(),
+              QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM exercises WHERE name='Cable hip adduction'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM exercises WHERE name='Push-ups'")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT asset FROM exercises WHERE name='Push-ups'")).toString(), QStringLiteral("push_ups"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT asset FROM exercises WHERE name='Push-ups'")).toString(),
+              QStringLiteral("push_ups"));
 
     // Platforms already in use become tags: "iOS · Android" and "android" give two.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags WHERE kind='project_platform'")).toInt(), 2);
@@ -201,7 +206,8 @@ TEST_F(Upgrade, FromVersion28InstallsSyncAndMergesDuplicates)
     EXPECT_EQ(rows(QStringLiteral("SELECT id FROM projects ORDER BY id")).size(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM projects WHERE id=7")).toInt(), 0);
     for (const char *t : {"todos", "notes", "builds", "reminders", "project_files"}) {
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE projectId=7").arg(QLatin1String(t))).toInt(), 0) << t;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE projectId=7").arg(QLatin1String(t))).toInt(), 0)
+            << t;
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE projectId=3")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT projectId FROM notes")).toInt(), 3);
@@ -222,16 +228,21 @@ TEST_F(Upgrade, FromVersion28InstallsSyncAndMergesDuplicates)
     EXPECT_EQ(subs[1].text(u"cycle"), QStringLiteral("Yearly"));
 
     // Unique uid indexes only on tables synced by then; later tables have none.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux\\_%' ESCAPE '\\'")).toInt(), 27);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux\\_%' ESCAPE '\\'"))
+                  .toInt(),
+              27);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='ux_meetings_uid'")).toInt(), 0);
 
     // The catalogue meets the user's exercises: no second Push-ups, the catalogue's keys filled in.
-    auto push = rows(QStringLiteral("SELECT name, asset, measure, bodyweight FROM exercises WHERE lower(name)='push-ups'"));
+    auto push =
+        rows(QStringLiteral("SELECT name, asset, measure, bodyweight FROM exercises WHERE lower(name)='push-ups'"));
     ASSERT_EQ(push.size(), 1);
     EXPECT_EQ(push[0].text(u"name"), QStringLiteral("push-ups"));
     EXPECT_EQ(push[0].text(u"asset"), QStringLiteral("push_ups"));
     EXPECT_EQ(push[0].integer(u"bodyweight"), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT measure FROM exercises WHERE name='Plank'")).toString(), QStringLiteral("time"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT measure FROM exercises WHERE name='Plank'")).toString(),
+              QStringLiteral("time"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT custom FROM exercises WHERE name='My curl'")).toInt(), 1);
 }
 
@@ -287,7 +298,8 @@ TEST_F(Upgrade, FromVersion42KeepsExistingReasoningAndHarvestsGenres)
 {
     upgradeFixture(42);
     EXPECT_EQ(scalar(QStringLiteral("SELECT reasoning FROM ai_messages")).toString(), QStringLiteral("thought"));
-    auto genres = rows(QStringLiteral("SELECT value, sortOrder, builtIn FROM tags WHERE kind='game_genre' ORDER BY sortOrder"));
+    auto genres =
+        rows(QStringLiteral("SELECT value, sortOrder, builtIn FROM tags WHERE kind='game_genre' ORDER BY sortOrder"));
     ASSERT_EQ(genres.size(), 2);
     EXPECT_EQ(genres[0].text(u"value"), QStringLiteral("Roguelike"));
     EXPECT_EQ(genres[1].text(u"value"), QStringLiteral("Action"));
@@ -298,7 +310,8 @@ TEST_F(Upgrade, FromVersion42KeepsExistingReasoningAndHarvestsGenres)
 TEST_F(Upgrade, FailingStepRollsBackAndLeavesTheOldFile)
 {
     // A trigger of the user's that refuses updates of to-dos makes step 14's fix fail.
-    loadFixture(13, QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON todos BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    loadFixture(
+        13, QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON todos BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QByteArray before = fileHash(dbFile());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {

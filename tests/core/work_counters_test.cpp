@@ -15,7 +15,6 @@ struct WorkCounterCase {
 };
 void PrintTo(const WorkCounterCase &c, std::ostream *os) { *os << c.name; }
 
-
 Todo todo()
 {
     Todo t;
@@ -50,35 +49,103 @@ TEST_P(WorkCounters, AdvanceOncePerWrite)
 INSTANTIATE_TEST_SUITE_P(
     Writes, WorkCounters,
     ::testing::Values(
-        WorkCounterCase{"saveProject", [](AppDb &db) { Project p; p.name = QStringLiteral("p"); blockOn(db.saveProject(p)); blockOn(db.saveProject(p)); }, 2},
+        WorkCounterCase{"saveProject",
+                        [](AppDb &db) {
+                            Project p;
+                            p.name = QStringLiteral("p");
+                            blockOn(db.saveProject(p));
+                            blockOn(db.saveProject(p));
+                        },
+                        2},
         WorkCounterCase{"deleteProject", [](AppDb &db) { blockOn(db.deleteProject(1)); }, 1},
-        WorkCounterCase{"saveBuild", [](AppDb &db) { AppBuild b; blockOn(db.saveBuild(b)); }, 1},
+        WorkCounterCase{"saveBuild",
+                        [](AppDb &db) {
+                            AppBuild b;
+                            blockOn(db.saveBuild(b));
+                        },
+                        1},
         WorkCounterCase{"deleteBuild", [](AppDb &db) { blockOn(db.deleteBuild(1)); }, 1},
-        WorkCounterCase{"saveTemplate", [](AppDb &db) { blockOn(db.saveTemplate(std::nullopt, QStringLiteral("n"), QStringLiteral("todos"), {})); }, 1},
+        WorkCounterCase{
+            "saveTemplate",
+            [](AppDb &db) { blockOn(db.saveTemplate(std::nullopt, QStringLiteral("n"), QStringLiteral("todos"), {})); },
+            1},
         WorkCounterCase{"deleteTemplate", [](AppDb &db) { blockOn(db.deleteTemplate(1)); }, 1},
-        WorkCounterCase{"applyTemplate todos", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", "a\nb\nc"))); }, 3},
+        WorkCounterCase{"applyTemplate todos", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", "a\nb\nc"))); },
+                        3},
         WorkCounterCase{"applyTemplate empty", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", " \n"))); }, 0},
         WorkCounterCase{"applyTemplate note", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("note", "n"))); }, 1},
         WorkCounterCase{"applyTemplate journal", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("journal", "j"))); }, 1},
-        WorkCounterCase{"addProjectFile", [](AppDb &db) { blockOn(db.addProjectFile(1, QStringLiteral("f"), QStringLiteral("/f"))); }, 1},
+        WorkCounterCase{"addProjectFile",
+                        [](AppDb &db) { blockOn(db.addProjectFile(1, QStringLiteral("f"), QStringLiteral("/f"))); }, 1},
         WorkCounterCase{"deleteProjectFile", [](AppDb &db) { blockOn(db.deleteProjectFile(1)); }, 1},
-        WorkCounterCase{"saveTodo", [](AppDb &db) { Todo t = todo(); blockOn(db.saveTodo(t)); }, 1},
+        WorkCounterCase{"saveTodo",
+                        [](AppDb &db) {
+                            Todo t = todo();
+                            blockOn(db.saveTodo(t));
+                        },
+                        1},
         WorkCounterCase{"deleteTodo", [](AppDb &db) { blockOn(db.deleteTodo(1)); }, 1},
-        WorkCounterCase{"reorderTodos", [](AppDb &db) { QList<Todo> l{todo(), todo()}; blockOn(db.reorderTodos(l)); }, 1},
-        WorkCounterCase{"saveNote", [](AppDb &db) { Note n; n.text = QStringLiteral("n"); blockOn(db.saveNote(n)); }, 1},
+        WorkCounterCase{"reorderTodos",
+                        [](AppDb &db) {
+                            QList<Todo> l{todo(), todo()};
+                            blockOn(db.reorderTodos(l));
+                        },
+                        1},
+        WorkCounterCase{"saveNote",
+                        [](AppDb &db) {
+                            Note n;
+                            n.text = QStringLiteral("n");
+                            blockOn(db.saveNote(n));
+                        },
+                        1},
         WorkCounterCase{"deleteNote", [](AppDb &db) { blockOn(db.deleteNote(1)); }, 1},
-        WorkCounterCase{"addAttachment", [](AppDb &db) { blockOn(db.addAttachment(QStringLiteral("inventory"), 1, QStringLiteral("a"), QStringLiteral("/a"))); }, 1},
+        WorkCounterCase{"addAttachment",
+                        [](AppDb &db) {
+                            blockOn(db.addAttachment(QStringLiteral("inventory"), 1, QStringLiteral("a"),
+                                                     QStringLiteral("/a")));
+                        },
+                        1},
         WorkCounterCase{"deleteAttachment", [](AppDb &db) { blockOn(db.deleteAttachment(1)); }, 1},
-        WorkCounterCase{"saveReminder", [](AppDb &db) { Reminder r = reminder(); blockOn(db.saveReminder(r)); }, 1},
+        WorkCounterCase{"saveReminder",
+                        [](AppDb &db) {
+                            Reminder r = reminder();
+                            blockOn(db.saveReminder(r));
+                        },
+                        1},
         WorkCounterCase{"deleteReminder", [](AppDb &db) { blockOn(db.deleteReminder(1)); }, 1},
-        WorkCounterCase{"saveEvent", [](AppDb &db) { EventItem e; e.title = QStringLiteral("e"); blockOn(db.saveEvent(e)); }, 1},
+        WorkCounterCase{"saveEvent",
+                        [](AppDb &db) {
+                            EventItem e;
+                            e.title = QStringLiteral("e");
+                            blockOn(db.saveEvent(e));
+                        },
+                        1},
         WorkCounterCase{"deleteEvent", [](AppDb &db) { blockOn(db.deleteEvent(1)); }, 1},
-        WorkCounterCase{"saveMeeting", [](AppDb &db) { Meeting m; blockOn(db.saveMeeting(m)); }, 1},
+        WorkCounterCase{"saveMeeting",
+                        [](AppDb &db) {
+                            Meeting m;
+                            blockOn(db.saveMeeting(m));
+                        },
+                        1},
         WorkCounterCase{"deleteMeeting", [](AppDb &db) { blockOn(db.deleteMeeting(1)); }, 1},
-        WorkCounterCase{"reads", [](AppDb &db) {
-            blockOn(db.projects()); blockOn(db.buildsFor(1)); blockOn(db.templates()); blockOn(db.projectFiles(1));
-            blockOn(db.openTodos()); blockOn(db.completedTodos()); blockOn(db.completedSince(Clock::current()));
-            blockOn(db.completedBetween(Clock::current(), Clock::current())); blockOn(db.completionsPerDay());
-            blockOn(db.doneTodosForProject(1)); blockOn(db.notes()); blockOn(db.attachments(QStringLiteral("x"), 1));
-            blockOn(db.reminders()); blockOn(db.reminderssToFire(Clock::current())); blockOn(db.events());
-            blockOn(db.eventsInRange(Clock::current(), Clock::current())); blockOn(db.meetings()); }, 0}));
+        WorkCounterCase{"reads",
+                        [](AppDb &db) {
+                            blockOn(db.projects());
+                            blockOn(db.buildsFor(1));
+                            blockOn(db.templates());
+                            blockOn(db.projectFiles(1));
+                            blockOn(db.openTodos());
+                            blockOn(db.completedTodos());
+                            blockOn(db.completedSince(Clock::current()));
+                            blockOn(db.completedBetween(Clock::current(), Clock::current()));
+                            blockOn(db.completionsPerDay());
+                            blockOn(db.doneTodosForProject(1));
+                            blockOn(db.notes());
+                            blockOn(db.attachments(QStringLiteral("x"), 1));
+                            blockOn(db.reminders());
+                            blockOn(db.reminderssToFire(Clock::current()));
+                            blockOn(db.events());
+                            blockOn(db.eventsInRange(Clock::current(), Clock::current()));
+                            blockOn(db.meetings());
+                        },
+                        0}));

@@ -21,8 +21,12 @@ TEST(WorkoutPlan, WritesMembersOnlyWhenGivenAndWholeWeightsWithFraction)
 class DamagedPlan : public ::testing::TestWithParam<const char *> {};
 TEST_P(DamagedPlan, ReadsAsNoPlanAndFallsBackToSetsOfReps)
 {
-    RoutineItem it = RoutineItem::fromRow(Row::fromMap(
-        {{"id", 1}, {"day", 0}, {"exerciseId", 4}, {"sets", 2}, {"reps", 12}, {"plan", QString::fromUtf8(GetParam())}}));
+    RoutineItem it = RoutineItem::fromRow(Row::fromMap({{"id", 1},
+                                                        {"day", 0},
+                                                        {"exerciseId", 4},
+                                                        {"sets", 2},
+                                                        {"reps", 12},
+                                                        {"plan", QString::fromUtf8(GetParam())}}));
     EXPECT_TRUE(it.plan.isEmpty());
     const QList<PlanSet> want{reps(12), reps(12)};
     EXPECT_EQ(it.effectivePlan(false), want);

@@ -30,7 +30,8 @@ template <typename T>
 T readRecord(AppDb &db, const QString &table, qint64 id, T (*fromRow)(const Row &))
 {
     return db.runBlocking([table, id, fromRow](Sql &s) {
-        const auto r = s.queryOne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
+        const auto r =
+            s.queryOne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
         if (!r)
             throw SqlError(QStringLiteral("%1 %2 is gone").arg(table).arg(id));
         return fromRow(*r);
@@ -102,7 +103,8 @@ void saveSets(AppDb &db, qint64 exerciseId, const QString &day, const QList<SetL
         s.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
         double top = 0;
         for (int i = 0; i < sets.size(); ++i) {
-            s.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
+            s.exec(QStringLiteral(
+                       "INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
                    {exerciseId, day, i, *sets[i].reps, QVariant(), sets[i].kg});
             top = std::max(top, sets[i].kg);
         }
@@ -167,7 +169,10 @@ private:
                 .toString();
         });
     }
-    QString label(const char *what) { return QStringLiteral("%1 %2.%3").arg(QLatin1String(what)).arg(m_round).arg(++m_seq); }
+    QString label(const char *what)
+    {
+        return QStringLiteral("%1 %2.%3").arg(QLatin1String(what)).arg(m_round).arg(++m_seq);
+    }
     qint64 pick(const QList<qint64> &from) { return from[int(m_rng.bounded(quint32(from.size())))]; }
     std::optional<qint64> someProject()
     {
@@ -189,7 +194,7 @@ struct Op {
     void (Child::*run)();
 };
 const Op kOps[] = {
-    {2, &Child::newProject}, {1, &Child::deleteProject}, {6, &Child::newTodo}, {3, &Child::editTodo},
+    {2, &Child::newProject}, {1, &Child::deleteProject}, {6, &Child::newTodo},  {3, &Child::editTodo},
     {2, &Child::deleteTodo}, {4, &Child::newNote},       {2, &Child::editNote}, {1, &Child::deleteNote},
     {3, &Child::setting},    {3, &Child::saveSets},
 };
@@ -226,7 +231,8 @@ void Child::deleteProject()
     auto children = [&](const char *table) {
         return m_db.runBlocking([table, id](Sql &s) {
             QStringList out;
-            for (const Row &r : s.query(QStringLiteral("SELECT id, uid FROM %1 WHERE projectId = ?").arg(QLatin1String(table)), {id}))
+            for (const Row &r :
+                 s.query(QStringLiteral("SELECT id, uid FROM %1 WHERE projectId = ?").arg(QLatin1String(table)), {id}))
                 out << num(r.integer(u"id")) + QLatin1Char(':') + r.text(u"uid");
             return out.join(QLatin1Char(','));
         });
@@ -310,7 +316,8 @@ void Child::setting()
 {
     // A data setting, a device-local one and an introduction key: the store treats them alike.
     static const QStringList keys = {QStringLiteral("currency"), QStringLiteral("theme_mode"),
-                                     QStringLiteral("intro_projects"), QStringLiteral("crash_a"), QStringLiteral("crash_b")};
+                                     QStringLiteral("intro_projects"), QStringLiteral("crash_a"),
+                                     QStringLiteral("crash_b")};
     const QString key = keys[int(m_rng.bounded(quint32(keys.size())))];
     const QString value = label("value");
     say({QStringLiteral("begin"), kSetting, key, value});
@@ -338,7 +345,8 @@ void Child::saveSets()
     }
     const QString replaced = m_db.runBlocking([exercise, day](Sql &s) {
         QStringList out;
-        for (const Row &r : s.query(QStringLiteral("SELECT uid FROM set_log WHERE exerciseId = ? AND day = ?"), {exercise, day}))
+        for (const Row &r :
+             s.query(QStringLiteral("SELECT uid FROM set_log WHERE exerciseId = ? AND day = ?"), {exercise, day}))
             out << r.text(u"uid");
         return out.join(QLatin1Char(','));
     });

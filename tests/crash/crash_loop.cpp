@@ -134,7 +134,8 @@ Snapshot readSnapshot(Sql &s)
         snap.uids[QStringLiteral("projects#") + idText(r.value(u"id"))] = r.text(u"uid");
     }
     for (const Row &r : s.query(QStringLiteral("SELECT id, title, projectId, completedAt, uid FROM todos"))) {
-        m.todos[r.integer(u"id")] = Todo{r.text(u"title"), idText(r.value(u"projectId")), !r.value(u"completedAt").isNull()};
+        m.todos[r.integer(u"id")] =
+            Todo{r.text(u"title"), idText(r.value(u"projectId")), !r.value(u"completedAt").isNull()};
         snap.uids[QStringLiteral("todos#") + idText(r.value(u"id"))] = r.text(u"uid");
     }
     for (const Row &r : s.query(QStringLiteral("SELECT id, text, projectId, pinned, uid FROM notes"))) {
@@ -143,11 +144,13 @@ Snapshot readSnapshot(Sql &s)
     }
     for (const Row &r : s.query(QStringLiteral("SELECT key, value FROM settings")))
         m.settings[r.text(u"key")] = r.text(u"value");
-    for (const Row &r : s.query(QStringLiteral("SELECT exerciseId, day, idx, reps, kg FROM set_log ORDER BY exerciseId, day, idx"))) {
+    for (const Row &r :
+         s.query(QStringLiteral("SELECT exerciseId, day, idx, reps, kg FROM set_log ORDER BY exerciseId, day, idx"))) {
         const SetKey key{r.integer(u"exerciseId"), r.text(u"day")};
         Sets &sets = m.sets[key];
         if (r.integer(u"idx") != sets.size())
-            snap.syncProblems << QStringLiteral("set_log %1 %2: set positions out of order").arg(key.first).arg(key.second);
+            snap.syncProblems
+                << QStringLiteral("set_log %1 %2: set positions out of order").arg(key.first).arg(key.second);
         sets << QStringLiteral("%1:%2").arg(r.integer(u"reps")).arg(r.real(u"kg"));
     }
     for (const Row &r : s.query(QStringLiteral("SELECT exerciseId, day, kg FROM exercise_log")))
@@ -157,25 +160,34 @@ Snapshot readSnapshot(Sql &s)
 
     // The triggers' part, independent of what was written: every synced row has an identity and
     // a fixed-width stamp, identities are unique, and no live row carries a deleted identity.
-    const QString stamp = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]'");
+    const QString stamp =
+        QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]'");
     auto count = [&](const QString &sql) { return s.scalar(sql).toLongLong(); };
     for (const QString &table : schema::syncedTables()) {
         const QString t = Sql::checkedIdentifier(table);
         if (qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE uid IS NULL OR updatedAt IS NULL OR "
-                                            "updatedAt NOT GLOB %2").arg(t, stamp)))
+                                            "updatedAt NOT GLOB %2")
+                                 .arg(t, stamp)))
             snap.syncProblems << QStringLiteral("%1: %2 rows without uid or a 23-character updatedAt").arg(t).arg(n);
         if (qint64 n = count(QStringLiteral("SELECT COUNT(uid) - COUNT(DISTINCT uid) FROM %1").arg(t)))
             snap.syncProblems << QStringLiteral("%1: %2 duplicate uids").arg(t).arg(n);
-        if (qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM %1 JOIN tombstones ON tombstones.uid = %1.uid").arg(t)))
+        if (qint64 n =
+                count(QStringLiteral("SELECT COUNT(*) FROM %1 JOIN tombstones ON tombstones.uid = %1.uid").arg(t)))
             snap.syncProblems << QStringLiteral("%1: %2 live rows with a tombstone").arg(t).arg(n);
     }
-    for (const QString &t : {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("set_log")})
-        if (qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE length(uid) <> 18 OR uid GLOB '*[^0-9a-f]*'").arg(t)))
+    for (const QString &t :
+         {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("set_log")})
+        if (qint64 n = count(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE length(uid) <> 18 OR uid GLOB '*[^0-9a-f]*'").arg(t)))
             snap.syncProblems << QStringLiteral("%1: %2 rows whose uid is not 18 hexadecimal digits").arg(t).arg(n);
-    if (qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE updatedAt IS NULL OR updatedAt NOT GLOB %1").arg(stamp)))
+    if (qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE updatedAt IS NULL OR updatedAt NOT GLOB %1")
+                      .arg(stamp)))
         snap.syncProblems << QStringLiteral("settings: %1 rows without a 23-character updatedAt").arg(n);
-    if (qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE deletedAt IS NULL OR deletedAt NOT GLOB %1 OR "
-                                        "tbl IS NULL").arg(stamp)))
+    if (qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE deletedAt IS NULL OR deletedAt NOT GLOB %1 OR "
+                                 "tbl IS NULL")
+                      .arg(stamp)))
         snap.syncProblems << QStringLiteral("tombstones: %1 malformed rows").arg(n);
     return snap;
 }
@@ -215,12 +227,14 @@ Diff compare(const Model &want, const Snapshot &snap)
         if (have.sets.value(it.key()) != it.value())
             d.lost << QStringLiteral("sets of %1 are not the reported ones").arg(where);
         const double top = topWeight(it.value());
-        if (!want.staleWeight.contains(it.key()) && (!snap.dayWeight.contains(it.key()) || snap.dayWeight[it.key()] != top))
+        if (!want.staleWeight.contains(it.key()) &&
+            (!snap.dayWeight.contains(it.key()) || snap.dayWeight[it.key()] != top))
             d.lost << QStringLiteral("weight of %1 is not %2").arg(where).arg(top);
     }
     for (auto it = have.sets.cbegin(); it != have.sets.cend(); ++it)
         if (!want.sets.contains(it.key()))
-            d.unexpected << QStringLiteral("sets of %1 %2 were never reported").arg(it.key().first).arg(it.key().second);
+            d.unexpected
+                << QStringLiteral("sets of %1 %2 were never reported").arg(it.key().first).arg(it.key().second);
     for (auto it = snap.dayWeight.cbegin(); it != snap.dayWeight.cend(); ++it)
         if (!want.sets.contains(it.key()) && !want.staleWeight.contains(it.key()))
             d.unexpected << QStringLiteral("weight of %1 %2 without sets").arg(it.key().first).arg(it.key().second);
@@ -420,7 +434,8 @@ void Loop::round(int n)
         if (best.size() > 0) {
             if (inFlight) {
                 ++m_totals.tornWrites;
-                problem(n, QStringLiteral("the write in flight (%1) left a partial state").arg(inFlight->begin.join(QLatin1Char(' '))));
+                problem(n, QStringLiteral("the write in flight (%1) left a partial state")
+                               .arg(inFlight->begin.join(QLatin1Char(' '))));
             }
             m_totals.lostWrites += int(best.lost.size());
             m_totals.otherFailures += int(best.unexpected.size());

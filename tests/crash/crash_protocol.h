@@ -11,15 +11,15 @@
 namespace vexo::crash {
 
 // Operations and their begin fields.
-inline const QString kProjectNew = QStringLiteral("project-new");   // name
+inline const QString kProjectNew = QStringLiteral("project-new");       // name
 inline const QString kProjectDelete = QStringLiteral("project-delete"); // id uid todos notes ("id:uid,…")
-inline const QString kTodoNew = QStringLiteral("todo-new");         // title projectId
-inline const QString kTodoEdit = QStringLiteral("todo-edit");       // id title done(0/1)
-inline const QString kTodoDelete = QStringLiteral("todo-delete");   // id uid
-inline const QString kNoteNew = QStringLiteral("note-new");         // text projectId
-inline const QString kNoteEdit = QStringLiteral("note-edit");       // id text pinned(0/1)
-inline const QString kNoteDelete = QStringLiteral("note-delete");   // id uid
-inline const QString kSetting = QStringLiteral("setting");          // key value
-inline const QString kSetsSave = QStringLiteral("sets-save");       // exerciseId day sets("reps:kg;…") deletedUids("u,…")
+inline const QString kTodoNew = QStringLiteral("todo-new");             // title projectId
+inline const QString kTodoEdit = QStringLiteral("todo-edit");           // id title done(0/1)
+inline const QString kTodoDelete = QStringLiteral("todo-delete");       // id uid
+inline const QString kNoteNew = QStringLiteral("note-new");             // text projectId
+inline const QString kNoteEdit = QStringLiteral("note-edit");           // id text pinned(0/1)
+inline const QString kNoteDelete = QStringLiteral("note-delete");       // id uid
+inline const QString kSetting = QStringLiteral("setting");              // key value
+inline const QString kSetsSave = QStringLiteral("sets-save"); // exerciseId day sets("reps:kg;…") deletedUids("u,…")
 
 } // namespace vexo::crash

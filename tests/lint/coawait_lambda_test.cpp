@@ -7,7 +7,8 @@
 
 TEST(Lint, NoLambdaInsideCoAwait)
 {
-    static const QRegularExpression unsafe(QStringLiteral(R"(co_await[^;{}]*\[[^\]\[]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->[^{;]*)?\{)"));
+    static const QRegularExpression unsafe(
+        QStringLiteral(R"(co_await[^;{}]*\[[^\]\[]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->[^{;]*)?\{)"));
     QStringList hits;
     QDirIterator it(QStringLiteral(VEXO_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -20,7 +21,8 @@ TEST(Lint, NoLambdaInsideCoAwait)
         auto m = unsafe.globalMatch(text);
         while (m.hasNext()) {
             const auto hit = m.next();
-            hits << path + QLatin1Char(':') + QString::number(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+            hits << path + QLatin1Char(':') +
+                        QString::number(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
         }
     }
     EXPECT_TRUE(hits.isEmpty()) << "lambda inside co_await: " << hits.join(QStringLiteral(", ")).toStdString();

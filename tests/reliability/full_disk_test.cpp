@@ -40,10 +40,12 @@ void seedProjects(Sql &s)
     const qint64 b = s.insert(QStringLiteral("projects"), {{QStringLiteral("name"), QStringLiteral("B")}});
     Transaction tx(s);
     for (int i = 0; i < 600; ++i) {
-        s.exec(QStringLiteral("INSERT INTO todos (title, projectId, createdAt) VALUES (?, ?, '2026-03-01T09:00:00.000')"),
-               {QStringLiteral("t%1").arg(i), i % 2 ? b : a});
+        s.exec(
+            QStringLiteral("INSERT INTO todos (title, projectId, createdAt) VALUES (?, ?, '2026-03-01T09:00:00.000')"),
+            {QStringLiteral("t%1").arg(i), i % 2 ? b : a});
         if (i % 3 == 0)
-            s.exec(QStringLiteral("INSERT INTO notes (text, projectId) VALUES (?, ?)"), {QStringLiteral("n%1").arg(i), i % 2 ? b : a});
+            s.exec(QStringLiteral("INSERT INTO notes (text, projectId) VALUES (?, ?)"),
+                   {QStringLiteral("n%1").arg(i), i % 2 ? b : a});
     }
     tx.commit();
 }
@@ -62,7 +64,9 @@ void deleteProjectA(Sql &s)
 void seedSets(Sql &s)
 {
     for (int i = 0; i < 3; ++i)
-        s.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, kg) VALUES (1, '2026-03-02', ?, 8, 60)"), {i});
+        s.exec(
+            QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, kg) VALUES (1, '2026-03-02', ?, 8, 60)"),
+            {i});
     s.exec(QStringLiteral("INSERT INTO exercise_log (exerciseId, day, kg) VALUES (1, '2026-03-02', 60)"));
 }
 
@@ -72,7 +76,9 @@ void saveManySets(Sql &s)
     Transaction tx(s);
     s.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = 1 AND day = '2026-03-02'"));
     for (int i = 0; i < 400; ++i)
-        s.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, kg) VALUES (1, '2026-03-02', ?, 5, 70)"), {i});
+        s.exec(
+            QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, kg) VALUES (1, '2026-03-02', ?, 5, 70)"),
+            {i});
     s.exec(QStringLiteral("INSERT OR REPLACE INTO exercise_log (exerciseId, day, kg) VALUES (1, '2026-03-02', 70)"));
     tx.commit();
 }
@@ -119,7 +125,8 @@ TEST_P(FullDisk, WriteFailsAndLeavesTheFileAsItWas)
 
     // And what a fresh start reads is the state after it, intact.
     reopen();
-    EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }), QStringLiteral("ok"));
+    EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }),
+              QStringLiteral("ok"));
     EXPECT_EQ(sql([](Sql &s) { return dump(s); }), after);
 }
 

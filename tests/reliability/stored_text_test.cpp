@@ -32,7 +32,8 @@ TEST(StoredText, HugeWindowTimesAddUpWithoutOverflow)
 // A real far beyond the 64-bit range in an integer column reads as absent (the caller's default).
 TEST(StoredText, HugeRealInIntegerColumnReadsAsDefault)
 {
-    const Row row = Row::fromMap({{QStringLiteral("n"), 7.9e61}, {QStringLiteral("m"), -2.5}, {QStringLiteral("nan"), qQNaN()}});
+    const Row row =
+        Row::fromMap({{QStringLiteral("n"), 7.9e61}, {QStringLiteral("m"), -2.5}, {QStringLiteral("nan"), qQNaN()}});
     EXPECT_FALSE(row.optInteger(u"n").has_value());
     EXPECT_EQ(row.integer(u"n", 3), 3);
     EXPECT_EQ(row.integer(u"m"), -2);
@@ -43,8 +44,10 @@ TEST(StoredText, HugeRealInIntegerColumnReadsAsDefault)
 TEST(StoredText, RoutineItemWithAbsurdSetCountReadsAsDefault)
 {
     auto item = [](const QVariant &sets, const QString &plan) {
-        return RoutineItem::fromRow(Row::fromMap({{QStringLiteral("day"), 0}, {QStringLiteral("exerciseId"), 1},
-                                                  {QStringLiteral("sets"), sets}, {QStringLiteral("reps"), 8},
+        return RoutineItem::fromRow(Row::fromMap({{QStringLiteral("day"), 0},
+                                                  {QStringLiteral("exerciseId"), 1},
+                                                  {QStringLiteral("sets"), sets},
+                                                  {QStringLiteral("reps"), 8},
                                                   {QStringLiteral("plan"), plan}}));
     };
     EXPECT_EQ(item(888888881LL, QString()).effectivePlan(false).size(), 3);

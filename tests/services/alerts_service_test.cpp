@@ -11,20 +11,15 @@
 using namespace vexo;
 using vexo::test::StoreTest;
 
-namespace
-{
+namespace {
 
 // Every case is seen on a Tuesday morning in June, away from any clock change.
 const QDateTime kNow(QDate(2026, 6, 9), QTime(10, 0));
-QDateTime day(int y, int m, int d)
-{
-    return QDateTime(QDate(y, m, d), QTime(0, 0));
-}
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 } // namespace
 
-namespace vexo
-{
+namespace vexo {
 void PrintTo(const PortalAlert &a, std::ostream *os)
 {
     *os << a.title.toStdString() << " | " << a.subtitle.toStdString() << " | " << sectionName(a.section).toStdString()
@@ -32,8 +27,7 @@ void PrintTo(const PortalAlert &a, std::ostream *os)
 }
 } // namespace vexo
 
-namespace
-{
+namespace {
 std::string describe(const std::optional<PortalAlert> &a)
 {
     if (!a)
@@ -53,14 +47,9 @@ struct ReminderCase {
     const char *subtitle; // nullptr: not listed
     Tone color;
 };
-void PrintTo(const ReminderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ReminderCase &c, std::ostream *os) { *os << c.name; }
 
-class ReminderAlerts : public ::testing::TestWithParam<ReminderCase>
-{
-};
+class ReminderAlerts : public ::testing::TestWithParam<ReminderCase> {};
 
 TEST_P(ReminderAlerts, DueWithinTwelveHours)
 {
@@ -103,13 +92,9 @@ struct RenewalCase {
     const char *subtitle; // nullptr: not listed
     Tone color;
 };
-void PrintTo(const RenewalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const RenewalCase &c, std::ostream *os) { *os << c.name; }
 
-class RenewalAlerts : public ::testing::TestWithParam<RenewalCase>
-{
+class RenewalAlerts : public ::testing::TestWithParam<RenewalCase> {
 protected:
     void SetUp() override { Money::_reset(); } // euros
 };
@@ -247,13 +232,8 @@ struct EventCase {
     bool booked;
     const char *subtitle;
 };
-void PrintTo(const EventCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-class EventAlerts : public ::testing::TestWithParam<EventCase>
-{
-};
+void PrintTo(const EventCase &c, std::ostream *os) { *os << c.name; }
+class EventAlerts : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(EventAlerts, UnbookedOnly)
 {
@@ -288,13 +268,8 @@ struct SeasonCase {
     int current, total;
     const char *subtitle;
 };
-void PrintTo(const SeasonCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-class SeasonAlerts : public ::testing::TestWithParam<SeasonCase>
-{
-};
+void PrintTo(const SeasonCase &c, std::ostream *os) { *os << c.name; }
+class SeasonAlerts : public ::testing::TestWithParam<SeasonCase> {};
 
 TEST_P(SeasonAlerts, NewerSeasonOut)
 {
@@ -323,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the whole list from the store ----
 
-class AlertsCompute : public StoreTest
-{
+class AlertsCompute : public StoreTest {
 protected:
     void SetUp() override
     {
@@ -478,10 +452,7 @@ TEST_F(AlertsCompute, AFailedReadOnEitherConnectionFailsTheListAndTheStoreGoesOn
     }
 }
 
-TEST_F(AlertsCompute, OpenCenterRequestStartsOff)
-{
-    EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);
-}
+TEST_F(AlertsCompute, OpenCenterRequestStartsOff) { EXPECT_EQ(AlertsService::instance().openCenter.value(), 0); }
 
 // The list is read with narrower queries than the full record lists; this compares it with the
 // rules applied to the full lists, over rows in every stored form the records accept.
@@ -495,8 +466,7 @@ void PrintTo(const SwitchCase &c, std::ostream *os)
         << c.now;
 }
 
-class AlertsNarrowQueries : public AlertsCompute, public ::testing::WithParamInterface<SwitchCase>
-{
+class AlertsNarrowQueries : public AlertsCompute, public ::testing::WithParamInterface<SwitchCase> {
 protected:
     QList<PortalAlert> fromFullLists(const QDateTime &now)
     {

@@ -70,9 +70,8 @@ protected:
         ASSERT_FALSE(address.isEmpty());
 
         monitor.setProcessChannelMode(QProcess::MergedChannels);
-        monitor.start(QStringLiteral("dbus-monitor"),
-                      {QStringLiteral("--address"), address,
-                       QStringLiteral("interface='org.freedesktop.Notifications'")});
+        monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), address,
+                                                       QStringLiteral("interface='org.freedesktop.Notifications'")});
         ASSERT_TRUE(monitor.waitForStarted(5000));
         // It has become a monitor once the bus took its name back.
         ASSERT_TRUE(waitUntil([&] { return monitorText().contains(QLatin1String("NameLost")); }));
@@ -160,8 +159,8 @@ TEST_F(DbusNotificationTest, DueReminderGoesOverTheBusAndItsClickOpensTheCentre)
     // The server tells every client about every click; only our own notification counts.
     QDBusConnection bus(QStringLiteral("vexo-test-server"));
     for (uint id : {uint(7), uint(41)}) {
-        QDBusMessage sig = QDBusMessage::createSignal(DbusNotifier::kPath, DbusNotifier::kInterface,
-                                                      QStringLiteral("ActionInvoked"));
+        QDBusMessage sig =
+            QDBusMessage::createSignal(DbusNotifier::kPath, DbusNotifier::kInterface, QStringLiteral("ActionInvoked"));
         sig << id << QStringLiteral("default");
         ASSERT_TRUE(bus.send(sig));
     }

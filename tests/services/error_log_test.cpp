@@ -64,9 +64,11 @@ TEST_F(ErrorLogTest, EntryIsAHeadLineAndUpToTwelveStackLines)
 
     // Blank lines count towards the twelve but are not written; kept lines are not trimmed.
     log().clear();
-    log().write(QStringLiteral("qt"), QStringLiteral("m"), QStringLiteral("a\n \n\nb  \n5\n6\n7\n8\n9\n10\n11\n12\n13"));
-    EXPECT_EQ(readAll(path()), head(QStringLiteral("qt"), QStringLiteral("m")) +
-                                   QStringLiteral("    a\n    b  \n    5\n    6\n    7\n    8\n    9\n    10\n    11\n    12\n"));
+    log().write(QStringLiteral("qt"), QStringLiteral("m"),
+                QStringLiteral("a\n \n\nb  \n5\n6\n7\n8\n9\n10\n11\n12\n13"));
+    EXPECT_EQ(readAll(path()),
+              head(QStringLiteral("qt"), QStringLiteral("m")) +
+                  QStringLiteral("    a\n    b  \n    5\n    6\n    7\n    8\n    9\n    10\n    11\n    12\n"));
 }
 
 TEST_F(ErrorLogTest, CutToItsSecondHalfOnlyWhenLargerThanTheLimit)

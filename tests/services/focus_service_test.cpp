@@ -10,7 +10,10 @@ namespace {
 
 // Counts the service's notifications; waits for the next one when asked.
 struct Notes {
-    explicit Notes(FocusService *f) { QObject::connect(f, &FocusService::changed, &ctx, [this] { ++count; }); }
+    explicit Notes(FocusService *f)
+    {
+        QObject::connect(f, &FocusService::changed, &ctx, [this] { ++count; });
+    }
     bool waitFor(int n, int ms = 5000)
     {
         QEventLoop loop;
@@ -177,7 +180,8 @@ TEST_F(FocusTimer, FailedSaveStillLeavesTheTimerIdleAndClaimsNothing)
 TEST_F(FocusTimer, ProfileLocksSectionsWhileActiveEvenWhenPaused)
 {
     auto f = recording();
-    f->profile = std::make_shared<FocusBlockProfile>(QStringLiteral("Habits only"), QStringList{QStringLiteral("habits")});
+    f->profile =
+        std::make_shared<FocusBlockProfile>(QStringLiteral("Habits only"), QStringList{QStringLiteral("habits")});
     for (PortalSection s : allSections())
         EXPECT_TRUE(f->sectionAllowed(s)) << "idle allows " << sectionName(s).toStdString();
     f->start();
@@ -204,14 +208,17 @@ TEST_F(FocusTimer, ProfilesLoadAndSave)
 
     const auto one = FocusService::parseProfiles(QStringLiteral(R"([{"s":["habits","habits"]}])"));
     ASSERT_EQ(one.size(), 1);
-    EXPECT_EQ(FocusService::encodeProfiles(one), QStringLiteral(R"([{"n":"Profile","s":["habits","focus","dashboard"]}])"));
+    EXPECT_EQ(FocusService::encodeProfiles(one),
+              QStringLiteral(R"([{"n":"Profile","s":["habits","focus","dashboard"]}])"));
 
     const QList<FocusBlockProfile> list{
         FocusBlockProfile(QStringLiteral("Deep work"), {QStringLiteral("projects"), QStringLiteral("dashboard")}),
         FocusBlockProfile(QStringLiteral("Evening"), {})};
     blockOn(FocusService::saveProfiles(list));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("focus_block_profiles"))),
-              QStringLiteral(R"([{"n":"Deep work","s":["projects","dashboard","focus"]},{"n":"Evening","s":["focus","dashboard"]}])"));
+    EXPECT_EQ(
+        blockOn(store().getSetting(QStringLiteral("focus_block_profiles"))),
+        QStringLiteral(
+            R"([{"n":"Deep work","s":["projects","dashboard","focus"]},{"n":"Evening","s":["focus","dashboard"]}])"));
     const auto back = blockOn(FocusService::loadProfiles());
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[1].name, QStringLiteral("Evening"));

@@ -18,7 +18,7 @@ public:
         QByteArray body;
     };
     struct Request {
-        QByteArray target; // path and query as sent
+        QByteArray target;                     // path and query as sent
         QHash<QByteArray, QByteArray> headers; // names in lower case
     };
 
@@ -68,7 +68,8 @@ private:
         m_requests << req;
         const Answer a = m_answers.value(req.target.split('?').first(), Answer{404, "text/plain", "not found"});
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
-                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
+                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                         a.body;
         s->write(out);
         s->disconnectFromHost();
         m_buffers.remove(s);

@@ -30,7 +30,8 @@ TEST_F(LockServiceTest, EnableStoresSaltAndHashInTheSharedForm)
     const QString hash = setting("lock_hash").value_or(QString());
     EXPECT_EQ(setting("lock_enabled"), QStringLiteral("1"));
     // 16 bytes in URL-safe Base64 with its padding.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(salt).hasMatch()) << salt.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(salt).hasMatch())
+        << salt.toStdString();
     EXPECT_EQ(QByteArray::fromBase64(salt.toLatin1(), QByteArray::Base64UrlEncoding).size(), 16);
     const QByteArray expected =
         QCryptographicHash::hash((salt + QStringLiteral("::4711")).toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -54,9 +55,9 @@ TEST_F(LockServiceTest, AcceptsSettingsWrittenByAnotherInstallation)
 {
     const QString salt = QStringLiteral("q83vEjRWeJASNFZ4kBI0Vg==");
     put("lock_salt", salt);
-    put("lock_hash", QString::fromLatin1(QCryptographicHash::hash((salt + QStringLiteral("::2468")).toUtf8(),
-                                                                   QCryptographicHash::Sha256)
-                                             .toHex()));
+    put("lock_hash",
+        QString::fromLatin1(
+            QCryptographicHash::hash((salt + QStringLiteral("::2468")).toUtf8(), QCryptographicHash::Sha256).toHex()));
     put("lock_enabled", QStringLiteral("1"));
     const int comparesBefore = constantTimeEqualsCalls();
     EXPECT_TRUE(blockOn(lock().verifyPasscode(QStringLiteral("2468 "))));

@@ -57,8 +57,9 @@ protected:
     Reminder reload(qint64 id)
     {
         const QList<Reminder> rows = sql([id](Sql &s) {
-            return queryRecords<Reminder>(s, QStringLiteral("reminders"), QStringLiteral("SELECT * FROM reminders WHERE id = ?"),
-                                          {id}, &Reminder::fromRow);
+            return queryRecords<Reminder>(s, QStringLiteral("reminders"),
+                                          QStringLiteral("SELECT * FROM reminders WHERE id = ?"), {id},
+                                          &Reminder::fromRow);
         });
         if (rows.size() != 1) {
             ADD_FAILURE() << "no reminder " << id;
@@ -91,8 +92,8 @@ TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChan
     blockOn(service.tick());
 
     // A project that is gone leaves the plain heading.
-    EXPECT_EQ(notifier->shown, (QStringList{QStringLiteral("Reminder | Stand up"),
-                                            QStringLiteral("Alpha · Reminder | Call the bank")}));
+    EXPECT_EQ(notifier->shown,
+              (QStringList{QStringLiteral("Reminder | Stand up"), QStringLiteral("Alpha · Reminder | Call the bank")}));
     EXPECT_EQ(service.changes.value(), 1);
     EXPECT_EQ(store().changed.value(), writes + 2);
     EXPECT_EQ(reload(*earlier.id).notifiedAt, now);
@@ -110,7 +111,8 @@ TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChan
 
 TEST_F(ReminderServiceTest, WeeklyReminderThreeWeeksOverdueFiresOnce)
 {
-    const Reminder weekly = add(QStringLiteral("Take out the bins"), now.addDays(-21).addSecs(-3600), RepeatRule::weekly);
+    const Reminder weekly =
+        add(QStringLiteral("Take out the bins"), now.addDays(-21).addSecs(-3600), RepeatRule::weekly);
     blockOn(service.init());
     blockOn(service.tick());
     blockOn(service.tick());

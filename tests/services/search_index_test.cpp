@@ -27,13 +27,15 @@ QStringList titlesOf(const QList<SearchHit> &hits, const QList<int> &shown)
 
 TEST(SearchMatch, PrefixMatchesComeFirstInGatheringOrder)
 {
-    const auto hits = hitsOf({QStringLiteral("Buy a projector"), QStringLiteral("Projects"), QStringLiteral("reprogram"),
-                              QStringLiteral("PROMO codes"), QStringLiteral("Improve"), QStringLiteral("Unrelated")});
+    const auto hits =
+        hitsOf({QStringLiteral("Buy a projector"), QStringLiteral("Projects"), QStringLiteral("reprogram"),
+                QStringLiteral("PROMO codes"), QStringLiteral("Improve"), QStringLiteral("Unrelated")});
     EXPECT_EQ(titlesOf(hits, SearchIndex::match(hits, QStringLiteral("pro"))),
               (QStringList{QStringLiteral("Projects"), QStringLiteral("PROMO codes"), QStringLiteral("Buy a projector"),
                            QStringLiteral("reprogram"), QStringLiteral("Improve")}));
     // A leading blank is part of what is looked for.
-    EXPECT_EQ(titlesOf(hits, SearchIndex::match(hits, QStringLiteral(" pro"))), QStringList{QStringLiteral("Buy a projector")});
+    EXPECT_EQ(titlesOf(hits, SearchIndex::match(hits, QStringLiteral(" pro"))),
+              QStringList{QStringLiteral("Buy a projector")});
     EXPECT_TRUE(SearchIndex::match(hits, QString()).isEmpty());
     EXPECT_TRUE(SearchIndex::match(hits, QStringLiteral("   ")).isEmpty());
     EXPECT_TRUE(SearchIndex::match(hits, QStringLiteral("zebra")).isEmpty());
@@ -153,7 +155,8 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     EXPECT_EQ(reminderHit.section, PortalSection::dashboard);
     EXPECT_TRUE(hits[kSectionCount + 1].opensEditor() && std::holds_alternative<Todo>(*hits[kSectionCount + 1].record));
     EXPECT_TRUE(hits[kSectionCount + 3].opensEditor() && std::holds_alternative<Note>(*hits[kSectionCount + 3].record));
-    EXPECT_TRUE(hits[kSectionCount + 5].opensEditor() && std::holds_alternative<EventItem>(*hits[kSectionCount + 5].record));
+    EXPECT_TRUE(hits[kSectionCount + 5].opensEditor() &&
+                std::holds_alternative<EventItem>(*hits[kSectionCount + 5].record));
     EXPECT_FALSE(hits[kSectionCount].opensEditor());
 
     // "pro": the section and the project before the note that merely contains it.
@@ -172,10 +175,12 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
             s.exec(QStringLiteral("INSERT INTO projects (name, sortOrder) VALUES (?, ?)"), v);
             s.exec(QStringLiteral("INSERT INTO launchers (name, target) VALUES (?, 'x')"), {n});
             s.exec(QStringLiteral("INSERT INTO backlog (name) VALUES (?)"), {n});
-            s.exec(QStringLiteral("INSERT INTO media (name, type) VALUES (?, ?)"), {n, i % 2 ? QStringLiteral("Series") : QStringLiteral("Movie")});
+            s.exec(QStringLiteral("INSERT INTO media (name, type) VALUES (?, ?)"),
+                   {n, i % 2 ? QStringLiteral("Series") : QStringLiteral("Movie")});
             s.exec(QStringLiteral("INSERT INTO inventory (name) VALUES (?)"), {n});
             s.exec(QStringLiteral("INSERT INTO subscriptions (name) VALUES (?)"), {n});
-            s.exec(QStringLiteral("INSERT INTO fin_entries (title, date) VALUES (?, ?)"), {n, QStringLiteral("2026-01-0%1").arg((i * 2) % 5 + 1)});
+            s.exec(QStringLiteral("INSERT INTO fin_entries (title, date) VALUES (?, ?)"),
+                   {n, QStringLiteral("2026-01-0%1").arg((i * 2) % 5 + 1)});
             s.exec(QStringLiteral("INSERT INTO goals (title, sortOrder) VALUES (?, ?)"), v);
             s.exec(QStringLiteral("INSERT INTO books (title) VALUES (?)"), {n});
             s.exec(QStringLiteral("INSERT INTO habits (name) VALUES (?)"), {n});
@@ -197,9 +202,11 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
         {QStringLiteral("Project"), names(blockOn(db.projects()), [](const Project &r) { return r.name; })},
         {QStringLiteral("Game (installed)"), names(blockOn(db.launchers()), [](const Launcher &r) { return r.name; })},
         {QStringLiteral("Backlog game"), names(blockOn(db.backlog()), [](const BacklogGame &r) { return r.name; })},
-        {QStringLiteral("Series|Movie"), names(blockOn(db.media()), [](const MediaItem &r) { return r.type + u'/' + r.name; })},
+        {QStringLiteral("Series|Movie"),
+         names(blockOn(db.media()), [](const MediaItem &r) { return r.type + u'/' + r.name; })},
         {QStringLiteral("Inventory"), names(blockOn(db.inventory()), [](const InventoryItem &r) { return r.name; })},
-        {QStringLiteral("Subscription"), names(blockOn(db.subscriptions()), [](const Subscription &r) { return r.name; })},
+        {QStringLiteral("Subscription"),
+         names(blockOn(db.subscriptions()), [](const Subscription &r) { return r.name; })},
         {QStringLiteral("Finance entry"), names(blockOn(db.finEntries()), [](const FinEntry &r) { return r.title; })},
         {QStringLiteral("Goal"), names(blockOn(db.goals()), [](const Goal &r) { return r.title; })},
         {QStringLiteral("Book"), names(blockOn(db.books()), [](const Book &r) { return r.title; })},

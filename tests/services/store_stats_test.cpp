@@ -16,7 +16,8 @@ QByteArray playPage()
     return f.readAll();
 }
 
-const QByteArray kLookup = R"({"resultCount":1,"results":[{"trackId":389801252,"averageUserRating":4.71,"userRatingCount":20931}]})";
+const QByteArray kLookup =
+    R"({"resultCount":1,"results":[{"trackId":389801252,"averageUserRating":4.71,"userRatingCount":20931}]})";
 
 } // namespace
 
@@ -80,7 +81,9 @@ TEST(StoreStatsJson, WritesMembersInOrderAndReadsBack)
     d.pc = 120;
     d.pi = QStringLiteral("1,000+");
     d.at = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
-    EXPECT_EQ(d.toJson(), QStringLiteral(R"({"pr":4.5,"pc":120,"pi":"1,000+","ir":null,"ic":null,"at":"2026-03-02T09:30:00.000"})"));
+    EXPECT_EQ(
+        d.toJson(),
+        QStringLiteral(R"({"pr":4.5,"pc":120,"pi":"1,000+","ir":null,"ic":null,"at":"2026-03-02T09:30:00.000"})"));
     const auto back = StoreStatsData::fromJsonText(d.toJson());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pr, 4.5);
@@ -93,7 +96,8 @@ TEST(StoreStatsJson, WritesMembersInOrderAndReadsBack)
     EXPECT_FALSE(StoreStatsData::fromJsonText(QStringLiteral(R"({"pc":1.5})")));
     EXPECT_FALSE(StoreStatsData::fromJsonText(QStringLiteral(R"({"pi":3})")));
     EXPECT_FALSE(StoreStatsData::fromJsonText(QStringLiteral("[1]")));
-    EXPECT_EQ(StoreStatsData::fromJsonText(QStringLiteral(R"({"ir":4})"))->at, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(StoreStatsData::fromJsonText(QStringLiteral(R"({"ir":4})"))->at,
+              QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
 
     StoreStatsData counts;
     counts.pc = 3;
@@ -122,7 +126,10 @@ protected:
         server.reset();
         StoreTest::TearDown();
     }
-    QString playUrl() const { return server->url(QStringLiteral("/store/apps/details?id=com.example.ledger")).toString(); }
+    QString playUrl() const
+    {
+        return server->url(QStringLiteral("/store/apps/details?id=com.example.ledger")).toString();
+    }
     static QString appleUrl() { return QStringLiteral("https://apps.apple.test/us/app/pocket-ledger/id389801252"); }
     std::optional<StoreStatsData> get(bool force = false, qint64 id = 7)
     {
@@ -178,8 +185,8 @@ TEST_F(StoreStatsFetch, CachedForTwentyHoursThenFetchedAgain)
 
 TEST_F(StoreStatsFetch, DamagedOrTimelessCacheIsFetchedAgain)
 {
-    for (const QString &bad : {QStringLiteral("{not json"), QStringLiteral(R"({"pr":4.0,"pc":"many"})"),
-                               QStringLiteral(R"({"pr":4.0})")}) {
+    for (const QString &bad :
+         {QStringLiteral("{not json"), QStringLiteral(R"({"pr":4.0,"pc":"many"})"), QStringLiteral(R"({"pr":4.0})")}) {
         blockOn(store().setSetting(StoreStats::settingKey(7), bad));
         const int before = int(server->requests().size());
         ASSERT_TRUE(get()) << bad.toStdString();
@@ -189,7 +196,8 @@ TEST_F(StoreStatsFetch, DamagedOrTimelessCacheIsFetchedAgain)
 
 TEST_F(StoreStatsFetch, NothingFoundKeepsTheOlderCacheAndGivesNone)
 {
-    const QString old = QStringLiteral(R"({"pr":3.0,"pc":null,"pi":null,"ir":null,"ic":null,"at":"2026-05-01T08:00:00.000"})");
+    const QString old =
+        QStringLiteral(R"({"pr":3.0,"pc":null,"pi":null,"ir":null,"ic":null,"at":"2026-05-01T08:00:00.000"})");
     blockOn(store().setSetting(StoreStats::settingKey(7), old));
     server->answer("/store/apps/details", {503, "text/html", "busy"});
     // Counts without a rating do not make a result.
@@ -212,7 +220,8 @@ TEST_F(StoreStatsFetch, OnlyDownloadsIsStoredAndAnAppleAddressWithoutIdAsksNothi
 
 TEST_F(StoreStatsFetch, UnreadableAppleCountKeepsTheRating)
 {
-    server->answer("/lookup", {200, "application/json", R"({"results":[{"averageUserRating":4,"userRatingCount":"x"}]})"});
+    server->answer("/lookup",
+                   {200, "application/json", R"({"results":[{"averageUserRating":4,"userRatingCount":"x"}]})"});
     const auto r = blockOn(StoreStats::get(3, QString(), appleUrl(), false));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->ir, 4.0);

@@ -55,8 +55,8 @@ TEST_F(AppProcessTest, StartsOnceTracesItsStepsAndASecondCopyStaysOut)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(data("boot_trace.txt")); }, 15000));
     EXPECT_TRUE(QFile::exists(QDir(m_home.path()).filePath(QStringLiteral("VexoPortal/portal.lock"))));
     EXPECT_TRUE(QFile::exists(data("vexo_portal.db")));
-    EXPECT_EQ(traceLabels(), (QStringList{"db open", "theme", "money", "units", "lock", "window manager",
-                                          "first frame", "reminders", "background services"}));
+    EXPECT_EQ(traceLabels(), (QStringList{"db open", "theme", "money", "units", "lock", "window manager", "first frame",
+                                          "reminders", "background services"}));
 
     // The second copy shows its window and waits for "OK"; it starts nothing.
     QFile::remove(data("boot_trace.txt"));

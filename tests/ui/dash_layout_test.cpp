@@ -162,11 +162,12 @@ TEST(DashGridModel, DefaultLayoutPlacesFirstFitInTableOrder)
 
 TEST(DashGridModel, NormalizeClampsSizesKeepsEarlierAndMovesLater)
 {
-    QList<DashBlock> blocks{blk("a", 0, 0, 0, 2), blk("b", 3, 0, 2, 1), blk("c", 0, 0, 7, 9), blk("h", 0, 0, 4, 4, false)};
+    QList<DashBlock> blocks{blk("a", 0, 0, 0, 2), blk("b", 3, 0, 2, 1), blk("c", 0, 0, 7, 9),
+                            blk("h", 0, 0, 4, 4, false)};
     g::normalize(blocks);
     EXPECT_EQ(blocks[0], blk("a", 0, 0, 1, 2));
-    EXPECT_EQ(blocks[1], blk("b", 2, 0, 2, 1)); // x = 3 with w = 2 slides to 2
-    EXPECT_EQ(blocks[2], blk("c", 0, 2, 4, 4)); // overlapped "a": first free cell under it
+    EXPECT_EQ(blocks[1], blk("b", 2, 0, 2, 1));        // x = 3 with w = 2 slides to 2
+    EXPECT_EQ(blocks[2], blk("c", 0, 2, 4, 4));        // overlapped "a": first free cell under it
     EXPECT_EQ(blocks[3], blk("h", 0, 0, 4, 4, false)); // hidden: untouched
 }
 
@@ -190,7 +191,8 @@ TEST(DashGridModel, FitsRejectsOverlapsButNotTouchingEdges)
 
 TEST(DashGridModel, DropDisplacesOverlappedBlocksAndSortsByPosition)
 {
-    QList<DashBlock> blocks{blk("a", 0, 0, 2, 1), blk("b", 2, 0, 2, 2), blk("c", 0, 1, 2, 1), blk("h", 0, 0, 1, 1, false)};
+    QList<DashBlock> blocks{blk("a", 0, 0, 2, 1), blk("b", 2, 0, 2, 2), blk("c", 0, 1, 2, 1),
+                            blk("h", 0, 0, 1, 1, false)};
     g::dropAt(blocks, "a", 3, 1); // x clamped to 4 - 2
     expectTidy(blocks);
     EXPECT_EQ(*byId(blocks, "a"), blk("a", 2, 1, 2, 1));

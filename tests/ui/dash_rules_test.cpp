@@ -131,7 +131,8 @@ TEST_P(MusicAddress, OnlyTheServiceWithAKnownKindAndPlainId)
     if (!GetParam().expected)
         EXPECT_FALSE(got) << GetParam().input << " → " << got.value_or(QString()).toStdString();
     else
-        EXPECT_EQ(got.value_or(QStringLiteral("<refused>")), QString::fromUtf8(GetParam().expected)) << GetParam().input;
+        EXPECT_EQ(got.value_or(QStringLiteral("<refused>")), QString::fromUtf8(GetParam().expected))
+            << GetParam().input;
 }
 
 #define EMBED "https://open.spotify.com/embed/"
@@ -139,15 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MusicAddress,
     ::testing::Values(
         MusicCase{"spotify:album:4aawyAB9vmqN3uQ7FjRGTy", EMBED "album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator"},
-        MusicCase{"spotify:user:sam:playlist:37i9dQZF1DX", nullptr},
-        MusicCase{"spotify:track:abc/../x", nullptr},
+        MusicCase{"spotify:user:sam:playlist:37i9dQZF1DX", nullptr}, MusicCase{"spotify:track:abc/../x", nullptr},
         MusicCase{"https://open.spotify.com/track/11dFghVXANMlKmJXsNCbNl?si=abc",
                   EMBED "track/11dFghVXANMlKmJXsNCbNl?utm_source=generator"},
         MusicCase{"https://open.spotify.com/intl-de/track/11dFghVXANMlKmJXsNCbNl",
                   EMBED "track/11dFghVXANMlKmJXsNCbNl?utm_source=generator"},
         MusicCase{"open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M",
                   EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator"},
-        MusicCase{"https://spotify.com/show/5CfCWKI5pZ28U0uOzXkDHe", EMBED "show/5CfCWKI5pZ28U0uOzXkDHe?utm_source=generator"},
+        MusicCase{"https://spotify.com/show/5CfCWKI5pZ28U0uOzXkDHe",
+                  EMBED "show/5CfCWKI5pZ28U0uOzXkDHe?utm_source=generator"},
         // A stored player address is rebuilt, not passed through.
         MusicCase{EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator&autoplay=1",
                   EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator"},
@@ -158,5 +159,4 @@ INSTANTIATE_TEST_SUITE_P(
         MusicCase{"https://notspotify.com/playlist/37i9dQZF1DX", nullptr},
         MusicCase{"https://open.spotify.com@evil.example/playlist/37i9dQZF1DX", nullptr},
         MusicCase{"https://open.spotify.com/playlist/37i9%22onload%3D", nullptr},
-        MusicCase{"javascript:alert(1)//open.spotify.com/embed/track/x", nullptr},
-        MusicCase{"   ", nullptr}));
+        MusicCase{"javascript:alert(1)//open.spotify.com/embed/track/x", nullptr}, MusicCase{"   ", nullptr}));

@@ -78,10 +78,14 @@ inline void seedDashboard()
         }
         blockOn(db.saveTodo(td));
     }
-    const QStringList done{QStringLiteral("Pay the electricity bill"), QStringLiteral("Fix the login crash"),
-                           QStringLiteral("Call mum"), QStringLiteral("Order new running shoes"),
-                           QStringLiteral("Clean up the downloads folder"), QStringLiteral("Review pull request #42"),
-                           QStringLiteral("Cancel the unused VPN"), QStringLiteral("Pick up the parcel"),
+    const QStringList done{QStringLiteral("Pay the electricity bill"),
+                           QStringLiteral("Fix the login crash"),
+                           QStringLiteral("Call mum"),
+                           QStringLiteral("Order new running shoes"),
+                           QStringLiteral("Clean up the downloads folder"),
+                           QStringLiteral("Review pull request #42"),
+                           QStringLiteral("Cancel the unused VPN"),
+                           QStringLiteral("Pick up the parcel"),
                            QStringLiteral("Update the CV")};
     for (int i = 0; i < done.size(); ++i) {
         Todo td;
@@ -93,10 +97,15 @@ inline void seedDashboard()
     }
 
     const QList<QPair<QString, QString>> notes{
-        {QStringLiteral("Trip packing list\nPassport, charger, rain jacket, the good headphones and snacks for the train."), QStringLiteral("Travel")},
-        {QStringLiteral("Ideas for the blog\nWhy local-first apps feel faster; a week with a paper planner; notes on SQLite WAL."), QStringLiteral("Writing")},
+        {QStringLiteral(
+             "Trip packing list\nPassport, charger, rain jacket, the good headphones and snacks for the train."),
+         QStringLiteral("Travel")},
+        {QStringLiteral(
+             "Ideas for the blog\nWhy local-first apps feel faster; a week with a paper planner; notes on SQLite WAL."),
+         QStringLiteral("Writing")},
         {QStringLiteral("Gift ideas\nA book on bread baking for Alex, concert tickets for Jo."), QString()},
-        {QStringLiteral("Meeting takeaways\nKeep the release train weekly. Move the analytics work to next sprint."), QStringLiteral("Work")},
+        {QStringLiteral("Meeting takeaways\nKeep the release train weekly. Move the analytics work to next sprint."),
+         QStringLiteral("Work")},
         {QStringLiteral("Recipes to try\nShakshuka, miso salmon, lemon risotto."), QString()},
     };
     for (int i = 0; i < notes.size(); ++i) {
@@ -141,11 +150,12 @@ inline void seedDashboard()
         blockOn(db.saveEvent(ev));
     }
 
-    const QList<std::tuple<QString, QString, double>> fin{{QStringLiteral("Salary"), QStringLiteral("Income"), 4200},
-                                                          {QStringLiteral("Freelance invoice"), QStringLiteral("Income"), 650},
-                                                          {QStringLiteral("Rent"), QStringLiteral("Expense"), 1350},
-                                                          {QStringLiteral("Groceries"), QStringLiteral("Expense"), 312.4},
-                                                          {QStringLiteral("Train tickets"), QStringLiteral("Expense"), 86}};
+    const QList<std::tuple<QString, QString, double>> fin{
+        {QStringLiteral("Salary"), QStringLiteral("Income"), 4200},
+        {QStringLiteral("Freelance invoice"), QStringLiteral("Income"), 650},
+        {QStringLiteral("Rent"), QStringLiteral("Expense"), 1350},
+        {QStringLiteral("Groceries"), QStringLiteral("Expense"), 312.4},
+        {QStringLiteral("Train tickets"), QStringLiteral("Expense"), 86}};
     for (const auto &[title, kind, amount] : fin) {
         FinEntry e;
         e.title = title;
@@ -154,10 +164,10 @@ inline void seedDashboard()
         e.date = QDateTime(QDate(today.year(), today.month(), 1), QTime(12, 0));
         blockOn(db.saveFinEntry(e));
     }
-    for (const auto &[name, price, cycle] : QList<std::tuple<QString, double, QString>>{
-             {QStringLiteral("Music"), 10.99, QStringLiteral("Monthly")},
-             {QStringLiteral("Cloud storage"), 99, QStringLiteral("Yearly")},
-             {QStringLiteral("Streaming"), 13.99, QStringLiteral("Monthly")}}) {
+    for (const auto &[name, price, cycle] :
+         QList<std::tuple<QString, double, QString>>{{QStringLiteral("Music"), 10.99, QStringLiteral("Monthly")},
+                                                     {QStringLiteral("Cloud storage"), 99, QStringLiteral("Yearly")},
+                                                     {QStringLiteral("Streaming"), 13.99, QStringLiteral("Monthly")}}) {
         Subscription s;
         s.name = name;
         s.price = price;
@@ -174,7 +184,8 @@ inline void seedDashboard()
 
     const QList<std::tuple<QString, QString, int, quint32, int, int>> goals{
         {QStringLiteral("Run a half marathon"), QStringLiteral("year"), 0, 0xFF4ADE80, 4, 3},
-        {QStringLiteral("Launch Pixel Forge 1.0"), QStringLiteral("quarter"), (today.month() - 1) / 3 + 1, 0xFFE7C84E, 5, 2},
+        {QStringLiteral("Launch Pixel Forge 1.0"), QStringLiteral("quarter"), (today.month() - 1) / 3 + 1, 0xFFE7C84E,
+         5, 2},
         {QStringLiteral("Read 20 books"), QStringLiteral("year"), 0, 0xFF4EA7E7, 4, 1}};
     for (const auto &[title, period, quarter, color, count, doneCount] : goals) {
         Goal g(title);
@@ -198,7 +209,7 @@ inline void seedDashboard()
     }
 
     const QList<std::tuple<QString, int, int>> books{{QStringLiteral("Crafting Interpreters"), 640, 212},
-                                                      {QStringLiteral("The Left Hand of Darkness"), 304, 250}};
+                                                     {QStringLiteral("The Left Hand of Darkness"), 304, 250}};
     for (const auto &[title, pages, read] : books) {
         Book b;
         b.title = title;
@@ -244,11 +255,12 @@ inline void seedDashboard()
     }
 
     QJsonArray shop;
-    const QList<std::tuple<QString, QString, double, int>> items{{QStringLiteral("Oat milk"), QStringLiteral("l"), 2.0, 0},
-                                                                  {QStringLiteral("Eggs"), QString(), 0, 1},
-                                                                  {QStringLiteral("Basil"), QString(), 0, 0},
-                                                                  {QStringLiteral("Tomatoes"), QStringLiteral("g"), 500, 0},
-                                                                  {QStringLiteral("Coffee beans"), QString(), 0, 0}};
+    const QList<std::tuple<QString, QString, double, int>> items{
+        {QStringLiteral("Oat milk"), QStringLiteral("l"), 2.0, 0},
+        {QStringLiteral("Eggs"), QString(), 0, 1},
+        {QStringLiteral("Basil"), QString(), 0, 0},
+        {QStringLiteral("Tomatoes"), QStringLiteral("g"), 500, 0},
+        {QStringLiteral("Coffee beans"), QString(), 0, 0}};
     for (const auto &[n, u, q, c] : items)
         shop.append(QJsonObject{{"n", n}, {"u", u}, {"q", q}, {"c", c}});
     set("shopping_list", QString::fromUtf8(QJsonDocument(shop).toJson(QJsonDocument::Compact)));

@@ -1,3 +1,4 @@
+#include "dash_seed.h"
 #include "support/test_env.h"
 #include "ui/dashboard/builtin_blocks.h"
 #include "ui/dashboard/dash_links.h"
@@ -7,17 +8,16 @@
 #include "ui/screens/section_intro.h"
 #include "ui/theme.h"
 #include "ui/widgets/dash_grid.h"
-#include "dash_seed.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -212,10 +212,12 @@ TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)
         for (bool light : {false, true}) {
             switchPalette(light);
             QTest::qWait(x11 ? 1500 : 400);
-            const QString name = QString::fromUtf8(dir) + (light ? QStringLiteral("/dash_light") : QStringLiteral("/dash_dark"));
+            const QString name =
+                QString::fromUtf8(dir) + (light ? QStringLiteral("/dash_light") : QStringLiteral("/dash_dark"));
             screen->grab().save(name + QStringLiteral(".png"));
             if (x11)
-                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), name + QStringLiteral("_x11.png")});
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                             name + QStringLiteral("_x11.png")});
         }
         switchPalette(false);
     }
@@ -238,7 +240,8 @@ TEST_F(DashboardScreenTest, NarrowListBelowSixHundredPixels)
 
 TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
 {
-    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"), QStringLiteral("https://evil.example/embed/playlist/abc")));
+    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
+                               QStringLiteral("https://evil.example/embed/playlist/abc")));
     int views = 0;
     QUrl loaded;
     SpotifyPlayer::setViewFactory(
@@ -257,8 +260,9 @@ TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
         EXPECT_TRUE(p.embedUrl().isEmpty());
         EXPECT_EQ(views, 0);
     }
-    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
-                               QStringLiteral("https://open.spotify.com/embed/album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator")));
+    blockOn(store().setSetting(
+        QStringLiteral("spotify_embed_url"),
+        QStringLiteral("https://open.spotify.com/embed/album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator")));
     {
         SpotifyPlayer p;
         p.show();

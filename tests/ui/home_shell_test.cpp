@@ -1,6 +1,13 @@
 #include "core/navigation.h"
+#include "services/reminder_service.h"
 #include "support/test_env.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/editors/quick_capture.h"
+#include "ui/editors/todo_dialog.h"
 #include "ui/icons.h"
+#include "ui/reminders/reminder_dialog.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/home_shell.h"
 #include "ui/screens/hotkeys.h"
 #include "ui/screens/notification_centre.h"
@@ -11,13 +18,6 @@
 #include "ui/screens/side_panel.h"
 #include "ui/screens/sidebar.h"
 #include "ui/screens/welcome_dialog.h"
-#include "services/reminder_service.h"
-#include "ui/dashboard/dash_links.h"
-#include "ui/editors/quick_capture.h"
-#include "ui/editors/todo_dialog.h"
-#include "ui/reminders/reminder_dialog.h"
-#include "ui/reminders/reminder_tile.h"
-#include "ui/screens/dashboard_screen.h"
 #include "ui/search/search_palette.h"
 #include "ui/shell_factory.h"
 #include "ui/theme.h"
@@ -359,7 +359,8 @@ TEST_F(ShellTest, FocusLockRefusesBlockedSectionsButNotSettings)
     quiet();
     fixClock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
     auto &focus = FocusService::instance();
-    focus.profile = std::make_shared<FocusBlockProfile>(QStringLiteral("Deep work"), QStringList{QStringLiteral("projects")});
+    focus.profile =
+        std::make_shared<FocusBlockProfile>(QStringLiteral("Deep work"), QStringList{QStringLiteral("projects")});
     focus.start();
     HomeShell *shell = start();
     click(shell->sidebar()->itemFor(int(S::gaming)));
@@ -400,7 +401,8 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     HomeShell *shell = start();
     shell->openNotificationCentre();
     EXPECT_TRUE(waitFor([&] { return !shell->notificationCentre()->emptyText().isEmpty(); }));
-    EXPECT_EQ(shell->notificationCentre()->emptyText(), QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
+    EXPECT_EQ(shell->notificationCentre()->emptyText(),
+              QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
     shell->centrePanel()->close();
 
     // An overdue reminder and a yearly plan renewing the day after tomorrow, at a fixed moment.

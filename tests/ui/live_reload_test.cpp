@@ -1,5 +1,5 @@
-#include "ui/live_reload.h"
 #include "support/test_env.h"
+#include "ui/live_reload.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -63,7 +63,9 @@ TEST_F(LiveReloadTest, SlowOlderLoadDoesNotOverwriteNewerResult)
     QWidget view;
     QString shown;
     QList<std::pair<LiveReload::Ticket, QString>> pending;
-    auto *live = new LiveReload(&view, [&](LiveReload::Ticket t) { pending << std::pair{t, QString::number(pending.size())}; });
+    auto *live = new LiveReload(&view, [&](LiveReload::Ticket t) {
+        pending << std::pair{t, QString::number(pending.size())};
+    });
     live->reloadNow();
     live->reloadNow();
     // the second load finishes first, the first one late

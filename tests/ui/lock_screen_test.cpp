@@ -28,7 +28,8 @@ protected:
     {
         auto *b = new QPushButton(QStringLiteral("shell"), parent);
         b->setObjectName(QStringLiteral("shell"));
-        QObject::connect(b, &QPushButton::clicked, b, [b] { b->setProperty("clicks", b->property("clicks").toInt() + 1); });
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [b] { b->setProperty("clicks", b->property("clicks").toInt() + 1); });
         return b;
     }
 };
@@ -36,7 +37,10 @@ protected:
 TEST_F(LockScreenTest, WrongCodeIsRefusedAndRightCodeRevealsTheShell)
 {
     int built = 0;
-    LockGate gate([&](QWidget *p) { ++built; return makeShell(p); });
+    LockGate gate([&](QWidget *p) {
+        ++built;
+        return makeShell(p);
+    });
     gate.resize(800, 600);
     gate.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gate));

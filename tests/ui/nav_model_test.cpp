@@ -76,7 +76,8 @@ TEST(NavFallback, UnavailableSectionGivesWayToTheDashboardButSettingsNever)
 TEST(NavValues, RequestsCarryTheirPayloadFirst)
 {
     QList<QString> seen;
-    auto c1 = QObject::connect(&portalNavProject(), &ObservableValue::valueChanged, [&](const QVariant &) { seen << QStringLiteral("project"); });
+    auto c1 = QObject::connect(&portalNavProject(), &ObservableValue::valueChanged,
+                               [&](const QVariant &) { seen << QStringLiteral("project"); });
     auto c2 = QObject::connect(&portalNav(), &ObservableValue::valueChanged, [&](const QVariant &v) {
         if (!v.isNull())
             seen << QStringLiteral("nav");

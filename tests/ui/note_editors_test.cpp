@@ -47,7 +47,10 @@ protected:
         }));
         return d;
     }
-    bool closed() { return QTest::qWaitFor([&] { return m_task->isReady(); }); }
+    bool closed()
+    {
+        return QTest::qWaitFor([&] { return m_task->isReady(); });
+    }
     QList<Note> allNotes()
     {
         return sql([](Sql &s) {
@@ -88,7 +91,8 @@ TEST_F(NoteEditorsTest, BlankNoteDoesNothingAndPicturesOnlySaveAsNote)
     img.fill(Qt::green);
     QGuiApplication::clipboard()->setImage(img);
     dlg->pasteImage();
-    blockOn(dlg->attachFiles({picture(QStringLiteral("cat.png")), QDir(dataDir()).filePath(QStringLiteral("gone.png"))}));
+    blockOn(
+        dlg->attachFiles({picture(QStringLiteral("cat.png")), QDir(dataDir()).filePath(QStringLiteral("gone.png"))}));
     ASSERT_EQ(dlg->images().size(), 2);
     EXPECT_TRUE(QFileInfo(dlg->images()[0]).fileName().startsWith(QStringLiteral("paste_")));
     EXPECT_TRUE(dlg->images()[1].endsWith(QStringLiteral("_cat.png")));
@@ -212,7 +216,8 @@ TEST_F(NoteEditorsTest, QuickCaptureSavesOnceTrimmedAndIgnoresBlanks)
 
 TEST_F(NoteEditorsTest, AttachmentsAddOpenAndRemoveAfterAsking)
 {
-    auto *panel = new AttachmentsPanel(QStringLiteral("fin_entry"), 9, QStringLiteral("Receipts & files"), m_window.get());
+    auto *panel =
+        new AttachmentsPanel(QStringLiteral("fin_entry"), 9, QStringLiteral("Receipts & files"), m_window.get());
     QString picked = QDir(dataDir()).filePath(QStringLiteral("Invoice.PDF"));
     {
         QFile f(picked);
@@ -292,5 +297,6 @@ TEST(AttachmentIcons, ByExtension)
     EXPECT_EQ(AttachmentsPanel::iconFor(QStringLiteral("deck.ppt")), QStringLiteral("slideshow"));
     EXPECT_EQ(AttachmentsPanel::iconFor(QStringLiteral("notes.md")), QStringLiteral("description"));
     EXPECT_EQ(AttachmentsPanel::iconFor(QStringLiteral("x.webp")), QStringLiteral("image"));
-    EXPECT_EQ(AttachmentsPanel::iconFor(QStringLiteral("pdf")), QStringLiteral("picture_as_pdf")); // no dot: the whole name
+    EXPECT_EQ(AttachmentsPanel::iconFor(QStringLiteral("pdf")),
+              QStringLiteral("picture_as_pdf")); // no dot: the whole name
 }

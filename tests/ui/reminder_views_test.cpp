@@ -1,16 +1,16 @@
 #include "core/record_io.h"
 #include "support/test_env.h"
 #include "ui/reminders/reminder_dialog.h"
-#include "ui/reminders/reminder_tile.h"
 #include "ui/reminders/reminder_text.h"
+#include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
-#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,8 +84,9 @@ protected:
     QList<Reminder> all()
     {
         return sql([](Sql &s) {
-            return queryRecords<Reminder>(s, QStringLiteral("reminders"), QStringLiteral("SELECT * FROM reminders ORDER BY id"),
-                                          {}, &Reminder::fromRow);
+            return queryRecords<Reminder>(s, QStringLiteral("reminders"),
+                                          QStringLiteral("SELECT * FROM reminders ORDER BY id"), {},
+                                          &Reminder::fromRow);
         });
     }
     Reminder stored(const QString &title, const QDateTime &at, RepeatRule rule = RepeatRule::none)
@@ -209,7 +210,8 @@ TEST_F(ReminderViews, EditingKeepsTheStampUnlessTheMomentMoves)
 TEST_F(ReminderViews, TileDismissesAOneOffAndSkipsARepeatingOne)
 {
     const Reminder once = stored(QStringLiteral("Bins"), now.addSecs(-60));
-    const Reminder daily = stored(QStringLiteral("Stretch"), QDateTime(now.date().addDays(1), QTime(9, 0)), RepeatRule::daily);
+    const Reminder daily =
+        stored(QStringLiteral("Stretch"), QDateTime(now.date().addDays(1), QTime(9, 0)), RepeatRule::daily);
 
     ReminderTile onceTile(once);
     EXPECT_EQ(onceTile.actionButton()->toolTip(), QStringLiteral("Dismiss"));

@@ -18,7 +18,8 @@ QList<SearchHit> sampleHits()
     Todo t;
     t.id = 7;
     t.title = QStringLiteral("Renew passport");
-    SearchHit todo = SearchIndex::makeHit(t.title, QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"));
+    SearchHit todo =
+        SearchIndex::makeHit(t.title, QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"));
     todo.record = std::make_shared<const std::variant<Todo, Note, EventItem, Reminder>>(t);
     hits << todo;
     for (int i = 0; i < 45; ++i)
@@ -34,7 +35,10 @@ protected:
     void SetUp() override
     {
         saved = paletteOpeners();
-        paletteOpeners().todo = [this](QWidget *shell, const Todo &t) { opened << QStringLiteral("todo %1").arg(*t.id); shellSeen = shell; };
+        paletteOpeners().todo = [this](QWidget *shell, const Todo &t) {
+            opened << QStringLiteral("todo %1").arg(*t.id);
+            shellSeen = shell;
+        };
         window.resize(1000, 800);
         window.show();
     }
@@ -49,7 +53,8 @@ protected:
 
 TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 {
-    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    SearchPalette p(
+        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
     p.setQuery(QStringLiteral("   "));
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
@@ -66,7 +71,8 @@ TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 
 TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
 {
-    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    SearchPalette p(
+        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("game"));
     EXPECT_EQ(p.list()->model()->rowCount(), 30);
@@ -85,7 +91,8 @@ TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
 TEST_F(SearchPaletteTest, AHitWithoutAnEditorGoesToItsSection)
 {
     paletteOpeners().todo = nullptr; // an editor not wired falls back to the section
-    SearchPalette p(sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+    SearchPalette p(
+        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("cal"));
     p.choose(0);

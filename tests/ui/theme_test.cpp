@@ -79,8 +79,8 @@ TEST(Icons, NamesWithStyleSuffixResolveToGlyphsInTheFont)
 {
     loadVexoFonts();
     const QFontMetrics fm(iconFont(24));
-    for (const char *name : {"space_dashboard_rounded", "search_rounded", "lock_clock", "content_copy",
-                             "error_outline", "rocket_launch_outlined", "filter_list_rounded"}) {
+    for (const char *name : {"space_dashboard_rounded", "search_rounded", "lock_clock", "content_copy", "error_outline",
+                             "rocket_launch_outlined", "filter_list_rounded"}) {
         const char32_t code = glyphCode(QString::fromLatin1(name));
         ASSERT_NE(code, 0u) << name;
         EXPECT_TRUE(fm.inFontUcs4(code)) << name;

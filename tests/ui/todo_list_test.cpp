@@ -102,7 +102,8 @@ TEST_F(TodoListTest, MovingTheFirstRowToTheEndSavesTheWholeOrder)
     EXPECT_EQ(openTitles(), (QStringList{"second", "third", "first"}));
     const auto orders = sql([](Sql &s) {
         QList<qint64> out;
-        for (const Row &r : s.query(QStringLiteral("SELECT sortOrder FROM todos WHERE completedAt IS NULL ORDER BY sortOrder")))
+        for (const Row &r :
+             s.query(QStringLiteral("SELECT sortOrder FROM todos WHERE completedAt IS NULL ORDER BY sortOrder")))
             out << r.integer(u"sortOrder");
         return out;
     });

@@ -8,7 +8,8 @@ namespace vexo {
 namespace {
 const QRegularExpression &doneLine()
 {
-    static const QRegularExpression re(QStringLiteral("^-?\\s*\\[x\\]\\s?(.*)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^-?\\s*\\[x\\]\\s?(.*)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression &openLine()
@@ -18,7 +19,8 @@ const QRegularExpression &openLine()
 }
 const QRegularExpression &doneMark()
 {
-    static const QRegularExpression re(QStringLiteral("^(\\s*-?\\s*)\\[x\\]\\s?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^(\\s*-?\\s*)\\[x\\]\\s?"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression &openMark()

@@ -12,7 +12,7 @@ enum class NoteLineKind { gap, done, open, heading, bullet, plain };
 
 struct NoteLine {
     NoteLineKind kind = NoteLineKind::plain;
-    QString text; // what is shown: the rest after the mark, or the line as written for plain
+    QString text;  // what is shown: the rest after the mark, or the line as written for plain
     int index = 0; // line number in the whole text, counted from 0
 };
 

@@ -33,8 +33,8 @@ QCoro::Task<> CollectionOps::deleteInventoryItem(qint64 id)
 QCoro::Task<QList<BacklogGame>> CollectionOps::backlog()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<BacklogGame>(db, kBacklog,
-                                                     QStringLiteral("SELECT * FROM backlog ORDER BY name COLLATE NOCASE"));
+    co_return co_await ops::listRecords<BacklogGame>(
+        db, kBacklog, QStringLiteral("SELECT * FROM backlog ORDER BY name COLLATE NOCASE"));
 }
 
 QCoro::Task<> CollectionOps::saveBacklogGame(BacklogGame &game)
@@ -52,7 +52,8 @@ QCoro::Task<> CollectionOps::deleteBacklogGame(qint64 id)
 QCoro::Task<QList<MediaItem>> CollectionOps::media()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<MediaItem>(db, kMedia, QStringLiteral("SELECT * FROM media ORDER BY name COLLATE NOCASE"));
+    co_return co_await ops::listRecords<MediaItem>(db, kMedia,
+                                                   QStringLiteral("SELECT * FROM media ORDER BY name COLLATE NOCASE"));
 }
 
 QCoro::Task<> CollectionOps::saveMediaItem(MediaItem &item)

@@ -16,7 +16,8 @@ QCoro::Task<QList<EventItem>> EventOps::events()
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
-        return queryRecords<EventItem>(sql, kEvents, QStringLiteral("SELECT " EVENT_COLS " FROM events ORDER BY startAt"), {},
+        return queryRecords<EventItem>(sql, kEvents,
+                                       QStringLiteral("SELECT " EVENT_COLS " FROM events ORDER BY startAt"), {},
                                        &EventItem::fromRow);
     });
     co_return co_await job;
@@ -29,7 +30,8 @@ QCoro::Task<QList<EventItem>> EventOps::eventsInRange(QDateTime from, QDateTime 
     auto job = db.run([params](Sql &sql) {
         return queryRecords<EventItem>(
             sql, kEvents,
-            QStringLiteral("SELECT " EVENT_COLS " FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? ORDER BY startAt"),
+            QStringLiteral("SELECT " EVENT_COLS
+                           " FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? ORDER BY startAt"),
             params, &EventItem::fromRow);
     });
     co_return co_await job;
@@ -57,10 +59,11 @@ QCoro::Task<QList<Meeting>> EventOps::meetings()
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
-        return queryRecords<Meeting>(sql, kMeetings,
-                                     QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, "
-                                                    "notes, attendees, createdAt FROM meetings ORDER BY startedAt DESC, id DESC"),
-                                     {}, &Meeting::fromRow);
+        return queryRecords<Meeting>(
+            sql, kMeetings,
+            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, "
+                           "notes, attendees, createdAt FROM meetings ORDER BY startedAt DESC, id DESC"),
+            {}, &Meeting::fromRow);
     });
     co_return co_await job;
 }

@@ -15,7 +15,8 @@ const QString kSubs = QStringLiteral("subscriptions");
 QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<FinEntry>(db, kEntries, QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
+    co_return co_await ops::listRecords<FinEntry>(db, kEntries,
+                                                  QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
 QCoro::Task<> FinanceOps::saveFinEntry(FinEntry &entry)
@@ -33,8 +34,8 @@ QCoro::Task<> FinanceOps::deleteFinEntry(qint64 id)
 QCoro::Task<QList<FinProfile>> FinanceOps::finProfiles()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<FinProfile>(db, kProfiles,
-                                                    QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
+    co_return co_await ops::listRecords<FinProfile>(
+        db, kProfiles, QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
 }
 
 QCoro::Task<> FinanceOps::saveFinProfile(FinProfile &profile)
@@ -59,7 +60,8 @@ QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
 QCoro::Task<QList<DebtItem>> FinanceOps::debts()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<DebtItem>(db, kDebts, QStringLiteral("SELECT * FROM debts ORDER BY remaining DESC"));
+    co_return co_await ops::listRecords<DebtItem>(db, kDebts,
+                                                  QStringLiteral("SELECT * FROM debts ORDER BY remaining DESC"));
 }
 
 QCoro::Task<> FinanceOps::saveDebt(DebtItem &debt)
@@ -85,7 +87,8 @@ QCoro::Task<> FinanceOps::upsertNetWorthSnapshot(NetWorthSnapshot &snapshot)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([row = snapshot.toRow(), month = snapshot.month](Sql &sql) -> qint64 {
-        const auto found = sql.queryOne(QStringLiteral("SELECT id FROM net_worth_snapshots WHERE month = ? LIMIT 1"), {month});
+        const auto found =
+            sql.queryOne(QStringLiteral("SELECT id FROM net_worth_snapshots WHERE month = ? LIMIT 1"), {month});
         if (found) {
             const qint64 id = found->integer(u"id");
             saveRow(sql, kSnapshots, row, id);

@@ -14,11 +14,13 @@ QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
-    const QString query = QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE %1 "
-                                         "ORDER BY pinned DESC, updatedAt DESC")
-                              .arg(where);
+    const QString query =
+        QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE %1 "
+                       "ORDER BY pinned DESC, updatedAt DESC")
+            .arg(where);
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
-    auto job = db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });
+    auto job =
+        db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });
     co_return co_await job;
 }
 
@@ -46,9 +48,10 @@ QCoro::Task<QList<QVariantMap>> NoteOps::attachments(QString entityType, qint64 
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([entityType, entityId](Sql &sql) {
         QList<QVariantMap> out;
-        for (const Row &r : sql.query(QStringLiteral("SELECT id, entityType, entityId, name, path, addedAt FROM attachments "
-                                                     "WHERE entityType = ? AND entityId = ? ORDER BY addedAt DESC, name ASC"),
-                                      {entityType, entityId}))
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT id, entityType, entityId, name, path, addedAt FROM attachments "
+                                      "WHERE entityType = ? AND entityId = ? ORDER BY addedAt DESC, name ASC"),
+                       {entityType, entityId}))
             out << r.toMap();
         return out;
     });

@@ -25,8 +25,8 @@ QCoro::Task<QList<Project>> ProjectOps::projects()
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
-        return queryRecords<Project>(sql, kProjects, QStringLiteral("SELECT * FROM projects ORDER BY sortOrder, name"), {},
-                                     &Project::fromRow);
+        return queryRecords<Project>(sql, kProjects, QStringLiteral("SELECT * FROM projects ORDER BY sortOrder, name"),
+                                     {}, &Project::fromRow);
     });
     co_return co_await job;
 }
@@ -63,7 +63,8 @@ QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
     auto job = db.run([projectId](Sql &sql) {
         return queryRecords<AppBuild>(
             sql, kBuilds,
-            QStringLiteral("SELECT * FROM builds WHERE projectId = ? ORDER BY released, releasedAt DESC, createdAt DESC"),
+            QStringLiteral(
+                "SELECT * FROM builds WHERE projectId = ? ORDER BY released, releasedAt DESC, createdAt DESC"),
             {projectId}, &AppBuild::fromRow);
     });
     co_return co_await job;
@@ -96,8 +97,9 @@ QCoro::Task<QList<QVariantMap>> ProjectOps::templates()
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
-        return rowMaps(sql, QStringLiteral("SELECT id, name, kind, body, createdAt FROM templates ORDER BY name COLLATE NOCASE"),
-                       {});
+        return rowMaps(
+            sql, QStringLiteral("SELECT id, name, kind, body, createdAt FROM templates ORDER BY name COLLATE NOCASE"),
+            {});
     });
     co_return co_await job;
 }
@@ -143,7 +145,8 @@ QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
         const QString today = nowIso().left(10);
         const QString now = nowIso();
         auto job = db.run([today, body, now](Sql &sql) {
-            const auto entry = sql.queryOne(QStringLiteral("SELECT id, text FROM journal WHERE day = ? ORDER BY id LIMIT 1"), {today});
+            const auto entry =
+                sql.queryOne(QStringLiteral("SELECT id, text FROM journal WHERE day = ? ORDER BY id LIMIT 1"), {today});
             if (!entry) {
                 sql.insert(QStringLiteral("journal"), {{QStringLiteral("day"), today},
                                                        {QStringLiteral("mood"), 0},
@@ -173,16 +176,20 @@ QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
         todo.title = title;
         co_await db.saveTodo(todo);
     }
-    co_return QStringLiteral("%1 %2 added").arg(titles.size()).arg(titles.size() == 1 ? QStringLiteral("task") : QStringLiteral("tasks"));
+    co_return QStringLiteral("%1 %2 added")
+        .arg(titles.size())
+        .arg(titles.size() == 1 ? QStringLiteral("task") : QStringLiteral("tasks"));
 }
 
 QCoro::Task<QList<QVariantMap>> ProjectOps::projectFiles(qint64 projectId)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([projectId](Sql &sql) {
-        return rowMaps(sql,
-                       QStringLiteral("SELECT id, projectId, name, path, addedAt FROM project_files WHERE projectId = ? ORDER BY name ASC"),
-                       {projectId});
+        return rowMaps(
+            sql,
+            QStringLiteral(
+                "SELECT id, projectId, name, path, addedAt FROM project_files WHERE projectId = ? ORDER BY name ASC"),
+            {projectId});
     });
     co_return co_await job;
 }

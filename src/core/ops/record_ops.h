@@ -30,9 +30,8 @@ inline QCoro::Task<> deleteById(AppDb &db, QString table, qint64 id)
 template <typename T>
 QCoro::Task<QList<T>> listRecords(AppDb &db, QString table, QString query, QVariantList params = {})
 {
-    auto job = db.run([table, query, params](Sql &sql) {
-        return queryRecords<T>(sql, table, query, params, &T::fromRow);
-    });
+    auto job =
+        db.run([table, query, params](Sql &sql) { return queryRecords<T>(sql, table, query, params, &T::fromRow); });
     co_return co_await job;
 }
 

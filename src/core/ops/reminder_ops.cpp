@@ -18,8 +18,8 @@ QCoro::Task<QList<Reminder>> ReminderOps::reminders(bool all, std::optional<qint
     if (!all)
         where << QStringLiteral("done = 0");
     where << (projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL"));
-    const QString query =
-        QStringLiteral("SELECT " REMINDER_COLS " FROM reminders WHERE %1 ORDER BY remindAt").arg(where.join(QStringLiteral(" AND ")));
+    const QString query = QStringLiteral("SELECT " REMINDER_COLS " FROM reminders WHERE %1 ORDER BY remindAt")
+                              .arg(where.join(QStringLiteral(" AND ")));
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job = db.run([query, params](Sql &sql) {
         return queryRecords<Reminder>(sql, kReminders, query, params, &Reminder::fromRow);
@@ -32,10 +32,11 @@ QCoro::Task<QList<Reminder>> ReminderOps::reminderssToFire(QDateTime now)
     AppDb &db = static_cast<AppDb &>(*this);
     const QString at = localIso(now);
     auto job = db.run([at](Sql &sql) {
-        return queryRecords<Reminder>(sql, kReminders,
-                                      QStringLiteral("SELECT " REMINDER_COLS " FROM reminders "
-                                                     "WHERE done = 0 AND notifiedAt IS NULL AND remindAt <= ? ORDER BY remindAt"),
-                                      {at}, &Reminder::fromRow);
+        return queryRecords<Reminder>(
+            sql, kReminders,
+            QStringLiteral("SELECT " REMINDER_COLS " FROM reminders "
+                           "WHERE done = 0 AND notifiedAt IS NULL AND remindAt <= ? ORDER BY remindAt"),
+            {at}, &Reminder::fromRow);
     });
     co_return co_await job;
 }

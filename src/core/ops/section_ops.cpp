@@ -11,7 +11,8 @@ QCoro::Task<SectionRule> SectionOps::sectionRule(PortalSection section)
     AppDb &db = static_cast<AppDb &>(*this);
     const QString n = sectionName(section);
     SectionRule rule;
-    rule.enabled = (co_await db.getSetting(n + QStringLiteral("_enabled"))).value_or(QString()) != QLatin1String("false");
+    rule.enabled =
+        (co_await db.getSetting(n + QStringLiteral("_enabled"))).value_or(QString()) != QLatin1String("false");
     rule.from = parseDayTime((co_await db.getSetting(n + QStringLiteral("_from"))).value_or(QString()));
     rule.to = parseDayTime((co_await db.getSetting(n + QStringLiteral("_to"))).value_or(QString()));
     co_return rule;
@@ -21,7 +22,8 @@ QCoro::Task<> SectionOps::saveSectionRule(PortalSection section, SectionRule rul
 {
     AppDb &db = static_cast<AppDb &>(*this);
     const QString n = sectionName(section);
-    co_await db.setSetting(n + QStringLiteral("_enabled"), rule.enabled ? QStringLiteral("true") : QStringLiteral("false"));
+    co_await db.setSetting(n + QStringLiteral("_enabled"),
+                           rule.enabled ? QStringLiteral("true") : QStringLiteral("false"));
     co_await db.setSetting(n + QStringLiteral("_from"), formatDayTime(rule.from));
     co_await db.setSetting(n + QStringLiteral("_to"), formatDayTime(rule.to));
 }

@@ -9,7 +9,8 @@ namespace vexo {
 
 namespace {
 const QString kTable = QStringLiteral("todos");
-#define TODO_COLS "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
+#define TODO_COLS                                                                                                      \
+    "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
 } // namespace
 
 QString TodoOps::openTodosQuery(bool forProject, const QString &sort)
@@ -31,7 +32,8 @@ QCoro::Task<QList<Todo>> TodoOps::openTodos(std::optional<qint64> projectId, QSt
     AppDb &db = static_cast<AppDb &>(*this);
     const QString query = openTodosQuery(projectId.has_value(), sort);
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
-    auto job = db.run([query, params](Sql &sql) { return queryRecords<Todo>(sql, kTable, query, params, &Todo::fromRow); });
+    auto job =
+        db.run([query, params](Sql &sql) { return queryRecords<Todo>(sql, kTable, query, params, &Todo::fromRow); });
     co_return co_await job;
 }
 
@@ -63,7 +65,8 @@ QCoro::Task<QList<Todo>> TodoOps::completedBetween(QDateTime from, QDateTime to)
     const QVariantList params{localIso(from), localIso(to)};
     auto job = db.run([params](Sql &sql) {
         return queryRecords<Todo>(sql, kTable,
-                                  QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE completedAt >= ? AND completedAt < ? "
+                                  QStringLiteral("SELECT " TODO_COLS
+                                                 " FROM todos WHERE completedAt >= ? AND completedAt < ? "
                                                  "ORDER BY completedAt DESC"),
                                   params, &Todo::fromRow);
     });
@@ -99,7 +102,8 @@ QCoro::Task<QList<Todo>> TodoOps::doneTodosForProject(qint64 projectId)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([projectId](Sql &sql) {
         return queryRecords<Todo>(sql, kTable,
-                                  QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE projectId = ? AND completedAt IS NOT NULL "
+                                  QStringLiteral("SELECT " TODO_COLS
+                                                 " FROM todos WHERE projectId = ? AND completedAt IS NOT NULL "
                                                  "ORDER BY completedAt DESC LIMIT 30"),
                                   {projectId}, &Todo::fromRow);
     });

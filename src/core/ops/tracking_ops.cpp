@@ -16,8 +16,8 @@ const QString kFocus = QStringLiteral("focus_sessions");
 
 std::optional<JournalEntry> journalForDay(Sql &sql, const QString &day)
 {
-    const auto found = queryRecords<JournalEntry>(sql, kJournal, QStringLiteral("SELECT * FROM journal WHERE day = ? LIMIT 1"),
-                                                  {day}, &JournalEntry::fromRow);
+    const auto found = queryRecords<JournalEntry>(
+        sql, kJournal, QStringLiteral("SELECT * FROM journal WHERE day = ? LIMIT 1"), {day}, &JournalEntry::fromRow);
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -47,7 +47,8 @@ QCoro::Task<QList<Habit>> TrackingOps::habits()
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
-        return queryRecords<Habit>(sql, kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
+        return queryRecords<Habit>(sql, kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
+                                   &Habit::fromRow);
     });
     co_return co_await job;
 }
@@ -70,7 +71,8 @@ QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([habitId, day](Sql &sql) {
-        const int removed = sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"), {habitId, day});
+        const int removed =
+            sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"), {habitId, day});
         if (removed == 0)
             sql.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
     });
@@ -101,7 +103,8 @@ QCoro::Task<QList<JournalEntry>> TrackingOps::journalEntries(std::optional<int> 
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([limit](Sql &sql) {
         // LIMIT -1 means no limit in SQLite.
-        return queryRecords<JournalEntry>(sql, kJournal, QStringLiteral("SELECT * FROM journal ORDER BY day DESC LIMIT ?"),
+        return queryRecords<JournalEntry>(sql, kJournal,
+                                          QStringLiteral("SELECT * FROM journal ORDER BY day DESC LIMIT ?"),
                                           {limit ? qint64(*limit) : qint64(-1)}, &JournalEntry::fromRow);
     });
     co_return co_await job;
@@ -198,8 +201,8 @@ QCoro::Task<QList<FocusSession>> TrackingOps::focusSessions(std::optional<QDateT
     auto job = db.run([since](Sql &sql) {
         if (!since)
             return queryRecords<FocusSession>(sql, kFocus,
-                                              QStringLiteral("SELECT * FROM focus_sessions ORDER BY startedAt DESC"), {},
-                                              &FocusSession::fromRow);
+                                              QStringLiteral("SELECT * FROM focus_sessions ORDER BY startedAt DESC"),
+                                              {}, &FocusSession::fromRow);
         return queryRecords<FocusSession>(
             sql, kFocus, QStringLiteral("SELECT * FROM focus_sessions WHERE startedAt >= ? ORDER BY startedAt DESC"),
             {localIso(*since)}, &FocusSession::fromRow);

@@ -22,7 +22,8 @@ QList<QVariantMap> rowMaps(const QList<Row> &rows)
 QCoro::Task<QList<Exercise>> WorkoutOps::exercises()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<Exercise>(db, kExercises, QStringLiteral("SELECT * FROM exercises ORDER BY name"));
+    co_return co_await ops::listRecords<Exercise>(db, kExercises,
+                                                  QStringLiteral("SELECT * FROM exercises ORDER BY name"));
 }
 
 QCoro::Task<> WorkoutOps::saveExercise(Exercise &exercise)
@@ -47,7 +48,8 @@ QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
 QCoro::Task<QList<RoutineItem>> WorkoutOps::routineItems()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    co_return co_await ops::listRecords<RoutineItem>(db, kRoutine, QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
+    co_return co_await ops::listRecords<RoutineItem>(db, kRoutine,
+                                                     QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
 }
 
 QCoro::Task<> WorkoutOps::saveRoutineItem(RoutineItem &item)
@@ -106,9 +108,10 @@ QCoro::Task<> WorkoutOps::saveSets(qint64 exerciseId, QString day, QList<SetLog>
         double top = 0;
         for (int i = 0; i < sets.size(); ++i) {
             const SetLog &s = sets.at(i);
-            sql.exec(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {exerciseId, day, i, s.reps ? QVariant(*s.reps) : QVariant(), s.seconds ? QVariant(*s.seconds) : QVariant(),
-                      s.kg});
+            sql.exec(QStringLiteral(
+                         "INSERT INTO set_log (exerciseId, day, idx, reps, seconds, kg) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {exerciseId, day, i, s.reps ? QVariant(*s.reps) : QVariant(),
+                      s.seconds ? QVariant(*s.seconds) : QVariant(), s.kg});
             top = std::max(top, s.kg);
         }
         if (sets.isEmpty())
@@ -161,7 +164,8 @@ QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseHistory(qint64 exerciseId)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId](Sql &sql) {
-        return rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE exerciseId = ? ORDER BY day"), {exerciseId}));
+        return rowMaps(
+            sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE exerciseId = ? ORDER BY day"), {exerciseId}));
     });
     co_return co_await job;
 }
@@ -184,9 +188,10 @@ QCoro::Task<std::optional<double>> WorkoutOps::lastExerciseKg(qint64 exerciseId)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId](Sql &sql) -> std::optional<double> {
-        const auto r = sql.queryOne(QStringLiteral("SELECT kg FROM exercise_log WHERE exerciseId = ? AND kg IS NOT NULL "
-                                                   "ORDER BY day DESC LIMIT 1"),
-                                    {exerciseId});
+        const auto r =
+            sql.queryOne(QStringLiteral("SELECT kg FROM exercise_log WHERE exerciseId = ? AND kg IS NOT NULL "
+                                        "ORDER BY day DESC LIMIT 1"),
+                         {exerciseId});
         return r ? r->optReal(u"kg") : std::nullopt;
     });
     co_return co_await job;
@@ -198,8 +203,10 @@ QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::opt
     auto job = db.run([exerciseId, day, kg](Sql &sql) {
         const QVariant v = kg ? QVariant(*kg) : QVariant();
         Transaction tx(sql);
-        if (sql.exec(QStringLiteral("UPDATE exercise_log SET kg = ? WHERE exerciseId = ? AND day = ?"), {v, exerciseId, day}) == 0)
-            sql.exec(QStringLiteral("INSERT INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"), {exerciseId, day, v});
+        if (sql.exec(QStringLiteral("UPDATE exercise_log SET kg = ? WHERE exerciseId = ? AND day = ?"),
+                     {v, exerciseId, day}) == 0)
+            sql.exec(QStringLiteral("INSERT INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"),
+                     {exerciseId, day, v});
         tx.commit();
     });
     co_await job;

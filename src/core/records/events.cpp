@@ -10,10 +10,14 @@ namespace vexo {
 QString eventTagName(EventTag t)
 {
     switch (t) {
-    case EventTag::flight: return QStringLiteral("flight");
-    case EventTag::hotel: return QStringLiteral("hotel");
-    case EventTag::investment: return QStringLiteral("investment");
-    case EventTag::general: return QStringLiteral("general");
+    case EventTag::flight:
+        return QStringLiteral("flight");
+    case EventTag::hotel:
+        return QStringLiteral("hotel");
+    case EventTag::investment:
+        return QStringLiteral("investment");
+    case EventTag::general:
+        return QStringLiteral("general");
     }
     return QStringLiteral("general");
 }
@@ -29,10 +33,14 @@ EventTag parseEventTag(const QString &text)
 Swatch eventTagColor(EventTag t)
 {
     switch (t) {
-    case EventTag::flight: return Swatch::fixed(0xFF4EA7E7);
-    case EventTag::hotel: return Swatch::fixed(0xFF4EE7A7);
-    case EventTag::investment: return Swatch::fixed(0xFFE7C84E);
-    case EventTag::general: return Swatch::palette("purpleHi");
+    case EventTag::flight:
+        return Swatch::fixed(0xFF4EA7E7);
+    case EventTag::hotel:
+        return Swatch::fixed(0xFF4EE7A7);
+    case EventTag::investment:
+        return Swatch::fixed(0xFFE7C84E);
+    case EventTag::general:
+        return Swatch::palette("purpleHi");
     }
     return Swatch::palette("purpleHi");
 }
@@ -85,7 +93,8 @@ QVariantMap EventItem::toRow() const
         {QStringLiteral("booked"), booked ? 1 : 0},
         {QStringLiteral("location"), location},
         {QStringLiteral("notes"), notes},
-        {QStringLiteral("tickets"), QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(tickets)).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("tickets"),
+         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(tickets)).toJson(QJsonDocument::Compact))},
         {QStringLiteral("createdAt"), momentValue(createdAt)},
         {QStringLiteral("linkedUid"), linkedUid},
     };

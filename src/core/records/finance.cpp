@@ -184,15 +184,9 @@ NetWorthSnapshot NetWorthSnapshot::fromRow(const Row &r)
 
 // ---- Subscription ----
 
-bool Subscription::endedOn(const QDate &today) const
-{
-    return willNotRenew && endDate && endDate->date() < today;
-}
+bool Subscription::endedOn(const QDate &today) const { return willNotRenew && endDate && endDate->date() < today; }
 
-bool Subscription::activeOn(const QDate &today) const
-{
-    return status == QLatin1String("Active") && !endedOn(today);
-}
+bool Subscription::activeOn(const QDate &today) const { return status == QLatin1String("Active") && !endedOn(today); }
 
 std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
 {

@@ -28,7 +28,8 @@ QVariantMap Note::toRow() const
         {QStringLiteral("projectId"), optIdValue(projectId)},
         {QStringLiteral("pinned"), pinned ? 1 : 0},
         {QStringLiteral("folder"), folder},
-        {QStringLiteral("images"), QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(images)).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("images"),
+         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(images)).toJson(QJsonDocument::Compact))},
         {QStringLiteral("updatedAt"), momentValue(updatedAt)},
     };
 }

@@ -10,10 +10,14 @@ namespace vexo {
 QString projectStatusName(ProjectStatus s)
 {
     switch (s) {
-    case ProjectStatus::live: return QStringLiteral("live");
-    case ProjectStatus::review: return QStringLiteral("review");
-    case ProjectStatus::dev: return QStringLiteral("dev");
-    case ProjectStatus::paused: return QStringLiteral("paused");
+    case ProjectStatus::live:
+        return QStringLiteral("live");
+    case ProjectStatus::review:
+        return QStringLiteral("review");
+    case ProjectStatus::dev:
+        return QStringLiteral("dev");
+    case ProjectStatus::paused:
+        return QStringLiteral("paused");
     }
     return QStringLiteral("dev");
 }
@@ -29,10 +33,14 @@ ProjectStatus parseProjectStatus(const QString &text)
 Swatch projectStatusColor(ProjectStatus s)
 {
     switch (s) {
-    case ProjectStatus::live: return Swatch::palette("ok");
-    case ProjectStatus::review: return Swatch::palette("warn");
-    case ProjectStatus::dev: return Swatch::palette("purpleHi");
-    case ProjectStatus::paused: return Swatch::palette("faint");
+    case ProjectStatus::live:
+        return Swatch::palette("ok");
+    case ProjectStatus::review:
+        return Swatch::palette("warn");
+    case ProjectStatus::dev:
+        return Swatch::palette("purpleHi");
+    case ProjectStatus::paused:
+        return Swatch::palette("faint");
     }
     return Swatch::palette("purpleHi");
 }
@@ -40,10 +48,14 @@ Swatch projectStatusColor(ProjectStatus s)
 QString runTypeName(RunType t)
 {
     switch (t) {
-    case RunType::none: return QStringLiteral("none");
-    case RunType::windowsExe: return QStringLiteral("windowsExe");
-    case RunType::flutterMobile: return QStringLiteral("flutterMobile");
-    case RunType::webServer: return QStringLiteral("webServer");
+    case RunType::none:
+        return QStringLiteral("none");
+    case RunType::windowsExe:
+        return QStringLiteral("windowsExe");
+    case RunType::flutterMobile:
+        return QStringLiteral("flutterMobile");
+    case RunType::webServer:
+        return QStringLiteral("webServer");
     }
     return QStringLiteral("none");
 }
@@ -71,24 +83,15 @@ QStringList Project::platformTags() const
 QVariantMap Project::toRow() const
 {
     return {
-        {QStringLiteral("id"), optIdValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("tagline"), tagline},
-        {QStringLiteral("status"), projectStatusName(status)},
-        {QStringLiteral("category"), category},
-        {QStringLiteral("platform"), platform},
-        {QStringLiteral("storeUrl"), storeUrl},
-        {QStringLiteral("playUrl"), playUrl},
-        {QStringLiteral("appStoreUrl"), appStoreUrl},
-        {QStringLiteral("repoUrl"), repoUrl},
-        {QStringLiteral("websiteUrl"), websiteUrl},
-        {QStringLiteral("discordUrl"), discordUrl},
-        {QStringLiteral("localPath"), localPath},
-        {QStringLiteral("brandPath"), brandPath},
-        {QStringLiteral("iconPath"), iconPath},
-        {QStringLiteral("colorValue"), colorValue},
-        {QStringLiteral("sortOrder"), sortOrder},
-        {QStringLiteral("runType"), runTypeName(runType)},
+        {QStringLiteral("id"), optIdValue(id)},       {QStringLiteral("name"), name},
+        {QStringLiteral("tagline"), tagline},         {QStringLiteral("status"), projectStatusName(status)},
+        {QStringLiteral("category"), category},       {QStringLiteral("platform"), platform},
+        {QStringLiteral("storeUrl"), storeUrl},       {QStringLiteral("playUrl"), playUrl},
+        {QStringLiteral("appStoreUrl"), appStoreUrl}, {QStringLiteral("repoUrl"), repoUrl},
+        {QStringLiteral("websiteUrl"), websiteUrl},   {QStringLiteral("discordUrl"), discordUrl},
+        {QStringLiteral("localPath"), localPath},     {QStringLiteral("brandPath"), brandPath},
+        {QStringLiteral("iconPath"), iconPath},       {QStringLiteral("colorValue"), colorValue},
+        {QStringLiteral("sortOrder"), sortOrder},     {QStringLiteral("runType"), runTypeName(runType)},
         {QStringLiteral("runTarget"), runTarget},
     };
 }

@@ -28,9 +28,9 @@ struct Nutrition {
 };
 
 struct Ingredient {
-    double q = 0;            // quantity in the unit
-    QString u = QStringLiteral("g"); // g kg ml l tsp tbsp cup oz lb piece
-    QString n;               // name
+    double q = 0;                       // quantity in the unit
+    QString u = QStringLiteral("g");    // g kg ml l tsp tbsp cup oz lb piece
+    QString n;                          // name
     double kc = 0, p = 0, c = 0, f = 0; // for the amount written
 
     Nutrition nutrition() const { return {kc, p, c, f}; }

@@ -9,12 +9,18 @@ namespace vexo {
 QString repeatRuleName(RepeatRule r)
 {
     switch (r) {
-    case RepeatRule::none: return QStringLiteral("none");
-    case RepeatRule::daily: return QStringLiteral("daily");
-    case RepeatRule::weekdays: return QStringLiteral("weekdays");
-    case RepeatRule::weekly: return QStringLiteral("weekly");
-    case RepeatRule::monthly: return QStringLiteral("monthly");
-    case RepeatRule::custom: return QStringLiteral("custom");
+    case RepeatRule::none:
+        return QStringLiteral("none");
+    case RepeatRule::daily:
+        return QStringLiteral("daily");
+    case RepeatRule::weekdays:
+        return QStringLiteral("weekdays");
+    case RepeatRule::weekly:
+        return QStringLiteral("weekly");
+    case RepeatRule::monthly:
+        return QStringLiteral("monthly");
+    case RepeatRule::custom:
+        return QStringLiteral("custom");
     }
     return QStringLiteral("none");
 }
@@ -31,9 +37,12 @@ RepeatRule parseRepeatRule(const QString &text)
 QString repeatUnitName(RepeatUnit u)
 {
     switch (u) {
-    case RepeatUnit::days: return QStringLiteral("days");
-    case RepeatUnit::weeks: return QStringLiteral("weeks");
-    case RepeatUnit::months: return QStringLiteral("months");
+    case RepeatUnit::days:
+        return QStringLiteral("days");
+    case RepeatUnit::weeks:
+        return QStringLiteral("weeks");
+    case RepeatUnit::months:
+        return QStringLiteral("months");
     }
     return QStringLiteral("days");
 }
@@ -51,12 +60,18 @@ bool Reminder::overdue() const { return !done && remindAt < Clock::current(); }
 QString Reminder::repeatLabel() const
 {
     switch (repeat) {
-    case RepeatRule::none: return {};
-    case RepeatRule::daily: return QStringLiteral("Daily");
-    case RepeatRule::weekdays: return QStringLiteral("Weekdays");
-    case RepeatRule::weekly: return QStringLiteral("Weekly");
-    case RepeatRule::monthly: return QStringLiteral("Monthly");
-    case RepeatRule::custom: break;
+    case RepeatRule::none:
+        return {};
+    case RepeatRule::daily:
+        return QStringLiteral("Daily");
+    case RepeatRule::weekdays:
+        return QStringLiteral("Weekdays");
+    case RepeatRule::weekly:
+        return QStringLiteral("Weekly");
+    case RepeatRule::monthly:
+        return QStringLiteral("Monthly");
+    case RepeatRule::custom:
+        break;
     }
     static const char *const one[] = {"day", "week", "month"};
     static const char *const many[] = {"days", "weeks", "months"};
@@ -81,21 +96,28 @@ QDateTime Reminder::_step(const QDateTime &moment) const
     // change instead of drifting by an hour (and a daily step never lands on the same day).
     const int n = int(std::clamp<qint64>(interval, 1, kMaxRepeatInterval));
     switch (repeat) {
-    case RepeatRule::none: return moment;
-    case RepeatRule::daily: return moment.addDays(1);
+    case RepeatRule::none:
+        return moment;
+    case RepeatRule::daily:
+        return moment.addDays(1);
     case RepeatRule::weekdays: {
         QDateTime t = moment.addDays(1);
         while (t.date().dayOfWeek() >= 6)
             t = t.addDays(1);
         return t;
     }
-    case RepeatRule::weekly: return moment.addDays(7);
-    case RepeatRule::monthly: return _addMonths(moment, 1);
+    case RepeatRule::weekly:
+        return moment.addDays(7);
+    case RepeatRule::monthly:
+        return _addMonths(moment, 1);
     case RepeatRule::custom:
         switch (unit) {
-        case RepeatUnit::days: return moment.addDays(n);
-        case RepeatUnit::weeks: return moment.addDays(7 * qint64(n));
-        case RepeatUnit::months: return _addMonths(moment, n);
+        case RepeatUnit::days:
+            return moment.addDays(n);
+        case RepeatUnit::weeks:
+            return moment.addDays(7 * qint64(n));
+        case RepeatUnit::months:
+            return _addMonths(moment, n);
         }
     }
     return moment;

@@ -9,14 +9,14 @@ struct Info {
     NavGroup group;
 };
 const Info kInfo[kSectionCount] = {
-    {"dashboard", "Dashboard", NavGroup::pinned},       {"assistant", "Assistant", NavGroup::pinned},
-    {"review", "Review", NavGroup::pinned},             {"projects", "Projects", NavGroup::work},
-    {"gaming", "Gaming", NavGroup::play},               {"backlog", "Backlog", NavGroup::play},
-    {"inventory", "Inventory", NavGroup::life},         {"subscriptions", "Subscriptions", NavGroup::life},
-    {"events", "Calendar", NavGroup::work},             {"finances", "Finances", NavGroup::life},
-    {"habits", "Habits", NavGroup::life},               {"workout", "Workout", NavGroup::life},
-    {"cooking", "Cooking", NavGroup::life},             {"journal", "Journal", NavGroup::life},
-    {"goals", "Goals", NavGroup::work},                 {"focus", "Focus", NavGroup::work},
+    {"dashboard", "Dashboard", NavGroup::pinned}, {"assistant", "Assistant", NavGroup::pinned},
+    {"review", "Review", NavGroup::pinned},       {"projects", "Projects", NavGroup::work},
+    {"gaming", "Gaming", NavGroup::play},         {"backlog", "Backlog", NavGroup::play},
+    {"inventory", "Inventory", NavGroup::life},   {"subscriptions", "Subscriptions", NavGroup::life},
+    {"events", "Calendar", NavGroup::work},       {"finances", "Finances", NavGroup::life},
+    {"habits", "Habits", NavGroup::life},         {"workout", "Workout", NavGroup::life},
+    {"cooking", "Cooking", NavGroup::life},       {"journal", "Journal", NavGroup::life},
+    {"goals", "Goals", NavGroup::work},           {"focus", "Focus", NavGroup::work},
     {"meetings", "Meetings", NavGroup::work},
 };
 } // namespace
@@ -47,10 +47,14 @@ std::optional<PortalSection> sectionFromName(const QString &name)
 QString navGroupName(NavGroup g)
 {
     switch (g) {
-    case NavGroup::pinned: return QStringLiteral("pinned");
-    case NavGroup::work: return QStringLiteral("work");
-    case NavGroup::life: return QStringLiteral("life");
-    case NavGroup::play: return QStringLiteral("play");
+    case NavGroup::pinned:
+        return QStringLiteral("pinned");
+    case NavGroup::work:
+        return QStringLiteral("work");
+    case NavGroup::life:
+        return QStringLiteral("life");
+    case NavGroup::play:
+        return QStringLiteral("play");
     }
     return {};
 }
@@ -59,10 +63,14 @@ QList<PortalSection> sectionsOf(NavGroup g)
 {
     using S = PortalSection;
     switch (g) {
-    case NavGroup::pinned: return {S::dashboard, S::assistant, S::review};
-    case NavGroup::work: return {S::projects, S::meetings, S::focus, S::goals, S::events};
-    case NavGroup::life: return {S::journal, S::habits, S::workout, S::cooking, S::finances, S::subscriptions, S::inventory};
-    case NavGroup::play: return {S::gaming, S::backlog};
+    case NavGroup::pinned:
+        return {S::dashboard, S::assistant, S::review};
+    case NavGroup::work:
+        return {S::projects, S::meetings, S::focus, S::goals, S::events};
+    case NavGroup::life:
+        return {S::journal, S::habits, S::workout, S::cooking, S::finances, S::subscriptions, S::inventory};
+    case NavGroup::play:
+        return {S::gaming, S::backlog};
     }
     return {};
 }

@@ -9,10 +9,14 @@ namespace vexo {
 Swatch todoPriorityColor(TodoPriority p)
 {
     switch (p) {
-    case TodoPriority::none: return Swatch::palette("faint");
-    case TodoPriority::low: return Swatch::fixed(0xFF4EA7E7);
-    case TodoPriority::medium: return Swatch::palette("warn");
-    case TodoPriority::high: return Swatch::palette("err");
+    case TodoPriority::none:
+        return Swatch::palette("faint");
+    case TodoPriority::low:
+        return Swatch::fixed(0xFF4EA7E7);
+    case TodoPriority::medium:
+        return Swatch::palette("warn");
+    case TodoPriority::high:
+        return Swatch::palette("err");
     }
     return Swatch::palette("faint");
 }
@@ -22,10 +26,7 @@ TodoPriority todoPriorityFromOrdinal(qint64 ordinal)
     return ordinal >= 0 && ordinal <= 3 ? TodoPriority(ordinal) : TodoPriority::none;
 }
 
-bool Todo::overdue() const
-{
-    return !completedAt && dueAt && *dueAt < Clock::current();
-}
+bool Todo::overdue() const { return !completedAt && dueAt && *dueAt < Clock::current(); }
 
 QString Todo::recurLabel() const
 {
@@ -78,9 +79,15 @@ std::optional<QDateTime> Todo::nextOccurrence(const QDateTime &from) const
         const QDate day = base.addDays(i);
         bool take = false;
         switch (kind) {
-        case daily: take = true; break;
-        case weekly: take = weekdays.contains(day.dayOfWeek()); break;
-        case monthly: take = day.day() == std::min(monthDay, day.daysInMonth()); break;
+        case daily:
+            take = true;
+            break;
+        case weekly:
+            take = weekdays.contains(day.dayOfWeek());
+            break;
+        case monthly:
+            take = day.day() == std::min(monthDay, day.daysInMonth());
+            break;
         }
         if (take)
             return QDateTime(day, at);

@@ -76,12 +76,9 @@ JournalEntry::JournalEntry(QString day, QString text)
 QVariantMap JournalEntry::toRow() const
 {
     return {
-        {QStringLiteral("id"), idOrNull(id)},
-        {QStringLiteral("day"), day},
-        {QStringLiteral("mood"), mood},
-        {QStringLiteral("text"), text},
-        {QStringLiteral("photoPath"), photoPath},
-        {QStringLiteral("createdAt"), localIso(createdAt)},
+        {QStringLiteral("id"), idOrNull(id)},     {QStringLiteral("day"), day},
+        {QStringLiteral("mood"), mood},           {QStringLiteral("text"), text},
+        {QStringLiteral("photoPath"), photoPath}, {QStringLiteral("createdAt"), localIso(createdAt)},
     };
 }
 
@@ -97,8 +94,7 @@ JournalEntry JournalEntry::fromRow(const Row &r)
 
 // ---- Goal ----
 
-Goal::Goal(QString title, std::optional<int> year)
-    : title(std::move(title)), createdAt(Clock::current())
+Goal::Goal(QString title, std::optional<int> year) : title(std::move(title)), createdAt(Clock::current())
 {
     this->year = year ? *year : createdAt.date().year();
 }
@@ -169,12 +165,9 @@ Goal Goal::fromRow(const Row &r)
 QVariantMap GoalMilestone::toRow() const
 {
     return {
-        {QStringLiteral("id"), idOrNull(id)},
-        {QStringLiteral("goalId"), goalId},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("done"), done ? 1 : 0},
-        {QStringLiteral("dueDate"), dueDate},
-        {QStringLiteral("sortOrder"), sortOrder},
+        {QStringLiteral("id"), idOrNull(id)}, {QStringLiteral("goalId"), goalId},
+        {QStringLiteral("title"), title},     {QStringLiteral("done"), done ? 1 : 0},
+        {QStringLiteral("dueDate"), dueDate}, {QStringLiteral("sortOrder"), sortOrder},
     };
 }
 
@@ -200,12 +193,9 @@ FocusSession::FocusSession(int minutes, std::optional<qint64> projectId)
 QVariantMap FocusSession::toRow() const
 {
     return {
-        {QStringLiteral("id"), idOrNull(id)},
-        {QStringLiteral("startedAt"), localIso(startedAt)},
-        {QStringLiteral("minutes"), minutes},
-        {QStringLiteral("projectId"), idOrNull(projectId)},
-        {QStringLiteral("todoId"), idOrNull(todoId)},
-        {QStringLiteral("label"), label},
+        {QStringLiteral("id"), idOrNull(id)},         {QStringLiteral("startedAt"), localIso(startedAt)},
+        {QStringLiteral("minutes"), minutes},         {QStringLiteral("projectId"), idOrNull(projectId)},
+        {QStringLiteral("todoId"), idOrNull(todoId)}, {QStringLiteral("label"), label},
     };
 }
 

@@ -47,9 +47,9 @@ struct Goal {
     std::optional<qint64> id;
     QString title;
     QString why;
-    QString period = QStringLiteral("year"); // or "quarter"
-    int year = 0;                            // the constructor makes it the current year
-    int quarter = 0;                         // 1..4 for a quarterly goal
+    QString period = QStringLiteral("year");   // or "quarter"
+    int year = 0;                              // the constructor makes it the current year
+    int quarter = 0;                           // 1..4 for a quarterly goal
     QString status = QStringLiteral("active"); // "done" once reached
     std::optional<qint64> projectId;
     std::optional<qint64> habitId;

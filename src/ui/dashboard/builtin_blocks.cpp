@@ -92,10 +92,14 @@ QCoro::Task<> setSettingTask(QString key, QString value) { co_await AppDb::insta
 QString eventIcon(EventTag t)
 {
     switch (t) {
-    case EventTag::flight: return QStringLiteral("flight_takeoff_rounded");
-    case EventTag::hotel: return QStringLiteral("hotel_rounded");
-    case EventTag::investment: return QStringLiteral("trending_up_rounded");
-    case EventTag::general: break;
+    case EventTag::flight:
+        return QStringLiteral("flight_takeoff_rounded");
+    case EventTag::hotel:
+        return QStringLiteral("hotel_rounded");
+    case EventTag::investment:
+        return QStringLiteral("trending_up_rounded");
+    case EventTag::general:
+        break;
     }
     return QStringLiteral("event_rounded");
 }
@@ -116,7 +120,8 @@ namespace {
 class StatTile : public QWidget {
 public:
     StatTile(const QString &label, qint64 count, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_label(label + QStringLiteral(" ✓")), m_count(QString::number(count)), m_onTap(std::move(onTap))
+        : QWidget(parent), m_label(label + QStringLiteral(" ✓")), m_count(QString::number(count)),
+          m_onTap(std::move(onTap))
     {
         setFixedSize(108, 64);
         setCursor(Qt::PointingHandCursor);
@@ -189,7 +194,8 @@ private:
 
 class WeekChart : public QWidget {
 public:
-    WeekChart(QList<int> perDay, int weekday, QWidget *parent) : QWidget(parent), m_perDay(std::move(perDay)), m_weekday(weekday)
+    WeekChart(QList<int> perDay, int weekday, QWidget *parent)
+        : QWidget(parent), m_perDay(std::move(perDay)), m_weekday(weekday)
     {
         setFixedWidth(qMax(7, int(m_perDay.size())) * 20 + 20);
         setMinimumHeight(64);
@@ -241,16 +247,20 @@ void StatsBlock::apply(const SnapshotPtr &s)
     const QDate d = now.date();
     auto tile = [&](const QString &label, qint64 count, QString title, QDateTime from) {
         QPointer<StatsBlock> self(this);
-        auto *t = new StatTile(label, count, [self, title, from] {
-            if (self)
-                self->showCompleted(title, from);
-        }, nullptr);
+        auto *t = new StatTile(
+            label, count,
+            [self, title, from] {
+                if (self)
+                    self->showCompleted(title, from);
+            },
+            nullptr);
         m_row->addWidget(new Fit(t, this), 1);
     };
     tile(QStringLiteral("This week"), s->doneWeek, QStringLiteral("Completed this week"), weekStartOf(now));
     tile(QStringLiteral("This month"), s->doneMonth, QStringLiteral("Completed this month"),
          QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)));
-    tile(QStringLiteral("This year"), s->doneYear, QStringLiteral("Completed this year"), QDateTime(QDate(d.year(), 1, 1), QTime(0, 0)));
+    tile(QStringLiteral("This year"), s->doneYear, QStringLiteral("Completed this year"),
+         QDateTime(QDate(d.year(), 1, 1), QTime(0, 0)));
     m_chart = new WeekChart(s->perDay, d.dayOfWeek(), this);
     m_row->addWidget(m_chart);
     m_chart->setVisible(!vMobile(this));
@@ -264,7 +274,8 @@ void StatsBlock::resizeEvent(QResizeEvent *)
 
 namespace {
 
-QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateTime from, QHash<qint64, Project> projects)
+QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateTime from,
+                                QHash<qint64, Project> projects)
 {
     const QList<Todo> items = co_await AppDb::instance().completedBetween(from, Clock::current().addSecs(24 * 3600));
     if (!self)
@@ -303,7 +314,8 @@ QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateT
                                        .arg(cssColor(pc), cssColor(withAlphaF(pc, 0.14))));
                 h->addWidget(tag);
             }
-            h->addWidget(text(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), 11.5, VColor::faint));
+            h->addWidget(text(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), 11.5,
+                              VColor::faint));
             list->addWidget(row);
         }
         list->addStretch();
@@ -437,7 +449,8 @@ public:
             right -= w + 8;
         };
         if (done) {
-            trailing(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), Vexo::faint, vFont(11));
+            trailing(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), Vexo::faint,
+                     vFont(11));
         } else {
             if (t.projectId && m_model->projects().contains(*t.projectId)) {
                 const Project &pr = m_model->projects()[*t.projectId];
@@ -457,7 +470,8 @@ public:
         p->setFont(f);
         p->setPen(done || completing ? Vexo::faint : Vexo::text);
         const QRect tr(circle.right() + 10, r.top(), qMax(0, right - circle.right() - 12), r.height());
-        p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(t.title, Qt::ElideRight, tr.width()));
+        p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(f).elidedText(t.title, Qt::ElideRight, tr.width()));
         p->restore();
     }
 
@@ -632,7 +646,8 @@ RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
     m_count = text(QStringLiteral("0"), 12, VColor::muted, QFont::DemiBold);
     head->addWidget(m_count);
     head->addStretch();
-    head->addWidget(button(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::outlined, [this] { dashlinks::editReminder(this); }));
+    head->addWidget(button(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::outlined,
+                           [this] { dashlinks::editReminder(this); }));
     col->addLayout(head);
     auto *host = new QWidget;
     m_body = blockColumn(host, 0);
@@ -645,8 +660,8 @@ void RemindersBlock::apply(const SnapshotPtr &s)
     clearLayout(m_body);
     if (s->reminders.isEmpty()) {
         m_body->addWidget(new VEmptyState(QStringLiteral("Nothing to be reminded about."),
-                                          QStringLiteral("notifications_none_rounded"), QStringLiteral("Add a reminder"),
-                                          [this] { dashlinks::editReminder(this); }));
+                                          QStringLiteral("notifications_none_rounded"),
+                                          QStringLiteral("Add a reminder"), [this] { dashlinks::editReminder(this); }));
         return;
     }
     QScrollArea *scroll = nullptr;
@@ -779,16 +794,19 @@ public:
         if (n.pinned) {
             p->setPen(Vexo::lilac);
             p->setFont(iconFont(13));
-            p->drawText(QRect(titleRight - 14, inner.top(), 14, rowH), Qt::AlignCenter, glyphText(QStringLiteral("push_pin")));
+            p->drawText(QRect(titleRight - 14, inner.top(), 14, rowH), Qt::AlignCenter,
+                        glyphText(QStringLiteral("push_pin")));
             titleRight -= 18;
         }
         QFont tf = vFont(13, QFont::Bold);
         p->setFont(tf);
         p->setPen(Vexo::text);
         const QRect titleRect(x, inner.top(), qMax(0, titleRight - x), rowH);
-        p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(tf).elidedText(n.title(), Qt::ElideRight, titleRect.width()));
+        p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(tf).elidedText(n.title(), Qt::ElideRight, titleRect.width()));
         const QString body = n.body();
-        const QRect bodyRect(inner.left(), inner.top() + rowH + 3, qMax(0, right - 4 - inner.left()), inner.height() - rowH - 20);
+        const QRect bodyRect(inner.left(), inner.top() + rowH + 3, qMax(0, right - 4 - inner.left()),
+                             inner.height() - rowH - 20);
         if (!body.isEmpty()) {
             p->setFont(vFont(11.5));
             p->setPen(Vexo::muted);
@@ -817,8 +835,9 @@ public:
             if (!rest.isEmpty() && !lines.isEmpty())
                 lines.last() = fm.elidedText(lines.last() + rest.left(40), Qt::ElideRight, bodyRect.width());
             for (int i = 0; i < lines.size(); ++i)
-                p->drawText(QRect(bodyRect.left(), bodyRect.top() + i * fm.lineSpacing(), bodyRect.width(), fm.lineSpacing()),
-                            Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+                p->drawText(
+                    QRect(bodyRect.left(), bodyRect.top() + i * fm.lineSpacing(), bodyRect.width(), fm.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         }
         p->setFont(vFont(10.5));
         p->setPen(Vexo::faint);
@@ -904,8 +923,9 @@ void NotesBlock::refilter()
     auto *col = static_cast<QVBoxLayout *>(m_emptyHost->layout());
     clearLayout(col);
     if (m_s->notes.isEmpty())
-        col->addWidget(new VEmptyState(QStringLiteral("Nothing written down yet."), QStringLiteral("sticky_note_2_outlined"),
-                                       QStringLiteral("Write a note"), [this] { dashlinks::editNote(this); }));
+        col->addWidget(new VEmptyState(QStringLiteral("Nothing written down yet."),
+                                       QStringLiteral("sticky_note_2_outlined"), QStringLiteral("Write a note"),
+                                       [this] { dashlinks::editNote(this); }));
     else
         col->addWidget(new VEmptyState(QStringLiteral("No notes match that."), QStringLiteral("search_off_rounded")));
     m_stack->setCurrentIndex(1);
@@ -985,23 +1005,25 @@ void TodayBlock::apply(const SnapshotPtr &s)
     if (s->habitsTotal > 0) {
         const bool all = s->habitsDone >= s->habitsTotal;
         list->addWidget(new MiniRow(QStringLiteral("local_fire_department_rounded"),
-                                    all ? Tint(VColor::ok) : Tint(QColor::fromRgba(0xFFFF9F43)), QStringLiteral("Habits"),
+                                    all ? Tint(VColor::ok) : Tint(QColor::fromRgba(0xFFFF9F43)),
+                                    QStringLiteral("Habits"),
                                     QStringLiteral("%1/%2 done").arg(s->habitsDone).arg(s->habitsTotal),
                                     [] { dashlinks::openSection(PortalSection::habits); }));
     }
     list->addWidget(new MiniRow(QStringLiteral("fitness_center_rounded"), s->workoutDone ? VColor::ok : VColor::faint,
-                                QStringLiteral("Workout"), s->workoutDone ? QStringLiteral("done ✓") : QStringLiteral("not yet"),
+                                QStringLiteral("Workout"),
+                                s->workoutDone ? QStringLiteral("done ✓") : QStringLiteral("not yet"),
                                 [] { dashlinks::openSection(PortalSection::workout); }));
     for (int i = 0; i < due.size() && i < 5; ++i) {
         const Todo t = due[i];
         const bool overdue = *t.dueAt < s->now;
         QPointer<TodayBlock> self(this);
-        list->addWidget(new MiniRow(QStringLiteral("check_circle_outline_rounded"), overdue ? VColor::err : VColor::purpleHi,
-                                    t.title, overdue ? QStringLiteral("overdue") : t.dueAt->toString(QStringLiteral("HH:mm")),
-                                    [self, t] {
-                                        if (self)
-                                            dashlinks::editTodo(self, t);
-                                    }));
+        list->addWidget(new MiniRow(
+            QStringLiteral("check_circle_outline_rounded"), overdue ? VColor::err : VColor::purpleHi, t.title,
+            overdue ? QStringLiteral("overdue") : t.dueAt->toString(QStringLiteral("HH:mm")), [self, t] {
+                if (self)
+                    dashlinks::editTodo(self, t);
+            }));
     }
     for (int i = 0; i < s->todayEvents.size() && i < 4; ++i) {
         const EventItem &e = s->todayEvents[i];
@@ -1045,7 +1067,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(m_chosen ? withAlphaF(Vexo::purpleDeep, 0.5) : (underMouse() ? withAlphaF(Vexo::purple, 0.12) : Qt::transparent));
+        p.setBrush(m_chosen ? withAlphaF(Vexo::purpleDeep, 0.5)
+                            : (underMouse() ? withAlphaF(Vexo::purple, 0.12) : Qt::transparent));
         p.setPen(QPen(m_chosen ? Vexo::purpleHi : withAlphaF(Vexo::line, 0.7), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         QFont f = font();
@@ -1068,7 +1091,8 @@ JournalBlock::JournalBlock(QWidget *parent) : SnapshotBlock(parent)
     col->addStretch();
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    const QStringList faces{QStringLiteral("😖"), QStringLiteral("😕"), QStringLiteral("😐"), QStringLiteral("🙂"), QStringLiteral("😄")};
+    const QStringList faces{QStringLiteral("😖"), QStringLiteral("😕"), QStringLiteral("😐"), QStringLiteral("🙂"),
+                            QStringLiteral("😄")};
     for (int m = 1; m <= 5; ++m) {
         auto *b = new FaceButton(faces[m - 1], this);
         b->setObjectName(QStringLiteral("mood%1").arg(m));
@@ -1099,7 +1123,8 @@ void JournalBlock::apply(const SnapshotPtr &s)
     for (int i = 0; i < m_faces.size(); ++i)
         static_cast<FaceButton *>(m_faces[i])->setChosen(mood == i + 1);
     m_line->setText(s->streak < 1 ? QStringLiteral("Tap a mood, or write about today →")
-                                  : QStringLiteral("🔥 ") + QString::number(s->streak) + QStringLiteral("-day streak · write more →"));
+                                  : QStringLiteral("🔥 ") + QString::number(s->streak) +
+                                        QStringLiteral("-day streak · write more →"));
 }
 
 // ======================= goals =======================
@@ -1170,7 +1195,8 @@ void FocusBlock::apply(const SnapshotPtr &s)
 {
     m_s = s;
     m_today->setText(dash::minutesLabel(s->focusToday));
-    m_week->setText(QStringLiteral("focused today · ") + dash::minutesLabel(s->focusWeek) + QStringLiteral(" this week"));
+    m_week->setText(QStringLiteral("focused today · ") + dash::minutesLabel(s->focusWeek) +
+                    QStringLiteral(" this week"));
     refresh();
 }
 
@@ -1181,13 +1207,14 @@ void FocusBlock::refresh()
     const bool idle = !f.startedAt() && f.accumulatedMs() == 0;
     setProperty("idle", idle);
     if (idle) {
-        m_right->addWidget(button(QString::number(f.minutes) + QStringLiteral(" min"), QStringLiteral("play_arrow_rounded"),
-                                  ButtonKind::filled, [this] {
+        m_right->addWidget(button(QString::number(f.minutes) + QStringLiteral(" min"),
+                                  QStringLiteral("play_arrow_rounded"), ButtonKind::filled, [this] {
                                       FocusService::instance().start();
                                       refresh();
                                   }));
     } else {
-        auto *b = button(f.remainingLabel(), {}, ButtonKind::outlined, [] { dashlinks::openSection(PortalSection::focus); });
+        auto *b =
+            button(f.remainingLabel(), {}, ButtonKind::outlined, [] { dashlinks::openSection(PortalSection::focus); });
         b->setFont(vFont(13, QFont::Bold));
         m_right->addWidget(b);
     }
@@ -1202,7 +1229,8 @@ void ReadingBlock::apply(const SnapshotPtr &s)
     clearLayout(m_body);
     if (s->reading.isEmpty()) {
         m_body->addWidget(new VEmptyState(QStringLiteral("Nothing on the go."), QStringLiteral("menu_book_rounded"),
-                                          QStringLiteral("Pick a book"), [] { dashlinks::openSection(PortalSection::backlog); }));
+                                          QStringLiteral("Pick a book"),
+                                          [] { dashlinks::openSection(PortalSection::backlog); }));
         return;
     }
     m_body->addStretch();
@@ -1231,7 +1259,8 @@ void ReadingBlock::apply(const SnapshotPtr &s)
 
 // ======================= quick launch =======================
 
-QuickLaunchTile::QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap, QWidget *parent)
+QuickLaunchTile::QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap,
+                                 QWidget *parent)
     : QWidget(parent), m_name(name), m_imagePath(imagePath), m_onTap(std::move(onTap))
 {
     setCursor(Qt::PointingHandCursor);
@@ -1273,8 +1302,8 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
     p.fillRect(r, Vexo::bg2);
     if (!m_cover.isNull()) {
         const QSize s = m_cover.size().scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding);
-        p.drawPixmap(QRectF(r.center().x() - s.width() / 2.0, r.center().y() - s.height() / 2.0, s.width(), s.height()), m_cover,
-                     QRectF(m_cover.rect()));
+        p.drawPixmap(QRectF(r.center().x() - s.width() / 2.0, r.center().y() - s.height() / 2.0, s.width(), s.height()),
+                     m_cover, QRectF(m_cover.rect()));
     } else {
         p.setPen(Vexo::faint);
         p.setFont(iconFont(20));
@@ -1396,9 +1425,10 @@ void GamingBlock::pickGames()
     content->setFixedSize(400, 380);
     auto *inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
-    inner->addWidget(text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the Gaming section first.")
-                                        : QStringLiteral("Pick up to 3 installed games to launch from the dashboard."),
-                          12, VColor::muted));
+    inner->addWidget(
+        text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the Gaming section first.")
+                           : QStringLiteral("Pick up to 3 installed games to launch from the dashboard."),
+             12, VColor::muted));
     QScrollArea *scroll = nullptr;
     auto *list = scrollColumn(content, &scroll);
     QList<QCheckBox *> boxes;

@@ -258,7 +258,8 @@ public:
 class QuickLaunchTile : public QWidget {
     Q_OBJECT
 public:
-    QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap, QWidget *parent = nullptr);
+    QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap,
+                    QWidget *parent = nullptr);
     // Diameter of the play button for a tile of this size.
     static int playSize(const QSize &tile);
 

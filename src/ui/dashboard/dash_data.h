@@ -57,7 +57,7 @@ struct DashSnapshot {
 QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = false);
 
 // Helpers of the today block, on a snapshot.
-QList<Todo> dueTodos(const DashSnapshot &s);          // due before tomorrow, list order
+QList<Todo> dueTodos(const DashSnapshot &s);         // due before tomorrow, list order
 QList<Reminder> dueReminders(const DashSnapshot &s); // before tomorrow
 QDateTime weekStartOf(const QDateTime &now);
 

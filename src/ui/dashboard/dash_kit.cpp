@@ -82,7 +82,8 @@ QPushButton *button(const QString &label, const QString &glyph, ButtonKind kind,
 
 MiniRow::MiniRow(const QString &icon, Tint color, const QString &text, const QString &trailing,
                  std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_color(std::move(color)), m_text(text), m_trailing(trailing), m_onTap(std::move(onTap))
+    : QWidget(parent), m_icon(icon), m_color(std::move(color)), m_text(text), m_trailing(trailing),
+      m_onTap(std::move(onTap))
 {
     setFixedHeight(26);
     setCursor(Qt::PointingHandCursor);

@@ -95,8 +95,8 @@ class Coalesced : public QObject {
 public:
     // `followChanges`: also reload on every AppDb.changed.
     Coalesced(QObject *owner, std::function<void(quint64)> load, bool followChanges);
-    void request();     // folded with the other requests of this turn
-    void reloadNow();   // starts a load at once
+    void request();   // folded with the other requests of this turn
+    void reloadNow(); // starts a load at once
     bool current(quint64 generation) const { return generation == m_generation; }
     quint64 generation() const { return m_generation; }
     int loads() const { return m_loads; }

@@ -129,9 +129,9 @@ bool hasFractionalLayoutNumber(const QString &text)
 
 QJsonObject DashBlock::toJson() const
 {
-    return QJsonObject{{QStringLiteral("id"), id},        {QStringLiteral("w"), w},
-                       {QStringLiteral("h"), h},          {QStringLiteral("v"), visible ? 1 : 0},
-                       {QStringLiteral("x"), x},          {QStringLiteral("y"), y}};
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("w"), w},
+                       {QStringLiteral("h"), h},   {QStringLiteral("v"), visible ? 1 : 0},
+                       {QStringLiteral("x"), x},   {QStringLiteral("y"), y}};
 }
 
 std::optional<DashBlock> DashBlock::fromJson(const QJsonObject &obj)
@@ -142,8 +142,8 @@ std::optional<DashBlock> DashBlock::fromJson(const QJsonObject &obj)
     DashBlock b;
     b.id = id.toString();
     int v = 1;
-    if (!readInt(obj, "w", 2, b.w) || !readInt(obj, "h", 3, b.h) || !readInt(obj, "v", 1, v)
-        || !readInt(obj, "x", -1, b.x) || !readInt(obj, "y", -1, b.y))
+    if (!readInt(obj, "w", 2, b.w) || !readInt(obj, "h", 3, b.h) || !readInt(obj, "v", 1, v) ||
+        !readInt(obj, "x", -1, b.x) || !readInt(obj, "y", -1, b.y))
         return std::nullopt;
     b.visible = v == 1;
     return b;

@@ -38,6 +38,9 @@ void openProject(qint64 projectId) { hooks().openProject(projectId); }
 void editTodo(QWidget *anchor, std::optional<Todo> todo) { hooks().todoEditor(anchor, std::move(todo)); }
 void editNote(QWidget *anchor, std::optional<Note> note) { hooks().noteEditor(anchor, std::move(note)); }
 void viewNote(QWidget *anchor, const Note &note) { hooks().noteViewer(anchor, note); }
-void editReminder(QWidget *anchor, std::optional<Reminder> reminder) { hooks().reminderEditor(anchor, std::move(reminder)); }
+void editReminder(QWidget *anchor, std::optional<Reminder> reminder)
+{
+    hooks().reminderEditor(anchor, std::move(reminder));
+}
 
 } // namespace vexo::dashlinks

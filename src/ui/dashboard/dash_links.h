@@ -19,8 +19,8 @@ namespace vexo::dashlinks {
 
 struct Hooks {
     std::function<void(PortalSection)> openSection;
-    std::function<void(QString)> askAssistant;  // prefill first, then the section
-    std::function<void(qint64)> openProject;    // project first, then the section
+    std::function<void(QString)> askAssistant; // prefill first, then the section
+    std::function<void(qint64)> openProject;   // project first, then the section
     std::function<void(QWidget *, std::optional<Todo>)> todoEditor;
     std::function<void(QWidget *, std::optional<Note>)> noteEditor;
     std::function<void(QWidget *, Note)> noteViewer;

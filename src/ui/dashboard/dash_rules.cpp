@@ -223,15 +223,15 @@ QString countdownCaption(int days, const QString &label)
 {
     if (days == 0)
         return label;
-    return (days < 0 ? QStringLiteral("days since ") : QStringLiteral("days to "))
-        + (label.isEmpty() ? QStringLiteral("it") : label);
+    return (days < 0 ? QStringLiteral("days since ") : QStringLiteral("days to ")) +
+           (label.isEmpty() ? QStringLiteral("it") : label);
 }
 
 // ---- music player ----
 
 const QStringList &musicKinds()
 {
-    static const QStringList kinds{QStringLiteral("playlist"), QStringLiteral("album"), QStringLiteral("track"),
+    static const QStringList kinds{QStringLiteral("playlist"), QStringLiteral("album"),   QStringLiteral("track"),
                                    QStringLiteral("artist"),   QStringLiteral("episode"), QStringLiteral("show")};
     return kinds;
 }
@@ -241,8 +241,8 @@ std::optional<QString> musicEmbed(const QString &kind, const QString &id)
     static const QRegularExpression alnum(QStringLiteral("^[A-Za-z0-9]{1,64}$"));
     if (!musicKinds().contains(kind) || !alnum.match(id).hasMatch())
         return std::nullopt;
-    return QStringLiteral("https://") + kMusicPlayerHost + QStringLiteral("/embed/") + kind + QLatin1Char('/') + id
-        + QStringLiteral("?utm_source=generator");
+    return QStringLiteral("https://") + kMusicPlayerHost + QStringLiteral("/embed/") + kind + QLatin1Char('/') + id +
+           QStringLiteral("?utm_source=generator");
 }
 
 std::optional<QString> spotifyEmbedUrl(const QString &input)

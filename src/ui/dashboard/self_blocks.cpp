@@ -59,8 +59,8 @@ QCoro::Task<> setThenReload(QString key, QString value, QPointer<SelfBlock> bloc
 }
 
 // A dialog with a hint and a multi-line field; the trimmed text on Save.
-std::optional<QString> editLines(QWidget *anchor, const QString &title, const QStringList &hints, const QString &prefill,
-                                 int visibleLines)
+std::optional<QString> editLines(QWidget *anchor, const QString &title, const QStringList &hints,
+                                 const QString &prefill, int visibleLines)
 {
     QDialog dlg(anchor->window());
     dlg.setWindowTitle(title);
@@ -96,7 +96,8 @@ SelfBlock::SelfBlock(bool followChanges, QWidget *parent) : QWidget(parent)
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     m_col->setSpacing(4);
-    m_reload = new Coalesced(this, [this](quint64 g) { load(g); }, followChanges);
+    m_reload = new Coalesced(
+        this, [this](quint64 g) { load(g); }, followChanges);
 }
 
 void SelfBlock::resizeEvent(QResizeEvent *)
@@ -112,7 +113,8 @@ void SelfBlock::resizeEvent(QResizeEvent *)
 namespace {
 QCoro::Task<> loadShopping(QPointer<ShoppingBlock> self, quint64 g)
 {
-    const QString text = (co_await AppDb::instance().getSetting(QStringLiteral("shopping_list"))).value_or(QStringLiteral("[]"));
+    const QString text =
+        (co_await AppDb::instance().getSetting(QStringLiteral("shopping_list"))).value_or(QStringLiteral("[]"));
     if (!self || !self->reload()->current(g))
         co_return;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -153,7 +155,8 @@ void ShoppingBlock::toggle(int index)
     o.insert(QStringLiteral("c"), ticked(o) ? 0 : 1);
     m_items[index] = o;
     rebuild();
-    detach(setSetting(QStringLiteral("shopping_list"), QString::fromUtf8(QJsonDocument(m_items).toJson(QJsonDocument::Compact))));
+    detach(setSetting(QStringLiteral("shopping_list"),
+                      QString::fromUtf8(QJsonDocument(m_items).toJson(QJsonDocument::Compact))));
 }
 
 void ShoppingBlock::rebuild()
@@ -163,10 +166,11 @@ void ShoppingBlock::rebuild()
     for (const auto &v : m_items)
         open += ticked(v.toObject()) ? 0 : 1;
     if (m_items.isEmpty() || open == 0) {
-        m_col->addWidget(new VEmptyState(m_items.isEmpty() ? QStringLiteral("Nothing on the list.") : QStringLiteral("All ticked off."),
-                                         m_items.isEmpty() ? QStringLiteral("shopping_basket_outlined")
-                                                           : QStringLiteral("check_circle_outline_rounded"),
-                                         QStringLiteral("Open Cooking"), [] { dashlinks::openSection(PortalSection::cooking); }));
+        m_col->addWidget(new VEmptyState(
+            m_items.isEmpty() ? QStringLiteral("Nothing on the list.") : QStringLiteral("All ticked off."),
+            m_items.isEmpty() ? QStringLiteral("shopping_basket_outlined")
+                              : QStringLiteral("check_circle_outline_rounded"),
+            QStringLiteral("Open Cooking"), [] { dashlinks::openSection(PortalSection::cooking); }));
         return;
     }
     m_col->addWidget(text(QString::number(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
@@ -179,8 +183,9 @@ void ShoppingBlock::rebuild()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(2, 2, 2, 2);
         h->setSpacing(6);
-        h->addWidget(new VIcon(on ? QStringLiteral("check_box_rounded") : QStringLiteral("check_box_outline_blank_rounded"), 15,
-                               on ? VColor::purpleHi : VColor::muted));
+        h->addWidget(
+            new VIcon(on ? QStringLiteral("check_box_rounded") : QStringLiteral("check_box_outline_blank_rounded"), 15,
+                      on ? VColor::purpleHi : VColor::muted));
         auto *name = text(o.value(QLatin1String("n")).toString(), 12.5, on ? VColor::faint : VColor::text);
         if (on) {
             QFont f = name->font();
@@ -192,7 +197,8 @@ void ShoppingBlock::rebuild()
         QStringList detail;
         const QJsonValue q = o.value(QLatin1String("q"));
         if (q.isDouble()) {
-            const bool integral = q.toVariant().typeId() == QMetaType::LongLong || q.toVariant().typeId() == QMetaType::Int;
+            const bool integral =
+                q.toVariant().typeId() == QMetaType::LongLong || q.toVariant().typeId() == QMetaType::Int;
             detail << dash::quantityText(q.toDouble(), integral);
         }
         const QString u = o.value(QLatin1String("u")).toString();
@@ -200,7 +206,10 @@ void ShoppingBlock::rebuild()
             detail << u;
         if (!detail.isEmpty())
             h->addWidget(text(detail.join(QLatin1Char(' ')), 11, VColor::faint));
-        onTap(row, [this, i] { QMetaObject::invokeMethod(this, [this, i] { toggle(i); }, Qt::QueuedConnection); });
+        onTap(row, [this, i] {
+            QMetaObject::invokeMethod(
+                this, [this, i] { toggle(i); }, Qt::QueuedConnection);
+        });
         list->addWidget(row);
     }
     list->addStretch();
@@ -257,7 +266,8 @@ void NextWorkoutBlock::rebuild()
     clearLayout(m_col);
     if (m_rows.isEmpty()) {
         m_col->addWidget(new VEmptyState(QStringLiteral("Rest day."), QStringLiteral("self_improvement_rounded"),
-                                         QStringLiteral("Open Workout"), [] { dashlinks::openSection(PortalSection::workout); }));
+                                         QStringLiteral("Open Workout"),
+                                         [] { dashlinks::openSection(PortalSection::workout); }));
         return;
     }
     auto *head = new QHBoxLayout;
@@ -363,7 +373,8 @@ void HabitStripBlock::rebuild()
 {
     clearLayout(m_col);
     if (m_rows.isEmpty()) {
-        m_col->addWidget(new VEmptyState(QStringLiteral("No habits yet."), QStringLiteral("repeat_rounded"), QStringLiteral("Add one"),
+        m_col->addWidget(new VEmptyState(QStringLiteral("No habits yet."), QStringLiteral("repeat_rounded"),
+                                         QStringLiteral("Add one"),
                                          [] { dashlinks::openSection(PortalSection::habits); }));
         return;
     }
@@ -445,8 +456,9 @@ void StoreRatingBlock::rebuild()
 {
     clearLayout(m_col);
     if (m_rows.isEmpty()) {
-        m_col->addWidget(new VEmptyState(QStringLiteral("No store figures cached yet."), QStringLiteral("star_border_rounded"),
-                                         QStringLiteral("Open Projects"), [] { dashlinks::openSection(PortalSection::projects); }));
+        m_col->addWidget(new VEmptyState(QStringLiteral("No store figures cached yet."),
+                                         QStringLiteral("star_border_rounded"), QStringLiteral("Open Projects"),
+                                         [] { dashlinks::openSection(PortalSection::projects); }));
         return;
     }
     auto *list = scrollIn(m_col, 6);
@@ -508,13 +520,15 @@ void CountdownBlock::rebuild()
     clearLayout(m_col);
     setCursor(m_date.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!m_date.isValid()) {
-        m_col->addWidget(new VEmptyState(QStringLiteral("Nothing to count down to."), QStringLiteral("hourglass_empty_rounded"),
-                                         QStringLiteral("Pick a date"), [this] { edit(); }));
+        m_col->addWidget(new VEmptyState(QStringLiteral("Nothing to count down to."),
+                                         QStringLiteral("hourglass_empty_rounded"), QStringLiteral("Pick a date"),
+                                         [this] { edit(); }));
         return;
     }
     const int d = dash::countdownDays(Clock::current().date(), m_date);
     m_col->addStretch();
-    auto *fig = text(dash::countdownFigure(d), d == 0 ? 26 : 34, d < 0 ? VColor::faint : VColor::purpleHi, QFont::Black);
+    auto *fig =
+        text(dash::countdownFigure(d), d == 0 ? 26 : 34, d < 0 ? VColor::faint : VColor::purpleHi, QFont::Black);
     fig->setFont(vFont(d == 0 ? 26 : 34, QFont::Black, true));
     fig->setAlignment(Qt::AlignCenter);
     m_col->addWidget(fig);
@@ -563,7 +577,8 @@ void CountdownBlock::edit()
     field->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    detach(setThenReload(QStringLiteral("dash_countdown"), chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
+    detach(setThenReload(QStringLiteral("dash_countdown"),
+                         chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
                          QPointer<SelfBlock>(this)));
 }
 
@@ -596,11 +611,12 @@ void FocusPresetsBlock::rebuild()
             b->setObjectName(QStringLiteral("preset%1").arg(preset));
             b->setCursor(Qt::PointingHandCursor);
             onTheme(b, [b] {
-                b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
-                                                "padding: 8px 14px; font-size: 12.5px; font-weight: 700; }"
-                                                "QPushButton:hover { background: %3; }")
-                                     .arg(cssColor(Vexo::purpleHi), cssColor(withAlphaF(Vexo::purpleHi, 0.16)),
-                                          cssColor(withAlphaF(Vexo::purpleHi, 0.26))));
+                b->setStyleSheet(
+                    QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
+                                   "padding: 8px 14px; font-size: 12.5px; font-weight: 700; }"
+                                   "QPushButton:hover { background: %3; }")
+                        .arg(cssColor(Vexo::purpleHi), cssColor(withAlphaF(Vexo::purpleHi, 0.16)),
+                             cssColor(withAlphaF(Vexo::purpleHi, 0.26))));
             });
             connect(b, &QPushButton::clicked, this, [this, preset] {
                 FocusService::instance().minutes = preset;
@@ -618,7 +634,8 @@ void FocusPresetsBlock::rebuild()
         auto *label = text(f.label.isEmpty() ? QStringLiteral("focusing") : f.label, 11.5, VColor::muted);
         label->setAlignment(Qt::AlignCenter);
         m_col->addWidget(label);
-        auto *open = button(QStringLiteral("Open Focus"), {}, ButtonKind::text, [] { dashlinks::openSection(PortalSection::focus); });
+        auto *open = button(QStringLiteral("Open Focus"), {}, ButtonKind::text,
+                            [] { dashlinks::openSection(PortalSection::focus); });
         m_col->addWidget(open, 0, Qt::AlignHCenter);
     }
     m_col->addStretch();
@@ -656,7 +673,8 @@ void QuoteBlock::rebuild()
 {
     clearLayout(m_col);
     const bool compact = height() < 110;
-    const dash::Quote q = dash::parseQuote(m_lines.value(dash::quoteIndex(Clock::current().date(), int(m_lines.size()))));
+    const dash::Quote q =
+        dash::parseQuote(m_lines.value(dash::quoteIndex(Clock::current().date(), int(m_lines.size()))));
     m_col->addStretch();
     if (!compact) {
         auto *icon = new VIcon(QStringLiteral("format_quote_rounded"), 20, VColor::purpleHi);
@@ -680,10 +698,11 @@ void QuoteBlock::rebuild()
 
 void QuoteBlock::edit()
 {
-    const auto text = editLines(this, QStringLiteral("Quotes"),
-                                {QStringLiteral("One per line. Put the author after a | if you want one — a quote a day, in "
-                                                "order, so it does not change under you.")},
-                                m_lines.join(QLatin1Char('\n')), 12);
+    const auto text =
+        editLines(this, QStringLiteral("Quotes"),
+                  {QStringLiteral("One per line. Put the author after a | if you want one — a quote a day, in "
+                                  "order, so it does not change under you.")},
+                  m_lines.join(QLatin1Char('\n')), 12);
     if (text)
         detach(setThenReload(QStringLiteral("dash_quotes"), *text, QPointer<SelfBlock>(this)));
 }
@@ -736,7 +755,8 @@ void ClockBlock::rebuild()
     auto *time = text(now.toString(QStringLiteral("HH:mm")), tall ? 30 : 26, VColor::text, QFont::ExtraBold);
     time->setFont(vFont(tall ? 30 : 26, QFont::ExtraBold, true));
     top->addWidget(time, 0, Qt::AlignBottom);
-    auto *date = text(now.toString(width() >= 260 ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd d")), 11.5, VColor::muted);
+    auto *date =
+        text(now.toString(width() >= 260 ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd d")), 11.5, VColor::muted);
     top->addWidget(date, 0, Qt::AlignBottom);
     top->addStretch();
     if (!tall)
@@ -786,7 +806,8 @@ QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock(false, parent)
     m_field->setObjectName(QStringLiteral("quickAsk"));
     m_field->setPlaceholderText(QStringLiteral("Ask about your portal…"));
     m_field->setFont(vFont(13));
-    auto *send = m_field->addAction(glyphIcon(QStringLiteral("send_rounded"), VColor::purpleHi), QLineEdit::TrailingPosition);
+    auto *send =
+        m_field->addAction(glyphIcon(QStringLiteral("send_rounded"), VColor::purpleHi), QLineEdit::TrailingPosition);
     send->setToolTip(QStringLiteral("Ask"));
     connect(send, &QAction::triggered, this, &QuickAskBlock::ask);
     connect(m_field, &QLineEdit::returnPressed, this, &QuickAskBlock::ask);
@@ -846,9 +867,10 @@ void LatestMeetingBlock::show(std::optional<Meeting> m)
 
 QString LatestMeetingBlock::draftPrompt(const Meeting &m)
 {
-    return QStringLiteral("Here are the notes from \"") + m.displayTitle()
-        + QStringLiteral("\". Pull out the actions, the decisions worth keeping, and anything with a date on it.\n\n")
-        + m.transcript;
+    return QStringLiteral("Here are the notes from \"") + m.displayTitle() +
+           QStringLiteral(
+               "\". Pull out the actions, the decisions worth keeping, and anything with a date on it.\n\n") +
+           m.transcript;
 }
 
 void LatestMeetingBlock::rebuild()
@@ -856,7 +878,8 @@ void LatestMeetingBlock::rebuild()
     clearLayout(m_col);
     if (!m_meeting) {
         m_col->addWidget(new VEmptyState(QStringLiteral("No meetings recorded."), QStringLiteral("mic_none_rounded"),
-                                         QStringLiteral("Record one"), [] { dashlinks::openSection(PortalSection::meetings); }));
+                                         QStringLiteral("Record one"),
+                                         [] { dashlinks::openSection(PortalSection::meetings); }));
         return;
     }
     const Meeting &m = *m_meeting;
@@ -892,12 +915,14 @@ QCoro::Task<> loadProjects(QPointer<TopProjectsBlock> self, quint64 g)
     const QList<Project> projects = co_await db.projects();
     auto job = db.run([](Sql &sql) {
         QPair<QHash<qint64, qint64>, QHash<qint64, QString>> out;
-        for (const Row &r : sql.query(QStringLiteral("SELECT projectId, COUNT(*) AS n FROM todos WHERE projectId IS NOT NULL "
-                                                     "AND completedAt IS NULL GROUP BY projectId")))
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT projectId, COUNT(*) AS n FROM todos WHERE projectId IS NOT NULL "
+                                      "AND completedAt IS NULL GROUP BY projectId")))
             out.first.insert(qint64(r.real(u"projectId")), qint64(r.real(u"n")));
         for (const Row &r : sql.query(QStringLiteral(
                  "SELECT projectId, MAX(m) AS m FROM ("
-                 " SELECT projectId, MAX(COALESCE(completedAt, createdAt)) AS m FROM todos WHERE projectId IS NOT NULL GROUP BY projectId"
+                 " SELECT projectId, MAX(COALESCE(completedAt, createdAt)) AS m FROM todos WHERE projectId IS NOT NULL "
+                 "GROUP BY projectId"
                  " UNION ALL"
                  " SELECT projectId, MAX(updatedAt) AS m FROM notes WHERE projectId IS NOT NULL GROUP BY projectId"
                  ") GROUP BY projectId")))
@@ -979,7 +1004,8 @@ protected:
         p.setPen(Vexo::text);
         p.setFont(vFont(12.5, QFont::DemiBold));
         const QRect tr(18, 0, qMax(0, right - 18), height());
-        p.drawText(tr, Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(m_r.project.name, Qt::ElideRight, tr.width()));
+        p.drawText(tr, Qt::AlignVCenter,
+                   QFontMetrics(p.font()).elidedText(m_r.project.name, Qt::ElideRight, tr.width()));
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -999,7 +1025,8 @@ void TopProjectsBlock::rebuild()
     clearLayout(m_col);
     if (m_rows.isEmpty()) {
         m_col->addWidget(new VEmptyState(QStringLiteral("No projects yet."), QStringLiteral("rocket_launch_outlined"),
-                                         QStringLiteral("Open Projects"), [] { dashlinks::openSection(PortalSection::projects); }));
+                                         QStringLiteral("Open Projects"),
+                                         [] { dashlinks::openSection(PortalSection::projects); }));
         return;
     }
     for (const Row &r : m_rows)

@@ -78,7 +78,8 @@ QCoro::Task<> storeLink(QString source, QString embed)
 
 QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
 {
-    const QString source = (co_await AppDb::instance().getSetting(QStringLiteral("spotify_source_url"))).value_or(QString());
+    const QString source =
+        (co_await AppDb::instance().getSetting(QStringLiteral("spotify_source_url"))).value_or(QString());
     if (!self)
         co_return;
     QDialog dlg(self->window());
@@ -87,11 +88,13 @@ QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
     col->addWidget(vLabel(QStringLiteral("Spotify link"), TextRole::titleLarge));
     auto *field = new QLineEdit(source);
     field->setFixedWidth(460);
-    field->setPlaceholderText(QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M (or album/track)"));
+    field->setPlaceholderText(
+        QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M (or album/track)"));
     col->addWidget(field);
-    auto *help = text(QStringLiteral("In Spotify: right-click a playlist/album/track → Share → Copy link. Log in inside the "
-                                     "player once for full Premium playback."),
-                      11, VColor::faint);
+    auto *help =
+        text(QStringLiteral("In Spotify: right-click a playlist/album/track → Share → Copy link. Log in inside the "
+                            "player once for full Premium playback."),
+             11, VColor::faint);
     help->setWordWrap(true);
     help->setFixedWidth(460);
     col->addWidget(help);
@@ -142,7 +145,8 @@ void SpotifyPlayer::paintEvent(QPaintEvent *)
     if (m_started)
         return;
     m_started = true;
-    QMetaObject::invokeMethod(this, [this] { init(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { init(); }, Qt::QueuedConnection);
 }
 
 void SpotifyPlayer::init() { detach(readStored(QPointer<SpotifyPlayer>(this))); }
@@ -201,7 +205,8 @@ void SpotifyPlayer::rebuild()
         m_web->setParent(this);
     }
     clearLayout(m_col);
-    auto centred = [&](const QColor &color, const QString &icon, const QString &body, const QString &title, QWidget *action) {
+    auto centred = [&](const QColor &color, const QString &icon, const QString &body, const QString &title,
+                       QWidget *action) {
         m_col->addStretch();
         auto *ic = new VIcon(icon, 34, color);
         m_col->addWidget(ic, 0, Qt::AlignHCenter);
@@ -222,7 +227,8 @@ void SpotifyPlayer::rebuild()
     if (!m_error.isEmpty()) {
         centred(Vexo::err, QStringLiteral("error_outline"), m_error, QStringLiteral("Player unavailable"), nullptr);
         if (m_embedUrl.isEmpty() && m_ready) {
-            auto *change = button(QStringLiteral("Set link"), QStringLiteral("add_link"), ButtonKind::text, [this] { setLink(); });
+            auto *change =
+                button(QStringLiteral("Set link"), QStringLiteral("add_link"), ButtonKind::text, [this] { setLink(); });
             m_col->insertWidget(m_col->count() - 1, change, 0, Qt::AlignHCenter);
         }
         return;
@@ -252,7 +258,8 @@ void SpotifyPlayer::rebuild()
                                       "padding: 8px 16px; font-weight: 700; }")
                            .arg(cssColor(kGreen)));
     connect(set, &QPushButton::clicked, this, [this] { setLink(); });
-    centred(kGreen, QStringLiteral("library_music"), QStringLiteral("Paste a playlist, album or track link to play it here."),
+    centred(kGreen, QStringLiteral("library_music"),
+            QStringLiteral("Paste a playlist, album or track link to play it here."),
             QStringLiteral("Add a Spotify playlist"), set);
 }
 

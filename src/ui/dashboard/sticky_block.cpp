@@ -192,9 +192,10 @@ StickyBlock::StickyBlock(QWidget *parent) : QWidget(parent)
     m_text->setPlaceholderText(QStringLiteral("Scribble something…"));
     m_text->setFont(vFont(12.5));
     onTheme(m_text, [t = m_text] {
-        t->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                                        "padding: 10px; }")
-                             .arg(cssColor(Vexo::bg2), cssColor(Vexo::text), cssColor(Vexo::line)));
+        t->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                           "padding: 10px; }")
+                .arg(cssColor(Vexo::bg2), cssColor(Vexo::text), cssColor(Vexo::line)));
     });
     m_pad = new InkPad;
     m_faces->addWidget(m_text);
@@ -246,12 +247,20 @@ void StickyBlock::persist() { detach(saveSticky(m_text->toPlainText(), encodeInk
 void StickyBlock::rebuildButtons()
 {
     clearLayout(m_buttons);
-    m_buttons->addWidget(new PadButton(QStringLiteral("edit_note"), QStringLiteral("Write"), !m_drawing, [this] {
-        QMetaObject::invokeMethod(this, [this] { setDrawing(false); }, Qt::QueuedConnection);
-    }, nullptr));
-    m_buttons->addWidget(new PadButton(QStringLiteral("gesture"), QStringLiteral("Draw"), m_drawing, [this] {
-        QMetaObject::invokeMethod(this, [this] { setDrawing(true); }, Qt::QueuedConnection);
-    }, nullptr));
+    m_buttons->addWidget(new PadButton(
+        QStringLiteral("edit_note"), QStringLiteral("Write"), !m_drawing,
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { setDrawing(false); }, Qt::QueuedConnection);
+        },
+        nullptr));
+    m_buttons->addWidget(new PadButton(
+        QStringLiteral("gesture"), QStringLiteral("Draw"), m_drawing,
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { setDrawing(true); }, Qt::QueuedConnection);
+        },
+        nullptr));
     m_buttons->addStretch();
     if (m_drawing) {
         auto *u = vIconButton(QStringLiteral("undo"), 15, QStringLiteral("Undo"));

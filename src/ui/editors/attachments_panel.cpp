@@ -25,12 +25,16 @@ namespace {
 // The whole line opens its file; the remove button keeps its own clicks.
 class RowOpen : public QObject {
 public:
-    RowOpen(QWidget *row, std::function<void()> fn) : QObject(row), m_fn(std::move(fn)) { row->installEventFilter(this); }
+    RowOpen(QWidget *row, std::function<void()> fn) : QObject(row), m_fn(std::move(fn))
+    {
+        row->installEventFilter(this);
+    }
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::MouseButtonRelease) {
             auto *me = static_cast<QMouseEvent *>(e);
-            if (me->button() == Qt::LeftButton && static_cast<QWidget *>(o)->rect().contains(me->position().toPoint())) {
+            if (me->button() == Qt::LeftButton &&
+                static_cast<QWidget *>(o)->rect().contains(me->position().toPoint())) {
                 m_fn();
                 return true;
             }
@@ -215,9 +219,10 @@ QCoro::Task<> AttachmentsPanel::remove(QVariantMap row)
 {
     QPointer<AttachmentsPanel> self(this);
     const QString name = row.value(QStringLiteral("name")).toString();
-    auto ask = askConfirm(this, QStringLiteral("Remove file?"),
-                          QStringLiteral("Removes \"%1\" from this record. The copy in your files folder is left alone.").arg(name),
-                          QStringLiteral("Remove"));
+    auto ask = askConfirm(
+        this, QStringLiteral("Remove file?"),
+        QStringLiteral("Removes \"%1\" from this record. The copy in your files folder is left alone.").arg(name),
+        QStringLiteral("Remove"));
     const bool yes = co_await std::move(ask);
     if (!yes)
         co_return;

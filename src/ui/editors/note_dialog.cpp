@@ -240,7 +240,8 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setStyleSheet(QStringLiteral("QTextEdit, QTextEdit:focus { border: none; background: transparent; padding: 0px; }"));
+    m_text->setStyleSheet(
+        QStringLiteral("QTextEdit, QTextEdit:focus { border: none; background: transparent; padding: 0px; }"));
     m_text->setFont(vFont(14));
     m_text->setPlaceholderText(QStringLiteral("Title on the first line\u2026\nthen write everything else."));
     m_text->setPlainText(m_note ? m_note->text : QString());
@@ -283,7 +284,8 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     m_folder->setAccessibleName(QStringLiteral("Folder"));
     m_folder->setFixedSize(140, 38);
     m_folder->addAction(glyphIcon(QStringLiteral("folder"), VColor::faint), QLineEdit::LeadingPosition);
-    m_folder->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 8px 4px 2px; } QLineEdit:focus { padding: 3px 7px 3px 1px; }"));
+    m_folder->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 4px 8px 4px 2px; } QLineEdit:focus { padding: 3px 7px 3px 1px; }"));
     new FolderHint(m_folder);
     controls->addWidget(m_folder);
     controls->addStretch(1);
@@ -303,9 +305,9 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     col->addLayout(controls);
 
     connect(attach, &QToolButton::clicked, this, [this] {
-        const QStringList picked = QFileDialog::getOpenFileNames(
-            this, QStringLiteral("Attach images"), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+        const QStringList picked =
+            QFileDialog::getOpenFileNames(this, QStringLiteral("Attach images"), QString(),
+                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
         if (!picked.isEmpty())
             runLogged(attachFiles(picked));
     });
@@ -359,8 +361,9 @@ void NoteDialog::refreshImages()
         x->setIconSize(QSize(13, 13));
         x->setFixedSize(22, 22);
         x->setCursor(Qt::PointingHandCursor);
-        x->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,150); border-radius: 11px; padding: 0px; }"
-                                        "QToolButton:hover { background: rgba(0,0,0,200); }"));
+        x->setStyleSheet(
+            QStringLiteral("QToolButton { background: rgba(0,0,0,150); border-radius: 11px; padding: 0px; }"
+                           "QToolButton:hover { background: rgba(0,0,0,200); }"));
         x->move(118 - 22 - 5, 5);
         connect(x, &QToolButton::clicked, this, [this, path] { removeImage(path); });
         flow->addWidget(t);
@@ -485,8 +488,9 @@ NoteViewer::NoteViewer(Note note, QWidget *parent) : VexoModal(parent), m_note(s
         name->setFont(vFont(11, QFont::DemiBold));
         cl->addWidget(name);
         onTheme(chip, [chip, name] {
-            chip->setStyleSheet(QStringLiteral("QFrame#folderChip { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                                    .arg(cssColor(withAlphaF(Vexo::lilac, 0.14)), cssColor(withAlphaF(Vexo::lilac, 0.4))));
+            chip->setStyleSheet(
+                QStringLiteral("QFrame#folderChip { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                    .arg(cssColor(withAlphaF(Vexo::lilac, 0.14)), cssColor(withAlphaF(Vexo::lilac, 0.4))));
             name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::lilac)));
         });
         head->addWidget(chip);
@@ -521,10 +525,7 @@ QWidget *NoteViewer::checklistRow(int line) const
     return m_bodyHost->findChild<QWidget *>(QStringLiteral("check%1").arg(line));
 }
 
-QList<QWidget *> NoteViewer::thumbnails() const
-{
-    return m_bodyHost->findChildren<QWidget *>(QStringLiteral("thumb"));
-}
+QList<QWidget *> NoteViewer::thumbnails() const { return m_bodyHost->findChildren<QWidget *>(QStringLiteral("thumb")); }
 
 void NoteViewer::rebuild()
 {
@@ -598,7 +599,8 @@ void NoteViewer::rebuild()
             dotBox->addWidget(dot);
             dotBox->addStretch(1);
             rl->addLayout(dotBox);
-            auto *text = new QLabel(QStringLiteral("<div style=\"line-height: 145%;\">%1</div>").arg(line.text.toHtmlEscaped()));
+            auto *text =
+                new QLabel(QStringLiteral("<div style=\"line-height: 145%;\">%1</div>").arg(line.text.toHtmlEscaped()));
             text->setWordWrap(true);
             text->setFont(vFont(13.5));
             text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::text)));

@@ -4,15 +4,15 @@
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include "ui/icons.h"
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolButton>
-#include "ui/icons.h"
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -147,7 +147,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)
     col->addLayout(row);
     col->addLayout(actionRow(dlg, QStringLiteral("OK")));
     QTime picked;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [hour, minute, &picked] { picked = QTime(hour->value(), minute->value()); });
+    QObject::connect(dlg, &QDialog::accepted, dlg,
+                     [hour, minute, &picked] { picked = QTime(hour->value(), minute->value()); });
     const int result = co_await runModal(dlg);
     if (result != QDialog::Accepted || !picked.isValid())
         co_return std::nullopt;

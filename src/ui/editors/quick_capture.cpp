@@ -58,7 +58,8 @@ QuickCaptureDialog::QuickCaptureDialog(QWidget *parent) : VexoModal(parent, 0.54
 
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
-    auto *explain = new QLabel(QStringLiteral("Saved as a note. Ask the assistant to turn it into tasks whenever you like."));
+    auto *explain =
+        new QLabel(QStringLiteral("Saved as a note. Ask the assistant to turn it into tasks whenever you like."));
     explain->setWordWrap(true);
     explain->setFont(vFont(11.5));
     setTextRole(explain, TextRole::muted);

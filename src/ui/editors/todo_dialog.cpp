@@ -97,7 +97,8 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
     auto *col = new QVBoxLayout(card());
     col->setContentsMargins(24, 22, 24, 16);
     col->setSpacing(14);
-    col->addWidget(vLabel(m_editing ? QStringLiteral("Edit to-do") : QStringLiteral("New to-do"), TextRole::titleLarge));
+    col->addWidget(
+        vLabel(m_editing ? QStringLiteral("Edit to-do") : QStringLiteral("New to-do"), TextRole::titleLarge));
 
     // 1. title
     m_title = new QLineEdit(m_todo ? m_todo->title : QString());
@@ -114,7 +115,9 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         const struct {
             TodoPriority p;
             const char *label;
-        } chips[] = {{TodoPriority::none, "None"}, {TodoPriority::low, "Low"}, {TodoPriority::medium, "Medium"},
+        } chips[] = {{TodoPriority::none, "None"},
+                     {TodoPriority::low, "Low"},
+                     {TodoPriority::medium, "Medium"},
                      {TodoPriority::high, "High"}};
         for (const auto &c : chips) {
             const QString glyph = c.p == TodoPriority::none ? QString() : QStringLiteral("flag");
@@ -380,7 +383,8 @@ QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::opt
         try {
             builds = co_await AppDb::instance().buildsFor(*project);
         } catch (const std::exception &e) {
-            ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()), ErrorLog::currentStack());
+            ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()),
+                                       ErrorLog::currentStack());
             co_return;
         }
     }

@@ -65,9 +65,10 @@ void VexoModal::setFillWindow(bool fill)
 void VexoModal::restyleCard()
 {
     const int r = m_fill ? 0 : m_radius;
-    m_card->setStyleSheet(QStringLiteral("QFrame#vexoModalCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(cssColor(Vexo::panel), cssColor(m_fill ? Vexo::panel : Vexo::line))
-                              .arg(r));
+    m_card->setStyleSheet(
+        QStringLiteral("QFrame#vexoModalCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(cssColor(Vexo::panel), cssColor(m_fill ? Vexo::panel : Vexo::line))
+            .arg(r));
 }
 
 QRect VexoModal::cardRect() const { return m_card->geometry(); }
@@ -83,7 +84,7 @@ void VexoModal::placeCard()
     const int margin = covering ? kSideMargin : 0;
     const int w = std::max(200, std::min(m_cardWidth, area.width() - 2 * margin));
     int h = m_card->layout() && m_card->layout()->hasHeightForWidth() ? m_card->layout()->totalHeightForWidth(w)
-                                                                        : m_card->sizeHint().height();
+                                                                      : m_card->sizeHint().height();
     const int top = m_topOffset >= 0 ? m_topOffset : margin;
     int room = area.height() - top - margin;
     if (m_cardMaxHeight > 0)

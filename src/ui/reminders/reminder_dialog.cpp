@@ -19,18 +19,24 @@ namespace vexo {
 
 namespace {
 
-const QList<RepeatRule> kRules{RepeatRule::none,    RepeatRule::daily,   RepeatRule::weekdays,
-                               RepeatRule::weekly,  RepeatRule::monthly, RepeatRule::custom};
+const QList<RepeatRule> kRules{RepeatRule::none,   RepeatRule::daily,   RepeatRule::weekdays,
+                               RepeatRule::weekly, RepeatRule::monthly, RepeatRule::custom};
 
 QString ruleChipLabel(RepeatRule r)
 {
     switch (r) {
-    case RepeatRule::none: return QStringLiteral("Once");
-    case RepeatRule::daily: return QStringLiteral("Every day");
-    case RepeatRule::weekdays: return QStringLiteral("Weekdays");
-    case RepeatRule::weekly: return QStringLiteral("Every week");
-    case RepeatRule::monthly: return QStringLiteral("Every month");
-    case RepeatRule::custom: return QStringLiteral("Custom");
+    case RepeatRule::none:
+        return QStringLiteral("Once");
+    case RepeatRule::daily:
+        return QStringLiteral("Every day");
+    case RepeatRule::weekdays:
+        return QStringLiteral("Weekdays");
+    case RepeatRule::weekly:
+        return QStringLiteral("Every week");
+    case RepeatRule::monthly:
+        return QStringLiteral("Every month");
+    case RepeatRule::custom:
+        return QStringLiteral("Custom");
     }
     return {};
 }
@@ -84,7 +90,8 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     auto *presetFlow = new FlowLayout(8, 8, false, presetRow);
     for (ReminderPreset p : {ReminderPreset::inOneHour, ReminderPreset::tonight, ReminderPreset::tomorrowMorning,
                              ReminderPreset::nextWeek}) {
-        VFilterChip *chip = vFilterChip(Vexo::purpleHi, presetLabel(p), [this, p] { applyPreset(p); }, false);
+        VFilterChip *chip = vFilterChip(
+            Vexo::purpleHi, presetLabel(p), [this, p] { applyPreset(p); }, false);
         presetFlow->addWidget(chip);
         m_presets << chip;
     }
@@ -100,7 +107,8 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     auto *ruleRow = new QWidget;
     auto *ruleFlow = new FlowLayout(8, 8, false, ruleRow);
     for (RepeatRule r : kRules) {
-        VFilterChip *chip = vFilterChip(Vexo::purple, ruleChipLabel(r), [this, r] { setRule(r); }, r == m_rule);
+        VFilterChip *chip = vFilterChip(
+            Vexo::purple, ruleChipLabel(r), [this, r] { setRule(r); }, r == m_rule);
         ruleFlow->addWidget(chip);
         m_rules << chip;
     }
@@ -114,7 +122,8 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     m_intervalField = new QLineEdit(QString::number(m_interval));
     m_intervalField->setFixedWidth(54);
     m_intervalField->setAlignment(Qt::AlignCenter);
-    connect(m_intervalField, &QLineEdit::textChanged, this, [this](const QString &t) { m_interval = intervalFromText(t); });
+    connect(m_intervalField, &QLineEdit::textChanged, this,
+            [this](const QString &t) { m_interval = intervalFromText(t); });
     custom->addWidget(m_intervalField);
     m_unitBox = new QComboBox;
     m_unitBox->addItems({QStringLiteral("days"), QStringLiteral("weeks"), QStringLiteral("months")});
@@ -138,7 +147,8 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text, this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
-    m_save = actionButton(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder"), ButtonKind::filled, this);
+    m_save =
+        actionButton(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder"), ButtonKind::filled, this);
     connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
     actions->addWidget(m_save);
     col->addLayout(actions);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/records/reminders.h"
-#include "ui/reminders/reminder_text.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/reminders/reminder_text.h"
 
 #include <QList>
 #include <optional>

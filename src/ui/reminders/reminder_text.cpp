@@ -35,15 +35,22 @@ QString dialogMomentText(const QDateTime &moment)
     return usLocale().toString(moment, QStringLiteral("ddd d MMM yyyy · HH:mm"));
 }
 
-QString tileMomentText(const QDateTime &moment) { return usLocale().toString(moment, QStringLiteral("ddd d MMM · HH:mm")); }
+QString tileMomentText(const QDateTime &moment)
+{
+    return usLocale().toString(moment, QStringLiteral("ddd d MMM · HH:mm"));
+}
 
 QString presetLabel(ReminderPreset preset)
 {
     switch (preset) {
-    case ReminderPreset::inOneHour: return QStringLiteral("In 1 hour");
-    case ReminderPreset::tonight: return QStringLiteral("Tonight 18:00");
-    case ReminderPreset::tomorrowMorning: return QStringLiteral("Tomorrow 9:00");
-    case ReminderPreset::nextWeek: return QStringLiteral("Next week");
+    case ReminderPreset::inOneHour:
+        return QStringLiteral("In 1 hour");
+    case ReminderPreset::tonight:
+        return QStringLiteral("Tonight 18:00");
+    case ReminderPreset::tomorrowMorning:
+        return QStringLiteral("Tomorrow 9:00");
+    case ReminderPreset::nextWeek:
+        return QStringLiteral("Next week");
     }
     return {};
 }
@@ -51,10 +58,14 @@ QString presetLabel(ReminderPreset preset)
 QDateTime presetMoment(ReminderPreset preset, const QDateTime &now)
 {
     switch (preset) {
-    case ReminderPreset::inOneHour: return now.addSecs(3600);
-    case ReminderPreset::tonight: return QDateTime(now.date(), QTime(18, 0));
-    case ReminderPreset::tomorrowMorning: return QDateTime(now.date().addDays(1), QTime(9, 0));
-    case ReminderPreset::nextWeek: return now.addSecs(604800);
+    case ReminderPreset::inOneHour:
+        return now.addSecs(3600);
+    case ReminderPreset::tonight:
+        return QDateTime(now.date(), QTime(18, 0));
+    case ReminderPreset::tomorrowMorning:
+        return QDateTime(now.date().addDays(1), QTime(9, 0));
+    case ReminderPreset::nextWeek:
+        return now.addSecs(604800);
     }
     return now;
 }

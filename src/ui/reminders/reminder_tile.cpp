@@ -89,9 +89,10 @@ ReminderTile::ReminderTile(Reminder reminder, QString label, QColor labelColor, 
     if (!label.isEmpty()) {
         auto *pill = new QLabel(label);
         pill->setFont(vFont(10.5, QFont::DemiBold));
-        pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 1px 7px;")
-                                .arg(cssColor(labelColor), cssColor(withAlphaF(labelColor, 0.14)),
-                                     cssColor(withAlphaF(labelColor, 0.45))));
+        pill->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 1px 7px;")
+                .arg(cssColor(labelColor), cssColor(withAlphaF(labelColor, 0.14)),
+                     cssColor(withAlphaF(labelColor, 0.45))));
         auto *pillRow = new QHBoxLayout;
         pillRow->addWidget(pill);
         pillRow->addStretch(1);

@@ -52,7 +52,8 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     m_date->setFont(vFont(12.5));
     tcol->addWidget(m_greeting);
     tcol->addWidget(m_date);
-    m_reset = new QPushButton(glyphIcon(QStringLiteral("restart_alt_rounded"), VColor::purpleHi), QStringLiteral("Reset"));
+    m_reset =
+        new QPushButton(glyphIcon(QStringLiteral("restart_alt_rounded"), VColor::purpleHi), QStringLiteral("Reset"));
     m_reset->setObjectName(QStringLiteral("dashReset"));
     setButtonKind(m_reset, ButtonKind::text);
     m_edit = new QPushButton;
@@ -68,12 +69,12 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     // The thirteen built-in blocks take the pass's data; the others load their own.
     auto *todo = new TodoBlock;
     QList<QPair<QString, SnapshotBlock *>> builtIn{
-        {QStringLiteral("stats"), new StatsBlock},       {QStringLiteral("todo"), todo},
+        {QStringLiteral("stats"), new StatsBlock},         {QStringLiteral("todo"), todo},
         {QStringLiteral("reminders"), new RemindersBlock}, {QStringLiteral("notes"), new NotesBlock},
-        {QStringLiteral("upcoming"), new UpcomingBlock}, {QStringLiteral("money"), new MoneyBlock},
-        {QStringLiteral("today"), new TodayBlock},       {QStringLiteral("journal"), new JournalBlock},
-        {QStringLiteral("goals"), new GoalsBlock},       {QStringLiteral("focus"), new FocusBlock},
-        {QStringLiteral("reading"), new ReadingBlock},   {QStringLiteral("gaming"), new GamingBlock},
+        {QStringLiteral("upcoming"), new UpcomingBlock},   {QStringLiteral("money"), new MoneyBlock},
+        {QStringLiteral("today"), new TodayBlock},         {QStringLiteral("journal"), new JournalBlock},
+        {QStringLiteral("goals"), new GoalsBlock},         {QStringLiteral("focus"), new FocusBlock},
+        {QStringLiteral("reading"), new ReadingBlock},     {QStringLiteral("gaming"), new GamingBlock},
         {QStringLiteral("media"), new MediaBlock},
     };
     for (const auto &[key, w] : builtIn) {
@@ -119,9 +120,11 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
             apply(m_snapshot, m_reload->generation());
     });
 
-    m_reload = new Coalesced(this, [this](quint64 g) { load(g); }, true);
+    m_reload = new Coalesced(
+        this, [this](quint64 g) { load(g); }, true);
     // A poll that raised reminders moved them on; the reminders block shows their new state.
-    connect(&ReminderService::instance().changes, &ObservableInt::valueChanged, m_reload, [this] { m_reload->request(); });
+    connect(&ReminderService::instance().changes, &ObservableInt::valueChanged, m_reload,
+            [this] { m_reload->request(); });
     setEditing(false);
     refreshHeader();
     m_reload->reloadNow();
@@ -169,7 +172,8 @@ void DashboardScreen::refreshHeader()
     m_greeting->setText(dash::greeting(now.time().hour(), m_snapshot ? m_snapshot->userName : QString()));
     if (vMobile(this))
         m_greeting->setFont(vFont(19, QFont::Bold, true));
-    m_date->setText(QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
+    m_date->setText(
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
 }
 
 void DashboardScreen::setEditing(bool editing)

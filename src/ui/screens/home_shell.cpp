@@ -324,7 +324,8 @@ private:
             p.drawText(QRect(14, 0, 20, height()), Qt::AlignCenter, glyphText(viewIcon(m_index)));
             p.setFont(shellFont(14, current ? 600 : 400));
             p.setPen(current ? Vexo::text : Vexo::muted);
-            p.drawText(QRect(14 + 20 + 16, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft, viewLabel(m_index));
+            p.drawText(QRect(14 + 20 + 16, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       viewLabel(m_index));
         }
 
     private:
@@ -531,8 +532,9 @@ void HomeShell::go(int index)
         const auto &focus = ShellFocus::instance();
         if (!focus.sectionAllowed(s)) {
             showSnack(this,
-                      QStringLiteral("\U0001F512 ") + sectionLabel(s) + QStringLiteral(" is locked while you focus \u2014 ") +
-                          focus.remainingLabel() + QStringLiteral(" to go."),
+                      QStringLiteral("\U0001F512 ") + sectionLabel(s) +
+                          QStringLiteral(" is locked while you focus \u2014 ") + focus.remainingLabel() +
+                          QStringLiteral(" to go."),
                       2000);
             return;
         }

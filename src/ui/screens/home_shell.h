@@ -60,7 +60,7 @@ public:
     const QSet<QString> &folded() const { return m_folded; }
     int alertCount() const { return m_alertCount; }
     bool narrow() const { return m_narrow; }
-    int cornerOffset() const; // bottom offset of the floating elements
+    int cornerOffset() const;         // bottom offset of the floating elements
     QWidget *viewAt(int index) const; // the created view, or null while only a placeholder
     QWidget *shownView() const;
     Sidebar *sidebar() const { return m_sidebar; }

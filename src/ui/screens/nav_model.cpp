@@ -6,23 +6,40 @@ QString sectionIcon(PortalSection s)
 {
     using S = PortalSection;
     switch (s) {
-    case S::dashboard: return QStringLiteral("space_dashboard_rounded");
-    case S::assistant: return QStringLiteral("auto_awesome_rounded");
-    case S::review: return QStringLiteral("insights_rounded");
-    case S::projects: return QStringLiteral("rocket_launch_rounded");
-    case S::gaming: return QStringLiteral("sports_esports_rounded");
-    case S::backlog: return QStringLiteral("videogame_asset_rounded");
-    case S::inventory: return QStringLiteral("inventory_2_rounded");
-    case S::subscriptions: return QStringLiteral("autorenew_rounded");
-    case S::events: return QStringLiteral("calendar_month_rounded");
-    case S::finances: return QStringLiteral("savings_rounded");
-    case S::habits: return QStringLiteral("local_fire_department_rounded");
-    case S::workout: return QStringLiteral("fitness_center_rounded");
-    case S::cooking: return QStringLiteral("restaurant_rounded");
-    case S::journal: return QStringLiteral("history_edu_rounded");
-    case S::goals: return QStringLiteral("flag_rounded");
-    case S::focus: return QStringLiteral("timer_rounded");
-    case S::meetings: return QStringLiteral("mic_rounded");
+    case S::dashboard:
+        return QStringLiteral("space_dashboard_rounded");
+    case S::assistant:
+        return QStringLiteral("auto_awesome_rounded");
+    case S::review:
+        return QStringLiteral("insights_rounded");
+    case S::projects:
+        return QStringLiteral("rocket_launch_rounded");
+    case S::gaming:
+        return QStringLiteral("sports_esports_rounded");
+    case S::backlog:
+        return QStringLiteral("videogame_asset_rounded");
+    case S::inventory:
+        return QStringLiteral("inventory_2_rounded");
+    case S::subscriptions:
+        return QStringLiteral("autorenew_rounded");
+    case S::events:
+        return QStringLiteral("calendar_month_rounded");
+    case S::finances:
+        return QStringLiteral("savings_rounded");
+    case S::habits:
+        return QStringLiteral("local_fire_department_rounded");
+    case S::workout:
+        return QStringLiteral("fitness_center_rounded");
+    case S::cooking:
+        return QStringLiteral("restaurant_rounded");
+    case S::journal:
+        return QStringLiteral("history_edu_rounded");
+    case S::goals:
+        return QStringLiteral("flag_rounded");
+    case S::focus:
+        return QStringLiteral("timer_rounded");
+    case S::meetings:
+        return QStringLiteral("mic_rounded");
     }
     return {};
 }

@@ -71,10 +71,12 @@ public:
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
         sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-        onTheme(sub, [sub, c = m_color] { sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(Vexo::color(c)))); });
+        onTheme(sub,
+                [sub, c = m_color] { sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(Vexo::color(c)))); });
         col->addWidget(sub);
         row->addLayout(col, 1);
-        row->addWidget(new VIcon(QStringLiteral("chevron_right_rounded"), 16, VColor::faint, this), 0, Qt::AlignVCenter);
+        row->addWidget(new VIcon(QStringLiteral("chevron_right_rounded"), 16, VColor::faint, this), 0,
+                       Qt::AlignVCenter);
     }
     std::function<void()> onTap;
 

@@ -67,9 +67,10 @@ PendingSectionView::PendingSectionView(int index, QWidget *parent) : QWidget(par
     lay->addWidget(head);
     lay->addSpacing(6);
 
-    auto *note = new QLabel(QStringLiteral("This section is not part of this build yet. Everything you keep elsewhere in "
-                                           "the app is safe, and the rest of the sections work as usual."),
-                            this);
+    auto *note =
+        new QLabel(QStringLiteral("This section is not part of this build yet. Everything you keep elsewhere in "
+                                  "the app is safe, and the rest of the sections work as usual."),
+                   this);
     setTextRole(note, TextRole::muted);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);

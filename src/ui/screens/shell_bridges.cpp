@@ -11,12 +11,17 @@ namespace vexo {
 VColor alertColor(Tone tone)
 {
     switch (tone) {
-    case Tone::ok: return VColor::ok;
-    case Tone::err: return VColor::err;
-    case Tone::warn: return VColor::warn;
-    case Tone::purpleHi: return VColor::purpleHi;
+    case Tone::ok:
+        return VColor::ok;
+    case Tone::err:
+        return VColor::err;
+    case Tone::warn:
+        return VColor::warn;
+    case Tone::purpleHi:
+        return VColor::purpleHi;
     case Tone::faint:
-    case Tone::fixed: return VColor::faint;
+    case Tone::fixed:
+        return VColor::faint;
     }
     return VColor::warn;
 }

@@ -31,10 +31,10 @@ struct ShellHooks {
     static void openQuickCapture(QWidget *shell);
     // The assistant is not part of this build: its button says so instead of doing nothing.
     static void assistantUnavailable(QWidget *shell);
-    static inline const QString kAssistantUnavailable =
-        QStringLiteral("The assistant is not part of this build yet.");
+    static inline const QString kAssistantUnavailable = QStringLiteral("The assistant is not part of this build yet.");
 
-    std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette = &openSearchPalette;
+    std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette =
+        &openSearchPalette;
     std::function<void(QWidget *shell)> quickCapture = &openQuickCapture;
     std::function<void(QWidget *shell)> assistantOverlay = &assistantUnavailable;
     static ShellHooks &instance();

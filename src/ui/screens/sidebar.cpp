@@ -23,7 +23,8 @@ class NavItem : public QWidget {
 public:
     NavItem(int index, QWidget *parent) : QWidget(parent), m_index(index)
     {
-        setObjectName(QStringLiteral("nav_") + (index == kSettingsIdx ? QStringLiteral("settings") : sectionName(PortalSection(index))));
+        setObjectName(QStringLiteral("nav_") +
+                      (index == kSettingsIdx ? QStringLiteral("settings") : sectionName(PortalSection(index))));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -165,18 +166,16 @@ public:
 
         m_heightAnim.setDuration(240);
         m_heightAnim.setEasingCurve(QEasingCurve::InOutCubic);
-        connect(&m_heightAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_body->setMaximumHeight(v.toInt());
-        });
+        connect(&m_heightAnim, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &v) { m_body->setMaximumHeight(v.toInt()); });
         connect(&m_heightAnim, &QVariantAnimation::finished, this, [this] {
             if (m_expanded)
                 m_body->setMaximumHeight(QWIDGETSIZE_MAX);
             m_fade->setEnabled(!m_expanded);
         });
         m_fadeAnim.setDuration(140);
-        connect(&m_fadeAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_fade->setOpacity(v.toDouble());
-        });
+        connect(&m_fadeAnim, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &v) { m_fade->setOpacity(v.toDouble()); });
         m_turnAnim.setDuration(240);
         m_turnAnim.setEasingCurve(QEasingCurve::InOutCubic);
         connect(&m_turnAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -479,7 +478,8 @@ void Sidebar::refreshItems()
     m_bell->setBadge(m_state.alertCount);
     m_clock->setVisible(!m_state.compact);
     m_clock->setText(clockText());
-    m_widthSwitch->setGlyph(m_state.compact ? QStringLiteral("chevron_right_rounded") : QStringLiteral("chevron_left_rounded"));
+    m_widthSwitch->setGlyph(m_state.compact ? QStringLiteral("chevron_right_rounded")
+                                            : QStringLiteral("chevron_left_rounded"));
     m_widthSwitch->setToolTip(m_state.compact ? QStringLiteral("Expand sidebar") : QStringLiteral("Compact sidebar"));
     auto *bottom = static_cast<QBoxLayout *>(layout()->itemAt(layout()->count() - 1)->layout());
     bottom->setAlignment(m_widthSwitch, m_state.compact ? Qt::AlignHCenter : Qt::Alignment());
@@ -488,7 +488,8 @@ void Sidebar::refreshItems()
 
 QString Sidebar::clockText() const
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(m_state.now, QStringLiteral("ddd d MMM \u00b7 HH:mm"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(m_state.now, QStringLiteral("ddd d MMM \u00b7 HH:mm"));
 }
 
 QWidget *Sidebar::itemFor(int index) const

@@ -46,9 +46,12 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     const std::pair<const char *, const char *> rows[] = {
-        {"lock_rounded", "Everything lives on this device. No account, no cloud, no tracking — your data never leaves your machines."},
-        {"dashboard_rounded", "Projects, to-dos, finances, subscriptions, habits, workouts, recipes, backlogs — turn sections on or off any time in Settings."},
-        {"sync_rounded", "Got the app on another device already? Pair them in Settings → Device sync and everything merges over your own WiFi."},
+        {"lock_rounded",
+         "Everything lives on this device. No account, no cloud, no tracking — your data never leaves your machines."},
+        {"dashboard_rounded", "Projects, to-dos, finances, subscriptions, habits, workouts, recipes, backlogs — turn "
+                              "sections on or off any time in Settings."},
+        {"sync_rounded", "Got the app on another device already? Pair them in Settings → Device sync and everything "
+                         "merges over your own WiFi."},
     };
     for (const auto &[glyph, text] : rows) {
         auto *row = new QHBoxLayout;

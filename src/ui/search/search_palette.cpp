@@ -101,8 +101,9 @@ public:
         QFont sub = vFont(10.5);
         p->setFont(sub);
         p->setPen(Vexo::faint);
-        p->drawText(QRect(x, r.top() + 25, w, 15), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(sub).elidedText(h.kind + QStringLiteral(" · ") + sectionLabel(h.section), Qt::ElideRight, w));
+        p->drawText(
+            QRect(x, r.top() + 25, w, 15), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(sub).elidedText(h.kind + QStringLiteral(" · ") + sectionLabel(h.section), Qt::ElideRight, w));
         p->restore();
     }
 

@@ -91,10 +91,13 @@ protected:
             return;
         e->acceptProposedAction();
         // The grid rebuilds its cells; finish with this event first.
-        QMetaObject::invokeMethod(m_grid, [g = QPointer<DashGrid>(m_grid), key, x = m_x, y = m_y] {
-            if (g)
-                g->dropAt(key, x, y);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_grid,
+            [g = QPointer<DashGrid>(m_grid), key, x = m_x, y = m_y] {
+                if (g)
+                    g->dropAt(key, x, y);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -167,16 +170,20 @@ void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &bloc
             row->addWidget(l);
         };
         if (!narrowWindow) {
-            btn(QStringLiteral("chevron_left_rounded"), QStringLiteral("Narrower"),
+            btn(
+                QStringLiteral("chevron_left_rounded"), QStringLiteral("Narrower"),
                 [grid, key] { grid->resizeBlock(key, -1, 0); }, block.w > 1);
             size(QString::number(block.w) + QLatin1Char('w'));
-            btn(QStringLiteral("chevron_right_rounded"), QStringLiteral("Wider"),
+            btn(
+                QStringLiteral("chevron_right_rounded"), QStringLiteral("Wider"),
                 [grid, key] { grid->resizeBlock(key, 1, 0); }, block.w < 4);
             row->addSpacing(6);
-            btn(QStringLiteral("expand_less_rounded"), QStringLiteral("Shorter"),
+            btn(
+                QStringLiteral("expand_less_rounded"), QStringLiteral("Shorter"),
                 [grid, key] { grid->resizeBlock(key, 0, -1); }, block.h > 1);
             size(QString::number(block.h) + QLatin1Char('h'));
-            btn(QStringLiteral("expand_more_rounded"), QStringLiteral("Taller"),
+            btn(
+                QStringLiteral("expand_more_rounded"), QStringLiteral("Taller"),
                 [grid, key] { grid->resizeBlock(key, 0, 1); }, block.h < 4);
             row->addSpacing(6);
         }
@@ -240,8 +247,8 @@ void DashCard::mousePressEvent(QMouseEvent *e)
 
 void DashCard::mouseMoveEvent(QMouseEvent *e)
 {
-    if (m_editing && (e->buttons() & Qt::LeftButton)
-        && (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+    if (m_editing && (e->buttons() & Qt::LeftButton) &&
+        (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
         startDrag();
     QWidget::mouseMoveEvent(e);
 }
@@ -307,10 +314,13 @@ void DashCard::dropEvent(QDropEvent *e)
             y = b.y;
         }
     }
-    QMetaObject::invokeMethod(m_grid, [g = QPointer<DashGrid>(m_grid), key, x, y] {
-        if (g)
-            g->dropAt(key, x, y);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_grid,
+        [g = QPointer<DashGrid>(m_grid), key, x, y] {
+            if (g)
+                g->dropAt(key, x, y);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- grid ----
@@ -468,7 +478,8 @@ void DashGrid::rebuildTray()
                                 .arg(cssColor(Vexo::panel), cssColor(Vexo::text), cssColor(Vexo::line)));
         const QString key = b.id;
         connect(chip, &QPushButton::clicked, this, [this, key] {
-            QMetaObject::invokeMethod(this, [this, key] { showBlock(key); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, key] { showBlock(key); }, Qt::QueuedConnection);
         });
         flow->addWidget(chip);
     }

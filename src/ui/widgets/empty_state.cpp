@@ -102,8 +102,8 @@ private:
 
 } // namespace
 
-VEmptyState::VEmptyState(const QString &text, const QString &icon, const QString &action,
-                         std::function<void()> onTap, QWidget *parent)
+VEmptyState::VEmptyState(const QString &text, const QString &icon, const QString &action, std::function<void()> onTap,
+                         QWidget *parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -124,7 +124,8 @@ VEmptyState::VEmptyState(const QString &text, const QString &icon, const QString
         col->addWidget(m_actionGap);
         m_action = new QPushButton(action, m_content);
         setButtonKind(m_action, ButtonKind::text);
-        m_action->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 10px; font-size: 12px; min-height: 30px; }"));
+        m_action->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 0px 10px; font-size: 12px; min-height: 30px; }"));
         m_action->setCursor(Qt::PointingHandCursor);
         if (onTap)
             connect(m_action, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });

@@ -14,8 +14,8 @@ class VIcon;
 class VEmptyState : public QWidget {
     Q_OBJECT
 public:
-    VEmptyState(const QString &text, const QString &icon, const QString &action = {},
-                std::function<void()> onTap = {}, QWidget *parent = nullptr);
+    VEmptyState(const QString &text, const QString &icon, const QString &action = {}, std::function<void()> onTap = {},
+                QWidget *parent = nullptr);
 
     static constexpr int kIconMinHeight = 118;
     static constexpr int kActionMinHeight = 62;

@@ -23,10 +23,10 @@ namespace vexo {
 class TodoTile;
 
 struct TodoListOptions {
-    QColor accent;                    // invalid: the palette's purpleHi
-    QMap<qint64, QString> buildTags;  // build id → tag text
-    QList<QWidget *> footer;          // taken over by the list
-    QMap<qint64, Project> projects;   // for project tags
+    QColor accent;                   // invalid: the palette's purpleHi
+    QMap<qint64, QString> buildTags; // build id → tag text
+    QList<QWidget *> footer;         // taken over by the list
+    QMap<qint64, Project> projects;  // for project tags
     bool showTags = false;
 };
 

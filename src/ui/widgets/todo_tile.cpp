@@ -140,8 +140,14 @@ double TodoTile::popAt(double v)
     c.setPeriod(0.4);
     return c.valueForProgress(clamp01(v / 0.25));
 }
-double TodoTile::strikeAt(double v) { return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(clamp01((v - 0.10) / 0.35)); }
-double TodoTile::collapseAt(double v) { return QEasingCurve(QEasingCurve::InCubic).valueForProgress(clamp01((v - 0.70) / 0.30)); }
+double TodoTile::strikeAt(double v)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(clamp01((v - 0.10) / 0.35));
+}
+double TodoTile::collapseAt(double v)
+{
+    return QEasingCurve(QEasingCurve::InCubic).valueForProgress(clamp01((v - 0.70) / 0.30));
+}
 double TodoTile::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
 
 TodoTile::Layout TodoTile::layoutFor(int width) const
@@ -276,7 +282,8 @@ void TodoTile::paintEvent(QPaintEvent *)
         if (ticked()) {
             p.setFont(iconFont(15));
             p.setPen(Qt::white);
-            p.drawText(QRectF(-kCheck / 2.0, -kCheck / 2.0, kCheck, kCheck), Qt::AlignCenter, glyphText(QStringLiteral("check")));
+            p.drawText(QRectF(-kCheck / 2.0, -kCheck / 2.0, kCheck, kCheck), Qt::AlignCenter,
+                       glyphText(QStringLiteral("check")));
         }
         p.restore();
     }
@@ -365,7 +372,8 @@ void TodoTile::paintConfetti(QPainter &p, const QSizeF &size, double progress, i
     for (int i = 0; i < 22; ++i) {
         const double a = rng.generateDouble() * 2 * M_PI;
         const double d = 26 + rng.generateDouble() * 46;
-        const QPointF c = origin + QPointF(std::cos(a) * d * progress, std::sin(a) * d * progress + 42 * progress * progress);
+        const QPointF c =
+            origin + QPointF(std::cos(a) * d * progress, std::sin(a) * d * progress + 42 * progress * progress);
         QColor col = i % 5 == 0 ? color : palette[i % 5];
         col.setAlphaF(alpha);
         const double s = 2.2 + rng.generateDouble() * 2.6;

@@ -31,8 +31,8 @@ public:
     QColor accent() const { return m_accent; }
 
     std::function<QCoro::Task<>()> onComplete; // after the animation
-    std::function<void()> onTap;              // anywhere but the check circle
-    std::function<void()> onUndo;             // check circle of a row shown as done
+    std::function<void()> onTap;               // anywhere but the check circle
+    std::function<void()> onUndo;              // check circle of a row shown as done
 
     bool isCompleting() const { return m_completing; }
     bool shownAsDone() const { return m_todo.completedAt.has_value() && !m_completing; }

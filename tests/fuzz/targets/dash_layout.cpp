@@ -2,8 +2,8 @@
 // four-column grid and edited as the grid does. Whatever is stored, every default block appears
 // once, the visible ones lie inside the columns without overlapping, and a settled layout
 // writes back as itself.
-#include "fuzz_input.h"
 #include "ui/dashboard/dash_layout.h"
+#include "fuzz_input.h"
 
 #include <QSet>
 

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = storedText(data, size);
     const QStringList list = EventItem::_decodeList(text);
-    const QStringList again =
-        EventItem::_decodeList(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)));
+    const QStringList again = EventItem::_decodeList(
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)));
     FUZZ_CHECK(again == list, text);
     return 0;
 }

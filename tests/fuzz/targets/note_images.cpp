@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fixedNow();
     const QString text = storedText(data, size);
-    const Row row = storedRow({QStringLiteral("images"), QStringLiteral("text"), QStringLiteral("updatedAt"),
-                               QStringLiteral("pinned")},
-                              text, {{QStringLiteral("text"), QStringLiteral("Title\nbody")}});
+    const Row row = storedRow(
+        {QStringLiteral("images"), QStringLiteral("text"), QStringLiteral("updatedAt"), QStringLiteral("pinned")}, text,
+        {{QStringLiteral("text"), QStringLiteral("Title\nbody")}});
     Note n;
     try {
         n = Note::fromRow(row);

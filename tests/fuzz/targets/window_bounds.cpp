@@ -1,7 +1,7 @@
 // The stored main-window rectangle ({"l":…,"t":…,"w":…,"h":…}): bounds that read have a size
 // and write back as the same bounds.
-#include "fuzz_input.h"
 #include "ui/window_bounds.h"
+#include "fuzz_input.h"
 
 #include <cmath>
 
