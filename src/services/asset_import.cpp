@@ -57,16 +57,20 @@ QString assetCandidateName(qint64 ms, const QString &fileName, int counter)
 
 QString copyIntoFolder(const QString &folder, const QString &source)
 {
+    return copyIntoFolder(folder, source, Clock::current().toMSecsSinceEpoch());
+}
+
+QString copyIntoFolder(const QString &folder, const QString &source, qint64 stamp)
+{
     QFile in(source);
     const QFileInfo info(source);
     if (!info.isFile())
         throw AssetCopyError("no such file: " + source.toStdString());
     if (!in.open(QIODevice::ReadOnly))
         throw AssetCopyError("cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
-    const qint64 ms = Clock::current().toMSecsSinceEpoch();
     const QString name = info.fileName();
     return writeFresh(
-        folder, [&](int n) { return assetCandidateName(ms, name, n); },
+        folder, [&](int n) { return assetCandidateName(stamp, name, n); },
         [&](QFile &out) {
             in.seek(0);
             char buf[65536];

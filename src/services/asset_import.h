@@ -20,6 +20,8 @@ QString assetCandidateName(qint64 ms, const QString &fileName, int counter);
 // Copies `source` into `folder` under the first free stamped name and returns the copy's full
 // path. Throws AssetCopyError when the source is missing or the copy fails.
 QString copyIntoFolder(const QString &folder, const QString &source);
+// The same, named by a stamp of the caller's choosing in place of the milliseconds.
+QString copyIntoFolder(const QString &folder, const QString &source, qint64 stamp);
 // Writes `bytes` into `folder` as "<prefix><ms><suffix>" (with "_<n>" before the suffix when
 // taken) and returns the full path. Throws AssetCopyError on failure.
 QString writeIntoFolder(const QString &folder, const QString &prefix, const QString &suffix, const QByteArray &bytes);

@@ -1,0 +1,81 @@
+// The SQL of backup and sync: writing the export document from the tables, replacing tables
+// from a document, and merging another installation's document record by record. Everything
+// here runs on the store's worker (inside AppDb::run); the services above decode, encode files
+// and advance the counters.
+#pragma once
+
+#include "core/sqlite.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vexo::sync_ops {
+
+// A document refused as a whole; message() is the text for the user. A SqlError so that it
+// keeps its type through the store's futures.
+class DocumentError : public SqlError {
+public:
+    using SqlError::SqlError;
+    void raise() const override { throw *this; }
+    DocumentError *clone() const override { return new DocumentError(*this); }
+};
+
+QString notAnExportFileMessage(); // replacing import: no "tables" object
+QString notAnExportMessage();     // merge: no "tables" object
+QString newerVersionMessage();    // replacing import: a row has a column this database lacks
+
+// Answers whether a settings key is handled apart (left out of an export, or kept with this
+// device's value by an import or a merge).
+using KeyFilter = std::function<bool(const QString &key)>;
+
+// ---- export ----
+
+// The export document of the whole database as compact UTF-8 JSON: "app", "exportedAt", then
+// "tables" with every table in the order the database lists them, each an array of row
+// objects. Settings rows whose key `omitSetting` accepts are left out. Integers are written
+// exactly; `rowCount` (optional) receives the number of rows written.
+QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
+                          qint64 *rowCount = nullptr);
+
+// ---- replacing import ----
+
+// Replaces every local table that `tables` names (sync_guard excepted) with the document's
+// rows and returns the number of rows inserted. One transaction with a sync_guard row, so the
+// rows keep their uid and updatedAt and deletions leave no tombstones; on any failure nothing
+// changes and sync_guard is empty. A row that cannot be inserted (a constraint) is skipped.
+// Settings for which `keepLocal` answers true keep this device's row, or its absence.
+// Throws DocumentError before writing when a table is not an array of objects
+// (notAnExportFileMessage) or a row has a column the local table lacks (newerVersionMessage).
+int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+
+// ---- merge ----
+
+struct MergeCounts {
+    int changes = 0;   // rows deleted by tombstones, inserted, updated; settings written
+    int newerRows = 0; // rows skipped because they carry a column this database lacks
+};
+
+// Folds another installation's tables into this database by `uid` and `updatedAt` (see
+// SyncMerge in services/sync_merge.h for the rules). One transaction with a sync_guard row: a
+// row that cannot be written is skipped, any other failure rolls everything back and leaves
+// sync_guard empty. Settings for which `keepLocal` answers true are never written.
+MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+
+// The merge's constant tables.
+const QStringList &parentTables(); // merged first, in this order
+struct Link {
+    QString table;
+    QString column;
+    QString parent;
+    bool nullable; // cleared when the parent cannot be found; otherwise the row is skipped
+};
+const QList<Link> &foreignKeyMap(); // the 16 links between synced tables
+// Id columns outside the link map that still point at rows of another synced table; they are
+// translated the same way (required). An attachment's owner depends on its entityType and is
+// handled apart: ownerTableOf gives the table, or an empty text for an unknown type.
+const QList<Link> &extraLinks();
+QString ownerTableOf(const QString &entityType);
+
+} // namespace vexo::sync_ops

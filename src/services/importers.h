@@ -1,0 +1,54 @@
+// Importers of notes and to-dos from other tools, and the copy of a picked inventory photo.
+// Imported records are always added; nothing is matched or replaced.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+// One data line of a CSV file: cells by trimmed header name, with the headers of the first
+// line in their order (of two equal headers the later one's cell wins).
+struct CsvRow {
+    QStringList headers;
+    QHash<QString, QString> cells;
+    QString cell(const QString &header) const { return cells.value(header); }
+};
+
+class Importers {
+public:
+    // One note per .md, .markdown or .txt file (any case) below `folder`, recursively; files and
+    // folders whose name begins with "." below `folder`, unreadable files and blank files are
+    // skipped. The note is the file's text, headed by the file name unless its first line is a
+    // "#" heading or already the name. Returns the number of notes made (0 for a missing folder).
+    static QCoro::Task<int> notesFromMarkdownFolder(QString folder);
+    // Notes from the columns "name"/"title" and "body"/"content"/"text"/"notes"; 0 when neither
+    // is found.
+    static QCoro::Task<int> notesFromCsv(QString text);
+    // To-dos from the columns "name"/"task"/"title" (required), "done"/"complete"/"status" and
+    // "due"/"date"/"deadline"; 0 when no title column is found.
+    static QCoro::Task<int> todosFromCsv(QString text);
+
+    // Lenient CSV: quoted cells may hold commas, line breaks and "" for one quote; blank lines
+    // are ignored. An empty list for a text without lines.
+    static QList<CsvRow> parseCsv(const QString &text);
+    static QStringList splitCsvLine(const QString &line);
+    // The header of the first row for the first candidate equal to a header (ignoring case),
+    // else for the first candidate a header contains; none when nothing matches.
+    static std::optional<QString> _pick(const CsvRow &row, const QStringList &candidates);
+};
+
+class InventoryImporter {
+public:
+    // Copies the picked photo into the inventory folder as "<µs since the epoch>_<file name>"
+    // (a counter is added when that name is taken; nothing is overwritten) and returns the
+    // copy's full path, or "" when the file does not exist or the copy fails.
+    static QString importImage(const QString &path);
+    static QString imagesDir(); // created when missing
+};
+
+} // namespace vexo

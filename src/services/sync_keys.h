@@ -1,0 +1,34 @@
+// The settings that export, import and merge treat apart from the rest: what stays on this
+// device and what never leaves it. Each list is spelled here once.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vexo::sync_keys {
+
+// The 20 settings of this device that a sync import and the merge never take from another
+// device: sync, backup, window, layout, theme, the runner's tool path, the game-scan folders and
+// the folder-sync device id. A JSON file import replaces them.
+const QStringList &syncLocalKeys();
+
+// Secrets: never written into an export, never written by an import or a merge. This device's
+// rows (where one still exists) are kept through every import.
+const QStringList &secretKeys();                   // stt_key, steamgriddb_key, tmdb_key, sync_code, …
+inline constexpr char kSecretPrefix[] = "ai_key_"; // one key per assistant provider
+bool isSecretKey(const QString &key);
+
+// Addresses of services this device talks to, and the shared folder and identity of folder sync:
+// places and identities of this device, kept through every import (the JSON file's too) and
+// every merge.
+const QStringList &deviceAddressKeys(); // ai_base_ollama, ai_base_anthropic, ai_base_openai, stt_base
+const QStringList &folderSyncKeys();    // folder_sync_dir, folder_sync_auto, folder_sync_device
+
+// Kept with this device's value (or absence) by every import, the JSON file import included.
+bool keptByEveryImport(const QString &key);
+// Kept by a sync import (importSynced): the above and syncLocalKeys.
+bool keptBySyncImport(const QString &key);
+// Never taken from the other side by the merge: the sync import's keys and data_rev.
+bool keptByMerge(const QString &key);
+
+} // namespace vexo::sync_keys

@@ -1,0 +1,48 @@
+// Merging another installation's export document (see services/backup.h) into this database
+// without losing work on either side:
+// - records are matched by their global identity `uid`; a row missing here is inserted (with a
+//   new local id, keeping the other side's uid and updatedAt), a row present here is replaced
+//   only when the incoming `updatedAt` sorts strictly after the local one, so with equal times
+//   each side keeps its own;
+// - the other side's tombstones come first: a local row changed before the deletion is deleted,
+//   one changed at or after it survives; a row deleted here after its last change elsewhere is
+//   not brought back;
+// - the parent tables merge first, in the order sync_ops::parentTables gives; the integer links
+//   of sync_ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
+//   through the parent's uid to the local id; an unresolved nullable link is cleared, a row with
+//   another unresolved link is not merged;
+// - settings follow the later updatedAt, except data_rev and the keys sync_keys::keptByMerge
+//   keeps; secrets are never written;
+// - a row carrying a column this database lacks (a newer version's) is skipped and counted.
+// One transaction on the store's worker with a sync_guard row: a row that cannot be written is
+// skipped, any other failure rolls everything back. Advances only AppDb::changed.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+struct MergeResult {
+    int changes = 0;   // rows deleted by tombstones, inserted and updated; settings written
+    int newerRows = 0; // rows skipped because they come from a newer version
+    // For the sync message: "" when nothing was skipped, else a sentence counting the rows.
+    QString newerNote() const;
+};
+
+class SyncMerge {
+public:
+    // `document` is the decoded export document. Throws "Not a VeXo Portal export." (a
+    // sync_ops::DocumentError) when it has no "tables" object, before anything is written;
+    // database failures outside the per-row writes are passed on.
+    static QCoro::Task<MergeResult> mergeDataset(QJsonObject document);
+    // Decodes the text off the UI thread (throwing the decoder's error), then merges it.
+    static QCoro::Task<MergeResult> mergeText(QByteArray text);
+
+private:
+    static QCoro::Task<MergeResult> mergeTables(QJsonObject tables);
+};
+
+} // namespace vexo

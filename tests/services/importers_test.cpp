@@ -1,0 +1,148 @@
+#include "services/importers.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class ImportersTest : public StoreTest {
+protected:
+    QList<Todo> allTodos()
+    {
+        return sql([](Sql &s) {
+            QList<Todo> out;
+            for (const Row &r : s.query(QStringLiteral("SELECT * FROM todos ORDER BY id")))
+                out << Todo::fromRow(r);
+            return out;
+        });
+    }
+    QStringList noteTexts()
+    {
+        return sql([](Sql &s) {
+            QStringList out;
+            for (const Row &r : s.query(QStringLiteral("SELECT text FROM notes ORDER BY text")))
+                out << r.text(u"text");
+            return out;
+        });
+    }
+};
+
+TEST(CsvTest, QuotedCellsKeepQuotesCommasAndLineBreaks)
+{
+    const QList<CsvRow> rows = Importers::parseCsv(
+        QStringLiteral("Title,Body\r\n\"Say \"\"hi\"\"\",\"one, two\nthree\"\r\n\r\nplain , short\n"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].cell(QStringLiteral("Title")), QStringLiteral("Say \"hi\""));
+    EXPECT_EQ(rows[0].cell(QStringLiteral("Body")), QStringLiteral("one, two\nthree"));
+    EXPECT_EQ(rows[1].cell(QStringLiteral("Title")), QStringLiteral("plain"));
+    EXPECT_EQ(rows[1].cell(QStringLiteral("Body")), QStringLiteral("short"));
+    EXPECT_EQ(Importers::splitCsvLine(QStringLiteral("a,,\"b,c\",")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b,c"), QString()}));
+    EXPECT_TRUE(Importers::parseCsv(QString()).isEmpty());
+}
+
+TEST(CsvTest, ColumnsAreFoundByExactNameFirstThenByContainment)
+{
+    struct Case {
+        QString header;
+        QStringList candidates;
+        std::optional<QString> picked;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Task Name,Status,Due Date"),
+         {QStringLiteral("name"), QStringLiteral("task")},
+         QStringLiteral("Task Name")},
+        {QStringLiteral("Task Name,Name"), {QStringLiteral("name"), QStringLiteral("task")}, QStringLiteral("Name")},
+        {QStringLiteral("Task Name,Status,Due Date"),
+         {QStringLiteral("due"), QStringLiteral("date")},
+         QStringLiteral("Due Date")},
+        {QStringLiteral("Task Name,Status"),
+         {QStringLiteral("done"), QStringLiteral("status")},
+         QStringLiteral("Status")},
+        {QStringLiteral("A,B"), {QStringLiteral("title")}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QList<CsvRow> rows = Importers::parseCsv(c.header + QStringLiteral("\nx,y,z"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(Importers::_pick(rows.first(), c.candidates), c.picked) << c.header.toStdString();
+    }
+}
+
+TEST_F(ImportersTest, TodosFromCsvReadDoneAndDueCells)
+{
+    fixClock(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    const QString csv = QStringLiteral("Task Name,Status,Due Date\n"
+                                       "Pay rent,Completed,2026-03-05\n"
+                                       "Call Bob,In progress,2026-03-05 14:30\n"
+                                       ",Completed,\n"
+                                       "Old style,,03/05/2026\n");
+    EXPECT_EQ(blockOn(Importers::todosFromCsv(csv)), 3);
+    const QList<Todo> todos = allTodos();
+    ASSERT_EQ(todos.size(), 3);
+    EXPECT_EQ(todos[0].title, QStringLiteral("Pay rent"));
+    EXPECT_TRUE(todos[0].completedAt.has_value());
+    EXPECT_EQ(todos[0].dueAt, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    EXPECT_FALSE(todos[1].completedAt.has_value());
+    EXPECT_EQ(todos[1].dueAt, QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+    EXPECT_EQ(todos[1].boardCol, QStringLiteral("backlog"));
+    EXPECT_FALSE(todos[2].dueAt.has_value());
+    EXPECT_EQ(blockOn(Importers::todosFromCsv(QStringLiteral("Title,Status\n"))), 0);
+    EXPECT_EQ(blockOn(Importers::todosFromCsv(QStringLiteral("Foo,Bar\na,b\n"))), 0);
+}
+
+TEST_F(ImportersTest, NotesFromCsvJoinTitleAndBody)
+{
+    const QString csv = QStringLiteral("Name,Content\nShopping,\"milk, eggs\"\n,only body\nonly title,\n,\n");
+    EXPECT_EQ(blockOn(Importers::notesFromCsv(csv)), 3);
+    EXPECT_EQ(noteTexts(), (QStringList{QStringLiteral("Shopping\nmilk, eggs"), QStringLiteral("only body"),
+                                        QStringLiteral("only title")}));
+    EXPECT_EQ(blockOn(Importers::notesFromCsv(QStringLiteral("Name,Content\n"))), 0);
+    EXPECT_EQ(blockOn(Importers::notesFromCsv(QStringLiteral("A,B\nx,y\n"))), 0);
+}
+
+TEST_F(ImportersTest, MarkdownFolderMakesOneNotePerFile)
+{
+    // The picked folder itself sits inside a dot-folder: that does not count against it.
+    const QString root = QDir(m_tmp->path()).filePath(QStringLiteral(".vaults/notes"));
+    writeFile(root + QStringLiteral("/Groceries.md"), "groceries\nMilk\n");
+    writeFile(root + QStringLiteral("/sub/Errands.MD"), "  Milk\nBread\n");
+    writeFile(root + QStringLiteral("/Heading.markdown"), "# Big title\ntext");
+    writeFile(root + QStringLiteral("/blank.txt"), " \n\t\n");
+    writeFile(root + QStringLiteral("/.hidden.md"), "secret");
+    writeFile(root + QStringLiteral("/.obsidian/config.md"), "tool");
+    writeFile(root + QStringLiteral("/picture.png"), "png");
+    EXPECT_EQ(blockOn(Importers::notesFromMarkdownFolder(root)), 3);
+    EXPECT_EQ(noteTexts(), (QStringList{QStringLiteral("# Big title\ntext"), QStringLiteral("Errands\nMilk\nBread"),
+                                        QStringLiteral("groceries\nMilk")}));
+    EXPECT_EQ(blockOn(Importers::notesFromMarkdownFolder(root + QStringLiteral("/missing"))), 0);
+}
+
+TEST_F(ImportersTest, InventoryPhotosKeepTheirNameAndNeverOverwrite)
+{
+    fixClock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    const qint64 micros = QDateTime(QDate(2026, 3, 5), QTime(10, 0)).toMSecsSinceEpoch() * 1000;
+    const QString picked = QDir(m_tmp->path()).filePath(QStringLiteral("pick/photo.jpg"));
+    writeFile(picked, "jpeg");
+    const QString dir = InventoryImporter::imagesDir();
+    const QString first = InventoryImporter::importImage(picked);
+    const QString second = InventoryImporter::importImage(picked);
+    EXPECT_EQ(first, QDir(dir).filePath(QStringLiteral("%1_photo.jpg").arg(micros)));
+    EXPECT_EQ(second, QDir(dir).filePath(QStringLiteral("%1_1_photo.jpg").arg(micros)));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(InventoryImporter::importImage(picked + QStringLiteral(".missing")), QString());
+}
