@@ -272,3 +272,29 @@ TEST_F(SyncMergeTest, AFailureRollsBackTheWholeMerge)
     EXPECT_EQ(count(QStringLiteral("projects")), projects);
     EXPECT_EQ(count(QStringLiteral("sync_guard")), 0);
 }
+
+TEST_F(SyncMergeTest, AFullDiskFailsTheWholeMergeOrImportInsteadOfSkippingRows)
+{
+    QJsonArray todos;
+    for (int i = 0; i < 2000; ++i)
+        todos.append(rowObj({{"uid", QStringLiteral("t%1").arg(i)}, {"title", QString(200, QLatin1Char('x'))}}));
+    const QJsonObject tables{{QStringLiteral("todos"), todos}};
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('mine')")); });
+    for (int op = 0; op < 2; ++op) {
+        // Room for a few more pages only, on this connection.
+        sql([](Sql &s) {
+            const qint64 pages = s.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+            s.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 4));
+        });
+        try {
+            if (op == 0)
+                blockOn(SyncMerge::mergeDataset(document(tables)));
+            else
+                blockOn(BackupService::importString(text(tables)));
+            ADD_FAILURE() << "operation " << op << " reported success";
+        } catch (const std::exception &) {
+        }
+        EXPECT_EQ(count(QStringLiteral("todos")), 1) << op;
+        EXPECT_EQ(count(QStringLiteral("sync_guard")), 0) << op;
+    }
+}
