@@ -346,8 +346,10 @@ struct TableInfo {
     sqlite3_stmt *statement(Sql &sql, char op, const QVarLengthArray<int, 48> &which)
     {
         std::string key(1, op);
-        for (int c : which)
-            key.push_back(char(c + 1));
+        for (int c : which) {
+            key.push_back(char(c & 0xff));
+            key.push_back(char(c >> 8));
+        }
         auto it = stmts.find(key);
         if (it != stmts.end())
             return it->second.get();
