@@ -346,7 +346,8 @@ std::optional<QString> GCalService::decodeBody(const QByteArray &body, const QBy
     auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.constData());
     if (!encoding || *encoding == QStringConverter::System)
         encoding = QStringConverter::Latin1;
-    QStringDecoder decoder(*encoding);
+    QStringDecoder decoder(*encoding,
+                           QStringConverter::Flag::Stateless); // a cut-off sequence at the end is an error too
     QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;
