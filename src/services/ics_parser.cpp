@@ -344,8 +344,8 @@ void expandRule(const Moment &start, const Rule &r, qint64 fromMs, qint64 toMs, 
             // The cursor moves to the window's end, where nothing more can fall inside it.
             return;
         }
-        if (jd > lastJd)
-            return;
+        if ((byDay ? jd - floorMod(jd, 7) : jd) > lastJd)
+            return; // the next step would stop: past the window (with BYDAY, from its Monday on)
         cur = zone.atWall(jd, ms);
         if (full())
             break;
@@ -366,19 +366,41 @@ int slotOf(QStringView name)
     return -1;
 }
 
-// What one parse shares between its events.
+// What one parse shares between its events. Occurrences are gathered compactly first and made
+// into EventItems at the end, in one allocation of the right size: a large feed has hundreds of
+// thousands, and growing a list of full records step by step copies all of them several times.
 struct Context {
     Context(const QDateTime &from, const QDateTime &to) : fromMs(from.toMSecsSinceEpoch()), toMs(to.toMSecsSinceEpoch())
     {
         blank.external = true;
     }
+    struct Occurrence {
+        qsizetype event; // index into `events`
+        QDateTime start;
+        std::optional<QDateTime> end;
+    };
+
+    void finish(QList<EventItem> &out)
+    {
+        out.reserve(out.size() + qsizetype(occurrences.size()));
+        for (Occurrence &o : occurrences) {
+            EventItem &item = out.emplaceBack(events[o.event]);
+            item.startAt = std::move(o.start);
+            item.endAt = std::move(o.end);
+        }
+        occurrences.clear();
+        events.clear();
+    }
+
     WallClock zone;
     qint64 fromMs;
     qint64 toMs;
-    EventItem blank; // copied for each occurrence, so the clock is read once per parse
+    EventItem blank; // copied for each event, so the clock is read once per parse
+    std::vector<EventItem> events;
+    std::vector<Occurrence> occurrences;
 };
 
-void emitEvent(const Fields &f, Context &cx, QList<EventItem> &out)
+void emitEvent(const Fields &f, Context &cx)
 {
     if (!f[DtStart])
         return;
@@ -389,7 +411,8 @@ void emitEvent(const Fields &f, Context &cx, QList<EventItem> &out)
     const auto endParts = f[DtEnd] ? parseParts(*f[DtEnd]) : std::nullopt;
     const std::optional<Moment> end = endParts ? std::optional(momentOf(*endParts, cx.zone)) : std::nullopt;
 
-    EventItem proto = cx.blank;
+    const qsizetype index = qsizetype(cx.events.size());
+    EventItem &proto = cx.events.emplace_back(cx.blank);
     proto.title = f[Summary] ? IcsParser::_unescape(*f[Summary]) : QStringLiteral("(no title)");
     proto.location = f[Location] ? IcsParser::_unescape(*f[Location]) : QString();
     proto.externalId = f[Uid].value_or(QString());
@@ -415,19 +438,18 @@ void emitEvent(const Fields &f, Context &cx, QList<EventItem> &out)
             if (e->epoch - t.epoch < 60'000 || (a.m == b.m && a.d == b.d))
                 e.reset();
         }
-        EventItem item = proto;
-        item.startAt = cx.zone.dateTime(t);
-        if (e)
-            item.endAt = cx.zone.dateTime(*e);
-        out.append(std::move(item));
+        cx.occurrences.push_back({index, cx.zone.dateTime(t), e ? std::optional(cx.zone.dateTime(*e)) : std::nullopt});
     };
 
+    const std::size_t before = cx.occurrences.size();
     if (!f[RRule]) {
         if (cx.fromMs <= start.epoch && start.epoch < cx.toMs)
             occurrence(start);
-        return;
+    } else {
+        expandRule(start, parseRule(*f[RRule], cx.zone), cx.fromMs, cx.toMs, cx.zone, occurrence);
     }
-    expandRule(start, parseRule(*f[RRule], cx.zone), cx.fromMs, cx.toMs, cx.zone, occurrence);
+    if (cx.occurrences.size() == before)
+        cx.events.pop_back(); // nothing of it falls in the window
 }
 
 // Calls f with each logical line of the text: breaks of any kind, empty lines dropped, a line
@@ -490,7 +512,7 @@ QList<EventItem> IcsParser::parseIcs(const QString &text, const QDateTime &from,
             open = true;
         } else if (line == u"END:VEVENT") {
             if (open)
-                emitEvent(fields, cx, out);
+                emitEvent(fields, cx);
             open = false;
         } else if (open) {
             const qsizetype colon = line.indexOf(u':');
@@ -510,6 +532,7 @@ QList<EventItem> IcsParser::parseIcs(const QString &text, const QDateTime &from,
                 fields[slot] = line.mid(colon + 1).toString();
         }
     });
+    cx.finish(out);
     return out;
 }
 
@@ -522,7 +545,8 @@ void IcsParser::_emit(const Properties &properties, const QDateTime &from, const
             fields[i] = *it;
     }
     Context cx(from, to);
-    emitEvent(fields, cx, out);
+    emitEvent(fields, cx);
+    cx.finish(out);
 }
 
 QList<QDateTime> IcsParser::_expand(const QDateTime &start, const QString &rule, const QDateTime &from,
