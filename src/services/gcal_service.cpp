@@ -51,7 +51,10 @@ QCoro::Task<std::optional<Fetched>> fetch(QUrl url)
     QNetworkReply *r = reply.get();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(r, &QNetworkReply::redirected, r, [r](const QUrl &target) {
-        if (GCalService::isAllowedAddress(r->url().resolved(target)))
+        // Never from https down to plain http, not even to this machine.
+        const QUrl next = r->url().resolved(target);
+        if (GCalService::isAllowedAddress(next) &&
+            (next.scheme() == QLatin1String("https") || r->url().scheme() == QLatin1String("http")))
             Q_EMIT r->redirectAllowed();
         else
             r->abort();
@@ -82,12 +85,14 @@ struct Parsed {
     QString entry; // the cache entry's JSON text
 };
 
-// Off the interface thread: a large feed takes a noticeable time to read and expand.
-std::optional<Parsed> parseFeed(const QString &text, const QDateTime &from, const QDateTime &to)
+// Off the interface thread: a large feed takes a noticeable time to decode, read and expand. None
+// when the body does not decode or is not a calendar.
+std::optional<Parsed> parseFeed(const Fetched &got, const QDateTime &from, const QDateTime &to)
 {
-    if (!IcsParser::looksLikeCalendar(text))
+    const std::optional<QString> text = GCalService::decodeBody(got.body, got.contentType);
+    if (!text || !IcsParser::looksLikeCalendar(*text))
         return std::nullopt;
-    const QList<EventItem> events = IcsParser::parseIcs(text, from, to);
+    const QList<EventItem> events = IcsParser::parseIcs(*text, from, to);
     return Parsed{events.size(), gcalEntryText(events)};
 }
 
@@ -244,15 +249,14 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
         if (typed.isEmpty())
             continue; // neither fetched nor failed; its cache stays
         const std::optional<Fetched> got = co_await fetch(QUrl(fetchAddress(typed)));
-        const std::optional<QString> text = got ? decodeBody(got->body, got->contentType) : std::nullopt;
-        if (!text) {
+        if (!got) {
             ++failed;
             continue;
         }
-        auto job = QtConcurrent::run(parseFeed, *text, from, to);
+        auto job = QtConcurrent::run(parseFeed, *got, from, to);
         const std::optional<Parsed> parsed = co_await job;
         if (!parsed) {
-            ++failed; // a page that is not a calendar: the feed's events stay as they were
+            ++failed; // bad text or a page that is not a calendar: the feed's events stay as they were
             continue;
         }
         fresh.insert(feed.id, parsed->entry);

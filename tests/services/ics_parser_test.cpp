@@ -56,6 +56,11 @@ TEST_F(Ics, WeeklyByDaySkipsDaysBeforeAWednesdayStart)
     for (const QDateTime &t : got)
         EXPECT_EQ(t.time(), QTime(18, 30)) << t.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(got.last().toString(Qt::ISODate), QStringLiteral("2027-05-31T18:30:00"));
+    // A Friday start reaches that last Monday too.
+    EXPECT_EQ(starts(QStringLiteral("DTSTART:20260306T183000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n"))
+                  .last()
+                  .toString(Qt::ISODate),
+              QStringLiteral("2027-05-31T18:30:00"));
 }
 
 TEST_F(Ics, DailyKeepsItsHourAcrossDaylightSaving)
