@@ -16,6 +16,7 @@ public:
         int status = 200;
         QByteArray contentType = "text/plain";
         QByteArray body;
+        QByteArray extraHeaders; // further "Name: value\r\n" lines, such as a redirect's Location
     };
     struct Request {
         QByteArray target;                     // path and query as sent
@@ -68,8 +69,8 @@ private:
         m_requests << req;
         const Answer a = m_answers.value(req.target.split('?').first(), Answer{404, "text/plain", "not found"});
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
-                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                         a.body;
+                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n" + a.extraHeaders +
+                         "Connection: close\r\n\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();
         m_buffers.remove(s);

@@ -1,0 +1,291 @@
+// The iCalendar reader, in a fixed zone with a daylight-saving change (29 March 2026).
+#include "core/local_zone.h"
+#include "services/gcal_service.h"
+
+#include <gtest/gtest.h>
+
+// Moments in failure messages as text rather than bytes.
+static void PrintTo(const QDateTime &t, std::ostream *os) { *os << t.toString(Qt::ISODate).toStdString(); }
+
+using namespace vexo;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s));
+}
+
+class Ics : public ::testing::Test {
+protected:
+    // The refresh window of March 2026.
+    QDateTime from() const { return at(2026, 2, 1); }
+    QDateTime to() const { return at(2027, 6, 1); }
+
+    QList<EventItem> parse(const QString &eventLines) const
+    {
+        return GCalService::parseIcs(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n") + eventLines +
+                                         QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n"),
+                                     from(), to());
+    }
+    QList<QDateTime> starts(const QString &eventLines) const
+    {
+        QList<QDateTime> out;
+        for (const EventItem &e : parse(eventLines))
+            out << e.startAt;
+        return out;
+    }
+
+    test::LocalZone m_zone{"Europe/Amsterdam"};
+};
+
+TEST_F(Ics, WeeklyByDayFromMonday)
+{
+    EXPECT_EQ(starts(QStringLiteral("DTSTART:20260302T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=5\r\n")),
+              (QList<QDateTime>{at(2026, 3, 2, 9), at(2026, 3, 4, 9), at(2026, 3, 9, 9), at(2026, 3, 11, 9),
+                                at(2026, 3, 16, 9)}));
+}
+
+TEST_F(Ics, WeeklyByDaySkipsDaysBeforeAWednesdayStart)
+{
+    const auto got = starts(QStringLiteral("DTSTART:20260304T183000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n"));
+    ASSERT_GE(got.size(), 5);
+    EXPECT_EQ(got.mid(0, 5), (QList<QDateTime>{at(2026, 3, 4, 18, 30), at(2026, 3, 6, 18, 30), at(2026, 3, 9, 18, 30),
+                                               at(2026, 3, 11, 18, 30), at(2026, 3, 13, 18, 30)}));
+    // ... and on at 18:30 across the change to summer time, up to the window's end.
+    for (const QDateTime &t : got)
+        EXPECT_EQ(t.time(), QTime(18, 30)) << t.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(got.last().toString(Qt::ISODate), QStringLiteral("2027-05-31T18:30:00"));
+    // A Friday start reaches that last Monday too.
+    EXPECT_EQ(starts(QStringLiteral("DTSTART:20260306T183000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n"))
+                  .last()
+                  .toString(Qt::ISODate),
+              QStringLiteral("2027-05-31T18:30:00"));
+}
+
+TEST_F(Ics, DailyKeepsItsHourAcrossDaylightSaving)
+{
+    const auto got = starts(QStringLiteral("DTSTART:20260327T090000\r\nRRULE:FREQ=DAILY;COUNT=4\r\n"));
+    EXPECT_EQ(got, (QList<QDateTime>{at(2026, 3, 27, 9), at(2026, 3, 28, 9), at(2026, 3, 29, 9), at(2026, 3, 30, 9)}));
+}
+
+struct RuleCase {
+    const char *name;
+    const char *dtstart;
+    const char *rule;
+    QList<QDateTime> first; // the first occurrences expected (all of them when `exact`)
+    bool exact;
+};
+
+class IcsRules : public Ics, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(IcsRules, Expands)
+{
+    const RuleCase c = GetParam();
+    const auto got =
+        starts(QStringLiteral("DTSTART:%1\r\nRRULE:%2\r\n").arg(QLatin1String(c.dtstart), QLatin1String(c.rule)));
+    if (c.exact)
+        EXPECT_EQ(got, c.first);
+    else
+        EXPECT_EQ(got.mid(0, c.first.size()), c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IcsRules,
+    ::testing::Values(
+        RuleCase{"MonthlyByDayStaysOnTheStartsDay",
+                 "20260210T100000",
+                 "FREQ=MONTHLY;BYDAY=1MO;COUNT=3",
+                 {at(2026, 2, 10, 10), at(2026, 3, 10, 10), at(2026, 4, 10, 10)},
+                 true},
+        RuleCase{"WeeklyByDayUntilKeepsTheLastMonday",
+                 "20260304T183000",
+                 "FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20260316T235959Z",
+                 {at(2026, 3, 4, 18, 30), at(2026, 3, 9, 18, 30), at(2026, 3, 11, 18, 30), at(2026, 3, 16, 18, 30)},
+                 true},
+        RuleCase{"DailyCountSpentBeforeTheWindow", "20260122T090000", "FREQ=DAILY;COUNT=5", {}, true},
+        RuleCase{"OpenDailyTooFarBack", "20230816T090000", "FREQ=DAILY", {}, true},
+        RuleCase{"IntervalZeroActsAsOne",
+                 "20260301T090000",
+                 "FREQ=DAILY;INTERVAL=0;COUNT=3",
+                 {at(2026, 3, 1, 9), at(2026, 3, 2, 9), at(2026, 3, 3, 9)},
+                 true},
+        RuleCase{"IntervalAndUntil",
+                 "20260301T090000",
+                 "freq=weekly;interval=2;until=20260329T080000Z",
+                 {at(2026, 3, 1, 9), at(2026, 3, 15, 9), at(2026, 3, 29, 9)},
+                 true},
+        RuleCase{"YearlyFromALeapDay", "20240229T120000", "FREQ=YEARLY;COUNT=3", {at(2026, 3, 1, 12)}, true},
+        RuleCase{
+            "UnknownFrequencyGivesTheStartOnly", "20260301T090000", "FREQ=HOURLY;COUNT=5", {at(2026, 3, 1, 9)}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Ics, MonthlyFromThe31stOfALeapYear)
+{
+    const QList<QDateTime> got = GCalService::_expand(at(2024, 1, 31, 8), QStringLiteral("FREQ=MONTHLY;COUNT=3"),
+                                                      at(2024, 1, 1), at(2025, 1, 1));
+    EXPECT_EQ(got, (QList<QDateTime>{at(2024, 1, 31, 8), at(2024, 3, 2, 8), at(2024, 4, 2, 8)}));
+}
+
+TEST_F(Ics, HugeIntervalsStayInRange)
+{
+    const QList<QDateTime> startOnly{at(2026, 3, 1)};
+    EXPECT_EQ(
+        GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=DAILY;INTERVAL=9223372036854775807"), from(), to()),
+        startOnly);
+    EXPECT_EQ(
+        GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=YEARLY;INTERVAL=999999999999999999"), from(), to()),
+        startOnly);
+    EXPECT_TRUE(
+        GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=MONTHLY;INTERVAL=2147483647;COUNT=-1"), from(), to())
+            .isEmpty());
+}
+
+TEST_F(Ics, AllDayAndTimedEnds)
+{
+    const auto one = [&](const char *lines) {
+        const auto got = parse(QString::fromLatin1(lines));
+        EXPECT_EQ(got.size(), 1) << lines;
+        return got.value(0);
+    };
+    EventItem e = one("DTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260311\r\n");
+    EXPECT_TRUE(e.allDay);
+    EXPECT_EQ(e.startAt, at(2026, 3, 10));
+    EXPECT_FALSE(e.endAt);
+
+    e = one("DTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260313\r\n");
+    EXPECT_EQ(e.endAt, at(2026, 3, 12));
+
+    // Over the change to summer time the days still count whole: 28 to 31 March ends on the 30th.
+    e = one("DTSTART;VALUE=DATE:20260328\r\nDTEND;VALUE=DATE:20260331\r\n");
+    EXPECT_EQ(e.endAt, at(2026, 3, 30));
+    e = one("DTSTART;VALUE=DATE:20260329\r\nDTEND;VALUE=DATE:20260330\r\n");
+    EXPECT_FALSE(e.endAt);
+
+    e = one("DTSTART:20260310T090000\r\nDTEND:20260310T100000\r\n");
+    EXPECT_FALSE(e.allDay);
+    EXPECT_EQ(e.startAt, at(2026, 3, 10, 9));
+    EXPECT_FALSE(e.endAt);
+
+    e = one("DTSTART:20260310T090000\r\nDTEND:20260311T100000\r\n");
+    EXPECT_EQ(e.endAt, at(2026, 3, 11, 10));
+
+    // A weekly two-day event keeps its length at each occurrence.
+    const auto weekly =
+        parse(QStringLiteral("DTSTART:20260320T200000\r\nDTEND:20260321T080000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+    ASSERT_EQ(weekly.size(), 2);
+    EXPECT_EQ(weekly[1].startAt, at(2026, 3, 27, 20));
+    EXPECT_EQ(weekly[1].endAt, at(2026, 3, 28, 8));
+}
+
+struct DateCase {
+    const char *text;
+    std::optional<QDateTime> at;
+    bool allDay;
+};
+
+class IcsDates : public Ics, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(IcsDates, Parse)
+{
+    const DateCase c = GetParam();
+    QString text = QString::fromLatin1(c.text);
+    text.replace(QLatin1Char('|'), GCalService::kParamSeparator);
+    const auto d = GCalService::_parseDate(text);
+    ASSERT_EQ(d.has_value(), c.at.has_value()) << c.text;
+    if (d) {
+        EXPECT_EQ(d->at, *c.at) << c.text << " gave " << d->at.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(d->at.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(d->allDay, c.allDay) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IcsDates,
+    ::testing::Values(
+        DateCase{":20260310T0900", at(2026, 3, 10, 9), false},
+        DateCase{":20260310T090030Z", at(2026, 3, 10, 10, 0, 30), false},
+        DateCase{"DTSTART;TZID=America/New_York|20260310T090000", at(2026, 3, 10, 9), false},
+        DateCase{"DTSTART;VALUE=DATE|20260310", at(2026, 3, 10), true},
+        DateCase{"DTSTART;value=date|20260310T090000", at(2026, 3, 10), true},
+        DateCase{"DTSTART;VALUE=DATE-TIME|20260310T090000", at(2026, 3, 10, 9), false},
+        DateCase{"20260310", at(2026, 3, 10), true}, DateCase{":  20260310T090000  ", at(2026, 3, 10, 9), false},
+        // out-of-range fields roll over
+        DateCase{":20260231", at(2026, 3, 3), true}, DateCase{":20261301T250000", at(2027, 1, 2, 1), false},
+        DateCase{":20260300", at(2026, 2, 28), true},
+        // summer time: 12:00 UTC is 14:00 in Amsterdam
+        DateCase{":20260701T120000Z", at(2026, 7, 1, 14), false}, DateCase{":2026031", std::nullopt, false},
+        DateCase{":20260310T09", std::nullopt, false}, DateCase{":2026XX10", std::nullopt, false},
+        DateCase{":20260310T0900x0", std::nullopt, false}, DateCase{"", std::nullopt, false}));
+
+TEST_F(Ics, TitleLocationAndTags)
+{
+    const auto got = parse(QStringLiteral("DTSTART:20260310T190000\r\nSUMMARY:Dinner\\, drinks\\; more\\nnext\r\n"
+                                          "LOCATION:Caf\\\\e\r\nUID:abc@x\r\n"));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].title, QStringLiteral("Dinner, drinks; more\nnext"));
+    EXPECT_EQ(got[0].location, QStringLiteral("Caf\\e"));
+    EXPECT_EQ(got[0].externalId, QStringLiteral("abc@x"));
+    EXPECT_TRUE(got[0].external);
+    EXPECT_EQ(got[0].tag, EventTag::general);
+
+    const auto untitled = parse(QStringLiteral("DTSTART:20260310T190000\r\n"));
+    ASSERT_EQ(untitled.size(), 1);
+    EXPECT_EQ(untitled[0].title, QStringLiteral("(no title)"));
+
+    struct {
+        const char *text;
+        EventTag tag;
+    } const tags[] = {{"Flight to Lisbon", EventTag::flight}, {"flights", EventTag::general},
+                      {"checkin", EventTag::hotel},           {"Check-out at noon", EventTag::hotel},
+                      {"ETF", EventTag::investment},          {"Stockholm trip", EventTag::general},
+                      {"KLM hotel", EventTag::flight},        {"Quarterly earnings call", EventTag::investment}};
+    for (const auto &t : tags)
+        EXPECT_EQ(GCalService::_inferTag(QString::fromLatin1(t.text)), t.tag) << t.text;
+
+    // An alarm's DESCRIPTION, read after the event's, decides the tag.
+    const auto alarm =
+        parse(QStringLiteral("DTSTART:20260310T190000\r\nSUMMARY:Trip\r\nDESCRIPTION:Hotel booking\r\n"
+                             "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n"));
+    ASSERT_EQ(alarm.size(), 1);
+    EXPECT_EQ(alarm[0].tag, EventTag::general);
+    EXPECT_EQ(alarm[0].title, QStringLiteral("Trip"));
+}
+
+TEST_F(Ics, UnfoldsLines)
+{
+    EXPECT_EQ(GCalService::_unfold(QStringLiteral(" lead\r\nSUMMARY:Long\r\n  title\r\n\r\n\tend\rX:1\n\nY:2 ")),
+              (QStringList{QStringLiteral(" lead"), QStringLiteral("SUMMARY:Long titleend"), QStringLiteral("X:1"),
+                           QStringLiteral("Y:2 ")}));
+}
+
+TEST_F(Ics, ReadsEventsInFeedOrder)
+{
+    const QString feed =
+        QStringLiteral("BEGIN:VCALENDAR\n"
+                       "SUMMARY:outside any event\n"
+                       "BEGIN:VEVENT\nSUMMARY:never closed\nDTSTART:20260301T100000\n"
+                       "BEGIN:VEVENT\nsummary;LANGUAGE=en:Sec\n ond\nDTSTART:20260305T100000\nEND:VEVENT\n"
+                       "BEGIN:VEVENT\nSUMMARY:No start\nEND:VEVENT\n"
+                       "BEGIN:VEVENT\nSUMMARY:Bad start\nDTSTART:2026\nEND:VEVENT\n"
+                       "BEGIN:VEVENT\nSUMMARY:Too early\nDTSTART:20250101T100000\nEND:VEVENT\n"
+                       "BEGIN:VEVENT\nSUMMARY:Last\nDTSTART;VALUE=DATE:20260401\nDTEND:garbage\nEND:VEVENT\n"
+                       "END:VCALENDAR\n");
+    const auto got = GCalService::parseIcs(feed, from(), to());
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].title, QStringLiteral("Second"));
+    EXPECT_EQ(got[1].title, QStringLiteral("Last"));
+    EXPECT_TRUE(got[1].allDay);
+    EXPECT_FALSE(got[1].endAt);
+    EXPECT_TRUE(GCalService::parseIcs(QStringLiteral("<html>Sign in</html>"), from(), to()).isEmpty());
+}
+
+TEST(IcsCalendarCheck, NeedsABeginVcalendarLine)
+{
+    EXPECT_TRUE(GCalService::looksLikeCalendar(u"\uFEFFBEGIN:VCALENDAR\r\nEND:VCALENDAR"));
+    EXPECT_TRUE(GCalService::looksLikeCalendar(u"\r\n  begin:vcalendar  \r\n"));
+    EXPECT_FALSE(GCalService::looksLikeCalendar(u"<html><body>BEGIN:VCALENDAR is what we need</body></html>"));
+    EXPECT_FALSE(GCalService::looksLikeCalendar(u""));
+}
+
+} // namespace
