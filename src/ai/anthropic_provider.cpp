@@ -1,6 +1,7 @@
 #include "ai/anthropic_provider.h"
 
 #include "ai/ai_http.h"
+#include "ai/json_writer.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,16 +24,25 @@ QString errorDetail(const QString &body)
     return body;
 }
 
-// True when an encoded message holds a tool_use or tool_result block.
-bool holdsToolBlocks(const Json &message)
+// True when the request will hold a tool_use or tool_result block.
+bool holdsToolBlocks(const QList<AiMessage> &history)
 {
-    const Json &content = jsonField(message, "content");
-    if (!content.is_array())
-        return false;
-    for (const Json &block : content) {
-        const Json &type = jsonField(block, "type");
-        if (type == "tool_use" || type == "tool_result")
+    for (const AiMessage &m : history) {
+        if (m.role == AiRole::tool && !m.toolResults.isEmpty())
             return true;
+        if (m.role != AiRole::assistant)
+            continue;
+        if (!m.replaysFor(kProvider)) {
+            if (!m.toolCalls.isEmpty())
+                return true;
+            continue;
+        }
+        if (m.raw.is_array())
+            for (const Json &block : m.raw) {
+                const Json &type = jsonField(block, "type");
+                if (type == "tool_use" || type == "tool_result")
+                    return true;
+            }
     }
     return false;
 }
@@ -45,65 +55,89 @@ AnthropicProvider::AnthropicProvider(QString key, const QString &model, QString 
 {
 }
 
-Json AnthropicProvider::_encode(const AiMessage &message)
+void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
     switch (message.role) {
-    case AiRole::tool: {
-        Json blocks = Json::array();
+    case AiRole::tool:
+        out.beginObject().key("role").value("user").key("content").beginArray();
         for (const AiToolResult &r : message.toolResults) {
-            Json block{
-                {"type", "tool_result"}, {"tool_use_id", jsonString(r.callId)}, {"content", jsonString(r.content)}};
+            out.beginObject()
+                .key("type")
+                .value("tool_result")
+                .key("tool_use_id")
+                .value(r.callId)
+                .key("content")
+                .value(r.content);
             if (r.isError)
-                block["is_error"] = true;
-            blocks.push_back(std::move(block));
+                out.key("is_error").value(true);
+            out.endObject();
         }
-        return Json{{"role", "user"}, {"content", std::move(blocks)}};
-    }
+        out.endArray().endObject();
+        return;
     case AiRole::user:
-        return Json{{"role", "user"}, {"content", jsonString(message.text)}};
+        out.beginObject().key("role").value("user").key("content").value(message.text).endObject();
+        return;
     case AiRole::assistant:
         break;
     }
-    if (message.replaysFor(kProvider))
-        return Json{{"role", "assistant"}, {"content", message.raw}};
-    Json blocks = Json::array();
+    out.beginObject().key("role").value("assistant").key("content");
+    if (message.replaysFor(kProvider)) {
+        out.value(message.raw).endObject();
+        return;
+    }
+    out.beginArray();
     if (!message.text.isEmpty())
-        blocks.push_back(Json{{"type", "text"}, {"text", jsonString(message.text)}});
+        out.beginObject().key("type").value("text").key("text").value(message.text).endObject();
     for (const AiToolCall &c : message.toolCalls)
-        blocks.push_back(
-            Json{{"type", "tool_use"}, {"id", jsonString(c.id)}, {"name", jsonString(c.name)}, {"input", c.input}});
-    if (blocks.empty())
-        blocks.push_back(Json{{"type", "text"}, {"text", "…"}});
-    return Json{{"role", "assistant"}, {"content", std::move(blocks)}};
+        out.beginObject()
+            .key("type")
+            .value("tool_use")
+            .key("id")
+            .value(c.id)
+            .key("name")
+            .value(c.name)
+            .key("input")
+            .value(c.input)
+            .endObject();
+    if (message.text.isEmpty() && message.toolCalls.isEmpty())
+        out.beginObject().key("type").value("text").key("text").value("…").endObject();
+    out.endArray().endObject();
 }
 
 QByteArray AnthropicProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                    const QList<AiTool> &tools, AiToolChoice choice) const
 {
-    Json messages = Json::array();
-    bool toolBlocks = false;
-    for (const AiMessage &m : history) {
-        messages.push_back(_encode(m));
-        toolBlocks = toolBlocks || holdsToolBlocks(messages.back());
-    }
-    Json body{{"model", jsonString(m_model)},
-              {"max_tokens", 16000},
-              {"system", jsonString(systemPrompt)},
-              {"messages", std::move(messages)}};
+    JsonWriter w(JsonWriter::sizeHint(history, systemPrompt));
+    w.beginObject()
+        .key("model")
+        .value(m_model)
+        .key("max_tokens")
+        .value(16000)
+        .key("system")
+        .value(systemPrompt)
+        .key("messages")
+        .beginArray();
+    for (const AiMessage &m : history)
+        _encode(m, w);
+    w.endArray();
     // The service rejects tool blocks in a request that defines no tools; a request that may
     // call none still lists them, with a tool choice that forbids calling.
-    const bool sendTools = !tools.isEmpty() && (choice == AiToolChoice::automatic || toolBlocks);
-    if (sendTools) {
-        Json list = Json::array();
+    if (!tools.isEmpty() && (choice == AiToolChoice::automatic || holdsToolBlocks(history))) {
+        w.key("tools").beginArray();
         for (const AiTool &t : tools)
-            list.push_back(Json{{"name", jsonString(t.name)},
-                                {"description", jsonString(t.description)},
-                                {"input_schema", t.parameters}});
-        body["tools"] = std::move(list);
+            w.beginObject()
+                .key("name")
+                .value(t.name)
+                .key("description")
+                .value(t.description)
+                .key("input_schema")
+                .value(t.parameters)
+                .endObject();
+        w.endArray();
         if (choice == AiToolChoice::none)
-            body["tool_choice"] = Json{{"type", "none"}};
+            w.key("tool_choice").beginObject().key("type").value("none").endObject();
     }
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return w.endObject().take();
 }
 
 AiTurn AnthropicProvider::read(const QByteArray &bytes)

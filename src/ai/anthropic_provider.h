@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+class JsonWriter;
+
 class AnthropicProvider : public AiProvider {
 public:
     static inline const QString kEndpoint = QStringLiteral("https://api.anthropic.com/v1/messages");
@@ -29,7 +31,7 @@ public:
                     AiToolChoice choice) const;
     static AiTurn read(const QByteArray &body);
 
-    static Json _encode(const AiMessage &message);
+    static void _encode(const AiMessage &message, JsonWriter &out);
     QString _error(int status, const QString &body) const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "ai/ollama_provider.h"
 
 #include "ai/ai_http.h"
+#include "ai/json_writer.h"
 #include "ai/reply_text.h"
 
 #include <QNetworkReply>
@@ -20,31 +21,44 @@ OllamaProvider::OllamaProvider(const QString &base, const QString &model)
 
 QString OllamaProvider::_trim(const QString &base) { return trimBase(base, kDefaultBase); }
 
-void OllamaProvider::_encode(const AiMessage &message, Json &out)
+void OllamaProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
     switch (message.role) {
     case AiRole::tool:
         for (const AiToolResult &r : message.toolResults)
-            out.push_back(
-                Json{{"role", "tool"}, {"tool_name", jsonString(r.name)}, {"content", jsonString(r.content)}});
+            out.beginObject()
+                .key("role")
+                .value("tool")
+                .key("tool_name")
+                .value(r.name)
+                .key("content")
+                .value(r.content)
+                .endObject();
         return;
-    case AiRole::assistant: {
+    case AiRole::assistant:
         if (message.replaysFor(kProvider)) {
-            out.push_back(message.raw);
+            out.value(message.raw);
             return;
         }
-        Json m{{"role", "assistant"}, {"content", jsonString(message.text)}};
+        out.beginObject().key("role").value("assistant").key("content").value(message.text);
         if (!message.toolCalls.isEmpty()) {
-            Json calls = Json::array();
+            out.key("tool_calls").beginArray();
             for (const AiToolCall &c : message.toolCalls)
-                calls.push_back(Json{{"function", {{"name", jsonString(c.name)}, {"arguments", c.input}}}});
-            m["tool_calls"] = std::move(calls);
+                out.beginObject()
+                    .key("function")
+                    .beginObject()
+                    .key("name")
+                    .value(c.name)
+                    .key("arguments")
+                    .value(c.input)
+                    .endObject()
+                    .endObject();
+            out.endArray();
         }
-        out.push_back(std::move(m));
+        out.endObject();
         return;
-    }
     case AiRole::user:
-        out.push_back(Json{{"role", "user"}, {"content", jsonString(message.text)}});
+        out.beginObject().key("role").value("user").key("content").value(message.text).endObject();
         return;
     }
 }
@@ -62,22 +76,31 @@ Json OllamaProvider::_decodeLoose(const Json &value)
 QByteArray OllamaProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                 const QList<AiTool> &tools, AiToolChoice choice) const
 {
-    Json messages = Json::array();
-    messages.push_back(Json{{"role", "system"}, {"content", jsonString(systemPrompt)}});
+    JsonWriter w(JsonWriter::sizeHint(history, systemPrompt));
+    w.beginObject().key("model").value(m_model).key("messages").beginArray();
+    w.beginObject().key("role").value("system").key("content").value(systemPrompt).endObject();
     for (const AiMessage &m : history)
-        _encode(m, messages);
-    Json body{{"model", jsonString(m_model)}, {"messages", std::move(messages)}, {"stream", false}};
+        _encode(m, w);
+    w.endArray().key("stream").value(false);
     if (!tools.isEmpty() && choice == AiToolChoice::automatic) {
-        Json list = Json::array();
+        w.key("tools").beginArray();
         for (const AiTool &t : tools)
-            list.push_back(Json{{"type", "function"},
-                                {"function",
-                                 {{"name", jsonString(t.name)},
-                                  {"description", jsonString(t.description)},
-                                  {"parameters", t.parameters}}}});
-        body["tools"] = std::move(list);
+            w.beginObject()
+                .key("type")
+                .value("function")
+                .key("function")
+                .beginObject()
+                .key("name")
+                .value(t.name)
+                .key("description")
+                .value(t.description)
+                .key("parameters")
+                .value(t.parameters)
+                .endObject()
+                .endObject();
+        w.endArray();
     }
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return w.endObject().take();
 }
 
 AiTurn OllamaProvider::read(const QByteArray &bytes)

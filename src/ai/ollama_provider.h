@@ -9,6 +9,8 @@
 
 namespace vexo {
 
+class JsonWriter;
+
 class OllamaProvider : public AiProvider {
 public:
     static inline const QString kDefaultBase = QStringLiteral("http://localhost:11434");
@@ -26,7 +28,7 @@ public:
     static AiTurn read(const QByteArray &body);
 
     static QString _trim(const QString &base);
-    static void _encode(const AiMessage &message, Json &out);
+    static void _encode(const AiMessage &message, JsonWriter &out);
     static Json _decodeLoose(const Json &value);
 
 protected:

@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+class JsonWriter;
+
 class OpenAiProvider : public AiProvider {
 public:
     static inline const QString kDefaultBase = QStringLiteral("https://api.openai.com/v1");
@@ -29,7 +31,7 @@ public:
     static AiTurn read(const QByteArray &body);
 
     static QString _trim(const QString &base);
-    static void _encode(const AiMessage &message, Json &out);
+    static void _encode(const AiMessage &message, JsonWriter &out);
     QString _error(int status, const QString &body) const;
 
 protected:
