@@ -15,6 +15,8 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 using namespace vexo;
 
@@ -161,22 +163,39 @@ void BM_BarePost(benchmark::State &state)
     state.SetLabel(kNames[which]);
 }
 
-BENCHMARK(BM_Client)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_BarePost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// The machine is shared: every figure is the best of several runs, and the runs of all six are
+// interleaved at random, so that a change in load meets clients and baselines alike.
+BENCHMARK(BM_Client)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(8);
+BENCHMARK(BM_BarePost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(8);
 
 class ClientsReporter : public bench::SummaryReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        SummaryReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            double &best = m_best[r.run_name.function_name + "/" + r.run_name.args];
+            best = best > 0 ? std::min(best, r.GetAdjustedRealTime()) : r.GetAdjustedRealTime();
+        }
+    }
+
 protected:
     void summary() override
     {
         for (int i = 0; i < 3; ++i) {
-            const double client = timeOf("BM_Client/" + std::to_string(i));
-            const double bare = timeOf("BM_BarePost/" + std::to_string(i));
+            const double client = m_best["BM_Client/" + std::to_string(i)];
+            const double bare = m_best["BM_BarePost/" + std::to_string(i)];
             if (client > 0 && bare > 0)
                 std::printf("%s client, %d messages (goal <= 1.5x): %.2f ms; bare POST of the same bytes: %.2f ms "
-                            "(ratio %.2fx)\n",
+                            "(ratio %.2fx; best of each)\n",
                             kNames[i], kMessages, client, bare, client / bare);
         }
     }
+
+private:
+    std::map<std::string, double> m_best;
 };
 
 } // namespace
@@ -197,7 +216,12 @@ int main(int argc, char **argv)
     serverThread.start();
     server->moveToThread(&serverThread);
 
-    benchmark::Initialize(&argc, argv);
+    // Repetitions interleaved at random unless the caller says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     ClientsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -43,40 +43,58 @@ std::optional<AiRole> aiRoleFromName(const QString &name)
 
 QString toString(AiRole role) { return QStringLiteral("AiRole.") + aiRoleName(role); }
 
-AiMessage AiMessage::user(const QString &text)
+AiMessage::AiMessage() : AiMessage(std::make_shared<Data>()) {}
+
+AiMessage::AiMessage(std::shared_ptr<Data> data) : d(std::move(data)) {}
+
+AiMessage AiMessage::make(AiRole role, const QString &text, const QList<AiToolCall> &toolCalls,
+                          const QList<AiToolResult> &toolResults, const Json &raw,
+                          const std::optional<QString> &rawProvider, const QString &reasoning)
 {
-    AiMessage m;
-    m.role = AiRole::user;
-    m.text = text;
-    return m;
+    auto data = std::make_shared<Data>();
+    data->role = role;
+    data->text = text;
+    data->toolCalls = toolCalls;
+    data->toolResults = toolResults;
+    data->raw = raw;
+    data->rawProvider = raw.is_null() ? std::nullopt : rawProvider;
+    data->reasoning = reasoning;
+    return AiMessage(std::move(data));
 }
+
+AiMessage AiMessage::user(const QString &text) { return make(AiRole::user, text, {}, {}, nullptr, {}, {}); }
 
 AiMessage AiMessage::assistant(const QString &text, const QList<AiToolCall> &calls, const QString &reasoning)
 {
-    AiMessage m;
-    m.role = AiRole::assistant;
-    m.text = text;
-    m.toolCalls = calls;
-    m.reasoning = reasoning;
-    return m;
+    return make(AiRole::assistant, text, calls, {}, nullptr, {}, reasoning);
 }
 
 AiMessage AiMessage::fromTurn(const AiTurn &turn)
 {
-    AiMessage m = assistant(turn.text, turn.toolCalls, turn.reasoning);
-    if (!turn.raw.is_null()) {
-        m.raw = turn.raw;
-        m.rawProvider = turn.provider;
-    }
-    return m;
+    return make(AiRole::assistant, turn.text, turn.toolCalls, {}, turn.raw, turn.provider, turn.reasoning);
 }
 
 AiMessage AiMessage::tool(const QList<AiToolResult> &results)
 {
-    AiMessage m;
-    m.role = AiRole::tool;
-    m.toolResults = results;
-    return m;
+    return make(AiRole::tool, QString(), {}, results, nullptr, {}, {});
+}
+
+const AiEncoded &AiMessage::encoded(int client, AiEncoded (*make)(const AiMessage &)) const
+{
+    QMutexLocker lock(&d->mutex);
+    std::optional<AiEncoded> &slot = d->encoded[client];
+    if (!slot)
+        slot = make(*this);
+    return *slot;
+}
+
+bool operator==(const AiMessage &a, const AiMessage &b)
+{
+    if (a.d == b.d)
+        return true;
+    return a.role() == b.role() && a.text() == b.text() && a.toolCalls() == b.toolCalls() &&
+           a.toolResults() == b.toolResults() && a.raw() == b.raw() && a.rawProvider() == b.rawProvider() &&
+           a.reasoning() == b.reasoning();
 }
 
 AiTurn AiTurn::refused(const QString &provider, const QString &sentence)

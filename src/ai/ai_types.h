@@ -1,14 +1,16 @@
 // The conversation model that the model clients, the assistant's session loop, its tools, the
 // chat store and the assistant screen share: roles, messages, tool calls and their results, the
 // tools offered to a model, one model reply, the error type of the clients and the provider
-// interface. All are plain values, made once and not changed afterwards: a loop that needs a
+// interface. All are values, made once and not changed afterwards: a loop that needs a
 // different message replaces it in its list.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -61,20 +63,24 @@ struct AiTool {
 
 struct AiTurn;
 
-// One message of a conversation.
+// What one model client made of one message for its requests: the message's JSON text (for a
+// tool message, several comma-separated objects; empty when it sends nothing) and whether that
+// holds tool blocks.
+struct AiEncoded {
+    QByteArray json;
+    bool toolBlocks = false;
+};
+
+// One message of a conversation, an immutable value (copies share its data):
 //  - user: `text` is what goes to the model (attached documents already composed in);
 //  - assistant: `text` is the visible answer, `toolCalls` the calls it asks for, `raw` the reply
 //    content exactly as `rawProvider` sent it ("openai", "anthropic" or "ollama"), so that the
 //    same provider is sent back its own blocks; null on replies the program makes itself;
-//  - tool: one result per call of the assistant message just before it, in call order.
-struct AiMessage {
-    AiRole role = AiRole::user;
-    QString text;
-    QList<AiToolCall> toolCalls;
-    QList<AiToolResult> toolResults;
-    Json raw; // null when there is no raw content
-    std::optional<QString> rawProvider;
-    QString reasoning;
+//  - tool: one result per call of the assistant message just before it, in call order; "" text.
+// A tool message always directly follows the assistant message whose calls it answers.
+class AiMessage {
+public:
+    AiMessage(); // an empty user message
 
     static AiMessage user(const QString &text);
     // A reply the program makes itself (a fixed sentence, a refusal): no raw content.
@@ -82,14 +88,48 @@ struct AiMessage {
     // The assistant message of a model reply, keeping its raw content for replay.
     static AiMessage fromTurn(const AiTurn &turn);
     static AiMessage tool(const QList<AiToolResult> &results);
+    // Any message with every field given, as the chat store reads them back.
+    static AiMessage make(AiRole role, const QString &text, const QList<AiToolCall> &toolCalls,
+                          const QList<AiToolResult> &toolResults, const Json &raw,
+                          const std::optional<QString> &rawProvider, const QString &reasoning);
+
+    AiRole role() const { return d->role; }
+    const QString &text() const { return d->text; }
+    const QList<AiToolCall> &toolCalls() const { return d->toolCalls; }
+    const QList<AiToolResult> &toolResults() const { return d->toolResults; }
+    const Json &raw() const { return d->raw; } // null when there is no raw content
+    const std::optional<QString> &rawProvider() const { return d->rawProvider; }
+    const QString &reasoning() const { return d->reasoning; }
 
     // True when a client named `provider` may send this message back from `raw`.
     bool replaysFor(const QString &provider) const
     {
-        return role == AiRole::assistant && !raw.is_null() && rawProvider == provider;
+        return d->role == AiRole::assistant && !d->raw.is_null() && d->rawProvider == provider;
     }
 
-    friend bool operator==(const AiMessage &, const AiMessage &) = default;
+    // For the model clients: what client number `client` (0 to 2) makes of this message with
+    // `make`, made on the first call and kept, since the message never changes. The session
+    // sends its growing history again at every step; each message is encoded once.
+    const AiEncoded &encoded(int client, AiEncoded (*make)(const AiMessage &)) const;
+
+    friend bool operator==(const AiMessage &a, const AiMessage &b);
+
+private:
+    struct Data {
+        AiRole role = AiRole::user;
+        QString text;
+        QList<AiToolCall> toolCalls;
+        QList<AiToolResult> toolResults;
+        Json raw;
+        std::optional<QString> rawProvider;
+        QString reasoning;
+
+        // Filled on first use by the clients; a message may be read on more than one thread.
+        mutable QMutex mutex;
+        mutable std::optional<AiEncoded> encoded[3];
+    };
+    explicit AiMessage(std::shared_ptr<Data> data);
+    std::shared_ptr<const Data> d;
 };
 
 // One reply of a model, made by a client from one response.

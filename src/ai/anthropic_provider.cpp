@@ -24,27 +24,29 @@ QString errorDetail(const QString &body)
     return body;
 }
 
-// True when the request will hold a tool_use or tool_result block.
-bool holdsToolBlocks(const QList<AiMessage> &history)
+// True when the message as sent holds a tool_use or tool_result block.
+bool holdsToolBlocks(const AiMessage &m)
 {
-    for (const AiMessage &m : history) {
-        if (m.role == AiRole::tool && !m.toolResults.isEmpty())
-            return true;
-        if (m.role != AiRole::assistant)
-            continue;
-        if (!m.replaysFor(kProvider)) {
-            if (!m.toolCalls.isEmpty())
+    if (m.role() == AiRole::tool)
+        return !m.toolResults().isEmpty();
+    if (m.role() != AiRole::assistant)
+        return false;
+    if (!m.replaysFor(kProvider))
+        return !m.toolCalls().isEmpty();
+    if (m.raw().is_array())
+        for (const Json &block : m.raw()) {
+            const Json &type = jsonField(block, "type");
+            if (type == "tool_use" || type == "tool_result")
                 return true;
-            continue;
         }
-        if (m.raw.is_array())
-            for (const Json &block : m.raw) {
-                const Json &type = jsonField(block, "type");
-                if (type == "tool_use" || type == "tool_result")
-                    return true;
-            }
-    }
     return false;
+}
+
+constexpr int kClient = 1; // this client's slot in AiMessage::encoded
+
+AiEncoded encodeOnce(const AiMessage &m)
+{
+    return AiEncoded{JsonWriter::items([&m](JsonWriter &w) { AnthropicProvider::_encode(m, w); }), holdsToolBlocks(m)};
 }
 
 } // namespace
@@ -57,10 +59,10 @@ AnthropicProvider::AnthropicProvider(QString key, const QString &model, QString 
 
 void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
-    switch (message.role) {
+    switch (message.role()) {
     case AiRole::tool:
         out.beginObject().key("role").value("user").key("content").beginArray();
-        for (const AiToolResult &r : message.toolResults) {
+        for (const AiToolResult &r : message.toolResults()) {
             out.beginObject()
                 .key("type")
                 .value("tool_result")
@@ -75,20 +77,20 @@ void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
         out.endArray().endObject();
         return;
     case AiRole::user:
-        out.beginObject().key("role").value("user").key("content").value(message.text).endObject();
+        out.beginObject().key("role").value("user").key("content").value(message.text()).endObject();
         return;
     case AiRole::assistant:
         break;
     }
     out.beginObject().key("role").value("assistant").key("content");
     if (message.replaysFor(kProvider)) {
-        out.value(message.raw).endObject();
+        out.value(message.raw()).endObject();
         return;
     }
     out.beginArray();
-    if (!message.text.isEmpty())
-        out.beginObject().key("type").value("text").key("text").value(message.text).endObject();
-    for (const AiToolCall &c : message.toolCalls)
+    if (!message.text().isEmpty())
+        out.beginObject().key("type").value("text").key("text").value(message.text()).endObject();
+    for (const AiToolCall &c : message.toolCalls())
         out.beginObject()
             .key("type")
             .value("tool_use")
@@ -99,7 +101,7 @@ void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
             .key("input")
             .value(c.input)
             .endObject();
-    if (message.text.isEmpty() && message.toolCalls.isEmpty())
+    if (message.text().isEmpty() && message.toolCalls().isEmpty())
         out.beginObject().key("type").value("text").key("text").value("…").endObject();
     out.endArray().endObject();
 }
@@ -107,7 +109,8 @@ void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
 QByteArray AnthropicProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                    const QList<AiTool> &tools, AiToolChoice choice) const
 {
-    JsonWriter w(JsonWriter::sizeHint(history, systemPrompt));
+    const EncodedHistory encoded(history, kClient, &encodeOnce);
+    JsonWriter w(encoded.bytes + systemPrompt.size() * 3 + tools.size() * 512 + 256);
     w.beginObject()
         .key("model")
         .value(m_model)
@@ -117,12 +120,10 @@ QByteArray AnthropicProvider::body(const QList<AiMessage> &history, const QStrin
         .value(systemPrompt)
         .key("messages")
         .beginArray();
-    for (const AiMessage &m : history)
-        _encode(m, w);
-    w.endArray();
+    w.items(encoded).endArray();
     // The service rejects tool blocks in a request that defines no tools; a request that may
     // call none still lists them, with a tool choice that forbids calling.
-    if (!tools.isEmpty() && (choice == AiToolChoice::automatic || holdsToolBlocks(history))) {
+    if (!tools.isEmpty() && (choice == AiToolChoice::automatic || encoded.toolBlocks)) {
         w.key("tools").beginArray();
         for (const AiTool &t : tools)
             w.beginObject()

@@ -279,6 +279,13 @@ void JsonWriter::writeJson(const Json &json)
     }
 }
 
+JsonWriter &JsonWriter::fragment(QByteArrayView json)
+{
+    separate();
+    m_out.append(json);
+    return *this;
+}
+
 QByteArray JsonWriter::text(const Json &json)
 {
     JsonWriter w;
@@ -286,15 +293,23 @@ QByteArray JsonWriter::text(const Json &json)
     return w.take();
 }
 
-qsizetype JsonWriter::sizeHint(const QList<AiMessage> &history, const QString &systemPrompt)
+EncodedHistory::EncodedHistory(const QList<AiMessage> &history, int client, AiEncoded (*make)(const AiMessage &))
 {
-    qsizetype units = systemPrompt.size() + 256;
+    parts.reserve(size_t(history.size()));
     for (const AiMessage &m : history) {
-        units += m.text.size() + 64 + m.toolCalls.size() * 128;
-        for (const AiToolResult &r : m.toolResults)
-            units += r.content.size() + 96;
+        const AiEncoded &e = m.encoded(client, make);
+        parts.push_back(&e);
+        bytes += e.json.size() + 1;
+        toolBlocks = toolBlocks || e.toolBlocks;
     }
-    return units + units / 4;
+}
+
+JsonWriter &JsonWriter::items(const EncodedHistory &history)
+{
+    for (const AiEncoded *e : history.parts)
+        if (!e->json.isEmpty())
+            fragment(e->json);
+    return *this;
 }
 
 QByteArray JsonWriter::take()

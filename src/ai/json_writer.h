@@ -12,6 +12,16 @@
 
 namespace vexo {
 
+// The messages of a history as one client sends them (each encoded once, see
+// AiMessage::encoded), with their total size, so that a body is written into one allocation.
+struct EncodedHistory {
+    EncodedHistory(const QList<AiMessage> &history, int client, AiEncoded (*make)(const AiMessage &));
+
+    std::vector<const AiEncoded *> parts; // point into the messages: valid while they live
+    qsizetype bytes = 0;
+    bool toolBlocks = false;
+};
+
 class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0);
@@ -33,14 +43,27 @@ public:
     JsonWriter &null();
     // A whole JSON value (an object's members in their order); strings are UTF-8.
     JsonWriter &value(const Json &json);
+    // JSON text written before: one value, or several separated by commas inside an array.
+    JsonWriter &fragment(QByteArrayView json);
+    // Every message of the history, as items of the array being written.
+    JsonWriter &items(const EncodedHistory &history);
 
     // The text written so far; the writer is empty afterwards.
     QByteArray take();
 
     // One JSON value as compact text.
     static QByteArray text(const Json &json);
-    // Room for the body of a request with this history: one allocation in the common case.
-    static qsizetype sizeHint(const QList<AiMessage> &history, const QString &systemPrompt);
+    // What `write` writes as the items of an array, without the brackets: for fragment().
+    template <typename F>
+    static QByteArray items(F &&write)
+    {
+        JsonWriter w;
+        w.beginArray();
+        write(w);
+        w.endArray();
+        QByteArray out = w.take();
+        return out.sliced(1, out.size() - 2);
+    }
 
 private:
     void separate();

@@ -11,6 +11,12 @@ namespace vexo {
 
 namespace {
 const QString kProvider = QStringLiteral("ollama");
+constexpr int kClient = 2; // this client's slot in AiMessage::encoded
+
+AiEncoded encodeOnce(const AiMessage &m)
+{
+    return AiEncoded{JsonWriter::items([&m](JsonWriter &w) { OllamaProvider::_encode(m, w); }), false};
+}
 } // namespace
 
 OllamaProvider::OllamaProvider(const QString &base, const QString &model)
@@ -23,9 +29,9 @@ QString OllamaProvider::_trim(const QString &base) { return trimBase(base, kDefa
 
 void OllamaProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
-    switch (message.role) {
+    switch (message.role()) {
     case AiRole::tool:
-        for (const AiToolResult &r : message.toolResults)
+        for (const AiToolResult &r : message.toolResults())
             out.beginObject()
                 .key("role")
                 .value("tool")
@@ -37,13 +43,13 @@ void OllamaProvider::_encode(const AiMessage &message, JsonWriter &out)
         return;
     case AiRole::assistant:
         if (message.replaysFor(kProvider)) {
-            out.value(message.raw);
+            out.value(message.raw());
             return;
         }
-        out.beginObject().key("role").value("assistant").key("content").value(message.text);
-        if (!message.toolCalls.isEmpty()) {
+        out.beginObject().key("role").value("assistant").key("content").value(message.text());
+        if (!message.toolCalls().isEmpty()) {
             out.key("tool_calls").beginArray();
-            for (const AiToolCall &c : message.toolCalls)
+            for (const AiToolCall &c : message.toolCalls())
                 out.beginObject()
                     .key("function")
                     .beginObject()
@@ -58,7 +64,7 @@ void OllamaProvider::_encode(const AiMessage &message, JsonWriter &out)
         out.endObject();
         return;
     case AiRole::user:
-        out.beginObject().key("role").value("user").key("content").value(message.text).endObject();
+        out.beginObject().key("role").value("user").key("content").value(message.text()).endObject();
         return;
     }
 }
@@ -76,11 +82,11 @@ Json OllamaProvider::_decodeLoose(const Json &value)
 QByteArray OllamaProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                 const QList<AiTool> &tools, AiToolChoice choice) const
 {
-    JsonWriter w(JsonWriter::sizeHint(history, systemPrompt));
+    const EncodedHistory encoded(history, kClient, &encodeOnce);
+    JsonWriter w(encoded.bytes + systemPrompt.size() * 3 + tools.size() * 512 + 256);
     w.beginObject().key("model").value(m_model).key("messages").beginArray();
     w.beginObject().key("role").value("system").key("content").value(systemPrompt).endObject();
-    for (const AiMessage &m : history)
-        _encode(m, w);
+    w.items(encoded);
     w.endArray().key("stream").value(false);
     if (!tools.isEmpty() && choice == AiToolChoice::automatic) {
         w.key("tools").beginArray();

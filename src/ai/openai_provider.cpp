@@ -12,6 +12,12 @@ namespace vexo {
 namespace {
 
 const QString kProvider = QStringLiteral("openai");
+constexpr int kClient = 0; // this client's slot in AiMessage::encoded
+
+AiEncoded encodeOnce(const AiMessage &m)
+{
+    return AiEncoded{JsonWriter::items([&m](JsonWriter &w) { OpenAiProvider::_encode(m, w); }), false};
+}
 
 // The detail of an error body: the service's own message when it sent one.
 QString errorDetail(const QString &body)
@@ -38,9 +44,9 @@ QString OpenAiProvider::_trim(const QString &base) { return trimBase(base, kDefa
 
 void OpenAiProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
-    switch (message.role) {
+    switch (message.role()) {
     case AiRole::tool:
-        for (const AiToolResult &r : message.toolResults)
+        for (const AiToolResult &r : message.toolResults())
             out.beginObject()
                 .key("role")
                 .value("tool")
@@ -52,17 +58,17 @@ void OpenAiProvider::_encode(const AiMessage &message, JsonWriter &out)
         return;
     case AiRole::assistant:
         if (message.replaysFor(kProvider)) {
-            out.value(message.raw);
+            out.value(message.raw());
             return;
         }
         out.beginObject().key("role").value("assistant").key("content");
-        if (message.text.isEmpty())
+        if (message.text().isEmpty())
             out.null();
         else
-            out.value(message.text);
-        if (!message.toolCalls.isEmpty()) {
+            out.value(message.text());
+        if (!message.toolCalls().isEmpty()) {
             out.key("tool_calls").beginArray();
-            for (const AiToolCall &c : message.toolCalls) {
+            for (const AiToolCall &c : message.toolCalls()) {
                 const QByteArray arguments = JsonWriter::text(c.input);
                 out.beginObject()
                     .key("id")
@@ -83,7 +89,7 @@ void OpenAiProvider::_encode(const AiMessage &message, JsonWriter &out)
         out.endObject();
         return;
     case AiRole::user:
-        out.beginObject().key("role").value("user").key("content").value(message.text).endObject();
+        out.beginObject().key("role").value("user").key("content").value(message.text()).endObject();
         return;
     }
 }
@@ -91,11 +97,11 @@ void OpenAiProvider::_encode(const AiMessage &message, JsonWriter &out)
 QByteArray OpenAiProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                 const QList<AiTool> &tools, AiToolChoice choice) const
 {
-    JsonWriter w(JsonWriter::sizeHint(history, systemPrompt));
+    const EncodedHistory encoded(history, kClient, &encodeOnce);
+    JsonWriter w(encoded.bytes + systemPrompt.size() * 3 + tools.size() * 512 + 256);
     w.beginObject().key("model").value(m_model).key("messages").beginArray();
     w.beginObject().key("role").value("system").key("content").value(systemPrompt).endObject();
-    for (const AiMessage &m : history)
-        _encode(m, w);
+    w.items(encoded);
     w.endArray().key("max_tokens").value(8000);
     if (!tools.isEmpty() && choice == AiToolChoice::automatic) {
         w.key("tools").beginArray();

@@ -55,12 +55,10 @@ TEST_F(Anthropic, BodyHeadersAndDefaults)
 
 TEST_F(Anthropic, EncodesResultsEmptyRepliesAndReplay)
 {
-    AiMessage own = AiMessage::assistant(QStringLiteral("ignored"));
-    own.raw = parse(R"([{"type":"thinking","thinking":"hm"},{"type":"text","text":"As sent"}])");
-    own.rawProvider = QStringLiteral("anthropic");
-    AiMessage fromOllama = AiMessage::assistant(QStringLiteral("Earlier"));
-    fromOllama.raw = parse(R"({"role":"assistant","content":"Earlier"})");
-    fromOllama.rawProvider = QStringLiteral("ollama");
+    const AiMessage own = replayed("anthropic", QStringLiteral("ignored"),
+                                   R"([{"type":"thinking","thinking":"hm"},{"type":"text","text":"As sent"}])");
+    const AiMessage fromOllama =
+        replayed("ollama", QStringLiteral("Earlier"), R"({"role":"assistant","content":"Earlier"})");
 
     AnthropicProvider c = client();
     sendTo(c,
@@ -80,7 +78,7 @@ TEST_F(Anthropic, EncodesResultsEmptyRepliesAndReplay)
         {"type":"tool_result","tool_use_id":"t1","content":"none"},
         {"type":"tool_result","tool_use_id":"t2","content":"That call failed: x","is_error":true}]})"));
     EXPECT_EQ(messages[3], parse(R"({"role":"assistant","content":[{"type":"text","text":"…"}]})"));
-    EXPECT_EQ(messages[4], (Json{{"role", "assistant"}, {"content", own.raw}}));
+    EXPECT_EQ(messages[4], (Json{{"role", "assistant"}, {"content", own.raw()}}));
     EXPECT_EQ(messages[5], parse(R"({"role":"assistant","content":[{"type":"text","text":"Earlier"}]})"));
 }
 
@@ -98,10 +96,9 @@ TEST_F(Anthropic, WrapUpKeepsToolsButForbidsCallingThemWhenTheHistoryHoldsToolBl
     EXPECT_EQ(body["tool_choice"], parse(R"({"type":"none"})"));
 
     // A replayed reply's own tool_use block counts too.
-    AiMessage replayed = AiMessage::assistant(QString());
-    replayed.raw = parse(R"([{"type":"tool_use","id":"t1","name":"search","input":{}}])");
-    replayed.rawProvider = QStringLiteral("anthropic");
-    sendTo(c, {AiMessage::user(QStringLiteral("q")), replayed}, {searchTool()}, AiToolChoice::none);
+    const AiMessage ownCalls =
+        replayed("anthropic", QString(), R"([{"type":"tool_use","id":"t1","name":"search","input":{}}])");
+    sendTo(c, {AiMessage::user(QStringLiteral("q")), ownCalls}, {searchTool()}, AiToolChoice::none);
     EXPECT_EQ(bodyOf(server.last())["tool_choice"], parse(R"({"type":"none"})"));
 
     sendTo(c, {AiMessage::user(QStringLiteral("q"))}, {searchTool()}, AiToolChoice::none);
@@ -135,7 +132,7 @@ TEST_F(Anthropic, RefusalIsATurnNotAnError)
     EXPECT_TRUE(turn.toolCalls.isEmpty());
     EXPECT_TRUE(turn.raw.is_null());
     EXPECT_TRUE(turn.reasoning.isEmpty());
-    EXPECT_TRUE(AiMessage::fromTurn(turn).raw.is_null());
+    EXPECT_TRUE(AiMessage::fromTurn(turn).raw().is_null());
 }
 
 TEST_F(Anthropic, ErrorSentences)

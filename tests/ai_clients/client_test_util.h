@@ -43,6 +43,12 @@ inline std::vector<std::string> keysOf(const Json &object)
 
 inline Json parse(const char *text) { return Json::parse(text); }
 
+// An assistant reply as `provider` sent it.
+inline AiMessage replayed(const char *provider, const QString &text, const char *raw)
+{
+    return AiMessage::make(AiRole::assistant, text, {}, {}, parse(raw), QString::fromLatin1(provider), {});
+}
+
 inline AiTool searchTool()
 {
     return AiTool{QStringLiteral("search"), QStringLiteral("Search the records."),

@@ -76,12 +76,10 @@ TEST_F(OpenAi, EncodesEachRoleAndReplaysOnlyItsOwnRaw)
 {
     const QList<AiToolCall> calls = {{QStringLiteral("c1"), QStringLiteral("search"), parse(R"({"q":"tax","n":2})")},
                                      {QStringLiteral("c2"), QStringLiteral("open_section"), Json::object()}};
-    AiMessage fromAnthropic = AiMessage::assistant(QStringLiteral("Earlier"));
-    fromAnthropic.raw = parse(R"([{"type":"text","text":"Earlier"}])");
-    fromAnthropic.rawProvider = QStringLiteral("anthropic");
-    AiMessage own = AiMessage::assistant(QStringLiteral("ignored"));
-    own.raw = parse(R"({"role":"assistant","content":"As sent","extra":1})");
-    own.rawProvider = QStringLiteral("openai");
+    const AiMessage fromAnthropic =
+        replayed("anthropic", QStringLiteral("Earlier"), R"([{"type":"text","text":"Earlier"}])");
+    const AiMessage own =
+        replayed("openai", QStringLiteral("ignored"), R"({"role":"assistant","content":"As sent","extra":1})");
 
     OpenAiProvider c = client();
     sendTo(c, {AiMessage::user(QStringLiteral("q")), AiMessage::assistant(QString(), calls),
@@ -96,7 +94,7 @@ TEST_F(OpenAi, EncodesEachRoleAndReplaysOnlyItsOwnRaw)
     EXPECT_EQ(messages[3], parse(R"({"role":"tool","tool_call_id":"c1","content":"3 rows"})"));
     EXPECT_EQ(messages[4], parse(R"({"role":"tool","tool_call_id":"c2","content":"bad"})"));
     EXPECT_EQ(messages[5], parse(R"({"role":"assistant","content":"Earlier"})"));
-    EXPECT_EQ(messages[6], own.raw);
+    EXPECT_EQ(messages[6], own.raw());
 }
 
 TEST_F(OpenAi, ReadsCallsWithMadeIdsAndLooseArguments)
