@@ -3,22 +3,28 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
-#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace vexo {
 
 QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *raw, std::chrono::milliseconds timeout)
 {
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw,
-                                                                          [](QNetworkReply *r) { r->deleteLater(); });
+    // The reply belongs to its client's network manager: it is gone when the client is.
+    const QPointer<QNetworkReply> reply(raw);
+    const auto release = qScopeGuard([&reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     bool finished = reply->isFinished();
     if (!finished) {
         auto awaitable = qCoro(reply.get()); // the wait below reads it while suspended
         auto wait = awaitable.waitForFinished(timeout);
         finished = co_await wait;
     }
+    if (!reply)
+        throw HttpFailure(QStringLiteral("the request was cancelled"));
     if (!finished) {
         reply->abort();
         throw HttpFailure(QStringLiteral("no answer within %1 seconds").arg(double(timeout.count()) / 1000.0));

@@ -173,29 +173,40 @@ TEST_F(AiSettingsTest, WithoutAKeyringNothingIsLost)
 
 TEST_F(AiSettingsTest, NoKeyAnywhereInTheDatabaseFile)
 {
-    const QString aiSecret = QStringLiteral("sk-live-7f3a9c21e5b84d06");
-    const QString sttSecret = QStringLiteral("stt-live-0b5e8a1d9c");
-    set(QStringLiteral("ai_key_anthropic"), aiSecret); // an older copy in the table
-    set(QStringLiteral("filler"), QString(2000, QLatin1Char('x')));
+    // Every byte of the data folder's files, with the store closed.
+    const auto filesHold = [this](const QString &secret) {
+        const QString path = store().dbPath();
+        blockOn(store().close());
+        QByteArray bytes;
+        for (const QString &file : QDir(dataDir()).entryList(QDir::Files)) {
+            QFile f(QDir(dataDir()).filePath(file));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes += f.readAll();
+        }
+        EXPECT_TRUE(bytes.contains("ai_provider") || bytes.contains("filler")) << path.toStdString();
+        reopen();
+        return bytes.contains(secret.toUtf8());
+    };
+
+    // An older copy in the table is moved out and its bytes overwritten, not just unlinked.
+    const QString old = QStringLiteral("sk-live-7f3a9c21e5b84d06");
+    set(QStringLiteral("ai_key_anthropic"), old);
+    set(QStringLiteral("filler"), QStringLiteral("after the key"));
+    EXPECT_TRUE(filesHold(old)); // the scan sees what is there
     AiSettings s = load();
-    s.keys.insert(QStringLiteral("openai"), aiSecret + QStringLiteral("-2"));
+    EXPECT_EQ(s.keys.value(QStringLiteral("anthropic")), old);
+    EXPECT_FALSE(filesHold(old));
+
+    const QString aiSecret = QStringLiteral("sk-live-0c4d2e9a77b1");
+    const QString sttSecret = QStringLiteral("stt-live-0b5e8a1d9c");
+    s.keys.insert(QStringLiteral("openai"), aiSecret);
     blockOn(s.save());
     TranscribeSettings t = blockOn(TranscribeSettings::load());
     t.key = sttSecret;
     blockOn(t.save());
-
-    const QString path = store().dbPath();
-    blockOn(store().close());
-    QByteArray bytes;
-    for (const QString &file : QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files)) {
-        QFile f(QFileInfo(path).dir().filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        bytes += f.readAll();
-    }
-    EXPECT_GT(bytes.size(), 0);
-    EXPECT_FALSE(bytes.contains(aiSecret.toUtf8()));
-    EXPECT_FALSE(bytes.contains(sttSecret.toUtf8()));
-    EXPECT_EQ(keyring->secrets.value(QStringLiteral("ai_key_anthropic")), aiSecret);
+    EXPECT_FALSE(filesHold(aiSecret));
+    EXPECT_FALSE(filesHold(sttSecret));
+    EXPECT_EQ(load().keys.value(QStringLiteral("openai")), aiSecret);
 }
 
 } // namespace
