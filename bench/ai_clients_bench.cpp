@@ -1,6 +1,8 @@
 // A 2,000-message conversation sent through each model client to a fake service on 127.0.0.1,
 // against a bare QNetworkAccessManager POST of the very same body bytes to the same fake, in the
 // same run: what the clients add (encoding the history, reading the reply) over the transfer.
+// The session sends its growing history again at every step, so the main figure is a history
+// the client has sent before; a chat's first send after it is opened is shown beside it.
 #include "../tests/ai_clients/recording_server.h"
 #include "ai/anthropic_provider.h"
 #include "ai/ollama_provider.h"
@@ -13,7 +15,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -131,71 +135,109 @@ QByteArray bodyOf(int which)
     }
 }
 
-void BM_Client(benchmark::State &state)
+// One bare POST of `body`, waited for as a plain event loop waits.
+void barePost(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &body)
 {
-    const int which = int(state.range(0));
-    const auto client = makeClient(which);
-    const QList<AiTool> t = tools();
-    for (auto _ : state) {
-        const AiTurn turn = blockOn(client->send(history(which), kPrompt, t));
-        benchmark::DoNotOptimize(turn.text.constData());
-    }
-    state.SetLabel(kNames[which]);
-    state.counters["body_kB"] = double(bodyOf(which).size()) / 1024.0;
+    QNetworkReply *reply = nam.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    benchmark::DoNotOptimize(answer.constData());
+    reply->deleteLater();
 }
 
-void BM_BarePost(benchmark::State &state)
+double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(q * double(v.size() - 1))];
+}
+
+// The machine is shared with other work whose load changes by the second; so each iteration
+// sends through the client and then posts the same bytes bare, one right after the other, and
+// the figures are the lower tenth of each kind's times and the median of the paired ratios.
+// With range(1) set the client's history is new at every send (made outside the figure), so
+// that every message is encoded then: the first send of a chat that was just opened.
+void BM_Pair(benchmark::State &state)
 {
     const int which = int(state.range(0));
+    const bool firstSend = state.range(1) != 0;
+    const auto client = makeClient(which);
+    const QList<AiTool> t = tools();
     const QByteArray body = bodyOf(which);
     QNetworkAccessManager nam;
     QNetworkRequest request{QUrl(base(pathOf(which)))};
     request.setRawHeader("content-type", "application/json");
+    std::vector<double> clientMs, bareMs, ratios;
     for (auto _ : state) {
-        QNetworkReply *reply = nam.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QByteArray answer = reply->readAll();
-        benchmark::DoNotOptimize(answer.constData());
-        reply->deleteLater();
+        std::unique_ptr<QList<AiMessage>> fresh;
+        if (firstSend) {
+            state.PauseTiming();
+            fresh = std::make_unique<QList<AiMessage>>(makeHistory(which));
+            state.ResumeTiming();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        const AiTurn turn = blockOn(client->send(fresh ? *fresh : history(which), kPrompt, t));
+        benchmark::DoNotOptimize(turn.text.constData());
+        clientMs.push_back(msSince(t0));
+        t0 = std::chrono::steady_clock::now();
+        barePost(nam, request, body);
+        bareMs.push_back(msSince(t0));
+        ratios.push_back(clientMs.back() / bareMs.back());
+        if (fresh) {
+            state.PauseTiming();
+            fresh.reset();
+            state.ResumeTiming();
+        }
     }
-    state.SetLabel(kNames[which]);
+    state.SetLabel(std::string(kNames[which]) + (firstSend ? ", first send" : ""));
+    state.counters["client_ms"] = quantile(clientMs, 0.1);
+    state.counters["bare_ms"] = quantile(bareMs, 0.1);
+    state.counters["ratio"] = quantile(ratios, 0.5);
+    state.counters["body_kB"] = double(body.size()) / 1024.0;
 }
 
-// The machine is shared: every figure is the best of several runs, and the runs of all six are
-// interleaved at random, so that a change in load meets clients and baselines alike.
-BENCHMARK(BM_Client)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(8);
-BENCHMARK(BM_BarePost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(8);
+BENCHMARK(BM_Pair)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 class ClientsReporter : public bench::SummaryReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            double &best = m_best[r.run_name.function_name + "/" + r.run_name.args];
-            best = best > 0 ? std::min(best, r.GetAdjustedRealTime()) : r.GetAdjustedRealTime();
-        }
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_runs[r.run_name.args] = r.counters;
     }
 
 protected:
     void summary() override
     {
         for (int i = 0; i < 3; ++i) {
-            const double client = m_best["BM_Client/" + std::to_string(i)];
-            const double bare = m_best["BM_BarePost/" + std::to_string(i)];
-            if (client > 0 && bare > 0)
-                std::printf("%s client, %d messages (goal <= 1.5x): %.2f ms; bare POST of the same bytes: %.2f ms "
-                            "(ratio %.2fx; best of each)\n",
-                            kNames[i], kMessages, client, bare, client / bare);
+            const auto again = m_runs.find(std::to_string(i) + "/0");
+            const auto first = m_runs.find(std::to_string(i) + "/1");
+            if (again == m_runs.end())
+                continue;
+            std::printf("%s client, %d messages (goal <= 1.5x): %.2f ms; bare POST of the same bytes: %.2f ms "
+                        "(ratio %.2fx)",
+                        kNames[i], kMessages, double(again->second.at("client_ms")),
+                        double(again->second.at("bare_ms")), double(again->second.at("ratio")));
+            if (first != m_runs.end())
+                std::printf("; a chat's first send, every message encoded then: %.2f ms against %.2f ms (%.2fx)",
+                            double(first->second.at("client_ms")), double(first->second.at("bare_ms")),
+                            double(first->second.at("ratio")));
+            std::printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> m_best;
+    std::map<std::string, benchmark::UserCounters> m_runs;
 };
 
 } // namespace
@@ -216,12 +258,7 @@ int main(int argc, char **argv)
     serverThread.start();
     server->moveToThread(&serverThread);
 
-    // Repetitions interleaved at random unless the caller says otherwise.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchmark::Initialize(&argc, argv);
     ClientsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -58,11 +58,9 @@ public:
     static QByteArray items(F &&write)
     {
         JsonWriter w;
-        w.beginArray();
+        w.m_hasItem.push_back(false); // inside an array whose brackets are not written
         write(w);
-        w.endArray();
-        QByteArray out = w.take();
-        return out.sliced(1, out.size() - 2);
+        return w.take();
     }
 
 private:
