@@ -33,6 +33,8 @@ PathCaches &caches()
     return c;
 }
 
+// The model services' addresses belong to this machine; their keys live in the credential store,
+// and a peer's or a file's older copy of one is never taken in.
 const QSet<QString> &deviceLocalKeys()
 {
     static const QSet<QString> keys = {
@@ -53,8 +55,6 @@ const QSet<QString> &deviceLocalKeys()
         QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
         QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
         QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
-        // Service addresses belong to this machine; the keys live in the credential store, and a
-        // peer's or a file's older copy of one is never taken in.
         QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
         QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
         QStringLiteral("ai_key_ollama"),      QStringLiteral("ai_key_anthropic"),
