@@ -33,6 +33,8 @@ PathCaches &caches()
     return c;
 }
 
+// The model services' addresses belong to this machine; their keys live in the credential store,
+// and a peer's or a file's older copy of one is never taken in.
 const QSet<QString> &deviceLocalKeys()
 {
     static const QSet<QString> keys = {
@@ -53,6 +55,10 @@ const QSet<QString> &deviceLocalKeys()
         QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
         QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
         QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
+        QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
+        QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
+        QStringLiteral("ai_key_ollama"),      QStringLiteral("ai_key_anthropic"),
+        QStringLiteral("ai_key_openai"),      QStringLiteral("stt_key"),
     };
     return keys;
 }
@@ -314,6 +320,22 @@ QCoro::Task<> AppDb::setSetting(QString key, QString value)
 {
     auto job = run([key, value](Sql &sql) {
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
+    });
+    co_await job;
+    _bump(!_isDeviceLocalKey(key));
+}
+
+QCoro::Task<> AppDb::deleteSetting(QString key)
+{
+    auto job = run([key](Sql &sql) {
+        sql.execScript(QStringLiteral("PRAGMA secure_delete = ON"));
+        try {
+            sql.exec(QStringLiteral("DELETE FROM settings WHERE key=?"), {key});
+        } catch (...) {
+            sql.execScript(QStringLiteral("PRAGMA secure_delete = OFF"));
+            throw;
+        }
+        sql.execScript(QStringLiteral("PRAGMA secure_delete = OFF"));
     });
     co_await job;
     _bump(!_isDeviceLocalKey(key));

@@ -116,6 +116,8 @@ public:
     // Coroutines take their arguments by value: the caller need not keep them alive.
     QCoro::Task<std::optional<QString>> getSetting(QString key);
     QCoro::Task<> setSetting(QString key, QString value);
+    // Deletes the row and overwrites its bytes in the file: used for values that must not linger.
+    QCoro::Task<> deleteSetting(QString key);
     QCoro::Task<QMap<QString, QString>> settingsWithPrefix(QString prefix);
     void _bump(bool touch = true);
     void _touchData();

@@ -1,0 +1,65 @@
+#include "ai/ai_http.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace vexo {
+
+QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *raw, std::chrono::milliseconds timeout)
+{
+    // The reply belongs to its client's network manager: it is gone when the client is.
+    const QPointer<QNetworkReply> reply(raw);
+    const auto release = qScopeGuard([&reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    bool finished = reply->isFinished();
+    if (!finished) {
+        auto awaitable = qCoro(reply.get()); // the wait below reads it while suspended
+        auto wait = awaitable.waitForFinished(timeout);
+        finished = co_await wait;
+    }
+    if (!reply)
+        throw HttpFailure(QStringLiteral("the request was cancelled"));
+    if (!finished) {
+        reply->abort();
+        throw HttpFailure(QStringLiteral("no answer within %1 seconds").arg(double(timeout.count()) / 1000.0));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw HttpFailure(reply->errorString());
+    HttpAnswer out;
+    out.status = status.toInt();
+    out.body = reply->readAll();
+    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    co_return out;
+}
+
+QString bodyText(const HttpAnswer &answer)
+{
+    static const QRegularExpression charset(QStringLiteral(R"(charset\s*=\s*"?([^";\s]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = charset.match(QString::fromLatin1(answer.contentType));
+    if (m.hasMatch()) {
+        QStringDecoder decoder(m.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(answer.body);
+    }
+    return QString::fromUtf8(answer.body);
+}
+
+QString trimBase(const QString &base, const QString &fallback)
+{
+    QString b = base.trimmed();
+    if (b.isEmpty())
+        return fallback;
+    if (b.endsWith(QLatin1Char('/')))
+        b.chop(1);
+    return b;
+}
+
+} // namespace vexo

@@ -1,0 +1,69 @@
+#include "ai/ai_settings.h"
+
+#include "ai/anthropic_provider.h"
+#include "ai/credential_store.h"
+#include "ai/ollama_provider.h"
+#include "ai/openai_provider.h"
+#include "core/app_db.h"
+
+namespace vexo {
+
+namespace {
+
+QCoro::Task<> saveCopy(AiSettings s)
+{
+    AppDb &db = AppDb::instance();
+    auto provider = db.setSetting(kAiProviderKey, s.provider);
+    co_await provider;
+    for (const QString &service : AiSettings::services()) {
+        auto model = db.setSetting(kAiModelKeyPrefix + service, s.models.value(service));
+        co_await model;
+        auto base = db.setSetting(kAiBaseKeyPrefix + service, s.bases.value(service));
+        co_await base;
+    }
+    // Keys last: a missing credential store then costs nothing but the keys.
+    for (const QString &service : AiSettings::services()) {
+        auto key = saveSecret(kAiKeyKeyPrefix + service, s.keys.value(service));
+        co_await key;
+    }
+}
+
+} // namespace
+
+const QStringList &AiSettings::services()
+{
+    static const QStringList names = {QStringLiteral("ollama"), QStringLiteral("anthropic"), QStringLiteral("openai")};
+    return names;
+}
+
+QCoro::Task<AiSettings> AiSettings::load()
+{
+    AppDb &db = AppDb::instance();
+    AiSettings s;
+    auto providerRead = db.getSetting(kAiProviderKey);
+    const QString provider = (co_await providerRead).value_or(kAiDefaultProvider);
+    for (const QString &service : services()) {
+        auto model = db.getSetting(kAiModelKeyPrefix + service);
+        s.models.insert(service, (co_await model).value_or(QString()));
+        auto key = loadSecret(kAiKeyKeyPrefix + service);
+        s.keys.insert(service, co_await key);
+        auto base = db.getSetting(kAiBaseKeyPrefix + service);
+        s.bases.insert(service, (co_await base).value_or(QString()));
+    }
+    s.provider = services().contains(provider) ? provider : kAiDefaultProvider;
+    co_return s;
+}
+
+QCoro::Task<> AiSettings::save() const { return saveCopy(*this); }
+
+std::unique_ptr<AiProvider> AiSettings::build() const
+{
+    if (provider == QLatin1String("anthropic"))
+        return std::make_unique<AnthropicProvider>(key(), model());
+    if (provider == QLatin1String("openai"))
+        return std::make_unique<OpenAiProvider>(key(), base(),
+                                                model().trimmed().isEmpty() ? QStringLiteral("gpt-4o") : model());
+    return std::make_unique<OllamaProvider>(base(), model());
+}
+
+} // namespace vexo

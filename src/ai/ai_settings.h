@@ -1,0 +1,52 @@
+// Which model service the assistant talks to and, for each service, its model, API key and base
+// address; whether the assistant can run; and the provider factory.
+//
+// Models and the chosen service are ordinary settings. Base addresses are settings local to this
+// device (never stamped as data changes, never taken from a peer or a file). Keys live in the
+// system's credential store, never in the settings table.
+#pragma once
+
+#include "ai/ai_types.h"
+
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+namespace vexo {
+
+inline const QString kAiProviderKey = QStringLiteral("ai_provider");
+inline const QString kAiModelKeyPrefix = QStringLiteral("ai_model_"); // + service
+inline const QString kAiKeyKeyPrefix = QStringLiteral("ai_key_");     // + service (credential store)
+inline const QString kAiBaseKeyPrefix = QStringLiteral("ai_base_");   // + service (device-local)
+inline const QString kAiDefaultProvider = QStringLiteral("ollama");
+
+class AiSettings {
+public:
+    // The three services, always in this order.
+    static const QStringList &services();
+
+    QString provider = kAiDefaultProvider;
+    QMap<QString, QString> models, keys, bases;
+
+    // Reads the settings store and the credential store; a key still in the settings table is
+    // moved into the credential store. Store failures pass on.
+    static QCoro::Task<AiSettings> load();
+    // Writes the chosen service, every model and base address, then every key. Throws
+    // CredentialStoreUnavailable (its sentence: kKeyringUnavailable) when a key cannot be
+    // stored; the other values are written by then.
+    QCoro::Task<> save() const;
+
+    QString model() const { return models.value(provider); }
+    QString key() const { return keys.value(provider); }
+    QString base() const { return bases.value(provider); }
+    // Whether the chosen service has a key: what the settings show in place of the key.
+    bool hasKey() const { return !key().trimmed().isEmpty(); }
+
+    static bool needsKey(const QString &provider) { return provider != QLatin1String("ollama"); }
+    bool ready() const { return !needsKey(provider) || hasKey(); }
+
+    // A new client for the chosen service, with an HTTP client of its own.
+    std::unique_ptr<AiProvider> build() const;
+};
+
+} // namespace vexo

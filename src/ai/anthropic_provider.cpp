@@ -1,0 +1,218 @@
+#include "ai/anthropic_provider.h"
+
+#include "ai/ai_http.h"
+#include "ai/json_writer.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace vexo {
+
+namespace {
+
+const QString kProvider = QStringLiteral("anthropic");
+
+QString errorDetail(const QString &body)
+{
+    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    const Json &error = jsonField(parsed, "error");
+    if (error.is_object()) {
+        const Json &message = jsonField(error, "message");
+        if (!message.is_null())
+            return jsonText(message);
+    }
+    return body;
+}
+
+// True when the message as sent holds a tool_use or tool_result block.
+bool holdsToolBlocks(const AiMessage &m)
+{
+    if (m.role() == AiRole::tool)
+        return !m.toolResults().isEmpty();
+    if (m.role() != AiRole::assistant)
+        return false;
+    if (!m.replaysFor(kProvider))
+        return !m.toolCalls().isEmpty();
+    if (m.raw().is_array())
+        for (const Json &block : m.raw()) {
+            const Json &type = jsonField(block, "type");
+            if (type == "tool_use" || type == "tool_result")
+                return true;
+        }
+    return false;
+}
+
+constexpr int kClient = 1; // this client's slot in AiMessage::encoded
+
+AiEncoded encodeOnce(const AiMessage &m)
+{
+    return AiEncoded{JsonWriter::items([&m](JsonWriter &w) { AnthropicProvider::_encode(m, w); }), holdsToolBlocks(m)};
+}
+
+} // namespace
+
+AnthropicProvider::AnthropicProvider(QString key, const QString &model, QString endpoint)
+    : m_key(std::move(key)), m_model(model.trimmed().isEmpty() ? kDefaultModel : model.trimmed()),
+      m_endpoint(std::move(endpoint)), m_client(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
+{
+    switch (message.role()) {
+    case AiRole::tool:
+        out.beginObject().key("role").value("user").key("content").beginArray();
+        for (const AiToolResult &r : message.toolResults()) {
+            out.beginObject()
+                .key("type")
+                .value("tool_result")
+                .key("tool_use_id")
+                .value(r.callId)
+                .key("content")
+                .value(r.content);
+            if (r.isError)
+                out.key("is_error").value(true);
+            out.endObject();
+        }
+        out.endArray().endObject();
+        return;
+    case AiRole::user:
+        out.beginObject().key("role").value("user").key("content").value(message.text()).endObject();
+        return;
+    case AiRole::assistant:
+        break;
+    }
+    out.beginObject().key("role").value("assistant").key("content");
+    if (message.replaysFor(kProvider)) {
+        out.value(message.raw()).endObject();
+        return;
+    }
+    out.beginArray();
+    if (!message.text().isEmpty())
+        out.beginObject().key("type").value("text").key("text").value(message.text()).endObject();
+    for (const AiToolCall &c : message.toolCalls())
+        out.beginObject()
+            .key("type")
+            .value("tool_use")
+            .key("id")
+            .value(c.id)
+            .key("name")
+            .value(c.name)
+            .key("input")
+            .value(c.input)
+            .endObject();
+    if (message.text().isEmpty() && message.toolCalls().isEmpty())
+        out.beginObject().key("type").value("text").key("text").value("…").endObject();
+    out.endArray().endObject();
+}
+
+QByteArray AnthropicProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
+                                   const QList<AiTool> &tools, AiToolChoice choice) const
+{
+    const EncodedHistory encoded(history, kClient, &encodeOnce);
+    JsonWriter w(encoded.bytes + systemPrompt.size() * 3 + tools.size() * 512 + 256);
+    w.beginObject()
+        .key("model")
+        .value(m_model)
+        .key("max_tokens")
+        .value(16000)
+        .key("system")
+        .value(systemPrompt)
+        .key("messages")
+        .beginArray();
+    w.items(encoded).endArray();
+    // The service rejects tool blocks in a request that defines no tools; a request that may
+    // call none still lists them, with a tool choice that forbids calling.
+    if (!tools.isEmpty() && (choice == AiToolChoice::automatic || encoded.toolBlocks)) {
+        w.key("tools").beginArray();
+        for (const AiTool &t : tools)
+            w.beginObject()
+                .key("name")
+                .value(t.name)
+                .key("description")
+                .value(t.description)
+                .key("input_schema")
+                .value(t.parameters)
+                .endObject();
+        w.endArray();
+        if (choice == AiToolChoice::none)
+            w.key("tool_choice").beginObject().key("type").value("none").endObject();
+    }
+    return w.endObject().take();
+}
+
+AiTurn AnthropicProvider::read(const QByteArray &bytes)
+{
+    const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
+    if (!response.is_object())
+        throw std::runtime_error("the reply is not a JSON object");
+    if (jsonField(response, "stop_reason") == "refusal")
+        return AiTurn::refused(kProvider, kRefusal);
+
+    AiTurn turn;
+    turn.provider = kProvider;
+    const Json &content = jsonField(response, "content");
+    QString text;
+    if (content.is_array()) {
+        for (const Json &block : content) {
+            if (!block.is_object())
+                continue;
+            const Json &type = jsonField(block, "type");
+            if (type == "text") {
+                text += jsonText(jsonField(block, "text"));
+            } else if (type == "tool_use") {
+                AiToolCall call;
+                call.id = jsonText(jsonField(block, "id"));
+                call.name = jsonText(jsonField(block, "name"));
+                const Json &input = jsonField(block, "input");
+                if (input.is_object())
+                    call.input = input;
+                turn.toolCalls << std::move(call);
+            }
+        }
+        turn.raw = content;
+    } else {
+        turn.raw = Json::array();
+    }
+    turn.text = text.trimmed();
+    return turn;
+}
+
+QString AnthropicProvider::_error(int status, const QString &body) const
+{
+    switch (status) {
+    case 401:
+        return QStringLiteral("Anthropic rejected the API key. Check it in Settings.");
+    case 403:
+        return QStringLiteral("That API key is not allowed to use this model.");
+    case 404:
+        return QStringLiteral("No such model: \"%1\". Pick another in Settings.").arg(m_model);
+    case 429:
+        return QStringLiteral("Rate limited by Anthropic — wait a moment and try again.");
+    default:
+        if (status >= 500)
+            return QStringLiteral("Anthropic had a server error. Try again shortly.");
+        return QStringLiteral("Anthropic error %1: %2").arg(status).arg(errorDetail(body));
+    }
+}
+
+QCoro::Task<AiTurn> AnthropicProvider::sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
+                                                   AiToolChoice choice)
+{
+    QNetworkRequest request{QUrl(m_endpoint)};
+    request.setRawHeader("content-type", "application/json");
+    request.setRawHeader("x-api-key", m_key.toUtf8());
+    request.setRawHeader("anthropic-version", "2023-06-01");
+    HttpAnswer answer;
+    try {
+        auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
+        answer = co_await job;
+    } catch (const HttpFailure &f) {
+        throw AiException(QStringLiteral("Could not reach Anthropic: %1").arg(f.text));
+    }
+    if (answer.status != 200)
+        throw AiException(_error(answer.status, bodyText(answer)));
+    co_return read(answer.body);
+}
+
+} // namespace vexo

@@ -1,0 +1,49 @@
+// The model client for the Anthropic Messages API. It has no base-address setting: it always
+// sends to the service's Messages endpoint (tests point it elsewhere).
+#pragma once
+
+#include "ai/ai_types.h"
+
+#include <QNetworkAccessManager>
+#include <chrono>
+#include <memory>
+
+namespace vexo {
+
+class JsonWriter;
+
+class AnthropicProvider : public AiProvider {
+public:
+    static inline const QString kEndpoint = QStringLiteral("https://api.anthropic.com/v1/messages");
+    static inline const QString kDefaultModel = QStringLiteral("claude-opus-5");
+    static inline const QString kRefusal = QStringLiteral(
+        "Claude declined this request. Rephrasing it, or switching to a local model in Settings, may work.");
+    static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(180);
+
+    AnthropicProvider(QString key, const QString &model, QString endpoint = kEndpoint);
+
+    const QString &key() const { return m_key; }
+    const QString &model() const { return m_model; }
+    const QString &endpoint() const { return m_endpoint; }
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+    QByteArray body(const QList<AiMessage> &history, const QString &systemPrompt, const QList<AiTool> &tools,
+                    AiToolChoice choice) const;
+    static AiTurn read(const QByteArray &body);
+
+    static void _encode(const AiMessage &message, JsonWriter &out);
+    QString _error(int status, const QString &body) const;
+
+protected:
+    QCoro::Task<AiTurn> sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
+                                    AiToolChoice choice) override;
+
+private:
+    QString m_key;
+    QString m_model;
+    QString m_endpoint;
+    std::chrono::milliseconds m_timeout = kTimeout;
+    std::unique_ptr<QNetworkAccessManager> m_client;
+};
+
+} // namespace vexo
