@@ -1,13 +1,12 @@
 #include "office/docx_writer.h"
 
 #include "office/docx_document.h"
+#include "office/worker_task.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 namespace vexo {
 
@@ -160,9 +159,8 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
 
 QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images)
 {
-    auto job = QtConcurrent::run([path, lines, images] { saveFileBytes(path, buildDocx(lines, images)); });
+    auto job = onWorker([path, lines, images] { saveFileBytes(path, buildDocx(lines, images)); });
     co_await job;
-    job.waitForFinished(); // rethrows the worker's error
 }
 
 QCoro::Task<> writeSimpleDocx(QString path, QStringList lines)

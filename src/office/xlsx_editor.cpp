@@ -1,12 +1,11 @@
 #include "office/xlsx_editor.h"
 
 #include "office/office_error.h"
+#include "office/worker_task.h"
 #include "office/xls_formula.h"
 #include "office/zip_archive.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <qcoro/qcorofuture.h>
 
 namespace vexo {
 
@@ -89,9 +88,8 @@ QString cellName(int row, int column) { return colName(column) + QString::number
 
 QCoro::Task<> writeEmptyXlsx(QString path)
 {
-    auto job = QtConcurrent::run([path] { writeEmptyXlsxFile(path); });
+    auto job = onWorker([path] { writeEmptyXlsxFile(path); });
     co_await job;
-    job.waitForFinished(); // rethrows the worker's error
 }
 
 } // namespace vexo
