@@ -173,7 +173,8 @@ DocExtract DocText::read(const QString &path)
     e.path = path;
     e.name = QFileInfo(path).fileName();
     try {
-        if (!QFileInfo(path).isFile()) {
+        const QFileInfo info(path);
+        if (!info.exists() || info.isDir()) {
             e.note = QStringLiteral("file not found");
             return e;
         }

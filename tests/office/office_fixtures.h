@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace vexo::test {
@@ -176,6 +177,14 @@ inline QList<ZipEntry> workbookEntries()
         entry(QStringLiteral("xl/worksheets/sheet2.xml"), sheet2),
         entry(QStringLiteral("customXml/item1.xml"), QStringLiteral("<root><keep>me</keep></root>")),
     };
+}
+
+// Rewrites the inflated size that the central directory declares for every entry.
+inline QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        qToLittleEndian<quint32>(size, zip.data() + at + 24);
+    return zip;
 }
 
 inline QByteArray sha(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }

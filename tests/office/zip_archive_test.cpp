@@ -18,14 +18,6 @@ using namespace vexo::test;
 
 namespace {
 
-// Rewrites the inflated size that the central directory declares for every entry.
-QByteArray withDeclaredSize(QByteArray zip, quint32 size)
-{
-    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
-        qToLittleEndian<quint32>(size, zip.data() + at + 24);
-    return zip;
-}
-
 // An archive of `count` entries of `size` zero bytes each, deflated once and stored again raw.
 QByteArray zeroBomb(int count, qint64 size)
 {
