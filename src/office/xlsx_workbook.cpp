@@ -4,6 +4,7 @@
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -301,13 +303,72 @@ QStringList parseSharedStrings(const QString &xml, const QString &part)
 
 // ---- sheets ---------------------------------------------------------------------------------
 
+// One cell, packed: a sheet can hold millions. Texts (of text, formula and date values) live in
+// the sheet's text list, or in the workbook's shared strings.
 struct CellRec {
     int col = 0;
-    quint32 start = 0;    // the cell's element in the sheet's bytes
-    quint32 len = 0;      // 0: written anew on encoding
-    qint32 sharedSi = -1; // a cell that only shares another cell's formula
-    XlsxValue value;
+    quint32 start = 0; // the cell's element in the sheet's bytes
+    quint32 len = 0;   // 0: written anew on encoding
+    XlsxValue::Kind kind = XlsxValue::Kind::None;
+    bool sharedText = false;     // `v.text` indexes the shared strings
+    bool followsFormula = false; // shares another cell's formula (its group in Sheet::followers)
+    union {
+        bool b;
+        double d;
+        qint64 i;
+        quint32 text;
+    } v{};
 };
+
+bool holdsOwnText(const CellRec &c)
+{
+    return !c.sharedText && c.kind != XlsxValue::Kind::None && c.kind != XlsxValue::Kind::Bool &&
+           c.kind != XlsxValue::Kind::Decimal && c.kind != XlsxValue::Kind::Integer;
+}
+
+void storeValue(CellRec &c, const XlsxValue &value, QStringList &texts)
+{
+    c.kind = value.kind();
+    c.sharedText = false;
+    switch (value.kind()) {
+    case XlsxValue::Kind::None:
+        break;
+    case XlsxValue::Kind::Bool:
+        c.v.b = value.toBool();
+        break;
+    case XlsxValue::Kind::Decimal:
+        c.v.d = value.toDecimal();
+        break;
+    case XlsxValue::Kind::Integer:
+        c.v.i = value.toInteger();
+        break;
+    default:
+        c.v.text = quint32(texts.size());
+        texts.append(value.string());
+    }
+}
+
+XlsxValue valueOf(const CellRec &c, const QStringList &texts, const QStringList &sharedStrings)
+{
+    switch (c.kind) {
+    case XlsxValue::Kind::None:
+        return {};
+    case XlsxValue::Kind::Bool:
+        return XlsxValue::boolean(c.v.b);
+    case XlsxValue::Kind::Decimal:
+        return XlsxValue::decimal(c.v.d);
+    case XlsxValue::Kind::Integer:
+        return XlsxValue::integer(c.v.i);
+    case XlsxValue::Kind::Text:
+        return XlsxValue::text(c.sharedText ? sharedStrings.at(c.v.text) : texts.at(c.v.text));
+    case XlsxValue::Kind::Formula:
+        return XlsxValue::formula(texts.at(c.v.text));
+    default:
+        return XlsxValue::dateTime(c.kind, texts.at(c.v.text));
+    }
+}
+
+quint64 cellKey(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
 
 struct RowRec {
     int index = 0;
@@ -316,6 +377,13 @@ struct RowRec {
     qint64 end = -1;
     bool dirty = false;
     std::vector<CellRec> cells;
+};
+
+// What one reading of rows gives.
+struct RowsOut {
+    std::vector<RowRec> rows;
+    QStringList texts;
+    QList<std::pair<quint64, int>> followers; // cell to its shared formula group
 };
 
 struct ReadContext {
@@ -368,8 +436,10 @@ public:
 
     // From just after the container's start tag to just after its end tag. `firstRow`: the index
     // of a row without a number at the start, -1 when unknown.
-    void read(std::vector<RowRec> &rows, int firstRow = 0)
+    void read(RowsOut &out, int firstRow = 0)
     {
+        m_out = &out;
+        std::vector<RowRec> &rows = out.rows;
         int nextRow = firstRow;
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
@@ -398,6 +468,7 @@ public:
             }
             nextRow = row.index + 1;
             readCells(row);
+            row.cells.shrink_to_fit();
             rows.push_back(std::move(row));
         }
     }
@@ -443,17 +514,34 @@ private:
                 cell.col = *col;
             }
             nextCol = cell.col + 1;
-            const QString type = attrs.value(QLatin1String("t")).toString();
+            const QStringView type = attrs.value(QLatin1String("t"));
             const int style = attrs.value(QLatin1String("s")).toInt();
-            readCellBody(cell, type, style);
+            readCellBody(cell, type, style, row.index);
             cell.len = quint32(here() - cell.start);
             row.cells.push_back(std::move(cell));
         }
     }
 
-    void readCellBody(CellRec &cell, const QString &type, int style)
+    // The text of the element the reader stands on, into `into` (its capacity is kept from cell to
+    // cell, so plain numbers cost no allocation).
+    void readText(QString &into)
     {
-        QString v;
+        into.clear();
+        while (!m_r.atEnd()) {
+            const auto token = m_r.readNext();
+            if (token == QXmlStreamReader::Characters)
+                into.append(m_r.text());
+            else if (token == QXmlStreamReader::StartElement)
+                m_r.skipCurrentElement();
+            else if (token == QXmlStreamReader::EndElement)
+                return;
+        }
+    }
+
+    void readCellBody(CellRec &cell, QStringView type, int style, int row)
+    {
+        QString &v = m_value;
+        v.clear();
         QString formula;
         QString inlineText;
         bool hasFormula = false;
@@ -466,15 +554,17 @@ private:
                 continue;
             const QStringView name = m_r.name();
             if (name == QLatin1String("v")) {
-                v = m_r.readElementText(QXmlStreamReader::IncludeChildElements);
+                readText(v);
             } else if (name == QLatin1String("f")) {
                 const QXmlStreamAttributes a = m_r.attributes();
                 const bool shared = a.value(QLatin1String("t")) == QLatin1String("shared");
                 const QStringView si = a.value(QLatin1String("si"));
                 formula = m_r.readElementText(QXmlStreamReader::IncludeChildElements);
                 hasFormula = !formula.isEmpty();
-                if (!hasFormula && shared && !si.isEmpty())
-                    cell.sharedSi = a.value(QLatin1String("si")).toInt();
+                if (!hasFormula && shared && !si.isEmpty()) {
+                    cell.followsFormula = true;
+                    m_out->followers.append({cellKey(row, cell.col), si.toInt()});
+                }
             } else if (name == QLatin1String("is")) {
                 hasInline = true;
                 inlineText = readInline();
@@ -482,31 +572,38 @@ private:
                 m_r.skipCurrentElement();
             }
         }
+        QStringList &texts = m_out->texts;
         if (hasFormula) {
-            cell.value = XlsxValue::formula(formula);
+            storeValue(cell, XlsxValue::formula(formula), texts);
         } else if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.toInt(&ok);
-            if (ok && i >= 0 && i < m_ctx.sharedStrings->size())
-                cell.value = XlsxValue::text(m_ctx.sharedStrings->at(i));
+            if (ok && i >= 0 && i < m_ctx.sharedStrings->size()) {
+                cell.kind = XlsxValue::Kind::Text;
+                cell.sharedText = true;
+                cell.v.text = quint32(i);
+            }
         } else if (type == QLatin1String("inlineStr")) {
-            cell.value = XlsxValue::text(hasInline ? inlineText : v);
+            storeValue(cell, XlsxValue::text(hasInline ? inlineText : v), texts);
         } else if (type == QLatin1String("b")) {
-            if (!v.isEmpty())
-                cell.value = XlsxValue::boolean(v.trimmed() != QLatin1String("0") &&
-                                                v.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0);
+            const QStringView t = QStringView(v).trimmed();
+            if (!t.isEmpty())
+                storeValue(cell,
+                           XlsxValue::boolean(t != QLatin1String("0") &&
+                                              t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0),
+                           texts);
         } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
             if (!v.isEmpty())
-                cell.value = XlsxValue::text(unescapeOoxml(v));
+                storeValue(cell, XlsxValue::text(unescapeOoxml(v)), texts);
         } else if (type == QLatin1String("d")) {
             if (!v.isEmpty())
-                cell.value = isoToDate(v);
+                storeValue(cell, isoToDate(v), texts);
         } else if (!v.isEmpty()) {
-            cell.value = number(v, style);
+            storeValue(cell, number(v, style), texts);
         }
     }
 
-    XlsxValue number(const QString &v, int style) const
+    XlsxValue number(QStringView v, int style) const
     {
         const DateKind date = style >= 0 && style < m_ctx.styles->size() ? m_ctx.styles->at(style) : DateKind::None;
         bool ok = false;
@@ -518,7 +615,7 @@ private:
         }
         const double d = v.toDouble(&ok);
         if (!ok)
-            return XlsxValue::text(v);
+            return XlsxValue::text(v.toString());
         return date == DateKind::None ? XlsxValue::decimal(d) : serialToDate(d, date, m_ctx.date1904);
     }
 
@@ -555,6 +652,8 @@ private:
     qint64 m_base;
     const char *m_bytes;
     const ReadContext &m_ctx;
+    QString m_value;
+    RowsOut *m_out = nullptr;
 };
 
 struct Sheet {
@@ -567,6 +666,8 @@ struct Sheet {
     bool dataSelfClosing = false;
     QString prefix; // "x:" when the sheet's elements carry one
     std::vector<RowRec> rows;
+    QStringList texts;
+    QHash<quint64, int> followers; // cells that share a formula, to its group
     bool dirty = false;
     QSet<int> orphanedShared;             // shared formulas whose defining cell was overwritten
     QHash<quint64, QString> editedStyles; // the style each rewritten cell keeps
@@ -578,7 +679,7 @@ struct Sheet {
         rowCount = 0, columnCount = 0;
         for (const RowRec &row : rows) {
             for (const CellRec &c : row.cells) {
-                if (c.value.isNone())
+                if (c.kind == XlsxValue::Kind::None)
                     continue;
                 rowCount = std::max(rowCount, row.index + 1);
                 columnCount = std::max(columnCount, c.col + 1);
@@ -590,12 +691,41 @@ struct Sheet {
 qsizetype bomLength(const QByteArray &bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
 
 // Reads the sheet from its start in one pass.
-void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
+// Takes the rows, texts and formula followers of one or more readings, in order.
+void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
 {
     sheet.rows.clear();
+    sheet.texts.clear();
+    sheet.followers.clear();
+    size_t count = 0;
+    for (const RowsOut &part : parts)
+        count += part.rows.size();
+    sheet.rows.reserve(count);
+    for (RowsOut &part : parts) {
+        const auto base = quint32(sheet.texts.size());
+        sheet.texts += part.texts;
+        for (RowRec &row : part.rows) {
+            if (base > 0)
+                for (CellRec &c : row.cells)
+                    if (holdsOwnText(c))
+                        c.v.text += base;
+            sheet.rows.push_back(std::move(row));
+        }
+        for (const auto &[key, group] : part.followers)
+            sheet.followers.insert(key, group);
+        part = {};
+    }
+}
+
+void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
+{
+    std::vector<RowsOut> parts(1);
     const qsizetype bom = bomLength(sheet.xml);
-    const QByteArray body = QByteArray::fromRawData(sheet.xml.constData() + bom, sheet.xml.size() - bom);
-    QXmlStreamReader reader(body);
+    QByteArray body = QByteArray::fromRawData(sheet.xml.constData() + bom, sheet.xml.size() - bom);
+    // Read from a device, the reader takes the text in small blocks instead of all at once.
+    QBuffer device(&body);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     prepareReader(reader);
     Utf8Cursor cursor(body.constData(), body.size());
     int depth = 0;
@@ -612,7 +742,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
                     --i;
                 sheet.dataOpenStart = i;
                 RowReader rows(reader, cursor, 0, bom, sheet.xml.constData(), ctx);
-                rows.read(sheet.rows);
+                rows.read(parts[0]);
                 --depth;
                 const qint64 end = bom + cursor.toByte(reader.characterOffset());
                 sheet.dataSelfClosing = end == sheet.dataOpenEnd;
@@ -628,6 +758,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
         }
     }
     throwIfXmlError(reader, sheet.part);
+    adopt(sheet, parts);
 }
 
 // Large sheets: the rows between sheetData's tags are cut at row ends into runs that separate
@@ -639,8 +770,10 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
     const qsizetype bom = bomLength(xml);
     // The head, up to sheetData's start tag.
     {
-        const QByteArray body = QByteArray::fromRawData(xml.constData() + bom, xml.size() - bom);
-        QXmlStreamReader reader(body);
+        QByteArray body = QByteArray::fromRawData(xml.constData() + bom, xml.size() - bom);
+        QBuffer device(&body);
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&device);
         prepareReader(reader);
         Utf8Cursor cursor(body.constData(), body.size());
         int depth = 0;
@@ -679,10 +812,11 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
             return false;
     }
 
+    // Runs of about 2 MiB taken from a shared queue: the threads stay busy to the end and only
+    // the runs in hand are held twice in memory.
     const QByteArray rowEnd = "</" + sheet.prefix.toUtf8() + "row>";
     QList<std::pair<qint64, qint64>> runs;
-    const qint64 total = sheet.dataCloseStart - sheet.dataOpenEnd;
-    const qint64 target = std::max<qint64>(total / threads, 1);
+    const qint64 target = 2 << 20;
     qint64 from = sheet.dataOpenEnd;
     while (from < sheet.dataCloseStart) {
         qint64 cut = sheet.dataCloseStart;
@@ -695,7 +829,7 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
         from = cut;
     }
 
-    std::vector<std::vector<RowRec>> parts(size_t(runs.size()));
+    std::vector<RowsOut> parts(size_t(runs.size()));
     std::vector<char> ok(size_t(runs.size()), 0);
     const auto work = [&](qsizetype i) {
         const auto [a, b] = runs[i];
@@ -717,19 +851,21 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
             ok[size_t(i)] = 0;
         }
     };
+    std::atomic<qsizetype> next{0};
+    const auto worker = [&] {
+        for (qsizetype i = next++; i < runs.size(); i = next++)
+            work(i);
+    };
     std::vector<std::thread> pool;
-    for (qsizetype i = 1; i < runs.size(); ++i)
-        pool.emplace_back(work, i);
-    work(0);
+    for (int i = 1; i < std::min<qsizetype>(threads, runs.size()); ++i)
+        pool.emplace_back(worker);
+    worker();
     for (std::thread &t : pool)
         t.join();
     if (std::find(ok.begin(), ok.end(), 0) != ok.end())
         return false;
 
-    sheet.rows.clear();
-    for (auto &part : parts)
-        for (RowRec &row : part)
-            sheet.rows.push_back(std::move(row));
+    adopt(sheet, parts);
     return true;
 }
 
@@ -788,12 +924,11 @@ OldCell inspectCell(const QByteArray &xml, const CellRec &cell)
     return out;
 }
 
-QString cellXml(const QString &prefix, int row, const CellRec &cell, const QString &style)
+QString cellXml(const QString &prefix, int row, int col, const XlsxValue &v, const QString &style)
 {
-    const XlsxValue &v = cell.value;
     const QString c = prefix + QLatin1Char('c');
-    QString open = QLatin1Char('<') + c + QStringLiteral(" r=\"") + colName(cell.col) + QString::number(row + 1) +
-                   QLatin1Char('"');
+    QString open =
+        QLatin1Char('<') + c + QStringLiteral(" r=\"") + colName(col) + QString::number(row + 1) + QLatin1Char('"');
     if (!style.isEmpty() && style != QLatin1String("0"))
         open += QStringLiteral(" s=\"") + escapeXmlAttribute(style) + QLatin1Char('"');
     const auto element = [&](const QString &type, const QString &inner) {
@@ -829,66 +964,82 @@ QString cellXml(const QString &prefix, int row, const CellRec &cell, const QStri
     }
 }
 
-quint64 cellKey(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
-
-QByteArray encodeSheet(const Sheet &sheet)
+// The sheet's bytes as pieces: unchanged stretches point into the sheet as read, so a large sheet
+// is neither copied nor held twice on its way into the archive.
+QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrings)
 {
-    if (!sheet.dirty)
-        return sheet.xml;
     const QByteArray &xml = sheet.xml;
+    if (!sheet.dirty)
+        return {xml};
     const QString prefix = sheet.prefix;
-    QByteArray out;
-    out.reserve(xml.size() + 4096);
+    QList<QByteArray> out;
+    const auto raw = [&](qint64 from, qint64 to) {
+        if (to > from)
+            out.append(QByteArray::fromRawData(xml.constData() + from, to - from));
+    };
     if (sheet.dataSelfClosing) {
-        out.append(xml.constData(), sheet.dataOpenStart);
-        out += "<" + prefix.toUtf8() + "sheetData>";
+        raw(0, sheet.dataOpenStart);
+        out.append("<" + prefix.toUtf8() + "sheetData>");
     } else {
-        out.append(xml.constData(), sheet.dataOpenEnd);
+        raw(0, sheet.dataOpenEnd);
     }
+    const auto isOrphan = [&](int row, const CellRec &c) {
+        return c.followsFormula && !sheet.orphanedShared.isEmpty() &&
+               sheet.orphanedShared.contains(sheet.followers.value(cellKey(row, c.col), -1));
+    };
+    // Untouched rows that follow each other in the file go as one stretch.
+    qint64 spanStart = -1;
+    qint64 spanEnd = -1;
+    const auto flush = [&] {
+        if (spanStart >= 0)
+            raw(spanStart, spanEnd);
+        spanStart = -1;
+    };
     for (const RowRec &row : sheet.rows) {
-        const auto isOrphan = [&](const CellRec &c) {
-            return c.sharedSi >= 0 && !sheet.orphanedShared.isEmpty() && sheet.orphanedShared.contains(c.sharedSi);
-        };
-        if (!row.dirty && std::none_of(row.cells.begin(), row.cells.end(), isOrphan)) {
-            out.append(xml.constData() + row.start, row.end - row.start);
+        const bool orphans =
+            std::any_of(row.cells.begin(), row.cells.end(), [&](const CellRec &c) { return isOrphan(row.index, c); });
+        if (!row.dirty && !orphans) {
+            if (spanStart >= 0 && row.start < spanEnd)
+                flush();
+            if (spanStart < 0)
+                spanStart = row.start;
+            spanEnd = row.end;
             continue;
         }
-        QString cells;
+        flush();
+        QByteArray cells;
         for (const CellRec &c : row.cells) {
-            if (c.len > 0 && !isOrphan(c)) {
-                cells += QString::fromUtf8(xml.constData() + c.start, c.len);
+            if (c.len > 0 && !isOrphan(row.index, c)) {
+                cells.append(xml.constData() + c.start, c.len);
                 continue;
             }
             // A rewritten cell, or one that shared a formula whose defining cell is gone: it keeps
             // its style and its value, without the formula.
             const QString style =
                 c.len > 0 ? inspectCell(xml, c).style : sheet.editedStyles.value(cellKey(row.index, c.col));
-            cells += cellXml(prefix, row.index, c, style);
+            cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
         }
         if (row.start >= 0) {
             QByteArray open(xml.constData() + row.start, row.openEnd - row.start);
             const bool selfClosing = row.end == row.openEnd;
             if (selfClosing)
                 open.remove(open.lastIndexOf('/'), 1);
-            out += open;
-            out += cells.toUtf8();
-            if (selfClosing) {
-                out += "</" + prefix.toUtf8() + "row>";
-            } else {
-                const qint64 closeStart = xml.lastIndexOf('<', row.end - 1);
-                out.append(xml.constData() + closeStart, row.end - closeStart);
-            }
+            out.append(open + cells);
+            if (selfClosing)
+                out.append("</" + prefix.toUtf8() + "row>");
+            else
+                raw(xml.lastIndexOf('<', row.end - 1), row.end);
         } else if (!cells.isEmpty()) {
-            out += QStringLiteral("<%1row r=\"%2\">%3</%1row>")
-                       .arg(prefix, QString::number(row.index + 1), cells)
-                       .toUtf8();
+            out.append("<" + prefix.toUtf8() + "row r=\"" + QByteArray::number(row.index + 1) + "\">" + cells + "</" +
+                       prefix.toUtf8() + "row>");
         }
     }
+    flush();
     if (sheet.dataSelfClosing) {
-        out += "</" + prefix.toUtf8() + "sheetData>";
-        out.append(xml.constData() + sheet.dataOpenEnd, xml.size() - sheet.dataOpenEnd);
+        out.append("</" + prefix.toUtf8() + "sheetData>");
+        raw(sheet.dataOpenEnd, xml.size());
     } else {
-        out.append(xml.constData() + sheet.dataCloseStart, xml.size() - sheet.dataCloseStart);
+        raw(sheet.dataCloseStart, xml.size());
     }
     return out;
 }
@@ -898,6 +1049,7 @@ QByteArray encodeSheet(const Sheet &sheet)
 struct XlsxWorkbook::Data {
     QList<ZipEntry> entries; // every entry in stored order; a sheet's bytes move into its Sheet
     std::vector<Sheet> sheets;
+    QStringList sharedStrings;
     QString contentTypesPart = QStringLiteral("[Content_Types].xml");
     QString workbookRelsPart;
     QString calcChainPart;
@@ -954,7 +1106,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
         }
     }
 
-    QStringList sharedStrings;
+    QStringList &sharedStrings = data.sharedStrings;
     if (const auto xml = sharedStringsPart.isEmpty() ? std::nullopt : text(sharedStringsPart))
         sharedStrings = parseSharedStrings(*xml, sharedStringsPart);
     QList<DateKind> styles;
@@ -1099,19 +1251,20 @@ XlsxValue XlsxWorkbook::cell(int sheet, int row, int column) const
         std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
     if (c == r->cells.end() || c->col != column)
         return {};
-    return c->value;
+    return valueOf(*c, d->sheets[size_t(sheet)].texts, d->sharedStrings);
 }
 
 void XlsxWorkbook::forEachRow(int sheet, const std::function<void(int, const QList<XlsxValue> &)> &fn) const
 {
     QList<XlsxValue> values;
-    for (const RowRec &row : d->sheets.at(size_t(sheet)).rows) {
+    const Sheet &s = d->sheets.at(size_t(sheet));
+    for (const RowRec &row : s.rows) {
         if (row.cells.empty())
             continue;
         values.clear();
         values.resize(row.cells.back().col + 1);
         for (const CellRec &c : row.cells)
-            values[c.col] = c.value;
+            values[c.col] = valueOf(c, s.texts, d->sharedStrings);
         fn(row.index, values);
     }
 }
@@ -1140,8 +1293,10 @@ void XlsxWorkbook::setCell(int sheet, int row, int column, const XlsxValue &valu
             s.orphanedShared.insert(old.sharedMaster);
     }
     c->len = 0;
-    c->sharedSi = -1;
-    c->value = value;
+    if (c->followsFormula)
+        s.followers.remove(cellKey(row, column));
+    c->followsFormula = false;
+    storeValue(*c, value, s.texts);
     r->dirty = true;
     s.dirty = true;
     if (value.isNone()) {
@@ -1165,7 +1320,10 @@ QByteArray XlsxWorkbook::encode() const
     out.reserve(d->entries.size());
     for (const ZipEntry &e : d->entries) {
         if (const Sheet *s = sheetByPart.value(e.name)) {
-            out.append({e.name, encodeSheet(*s)});
+            ZipEntry sheet;
+            sheet.name = e.name;
+            sheet.pieces = encodeSheet(*s, d->sharedStrings);
+            out.append(sheet);
         } else if (dropChain && e.name == d->calcChainPart) {
             continue;
         } else if (dropChain && e.name == d->workbookRelsPart) {

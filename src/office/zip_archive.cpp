@@ -104,10 +104,13 @@ QByteArray writeZip(const QList<ZipEntry> &entries)
             QuaZipNewInfo info(e.name);
             info.dateTime = stamp;
             QuaZipFile file(&zip);
-            if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION) ||
-                file.write(e.data) != e.data.size()) {
+            bool written = file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+            if (e.pieces.isEmpty())
+                written = written && file.write(e.data) == e.data.size();
+            for (const QByteArray &piece : e.pieces)
+                written = written && file.write(piece) == piece.size();
+            if (!written)
                 throw OfficeError(QStringLiteral("could not write %1 into the archive").arg(e.name));
-            }
             file.close();
             if (file.getZipError() != ZIP_OK)
                 throw OfficeError(QStringLiteral("could not write %1 into the archive").arg(e.name));

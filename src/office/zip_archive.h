@@ -13,8 +13,14 @@ class QBuffer;
 namespace vexo {
 
 struct ZipEntry {
+    ZipEntry() = default;
+    ZipEntry(QString entryName, QByteArray content) : name(std::move(entryName)), data(std::move(content)) {}
+
     QString name;
     QByteArray data;
+    // When not empty, the content in place of `data`: these one after another (large parts are
+    // written without being joined first).
+    QList<QByteArray> pieces;
     bool isDir() const { return name.endsWith(QLatin1Char('/')); }
 };
 

@@ -327,3 +327,72 @@ print("OK"))py",
 }
 
 } // namespace
+
+namespace {
+
+// A workbook whose one sheet is large enough to be read in parallel runs: `rows` rows of an
+// inline text with non-ASCII characters, a number and a shared string.
+QByteArray largeWorkbook(int rows, bool numbered, const QByteArray &between = {})
+{
+    QList<ZipEntry> entries = workbookEntries();
+    QByteArray sheet = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)").arg(kMainNs)).toUtf8();
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += numbered ? "<row r=\"" + n + "\">" : QByteArray("<row>");
+        sheet += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Zürich 😀 " + n + "</t></is></c>";
+        sheet += "<c r=\"B" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\" t=\"s\"><v>2</v></c>";
+        sheet += "<c r=\"D" + n + "\" s=\"1\"><v>" + n + ".5</v></c></row>";
+        if (r % 1000 == 0)
+            sheet += between;
+    }
+    sheet += "</sheetData></worksheet>";
+    for (ZipEntry &e : entries)
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data = sheet;
+    return writeZip(entries);
+}
+
+void expectLargeSheet(const XlsxWorkbook &wb, int rows)
+{
+    EXPECT_EQ(wb.rowCount(1), rows);
+    EXPECT_EQ(wb.columnCount(1), 4);
+    for (int r : {0, 1, rows / 3, rows / 2, rows - 1}) {
+        EXPECT_EQ(wb.cell(1, r, 0), XlsxValue::text(QStringLiteral("Zürich 😀 %1").arg(r + 1))) << r;
+        EXPECT_EQ(wb.cell(1, r, 1), XlsxValue::integer(r + 1));
+        EXPECT_EQ(wb.cell(1, r, 2), XlsxValue::text("Milk"));
+        EXPECT_EQ(wb.cell(1, r, 3), XlsxValue::decimal(r + 1.5));
+    }
+}
+
+TEST(XlsxLargeSheet, ReadsInRunsAndRewritesOneRow)
+{
+    constexpr int rows = 70000; // about 11 MB of sheet
+    const QByteArray bytes = largeWorkbook(rows, true);
+    XlsxWorkbook wb = XlsxWorkbook::decode(bytes);
+    expectLargeSheet(wb, rows);
+
+    wb.setCell(1, 40000, 3, XlsxValue::text("édité"));
+    const QByteArray saved = wb.encode();
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(again.cell(1, 40000, 3), XlsxValue::text("édité"));
+    EXPECT_EQ(again.cell(1, 40001, 3), XlsxValue::decimal(40002.5));
+    ZipReader before(bytes);
+    ZipReader after(saved);
+    const QByteArray old = before.read("xl/worksheets/sheet2.xml");
+    const QByteArray now = after.read("xl/worksheets/sheet2.xml");
+    const QByteArray edited = R"(<c r="D40001" s="1" t="inlineStr"><is><t xml:space="preserve">édité</t></is></c>)";
+    QByteArray expected = old;
+    expected.replace("<c r=\"D40001\" s=\"1\"><v>40001.5</v></c>", edited);
+    EXPECT_EQ(now, expected) << "every other byte of the sheet stays";
+}
+
+TEST(XlsxLargeSheet, UnusualLayoutsFallBackToOnePass)
+{
+    constexpr int rows = 60000;
+    // Rows without numbers: a run cannot know where it starts.
+    expectLargeSheet(XlsxWorkbook::decode(largeWorkbook(rows, false)), rows);
+    // Comments that look like row ends mislead the cutting into runs.
+    expectLargeSheet(XlsxWorkbook::decode(largeWorkbook(rows, true, "<!-- </row> <row r=\"1\"> -->")), rows);
+}
+
+} // namespace
