@@ -112,8 +112,6 @@ QString xlsxText(const QByteArray &bytes)
 
 QString plainText(const QString &path)
 {
-    if (QFileInfo(path).size() > DocText::maxPlainTextBytes)
-        throw OfficeError(office_errors::tooLarge);
     const QByteArray bytes = readFileBytes(path);
     if (isValidUtf8(bytes.constData(), bytes.size()))
         return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);

@@ -28,7 +28,6 @@ public:
     static constexpr qsizetype maxChars = 20000;
     static constexpr qsizetype budget = 60000;
     static constexpr std::chrono::seconds timeLimit{45};
-    static constexpr qint64 maxPlainTextBytes = 512LL * 1024 * 1024;
 
     // The file picker's filter: pdf, docx, pptx, xlsx, then the plain-text kinds.
     static const QStringList &extensions();

@@ -127,6 +127,9 @@ QByteArray readFileBytes(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw OfficeError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    // No document holds more than its archive may inflate to; larger files are not read into memory.
+    if (file.size() > zip_limits::maxInflatedBytes)
+        throw OfficeError(office_errors::tooLarge);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw OfficeError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));

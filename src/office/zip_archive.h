@@ -60,7 +60,8 @@ private:
 // Directory entries are left out. Throws OfficeError when the archive cannot be built.
 QByteArray writeZip(const QList<ZipEntry> &entries);
 
-// The whole content of a file; throws OfficeError with the reason.
+// The whole content of a file; throws OfficeError with the reason, and "the document is too large
+// to open" beyond the archive cap.
 QByteArray readFileBytes(const QString &path);
 // Replaces `path` with `bytes` through a temporary file, so a failed save leaves the old file
 // whole. Throws OfficeError with the reason.

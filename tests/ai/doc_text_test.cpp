@@ -66,6 +66,14 @@ protected:
         return path;
     }
     DocExtract extract(const QString &path) { return blockOn(DocText::extract(path)); }
+    // A file of `size` bytes that takes no room on disk.
+    QString sparse(const QString &name, qint64 size)
+    {
+        const QString path = QDir(m_tmp->path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+        return path;
+    }
     QStringList logLines()
     {
         return QString::fromUtf8(fileBytes(QDir(AppDb::dataDir()).filePath("attach_log.txt")))
@@ -120,6 +128,7 @@ TEST_F(DocTextTest, NotesForWhatCannotBeRead)
         {file("scan.pdf", pdfWithPages({"", ""})),
          "no text in this PDF — it may be a scan of a page rather than a text document"},
         {file("junk.pdf", "%PDF-1.4 junk"), "could not read it: the file is not a readable PDF"},
+        {sparse("huge.log", 513 << 20), "could not read it: the document is too large to open"},
     };
     for (const auto &[path, note] : cases) {
         const DocExtract e = extract(path);
