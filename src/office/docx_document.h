@@ -1,0 +1,55 @@
+// A word-processing document reduced to lines: each paragraph's text, heading level (1 to 3),
+// bullet flag and inline pictures. Everything else in the package is left behind, because the
+// editor saves a fresh package from its text.
+//
+// Editor text: lines joined with "\n"; "# ", "## ", "### " open headings, "- " a bullet,
+// "[img:N]" alone on a line shows picture N (from 1) of the editor's picture list, any other line
+// is a body paragraph. There is no escaping.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vexo {
+
+struct DocxPara {
+    QString text;
+    int headingLevel = 0; // 0 for body text, else 1 to 3
+    bool bullet = false;
+    QList<int> imageIndexes; // 0-based positions in DocxDoc::pictures, in the order shown
+};
+
+struct DocxDoc {
+    QList<DocxPara> paragraphs;
+    QList<QByteArray> pictures; // stored picture files, in order of first use
+};
+
+// Reads a DOCX package. Throws OfficeError: "not a valid .docx" without word/document.xml, and the
+// archive's or the XML's error otherwise.
+DocxDoc parseDocx(const QByteArray &bytes);
+QString docToEditorText(const DocxDoc &doc);
+// The visible text of every paragraph in document order, for reading a document's words; empty
+// when the package has no word/document.xml. Throws OfficeError.
+QStringList docxParagraphTexts(const QByteArray &bytes);
+
+// An editor opens in View mode when some paragraph holds visible text or the document holds a
+// picture; otherwise (a new, empty document) in Edit mode.
+bool docxOpensInViewMode(const DocxDoc &doc);
+
+// "[img:" N "]".
+QString docxPictureLine(int number);
+// N when the trimmed line is a picture line whose N lies in 1..pictureCount.
+std::optional<int> docxPictureNumber(const QString &line, qsizetype pictureCount);
+
+// How the View mode draws a line of editor text; the tests run in this order.
+enum class DocxLineKind { Picture, Heading1, Heading2, Heading3, Bullet, Body };
+struct DocxLine {
+    DocxLineKind kind = DocxLineKind::Body;
+    QString text;    // the line without its marker
+    int picture = 0; // N for a picture line
+};
+DocxLine classifyDocxLine(const QString &line, qsizetype pictureCount);
+
+} // namespace vexo

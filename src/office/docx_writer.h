@@ -1,0 +1,29 @@
+// Writes a new, minimal DOCX package from editor-text lines and pictures: one document part, its
+// relationships, the package relationships, the content types and the pictures the lines use.
+// Headings are bold, larger runs and bullets a typed "• ", without styles or list numbering.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+// A picture's drawn size in pixels: its own, scaled down to 480 pixels wide when wider (halves of
+// the height round away from zero); 480 × 320 when the bytes do not decode. The package writes it
+// in EMU, 9525 per pixel.
+QSize docxPicturePixels(const QByteArray &picture);
+// PNG bytes are stored as ".png", everything else as ".jpeg".
+bool isPng(const QByteArray &bytes);
+
+// The package for `lines`; `images` are referred to by the lines as [img:1], [img:2], ….
+QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images);
+
+// Builds the package on a worker thread and writes it over `path` through a temporary file.
+// Throws OfficeError when building or writing fails; the old file then stays whole.
+QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images);
+QCoro::Task<> writeSimpleDocx(QString path, QStringList lines);
+
+} // namespace vexo

@@ -1,0 +1,59 @@
+// The spreadsheet's own small formula language: + - * /, unary minus, parentheses, decimal
+// numbers, cell references (B2), ranges (A1:B3) inside calls, and SUM, AVG (AVERAGE, MEAN), MIN,
+// MAX, COUNT. Other cells are read through a callback, so a formula sees unsaved edits; referenced
+// formulas are evaluated again for every reference, with a guard against cycles.
+//
+// A result is a number or none (the formula cannot be read); NaN marks a cycle or a division by
+// zero. Both show as "#ERR". Nesting deeper than 1,000 levels (references, parentheses, unary
+// minus), more than 1,000,000 cell reads, or more formula text than a budget for one display
+// count like a cycle, so no formula can exhaust the stack or hang the program.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vexo {
+
+class XlsFormula {
+public:
+    // The text of the cell at a 0-based row and column; "" for a blank cell.
+    using CellText = std::function<QString(int row, int column)>;
+
+    static constexpr int maxDepth = 1000;
+    static constexpr qint64 maxCellReads = 1'000'000;
+    static constexpr qint64 maxFormulaChars = 50'000'000;
+
+    explicit XlsFormula(CellText valueAt);
+
+    // The number of a formula text ("=" optional), or none.
+    std::optional<double> evaluate(const QString &text);
+    // The number of a cell for use inside a formula, or none; NaN for a cycle.
+    std::optional<double> cellNum(int row, int column);
+    // True once a bound was hit; the formula then shows "#ERR" whatever its arithmetic gave.
+    bool exhausted() const { return m_exhausted; }
+
+    // The 0-based index of column letters (A 0, Z 25, AA 26).
+    static std::optional<int> colIndex(QStringView letters);
+    // The grid's text for a formula cell: "#ERR", a whole number without decimals, else two
+    // decimals (halves away from zero) without trailing zeros.
+    static QString display(const QString &text, const CellText &valueAt);
+    // The same layout for a number.
+    static QString formatNumber(double value);
+
+private:
+    friend class FormulaParser;
+    bool enter();
+    void leave() { --m_depth; }
+    bool countRead();
+
+    CellText m_valueAt;
+    QSet<quint64> m_underEvaluation;
+    int m_depth = 0;
+    qint64 m_reads = 0;
+    qint64 m_chars = 0;
+    bool m_exhausted = false;
+};
+
+} // namespace vexo

@@ -1,0 +1,66 @@
+// The XLSX workbook reader and writer. A workbook decodes into its sheets (in workbook order) and
+// their typed cells; writing a cell marks its row for rewriting. Encoding writes back every part
+// of the package unchanged except the rows that were written to: styles, merged ranges, untouched
+// formulas and every part this reader does not understand survive a save byte for byte.
+//
+// Cells read as: booleans; shared and inline text; integers (numbers written without fraction or
+// exponent) and decimals; formulas (their text without "="; the cells that only share another
+// cell's formula read as their last computed value); dates and times (numbers under a date or time
+// format, and ISO dates) in their ISO-8601 form.
+#pragma once
+
+#include "office/xlsx_value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace vexo {
+
+class XlsxWorkbook {
+public:
+    static constexpr int maxRows = 1'048'576;
+    static constexpr int maxColumns = 16'384;
+
+    XlsxWorkbook();
+    ~XlsxWorkbook();
+    XlsxWorkbook(XlsxWorkbook &&) noexcept;
+    XlsxWorkbook &operator=(XlsxWorkbook &&) noexcept;
+
+    // Throws OfficeError for an archive or part that cannot be read, and for a workbook without
+    // sheets.
+    static XlsxWorkbook decode(const QByteArray &bytes);
+    // A new workbook with one empty sheet, "Sheet1".
+    static XlsxWorkbook create();
+
+    QStringList sheetNames() const;
+    int sheetCount() const;
+    // -1 when there is no sheet of that name.
+    int sheetIndex(const QString &name) const;
+
+    // One past the last row, and column, that holds a value (0 for an empty sheet).
+    int rowCount(int sheet) const;
+    int columnCount(int sheet) const;
+    XlsxValue cell(int sheet, int row, int column) const;
+    // Every row that holds a cell, in order, with its values from column 0 to its last cell.
+    void forEachRow(int sheet, const std::function<void(int row, const QList<XlsxValue> &values)> &fn) const;
+
+    // Writes `value` (none empties the cell) at a 0-based row and column. The cell keeps its
+    // style. Throws OfficeError outside the sheet's bounds.
+    void setCell(int sheet, int row, int column, const XlsxValue &value);
+
+    // The package's bytes. Throws OfficeError when the archive cannot be built.
+    QByteArray encode() const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// Creates a new workbook with one empty sheet and writes it over `path` through a temporary file.
+// Throws OfficeError.
+void writeEmptyXlsxFile(const QString &path);
+
+} // namespace vexo

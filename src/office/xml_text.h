@@ -1,0 +1,58 @@
+// The one XML layer of the office formats: QXmlStream readers set up alike, strict UTF-8 parts,
+// escaping, and text splices at element offsets (so a rewrite keeps every byte it does not change).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamReader>
+
+namespace vexo {
+
+// The text of an XML part; a byte order mark is dropped. Throws OfficeError naming `part` when the
+// bytes are not valid UTF-8.
+QString decodeUtf8Part(const QByteArray &bytes, const QString &part);
+bool isValidUtf8(const char *data, qsizetype size);
+
+// Elements are matched by their names as written (prefix included), so namespace processing is
+// off: a document that uses a prefix it never declares still reads.
+void prepareReader(QXmlStreamReader &reader);
+// Throws OfficeError naming `part` when the reader stopped on malformed XML.
+void throwIfXmlError(const QXmlStreamReader &reader, const QString &part);
+
+// The part of a qualified name after its prefix.
+QStringView localName(QStringView qualifiedName);
+// The value of the attribute whose name without prefix is `local`; empty when none.
+QStringView attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1StringView local);
+
+// "&", "<" and ">" escaped, in that order; quotes are left alone.
+QString escapeXmlText(const QString &text);
+// Escaped for a double-quoted attribute value.
+QString escapeXmlAttribute(const QString &text);
+// Without the characters XML 1.0 does not allow (controls other than tab, line feed and carriage
+// return, lone surrogates, U+FFFE and U+FFFF).
+QString dropNonXmlChars(const QString &text);
+bool isXmlChar(char32_t c);
+
+// Where the tag that ends at `end` begins: the last "<" before it. A start or end tag holds exactly
+// one "<" (attribute values cannot hold it unescaped).
+qsizetype tagStartBefore(QStringView text, qsizetype end);
+
+// Replacements of ranges of one text, applied together.
+class TextSplice {
+public:
+    void replace(qsizetype from, qsizetype to, const QString &with) { m_parts.append({from, to, with}); }
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    QString apply(const QString &text) const;
+
+private:
+    struct Part {
+        qsizetype from;
+        qsizetype to;
+        QString with;
+    };
+    QList<Part> m_parts;
+};
+
+} // namespace vexo

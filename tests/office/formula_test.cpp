@@ -1,0 +1,122 @@
+// The formula evaluator: the grammar's examples, cell references and ranges through the callback,
+// cycles, and the bounds that keep any formula from exhausting the stack or hanging.
+#include "office/xls_formula.h"
+#include "office/xlsx_value.h"
+
+#include <QHash>
+#include <QPoint>
+#include <gtest/gtest.h>
+
+using namespace vexo;
+
+namespace {
+
+// A sheet of cell texts keyed by names such as "B2".
+struct Grid {
+    QHash<QString, QString> cells;
+    XlsFormula::CellText callback() const
+    {
+        return [this](int row, int column) { return cells.value(colName(column) + QString::number(row + 1)); };
+    }
+    QString show(const QString &name) const { return XlsFormula::display(cells.value(name), callback()); }
+};
+
+struct DisplayCase {
+    const char *formula;
+    const char *shown;
+};
+
+class FormulaDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(FormulaDisplay, ShowsItsValue)
+{
+    Grid g;
+    g.cells = {{"A1", "1"}, {"A2", "abc"}, {"A3", ""}, {"B1", "2,5"}, {"B2", "=1/0"}, {"C1", "4"}, {"C2", "6"}};
+    EXPECT_EQ(XlsFormula::display(QString::fromUtf8(GetParam().formula), g.callback()).toStdString(), GetParam().shown)
+        << GetParam().formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FormulaDisplay,
+    ::testing::Values(DisplayCase{"= 1 + 2", "3"}, DisplayCase{"=", "#ERR"}, DisplayCase{"=+3", "#ERR"},
+                      DisplayCase{"=.5", "#ERR"}, DisplayCase{"=1.5.2", "#ERR"}, DisplayCase{"=2/0", "#ERR"},
+                      DisplayCase{"=FOO(1)", "#ERR"}, DisplayCase{"=SUM(A1:A3", "#ERR"}, DisplayCase{"=(1+2", "3"},
+                      DisplayCase{"=2*-3", "-6"}, DisplayCase{"=SUM(1;2,3)", "6"}, DisplayCase{"=SUM(1 2)", "3"},
+                      DisplayCase{"=MAX()", "0"}, DisplayCase{"=AVG()", "0"}, DisplayCase{"=1/8", "0.13"},
+                      DisplayCase{"=10/4", "2.5"}, DisplayCase{"=4/2", "2"}, DisplayCase{"=1/3", "0.33"},
+                      DisplayCase{"=2.999", "3"}, DisplayCase{"=0.001", "0"}, DisplayCase{"=-0.001", "0"},
+                      DisplayCase{"=-1/8", "-0.13"}, DisplayCase{"=0.375", "0.38"}, DisplayCase{"=1.005", "1"},
+                      DisplayCase{"=1\t+2", "#ERR"}, DisplayCase{"=2×3", "#ERR"}, DisplayCase{"=6÷3", "#ERR"},
+                      DisplayCase{"=3−1", "#ERR"}, DisplayCase{"=sum(a1:a3)", "1"}, DisplayCase{"=COUNT(A1:A3)", "1"},
+                      DisplayCase{"=A2", "0"}, DisplayCase{"=B1", "2.5"}, DisplayCase{"=B2", "#ERR"},
+                      DisplayCase{"=SUM(B1:B2)", "#ERR"}, DisplayCase{"=SUM(C2:C1)", "10"},
+                      DisplayCase{"=MIN(C1:C2, -1)", "-1"}, DisplayCase{"=MEAN(C1:C2)", "5"},
+                      DisplayCase{"=AVERAGE(1,2)", "1.5"}, DisplayCase{"=SUM\t(1)", "1"}, DisplayCase{"=A0", "0"},
+                      DisplayCase{"=A99999999999999999999", "0"}, DisplayCase{"=1000000*1000000*1000000*1000", "1e+21"},
+                      DisplayCase{"=SUM(D1:XFD1048576)", "#ERR"}));
+
+TEST(Formula, ACellThatReferencesItselfShowsAnError)
+{
+    Grid g;
+    g.cells = {{"A1", "=A1"}, {"A2", "1"}, {"B2", "=SUM(A1:B2)"}, {"C1", "=C2+1"}, {"C2", "=C1"}};
+    EXPECT_EQ(g.show("A1"), "#ERR");
+    EXPECT_EQ(g.show("B2"), "#ERR");
+    EXPECT_EQ(g.show("C1"), "#ERR");
+}
+
+TEST(Formula, FollowsAChainOfAThousandReferences)
+{
+    Grid g;
+    g.cells.insert("A1", "5");
+    for (int r = 2; r <= 1001; ++r)
+        g.cells.insert(QStringLiteral("A%1").arg(r), QStringLiteral("=A%1+1").arg(r - 1));
+    EXPECT_EQ(g.show("A1001"), "1005");
+}
+
+TEST(Formula, NestingBeyondTheBoundShowsAnErrorInsteadOfCrashing)
+{
+    Grid g;
+    g.cells.insert("A1", "5");
+    for (int r = 2; r <= 3000; ++r)
+        g.cells.insert(QStringLiteral("A%1").arg(r), QStringLiteral("=A%1").arg(r - 1));
+    EXPECT_EQ(g.show("A3000"), "#ERR");
+
+    const auto deep = [](int n, const QString &open, const QString &close) {
+        return QLatin1Char('=') + open.repeated(n) + QLatin1Char('1') + close.repeated(n);
+    };
+    EXPECT_EQ(XlsFormula::display(deep(1000, "(", ")"), g.callback()), "1");
+    EXPECT_EQ(XlsFormula::display(deep(100000, "(", ")"), g.callback()), "#ERR");
+    EXPECT_EQ(XlsFormula::display(deep(100000, "-", ""), g.callback()), "#ERR");
+    // MIN would otherwise drop the bound's NaN and show the other value.
+    EXPECT_EQ(XlsFormula::display(QStringLiteral("=MIN(1,") + deep(5000, "(", ")").mid(1) + ")", g.callback()), "#ERR");
+}
+
+TEST(Formula, ManyCellReadsEndInAnErrorQuickly)
+{
+    // Each level doubles the reads: A20 would need about a million million.
+    Grid g;
+    g.cells.insert("A1", "1");
+    for (int r = 2; r <= 40; ++r)
+        g.cells.insert(QStringLiteral("A%1").arg(r), QStringLiteral("=A%1+A%1").arg(r - 1));
+    EXPECT_EQ(g.show("A10"), "512");
+    EXPECT_EQ(g.show("A40"), "#ERR");
+}
+
+TEST(Formula, SeesTheCallbacksCurrentTexts)
+{
+    Grid g;
+    g.cells = {{"A1", "2"}, {"A2", "=A1*10"}};
+    EXPECT_EQ(g.show("A2"), "20");
+    g.cells["A1"] = "3";
+    EXPECT_EQ(g.show("A2"), "30");
+}
+
+TEST(Formula, ColumnLetters)
+{
+    EXPECT_EQ(XlsFormula::colIndex(u"A"), 0);
+    EXPECT_EQ(XlsFormula::colIndex(u"Z"), 25);
+    EXPECT_EQ(XlsFormula::colIndex(u"AA"), 26);
+    EXPECT_EQ(XlsFormula::colIndex(u"XFD"), 16383);
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+// The workbook reader and writer, the spreadsheet editor's conversions and its state: typed cells,
+// edits that keep everything else of the file, and new workbooks that other programs open.
+#include "core/async.h"
+#include "office/office_error.h"
+#include "office/xlsx_editor.h"
+#include "office/xlsx_workbook.h"
+#include "office/zip_archive.h"
+#include "office_fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+using Kind = XlsxValue::Kind;
+
+struct CellForCase {
+    const char *typed;
+    Kind kind;
+    const char *text; // cellText of the stored value
+};
+
+class CellFor : public ::testing::TestWithParam<CellForCase> {};
+
+TEST_P(CellFor, StoresTheTypedText)
+{
+    const XlsxValue v = cellFor(QString::fromUtf8(GetParam().typed));
+    EXPECT_EQ(v.kind(), GetParam().kind) << GetParam().typed;
+    EXPECT_EQ(cellText(v).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellFor,
+    ::testing::Values(CellForCase{"", Kind::None, ""}, CellForCase{"12,5", Kind::Decimal, "12.5"},
+                      CellForCase{"12", Kind::Integer, "12"}, CellForCase{"1e3", Kind::Integer, "1000"},
+                      CellForCase{"1,234.5", Kind::Text, "1,234.5"}, CellForCase{" -3.25 ", Kind::Decimal, "-3.25"},
+                      CellForCase{"=SUM(A1:A3)", Kind::Formula, "=SUM(A1:A3)"},
+                      CellForCase{" =1+2", Kind::Text, " =1+2"}, CellForCase{"1e-7", Kind::Decimal, "1e-7"},
+                      CellForCase{"0.000001", Kind::Decimal, "0.000001"},
+                      CellForCase{"1e400", Kind::Decimal, "Infinity"}, CellForCase{"abc", Kind::Text, "abc"},
+                      CellForCase{"1.", Kind::Integer, "1"}, CellForCase{"e5", Kind::Text, "e5"}));
+
+TEST(XlsxValues, ColumnNamesAndCellTexts)
+{
+    EXPECT_EQ(colName(0), "A");
+    EXPECT_EQ(colName(25), "Z");
+    EXPECT_EQ(colName(26), "AA");
+    EXPECT_EQ(colName(52), "BA");
+    EXPECT_EQ(colName(16383), "XFD");
+    EXPECT_EQ(cellName(2, 1), "B3");
+    EXPECT_EQ(cellText(XlsxValue::decimal(2.50)), "2.5");
+    EXPECT_EQ(cellText(XlsxValue::decimal(3.0)), "3");
+    EXPECT_EQ(cellText(XlsxValue::decimal(0.1 + 0.2)), "0.30000000000000004");
+    EXPECT_EQ(cellText(XlsxValue::decimal(1e21)), "1e+21");
+    EXPECT_EQ(cellText(XlsxValue::boolean(true)), "true");
+    EXPECT_EQ(cellText(XlsxValue::boolean(false)), "false");
+}
+
+QByteArray fixtureWorkbook() { return writeZip(workbookEntries()); }
+
+TEST(XlsxWorkbook, ReadsSheetsInOrderWithTypedCells)
+{
+    const XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    EXPECT_EQ(wb.sheetNames(), QStringList({"Data", "Other"}));
+    EXPECT_EQ(wb.rowCount(0), 4);
+    EXPECT_EQ(wb.columnCount(0), 4);
+    EXPECT_EQ(wb.rowCount(1), 2);
+    EXPECT_EQ(wb.columnCount(1), 2);
+    EXPECT_EQ(wb.cell(0, 0, 0), XlsxValue::text("Name"));
+    EXPECT_EQ(wb.cell(0, 1, 0), XlsxValue::text("Milk")) << "rich runs join; phonetic readings do not count";
+    EXPECT_EQ(wb.cell(0, 2, 0), XlsxValue::text("Bread"));
+    EXPECT_EQ(wb.cell(0, 1, 1), XlsxValue::decimal(2.5));
+    EXPECT_EQ(wb.cell(0, 2, 1), XlsxValue::integer(4));
+    EXPECT_EQ(wb.cell(0, 1, 2), XlsxValue::formula("B2*2"));
+    EXPECT_EQ(wb.cell(0, 2, 2), XlsxValue::integer(8)) << "a cell sharing a formula reads as its value";
+    EXPECT_EQ(wb.cell(0, 1, 3), XlsxValue::boolean(true));
+    EXPECT_EQ(cellText(wb.cell(0, 2, 3)), "2023-03-15");
+    EXPECT_EQ(wb.cell(0, 3, 1), XlsxValue::formula("SUM(B2:B3)"));
+    EXPECT_TRUE(wb.cell(0, 9, 9).isNone());
+    EXPECT_EQ(wb.cell(1, 1, 1), XlsxValue::integer(7));
+}
+
+TEST(XlsxWorkbook, AnUntouchedWorkbookKeepsEveryPart)
+{
+    const QByteArray original = fixtureWorkbook();
+    ZipReader before(original);
+    const QList<ZipEntry> old = before.readAll();
+    ZipReader after(XlsxWorkbook::decode(original).encode());
+    const QList<ZipEntry> now = after.readAll();
+    ASSERT_EQ(now.size(), old.size());
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        EXPECT_EQ(now[i].name, old[i].name);
+        EXPECT_EQ(now[i].data, old[i].data) << old[i].name.toStdString();
+    }
+}
+
+TEST(XlsxWorkbook, AnEditRewritesOnlyItsRowAndKeepsTheRest)
+{
+    XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    wb.setCell(0, 3, 0, XlsxValue::text("Sum <all> & more"));
+    wb.setCell(0, 5, 6, XlsxValue::decimal(0.1));
+    wb.setCell(0, 2, 1, XlsxValue());
+    const QByteArray saved = wb.encode();
+
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(again.cell(0, 3, 0), XlsxValue::text("Sum <all> & more"));
+    EXPECT_EQ(again.cell(0, 5, 6), XlsxValue::decimal(0.1));
+    EXPECT_TRUE(again.cell(0, 2, 1).isNone());
+    EXPECT_EQ(again.cell(0, 3, 1), XlsxValue::formula("SUM(B2:B3)"));
+    EXPECT_EQ(again.rowCount(0), 6);
+    EXPECT_EQ(again.columnCount(0), 7);
+
+    ZipReader zip(saved);
+    const QString sheet = QString::fromUtf8(zip.read("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(R"(<row r="1" spans="1:4"><c r="A1" s="1" t="s"><v>0</v></c>)"))
+        << "untouched rows keep their bytes";
+    EXPECT_TRUE(sheet.contains(R"(<mergeCell ref="E1:F2"/>)"));
+    EXPECT_FALSE(zip.contains("xl/calcChain.xml")) << "the calculation chain may name cells that lost their formula";
+    EXPECT_FALSE(QString::fromUtf8(zip.read("[Content_Types].xml")).contains("calcChain"));
+    EXPECT_FALSE(QString::fromUtf8(zip.read("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    ZipReader old(fixtureWorkbook());
+    for (const char *kept :
+         {"xl/styles.xml", "xl/sharedStrings.xml", "customXml/item1.xml", "xl/worksheets/sheet2.xml"})
+        EXPECT_EQ(zip.read(kept), old.read(kept)) << kept;
+}
+
+TEST(XlsxWorkbook, OverwritingASharedFormulasSourceKeepsItsFollowersValues)
+{
+    XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    wb.setCell(0, 1, 2, XlsxValue::integer(1));
+    ZipReader zip(wb.encode());
+    const QString sheet = QString::fromUtf8(zip.read("xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(sheet.contains(R"(si="0")")) << "a follower without its source breaks the file";
+    EXPECT_TRUE(sheet.contains(R"(<c r="C3"><v>8</v></c>)"));
+}
+
+TEST(XlsxWorkbook, StylesStayWithRewrittenCells)
+{
+    XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    wb.setCell(0, 0, 0, XlsxValue::text("Label"));
+    wb.setCell(0, 2, 3, XlsxValue());
+    ZipReader zip(wb.encode());
+    const QString sheet = QString::fromUtf8(zip.read("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(R"(<c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve">Label</t></is></c>)"));
+    EXPECT_TRUE(sheet.contains(R"(<c r="D3" s="2"/>)"));
+}
+
+TEST(XlsxWorkbook, TextsThatXmlCannotHoldRoundTrip)
+{
+    XlsxWorkbook wb = XlsxWorkbook::create();
+    const QString odd = QStringLiteral("a\x01b _x0041_ c\tč😀");
+    wb.setCell(0, 0, 0, XlsxValue::text(odd));
+    EXPECT_EQ(XlsxWorkbook::decode(wb.encode()).cell(0, 0, 0), XlsxValue::text(odd));
+}
+
+TEST(XlsxWorkbook, ANewWorkbookHasOneEmptySheet)
+{
+    const XlsxWorkbook wb = XlsxWorkbook::decode(XlsxWorkbook::create().encode());
+    EXPECT_EQ(wb.sheetNames(), QStringList{"Sheet1"});
+    EXPECT_EQ(wb.rowCount(0), 0);
+    EXPECT_EQ(wb.columnCount(0), 0);
+}
+
+TEST(XlsxWorkbook, PrefixedElementsAndRowsWithoutNumbersRead)
+{
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data =
+                (kXmlHead + QStringLiteral(R"(<x:worksheet xmlns:x="%1"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c>)"
+                                           R"(<x:c t="inlineStr"><x:is><x:t>b</x:t></x:is></x:c></x:row><x:row>)"
+                                           R"(<x:c r="C2"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>)")
+                                .arg(kMainNs))
+                    .toUtf8();
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    EXPECT_EQ(wb.cell(1, 0, 0), XlsxValue::integer(1));
+    EXPECT_EQ(wb.cell(1, 0, 1), XlsxValue::text("b"));
+    EXPECT_EQ(wb.cell(1, 1, 2), XlsxValue::integer(3));
+    wb.setCell(1, 1, 0, XlsxValue::integer(9));
+    wb.setCell(1, 4, 0, XlsxValue::boolean(false));
+    const XlsxWorkbook again = XlsxWorkbook::decode(wb.encode());
+    EXPECT_EQ(again.cell(1, 1, 0), XlsxValue::integer(9));
+    EXPECT_EQ(again.cell(1, 1, 2), XlsxValue::integer(3));
+    EXPECT_EQ(again.cell(1, 4, 0), XlsxValue::boolean(false));
+}
+
+TEST(XlsxWorkbook, BadFilesGiveTheirErrors)
+{
+    QList<ZipEntry> noSheets = workbookEntries();
+    for (ZipEntry &e : noSheets)
+        if (e.name == "xl/workbook.xml")
+            e.data = QStringLiteral(R"(<workbook xmlns="%1"><sheets/></workbook>)").arg(kMainNs).toUtf8();
+    QList<ZipEntry> broken = workbookEntries();
+    for (ZipEntry &e : broken)
+        if (e.name == "xl/worksheets/sheet1.xml")
+            e.data.chop(20);
+    QList<ZipEntry> badRow = workbookEntries();
+    for (ZipEntry &e : badRow)
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data.replace("<row r=\"2\">", "<row r=\"9999999\">");
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"not a zip at all", "the file is not a ZIP archive"},
+        {writeZip({entry("a.txt", "x")}), "the file is not a spreadsheet workbook"},
+        {writeZip(noSheets), "the workbook has no sheets"},
+        {writeZip(broken), "the XML of xl/worksheets/sheet1.xml is not well-formed"},
+        {writeZip(badRow), "xl/worksheets/sheet2.xml: a row number is out of range"},
+    };
+    for (const auto &[bytes, message] : cases) {
+        try {
+            XlsxWorkbook::decode(bytes);
+            ADD_FAILURE() << "no error for " << message.toStdString();
+        } catch (const OfficeError &e) {
+            EXPECT_TRUE(e.message().startsWith(message)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(XlsxEditor, GridPendingEditsAndSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    blockOn(writeEmptyXlsx(path));
+    XlsxEditor editor = XlsxEditor::open(path);
+    EXPECT_EQ(editor.sheetNames(), QStringList{"Sheet1"});
+    EXPECT_EQ(editor.gridRows(), 8);
+    EXPECT_EQ(editor.gridColumns(), 4);
+
+    editor.setPending(0, 0, "2");
+    editor.setPending(1, 0, "3");
+    editor.setPending(2, 0, "=SUM(A1:A2)");
+    editor.setPending(3, 0, " =A1");
+    const XlsxCellView sum = editor.cellView(2, 0);
+    EXPECT_TRUE(sum.formula);
+    EXPECT_TRUE(sum.pending);
+    EXPECT_TRUE(sum.numeric);
+    EXPECT_EQ(sum.shown, "5");
+    EXPECT_EQ(sum.value, "=SUM(A1:A2)");
+    EXPECT_TRUE(editor.cellView(3, 0).formula);
+    EXPECT_FALSE(editor.cellView(5, 3).pending);
+    editor.save(path);
+    EXPECT_TRUE(editor.isPending(0, 0)) << "edits stay pending after a save";
+
+    const XlsxWorkbook saved = XlsxWorkbook::decode(fileBytes(path));
+    EXPECT_EQ(saved.cell(0, 0, 0), XlsxValue::integer(2));
+    EXPECT_EQ(saved.cell(0, 2, 0), XlsxValue::formula("SUM(A1:A2)"));
+    EXPECT_EQ(saved.cell(0, 3, 0), XlsxValue::text(" =A1"));
+
+    editor.setPending(1, 0, "");
+    editor.save(path);
+    EXPECT_TRUE(XlsxWorkbook::decode(fileBytes(path)).cell(0, 1, 0).isNone());
+}
+
+TEST(XlsxEditor, AddedRowsBelongToTheirSheet)
+{
+    QList<ZipEntry> entries = workbookEntries();
+    XlsxEditor editor(XlsxWorkbook::decode(writeZip(entries)));
+    editor.setCurrentSheet("Other");
+    EXPECT_EQ(editor.gridRows(), 8);
+    editor.addRow();
+    editor.addRow();
+    editor.addColumn();
+    EXPECT_EQ(editor.gridRows(), 10);
+    EXPECT_EQ(editor.gridColumns(), 5);
+    editor.setCurrentSheet("Data");
+    EXPECT_EQ(editor.gridRows(), 8);
+    EXPECT_EQ(editor.valueAt(3, 1), "=SUM(B2:B3)");
+    EXPECT_EQ(editor.cellView(3, 1).shown, "6.5");
+    editor.setCurrentSheet("Nope");
+    EXPECT_EQ(editor.currentSheet(), "Data");
+}
+
+TEST(XlsxEditor, UnknownFunctionsShowAnErrorButSaveUnchanged)
+{
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries)
+        if (e.name == "xl/worksheets/sheet1.xml")
+            e.data.replace("<f>SUM(B2:B3)</f>", "<f>VLOOKUP(A1,A1:B4,2,FALSE)</f>");
+    XlsxEditor editor(XlsxWorkbook::decode(writeZip(entries)));
+    EXPECT_EQ(editor.cellView(3, 1).shown, "#ERR");
+    editor.setPending(0, 5, "x");
+    EXPECT_EQ(XlsxWorkbook::decode(editor.encode()).cell(0, 3, 1), XlsxValue::formula("VLOOKUP(A1,A1:B4,2,FALSE)"));
+}
+
+TEST(XlsxPython, NewAndEditedWorkbooksOpenInOpenpyxl)
+{
+    const QString python = pythonWith("openpyxl");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.xlsx");
+    writeEmptyXlsxFile(empty);
+    runPython(python, R"py(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+assert wb.sheetnames == ["Sheet1"], wb.sheetnames
+assert wb.active.max_row == 1 and wb.active["A1"].value is None
+print("OK"))py",
+              empty);
+
+    const QString edited = dir.filePath("edited.xlsx");
+    XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    wb.setCell(0, 1, 1, XlsxValue::decimal(12.5));
+    wb.setCell(0, 4, 0, XlsxValue::text("New & <odd>"));
+    wb.setCell(0, 4, 1, XlsxValue::formula("SUM(B2:B3)*2"));
+    wb.setCell(0, 1, 2, XlsxValue::integer(3));
+    saveFileBytes(edited, wb.encode());
+    runPython(python, R"py(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Data"]
+assert ws["B2"].value == 12.5, ws["B2"].value
+assert ws["A5"].value == "New & <odd>", ws["A5"].value
+assert ws["B5"].value == "=SUM(B2:B3)*2", ws["B5"].value
+assert ws["B4"].value == "=SUM(B2:B3)", ws["B4"].value
+assert ws["C2"].value == 3 and ws["C3"].value == 8, (ws["C2"].value, ws["C3"].value)
+assert ws["A1"].font.b and ws["B1"].font.b, "bold headers"
+assert ws["D3"].number_format == "yyyy\\-mm\\-dd", ws["D3"].number_format
+assert [str(r) for r in ws.merged_cells.ranges] == ["E1:F2"], ws.merged_cells.ranges
+assert ws.column_dimensions["A"].width == 20
+assert wb["Other"]["B2"].value == 7
+print("OK"))py",
+              edited);
+}
+
+} // namespace
+
+namespace {
+
+// A workbook whose one sheet is large enough to be read in parallel runs: `rows` rows of an
+// inline text with non-ASCII characters, a number and a shared string.
+QByteArray largeWorkbook(int rows, bool numbered, const QByteArray &between = {})
+{
+    QList<ZipEntry> entries = workbookEntries();
+    QByteArray sheet = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)").arg(kMainNs)).toUtf8();
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += numbered ? "<row r=\"" + n + "\">" : QByteArray("<row>");
+        sheet += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Zürich 😀 " + n + "</t></is></c>";
+        sheet += "<c r=\"B" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\" t=\"s\"><v>2</v></c>";
+        sheet += "<c r=\"D" + n + "\" s=\"1\"><v>" + n + ".5</v></c></row>";
+        if (r % 1000 == 0)
+            sheet += between;
+    }
+    sheet += "</sheetData></worksheet>";
+    for (ZipEntry &e : entries)
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data = sheet;
+    return writeZip(entries);
+}
+
+void expectLargeSheet(const XlsxWorkbook &wb, int rows)
+{
+    EXPECT_EQ(wb.rowCount(1), rows);
+    EXPECT_EQ(wb.columnCount(1), 4);
+    for (int r : {0, 1, rows / 3, rows / 2, rows - 1}) {
+        EXPECT_EQ(wb.cell(1, r, 0), XlsxValue::text(QStringLiteral("Zürich 😀 %1").arg(r + 1))) << r;
+        EXPECT_EQ(wb.cell(1, r, 1), XlsxValue::integer(r + 1));
+        EXPECT_EQ(wb.cell(1, r, 2), XlsxValue::text("Milk"));
+        EXPECT_EQ(wb.cell(1, r, 3), XlsxValue::decimal(r + 1.5));
+    }
+}
+
+TEST(XlsxLargeSheet, ReadsInRunsAndRewritesOneRow)
+{
+    constexpr int rows = 70000; // about 11 MB of sheet
+    const QByteArray bytes = largeWorkbook(rows, true);
+    XlsxWorkbook wb = XlsxWorkbook::decode(bytes);
+    expectLargeSheet(wb, rows);
+
+    wb.setCell(1, 40000, 3, XlsxValue::text("édité"));
+    const QByteArray saved = wb.encode();
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(again.cell(1, 40000, 3), XlsxValue::text("édité"));
+    EXPECT_EQ(again.cell(1, 40001, 3), XlsxValue::decimal(40002.5));
+    ZipReader before(bytes);
+    ZipReader after(saved);
+    const QByteArray old = before.read("xl/worksheets/sheet2.xml");
+    const QByteArray now = after.read("xl/worksheets/sheet2.xml");
+    const QByteArray edited = R"(<c r="D40001" s="1" t="inlineStr"><is><t xml:space="preserve">édité</t></is></c>)";
+    QByteArray expected = old;
+    expected.replace("<c r=\"D40001\" s=\"1\"><v>40001.5</v></c>", edited);
+    EXPECT_EQ(now, expected) << "every other byte of the sheet stays";
+}
+
+TEST(XlsxLargeSheet, UnusualLayoutsFallBackToOnePass)
+{
+    constexpr int rows = 60000;
+    // Rows without numbers: a run cannot know where it starts.
+    expectLargeSheet(XlsxWorkbook::decode(largeWorkbook(rows, false)), rows);
+    // Comments that look like row ends mislead the cutting into runs.
+    expectLargeSheet(XlsxWorkbook::decode(largeWorkbook(rows, true, "<!-- </row> <row r=\"1\"> -->")), rows);
+}
+
+} // namespace
