@@ -3,23 +3,148 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/backup_ops.h"
 #include "core/ops/sync_ops.h"
+#include "services/error_log.h"
+#include "services/file_link.h"
 #include "services/sync_keys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <filesystem>
 #include <qcoro/qcorofuture.h>
+#include <thread>
 
 namespace vexo {
 
 namespace {
 
 constexpr int kSnapshotsKept = 3;
+constexpr int kBackupsKept = 10;
+constexpr int kPauseEvery = 64; // files of one asset folder between two pauses of the mirror
+constexpr auto kPause = std::chrono::milliseconds(4);
+constexpr qint64 kSameTimeNs = 1000000000; // modification times this close count as equal
+constexpr int kScheduleFirstMs = 5000;
+constexpr int kScheduleEveryMs = 3600 * 1000;
+
+const QString &backupPrefix()
+{
+    static const QString p = QStringLiteral("VexoPortal-backup-");
+    return p;
+}
+
+const QString &dbFileName()
+{
+    static const QString n = QStringLiteral("vexo_portal.db");
+    return n;
+}
+
+QString key(const char *k) { return QLatin1String(k); }
+
+QString whatOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Backup folders of `dir`, newest stamp first.
+QStringList backupFolders(const QString &dir)
+{
+    QStringList names;
+    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith(backupPrefix()))
+            names << name;
+    std::sort(names.begin(), names.end(), std::greater<>());
+    return names;
+}
+
+// Two paths naming the same folder; only existing folders can be the same.
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool isInsideFolder(const QString &path, const QString &folder)
+{
+    const QString p = QFileInfo(path).canonicalFilePath();
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    return !p.isEmpty() && !f.isEmpty() && (p + QLatin1Char('/')).startsWith(f + QLatin1Char('/'));
+}
+
+// Prunes run one at a time, apart from the mirror's workers.
+QThreadPool &prunePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+void copyTree(const QString &from, const QString &to, const QString &avoid)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(to));
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink())
+            continue;
+        const QString dest = QDir(to).filePath(e.fileName());
+        if (e.isDir()) {
+            if (e.canonicalFilePath() != avoid)
+                copyTree(e.filePath(), dest, avoid);
+        } else if (e.isFile()) {
+            FileLink::copyKeepingTime(e.filePath(), dest);
+        }
+    }
+}
+
+// Runs `fn` on the thread pool; its BackupError comes back as this coroutine's.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
+{
+    using R = std::invoke_result_t<F &>;
+    auto job = QtConcurrent::run([fn = std::move(fn)]() mutable -> std::pair<std::optional<R>, QString> {
+        try {
+            return {fn(), QString()};
+        } catch (const std::exception &e) {
+            return {std::nullopt, whatOf(e)};
+        }
+    });
+    auto [result, failure] = co_await job;
+    if (!result)
+        throw BackupError(failure);
+    co_return std::move(*result);
+}
+
+bool &scheduledRunGoing()
+{
+    static bool going = false;
+    return going;
+}
+
+QCoro::Task<> scheduledRun()
+{
+    struct Done {
+        ~Done() { scheduledRunGoing() = false; }
+    } done;
+    co_await BackupService::runIfDue(false);
+}
+
+void scheduledCheck()
+{
+    if (scheduledRunGoing())
+        return; // the previous check is still copying
+    scheduledRunGoing() = true;
+    runLogged(scheduledRun());
+}
 
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -50,10 +175,307 @@ void pruneSnapshots(const QString &dir)
 
 } // namespace
 
+// ---- folder backups ----
+
 QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force)
 {
-    Q_UNUSED(force);
-    co_return std::nullopt;
+    std::optional<QString> made;
+    try {
+        made = co_await backUp(force);
+    } catch (const std::exception &e) {
+        status().set(QStringLiteral("failed: ") + whatOf(e));
+        throw;
+    }
+    if (made)
+        status().set(QStringLiteral("backed up to ") + QDir::toNativeSeparators(*made));
+    co_return made;
+}
+
+QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
+{
+    AppDb &db = AppDb::instance();
+    const QString dir = (co_await db.getSetting(key(sync_keys::kBackupDir))).value_or(QString()).trimmed();
+    if (dir.isEmpty()) {
+        status().set(QStringLiteral("off"));
+        co_return std::nullopt;
+    }
+    if (!QFileInfo(dir).isDir()) {
+        status().set(QStringLiteral("folder not found"));
+        co_return std::nullopt;
+    }
+    if (!force) {
+        const QString freq =
+            (co_await db.getSetting(key(sync_keys::kBackupFreq))).value_or(key(sync_keys::kBackupFreqDefault));
+        const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+        if (freq != QLatin1String("launch") && last) {
+            const qint64 hours = last->secsTo(Clock::current()) / 3600;
+            if (hours < (freq == QLatin1String("weekly") ? 156 : 23)) {
+                status().set(QStringLiteral("no backup due"));
+                co_return std::nullopt;
+            }
+        }
+        if (!co_await _changedSinceLastBackup()) {
+            status().set(QStringLiteral("no backup due"));
+            co_return std::nullopt;
+        }
+    }
+    status().set(QStringLiteral("backing up\u2026"));
+    const QDateTime now = Clock::current();
+    const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now));
+    if (QFileInfo::exists(target) && !QDir(target).removeRecursively())
+        throw BackupError(QStringLiteral("Could not replace the folder %1").arg(QDir::toNativeSeparators(target)));
+    if (!QDir().mkpath(target))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+
+    const QString dbCopy = QDir(target).filePath(dbFileName());
+    auto copying = db.run([dbCopy](Sql &sql) {
+        backup_ops::vacuumInto(sql, dbCopy);
+        return backup_ops::dataRev(sql); // what the copy holds
+    });
+    const QString rev = co_await copying;
+
+    const std::optional<QString> previous = _newestBackup(dir, target);
+    const QString data = AppDb::dataDir();
+    const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
+    auto mirroring = offThread([data, target, previous, skip] { return _mirrorAssets(data, target, previous, skip); });
+    co_await mirroring;
+
+    co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
+    co_await db.setSetting(key(sync_keys::kBackupRev), rev);
+    prunePool().start([dir] { _prune(dir); });
+    co_return target;
+}
+
+void BackupService::startSchedule()
+{
+    static QTimer *timer = nullptr;
+    if (timer)
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(kScheduleEveryMs);
+    QObject::connect(timer, &QTimer::timeout, timer, &scheduledCheck);
+    timer->start();
+    QTimer::singleShot(kScheduleFirstMs, timer, &scheduledCheck);
+}
+
+QCoro::Task<bool> BackupService::_changedSinceLastBackup()
+{
+    AppDb &db = AppDb::instance();
+    const std::optional<QString> rev = co_await db.getSetting(key(sync_keys::kBackupRev));
+    const QString data = (co_await db.getSetting(key(sync_keys::kDataRev))).value_or(QString());
+    if (!rev || *rev != data)
+        co_return true;
+    const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+    if (!last)
+        co_return true;
+    co_return last->secsTo(Clock::current()) / 86400 > 6;
+}
+
+std::optional<QString> BackupService::_newestBackup(const QString &dir, const QString &exclude)
+{
+    const QString skip = QDir::cleanPath(QFileInfo(exclude).absoluteFilePath());
+    for (const QString &name : backupFolders(dir)) {
+        const QString path = QDir(dir).filePath(name);
+        if (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) != skip)
+            return path;
+    }
+    return std::nullopt;
+}
+
+BackupService::MirrorStats BackupService::_mirrorAssets(const QString &dataDir, const QString &target,
+                                                        const std::optional<QString> &previous, const QString &skip)
+{
+    namespace fs = std::filesystem;
+    MirrorStats stats;
+    const fs::path skipPath(QFile::encodeName(skip).toStdString());
+    try {
+        for (const QString &name : assetFolders()) {
+            const fs::path src(QFile::encodeName(QDir(dataDir).filePath(name)).toStdString());
+            std::error_code ec;
+            if (!fs::is_directory(src, ec))
+                continue;
+            const fs::path dst(QFile::encodeName(QDir(target).filePath(name)).toStdString());
+            fs::create_directories(dst);
+            std::optional<fs::path> prev;
+            if (previous)
+                prev = fs::path(QFile::encodeName(QDir(*previous).filePath(name)).toStdString());
+            const std::string srcRoot = src.string() + '/';
+            fs::path madeParent = dst;
+            qint64 counter = 0;
+            for (auto it = fs::recursive_directory_iterator(src, fs::directory_options::follow_directory_symlink);
+                 it != fs::recursive_directory_iterator(); ++it) {
+                if (it->is_directory()) {
+                    if (!skip.isEmpty() && fs::equivalent(it->path(), skipPath, ec))
+                        it.disable_recursion_pending();
+                    continue;
+                }
+                if (!it->is_regular_file())
+                    continue;
+                if (++counter % kPauseEvery == 0)
+                    std::this_thread::sleep_for(kPause);
+                const std::string &full = it->path().native();
+                const fs::path rel = full.compare(0, srcRoot.size(), srcRoot) == 0
+                                         ? fs::path(full.substr(srcRoot.size()))
+                                         : it->path().lexically_relative(src);
+                const fs::path out = dst / rel;
+                const fs::path parent = out.parent_path();
+                if (parent != madeParent) {
+                    fs::create_directories(parent);
+                    madeParent = parent;
+                }
+                ++stats.files;
+                const QString from = QFile::decodeName(full.c_str());
+                const QString to = QFile::decodeName(out.c_str());
+                if (prev) {
+                    const QString earlier = QFile::decodeName((*prev / rel).c_str());
+                    if (_sameFile(from, earlier) && FileLink::hardLink(earlier, to)) {
+                        ++stats.linked;
+                        continue;
+                    }
+                }
+                FileLink::copyKeepingTime(from, to);
+            }
+        }
+    } catch (const fs::filesystem_error &e) {
+        throw BackupError(QStringLiteral("Could not copy the files: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return stats;
+}
+
+bool BackupService::_sameFile(const QString &a, const QString &b)
+{
+    const auto sa = FileLink::stampOf(a);
+    if (!sa)
+        return false;
+    const auto sb = FileLink::stampOf(b);
+    return sb && sa->size == sb->size && std::abs(sa->mtimeNs - sb->mtimeNs) <= kSameTimeNs;
+}
+
+void BackupService::_prune(const QString &dir)
+{
+    const QStringList names = backupFolders(dir);
+    for (qsizetype i = kBackupsKept; i < names.size(); ++i)
+        if (!QDir(QDir(dir).filePath(names[i])).removeRecursively())
+            return;
+}
+
+void BackupService::_waitForPruning() { prunePool().waitForDone(); }
+
+// ---- restore and moving the data folder ----
+
+QString BackupService::noDatabaseMessage()
+{
+    return QStringLiteral("No vexo_portal.db found in that folder \u2014 pick a VexoPortal-backup-\u2026 folder.");
+}
+
+QString BackupService::dataFolderMessage()
+{
+    return QStringLiteral("That is the data folder in use \u2014 pick another folder.");
+}
+
+QString BackupService::existingDatabaseMessage()
+{
+    return QStringLiteral("That folder already holds a VeXo Portal database \u2014 pick another folder.");
+}
+
+QString BackupService::movingMessage()
+{
+    return QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue.");
+}
+
+const QStringList &BackupService::assetFolders() { return AppDb::assetFolders(); }
+
+void BackupService::copyDirSync(const QString &from, const QString &to)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(to)));
+    copyTree(from, to, QFileInfo(to).canonicalFilePath());
+}
+
+QCoro::Task<> BackupService::restoreFrom(QString folder)
+{
+    const QString source = QDir(folder).filePath(dbFileName());
+    if (!QFileInfo(source).isFile())
+        throw BackupError(noDatabaseMessage());
+    const QString data = AppDb::dataDir();
+    if (sameFolder(folder, data))
+        throw BackupError(dataFolderMessage());
+    auto checking = offThread([source] { return backup_ops::backupFileProblem(source, kSchemaVersion); });
+    const std::optional<QString> problem = co_await checking;
+    if (problem)
+        throw BackupError(*problem);
+
+    // Today's data first: a restore of the wrong backup must not lose it.
+    AppDb &db = AppDb::instance();
+    const QString stamp = _stamp(Clock::current());
+    QString safety = QDir(data).filePath(QStringLiteral("pre-restore-%1.db").arg(stamp));
+    for (int n = 2; QFileInfo::exists(safety); ++n)
+        safety = QDir(data).filePath(QStringLiteral("pre-restore-%1-%2.db").arg(stamp).arg(n));
+    auto saving = db.run([safety](Sql &sql) { backup_ops::vacuumInto(sql, safety); });
+    try {
+        co_await saving;
+    } catch (const std::exception &e) {
+        throw BackupError(
+            QStringLiteral("Could not save a safety copy of the current data, so nothing was restored: ") + whatOf(e));
+    }
+
+    co_await db.replaceFile(source);
+    db._bump(false);
+    auto copying = offThread([folder, data] {
+        for (const QString &name : assetFolders())
+            copyDirSync(QDir(folder).filePath(name), QDir(data).filePath(name));
+        return true;
+    });
+    co_await copying;
+}
+
+QCoro::Task<QString> BackupService::migrateTo(QString folder)
+{
+    const QString chosen = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString target = QFileInfo(chosen).fileName().toLower() == QLatin1String("vexoportal")
+                               ? chosen
+                               : QDir(chosen).filePath(QStringLiteral("VexoPortal"));
+    const QString data = AppDb::dataDir();
+    if (sameFolder(target, data))
+        throw BackupError(dataFolderMessage());
+    const QString dbCopy = QDir(target).filePath(dbFileName());
+    if (QFileInfo::exists(dbCopy))
+        throw BackupError(existingDatabaseMessage());
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+
+    AppDb &db = AppDb::instance();
+    co_await db.refuseWrites(movingMessage());
+    std::exception_ptr failure;
+    try {
+        auto copying = db.run([dbCopy](Sql &sql) { backup_ops::vacuumInto(sql, dbCopy); });
+        co_await copying;
+        auto copyingAssets = offThread([data, target] {
+            for (const QString &name : assetFolders())
+                copyDirSync(QDir(data).filePath(name), QDir(target).filePath(name));
+            const QString base = AppDb::baseDir();
+            if (!QFileInfo(base).isDir() && !QDir().mkpath(base))
+                throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(base)));
+            writeWhole(QDir(base).filePath(QStringLiteral("data_location.txt")), target.toUtf8());
+            return true;
+        });
+        co_await copyingAssets;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(dbCopy); // it was not there before: a second attempt must not be refused for it
+        co_await db.allowWrites();
+        std::rethrow_exception(failure);
+    }
+    co_return target;
+}
+
+void BackupService::resetLocation()
+{
+    QFile::remove(QDir(AppDb::baseDir()).filePath(QStringLiteral("data_location.txt")));
 }
 
 ServiceStatus &BackupService::status()
