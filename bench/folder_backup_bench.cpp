@@ -1,5 +1,6 @@
 // The second folder backup of a database with 100k to-dos and 20k asset files that did not
-// change since the first: a VACUUM INTO copy of the database and a hard link per file. The
+// change since the first: a VACUUM INTO copy of the database and, beside it on another thread, a
+// hard link per file after comparing the file with the previous backup's. The
 // baseline does the same work with nothing around it, in the same run: VACUUM INTO through the
 // raw SQLite C API on its own connection to the same file, then the folders and one link() per
 // file into a fresh folder. Goal: the backup takes at most 1.5x the baseline plus the mirror's
@@ -142,7 +143,7 @@ protected:
     {
         const double store = timeOf("store/second backup");
         const double raw = timeOf("raw/VACUUM INTO");
-        // 4 ms before every 64th file of each asset folder
+        // 4 ms before every 64th file of each asset folder (the mirror keeps them 4 ms on average)
         const double pauses = kFolders * ((kSubFolders * kFilesPerSub) / 64) * 4.0;
         if (store > 0 && raw > 0)
             std::printf("second backup, 100k to-dos and 20k unchanged files: store %.1f ms (of which %.0f ms "

@@ -20,9 +20,16 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <qcoro/qcorofuture.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace vexo {
 
@@ -76,6 +83,136 @@ bool isInsideFolder(const QString &path, const QString &folder)
     const QString f = QFileInfo(folder).canonicalFilePath();
     return !p.isEmpty() && !f.isEmpty() && (p + QLatin1Char('/')).startsWith(f + QLatin1Char('/'));
 }
+
+// Same size, modification times at most 1 s apart.
+bool sameStamp(const FileLink::Stamp &a, const FileLink::Stamp &b)
+{
+    return a.size == b.size && std::abs(a.mtimeNs - b.mtimeNs) <= kSameTimeNs;
+}
+
+// An open file descriptor, closed with its owner.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+BackupError folderError(const QByteArray &path)
+{
+    return BackupError(
+        QStringLiteral("Could not copy the folder %1: %2")
+            .arg(QDir::toNativeSeparators(QFile::decodeName(path)), QString::fromLocal8Bit(strerror(errno))));
+}
+
+// The asset mirror of one backup. It walks the folders through open descriptors and names each
+// file inside its folder, so that a file costs two stat calls and a link without a walk of its
+// whole path: an unchanged backup of 20k files is then mostly the pauses.
+struct Mirror {
+    using Id = std::pair<dev_t, ino_t>;
+    std::optional<Id> skip;                // the backup folder, when it lies inside the data folder
+    std::vector<Id> ancestors;             // folders being walked: a link back to one of them is not followed
+    qint64 counter = 0;                    // files of the current asset folder
+    std::chrono::nanoseconds overslept{0}; // see pause()
+    BackupService::MirrorStats stats;
+
+    void walk(int src, int prev, int dst, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        const int listing = ::dup(src);
+        DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            throw folderError(srcPath);
+        }
+        std::unique_ptr<DIR, int (*)(DIR *)> closing(dir, &::closedir);
+        for (;;) {
+            errno = 0;
+            const dirent *e = ::readdir(dir);
+            if (!e) {
+                if (errno != 0)
+                    throw folderError(srcPath);
+                return;
+            }
+            const char *name = e->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            unsigned char type = e->d_type;
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat st;
+                if (::fstatat(src, name, &st, 0) != 0)
+                    continue; // a link to nothing
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR)
+                walkInto(src, prev, dst, name, srcPath, dstPath);
+            else if (type == DT_REG)
+                mirrorFile(src, prev, dst, name, srcPath, dstPath);
+        }
+    }
+
+    void walkInto(int src, int prev, int dst, const char *name, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        const QByteArray childSrc = srcPath + '/' + name;
+        const QByteArray childDst = dstPath + '/' + name;
+        Fd child(::openat(src, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!child || ::fstat(child.get(), &st) != 0)
+            throw folderError(childSrc);
+        const Id id{st.st_dev, st.st_ino};
+        if (id == skip || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
+            return;
+        if (::mkdirat(dst, name, 0777) != 0 && errno != EEXIST)
+            throw folderError(childDst);
+        Fd childDstFd(::openat(dst, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!childDstFd)
+            throw folderError(childDst);
+        Fd childPrev(prev >= 0 ? ::openat(prev, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+        ancestors.push_back(id);
+        walk(child.get(), childPrev.get(), childDstFd.get(), childSrc, childDst);
+        ancestors.pop_back();
+    }
+
+    // 4 ms, so that the file system is not held busy by one long burst. A busy machine wakes the
+    // thread late; that time is taken off the next pause, so the pauses stay 4 ms on average.
+    void pause()
+    {
+        const auto want = std::chrono::nanoseconds(kPause) - overslept;
+        if (want <= std::chrono::nanoseconds::zero()) {
+            overslept = -want;
+            return;
+        }
+        const auto from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(want);
+        overslept = std::chrono::steady_clock::now() - from - want;
+    }
+
+    void mirrorFile(int src, int prev, int dst, const char *name, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        if (++counter % kPauseEvery == 0)
+            pause();
+        ++stats.files;
+        if (prev >= 0) {
+            const auto a = FileLink::stampAt(src, name);
+            const auto b = a ? FileLink::stampAt(prev, name) : std::nullopt;
+            if (b && sameStamp(*a, *b) && FileLink::hardLinkAt(prev, name, dst, name)) {
+                ++stats.linked;
+                return;
+            }
+        }
+        FileLink::copyKeepingTime(QFile::decodeName(srcPath + '/' + name), QFile::decodeName(dstPath + '/' + name));
+    }
+};
 
 // Prunes run one at a time, apart from the mirror's workers.
 QThreadPool &prunePool()
@@ -227,18 +364,33 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
     if (!QDir().mkpath(target))
         throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
 
+    // The database copy (on the store's worker) and the asset mirror (on a worker of its own)
+    // need nothing from each other, so they run side by side; a failure of either fails the
+    // backup, after both have ended.
     const QString dbCopy = QDir(target).filePath(dbFileName());
     auto copying = db.run([dbCopy](Sql &sql) {
         backup_ops::vacuumInto(sql, dbCopy);
         return backup_ops::dataRev(sql); // what the copy holds
     });
-    const QString rev = co_await copying;
-
     const std::optional<QString> previous = _newestBackup(dir, target);
     const QString data = AppDb::dataDir();
     const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
     auto mirroring = offThread([data, target, previous, skip] { return _mirrorAssets(data, target, previous, skip); });
-    co_await mirroring;
+    std::exception_ptr failure;
+    QString rev;
+    try {
+        rev = co_await copying;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await mirroring;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
     co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
     co_await db.setSetting(key(sync_keys::kBackupRev), rev);
@@ -285,70 +437,38 @@ std::optional<QString> BackupService::_newestBackup(const QString &dir, const QS
 BackupService::MirrorStats BackupService::_mirrorAssets(const QString &dataDir, const QString &target,
                                                         const std::optional<QString> &previous, const QString &skip)
 {
-    namespace fs = std::filesystem;
-    MirrorStats stats;
-    const fs::path skipPath(QFile::encodeName(skip).toStdString());
-    try {
-        for (const QString &name : assetFolders()) {
-            const fs::path src(QFile::encodeName(QDir(dataDir).filePath(name)).toStdString());
-            std::error_code ec;
-            if (!fs::is_directory(src, ec))
-                continue;
-            const fs::path dst(QFile::encodeName(QDir(target).filePath(name)).toStdString());
-            fs::create_directories(dst);
-            std::optional<fs::path> prev;
-            if (previous)
-                prev = fs::path(QFile::encodeName(QDir(*previous).filePath(name)).toStdString());
-            const std::string srcRoot = src.string() + '/';
-            fs::path madeParent = dst;
-            qint64 counter = 0;
-            for (auto it = fs::recursive_directory_iterator(src, fs::directory_options::follow_directory_symlink);
-                 it != fs::recursive_directory_iterator(); ++it) {
-                if (it->is_directory()) {
-                    if (!skip.isEmpty() && fs::equivalent(it->path(), skipPath, ec))
-                        it.disable_recursion_pending();
-                    continue;
-                }
-                if (!it->is_regular_file())
-                    continue;
-                if (++counter % kPauseEvery == 0)
-                    std::this_thread::sleep_for(kPause);
-                const std::string &full = it->path().native();
-                const fs::path rel = full.compare(0, srcRoot.size(), srcRoot) == 0
-                                         ? fs::path(full.substr(srcRoot.size()))
-                                         : it->path().lexically_relative(src);
-                const fs::path out = dst / rel;
-                const fs::path parent = out.parent_path();
-                if (parent != madeParent) {
-                    fs::create_directories(parent);
-                    madeParent = parent;
-                }
-                ++stats.files;
-                const QString from = QFile::decodeName(full.c_str());
-                const QString to = QFile::decodeName(out.c_str());
-                if (prev) {
-                    const QString earlier = QFile::decodeName((*prev / rel).c_str());
-                    if (_sameFile(from, earlier) && FileLink::hardLink(earlier, to)) {
-                        ++stats.linked;
-                        continue;
-                    }
-                }
-                FileLink::copyKeepingTime(from, to);
-            }
-        }
-    } catch (const fs::filesystem_error &e) {
-        throw BackupError(QStringLiteral("Could not copy the files: %1").arg(QString::fromLocal8Bit(e.what())));
+    Mirror m;
+    struct stat st;
+    if (!skip.isEmpty() && ::stat(QFile::encodeName(skip).constData(), &st) == 0)
+        m.skip = std::make_pair(st.st_dev, st.st_ino);
+    for (const QString &name : assetFolders()) {
+        const QByteArray srcPath = QFile::encodeName(QDir(dataDir).filePath(name));
+        Fd src(::open(srcPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!src)
+            continue; // the data folder has no such sub-folder
+        const QByteArray dstPath = QFile::encodeName(QDir(target).filePath(name));
+        if (::mkdir(dstPath.constData(), 0777) != 0 && errno != EEXIST)
+            throw folderError(dstPath);
+        Fd dst(::open(dstPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dst)
+            throw folderError(dstPath);
+        Fd prev(previous ? ::open(QFile::encodeName(QDir(*previous).filePath(name)).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1);
+        m.counter = 0;
+        if (::fstat(src.get(), &st) != 0)
+            throw folderError(srcPath);
+        m.ancestors = {{st.st_dev, st.st_ino}};
+        m.walk(src.get(), prev.get(), dst.get(), srcPath, dstPath);
     }
-    return stats;
+    return m.stats;
 }
 
 bool BackupService::_sameFile(const QString &a, const QString &b)
 {
     const auto sa = FileLink::stampOf(a);
-    if (!sa)
-        return false;
-    const auto sb = FileLink::stampOf(b);
-    return sb && sa->size == sb->size && std::abs(sa->mtimeNs - sb->mtimeNs) <= kSameTimeNs;
+    const auto sb = sa ? FileLink::stampOf(b) : std::nullopt;
+    return sb && sameStamp(*sa, *sb);
 }
 
 void BackupService::_prune(const QString &dir)

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <sys/stat.h>
-#endif
+#include <unistd.h>
 
 namespace vexo {
 
@@ -22,9 +22,19 @@ fs::path native(const QString &p) { return fs::path(QFile::encodeName(p).toStdSt
 
 bool FileLink::hardLink(const QString &existingPath, const QString &newPath)
 {
+    return hardLink(native(existingPath), native(newPath));
+}
+
+bool FileLink::hardLink(const fs::path &existingPath, const fs::path &newPath)
+{
     std::error_code ec;
-    fs::create_hard_link(native(existingPath), native(newPath), ec);
+    fs::create_hard_link(existingPath, newPath, ec);
     return !ec;
+}
+
+bool FileLink::hardLinkAt(int existingFolder, const char *existingName, int newFolder, const char *newName)
+{
+    return ::linkat(existingFolder, existingName, newFolder, newName, 0) == 0;
 }
 
 void FileLink::copyKeepingTime(const QString &from, const QString &to)
@@ -54,25 +64,31 @@ void FileLink::copyKeepingTime(const QString &from, const QString &to)
     }
 }
 
-std::optional<FileLink::Stamp> FileLink::stampOf(const QString &path)
+std::optional<FileLink::Stamp> FileLink::stampOf(const QString &path) { return stampOf(native(path)); }
+
+namespace {
+
+FileLink::Stamp stampFrom(const struct stat &st)
 {
-#ifdef Q_OS_LINUX
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+std::optional<FileLink::Stamp> FileLink::stampOf(const fs::path &p)
+{
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(p.c_str(), &st) != 0)
         return std::nullopt;
-    return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-#else
-    std::error_code ec;
-    const fs::path p = native(path);
-    const auto size = fs::file_size(p, ec);
-    if (ec)
+    return stampFrom(st);
+}
+
+std::optional<FileLink::Stamp> FileLink::stampAt(int folder, const char *name)
+{
+    struct stat st;
+    if (::fstatat(folder, name, &st, 0) != 0)
         return std::nullopt;
-    const auto time = fs::last_write_time(p, ec);
-    if (ec)
-        return std::nullopt;
-    return Stamp{qint64(size),
-                 qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count())};
-#endif
+    return stampFrom(st);
 }
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <optional>
 
 namespace vexo {
@@ -13,6 +14,10 @@ public:
     // link). False when the file system has no hard links, the two lie on different file systems,
     // or anything else fails; the caller then copies.
     static bool hardLink(const QString &existingPath, const QString &newPath);
+    static bool hardLink(const std::filesystem::path &existingPath, const std::filesystem::path &newPath);
+    // The same, with each file named inside an open folder (a descriptor): a backup links
+    // thousands of files deep down, and this spares the kernel a walk of the whole path per file.
+    static bool hardLinkAt(int existingFolder, const char *existingName, int newFolder, const char *newName);
 
     // Copies `from` to `to` and gives the copy the source's modification time, so that a later
     // backup sees the two as the same file. An existing `to` is replaced through a rename, never
@@ -26,6 +31,8 @@ public:
         qint64 mtimeNs = 0;
     };
     static std::optional<Stamp> stampOf(const QString &path);
+    static std::optional<Stamp> stampOf(const std::filesystem::path &path);
+    static std::optional<Stamp> stampAt(int folder, const char *name); // follows links
 };
 
 } // namespace vexo

@@ -19,18 +19,11 @@ QString damagedMessage()
 
 void vacuumInto(Sql &sql, const QString &path)
 {
-    const bool queryOnly = sql.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
-    if (queryOnly)
-        sql.execScript(QStringLiteral("PRAGMA query_only = 0"));
-    try {
-        sql.exec(QStringLiteral("VACUUM INTO ?"), {path});
-    } catch (...) {
-        if (queryOnly)
-            sql.execScript(QStringLiteral("PRAGMA query_only = 1"));
-        throw;
-    }
-    if (queryOnly)
-        sql.execScript(QStringLiteral("PRAGMA query_only = 1"));
+    // From a read-only connection of its own, opened inside the store's job so that no write can
+    // run meanwhile: the copy then works with the engine's default page cache instead of inheriting
+    // (and filling) the store's large one, the store's cached pages stay, and query_only is moot.
+    Sql reader(sql.path(), Sql::Mode::ReadOnly);
+    reader.exec(QStringLiteral("VACUUM INTO ?"), {path});
 }
 
 QString dataRev(Sql &sql)

@@ -10,8 +10,8 @@
 namespace vexo::backup_ops {
 
 // A consistent copy of the whole database into `path` (which must not exist yet) with VACUUM
-// INTO, the path bound as a parameter. The copy writes only the new file, so it also runs while
-// the store refuses writes (query_only); that state is kept.
+// INTO, the path bound as a parameter. Run it inside a store job: it reads through a read-only
+// connection of its own, which also works while the store refuses writes.
 void vacuumInto(Sql &sql, const QString &path);
 
 // data_rev, read in the same job as the copy so that the two agree; empty when absent.
