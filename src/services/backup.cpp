@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,8 +41,6 @@ constexpr int kBackupsKept = 10;
 constexpr int kPauseEvery = 64; // files of one asset folder between two pauses of the mirror
 constexpr auto kPause = std::chrono::milliseconds(4);
 constexpr qint64 kSameTimeNs = 1000000000; // modification times this close count as equal
-constexpr int kScheduleFirstMs = 5000;
-constexpr int kScheduleEveryMs = 3600 * 1000;
 
 const QString &backupPrefix()
 {
@@ -275,6 +274,12 @@ QCoro::Task<> scheduledRun()
     co_await BackupService::runIfDue(false);
 }
 
+QPointer<QTimer> &scheduleTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
 void scheduledCheck()
 {
     if (scheduledRunGoing())
@@ -398,17 +403,19 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
     co_return target;
 }
 
-void BackupService::startSchedule()
+void BackupService::startSchedule(std::chrono::milliseconds first, std::chrono::milliseconds every)
 {
-    static QTimer *timer = nullptr;
+    QPointer<QTimer> &timer = scheduleTimer();
     if (timer)
         return;
     timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(kScheduleEveryMs);
+    timer->setInterval(every);
     QObject::connect(timer, &QTimer::timeout, timer, &scheduledCheck);
     timer->start();
-    QTimer::singleShot(kScheduleFirstMs, timer, &scheduledCheck);
+    QTimer::singleShot(first, timer, &scheduledCheck);
 }
+
+void BackupService::stopSchedule() { delete scheduleTimer().data(); }
 
 QCoro::Task<bool> BackupService::_changedSinceLastBackup()
 {

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -47,8 +48,12 @@ public:
     // passed on and leave backup_last and backup_rev as they were.
     static QCoro::Task<std::optional<QString>> runIfDue(bool force = false);
     // The scheduled check: runIfDue 5 seconds after this call and then once an hour for the life
-    // of the process; a failure is written to the error log. Called once at start-up.
-    static void startSchedule();
+    // of the process, so a copy that stays open for weeks still makes its daily backups; a check
+    // is skipped while the previous one still runs, and a failure is written to the error log.
+    // Called once at start-up; a second call does nothing until stopSchedule (tests).
+    static void startSchedule(std::chrono::milliseconds first = std::chrono::seconds(5),
+                              std::chrono::milliseconds every = std::chrono::hours(1));
+    static void stopSchedule();
     // The outcome of the last runIfDue, for Settings: "off" (no backup folder chosen), "folder
     // not found", "no backup due", "backing up…", "backed up to <folder>", "failed: <error>".
     static ServiceStatus &status();

@@ -1,10 +1,13 @@
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
 #include "services/backup.h"
+#include "services/file_link.h"
 #include "services/sync_keys.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
@@ -462,4 +465,48 @@ TEST_F(FolderBackupTest, CopyDirSyncCopiesTreesSkipsLinksAndNeverEntersItsTarget
     EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/link.txt")));
     EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/inside")));
     BackupService::copyDirSync(QDir(m_tmp->path()).filePath(QStringLiteral("missing")), to); // nothing happens
+}
+
+// The schedule checks again while the program runs, not only once after start-up.
+TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
+{
+    useBackupFolder();
+    setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
+    auto waitFor = [&](qsizetype n) {
+        QElapsedTimer t;
+        t.start();
+        while (backupsIn(m_backups).size() < n && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return backupsIn(m_backups).size();
+    };
+    BackupService::startSchedule(std::chrono::milliseconds(0), std::chrono::milliseconds(50));
+    EXPECT_EQ(waitFor(1), 1);
+    m_clock->advanceMs(60 * 1000);
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:07:30.000")); // a change
+    EXPECT_EQ(waitFor(2), 2);
+    BackupService::stopSchedule();
+    auto spin = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    spin(); // a check under way ends
+    m_clock->advanceMs(60 * 1000);
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:08:30.000"));
+    spin();
+    EXPECT_EQ(backupsIn(m_backups).size(), 2);
+}
+
+TEST_F(FolderBackupTest, HardLinkIsASecondEntryOfTheSameFile)
+{
+    const QString a = QDir(m_tmp->path()).filePath(QStringLiteral("a.txt"));
+    const QString b = QDir(m_tmp->path()).filePath(QStringLiteral("b.txt"));
+    writeFile(a, "same");
+    ASSERT_TRUE(FileLink::hardLink(a, b));
+    EXPECT_EQ(inodeOf(a), inodeOf(b));
+    EXPECT_FALSE(QFileInfo(b).isSymLink());
+    EXPECT_FALSE(FileLink::hardLink(a, b)); // taken: the caller copies instead
+    EXPECT_FALSE(FileLink::hardLink(QDir(m_tmp->path()).filePath(QStringLiteral("none")),
+                                    QDir(m_tmp->path()).filePath(QStringLiteral("c.txt"))));
 }
