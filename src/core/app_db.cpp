@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace vexo {
@@ -233,6 +234,55 @@ QCoro::Task<> AppDb::close()
     co_await closing;
 }
 
+QCoro::Task<> AppDb::replaceFile(QString source)
+{
+    auto replacing = submitRaw([this, source] {
+        const QString path = QDir(dataDir()).filePath(QStringLiteral("vexo_portal.db"));
+        const QString copy = path + QStringLiteral(".restoring");
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::remove(fs::path(copy.toStdString()), ec);
+        if (!fs::copy_file(fs::path(source.toStdString()), fs::path(copy.toStdString()), ec))
+            throw SqlError(QStringLiteral("Could not copy %1: %2").arg(source, QString::fromStdString(ec.message())));
+        m_side.reset();
+        m_conn.reset(); // the last connection: closing it leaves every committed change in the file
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            const fs::path stale((path + QLatin1String(suffix)).toStdString());
+            if (fs::exists(stale, ec) && !fs::remove(stale, ec)) {
+                fs::remove(fs::path(copy.toStdString()), ec);
+                throw SqlError(QStringLiteral("Could not remove %1").arg(QString::fromStdString(stale.string())));
+            }
+        }
+        fs::rename(fs::path(copy.toStdString()), fs::path(path.toStdString()), ec);
+        if (ec) {
+            const QString why = QString::fromStdString(ec.message());
+            fs::remove(fs::path(copy.toStdString()), ec);
+            throw SqlError(QStringLiteral("Could not replace %1: %2").arg(path, why));
+        }
+    });
+    co_await replacing;
+}
+
+QCoro::Task<> AppDb::refuseWrites(QString message)
+{
+    auto refusing = submitRaw([this, message] {
+        m_writeRefusal = message;
+        if (m_conn)
+            m_conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
+    });
+    co_await refusing;
+}
+
+QCoro::Task<> AppDb::allowWrites()
+{
+    auto allowing = submitRaw([this] {
+        m_writeRefusal.clear();
+        if (m_conn)
+            m_conn->execScript(QStringLiteral("PRAGMA query_only = 0"));
+    });
+    co_await allowing;
+}
+
 Sql &AppDb::connection()
 {
     if (!m_conn)
@@ -299,6 +349,8 @@ void AppDb::openOnWorker()
     // of 100k rows that is scanned on every refresh stays in memory; larger reads still pass
     // through without holding on to more.
     conn->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
+    if (!m_writeRefusal.isEmpty())
+        conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
 }

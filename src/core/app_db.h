@@ -72,6 +72,18 @@ public:
     QString dbPath() const;
     bool isOpen() const;
 
+    // ---- restore and moving the data folder ----
+    // Replaces the database file with a copy of `source` (a checked backup): the copy is made
+    // beside the file first, then the connection is closed (committed work is already in the
+    // file), the stale -wal, -shm and -journal files are removed, so none of them can be applied
+    // to the new file, and the copy is renamed over the file. The next job opens (and, when older,
+    // upgrades) the new file. On failure before the rename the old file stays in use.
+    QCoro::Task<> replaceFile(QString source);
+    // From the next job on, every write fails with `message` (SqlError); reads go on, also after
+    // a reopen. While the data folder is copied elsewhere, nothing may be written here and lost.
+    QCoro::Task<> refuseWrites(QString message);
+    QCoro::Task<> allowWrites();
+
     // Runs fn(Sql&) on the store's worker, opening the database first when needed; callers
     // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand
     // twice, so a coroutine first stores the future in a local (auto job = run(...);) and then
@@ -83,8 +95,9 @@ public:
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
-        auto fut = submitRaw(
-            [this, fn = std::move(fn)]() mutable -> R { return guarded<R>([&]() -> R { return fn(connection()); }); });
+        auto fut = submitRaw([this, fn = std::move(fn)]() mutable -> R {
+            return guarded<R>([&]() -> R { return fn(connection()); }, m_writeRefusal);
+        });
         const auto until = std::chrono::steady_clock::now() + kAwaitSpin;
         while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
@@ -155,12 +168,16 @@ private:
         return future;
     }
     void openOnWorker();
+    // SQLITE_READONLY: a write while query_only is on.
+    static constexpr int kReadOnlyCode = 8;
     template <typename R, typename Body>
-    static R guarded(Body &&body)
+    static R guarded(Body &&body, const QString &writeRefusal)
     {
         try {
             return body();
-        } catch (const SqlError &) {
+        } catch (const SqlError &e) {
+            if (!writeRefusal.isEmpty() && (e.code() & 0xff) == kReadOnlyCode)
+                throw SqlError(writeRefusal, e.code());
             throw;
         } catch (const std::exception &e) {
             throw SqlError(QString::fromUtf8(e.what()));
@@ -170,6 +187,7 @@ private:
     std::unique_ptr<StoreWorker> m_worker;
     std::unique_ptr<Sql> m_conn; // touched on the worker only
     std::unique_ptr<Sql> m_side; // likewise: sideReader()
+    QString m_writeRefusal;      // worker only: non-empty while writes are refused
     mutable QMutex m_pathMutex;
     QString m_dbPath;
     QDateTime m_lastDataStamp;

@@ -3,23 +3,290 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/backup_ops.h"
 #include "core/ops/sync_ops.h"
+#include "services/error_log.h"
+#include "services/file_link.h"
 #include "services/sync_keys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <qcoro/qcorofuture.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace vexo {
 
 namespace {
 
 constexpr int kSnapshotsKept = 3;
+constexpr int kBackupsKept = 10;
+constexpr int kPauseEvery = 64; // files of one asset folder between two pauses of the mirror
+constexpr auto kPause = std::chrono::milliseconds(4);
+constexpr qint64 kSameTimeNs = 1000000000; // modification times this close count as equal
+
+const QString &backupPrefix()
+{
+    static const QString p = QStringLiteral("VexoPortal-backup-");
+    return p;
+}
+
+const QString &dbFileName()
+{
+    static const QString n = QStringLiteral("vexo_portal.db");
+    return n;
+}
+
+QString key(const char *k) { return QLatin1String(k); }
+
+QString whatOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Backup folders of `dir`, newest stamp first.
+QStringList backupFolders(const QString &dir)
+{
+    QStringList names;
+    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith(backupPrefix()))
+            names << name;
+    std::sort(names.begin(), names.end(), std::greater<>());
+    return names;
+}
+
+// Two paths naming the same folder; only existing folders can be the same.
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool isInsideFolder(const QString &path, const QString &folder)
+{
+    const QString p = QFileInfo(path).canonicalFilePath();
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    return !p.isEmpty() && !f.isEmpty() && (p + QLatin1Char('/')).startsWith(f + QLatin1Char('/'));
+}
+
+// Same size, modification times at most 1 s apart.
+bool sameStamp(const FileLink::Stamp &a, const FileLink::Stamp &b)
+{
+    return a.size == b.size && std::abs(a.mtimeNs - b.mtimeNs) <= kSameTimeNs;
+}
+
+// An open file descriptor, closed with its owner.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+BackupError folderError(const QByteArray &path)
+{
+    return BackupError(
+        QStringLiteral("Could not copy the folder %1: %2")
+            .arg(QDir::toNativeSeparators(QFile::decodeName(path)), QString::fromLocal8Bit(strerror(errno))));
+}
+
+// The asset mirror of one backup. It walks the folders through open descriptors and names each
+// file inside its folder, so that a file costs two stat calls and a link without a walk of its
+// whole path: an unchanged backup of 20k files is then mostly the pauses.
+struct Mirror {
+    using Id = std::pair<dev_t, ino_t>;
+    std::optional<Id> skip;                // the backup folder, when it lies inside the data folder
+    std::vector<Id> ancestors;             // folders being walked: a link back to one of them is not followed
+    qint64 counter = 0;                    // files of the current asset folder
+    std::chrono::nanoseconds overslept{0}; // see pause()
+    BackupService::MirrorStats stats;
+
+    void walk(int src, int prev, int dst, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        const int listing = ::dup(src);
+        DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            throw folderError(srcPath);
+        }
+        std::unique_ptr<DIR, int (*)(DIR *)> closing(dir, &::closedir);
+        for (;;) {
+            errno = 0;
+            const dirent *e = ::readdir(dir);
+            if (!e) {
+                if (errno != 0)
+                    throw folderError(srcPath);
+                return;
+            }
+            const char *name = e->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            unsigned char type = e->d_type;
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat st;
+                if (::fstatat(src, name, &st, 0) != 0)
+                    continue; // a link to nothing
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR)
+                walkInto(src, prev, dst, name, srcPath, dstPath);
+            else if (type == DT_REG)
+                mirrorFile(src, prev, dst, name, srcPath, dstPath);
+        }
+    }
+
+    void walkInto(int src, int prev, int dst, const char *name, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        const QByteArray childSrc = srcPath + '/' + name;
+        const QByteArray childDst = dstPath + '/' + name;
+        Fd child(::openat(src, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!child || ::fstat(child.get(), &st) != 0)
+            throw folderError(childSrc);
+        const Id id{st.st_dev, st.st_ino};
+        if (id == skip || std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
+            return;
+        if (::mkdirat(dst, name, 0777) != 0 && errno != EEXIST)
+            throw folderError(childDst);
+        Fd childDstFd(::openat(dst, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!childDstFd)
+            throw folderError(childDst);
+        Fd childPrev(prev >= 0 ? ::openat(prev, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+        ancestors.push_back(id);
+        walk(child.get(), childPrev.get(), childDstFd.get(), childSrc, childDst);
+        ancestors.pop_back();
+    }
+
+    // 4 ms, so that the file system is not held busy by one long burst. A busy machine wakes the
+    // thread late; that time is taken off the next pause, so the pauses stay 4 ms on average.
+    void pause()
+    {
+        const auto want = std::chrono::nanoseconds(kPause) - overslept;
+        if (want <= std::chrono::nanoseconds::zero()) {
+            overslept = -want;
+            return;
+        }
+        const auto from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(want);
+        overslept = std::chrono::steady_clock::now() - from - want;
+    }
+
+    void mirrorFile(int src, int prev, int dst, const char *name, const QByteArray &srcPath, const QByteArray &dstPath)
+    {
+        if (++counter % kPauseEvery == 0)
+            pause();
+        ++stats.files;
+        if (prev >= 0) {
+            const auto a = FileLink::stampAt(src, name);
+            const auto b = a ? FileLink::stampAt(prev, name) : std::nullopt;
+            if (b && sameStamp(*a, *b) && FileLink::hardLinkAt(prev, name, dst, name)) {
+                ++stats.linked;
+                return;
+            }
+        }
+        FileLink::copyKeepingTime(QFile::decodeName(srcPath + '/' + name), QFile::decodeName(dstPath + '/' + name));
+    }
+};
+
+// Prunes run one at a time, apart from the mirror's workers.
+QThreadPool &prunePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+void copyTree(const QString &from, const QString &to, const QString &avoid)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(to));
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink())
+            continue;
+        const QString dest = QDir(to).filePath(e.fileName());
+        if (e.isDir()) {
+            if (e.canonicalFilePath() != avoid)
+                copyTree(e.filePath(), dest, avoid);
+        } else if (e.isFile()) {
+            FileLink::copyKeepingTime(e.filePath(), dest);
+        }
+    }
+}
+
+// Runs `fn` on the thread pool; its BackupError comes back as this coroutine's.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
+{
+    using R = std::invoke_result_t<F &>;
+    auto job = QtConcurrent::run([fn = std::move(fn)]() mutable -> std::pair<std::optional<R>, QString> {
+        try {
+            return {fn(), QString()};
+        } catch (const std::exception &e) {
+            return {std::nullopt, whatOf(e)};
+        }
+    });
+    auto [result, failure] = co_await job;
+    if (!result)
+        throw BackupError(failure);
+    co_return std::move(*result);
+}
+
+bool &scheduledRunGoing()
+{
+    static bool going = false;
+    return going;
+}
+
+QCoro::Task<> scheduledRun()
+{
+    struct Done {
+        ~Done() { scheduledRunGoing() = false; }
+    } done;
+    co_await BackupService::runIfDue(false);
+}
+
+QPointer<QTimer> &scheduleTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+void scheduledCheck()
+{
+    if (scheduledRunGoing())
+        return; // the previous check is still copying
+    scheduledRunGoing() = true;
+    runLogged(scheduledRun());
+}
 
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -50,10 +317,292 @@ void pruneSnapshots(const QString &dir)
 
 } // namespace
 
+// ---- folder backups ----
+
 QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force)
 {
-    Q_UNUSED(force);
-    co_return std::nullopt;
+    std::optional<QString> made;
+    try {
+        made = co_await backUp(force);
+    } catch (const std::exception &e) {
+        status().set(QStringLiteral("failed: ") + whatOf(e));
+        throw;
+    }
+    if (made)
+        status().set(QStringLiteral("backed up to ") + QDir::toNativeSeparators(*made));
+    co_return made;
+}
+
+QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
+{
+    AppDb &db = AppDb::instance();
+    const QString dir = (co_await db.getSetting(key(sync_keys::kBackupDir))).value_or(QString()).trimmed();
+    if (dir.isEmpty()) {
+        status().set(QStringLiteral("off"));
+        co_return std::nullopt;
+    }
+    if (!QFileInfo(dir).isDir()) {
+        status().set(QStringLiteral("folder not found"));
+        co_return std::nullopt;
+    }
+    if (!force) {
+        const QString freq =
+            (co_await db.getSetting(key(sync_keys::kBackupFreq))).value_or(key(sync_keys::kBackupFreqDefault));
+        const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+        if (freq != QLatin1String("launch") && last) {
+            const qint64 hours = last->secsTo(Clock::current()) / 3600;
+            if (hours < (freq == QLatin1String("weekly") ? 156 : 23)) {
+                status().set(QStringLiteral("no backup due"));
+                co_return std::nullopt;
+            }
+        }
+        if (!co_await _changedSinceLastBackup()) {
+            status().set(QStringLiteral("no backup due"));
+            co_return std::nullopt;
+        }
+    }
+    status().set(QStringLiteral("backing up\u2026"));
+    const QDateTime now = Clock::current();
+    const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now));
+    if (QFileInfo::exists(target) && !QDir(target).removeRecursively())
+        throw BackupError(QStringLiteral("Could not replace the folder %1").arg(QDir::toNativeSeparators(target)));
+    if (!QDir().mkpath(target))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+
+    // The database copy (on the store's worker) and the asset mirror (on a worker of its own)
+    // need nothing from each other, so they run side by side; a failure of either fails the
+    // backup, after both have ended.
+    const QString dbCopy = QDir(target).filePath(dbFileName());
+    auto copying = db.run([dbCopy](Sql &sql) {
+        backup_ops::vacuumInto(sql, dbCopy);
+        return backup_ops::dataRev(sql); // what the copy holds
+    });
+    const std::optional<QString> previous = _newestBackup(dir, target);
+    const QString data = AppDb::dataDir();
+    const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
+    auto mirroring = offThread([data, target, previous, skip] { return _mirrorAssets(data, target, previous, skip); });
+    std::exception_ptr failure;
+    QString rev;
+    try {
+        rev = co_await copying;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await mirroring;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
+    co_await db.setSetting(key(sync_keys::kBackupRev), rev);
+    prunePool().start([dir] { _prune(dir); });
+    co_return target;
+}
+
+void BackupService::startSchedule(std::chrono::milliseconds first, std::chrono::milliseconds every)
+{
+    QPointer<QTimer> &timer = scheduleTimer();
+    if (timer)
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(every);
+    QObject::connect(timer, &QTimer::timeout, timer, &scheduledCheck);
+    timer->start();
+    QTimer::singleShot(first, timer, &scheduledCheck);
+}
+
+void BackupService::stopSchedule() { delete scheduleTimer().data(); }
+
+QCoro::Task<bool> BackupService::_changedSinceLastBackup()
+{
+    AppDb &db = AppDb::instance();
+    const std::optional<QString> rev = co_await db.getSetting(key(sync_keys::kBackupRev));
+    const QString data = (co_await db.getSetting(key(sync_keys::kDataRev))).value_or(QString());
+    if (!rev || *rev != data)
+        co_return true;
+    const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+    if (!last)
+        co_return true;
+    co_return last->secsTo(Clock::current()) / 86400 > 6;
+}
+
+std::optional<QString> BackupService::_newestBackup(const QString &dir, const QString &exclude)
+{
+    const QString skip = QDir::cleanPath(QFileInfo(exclude).absoluteFilePath());
+    for (const QString &name : backupFolders(dir)) {
+        const QString path = QDir(dir).filePath(name);
+        if (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) != skip)
+            return path;
+    }
+    return std::nullopt;
+}
+
+BackupService::MirrorStats BackupService::_mirrorAssets(const QString &dataDir, const QString &target,
+                                                        const std::optional<QString> &previous, const QString &skip)
+{
+    Mirror m;
+    struct stat st;
+    if (!skip.isEmpty() && ::stat(QFile::encodeName(skip).constData(), &st) == 0)
+        m.skip = std::make_pair(st.st_dev, st.st_ino);
+    for (const QString &name : assetFolders()) {
+        const QByteArray srcPath = QFile::encodeName(QDir(dataDir).filePath(name));
+        Fd src(::open(srcPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!src)
+            continue; // the data folder has no such sub-folder
+        const QByteArray dstPath = QFile::encodeName(QDir(target).filePath(name));
+        if (::mkdir(dstPath.constData(), 0777) != 0 && errno != EEXIST)
+            throw folderError(dstPath);
+        Fd dst(::open(dstPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dst)
+            throw folderError(dstPath);
+        Fd prev(previous ? ::open(QFile::encodeName(QDir(*previous).filePath(name)).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1);
+        m.counter = 0;
+        if (::fstat(src.get(), &st) != 0)
+            throw folderError(srcPath);
+        m.ancestors = {{st.st_dev, st.st_ino}};
+        m.walk(src.get(), prev.get(), dst.get(), srcPath, dstPath);
+    }
+    return m.stats;
+}
+
+bool BackupService::_sameFile(const QString &a, const QString &b)
+{
+    const auto sa = FileLink::stampOf(a);
+    const auto sb = sa ? FileLink::stampOf(b) : std::nullopt;
+    return sb && sameStamp(*sa, *sb);
+}
+
+void BackupService::_prune(const QString &dir)
+{
+    const QStringList names = backupFolders(dir);
+    for (qsizetype i = kBackupsKept; i < names.size(); ++i)
+        if (!QDir(QDir(dir).filePath(names[i])).removeRecursively())
+            return;
+}
+
+void BackupService::_waitForPruning() { prunePool().waitForDone(); }
+
+// ---- restore and moving the data folder ----
+
+QString BackupService::noDatabaseMessage()
+{
+    return QStringLiteral("No vexo_portal.db found in that folder \u2014 pick a VexoPortal-backup-\u2026 folder.");
+}
+
+QString BackupService::dataFolderMessage()
+{
+    return QStringLiteral("That is the data folder in use \u2014 pick another folder.");
+}
+
+QString BackupService::existingDatabaseMessage()
+{
+    return QStringLiteral("That folder already holds a VeXo Portal database \u2014 pick another folder.");
+}
+
+QString BackupService::movingMessage()
+{
+    return QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue.");
+}
+
+const QStringList &BackupService::assetFolders() { return AppDb::assetFolders(); }
+
+void BackupService::copyDirSync(const QString &from, const QString &to)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(to)));
+    copyTree(from, to, QFileInfo(to).canonicalFilePath());
+}
+
+QCoro::Task<> BackupService::restoreFrom(QString folder)
+{
+    const QString source = QDir(folder).filePath(dbFileName());
+    if (!QFileInfo(source).isFile())
+        throw BackupError(noDatabaseMessage());
+    const QString data = AppDb::dataDir();
+    if (sameFolder(folder, data))
+        throw BackupError(dataFolderMessage());
+    auto checking = offThread([source] { return backup_ops::backupFileProblem(source, kSchemaVersion); });
+    const std::optional<QString> problem = co_await checking;
+    if (problem)
+        throw BackupError(*problem);
+
+    // Today's data first: a restore of the wrong backup must not lose it.
+    AppDb &db = AppDb::instance();
+    const QString stamp = _stamp(Clock::current());
+    QString safety = QDir(data).filePath(QStringLiteral("pre-restore-%1.db").arg(stamp));
+    for (int n = 2; QFileInfo::exists(safety); ++n)
+        safety = QDir(data).filePath(QStringLiteral("pre-restore-%1-%2.db").arg(stamp).arg(n));
+    auto saving = db.run([safety](Sql &sql) { backup_ops::vacuumInto(sql, safety); });
+    try {
+        co_await saving;
+    } catch (const std::exception &e) {
+        throw BackupError(
+            QStringLiteral("Could not save a safety copy of the current data, so nothing was restored: ") + whatOf(e));
+    }
+
+    co_await db.replaceFile(source);
+    db._bump(false);
+    auto copying = offThread([folder, data] {
+        for (const QString &name : assetFolders())
+            copyDirSync(QDir(folder).filePath(name), QDir(data).filePath(name));
+        return true;
+    });
+    co_await copying;
+}
+
+QCoro::Task<QString> BackupService::migrateTo(QString folder)
+{
+    const QString chosen = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString target = QFileInfo(chosen).fileName().toLower() == QLatin1String("vexoportal")
+                               ? chosen
+                               : QDir(chosen).filePath(QStringLiteral("VexoPortal"));
+    const QString data = AppDb::dataDir();
+    if (sameFolder(target, data))
+        throw BackupError(dataFolderMessage());
+    const QString dbCopy = QDir(target).filePath(dbFileName());
+    if (QFileInfo::exists(dbCopy))
+        throw BackupError(existingDatabaseMessage());
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+
+    AppDb &db = AppDb::instance();
+    co_await db.refuseWrites(movingMessage());
+    std::exception_ptr failure;
+    try {
+        auto copying = db.run([dbCopy](Sql &sql) { backup_ops::vacuumInto(sql, dbCopy); });
+        co_await copying;
+        auto copyingAssets = offThread([data, target] {
+            for (const QString &name : assetFolders())
+                copyDirSync(QDir(data).filePath(name), QDir(target).filePath(name));
+            const QString base = AppDb::baseDir();
+            if (!QFileInfo(base).isDir() && !QDir().mkpath(base))
+                throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(base)));
+            writeWhole(QDir(base).filePath(QStringLiteral("data_location.txt")), target.toUtf8());
+            return true;
+        });
+        co_await copyingAssets;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(dbCopy); // it was not there before: a second attempt must not be refused for it
+        co_await db.allowWrites();
+        std::rethrow_exception(failure);
+    }
+    co_return target;
+}
+
+void BackupService::resetLocation()
+{
+    QFile::remove(QDir(AppDb::baseDir()).filePath(QStringLiteral("data_location.txt")));
 }
 
 ServiceStatus &BackupService::status()

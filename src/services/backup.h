@@ -1,6 +1,11 @@
 // The export document — the one transport format of backup and sync — with the replacing
-// import and pre-sync snapshots; and the scheduled backups of the database and the asset
-// folders (not built yet: the check finds nothing due and the status stays "off").
+// import and pre-sync snapshots; folder backups of the database and the asset folders, their
+// schedule and retention; restoring a backup and moving the data folder.
+//
+// A backup is the folder <backup_dir>/VexoPortal-backup-<stamp> holding "vexo_portal.db" (a
+// VACUUM INTO copy) and the asset folders that exist, whose files unchanged since the previous
+// backup (same size, modification times within 1 s) are hard links to that backup's files. The
+// ten newest backups are kept; other folders in backup_dir are never touched.
 //
 // The export document is one JSON object: {"app": "VexoPortal", "exportedAt": <local ISO time>,
 // "tables": {<table>: [<row object>, …], …}} holding every row of every table (settings,
@@ -18,6 +23,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QStringList>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -32,11 +39,55 @@ public:
 
 class BackupService {
 public:
-    // ---- scheduled backups ----
-    // The path of a new backup folder, or none. Without `force` only when one is due and the
-    // data changed since the last backup. Failures are not caught here.
+    // ---- folder backups ----
+    // The path of a new backup folder, or none: none when backup_dir is empty or names no
+    // existing folder (also with `force`). Without `force` a backup is made only when one is due:
+    // backup_freq "launch" always, "weekly" 156 whole hours after backup_last, anything else 23;
+    // and then only when _changedSinceLastBackup. Afterwards backup_last and backup_rev are
+    // stored and the old backups pruned in the background. Failures (BackupError, SqlError) are
+    // passed on and leave backup_last and backup_rev as they were.
     static QCoro::Task<std::optional<QString>> runIfDue(bool force = false);
+    // The scheduled check: runIfDue 5 seconds after this call and then once an hour for the life
+    // of the process, so a copy that stays open for weeks still makes its daily backups; a check
+    // is skipped while the previous one still runs, and a failure is written to the error log.
+    // Called once at start-up; a second call does nothing until stopSchedule (tests).
+    static void startSchedule(std::chrono::milliseconds first = std::chrono::seconds(5),
+                              std::chrono::milliseconds every = std::chrono::hours(1));
+    static void stopSchedule();
+    // The outcome of the last runIfDue, for Settings: "off" (no backup folder chosen), "folder
+    // not found", "no backup due", "backing up…", "backed up to <folder>", "failed: <error>".
     static ServiceStatus &status();
+
+    // ---- restore and moving the data folder ----
+    // Copies a backup folder over the data folder. Before anything changes: `folder` must hold
+    // "vexo_portal.db" (noDatabaseMessage), must not be the data folder (dataFolderMessage), and
+    // its database must open read-only as a VeXo Portal database that passes its integrity check
+    // and is not from a newer version; then a safety copy of the live database is written to
+    // <data folder>/pre-restore-<stamp>.db (when that fails nothing is restored). The database
+    // file is then replaced (AppDb::replaceFile) and the asset folders copied over the data
+    // folder's (files the backup lacks stay). The caller ends the process afterwards.
+    static QCoro::Task<> restoreFrom(QString folder);
+    // Copies the database and the asset folders into a new data folder and points
+    // data_location.txt at it; returns the folder used: `folder` itself when its name is
+    // "vexoportal" in any case, else its sub-folder "VexoPortal". Refused before anything is
+    // written when that is the data folder (dataFolderMessage) or already holds "vexo_portal.db"
+    // (existingDatabaseMessage). From the start of the copy the store refuses writes
+    // (movingMessage) until the process restarts; when the move fails they are allowed again,
+    // the copied database is removed and data_location.txt is left as it was.
+    static QCoro::Task<QString> migrateTo(QString folder);
+    // Deletes data_location.txt, so the next start uses the default data folder. Never fails.
+    static void resetLocation();
+    // Recursive copy: nothing when `from` does not exist; files are copied (replacing, keeping
+    // their modification time), folders recursed into, links skipped, and `to` itself is never
+    // entered when it lies inside `from`. Throws BackupError.
+    static void copyDirSync(const QString &from, const QString &to);
+    // The ten asset sub-folders of the data folder, in the order every copy uses.
+    static const QStringList &assetFolders();
+
+    static QString noDatabaseMessage();       // "No vexo_portal.db found in that folder — …"
+    static QString dataFolderMessage();       // "That is the data folder in use — …"
+    static QString existingDatabaseMessage(); // "That folder already holds a VeXo Portal database — …"
+    static QString movingMessage();           // "The data folder is being moved — restart …"
 
     // ---- the export document ----
     // The whole database as compact UTF-8 JSON, read and encoded on the store's worker.
@@ -79,8 +130,30 @@ public:
     static QJsonObject decodeTables(const QByteArray &text, const QString &missingTables);
     static QCoro::Task<QJsonObject> decodeOffThread(QByteArray text, QString missingTables);
 
+    // ---- the parts of a backup, open for tests ----
+    static QCoro::Task<bool> _changedSinceLastBackup();
+    // The newest sub-folder of `dir` named VexoPortal-backup-… other than `exclude`; none when
+    // there is none or the listing fails.
+    static std::optional<QString> _newestBackup(const QString &dir, const QString &exclude);
+    struct MirrorStats {
+        qint64 files = 0;
+        qint64 linked = 0; // hard links to the previous backup; the rest were copied
+    };
+    // Mirrors the asset folders of `dataDir` into `target`, linking files that _sameFile finds
+    // unchanged in `previous`; pauses 4 ms before every 64th file of a folder. Never enters
+    // `skip` (the backup folder, when it lies inside the data folder). Throws BackupError.
+    static MirrorStats _mirrorAssets(const QString &dataDir, const QString &target,
+                                     const std::optional<QString> &previous, const QString &skip = {});
+    static bool _sameFile(const QString &a, const QString &b);
+    // Deletes every VexoPortal-backup-… folder of `dir` after the ten newest by name; errors are
+    // ignored.
+    static void _prune(const QString &dir);
+    // Waits until the pruning started by runIfDue has finished (tests, benchmarks).
+    static void _waitForPruning();
+
 private:
     static QCoro::Task<int> replaceFrom(QByteArray text, bool syncImport);
+    static QCoro::Task<std::optional<QString>> backUp(bool force);
 };
 
 } // namespace vexo

@@ -10,11 +10,11 @@ const QStringList &syncLocalKeys()
         QStringLiteral("sync_code"),       QStringLiteral("sync_last"),
         QStringLiteral("dash_layout_v1"),  QStringLiteral("dash_layout_mobile_v1"),
         QStringLiteral("window_bounds"),   QStringLiteral("sidebar_compact"),
-        QStringLiteral("flutter_path"),    QStringLiteral("backup_dir"),
-        QStringLiteral("backup_freq"),     QStringLiteral("backup_last"),
-        QStringLiteral("backup_rev"),      QStringLiteral("theme_mode"),
+        QStringLiteral("flutter_path"),    QLatin1String(kBackupDir),
+        QLatin1String(kBackupFreq),        QLatin1String(kBackupLast),
+        QLatin1String(kBackupRev),         QStringLiteral("theme_mode"),
         QStringLiteral("dash_game_picks"), QStringLiteral("sync_live"),
-        QStringLiteral("game_scan_dirs"),  QStringLiteral("folder_sync_device"),
+        QStringLiteral("game_scan_dirs"),  QLatin1String(kFolderSyncDevice),
     };
     return keys;
 }
@@ -47,9 +47,9 @@ const QStringList &deviceAddressKeys()
 const QStringList &folderSyncKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("folder_sync_dir"),
-        QStringLiteral("folder_sync_auto"),
-        QStringLiteral("folder_sync_device"),
+        QLatin1String(kFolderSyncDir),
+        QLatin1String(kFolderSyncAuto),
+        QLatin1String(kFolderSyncDevice),
     };
     return keys;
 }
@@ -61,6 +61,6 @@ bool keptByEveryImport(const QString &key)
 
 bool keptBySyncImport(const QString &key) { return keptByEveryImport(key) || syncLocalKeys().contains(key); }
 
-bool keptByMerge(const QString &key) { return key == QLatin1String("data_rev") || keptBySyncImport(key); }
+bool keptByMerge(const QString &key) { return key == QLatin1String(kDataRev) || keptBySyncImport(key); }
 
 } // namespace vexo::sync_keys

@@ -7,6 +7,20 @@
 
 namespace vexo::sync_keys {
 
+// ---- the settings of folder backups (all device-local) ----
+inline constexpr char kBackupDir[] = "backup_dir";   // the folder that receives backups; empty: off
+inline constexpr char kBackupFreq[] = "backup_freq"; // "launch", "daily" (the default) or "weekly"
+inline constexpr char kBackupLast[] = "backup_last"; // local ISO time of the last backup
+inline constexpr char kBackupRev[] = "backup_rev";   // data_rev when the last backup was made
+inline constexpr char kDataRev[] = "data_rev";       // local ISO time of the last data change
+inline constexpr char kBackupFreqDefault[] = "daily";
+
+// ---- the settings of folder sync ----
+inline constexpr char kFolderSyncDir[] = "folder_sync_dir";       // the shared folder; empty: none
+inline constexpr char kFolderSyncAuto[] = "folder_sync_auto";     // "1": sync at start-up
+inline constexpr char kFolderSyncDevice[] = "folder_sync_device"; // this installation's id there
+inline constexpr char kFolderSyncLast[] = "folder_sync_last";     // local ISO time of the last good sync
+
 // The 20 settings of this device that a sync import and the merge never take from another
 // device: sync, backup, window, layout, theme, the runner's tool path, the game-scan folders and
 // the folder-sync device id. A JSON file import replaces them.

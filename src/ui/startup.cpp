@@ -82,7 +82,7 @@ QCoro::Task<> afterFirstFrame()
     co_await initReminders();
     BootTrace::mark(QStringLiteral("reminders"));
     startReminders();
-    QTimer::singleShot(5000, qApp, [] { runLogged(BackupService::runIfDue()); });
+    BackupService::startSchedule(); // 5 s from now, then hourly
     const std::optional<QString> server = co_await AppDb::instance().getSetting(QStringLiteral("sync_server_on"));
     if (server && *server == QStringLiteral("1"))
         runLogged(SyncService::instance().start());

@@ -1,0 +1,512 @@
+#include "core/iso_time.h"
+#include "core/ops/backup_ops.h"
+#include "services/backup.h"
+#include "services/file_link.h"
+#include "services/sync_keys.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <sys/stat.h>
+
+// Readable failures: gtest finds this by the argument's namespace (QString has none).
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vexo;
+using namespace vexo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+QString errorOf(QCoro::Task<T> task)
+{
+    try {
+        blockOn(std::move(task));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+void shiftTime(const QString &path, std::chrono::milliseconds by)
+{
+    const fs::path p(QFile::encodeName(path).toStdString());
+    fs::last_write_time(p, fs::last_write_time(p) + by);
+}
+
+QStringList backupsIn(const QString &dir)
+{
+    QStringList out;
+    for (const QString &n : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (n.startsWith(QLatin1String("VexoPortal-backup-")))
+            out << n;
+    out.sort();
+    return out;
+}
+
+const QDateTime kStart(QDate(2026, 3, 5), QTime(9, 7));
+
+} // namespace
+
+class FolderBackupTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        m_clock = fixClock(kStart);
+        m_backups = QDir(m_tmp->path()).filePath(QStringLiteral("backups"));
+        QDir().mkpath(m_backups);
+        sql([](Sql &) {}); // open: the data folder exists from here on
+    }
+    void TearDown() override
+    {
+        BackupService::_waitForPruning();
+        StoreTest::TearDown();
+    }
+
+    void setRow(const QString &key, const QString &value)
+    {
+        sql([key, value](Sql &s) {
+            s.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+        });
+    }
+    void useBackupFolder() { setRow(QLatin1String(sync_keys::kBackupDir), QStringLiteral("  %1 ").arg(m_backups)); }
+    QString asset(const QString &rel) const { return QDir(dataDir()).filePath(rel); }
+    std::optional<QString> backUp(bool force = true) { return blockOn(BackupService::runIfDue(force)); }
+    qint64 todos()
+    {
+        return sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos")).toLongLong(); });
+    }
+    void addTodo(const QString &title)
+    {
+        sql([title](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES (?)"), {title}); });
+    }
+
+    std::shared_ptr<FixedClock> m_clock;
+    QString m_backups;
+};
+
+TEST_F(FolderBackupTest, ForcedBackupCopiesTheDatabaseAndTheAssetFolders)
+{
+    addTodo(QStringLiteral("Keep me"));
+    writeFile(asset(QStringLiteral("art/cover.png")), "png");
+    writeFile(asset(QStringLiteral("notes/2026/03/a.jpg")), "deep");
+    useBackupFolder();
+
+    const auto made = backUp();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, QDir(m_backups).filePath(QStringLiteral("VexoPortal-backup-2026-03-05_0907")));
+    const QString db = QDir(*made).filePath(QStringLiteral("vexo_portal.db"));
+    EXPECT_EQ(backup_ops::backupFileProblem(db, kSchemaVersion), std::nullopt);
+    Sql copy(db, Sql::Mode::ReadOnly);
+    EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT title FROM todos")).toString(), QStringLiteral("Keep me"));
+    EXPECT_EQ(readFile(QDir(*made).filePath(QStringLiteral("art/cover.png"))), "png");
+    EXPECT_EQ(readFile(QDir(*made).filePath(QStringLiteral("notes/2026/03/a.jpg"))), "deep");
+    EXPECT_FALSE(QFileInfo::exists(QDir(*made).filePath(QStringLiteral("invoices")))); // absent in the data folder
+
+    EXPECT_EQ(blockOn(store().getSetting(QLatin1String(sync_keys::kBackupLast))), localIso(kStart));
+    EXPECT_EQ(blockOn(store().getSetting(QLatin1String(sync_keys::kBackupRev))),
+              blockOn(store().getSetting(QLatin1String(sync_keys::kDataRev))).value_or(QString()));
+    EXPECT_TRUE(BackupService::status().text().startsWith(QLatin1String("backed up to ")));
+}
+
+// A second backup links what did not change since the first and copies what did.
+TEST_F(FolderBackupTest, SecondBackupLinksUnchangedFilesAndCopiesChangedOnes)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> change;
+        bool linked;
+    };
+    const QList<Case> cases = {
+        {"unchanged.png", [](const QString &) {}, true},
+        {"resized.png", [](const QString &p) { writeFile(p, "a longer body"); }, false},
+        {"touched.png", [](const QString &p) { shiftTime(p, std::chrono::milliseconds(2000)); }, false},
+        {"nudged.png", [](const QString &p) { shiftTime(p, std::chrono::milliseconds(500)); }, true},
+    };
+    for (const Case &c : cases)
+        writeFile(asset(QStringLiteral("art/sub/") + QLatin1String(c.name)), "original");
+    useBackupFolder();
+    const auto first = backUp();
+    ASSERT_TRUE(first);
+    for (const Case &c : cases)
+        c.change(asset(QStringLiteral("art/sub/") + QLatin1String(c.name)));
+
+    m_clock->advanceMs(60 * 1000);
+    const auto second = backUp();
+    ASSERT_TRUE(second);
+    ASSERT_NE(*first, *second);
+    for (const Case &c : cases) {
+        const QString rel = QStringLiteral("art/sub/") + QLatin1String(c.name);
+        const QString a = QDir(*first).filePath(rel), b = QDir(*second).filePath(rel);
+        EXPECT_EQ(inodeOf(a) == inodeOf(b), c.linked) << c.name;
+        EXPECT_EQ(readFile(b), readFile(asset(rel))) << c.name;
+    }
+    // The copies kept the source's time, so a third backup links every file.
+    m_clock->advanceMs(60 * 1000);
+    const auto third = backUp();
+    ASSERT_TRUE(third);
+    for (const Case &c : cases) {
+        const QString rel = QStringLiteral("art/sub/") + QLatin1String(c.name);
+        EXPECT_EQ(inodeOf(QDir(*second).filePath(rel)), inodeOf(QDir(*third).filePath(rel))) << c.name;
+    }
+}
+
+TEST_F(FolderBackupTest, TwoBackupsInOneMinuteLeaveOneFolder)
+{
+    writeFile(asset(QStringLiteral("files/a.txt")), "a");
+    useBackupFolder();
+    ASSERT_TRUE(backUp());
+    m_clock->advanceMs(30 * 1000);
+    writeFile(asset(QStringLiteral("files/b.txt")), "b");
+    const auto again = backUp();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(backupsIn(m_backups), QStringList{QStringLiteral("VexoPortal-backup-2026-03-05_0907")});
+    EXPECT_EQ(readFile(QDir(*again).filePath(QStringLiteral("files/b.txt"))), "b");
+}
+
+TEST_F(FolderBackupTest, ElevenBackupsLeaveTheTenNewestAndForeignFoldersAlone)
+{
+    writeFile(asset(QStringLiteral("art/a.png")), "a");
+    useBackupFolder();
+    const QStringList foreign = {QStringLiteral("Holiday photos"), QStringLiteral("vexoportal-backup-1999-01-01_0000"),
+                                 QStringLiteral("VexoPortal-old")};
+    for (const QString &f : foreign)
+        QDir(m_backups).mkpath(f);
+    QStringList made;
+    for (int i = 0; i < 11; ++i) {
+        const auto m = backUp();
+        ASSERT_TRUE(m);
+        made << QFileInfo(*m).fileName();
+        m_clock->advanceMs(60 * 60 * 1000);
+    }
+    BackupService::_waitForPruning();
+    EXPECT_EQ(backupsIn(m_backups), made.mid(1));
+    for (const QString &f : foreign)
+        EXPECT_TRUE(QFileInfo(QDir(m_backups).filePath(f)).isDir()) << f.toStdString();
+}
+
+TEST_F(FolderBackupTest, NoBackupWithoutAnExistingFolderEvenWhenForced)
+{
+    writeFile(asset(QStringLiteral("art/a.png")), "a");
+    for (const QString &dir :
+         {QString(), QStringLiteral("   "), QDir(m_tmp->path()).filePath(QStringLiteral("gone"))}) {
+        setRow(QLatin1String(sync_keys::kBackupDir), dir);
+        EXPECT_EQ(backUp(true), std::nullopt) << dir.toStdString();
+    }
+    sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key = 'backup_dir'")); });
+    EXPECT_EQ(backUp(true), std::nullopt);
+    EXPECT_EQ(BackupService::status().text(), QStringLiteral("off"));
+}
+
+// When a backup is due, on the injected clock.
+struct DueCase {
+    const char *name;
+    const char *freq; // nullptr: absent
+    qint64 minutesSinceLast;
+    bool sameRev; // backup_rev equal to data_rev
+    bool made;
+};
+
+class BackupDueTest : public FolderBackupTest, public ::testing::WithParamInterface<DueCase> {};
+
+TEST_P(BackupDueTest, FollowsTheFrequencyAndTheChangeTest)
+{
+    const DueCase c = GetParam();
+    useBackupFolder();
+    if (c.freq)
+        setRow(QLatin1String(sync_keys::kBackupFreq), QLatin1String(c.freq));
+    setRow(QLatin1String(sync_keys::kBackupLast), localIso(kStart.addSecs(-60 * c.minutesSinceLast)));
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-01T10:00:00.000"));
+    setRow(QLatin1String(sync_keys::kBackupRev),
+           c.sameRev ? QStringLiteral("2026-03-01T10:00:00.000") : QStringLiteral("2026-02-01T10:00:00.000"));
+    EXPECT_EQ(backUp(false).has_value(), c.made);
+}
+
+constexpr qint64 kHour = 60;
+constexpr qint64 kDay = 24 * kHour;
+
+INSTANTIATE_TEST_SUITE_P(Schedule, BackupDueTest,
+                         ::testing::Values(DueCase{"daily_22h59_skipped", "daily", 22 * kHour + 59, false, false},
+                                           DueCase{"daily_23h_changed", "daily", 23 * kHour, false, true},
+                                           DueCase{"daily_23h_unchanged", "daily", 23 * kHour, true, false},
+                                           DueCase{"absent_acts_daily", nullptr, 22 * kHour + 59, false, false},
+                                           DueCase{"unknown_acts_daily", "hourly", 23 * kHour, false, true},
+                                           DueCase{"weekly_155h_skipped", "weekly", 155 * kHour + 59, false, false},
+                                           DueCase{"weekly_156h", "weekly", 156 * kHour, false, true},
+                                           DueCase{"launch_changed", "launch", 1, false, true},
+                                           DueCase{"launch_unchanged", "launch", 1, true, false},
+                                           DueCase{"unchanged_6d23h", "launch", 6 * kDay + 23 * kHour, true, false},
+                                           DueCase{"unchanged_7d", "launch", 7 * kDay, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FolderBackupTest, FirstBackupAndMissingRevisionsAreDue)
+{
+    useBackupFolder();
+    EXPECT_TRUE(backUp(false)); // nothing recorded yet
+    BackupService::_waitForPruning();
+    m_clock->advanceMs(24LL * 3600 * 1000);
+    sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key IN ('backup_rev', 'data_rev')")); });
+    EXPECT_TRUE(backUp(false)); // no backup_rev: due
+}
+
+TEST_F(FolderBackupTest, BackupFolderInsideTheDataFolderIsNotCopiedIntoItself)
+{
+    writeFile(asset(QStringLiteral("files/report.pdf")), "pdf");
+    const QString inside = asset(QStringLiteral("files/backups"));
+    QDir().mkpath(inside);
+    setRow(QLatin1String(sync_keys::kBackupDir), inside);
+    ASSERT_TRUE(backUp());
+    m_clock->advanceMs(60 * 1000);
+    const auto second = backUp();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(readFile(QDir(*second).filePath(QStringLiteral("files/report.pdf"))), "pdf");
+    EXPECT_FALSE(QFileInfo::exists(QDir(*second).filePath(QStringLiteral("files/backups"))));
+}
+
+// ---- restore ----
+
+TEST_F(FolderBackupTest, RestoreFromAFolderWithoutDatabaseChangesNothing)
+{
+    addTodo(QStringLiteral("Today"));
+    const QString empty = QDir(m_tmp->path()).filePath(QStringLiteral("not-a-backup"));
+    QDir().mkpath(empty);
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(empty)),
+              QStringLiteral("No vexo_portal.db found in that folder \u2014 pick a VexoPortal-backup-\u2026 folder."));
+    EXPECT_TRUE(store().isOpen());
+    EXPECT_EQ(todos(), 1);
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(dataDir())),
+              QStringLiteral("That is the data folder in use \u2014 pick another folder."));
+    EXPECT_EQ(todos(), 1);
+}
+
+TEST_F(FolderBackupTest, RestoreRefusesABadDatabaseFile)
+{
+    addTodo(QStringLiteral("Today"));
+    const QString folder = QDir(m_tmp->path()).filePath(QStringLiteral("VexoPortal-backup-bad"));
+    const QString file = QDir(folder).filePath(QStringLiteral("vexo_portal.db"));
+    QDir().mkpath(folder);
+
+    writeFile(file, QByteArray("this is not a database at all").repeated(200));
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::notADatabaseMessage());
+
+    QFile::remove(file);
+    {
+        Sql other(file);
+        other.execScript(QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 3"));
+    }
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::notADatabaseMessage());
+
+    QFile::remove(file);
+    sql([file](Sql &s) { backup_ops::vacuumInto(s, file); });
+    {
+        Sql newer(file);
+        newer.setUserVersion(kSchemaVersion + 1);
+    }
+    EXPECT_TRUE(errorOf(BackupService::restoreFrom(folder)).contains(QStringLiteral("newer version")));
+
+    // A damaged page: an index that no longer matches its table.
+    QFile::remove(file);
+    sql([file](Sql &s) { backup_ops::vacuumInto(s, file); });
+    {
+        Sql broken(file);
+        broken.execScript(QStringLiteral("CREATE INDEX zz_broken ON todos (title); PRAGMA writable_schema = ON; "
+                                         "UPDATE sqlite_master SET sql = 'CREATE INDEX zz_broken ON todos (boardCol)' "
+                                         "WHERE name = 'zz_broken'; PRAGMA writable_schema = OFF"));
+    }
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::damagedMessage());
+
+    EXPECT_EQ(todos(), 1);
+    EXPECT_TRUE(QDir(dataDir()).entryList({QStringLiteral("pre-restore-*")}).isEmpty());
+}
+
+TEST_F(FolderBackupTest, RestoreKeepsASafetyCopyAndReplacesDatabaseAndAssets)
+{
+    addTodo(QStringLiteral("In the backup"));
+    writeFile(asset(QStringLiteral("art/cover.png")), "old cover");
+    useBackupFolder();
+    const auto made = backUp();
+    ASSERT_TRUE(made);
+
+    addTodo(QStringLiteral("Made after the backup"));
+    writeFile(asset(QStringLiteral("art/cover.png")), "new cover");
+    writeFile(asset(QStringLiteral("art/extra.png")), "extra");
+    writeFile(QDir(dataDir()).filePath(QStringLiteral("vexo_portal.db-wal")), "stale");
+    writeFile(QDir(dataDir()).filePath(QStringLiteral("vexo_portal.db-shm")), "stale");
+    m_clock->advanceMs(60 * 1000);
+
+    blockOn(BackupService::restoreFrom(*made));
+
+    const QString safety = QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0908.db"));
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    {
+        Sql kept(safety, Sql::Mode::ReadOnly);
+        EXPECT_EQ(kept.scalar(QStringLiteral("SELECT COUNT(*) FROM todos")).toLongLong(), 2);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("vexo_portal.db-wal"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("vexo_portal.db-shm"))));
+    EXPECT_EQ(todos(), 1); // the store reopened the restored file
+    reopen();
+    EXPECT_EQ(todos(), 1);
+    EXPECT_EQ(readFile(asset(QStringLiteral("art/cover.png"))), "old cover");
+    EXPECT_EQ(readFile(asset(QStringLiteral("art/extra.png"))), "extra"); // files the backup lacks stay
+
+    // A second restore in the same minute keeps the first safety copy.
+    blockOn(BackupService::restoreFrom(*made));
+    EXPECT_TRUE(QFileInfo::exists(safety));
+    EXPECT_TRUE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0908-2.db"))));
+}
+
+// ---- moving the data folder ----
+
+TEST_F(FolderBackupTest, MigrateUsesAVexoPortalFolder)
+{
+    struct Case {
+        QString chosen, used;
+    };
+    const QString root = QDir(m_tmp->path()).filePath(QStringLiteral("x"));
+    const QList<Case> cases = {
+        {root + QStringLiteral("/Data"), root + QStringLiteral("/Data/VexoPortal")},
+        {root + QStringLiteral("/Other/"), root + QStringLiteral("/Other/VexoPortal")},
+        {root + QStringLiteral("/vexoPORTAL"), root + QStringLiteral("/vexoPORTAL")},
+        {root + QStringLiteral("/cloud/VexoPortal"), root + QStringLiteral("/cloud/VexoPortal")},
+    };
+    addTodo(QStringLiteral("Moving"));
+    writeFile(asset(QStringLiteral("recipes/soup.jpg")), "soup");
+    const QString pointer = QDir(AppDb::baseDir()).filePath(QStringLiteral("data_location.txt"));
+    for (const Case &c : cases) {
+        const QString used = blockOn(BackupService::migrateTo(c.chosen));
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(readFile(pointer), c.used.toUtf8());
+        Sql moved(QDir(used).filePath(QStringLiteral("vexo_portal.db")), Sql::Mode::ReadOnly);
+        EXPECT_EQ(moved.scalar(QStringLiteral("SELECT title FROM todos")).toString(), QStringLiteral("Moving"));
+        EXPECT_EQ(readFile(QDir(used).filePath(QStringLiteral("recipes/soup.jpg"))), "soup");
+        blockOn(store().allowWrites()); // as a restart would
+    }
+    BackupService::resetLocation();
+    EXPECT_FALSE(QFileInfo::exists(pointer));
+    BackupService::resetLocation(); // nothing to delete: no failure
+}
+
+TEST_F(FolderBackupTest, MigrateRefusesTheDataFolderAndAnExistingDatabase)
+{
+    EXPECT_EQ(errorOf(BackupService::migrateTo(dataDir())),
+              QStringLiteral("That is the data folder in use \u2014 pick another folder."));
+    const QString taken = QDir(m_tmp->path()).filePath(QStringLiteral("taken/VexoPortal"));
+    writeFile(QDir(taken).filePath(QStringLiteral("vexo_portal.db")), "someone's data");
+    EXPECT_EQ(errorOf(BackupService::migrateTo(taken)),
+              QStringLiteral("That folder already holds a VeXo Portal database \u2014 pick another folder."));
+    EXPECT_EQ(readFile(QDir(taken).filePath(QStringLiteral("vexo_portal.db"))), "someone's data");
+    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("USD"))));
+}
+
+TEST_F(FolderBackupTest, WritesAreRefusedAfterAMoveAndAllowedAgainWhenItFails)
+{
+    writeFile(asset(QStringLiteral("art/a.png")), "a");
+    const QString pointer = QDir(AppDb::baseDir()).filePath(QStringLiteral("data_location.txt"));
+
+    // The target's "art" is a file: the asset copy fails after the database copy.
+    const QString blocked = QDir(m_tmp->path()).filePath(QStringLiteral("blocked/VexoPortal"));
+    writeFile(QDir(blocked).filePath(QStringLiteral("art")), "in the way");
+    EXPECT_FALSE(errorOf(BackupService::migrateTo(blocked)).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pointer));
+    EXPECT_FALSE(QFileInfo::exists(QDir(blocked).filePath(QStringLiteral("vexo_portal.db"))));
+    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("USD"))));
+
+    QFile::remove(QDir(blocked).filePath(QStringLiteral("art")));
+    blockOn(BackupService::migrateTo(blocked)); // a second attempt is not refused
+    EXPECT_TRUE(QFileInfo::exists(pointer));
+    EXPECT_EQ(errorOf(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP"))),
+              QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue."));
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("USD")); // reads go on
+    reopen(); // the next start opens the new folder
+    EXPECT_EQ(AppDb::dataDir(), blocked);
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("USD"));
+    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP"))));
+}
+
+TEST_F(FolderBackupTest, CopyDirSyncCopiesTreesSkipsLinksAndNeverEntersItsTarget)
+{
+    const QString from = QDir(m_tmp->path()).filePath(QStringLiteral("from"));
+    writeFile(from + QStringLiteral("/a.txt"), "a");
+    writeFile(from + QStringLiteral("/deep/er/b.txt"), "b");
+    QFile::link(from + QStringLiteral("/a.txt"), from + QStringLiteral("/link.txt"));
+    const QString to = from + QStringLiteral("/inside");
+    writeFile(to + QStringLiteral("/a.txt"), "old");
+    BackupService::copyDirSync(from, to);
+    EXPECT_EQ(readFile(to + QStringLiteral("/a.txt")), "a");
+    EXPECT_EQ(readFile(to + QStringLiteral("/deep/er/b.txt")), "b");
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/link.txt")));
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/inside")));
+    BackupService::copyDirSync(QDir(m_tmp->path()).filePath(QStringLiteral("missing")), to); // nothing happens
+}
+
+// The schedule checks again while the program runs, not only once after start-up.
+TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
+{
+    useBackupFolder();
+    setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
+    auto waitFor = [&](qsizetype n) {
+        QElapsedTimer t;
+        t.start();
+        while (backupsIn(m_backups).size() < n && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return backupsIn(m_backups).size();
+    };
+    BackupService::startSchedule(std::chrono::milliseconds(0), std::chrono::milliseconds(50));
+    EXPECT_EQ(waitFor(1), 1);
+    m_clock->advanceMs(60 * 1000);
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:07:30.000")); // a change
+    EXPECT_EQ(waitFor(2), 2);
+    BackupService::stopSchedule();
+    auto spin = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    spin(); // a check under way ends
+    m_clock->advanceMs(60 * 1000);
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:08:30.000"));
+    spin();
+    EXPECT_EQ(backupsIn(m_backups).size(), 2);
+}
+
+TEST_F(FolderBackupTest, HardLinkIsASecondEntryOfTheSameFile)
+{
+    const QString a = QDir(m_tmp->path()).filePath(QStringLiteral("a.txt"));
+    const QString b = QDir(m_tmp->path()).filePath(QStringLiteral("b.txt"));
+    writeFile(a, "same");
+    ASSERT_TRUE(FileLink::hardLink(a, b));
+    EXPECT_EQ(inodeOf(a), inodeOf(b));
+    EXPECT_FALSE(QFileInfo(b).isSymLink());
+    EXPECT_FALSE(FileLink::hardLink(a, b)); // taken: the caller copies instead
+    EXPECT_FALSE(FileLink::hardLink(QDir(m_tmp->path()).filePath(QStringLiteral("none")),
+                                    QDir(m_tmp->path()).filePath(QStringLiteral("c.txt"))));
+}
