@@ -3,6 +3,7 @@
 #include "ai/portal_data.h"
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/schema.h"
 #include "core/sqlite.h"
 #include "core/store_worker.h"
 
@@ -39,8 +40,27 @@ bool readable(const char *table)
     return table && readableTables().contains(QString::fromUtf8(table), Qt::CaseInsensitive);
 }
 
-// Reads of the sections' tables, the functions and CTEs that reads use, and table_info; the
-// eponymous JSON tables only unpack values already read.
+// Tables of the file that the assistant may not read. A read of any other name is of a CTE or
+// a subquery, whose own reads are checked where they reach a table.
+bool hidden(const char *table)
+{
+    static const QStringList tables = [] {
+        QStringList t;
+        for (const QString &name : schema::allTableNames())
+            if (!readableTables().contains(name))
+                t << name;
+        return t;
+    }();
+    if (!table)
+        return true;
+    const QString name = QString::fromUtf8(table);
+    return tables.contains(name, Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0;
+}
+
+// Reads of the sections' tables, the functions and CTEs that reads use, and table_info.
 int authorize(void *ctx, int action, const char *a, const char *b, const char *, const char *)
 {
     auto *guard = static_cast<Guard *>(ctx);
@@ -50,10 +70,19 @@ int authorize(void *ctx, int action, const char *a, const char *b, const char *,
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ:
-        if (readable(a) || qstrcmp(a, "json_each") == 0 || qstrcmp(a, "json_tree") == 0)
+        if (readable(a))
+            return SQLITE_OK;
+        // Preparing a statement that uses a table-valued function such as json_each checks the
+        // schema table's row ids as part of registering it.
+        if (qstrcmp(a, "sqlite_master") == 0 && qstrcmp(b, "ROWID") == 0)
+            return SQLITE_OK;
+        if (!hidden(a))
             return SQLITE_OK;
         guard->deniedTable = QString::fromUtf8(a ? a : "");
         return SQLITE_DENY;
+    case SQLITE_UPDATE:
+        // The same registration, on a connection that is opened read-only: nothing is written.
+        return qstrcmp(a, "sqlite_master") == 0 ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_PRAGMA:
         return qstricmp(a, "table_info") == 0 && readable(b) ? SQLITE_OK : SQLITE_DENY;
     default:
