@@ -8,7 +8,6 @@
 #include "core/navigation.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <cmath>
 
 namespace vexo {
@@ -390,7 +389,7 @@ std::optional<QDateTime> PortalTools::parseWhen(const QString &text)
         if (!m.captured(9).isEmpty())
             offset = (m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60) *
                      (m.captured(9) == QLatin1String("-") ? -1 : 1);
-        return QDateTime(date, time, QTimeZone::utc()).addSecs(-offset);
+        return QDateTime(date, time, Qt::UTC).addSecs(-offset);
     };
     const QString t = text.trimmed();
     if (t.isEmpty())
