@@ -104,6 +104,9 @@ struct Reader {
     Guard guard;
     std::unique_ptr<Sql> conn; // touched on the worker only
     QString path;
+    // The search's statements on this connection, prepared on first use; a null entry failed.
+    QList<sqlite3_stmt *> search;
+    bool searchPrepared = false;
     StoreWorker worker; // declared last: ends first, running what is still queued
 
     Sql &open(const QString &dbPath)
@@ -121,13 +124,17 @@ struct Reader {
         // A write of the store holds its lock for milliseconds; wait for it rather than fail.
         sqlite3_busy_timeout(h, 2000);
         sqlite3_set_authorizer(h, &authorize, &guard);
-        sqlite3_progress_handler(h, 1000, &progress, &guard);
+        sqlite3_progress_handler(h, 100000, &progress, &guard);
         conn = std::move(c);
         path = dbPath;
         return *conn;
     }
     void close()
     {
+        for (sqlite3_stmt *st : std::as_const(search))
+            sqlite3_finalize(st);
+        search.clear();
+        searchPrepared = false;
         std::unique_ptr<Sql> old = std::move(conn);
         path.clear();
         try {
@@ -172,6 +179,11 @@ QCoro::Task<std::invoke_result_t<F &, Sql &, Guard &>> onReader(F fn)
         }
         promise->finish();
     });
+    // Most answers take well under a millisecond: watching for that long costs less than being
+    // woken by the future's watcher. A longer job is awaited as usual.
+    const auto until = Clock::now() + std::chrono::milliseconds(1);
+    while (!future.isFinished() && Clock::now() < until)
+        std::this_thread::yield();
     co_return co_await future;
 }
 
@@ -478,33 +490,61 @@ QCoro::Task<QString> PortalQuery::searchAll(QString query)
     if (q.isEmpty())
         co_return QStringLiteral("Give me something to search for.");
     auto job = onReader([q](Sql &sql, Guard &) {
-        const QString pattern = QLatin1Char('%') + q + QLatin1Char('%');
-        QString out;
-        for (const DataSection &s : dataSections()) {
-            if (s.search.isEmpty())
-                continue;
-            QStringList conds;
-            QVariantList params;
-            for (const QString &c : s.search) {
-                conds << QStringLiteral("COALESCE(%1,'') LIKE ?").arg(c);
-                params << pattern;
+        // The sections with search columns and their statements; the statements are prepared
+        // once per connection and kept, since a search runs all of them.
+        static const QList<std::pair<DataSection, QByteArray>> sections = [] {
+            QList<std::pair<DataSection, QByteArray>> out;
+            for (const DataSection &s : dataSections()) {
+                if (s.search.isEmpty())
+                    continue;
+                QStringList conds;
+                for (const QString &c : s.search)
+                    conds << QStringLiteral("COALESCE(%1,'') LIKE ?").arg(c);
+                out.append({s, QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 LIMIT %4")
+                                   .arg(s.titleColumn, s.table, conds.join(QStringLiteral(" OR ")))
+                                   .arg(kSearchHits)
+                                   .toUtf8()});
             }
-            const QString statement = QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 LIMIT %4")
-                                          .arg(s.titleColumn, s.table, conds.join(QStringLiteral(" OR ")))
-                                          .arg(kSearchHits);
-            QString hits;
-            try {
-                Stmt st = sql.prepare(statement);
-                st.bindAll(params);
-                while (st.step()) {
-                    const QVariant title = st.column(1);
-                    hits += QStringLiteral("  #") + st.column(0).toString() + QLatin1Char(' ') +
-                            ellipsize(oneLine(title.isNull() ? QString() : title.toString()).trimmed(), kTitleLength) +
-                            QLatin1Char('\n');
+            return out;
+        }();
+        Reader &r = reader();
+        if (!r.searchPrepared) {
+            for (const auto &[s, statement] : sections) {
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v3(sql.handle(), statement.constData(), int(statement.size()),
+                                       SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+                    sqlite3_finalize(st);
+                    st = nullptr; // a missing table: the section is skipped
                 }
-            } catch (const SqlError &) {
-                continue;
+                r.search.append(st);
             }
+            r.searchPrepared = true;
+        }
+        const QByteArray pattern = (QLatin1Char('%') + q + QLatin1Char('%')).toUtf8();
+        QString out;
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            sqlite3_stmt *st = r.search.at(i);
+            if (!st)
+                continue;
+            const DataSection &s = sections.at(i).first;
+            for (int b = 1; b <= s.search.size(); ++b)
+                sqlite3_bind_text(st, b, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+            QString hits;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                QString title = text ? QString::fromUtf8(text, sqlite3_column_bytes(st, 1)) : QString();
+                if (title.contains(QLatin1Char('\n')) || title.contains(QLatin1Char('\r')))
+                    title = oneLine(title);
+                hits += QLatin1String("  #");
+                hits += QString::number(sqlite3_column_int64(st, 0));
+                hits += QLatin1Char(' ');
+                hits += ellipsize(title.trimmed(), kTitleLength);
+                hits += QLatin1Char('\n');
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                continue; // a failure skips the section
             if (!hits.isEmpty())
                 out += s.name + QStringLiteral(":\n") + hits;
         }
