@@ -119,7 +119,10 @@ QCoro::Task<QString> ask(Question q, QString text)
         const AiTurn turn =
             co_await provider->send(q.d->history, prompt + kWrapUp, PortalTools::catalog(), AiToolChoice::none);
         if (!turn.text.trimmed().isEmpty()) {
-            q.append(AiMessage::make(AiRole::assistant, turn.text, {}, {}, turn.raw, turn.provider, turn.reasoning));
+            // Calls in this reply are dropped. Its raw content would still carry them, and a
+            // service refuses a replayed call without its result: then the text stands alone.
+            const Json raw = turn.toolCalls.isEmpty() ? turn.raw : Json();
+            q.append(AiMessage::make(AiRole::assistant, turn.text, {}, {}, raw, turn.provider, turn.reasoning));
             co_return turn.text;
         }
     } catch (const AiException &) {

@@ -171,7 +171,8 @@ TEST_F(WrapUp, StopSentencesAndAFinalAnswer)
     EXPECT_EQ(ask(QStringLiteral("Again")), QStringLiteral("Done."));
     EXPECT_TRUE(history().last().toolCalls().isEmpty());
     EXPECT_EQ(history().last().reasoning(), QStringLiteral("thought about it"));
-    EXPECT_EQ(history().last().rawProvider(), QStringLiteral("openai"));
+    // Its raw content held the dropped call: the message is sent on from its text.
+    EXPECT_TRUE(history().last().raw().is_null());
 }
 
 } // namespace
