@@ -299,6 +299,9 @@ void AppDb::openOnWorker()
     // of 100k rows that is scanned on every refresh stays in memory; larger reads still pass
     // through without holding on to more.
     conn->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
+    // The assistant reads the file through a connection of its own, whose statements stop after
+    // 5 seconds; a write that meets its read lock waits for it instead of failing.
+    sqlite3_busy_timeout(conn->handle(), 10000);
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
 }

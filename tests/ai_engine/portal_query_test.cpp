@@ -6,7 +6,9 @@
 #include "engine_test_util.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -84,6 +86,11 @@ TEST_F(Queries, ValuesNoRowsAndRejections)
                              "and column names."));
     EXPECT_EQ(select(QStringLiteral("SELECT value FROM json_each('[1,2]')")), QStringLiteral("value\n1\n2"));
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) n FROM fin_profiles")), QStringLiteral("n\n0"));
+    // One value may hold at most a megabyte.
+    EXPECT_EQ(select(QStringLiteral("SELECT length(zeroblob(1048576)) n")), QStringLiteral("n\n1048576"));
+    EXPECT_EQ(select(QStringLiteral("SELECT length(zeroblob(1048577)) n")),
+              QStringLiteral("SQLite rejected that query: string or blob too big\nCall describe_data to check the "
+                             "table and column names."));
 }
 
 TEST_F(Queries, RowsBeyondTenThousandAreNotFetched)
@@ -138,6 +145,16 @@ TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
         last = now;
     });
     blockOn(PortalQuery::findProjects(QStringLiteral("warm the connection up")));
+    // A save of the store meanwhile waits for the read instead of failing.
+    auto save = QtConcurrent::run([this] {
+        QThread::msleep(300);
+        try {
+            sql([](Sql &db) { db.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('saved')")); });
+            return QStringLiteral("saved");
+        } catch (const SqlError &e) {
+            return e.message();
+        }
+    });
     since.start();
     tick.start();
     const QString out = select(
@@ -148,6 +165,8 @@ TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
     EXPECT_GE(took, 5000);
     EXPECT_LT(took, 7000);
     EXPECT_LT(worstGap, 20);
+    save.waitForFinished();
+    EXPECT_EQ(save.result(), QStringLiteral("saved"));
     // The connection answers again at once.
     EXPECT_EQ(select(QStringLiteral("SELECT 1 AS one")), QStringLiteral("one\n1"));
 }
