@@ -14,6 +14,12 @@
 #include <qcoro/qcorofuture.h>
 #include <sqlite3.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace vexo {
 
 namespace {
@@ -99,6 +105,15 @@ int progress(void *ctx)
     return 1;
 }
 
+// The model's statements may run for seconds: the thread that runs them gives way to the
+// interface and to the store's worker whenever they want the processor.
+void lowerThisThreadsPriority()
+{
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+}
+
 // The connection and the thread it is used on; process-wide, as the store's own.
 struct Reader {
     Guard guard;
@@ -113,6 +128,8 @@ struct Reader {
     {
         if (conn && path == dbPath)
             return *conn;
+        static const bool lowered = (lowerThisThreadsPriority(), true);
+        Q_UNUSED(lowered);
         close();
         auto c = std::make_unique<Sql>(dbPath, Sql::Mode::ReadOnly);
         try {

@@ -138,6 +138,7 @@ TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
     QElapsedTimer since;
     qint64 last = 0, worstGap = 0;
     QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = since.elapsed();
