@@ -124,6 +124,11 @@ struct Reader {
     bool searchPrepared = false;
     StoreWorker worker; // declared last: ends first, running what is still queued
 
+    ~Reader()
+    {
+        worker.post([this] { close(); });
+    }
+
     Sql &open(const QString &dbPath)
     {
         if (conn && path == dbPath)

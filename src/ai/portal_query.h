@@ -39,7 +39,8 @@ public:
     static constexpr int kValueLimit = 1 << 20;
     static constexpr std::chrono::milliseconds kTimeLimit = std::chrono::seconds(5);
 
-    // Closes and forgets the cached connection; the next call opens a new one.
+    // Closes and forgets the cached connection (after a statement that is running); the next
+    // call opens a new one.
     static void reset();
 
     // The sentence that refuses a statement before it runs, or none when it may run.

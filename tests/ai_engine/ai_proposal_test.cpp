@@ -16,6 +16,8 @@ struct Lines {
     const char *detail;
 };
 
+void PrintTo(const Lines &l, std::ostream *os) { *os << l.kind << ' ' << l.payload; }
+
 class DraftLines : public ::testing::TestWithParam<Lines> {};
 
 TEST_P(DraftLines, SummaryAndDetail)

@@ -12,6 +12,8 @@ struct Lookup {
     const char *section; // nullptr: none
 };
 
+void PrintTo(const Lookup &l, std::ostream *os) { *os << '"' << l.text << '"'; }
+
 class SectionLookup : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(SectionLookup, ByNameTableOrAlias)

@@ -20,6 +20,8 @@ struct Filter {
     const char *sentence; // nullptr: may run
 };
 
+void PrintTo(const Filter &f, std::ostream *os) { *os << '"' << f.sql << '"'; }
+
 class QueryFilter : public ::testing::TestWithParam<Filter> {};
 
 TEST_P(QueryFilter, RefusesWithItsSentence)

@@ -67,6 +67,8 @@ struct When {
     const char *local; // the moment in local ISO form; nullptr: none
 };
 
+void PrintTo(const When &w, std::ostream *os) { *os << '"' << w.text << '"'; }
+
 class ParseWhen : public ::testing::TestWithParam<When> {};
 
 TEST_P(ParseWhen, IsoDatesAndTimes)
