@@ -351,6 +351,9 @@ void AppDb::openOnWorker()
     conn->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
     if (!m_writeRefusal.isEmpty())
         conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
+    // The assistant reads the file through a connection of its own, whose statements stop after
+    // 5 seconds; a write that meets its read lock waits for it instead of failing.
+    sqlite3_busy_timeout(conn->handle(), 10000);
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
 }
