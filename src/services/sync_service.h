@@ -116,6 +116,7 @@ public:
     // than 44 whole seconds ago; its message, or none (also on any failure).
     QCoro::Task<std::optional<QString>> autoSyncIfEnabled();
     // Listens for local data changes and polls the other device; only the first call counts.
+    // Also moves pairing codes that an older version left in settings into the credential store.
     void startLive();
     bool liveStarted() const { return m_liveStarted; }
     bool clientBusy() const { return m_clientBusy; }
@@ -140,6 +141,7 @@ public:
     QCoro::Task<> _pollRemote();
     QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
     void _onLocalMutation();
+    QCoro::Task<> _moveLeftoverCodes();
 
 Q_SIGNALS:
     void codeReady();

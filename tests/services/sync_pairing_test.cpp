@@ -121,6 +121,10 @@ TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
 {
     setSettingRow(QStringLiteral("sync_code"), QStringLiteral("654321"), QStringLiteral("2026-01-01"));
     setSettingRow(QStringLiteral("sync_code_client"), QStringLiteral(" 777777 "), QStringLiteral("2026-01-01"));
+    // Start-up moves them before anything reads them.
+    sync().startLive();
+    EXPECT_TRUE(spinUntil([this] { return secrets->secrets.size() == 2; }));
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
     EXPECT_EQ(blockOn(sync().pairingCode()), QStringLiteral("654321"));
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("777777"));
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());

@@ -89,7 +89,8 @@ TEST_F(SyncServerTest, AReceivedFileReplacesTheOldOneUnderItsFolderAndName)
     EXPECT_FALSE(QFileInfo::exists(QDir(art).filePath(QStringLiteral("sub"))));
     // A new folder is made when missing; a name with blanks and "+" travels encoded.
     EXPECT_EQ(call("POST", "/asset?p=recipes/soup+%2B+bread.jpg", "soup")->status(), 200);
-    EXPECT_EQ(readFile(QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("recipes/soup + bread.jpg"))), QByteArray("soup"));
+    EXPECT_EQ(readFile(QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("recipes/soup + bread.jpg"))),
+              QByteArray("soup"));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(art).entryList(QDir::Files), QStringList{QStringLiteral("cover.png")});
 }
