@@ -7,12 +7,16 @@
 #include "bench_common.h"
 #include "summary_reporter.h"
 
+#include "core/iso_time.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
+#include "services/sync_client.h"
 #include "services/sync_merge.h"
 #include "services/sync_service.h"
 
 #include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -25,6 +29,12 @@ constexpr int kTodos = 100000;
 constexpr int kChanged = 1000;
 const QString kCode = QStringLiteral("424242");
 int g_round = 0;
+
+QByteArray &baseDocument()
+{
+    static QByteArray doc;
+    return doc;
+}
 
 QString folderOf(const QString &name) { return QDir(scratch().path()).filePath(name); }
 
@@ -74,6 +84,16 @@ void prepare()
     useDataFolder(QStringLiteral("b0"));
     editTodos(50001, QStringLiteral("b"));
     AppDb::resetForTests();
+
+    // The common past as a document: it warms a process (its heap, the code paths) with a merge
+    // that changes nothing, as a copy that has run for a while is warm.
+    useDataFolder(QStringLiteral("base"));
+    baseDocument() = blockOn(BackupService::exportString());
+    copyInstallation(QStringLiteral("b0"), QStringLiteral("warm"));
+    useDataFolder(QStringLiteral("warm"));
+    blockOn(SyncMerge::mergeText(baseDocument()));
+    blockOn(BackupService::exportString());
+    AppDb::resetForTests();
 }
 
 quint16 freePort()
@@ -111,6 +131,17 @@ void lanMerge(benchmark::State &state)
         useDataFolder(a);
         AppDb::instance().runBlocking([](Sql &) {});
         SyncService::setEndpointForTests(QHostAddress::LocalHost, port);
+        // The other installation has been running for a while: warm it with a merge of the
+        // common past, which changes nothing there.
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        SyncClient warmer(network, QStringLiteral("127.0.0.1"), kCode, port);
+        const SyncReply warm =
+            blockOn(warmer.request("POST", QStringLiteral("/merge"), std::chrono::seconds(120), baseDocument()));
+        if (warm.status != 200) {
+            state.SkipWithError("the peer did not take the warming merge");
+            break;
+        }
         state.ResumeTiming();
 
         const QString message = blockOn(SyncService::instance().merge(QStringLiteral("127.0.0.1"), kCode, false));

@@ -81,7 +81,15 @@ private:
             m_request.body.reserve(std::min<qint64>(m_length, qint64(16) << 20)); // grows as bytes come
             m_request.body += rest.left(m_length);
         } else {
-            m_request.body += m_socket->read(m_length - m_request.body.size());
+            // Straight into the body, which grows by doubling up to the announced length.
+            QByteArray &body = m_request.body;
+            const qsizetype have = body.size();
+            const qint64 take = std::min<qint64>(m_length - have, m_socket->bytesAvailable());
+            if (body.capacity() < have + take)
+                body.reserve(std::min<qint64>(m_length, std::max<qint64>(2 * body.capacity(), have + take)));
+            body.resize(have + take);
+            const qint64 got = m_socket->read(body.data() + have, take);
+            body.resize(have + std::max<qint64>(got, 0));
         }
         if (m_request.body.size() >= m_length) {
             m_state = State::Done;
