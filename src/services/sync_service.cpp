@@ -628,6 +628,7 @@ QCoro::Task<> SyncService::_moveLeftoverCodes()
 {
     // Older versions kept the codes in settings; reading a secret moves its row into the
     // credential store. The store is asked only when such a row exists.
+    CountScope job(m_liveJobs);
     static constexpr const char *kKeys[] = {sync_settings::kCode, sync_settings::kClientCode};
     for (const char *key : kKeys) {
         auto reading = AppDb::instance().getSetting(QLatin1String(key));

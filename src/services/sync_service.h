@@ -121,7 +121,7 @@ public:
     bool liveStarted() const { return m_liveStarted; }
     bool clientBusy() const { return m_clientBusy; }
     bool serverBusy() const { return m_serverBusy; }
-    // Live-sync steps (polls, live merges) still running; for tests that wait for them.
+    // Background steps (polls, live merges, moving old codes) still running; for tests.
     int _liveJobs() const { return m_liveJobs; }
 
     // ---- tests ----

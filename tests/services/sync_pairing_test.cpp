@@ -123,7 +123,8 @@ TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
     setSettingRow(QStringLiteral("sync_code_client"), QStringLiteral(" 777777 "), QStringLiteral("2026-01-01"));
     // Start-up moves them before anything reads them.
     sync().startLive();
-    EXPECT_TRUE(spinUntil([this] { return secrets->secrets.size() == 2; }));
+    EXPECT_TRUE(spinUntil([this] { return sync()._liveJobs() == 0; }));
+    EXPECT_EQ(secrets->secrets.size(), 2);
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
     EXPECT_EQ(blockOn(sync().pairingCode()), QStringLiteral("654321"));
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("777777"));

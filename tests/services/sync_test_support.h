@@ -275,6 +275,9 @@ protected:
     }
     void TearDown() override
     {
+        // Background steps must not outlive this test's store.
+        spinUntil([] { return SyncService::instance()._liveJobs() == 0 && !SyncService::instance().clientBusy(); },
+                  5000);
         SyncService::resetForTests();
         TimerSource::set(nullptr);
         CredentialStore::setInstance(nullptr);
