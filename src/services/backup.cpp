@@ -719,17 +719,16 @@ QString BackupService::snapshotDir() { return QDir(AppDb::dataDir()).filePath(QS
 
 QCoro::Task<QString> BackupService::writePreSyncSnapshot()
 {
-    const QString prefix = QStringLiteral("Could not save a pre-sync snapshot: ");
     const QString dir = snapshotDir();
     const QString path = QDir(dir).filePath(QStringLiteral("pre-sync-%1.json").arg(_stamp(Clock::current())));
     QByteArray text;
     try {
         text = co_await exportString();
     } catch (const std::exception &e) {
-        throw BackupError(prefix + QString::fromUtf8(e.what()));
+        throw SnapshotError(QString::fromUtf8(e.what()));
     }
     if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
-        throw BackupError(prefix + QStringLiteral("cannot create the folder %1").arg(dir));
+        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
     auto writing = QtConcurrent::run([path, dir, text]() -> QString {
         try {
             writeWhole(path, text);
@@ -741,7 +740,7 @@ QCoro::Task<QString> BackupService::writePreSyncSnapshot()
     });
     const QString failure = co_await writing;
     if (!failure.isEmpty())
-        throw BackupError(prefix + failure);
+        throw SnapshotError(failure);
     co_return path;
 }
 

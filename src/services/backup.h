@@ -37,6 +37,19 @@ public:
     explicit BackupError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A pre-sync snapshot that could not be written; reason() is the cause alone.
+class SnapshotError : public BackupError {
+public:
+    explicit SnapshotError(const QString &reason)
+        : BackupError(QStringLiteral("Could not save a pre-sync snapshot: ") + reason), m_reason(reason)
+    {
+    }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class BackupService {
 public:
     // ---- folder backups ----
@@ -116,8 +129,8 @@ public:
     // The export document in <data folder>/presync/pre-sync-<stamp>.json; the 3 newest files
     // are kept. Never fails: a sync goes on without its snapshot.
     static QCoro::Task<> preSyncSnapshot();
-    // The same, but throws BackupError ("Could not save a pre-sync snapshot: <error>"); returns
-    // the file's path.
+    // The same, but throws SnapshotError ("Could not save a pre-sync snapshot: <error>");
+    // returns the file's path.
     static QCoro::Task<QString> writePreSyncSnapshot();
     static QString snapshotDir(); // <data folder>/presync (not created)
 

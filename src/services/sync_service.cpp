@@ -1,21 +1,717 @@
 #include "services/sync_service.h"
 
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "services/backup.h"
+#include "services/credential_store.h"
+#include "services/error_log.h"
+#include "services/sync_assets.h"
+#include "services/sync_keys.h"
+#include "services/sync_merge.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcSync, "vexo.sync", QtWarningMsg)
+
 namespace vexo {
+
+namespace {
+
+constexpr char kInfo[] = "/info";
+constexpr char kAssets[] = "/assets";
+constexpr char kAsset[] = "/asset";
+
+QDateTime farPast() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
+
+// Counts a running step for as long as the scope lasts.
+class CountScope {
+public:
+    explicit CountScope(int &count) : m_count(count) { ++m_count; }
+    ~CountScope() { --m_count; }
+    CountScope(const CountScope &) = delete;
+    CountScope &operator=(const CountScope &) = delete;
+
+private:
+    int &m_count;
+};
+
+// Clears a flag when the scope ends, also by an exception.
+class FlagScope {
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+QString whatOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The body as UTF-8 bytes for the document readers.
+QByteArray utf8Of(const SyncReply &reply)
+{
+    const QByteArray type = reply.contentType.toLower();
+    if (!type.contains("charset=") || type.contains("charset=utf-8") || type.contains("charset=\"utf-8\""))
+        return reply.body;
+    return reply.text().toUtf8();
+}
+
+// One file of a download batch: true when it was written.
+QCoro::Task<bool> downloadOne(SyncClient peer, QString path, QString file)
+{
+    try {
+        auto fetching = peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path);
+        const SyncReply got = co_await fetching;
+        if (got.status != 200)
+            throw std::runtime_error(QStringLiteral("HTTP %1").arg(got.status).toStdString());
+        QFuture<void> writing =
+            QtConcurrent::run([file, bytes = got.body] { sync_assets::writeReplacing(file, bytes); });
+        co_await writing;
+        co_return true;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] download failed" << path << ":" << e.what();
+        co_return false;
+    }
+}
+
+QString newerSuffix(const MergeResult &r)
+{
+    const QString note = r.newerNote();
+    return note.isEmpty() ? QString() : QStringLiteral(" ") + note;
+}
+
+} // namespace
 
 SyncService &SyncService::instance()
 {
-    static SyncService s;
-    return s;
+    // Never destroyed: its server and network manager must not outlive the application object
+    // in a static destructor.
+    static SyncService *s = new SyncService;
+    return *s;
+}
+
+SyncService::SyncService() { reset(); }
+
+SyncService::~SyncService() = default;
+
+void SyncService::reset()
+{
+    stop();
+    m_limiter.clear();
+    m_bind = QHostAddress(QHostAddress::AnyIPv4);
+    m_port = kSyncPort;
+    m_code.clear();
+    m_clientBusy = false;
+    m_serverBusy = false;
+    m_lastAutoSync = farPast();
+    m_lastLiveSnapshot = farPast();
+    m_liveStarted = false;
+    m_polling = false;
+    m_liveJobs = 0;
+    m_pollTimer.reset();
+    m_debounceTimer.reset();
+    QObject::disconnect(m_mutations);
+    m_lastMerged.reset();
+}
+
+void SyncService::resetForTests() { instance().reset(); }
+
+void SyncService::setEndpointForTests(const QHostAddress &address, quint16 port)
+{
+    instance().m_bind = address;
+    instance().m_port = port;
+}
+
+QNetworkAccessManager &SyncService::network()
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        // The other device is on this network: a proxy would only see the pairing code.
+        m_network->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *m_network;
+}
+
+SyncClient SyncService::client(const QString &host, const QString &code)
+{
+    return SyncClient(network(), host.trimmed(), code.trimmed(), m_port);
+}
+
+// ---------------------------------------------------------------- this device
+
+QCoro::Task<QString> SyncService::pairingCode()
+{
+    while (m_codeLoading) {
+        auto ready = qCoro(this, &SyncService::codeReady);
+        co_await ready;
+    }
+    // co_return of a member would move from it (QCoro takes a non-const lvalue as movable).
+    if (!m_code.isEmpty())
+        co_return QString(m_code);
+    m_codeLoading = true;
+    QString code;
+    try {
+        auto loading = loadSecret(QLatin1String(sync_settings::kCode));
+        code = (co_await loading).trimmed();
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("pairing code not read: ") + whatOf(e));
+    }
+    if (code.isEmpty()) {
+        code = sync_pairing::newCode();
+        try {
+            auto saving = saveSecret(QLatin1String(sync_settings::kCode), code);
+            co_await saving;
+        } catch (const std::exception &e) {
+            ErrorLog::instance().write(QStringLiteral("sync"),
+                                       QStringLiteral("pairing code kept for this session only: ") + whatOf(e));
+        }
+    }
+    m_code = code;
+    m_codeLoading = false;
+    Q_EMIT codeReady();
+    co_return code;
+}
+
+QString SyncService::localIp() { return sync_pairing::localIp(); }
+
+QCoro::Task<QString> SyncService::qrPayload()
+{
+    auto reading = pairingCode();
+    const QString code = co_await reading;
+    co_return sync_pairing::qrPayload(localIp(), kSyncPort, code);
 }
 
 QCoro::Task<> SyncService::start()
 {
-    m_server = true; // asked for; the server itself comes with LAN sync
-    co_return;
+    if (m_server || m_starting)
+        co_return;
+    QString code;
+    {
+        FlagScope starting(m_starting);
+        auto reading = pairingCode();
+        code = co_await reading;
+    }
+    if (m_server)
+        co_return;
+    auto server = std::make_unique<LanHttpServer>([this](const HttpRequest &head) { return gate(head); },
+                                                  [this](HttpRequest request) { return handle(std::move(request)); });
+    if (!server->listen(m_bind, m_port)) {
+        if (server->serverError() == QAbstractSocket::AddressInUseError)
+            status.set(QStringLiteral("failed: port %1 is already in use \u2014 is another copy of VeXo Portal "
+                                      "still running?")
+                           .arg(m_port));
+        else
+            status.set(QStringLiteral("failed: ") + server->errorString());
+        co_return;
+    }
+    m_serverCode = code.toUtf8();
+    m_server = std::move(server);
+    status.set(QStringLiteral("running at %1:%2").arg(localIp()).arg(m_port));
 }
 
-QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled() { co_return std::nullopt; }
+void SyncService::stop()
+{
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+    m_serverCode.clear();
+    status.set(QStringLiteral("off"));
+}
 
-void SyncService::startLive() { m_live = true; }
+QCoro::Task<> SyncService::_stamp(QString what)
+{
+    auto writing =
+        AppDb::instance().setSetting(QLatin1String(sync_settings::kLast), nowIso() + QLatin1Char('|') + what);
+    co_await writing;
+}
+
+// ---------------------------------------------------------------- the server
+
+std::optional<HttpResponse> SyncService::gate(const HttpRequest &head)
+{
+    const QDateTime now = Clock::current();
+    if (m_limiter.blocked(head.peer, now))
+        return HttpResponse::empty(403);
+    if (!head.headers.contains("x-sync-code") || !sync_pairing::sameCode(head.header("x-sync-code"), m_serverCode)) {
+        m_limiter.failed(head.peer, now);
+        return HttpResponse::empty(403);
+    }
+    m_limiter.succeeded(head.peer);
+    return std::nullopt;
+}
+
+QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
+{
+    const QByteArray method = request.method;
+    const QString path = request.path;
+    const bool get = method == "GET";
+    const bool post = method == "POST";
+    if (get && path == QLatin1String("/pull")) {
+        auto exporting = BackupService::exportString();
+        QByteArray text = co_await exporting;
+        auto stamping = _stamp(QStringLiteral("served a pull"));
+        co_await stamping;
+        co_return HttpResponse::json(std::move(text));
+    }
+    if (post && path == QLatin1String("/push")) {
+        auto importing = BackupService::importSynced(std::move(request.body));
+        const int rows = co_await importing;
+        auto stamping = _stamp(QStringLiteral("received a push"));
+        co_await stamping;
+        co_return HttpResponse::text(200, QString::number(rows));
+    }
+    if (post && path == QLatin1String("/merge")) {
+        auto merging = handleMerge(std::move(request));
+        co_return co_await merging;
+    }
+    if (get && path == QLatin1String(kInfo)) {
+        auto reading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
+        const std::optional<QString> rev = co_await reading;
+        const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)}};
+        co_return HttpResponse::json(QJsonDocument(info).toJson(QJsonDocument::Compact));
+    }
+    if (get && path == QLatin1String(kAssets)) {
+        const QString data = AppDb::dataDir();
+        QFuture<QByteArray> listing = QtConcurrent::run([data] {
+            return QJsonDocument(sync_assets::toJson(sync_assets::localAssets(data))).toJson(QJsonDocument::Compact);
+        });
+        co_return HttpResponse::json(co_await listing);
+    }
+    if ((get || post) && path == QLatin1String(kAsset)) {
+        auto serving = handleAsset(std::move(request));
+        co_return co_await serving;
+    }
+    co_return HttpResponse::empty(404);
+}
+
+QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
+{
+    if (m_serverBusy)
+        co_return HttpResponse::text(429, QStringLiteral("sync already in progress"));
+    FlagScope busy(m_serverBusy);
+    auto merging = SyncMerge::mergeText(std::move(request.body));
+    co_await merging;
+    auto exporting = BackupService::exportString();
+    QByteArray text = co_await exporting;
+    auto stamping = _stamp(QStringLiteral("merged (they started it)"));
+    co_await stamping;
+    co_return HttpResponse::json(std::move(text));
+}
+
+QCoro::Task<HttpResponse> SyncService::handleAsset(HttpRequest request)
+{
+    const QString data = AppDb::dataDir();
+    const QString p = request.queryItem(QStringLiteral("p")).value_or(QString());
+    if (request.method == "GET") {
+        const QString file = sync_assets::assetFile(data, p);
+        if (!QFileInfo(file).isFile())
+            co_return HttpResponse::empty(404);
+        QFuture<QByteArray> reading = QtConcurrent::run([file] { return sync_assets::readAll(file); });
+        co_return HttpResponse::bytes(co_await reading);
+    }
+    const QString file = sync_assets::receivedFile(data, p);
+    QFuture<void> writing =
+        QtConcurrent::run([file, bytes = std::move(request.body)] { sync_assets::writeReplacing(file, bytes); });
+    co_await writing;
+    co_return HttpResponse::text(200, QStringLiteral("ok"));
+}
+
+// ---------------------------------------------------------------- the client
+
+QCoro::Task<QString> SyncService::clientCode()
+{
+    auto loading = loadSecret(QLatin1String(sync_settings::kClientCode));
+    co_return (co_await loading).trimmed();
+}
+
+QCoro::Task<> SyncService::setClientCode(QString code)
+{
+    auto saving = saveSecret(QLatin1String(sync_settings::kClientCode), code.trimmed());
+    co_await saving;
+}
+
+QCoro::Task<QString> SyncService::merge(QString host, QString code, bool snapshot)
+{
+    auto merging = mergeWith(std::move(host), std::move(code), snapshot, std::nullopt);
+    co_return co_await merging;
+}
+
+QCoro::Task<QString> SyncService::mergeWith(QString host, QString code, bool snapshot, std::optional<QString> peerRev)
+{
+    if (m_clientBusy)
+        co_return QStringLiteral("A sync is already running \u2014 give it a moment.");
+    FlagScope busy(m_clientBusy);
+    auto merging = mergeInner(host.trimmed(), code.trimmed(), snapshot, std::move(peerRev));
+    co_return co_await merging;
+}
+
+QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool snapshot, std::optional<QString> peerRev)
+{
+    if (snapshot) {
+        try {
+            auto saving = BackupService::writePreSyncSnapshot();
+            co_await saving;
+        } catch (const SnapshotError &e) {
+            co_return QStringLiteral("Sync failed: could not save a snapshot (%1).").arg(e.reason());
+        }
+    }
+    auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
+    const QString localRev = (co_await revReading).value_or(QString());
+    auto exporting = BackupService::exportString();
+    QByteArray doc = co_await exporting;
+
+    SyncClient peer = client(host, code);
+    auto posting = peer.request("POST", QStringLiteral("/merge"), kMergeTimeout, std::move(doc));
+    const SyncReply reply = co_await posting;
+    if (reply.status == 404) {
+        // An older build without /merge: the side with the later revision replaces the other.
+        auto asking = _remoteRev(host, code);
+        const std::optional<QDateTime> remote = co_await asking;
+        const std::optional<QDateTime> local = parseLocalIso(localRev);
+        if (!remote || (local && !(*remote > *local))) {
+            auto pushing = push(host, code);
+            co_return co_await pushing;
+        }
+        auto pulling = pull(host, code);
+        co_return co_await pulling;
+    }
+    if (reply.status == 429)
+        co_return QStringLiteral("The other device is mid-sync \u2014 try again in a moment.");
+    if (reply.status != 200)
+        co_return QStringLiteral("Sync failed (HTTP %1).").arg(reply.status);
+
+    auto merging = SyncMerge::mergeText(utf8Of(reply));
+    const MergeResult result = co_await merging;
+
+    int files = 0;
+    std::optional<int> downloaded;
+    try {
+        auto downloading = _downloadAssets(host, code);
+        downloaded = co_await downloading;
+        auto uploading = _uploadAssets(host, code);
+        files = *downloaded + co_await uploading;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] asset exchange failed:" << e.what();
+        files = downloaded.value_or(0);
+    }
+    auto stamping = _stamp(QStringLiteral("merged with ") + host);
+    co_await stamping;
+
+    const bool sameHost = m_lastMerged && m_lastMerged->host == host;
+    m_lastMerged = MergedState{host, peerRev ? peerRev : (sameHost ? m_lastMerged->peerRev : std::nullopt), localRev};
+    co_return QStringLiteral("Merged \u2014 %1 record(s) updated here, %2 file(s) exchanged.")
+            .arg(result.changes)
+            .arg(files) +
+        newerSuffix(result);
+}
+
+QCoro::Task<std::optional<QDateTime>> SyncService::_remoteRev(QString host, QString code)
+{
+    SyncClient peer = client(host, code);
+    auto asking = peer.request("GET", QLatin1String(kInfo), kFallbackInfoTimeout);
+    const SyncReply reply = co_await asking;
+    if (reply.status != 200)
+        co_return std::nullopt;
+    const QJsonValue rev = QJsonDocument::fromJson(utf8Of(reply)).object().value(QStringLiteral("rev"));
+    if (!rev.isString())
+        co_return std::nullopt;
+    co_return parseLocalIso(rev.toString());
+}
+
+QCoro::Task<QString> SyncService::push(QString host, QString code)
+{
+    host = host.trimmed();
+    code = code.trimmed();
+    int files = 0;
+    try {
+        auto uploading = _uploadAssets(host, code);
+        files = co_await uploading;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] upload failed:" << e.what();
+    }
+    auto exporting = BackupService::exportString();
+    QByteArray doc = co_await exporting;
+    SyncClient peer = client(host, code);
+    auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, std::move(doc));
+    const SyncReply reply = co_await posting;
+    if (reply.status != 200)
+        co_return QStringLiteral("Push failed (HTTP %1).").arg(reply.status);
+    auto stamping = _stamp(QStringLiteral("pushed to ") + host);
+    co_await stamping;
+    co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files).")
+        .arg(reply.text().trimmed())
+        .arg(files);
+}
+
+QCoro::Task<QString> SyncService::pull(QString host, QString code)
+{
+    host = host.trimmed();
+    code = code.trimmed();
+    SyncClient peer = client(host, code);
+    auto fetching = peer.request("GET", QStringLiteral("/pull"), kPullTimeout);
+    const SyncReply reply = co_await fetching;
+    if (reply.status != 200)
+        co_return QStringLiteral("Pull failed (HTTP %1).").arg(reply.status);
+    int rows = 0;
+    try {
+        auto importing = BackupService::importSynced(utf8Of(reply));
+        rows = co_await importing;
+    } catch (const SnapshotError &e) {
+        co_return QStringLiteral("Pull failed: could not save a snapshot (%1).").arg(e.reason());
+    }
+    int files = 0;
+    try {
+        auto downloading = _downloadAssets(host, code);
+        files = co_await downloading;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] download failed:" << e.what();
+    }
+    auto stamping = _stamp(QStringLiteral("pulled from ") + host);
+    co_await stamping;
+    co_return QStringLiteral("Pulled %1 rows + %2 image file(s) \u2014 data replaced (snapshot saved).")
+        .arg(rows)
+        .arg(files);
+}
+
+// ---------------------------------------------------------------- asset exchange
+
+QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
+{
+    SyncClient peer = client(host, code);
+    auto listing = peer.request("GET", QLatin1String(kAssets), kAssetsTimeout);
+    const SyncReply reply = co_await listing;
+    if (reply.status != 200)
+        co_return 0;
+    const QJsonArray entries = QJsonDocument::fromJson(utf8Of(reply)).array();
+    const QString data = AppDb::dataDir();
+
+    // What to fetch: entries this device lacks or holds at another size, one per local file.
+    struct Wanted {
+        QString path;
+        QString file;
+    };
+    QFuture<QList<Wanted>> choosing = QtConcurrent::run([entries, data] {
+        QList<Wanted> wanted;
+        QSet<QString> targets;
+        for (const QJsonValue &v : entries) {
+            const QJsonObject o = v.toObject();
+            try {
+                if (!o.value(QStringLiteral("p")).isString() || !o.value(QStringLiteral("s")).isDouble())
+                    throw std::runtime_error("not an asset entry");
+                const QString p = o.value(QStringLiteral("p")).toString();
+                const qint64 size = qint64(o.value(QStringLiteral("s")).toDouble());
+                const QString file = sync_assets::receivedFile(data, p);
+                const QFileInfo local(file);
+                if ((local.exists() && local.size() == size) || targets.contains(file))
+                    continue;
+                targets.insert(file);
+                wanted.append({p, file});
+            } catch (const std::exception &e) {
+                qCDebug(lcSync) << "[sync] bad asset entry" << QJsonDocument(o).toJson(QJsonDocument::Compact) << ":"
+                                << e.what();
+            }
+        }
+        return wanted;
+    });
+    const QList<Wanted> wanted = co_await choosing;
+    qCDebug(lcSync) << "[sync] assets to download:" << wanted.size();
+
+    int count = 0;
+    for (qsizetype start = 0; start < wanted.size(); start += kDownloadsAtOnce) {
+        // The files of one batch at the same time; the next batch after all of them.
+        std::vector<QCoro::Task<bool>> batch;
+        for (qsizetype i = start; i < std::min<qsizetype>(start + kDownloadsAtOnce, wanted.size()); ++i)
+            batch.push_back(downloadOne(peer, wanted[i].path, wanted[i].file));
+        for (QCoro::Task<bool> &task : batch)
+            count += (co_await std::move(task)) ? 1 : 0;
+    }
+    qCDebug(lcSync) << "[sync] downloaded" << count << "asset file(s)";
+    co_return count;
+}
+
+QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
+{
+    SyncClient peer = client(host, code);
+    auto listing = peer.request("GET", QLatin1String(kAssets), kAssetsTimeout);
+    const SyncReply reply = co_await listing;
+    if (reply.status != 200)
+        co_return 0;
+    QHash<QString, qint64> remote;
+    for (const AssetEntry &e : sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array()))
+        remote.insert(e.path, e.size);
+    const QString data = AppDb::dataDir();
+    QFuture<QList<AssetEntry>> scanning = QtConcurrent::run([data] { return sync_assets::localAssets(data); });
+    const QList<AssetEntry> local = co_await scanning;
+
+    int count = 0;
+    for (const AssetEntry &e : local) {
+        // The other side may keep a received file under "<folder>/<name>".
+        QString reduced;
+        try {
+            reduced = sync_assets::reducedPath(e.path);
+        } catch (const BadAssetPath &) {
+        }
+        if (remote.value(e.path, -1) == e.size || (!reduced.isEmpty() && remote.value(reduced, -1) == e.size))
+            continue;
+        try {
+            const QString file = sync_assets::assetFile(data, e.path);
+            QFuture<QByteArray> reading = QtConcurrent::run([file] { return sync_assets::readAll(file); });
+            QByteArray bytes = co_await reading;
+            auto sending = peer.request("POST", QLatin1String(kAsset), kAssetTimeout, std::move(bytes), e.path);
+            const SyncReply sent = co_await sending;
+            if (sent.status == 200)
+                ++count;
+        } catch (const std::exception &ex) {
+            qCDebug(lcSync) << "[sync] upload failed" << e.path << ":" << ex.what();
+        }
+    }
+    co_return count;
+}
+
+// ---------------------------------------------------------------- automatic and live sync
+
+QCoro::Task<std::optional<SyncService::Pairing>> SyncService::pairing(bool live)
+{
+    AppDb &db = AppDb::instance();
+    const char *key = live ? sync_settings::kLive : sync_settings::kAuto;
+    const char *fallback = live ? sync_settings::kLiveDefault : sync_settings::kAutoDefault;
+    auto switchReading = db.getSetting(QLatin1String(key));
+    if ((co_await switchReading).value_or(QLatin1String(fallback)) != QLatin1String("1"))
+        co_return std::nullopt;
+    auto hostReading = db.getSetting(QLatin1String(sync_settings::kHost));
+    const QString host = (co_await hostReading).value_or(QString()).trimmed();
+    if (host.isEmpty())
+        co_return std::nullopt;
+    auto codeReading = clientCode();
+    const QString code = co_await codeReading;
+    if (code.isEmpty())
+        co_return std::nullopt;
+    co_return Pairing{host, code};
+}
+
+QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled()
+{
+    try {
+        auto asking = pairing(false);
+        const std::optional<Pairing> paired = co_await asking;
+        if (!paired)
+            co_return std::nullopt;
+        const QDateTime now = Clock::current();
+        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs)
+            co_return std::nullopt;
+        m_lastAutoSync = now;
+        auto merging = merge(paired->host, paired->code, true);
+        co_return co_await merging;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] automatic merge failed:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> SyncService::_moveLeftoverCodes()
+{
+    // Older versions kept the codes in settings; reading a secret moves its row into the
+    // credential store. The store is asked only when such a row exists.
+    CountScope job(m_liveJobs);
+    static constexpr const char *kKeys[] = {sync_settings::kCode, sync_settings::kClientCode};
+    for (const char *key : kKeys) {
+        auto reading = AppDb::instance().getSetting(QLatin1String(key));
+        if (!(co_await reading))
+            continue;
+        auto moving = loadSecret(QLatin1String(key));
+        co_await moving;
+    }
+}
+
+void SyncService::startLive()
+{
+    if (m_liveStarted)
+        return;
+    m_liveStarted = true;
+    runLogged(_moveLeftoverCodes());
+    m_mutations =
+        connect(&AppDb::instance().dataChanged, &ObservableInt::valueChanged, this, [this] { _onLocalMutation(); });
+    m_pollTimer = TimerSource::instance().make([this] { runLogged(_pollRemote()); }, true);
+    m_pollTimer->start(kPollEvery);
+}
+
+void SyncService::_onLocalMutation()
+{
+    if (!m_debounceTimer)
+        m_debounceTimer = TimerSource::instance().make([this] { runLogged(_liveMerge()); }, false);
+    m_debounceTimer->start(kDebounce); // restarting forgets the pending expiry
+}
+
+QCoro::Task<> SyncService::_pollRemote()
+{
+    if (m_clientBusy || m_serverBusy || m_polling)
+        co_return;
+    FlagScope polling(m_polling);
+    CountScope job(m_liveJobs);
+    try {
+        auto asking = pairing(true);
+        const std::optional<Pairing> paired = co_await asking;
+        if (!paired)
+            co_return;
+        SyncClient peer = client(paired->host, paired->code);
+        auto info = peer.request("GET", QLatin1String(kInfo), kPollInfoTimeout);
+        const SyncReply reply = co_await info;
+        if (reply.status != 200)
+            co_return;
+        const QJsonValue rev = QJsonDocument::fromJson(utf8Of(reply)).object().value(QStringLiteral("rev"));
+        if (!rev.isString())
+            co_return;
+        auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
+        const QString localRev = (co_await revReading).value_or(QString());
+        const QString peerRev = rev.toString();
+        if (peerRev == localRev)
+            co_return;
+        // Nothing moved on either side since the last merge: merging again would change nothing.
+        if (m_lastMerged && m_lastMerged->host == paired->host && m_lastMerged->peerRev == peerRev &&
+            m_lastMerged->localRev == localRev)
+            co_return;
+        auto merging = _liveMerge(peerRev);
+        co_await merging;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] poll failed:" << e.what();
+    }
+}
+
+QCoro::Task<> SyncService::_liveMerge(std::optional<QString> peerRev)
+{
+    CountScope job(m_liveJobs);
+    try {
+        if (m_clientBusy || m_serverBusy)
+            co_return;
+        auto asking = pairing(true);
+        const std::optional<Pairing> paired = co_await asking;
+        if (!paired || m_clientBusy || m_serverBusy)
+            co_return;
+        const QDateTime now = Clock::current();
+        const bool snapshot = m_lastLiveSnapshot.secsTo(now) > kLiveSnapshotAfterSecs;
+        if (snapshot)
+            m_lastLiveSnapshot = now;
+        auto merging = mergeWith(paired->host, paired->code, snapshot, std::move(peerRev));
+        co_await merging;
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "[sync] live merge failed:" << e.what();
+    }
+}
 
 } // namespace vexo

@@ -1,36 +1,196 @@
-// LAN sync with a paired installation: the HTTP server, automatic and live merges. Not built
-// yet: every call does nothing and the status stays "off".
+// LAN sync with a second installation (or a phone build) on the same network, over plain HTTP
+// on port 8765. One process-wide object holds both roles:
+//
+// The server answers the other device, every request carrying this device's pairing code in the
+// header x-sync-code; the first matching row decides:
+//   code missing or wrong (or the address refused, below)   403, empty body
+//   GET  /pull     this device's export document (services/backup.h)
+//   POST /push     the body replaces this device's data (importSynced: snapshot first); the
+//                  number of rows inserted
+//   POST /merge    429 "sync already in progress" while one runs; else the body is merged here
+//                  (SyncMerge) and the export document after the merge is the answer
+//   GET  /info     {"rev": data_rev or null}
+//   GET  /assets   [{"p": "<asset folder>/<path>", "s": <bytes>}, …] of this device
+//   GET  /asset?p= the file's bytes; 404 when missing
+//   POST /asset?p= the body written to "<asset folder>/<file name>" (services/sync_assets.h)
+//   anything else  404
+// A failing step answers 500 with its error's text ("bad asset path" for a refused path); a body
+// over 512 MiB gets 413 before it is read. After 10 wrong codes from one address that address
+// gets 403 unchecked for a minute. Every answer closes its connection.
+//
+// The client merges both ways (merge), or replaces one side's data with the other's (push,
+// pull), and exchanges asset files by size: files the other side lacks or holds at another size
+// move, nothing is deleted. Automatic sync merges at start-up and exit; live sync merges 3 s
+// after the last local edit and when a poll every 12 s finds the other device changed.
+//
+// Pairing codes are secrets: this device's (sync_code) and the other device's
+// (sync_code_client) live in the credential store, never in settings, exports or payloads.
 #pragma once
 
+#include "services/lan_http_server.h"
 #include "services/service_status.h"
+#include "services/sync_client.h"
+#include "services/sync_pairing.h"
+#include "services/timer_source.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace vexo {
+
+namespace sync_settings {
+inline constexpr char kHost[] = "sync_host";              // the other device's address; trimmed
+inline constexpr char kClientCode[] = "sync_code_client"; // the other device's code (a secret)
+inline constexpr char kCode[] = "sync_code";              // this device's code (a secret)
+inline constexpr char kAuto[] = "sync_auto";              // "1": merge at start-up and exit
+inline constexpr char kLive[] = "sync_live";              // "1": live sync
+inline constexpr char kServerOn[] = "sync_server_on";     // "1": start the server at start-up
+inline constexpr char kLast[] = "sync_last";              // "<local ISO time>|<what happened>"
+inline constexpr char kAutoDefault[] = "0";
+inline constexpr char kLiveDefault[] = "1";
+} // namespace sync_settings
 
 class SyncService : public QObject {
     Q_OBJECT
 public:
     static SyncService &instance();
+    ~SyncService() override;
 
-    // Starts the LAN server when it is not running; never throws; the status tells the outcome.
+    // Request time-outs.
+    static constexpr auto kMergeTimeout = std::chrono::seconds(60);
+    static constexpr auto kPushTimeout = std::chrono::seconds(20);
+    static constexpr auto kPullTimeout = std::chrono::seconds(15);
+    static constexpr auto kFallbackInfoTimeout = std::chrono::seconds(6);
+    static constexpr auto kPollInfoTimeout = std::chrono::seconds(4);
+    static constexpr auto kAssetsTimeout = std::chrono::seconds(15);
+    static constexpr auto kAssetTimeout = std::chrono::seconds(45);
+    // Live and automatic sync.
+    static constexpr auto kDebounce = std::chrono::seconds(3);
+    static constexpr auto kPollEvery = std::chrono::seconds(12);
+    static constexpr qint64 kLiveSnapshotAfterSecs = 14 * 60; // more than this many whole seconds
+    static constexpr qint64 kAutoAfterSecs = 44;              // more than this many whole seconds
+    static constexpr int kDownloadsAtOnce = 4;
+
+    // ---- this device ----
+    // sync_code; made on first need (six digits) and then kept. A copy left in settings by an
+    // older version is moved into the credential store. When no credential store answers, the
+    // code lives for this process only (and pairing must be repeated after a restart).
+    QCoro::Task<QString> pairingCode();
+    // The first private IPv4 address of this machine (10/8, 172.16/12, 192.168/16), or "?".
+    static QString localIp();
+    // "vexosync://<localIp>:8765/<pairingCode>": the text of the pairing QR code.
+    QCoro::Task<QString> qrPayload();
+    // Starts the server unless it runs and reports the outcome in `status`: "running at
+    // <ip>:8765", "failed: port 8765 is already in use — is another copy of VeXo Portal still
+    // running?" or "failed: <error>". Never throws.
     QCoro::Task<> start();
-    // One merge with the paired device when automatic sync is on and configured and the last
-    // automatic merge is more than 44 s ago; a status text, or none.
-    QCoro::Task<std::optional<QString>> autoSyncIfEnabled();
-    // Listens for local data changes and polls the paired device; only the first call counts.
-    void startLive();
-
+    // Closes the server at once (open connections are dropped); `status` becomes "off".
+    void stop();
+    bool isRunning() const { return m_server != nullptr; }
     ServiceStatus status;
-    bool liveStarted() const { return m_live; }
-    bool serverStarted() const { return m_server; }
+
+    // ---- the other device ----
+    // sync_code_client from the credential store, trimmed ("" when none); storing an empty code
+    // forgets it. setClientCode throws CredentialStoreUnavailable when it cannot be kept.
+    static QCoro::Task<QString> clientCode();
+    static QCoro::Task<> setClientCode(QString code);
+
+    // A two-way merge: a pre-sync snapshot when asked (when it cannot be written nothing else
+    // happens), this device's document to the other's /merge, the answer merged here, then the
+    // asset exchange. A peer without /merge (404) gets a push or a pull as the revisions decide.
+    // Returns the message for the user; connection failures and time-outs are thrown (SyncError).
+    QCoro::Task<QString> merge(QString host, QString code, bool snapshot = true);
+    // Sends the asset files that differ, then the whole document; the other device's data is
+    // replaced. Throws like merge.
+    QCoro::Task<QString> push(QString host, QString code);
+    // Replaces this device's data with the other's document (after a snapshot; without one
+    // nothing is replaced), then fetches the asset files that differ. Throws like merge.
+    QCoro::Task<QString> pull(QString host, QString code);
+    // One merge when sync_auto is "1", the device is paired and the last automatic merge is more
+    // than 44 whole seconds ago; its message, or none (also on any failure).
+    QCoro::Task<std::optional<QString>> autoSyncIfEnabled();
+    // Listens for local data changes and polls the other device; only the first call counts.
+    // Also moves pairing codes that an older version left in settings into the credential store.
+    void startLive();
+    bool liveStarted() const { return m_liveStarted; }
+    bool clientBusy() const { return m_clientBusy; }
+    bool serverBusy() const { return m_serverBusy; }
+    // Background steps (polls, live merges, moving old codes) still running; for tests.
+    int _liveJobs() const { return m_liveJobs; }
+
+    // ---- tests ----
+    // Binds the server to `address` (instead of every IPv4 address) and uses `port` for the
+    // server and for requests to the other device.
+    static void setEndpointForTests(const QHostAddress &address, quint16 port);
+    // Stops everything and forgets all state (the endpoint too).
+    static void resetForTests();
+    quint16 port() const { return m_port; }
+
+    // ---- parts, open for tests ----
+    // Stores sync_last = now + "|" + what.
+    QCoro::Task<> _stamp(QString what);
+    QCoro::Task<int> _downloadAssets(QString host, QString code);
+    QCoro::Task<int> _uploadAssets(QString host, QString code);
+    QCoro::Task<std::optional<QDateTime>> _remoteRev(QString host, QString code);
+    QCoro::Task<> _pollRemote();
+    QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
+    void _onLocalMutation();
+    QCoro::Task<> _moveLeftoverCodes();
+
+Q_SIGNALS:
+    void codeReady();
 
 private:
-    SyncService() = default;
-    bool m_live = false;
-    bool m_server = false;
+    SyncService();
+    struct Pairing {
+        QString host;
+        QString code;
+    };
+    QCoro::Task<std::optional<Pairing>> pairing(bool live);
+    QCoro::Task<QString> mergeWith(QString host, QString code, bool snapshot, std::optional<QString> peerRev);
+    QCoro::Task<QString> mergeInner(QString host, QString code, bool snapshot, std::optional<QString> peerRev);
+    SyncClient client(const QString &host, const QString &code);
+    QNetworkAccessManager &network();
+    std::optional<HttpResponse> gate(const HttpRequest &head);
+    QCoro::Task<HttpResponse> handle(HttpRequest request);
+    QCoro::Task<HttpResponse> handleMerge(HttpRequest request);
+    QCoro::Task<HttpResponse> handleAsset(HttpRequest request);
+    void reset();
+
+    std::unique_ptr<LanHttpServer> m_server;
+    QByteArray m_serverCode; // the code the running server checks
+    bool m_starting = false;
+    FailureLimiter m_limiter;
+    QHostAddress m_bind = QHostAddress(QHostAddress::AnyIPv4);
+    quint16 m_port = kSyncPort;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+
+    QString m_code; // this device's code once read or made
+    bool m_codeLoading = false;
+
+    bool m_clientBusy = false;
+    bool m_serverBusy = false;
+    QDateTime m_lastAutoSync;
+    QDateTime m_lastLiveSnapshot;
+    bool m_liveStarted = false;
+    bool m_polling = false;
+    int m_liveJobs = 0;
+    std::unique_ptr<ServiceTimer> m_pollTimer;
+    std::unique_ptr<ServiceTimer> m_debounceTimer;
+    QMetaObject::Connection m_mutations;
+    // What the last successful merge saw: a poll merges only when either revision moved since.
+    struct MergedState {
+        QString host;
+        std::optional<QString> peerRev;
+        QString localRev;
+    };
+    std::optional<MergedState> m_lastMerged;
 };
 
 } // namespace vexo

@@ -1,4 +1,4 @@
-#include "ai/credential_store.h"
+#include "services/credential_store.h"
 
 #include "core/app_db.h"
 

@@ -1,0 +1,242 @@
+#include "services/lan_http_server.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace vexo {
+
+std::optional<QString> HttpRequest::queryItem(const QString &name) const
+{
+    for (const QByteArray &pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray key = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        key.replace('+', ' ');
+        if (QString::fromUtf8(QByteArray::fromPercentEncoding(key)) != name)
+            continue;
+        value.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    }
+    return std::nullopt;
+}
+
+HttpResponse HttpResponse::text(int status, const QString &text)
+{
+    return {status, QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8()};
+}
+
+HttpResponse HttpResponse::json(QByteArray body)
+{
+    return {200, QByteArrayLiteral("application/json; charset=utf-8"), std::move(body)};
+}
+
+HttpResponse HttpResponse::bytes(QByteArray body)
+{
+    return {200, QByteArrayLiteral("application/octet-stream"), std::move(body)};
+}
+
+// Reads one request from its socket; lives as the socket's child.
+class LanHttpServer::Connection : public QObject {
+public:
+    Connection(QTcpSocket *socket, LanHttpServer *server) : QObject(socket), m_socket(socket), m_server(server)
+    {
+        m_request.peer = socket->peerAddress();
+        m_idle.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_idle.start(kIdleTimeout);
+    }
+
+private:
+    enum class State { Head, Body, Done };
+
+    void read()
+    {
+        if (m_state == State::Done) {
+            m_socket->readAll(); // whatever follows the one request is not read
+            return;
+        }
+        m_idle.start(kIdleTimeout);
+        if (m_state == State::Head) {
+            m_head += m_socket->readAll();
+            const qsizetype end = m_head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_head.size() > kMaxHead)
+                    finish(HttpResponse::empty(431));
+                return;
+            }
+            if (end > kMaxHead) {
+                finish(HttpResponse::empty(431));
+                return;
+            }
+            QByteArray rest = m_head.mid(end + 4);
+            m_head.truncate(end);
+            if (auto refused = parseHead()) {
+                finish(*refused);
+                return;
+            }
+            m_state = State::Body;
+            m_request.body.reserve(std::min<qint64>(m_length, qint64(16) << 20)); // grows as bytes come
+            m_request.body += rest.left(m_length);
+        } else {
+            // Straight into the body, which grows by doubling up to the announced length.
+            QByteArray &body = m_request.body;
+            const qsizetype have = body.size();
+            const qint64 take = std::min<qint64>(m_length - have, m_socket->bytesAvailable());
+            if (body.capacity() < have + take)
+                body.reserve(std::min<qint64>(m_length, std::max<qint64>(2 * body.capacity(), have + take)));
+            body.resize(have + take);
+            const qint64 got = m_socket->read(body.data() + have, take);
+            body.resize(have + std::max<qint64>(got, 0));
+        }
+        if (m_request.body.size() >= m_length) {
+            m_state = State::Done;
+            m_idle.stop();
+            serve(QPointer<QTcpSocket>(m_socket), m_server->m_handler, std::move(m_request));
+        }
+    }
+
+    // Parses the request line and headers, then asks the gate; an answer refuses the request.
+    std::optional<HttpResponse> parseHead()
+    {
+        const QList<QByteArray> lines = m_head.split('\n');
+        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+        if (start.size() != 3 || !start[2].startsWith("HTTP/1.") || !start[1].startsWith('/'))
+            return HttpResponse::empty(400);
+        m_request.method = start[0];
+        const QByteArray target = start[1];
+        const qsizetype q = target.indexOf('?');
+        m_request.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+        m_request.query = q < 0 ? QByteArray() : target.mid(q + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (line.isEmpty())
+                continue;
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                return HttpResponse::empty(400);
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            QByteArray &slot = m_request.headers[name];
+            slot = slot.isEmpty() ? value : slot + ", " + value;
+        }
+        if (m_server->m_gate)
+            if (auto answer = m_server->m_gate(m_request))
+                return answer;
+        if (m_request.headers.contains("transfer-encoding"))
+            return HttpResponse::empty(411);
+        const QByteArray length = m_request.header("content-length");
+        if (!length.isEmpty()) {
+            bool ok = false;
+            const qint64 n = length.toLongLong(&ok);
+            if (!ok || n < 0 || length.contains('+') || length.contains(','))
+                return HttpResponse::empty(400);
+            if (n > kMaxBody)
+                return HttpResponse::empty(413);
+            m_length = n;
+        }
+        if (m_length > 0 && m_request.header("expect").toLower() == "100-continue")
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        return std::nullopt;
+    }
+
+    void finish(const HttpResponse &response)
+    {
+        m_state = State::Done;
+        m_idle.stop();
+        respond(m_socket, response);
+    }
+
+    QTcpSocket *m_socket;
+    LanHttpServer *m_server;
+    QTimer m_idle;
+    State m_state = State::Head;
+    QByteArray m_head;
+    qint64 m_length = 0;
+    HttpRequest m_request;
+};
+
+LanHttpServer::LanHttpServer(Gate gate, Handler handler, QObject *parent)
+    : QObject(parent), m_gate(std::move(gate)), m_handler(std::move(handler))
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &LanHttpServer::accept);
+}
+
+LanHttpServer::~LanHttpServer() { close(); }
+
+bool LanHttpServer::listen(const QHostAddress &address, quint16 port) { return m_server.listen(address, port); }
+
+void LanHttpServer::close()
+{
+    m_server.close();
+    // Connections are children of the listening server; dropping them here frees them at once.
+    const auto sockets = m_server.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *s : sockets) {
+        s->abort();
+        delete s;
+    }
+}
+
+void LanHttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection())
+        new Connection(socket, this);
+}
+
+QCoro::Task<> LanHttpServer::serve(QPointer<QTcpSocket> socket, Handler handler, HttpRequest request)
+{
+    HttpResponse response;
+    try {
+        auto answering = handler(std::move(request));
+        response = co_await answering;
+    } catch (const std::exception &e) {
+        response = HttpResponse::text(500, QString::fromUtf8(e.what()));
+    } catch (...) {
+        response = HttpResponse::text(500, QStringLiteral("unknown error"));
+    }
+    if (socket)
+        respond(socket, response);
+}
+
+void LanHttpServer::respond(QTcpSocket *socket, const HttpResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    socket->write(response.body);
+    socket->disconnectFromHost(); // after the pending bytes are written
+}
+
+QByteArray LanHttpServer::reasonPhrase(int status)
+{
+    switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,87 @@
+// A small HTTP/1.1 server for LAN sync: one request per connection, the answer closed after its
+// body. A gate sees every request's head before its body is read, so a request that is refused
+// (a wrong pairing code, a body over kMaxBody) costs no memory and writes nothing. Handlers are
+// coroutines on the thread of the server; several requests may be in progress at once.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QTcpSocket;
+
+namespace vexo {
+
+struct HttpRequest {
+    QByteArray method;                     // as sent: "GET", "POST", …
+    QString path;                          // percent-decoded, without the query
+    QByteArray query;                      // as sent, without the "?"
+    QHash<QByteArray, QByteArray> headers; // names in lower case; repeated ones joined by ", "
+    QByteArray body;
+    QHostAddress peer;
+
+    // The query parameter `name` decoded as a query component ("+" is a blank, %XX a byte, the
+    // bytes UTF-8), or none when absent.
+    std::optional<QString> queryItem(const QString &name) const;
+    QByteArray header(const QByteArray &lowerName) const { return headers.value(lowerName); }
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray contentType; // none when empty
+    QByteArray body;
+
+    static HttpResponse empty(int status) { return {status, {}, {}}; }
+    static HttpResponse text(int status, const QString &text);
+    static HttpResponse json(QByteArray body);
+    static HttpResponse bytes(QByteArray body);
+};
+
+class LanHttpServer : public QObject {
+    Q_OBJECT
+public:
+    // Sees the head of a request (no body yet); an answer ends the request there.
+    using Gate = std::function<std::optional<HttpResponse>(const HttpRequest &head)>;
+    // Answers a complete request; what it throws is answered 500 with the error's text.
+    using Handler = std::function<QCoro::Task<HttpResponse>(HttpRequest request)>;
+
+    static constexpr qint64 kMaxBody = qint64(512) << 20; // larger bodies get 413
+    static constexpr qint64 kMaxHead = 64 << 10;          // request line and headers
+    // A connection that sends nothing for this long while its request is incomplete is dropped.
+    static constexpr std::chrono::milliseconds kIdleTimeout = std::chrono::minutes(2);
+
+    LanHttpServer(Gate gate, Handler handler, QObject *parent = nullptr);
+    ~LanHttpServer() override;
+
+    // Listens on `address`:`port`; false with serverError()/errorString() on failure.
+    bool listen(const QHostAddress &address, quint16 port);
+    QAbstractSocket::SocketError serverError() const { return m_server.serverError(); }
+    QString errorString() const { return m_server.errorString(); }
+    quint16 port() const { return m_server.serverPort(); }
+    bool isListening() const { return m_server.isListening(); }
+    // Stops listening and drops every open connection at once; answers still being worked out
+    // are never sent.
+    void close();
+
+    static QByteArray reasonPhrase(int status);
+
+private:
+    class Connection;
+    void accept();
+    static QCoro::Task<> serve(QPointer<QTcpSocket> socket, Handler handler, HttpRequest request);
+    static void respond(QTcpSocket *socket, const HttpResponse &response);
+
+    Gate m_gate;
+    Handler m_handler;
+    QTcpServer m_server;
+};
+
+} // namespace vexo

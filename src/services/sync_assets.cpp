@@ -1,0 +1,148 @@
+#include "services/sync_assets.h"
+
+#include "core/app_db.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace vexo::sync_assets {
+
+namespace {
+
+QStringList checkedParts(const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = p.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            throw BadAssetPath();
+    if (!AppDb::assetFolders().contains(parts.first()))
+        throw BadAssetPath();
+    return parts;
+}
+
+bool inside(const QString &canonical, const QString &folder)
+{
+    return canonical == folder || canonical.startsWith(folder + QLatin1Char('/'));
+}
+
+// The file must resolve inside its asset folder: the deepest part of its path that exists
+// (a link, even a dangling one, counts) is resolved and compared with the folder resolved.
+void checkContained(const QString &folder, const QString &file)
+{
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() && !folderInfo.exists())
+        throw BadAssetPath();
+    if (!folderInfo.exists())
+        return; // nothing below it exists, so no link can lead away
+    const QString root = folderInfo.canonicalFilePath();
+    QString probe = file;
+    while (probe.size() > folder.size()) {
+        const QFileInfo info(probe);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty() || !inside(canonical, root))
+                throw BadAssetPath();
+            return;
+        }
+        probe = QFileInfo(probe).path();
+    }
+}
+
+QString join(const QString &dataDir, const QStringList &parts)
+{
+    QString out = QDir::cleanPath(dataDir);
+    for (const QString &part : parts)
+        out += QLatin1Char('/') + part;
+    return out;
+}
+
+} // namespace
+
+QString assetFile(const QString &dataDir, const QString &path)
+{
+    const QStringList parts = checkedParts(path);
+    const QString file = join(dataDir, parts);
+    checkContained(join(dataDir, {parts.first()}), file);
+    return file;
+}
+
+QString reducedPath(const QString &path)
+{
+    const QStringList parts = checkedParts(path);
+    if (parts.size() < 2)
+        throw BadAssetPath(); // the folder itself is no file
+    return parts.first() + QLatin1Char('/') + parts.last();
+}
+
+QString receivedFile(const QString &dataDir, const QString &path) { return assetFile(dataDir, reducedPath(path)); }
+
+QList<AssetEntry> localAssets(const QString &dataDir)
+{
+    QList<AssetEntry> out;
+    for (const QString &name : AppDb::assetFolders()) {
+        const QString folder = QDir(dataDir).filePath(name);
+        const QFileInfo folderInfo(folder);
+        if (!folderInfo.isDir())
+            continue;
+        const QString root = folderInfo.canonicalFilePath();
+        const QDir dir(folder);
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (!inside(info.canonicalFilePath(), root))
+                continue; // a link leading out of the folder is never offered
+            QString rel = dir.relativeFilePath(info.filePath());
+            rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            out.append({name + QLatin1Char('/') + rel, info.size()});
+        }
+    }
+    return out;
+}
+
+QJsonArray toJson(const QList<AssetEntry> &entries)
+{
+    QJsonArray out;
+    for (const AssetEntry &e : entries)
+        out.append(QJsonObject{{QStringLiteral("p"), e.path}, {QStringLiteral("s"), e.size}});
+    return out;
+}
+
+QList<AssetEntry> fromJson(const QJsonArray &array)
+{
+    QList<AssetEntry> out;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue p = o.value(QStringLiteral("p"));
+        const QJsonValue s = o.value(QStringLiteral("s"));
+        if (p.isString() && s.isDouble())
+            out.append({p.toString(), qint64(s.toDouble())});
+    }
+    return out;
+}
+
+void writeReplacing(const QString &file, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(file).path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()).toStdString());
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(file, in.errorString()).toStdString());
+    return in.readAll();
+}
+
+} // namespace vexo::sync_assets

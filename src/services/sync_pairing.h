@@ -1,0 +1,86 @@
+// Pairing two installations: this device's address on the local network, the pairing code, the
+// "vexosync://" text of the pairing QR code, and the server's guard against guessed codes.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vexo {
+
+inline constexpr quint16 kSyncPort = 8765;
+
+// One network interface as the system lists it.
+struct NetInterface {
+    QString name;
+    bool loopback = false;
+    QList<QHostAddress> addresses;
+};
+
+// The machine's network interfaces, behind an interface so that tests can name any addresses.
+class InterfaceLister {
+public:
+    virtual ~InterfaceLister() = default;
+    // In the order the system lists them; throws std::exception when listing fails.
+    virtual QList<NetInterface> list() const = 0;
+
+    static const InterfaceLister &instance();
+    static void set(std::shared_ptr<InterfaceLister> lister); // null: the system's
+};
+
+namespace sync_pairing {
+
+// 10.0.0.0/8, 172.16.0.0/12 or 192.168.0.0/16, decided on the parsed address.
+bool isPrivateIpv4(const QHostAddress &address);
+// The first private IPv4 address over the interfaces (loopback and link-local left out), or "?".
+QString localIpFrom(const QList<NetInterface> &interfaces);
+// localIpFrom the process lister; "?" when listing fails.
+QString localIp();
+
+// A new pairing code: six decimal digits from a cryptographically secure generator, no leading 0.
+QString newCode();
+// True when both are equal, in a time that does not depend on where they differ.
+bool sameCode(const QByteArray &a, const QByteArray &b);
+
+struct PairingTarget {
+    QString host;
+    quint16 port = kSyncPort;
+    QString code;
+    bool operator==(const PairingTarget &) const = default;
+};
+// "vexosync://<ip>:<port>/<code>".
+QString qrPayload(const QString &ip, quint16 port, const QString &code);
+// The parts of a pairing text; none unless it is "vexosync://", a host, an optional ":" and a
+// port from 1 to 65535, "/" and six digits.
+std::optional<PairingTarget> parseQrPayload(const QString &text);
+
+} // namespace sync_pairing
+
+// Refuses an address for a while after repeated wrong pairing codes from it.
+class FailureLimiter {
+public:
+    static constexpr int kMaxFailures = 10;
+    static constexpr qint64 kBlockSeconds = 60;
+
+    // True while `address` is refused unchecked.
+    bool blocked(const QHostAddress &address, const QDateTime &now);
+    // Counts a wrong code; the kMaxFailures-th refuses the address for kBlockSeconds from now.
+    void failed(const QHostAddress &address, const QDateTime &now);
+    // A right code forgets the address's earlier failures.
+    void succeeded(const QHostAddress &address);
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry {
+        int failures = 0;
+        QDateTime until; // invalid: not refused
+    };
+    static QString keyOf(const QHostAddress &address);
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace vexo

@@ -1,0 +1,256 @@
+// The LAN sync client: merging with a second installation in its own process, the fallback for
+// peers without /merge, the messages, and the pull that keeps this device's pairing.
+#include "sync_test_support.h"
+
+#include "services/backup.h"
+
+#include <QRegularExpression>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+const QString kPeer = QStringLiteral("127.0.0.2");
+const QString kPeerCode = QStringLiteral("222222");
+
+struct Outcome {
+    std::optional<QString> message;
+    QString error;
+    bool done = false;
+};
+
+QCoro::Task<> capture(QCoro::Task<QString> task, std::shared_ptr<Outcome> out)
+{
+    try {
+        out->message = co_await std::move(task);
+    } catch (const std::exception &e) {
+        out->error = QString::fromUtf8(e.what());
+    }
+    out->done = true;
+}
+
+class SyncClientTest : public SyncTest {
+protected:
+    void todo(const QString &uid, const QString &title, const QString &updatedAt)
+    {
+        guarded(QStringLiteral("INSERT INTO todos (title, uid, updatedAt) VALUES (?, ?, ?)"), {title, uid, updatedAt});
+    }
+    QString titleOf(const QString &uid)
+    {
+        return rowByUid(QStringLiteral("todos"), uid).value_or(QVariantMap()).value(QStringLiteral("title")).toString();
+    }
+    QString art(const QString &device, const QString &name) const
+    {
+        return QDir(deviceData(device)).filePath(QStringLiteral("art/") + name);
+    }
+    // Device B: the same two to-dos, each edited later on one side, and asset files.
+    void prepareTwoDevices()
+    {
+        useDevice(QStringLiteral("B"));
+        todo(QStringLiteral("both1"), QStringLiteral("B old"), QStringLiteral("2026-01-01T10:00:00.000"));
+        todo(QStringLiteral("both2"), QStringLiteral("B newer"), QStringLiteral("2026-01-02T10:00:00.000"));
+        blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("10.1.1.1")));
+        writeFile(art(QStringLiteral("B"), QStringLiteral("differ.png")), QByteArray(20, 'b'));
+        writeFile(art(QStringLiteral("B"), QStringLiteral("same.png")), "bbbbb");
+        writeFile(art(QStringLiteral("B"), QStringLiteral("only_b.png")), "from b");
+        useDevice(QStringLiteral("A"));
+        todo(QStringLiteral("both1"), QStringLiteral("A newer"), QStringLiteral("2026-01-02T10:00:00.000"));
+        todo(QStringLiteral("both2"), QStringLiteral("A old"), QStringLiteral("2026-01-01T10:00:00.000"));
+        writeFile(art(QStringLiteral("A"), QStringLiteral("differ.png")), QByteArray(10, 'a'));
+        writeFile(art(QStringLiteral("A"), QStringLiteral("same.png")), "aaaaa");
+        writeFile(art(QStringLiteral("A"), QStringLiteral("only_a.png")), "from a");
+    }
+    // A peer that answers /merge with an empty document and lists no assets.
+    void answerMerges(FakePeer &peer)
+    {
+        peer.on("POST /merge", 200, text(QJsonObject{}));
+        peer.on("GET /assets", 200, "[]");
+    }
+};
+
+TEST_F(SyncClientTest, AMergeWithAnotherInstanceLeavesTheNewerEditsAndFilesOnBoth)
+{
+    prepareTwoDevices();
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+
+    const QString message = blockOn(sync().merge(kPeer, kPeerCode));
+    static const QRegularExpression shape(
+        QStringLiteral("^Merged \u2014 [1-9][0-9]* record\\(s\\) updated here, 3 file\\(s\\) exchanged\\.$"));
+    EXPECT_TRUE(shape.match(message).hasMatch()) << message.toStdString();
+    EXPECT_EQ(titleOf(QStringLiteral("both1")), QStringLiteral("A newer"));
+    EXPECT_EQ(titleOf(QStringLiteral("both2")), QStringLiteral("B newer"));
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("differ.png"))), QByteArray(20, 'b'));
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("same.png"))), QByteArray("aaaaa"));
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("only_b.png"))), QByteArray("from b"));
+    EXPECT_EQ(setting(QStringLiteral("sync_last"))->section(QLatin1Char('|'), 1),
+              QStringLiteral("merged with ") + kPeer);
+    EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(sync().clientBusy());
+
+    peer.stop();
+    useDevice(QStringLiteral("B"));
+    EXPECT_EQ(titleOf(QStringLiteral("both1")), QStringLiteral("A newer"));
+    EXPECT_EQ(titleOf(QStringLiteral("both2")), QStringLiteral("B newer"));
+    EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("only_a.png"))), QByteArray("from a"));
+    EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("same.png"))), QByteArray("bbbbb"));
+    EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("differ.png"))), QByteArray(20, 'b'));
+    EXPECT_EQ(setting(QStringLiteral("sync_last"))->section(QLatin1Char('|'), 1),
+              QStringLiteral("merged (they started it)"));
+    EXPECT_EQ(setting(QStringLiteral("sync_host")), QStringLiteral("10.1.1.1"));
+}
+
+TEST_F(SyncClientTest, APullReplacesTheDataButKeepsThisDevicesPairing)
+{
+    prepareTwoDevices();
+    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
+    blockOn(SyncService::setClientCode(kPeerCode));
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+
+    const QString message = blockOn(sync().pull(kPeer, kPeerCode));
+    static const QRegularExpression shape(QStringLiteral(
+        "^Pulled [1-9][0-9]* rows \\+ 2 image file\\(s\\) \u2014 data replaced \\(snapshot saved\\)\\.$"));
+    EXPECT_TRUE(shape.match(message).hasMatch()) << message.toStdString();
+    EXPECT_EQ(titleOf(QStringLiteral("both1")), QStringLiteral("B old"));
+    EXPECT_EQ(setting(QStringLiteral("sync_host")), kPeer);
+    EXPECT_EQ(blockOn(SyncService::clientCode()), kPeerCode);
+    EXPECT_FALSE(setting(QStringLiteral("sync_code_client")).has_value());
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("same.png"))), QByteArray("aaaaa"));    // same size
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("only_a.png"))), QByteArray("from a")); // never deleted
+    EXPECT_EQ(setting(QStringLiteral("sync_last"))->section(QLatin1Char('|'), 1),
+              QStringLiteral("pulled from ") + kPeer);
+}
+
+struct FallbackCase {
+    const char *localRev; // nullptr: none
+    const char *peerRev;  // nullptr: null
+    bool push;
+};
+
+class SyncFallbackTest : public SyncClientTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(SyncFallbackTest, APeerWithoutMergeGetsAPushOrAPullAsTheRevisionsDecide)
+{
+    const FallbackCase c = GetParam();
+    if (c.localRev)
+        setSettingRow(QStringLiteral("data_rev"), QString::fromLatin1(c.localRev), QStringLiteral("2026-01-01"));
+    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
+    blockOn(SyncService::setClientCode(kPeerCode));
+    FakePeer peer(port);
+    ASSERT_TRUE(peer.listening);
+    peer.on("POST /merge", 404);
+    peer.on("GET /info", 200,
+            c.peerRev ? QByteArray(R"({"rev":")") + c.peerRev + "\"}" : QByteArray(R"({"rev":null})"));
+    peer.on("POST /push", 200, "7", "text/plain; charset=utf-8");
+    peer.on("GET /assets", 200, "[]");
+    QJsonObject tables;
+    tables[QStringLiteral("todos")] = QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Theirs")}}};
+    tables[QStringLiteral("settings")] =
+        QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("sync_host")},
+                               {QStringLiteral("value"), QStringLiteral("10.9.9.9")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}}};
+    peer.on("GET /pull", 200, text(tables));
+
+    const QString message = blockOn(sync().merge(kPeer, kPeerCode));
+    EXPECT_EQ(peer.count("POST /push"), c.push ? 1 : 0);
+    EXPECT_EQ(peer.count("GET /pull"), c.push ? 0 : 1);
+    if (c.push) {
+        EXPECT_EQ(message, QStringLiteral("Pushed \u2014 other device updated (7 rows + 0 files)."));
+        EXPECT_EQ(peer.requests.last().header("x-sync-code"), kPeerCode.toUtf8());
+    } else {
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Pulled "))) << message.toStdString();
+        EXPECT_EQ(titleOf(rows(QStringLiteral("todos")).value(0).value(QStringLiteral("uid")).toString()),
+                  QStringLiteral("Theirs"));
+        EXPECT_EQ(setting(QStringLiteral("sync_host")), kPeer);
+        EXPECT_EQ(blockOn(SyncService::clientCode()), kPeerCode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, SyncFallbackTest,
+                         ::testing::Values(FallbackCase{"2026-03-05T10:00:00.000", nullptr, true},
+                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T09:00:00.000", true},
+                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T10:00:00.000", true},
+                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T11:00:00.000", false},
+                                           FallbackCase{nullptr, "2026-03-05T09:00:00.000", false},
+                                           FallbackCase{nullptr, nullptr, true}));
+
+struct StatusCase {
+    const char *op;
+    QByteArray route;
+    int status;
+    const char *message;
+};
+
+class SyncStatusTest : public SyncClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(SyncStatusTest, AnHttpFailureIsReportedInTheMessage)
+{
+    const StatusCase c = GetParam();
+    FakePeer peer(port);
+    peer.on(c.route, c.status, "no");
+    peer.on("GET /assets", 200, "[]");
+    const QString op = QString::fromLatin1(c.op);
+    const QString message = blockOn(op == QLatin1String("merge")  ? sync().merge(kPeer, kPeerCode)
+                                    : op == QLatin1String("push") ? sync().push(kPeer, kPeerCode)
+                                                                  : sync().pull(kPeer, kPeerCode));
+    EXPECT_EQ(message, QString::fromUtf8(c.message));
+    EXPECT_FALSE(setting(QStringLiteral("sync_last")).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, SyncStatusTest,
+                         ::testing::Values(StatusCase{"merge", "POST /merge", 429,
+                                                      "The other device is mid-sync \u2014 try again in a moment."},
+                                           StatusCase{"merge", "POST /merge", 500, "Sync failed (HTTP 500)."},
+                                           StatusCase{"merge", "POST /merge", 403, "Sync failed (HTTP 403)."},
+                                           StatusCase{"push", "POST /push", 403, "Push failed (HTTP 403)."},
+                                           StatusCase{"pull", "GET /pull", 500, "Pull failed (HTTP 500)."}));
+
+TEST_F(SyncClientTest, ASecondMergeWhileOneRunsIsTurnedAway)
+{
+    FakePeer peer(port);
+    answerMerges(peer);
+    peer.holdAnswers(true);
+    auto first = std::make_shared<Outcome>();
+    capture(sync().merge(kPeer, kPeerCode, false), first);
+    ASSERT_TRUE(spinUntil([&] { return peer.requests.size() == 1; }));
+    EXPECT_TRUE(sync().clientBusy());
+    EXPECT_EQ(blockOn(sync().merge(kPeer, kPeerCode)),
+              QStringLiteral("A sync is already running \u2014 give it a moment."));
+    peer.release();
+    ASSERT_TRUE(spinUntil([&] { return first->done; }));
+    EXPECT_EQ(first->message, QStringLiteral("Merged \u2014 0 record(s) updated here, 0 file(s) exchanged."));
+    EXPECT_FALSE(sync().clientBusy());
+}
+
+TEST_F(SyncClientTest, WithoutASnapshotNothingIsSentOrReplaced)
+{
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('Mine')")); });
+    writeFile(BackupService::snapshotDir(), "in the way");
+    FakePeer peer(port);
+    answerMerges(peer);
+    peer.on("GET /pull", 200, text(QJsonObject{{QStringLiteral("todos"), QJsonArray()}}));
+
+    const QString merged = blockOn(sync().merge(kPeer, kPeerCode));
+    EXPECT_TRUE(merged.startsWith(QStringLiteral("Sync failed: could not save a snapshot ("))) << merged.toStdString();
+    EXPECT_TRUE(peer.requests.isEmpty());
+    const QString pulled = blockOn(sync().pull(kPeer, kPeerCode));
+    EXPECT_TRUE(pulled.startsWith(QStringLiteral("Pull failed: could not save a snapshot ("))) << pulled.toStdString();
+    EXPECT_TRUE(pulled.endsWith(QStringLiteral(").")));
+    EXPECT_EQ(count(QStringLiteral("todos")), 1);
+}
+
+TEST_F(SyncClientTest, AnUnreachablePeerIsAnErrorAndFreesTheClient)
+{
+    auto out = std::make_shared<Outcome>();
+    capture(sync().merge(kPeer, kPeerCode, false), out); // nothing listens there
+    ASSERT_TRUE(spinUntil([&] { return out->done; }));
+    EXPECT_FALSE(out->message.has_value());
+    EXPECT_FALSE(out->error.isEmpty());
+    EXPECT_FALSE(sync().clientBusy());
+    // An address that is no address is refused before anything is sent.
+    EXPECT_THROW(blockOn(sync().push(QStringLiteral("10.0.0.1/evil?x="), kPeerCode)), SyncError);
+}
+
+} // namespace

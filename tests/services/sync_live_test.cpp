@@ -1,0 +1,171 @@
+// Automatic and live sync, with the clock and every timer moved by the test.
+#include "sync_test_support.h"
+
+#include "services/backup.h"
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+const QString kPeer = QStringLiteral("127.0.0.2");
+
+class SyncLiveTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        timers = std::make_shared<ManualTimers>(clock);
+        TimerSource::set(timers);
+        peer = std::make_unique<FakePeer>(port);
+        ASSERT_TRUE(peer->listening);
+        peer->on("POST /merge", 200, text(QJsonObject{}));
+        peer->on("GET /assets", 200, "[]");
+        peer->on("GET /info", [this](const HttpRequest &) {
+            return HttpResponse::json(QByteArray(R"({"rev":")") + peerRev + "\"}");
+        });
+        blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral(" 127.0.0.2 ")));
+        blockOn(SyncService::setClientCode(QStringLiteral("222222")));
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        SyncTest::TearDown();
+    }
+    // Moves time on, letting each poll or merge that a timer starts run to its end.
+    void advance(qint64 ms)
+    {
+        timers->advance(ms, [this] { return sync().clientBusy() || sync()._liveJobs() > 0; });
+    }
+    int merges() const { return peer->count("POST /merge"); }
+    void edit() { blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[%1]").arg(++m_edits))); }
+
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<ManualTimers> timers;
+    std::unique_ptr<FakePeer> peer;
+    QByteArray peerRev = "2026-03-05T08:00:00.000";
+    int m_edits = 0;
+};
+
+TEST_F(SyncLiveTest, EditsOneSecondApartGiveOneMergeThreeSecondsAfterTheLast)
+{
+    sync().startLive();
+    sync().startLive(); // only the first call counts
+    for (int i = 0; i < 3; ++i) {
+        edit();
+        advance(1000);
+    }
+    // The last edit was at 2 s: nothing until 5 s.
+    advance(2999 - 1000);
+    EXPECT_EQ(merges(), 0);
+    advance(1);
+    ASSERT_TRUE(spinUntil([this] { return merges() == 1 && !sync().clientBusy(); }));
+    advance(2000);
+    EXPECT_EQ(merges(), 1);
+    // The first live merge takes a snapshot, the next within 14 minutes does not.
+    EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(peer->requests.first().header("x-sync-code"), QByteArray("222222"));
+}
+
+TEST_F(SyncLiveTest, MergedDataDoesNotStartAnotherLiveMerge)
+{
+    // The merge brings a new to-do; it reaches views, not live sync.
+    QJsonObject tables;
+    tables[QStringLiteral("todos")] =
+        QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Theirs")},
+                               {QStringLiteral("uid"), QStringLiteral("t1")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01")}}};
+    peer->on("POST /merge", 200, text(tables));
+    sync().startLive();
+    const int before = store().changed.value();
+    EXPECT_TRUE(
+        blockOn(sync().merge(kPeer, QStringLiteral("222222"), false)).startsWith(QStringLiteral("Merged \u2014 1 ")));
+    EXPECT_GT(store().changed.value(), before);
+    ASSERT_EQ(merges(), 1);
+    advance(5000);
+    EXPECT_EQ(merges(), 1);
+}
+
+TEST_F(SyncLiveTest, AnIdleHourMakesNoMergeButAChangedPeerDoes)
+{
+    sync().startLive();
+    advance(12'000); // the first poll finds the other device unknown: one merge
+    ASSERT_TRUE(spinUntil([this] { return merges() == 1 && !sync().clientBusy(); }));
+    for (int i = 0; i < 300; ++i)
+        advance(12'000);
+    EXPECT_EQ(merges(), 1);
+    EXPECT_GE(peer->count("GET /info"), 300);
+    peerRev = "2026-03-05T10:30:00.000";
+    advance(12'000);
+    ASSERT_TRUE(spinUntil([this] { return merges() == 2 && !sync().clientBusy(); }));
+    advance(24'000);
+    EXPECT_EQ(merges(), 2);
+}
+
+TEST_F(SyncLiveTest, APollOfAnOfflinePeerChangesNothing)
+{
+    peer.reset(); // nobody answers at that address now
+    sync().startLive();
+    advance(12'000 * 5);
+    EXPECT_FALSE(setting(QStringLiteral("sync_last")).has_value());
+    EXPECT_FALSE(QFileInfo::exists(BackupService::snapshotDir()));
+
+    // A peer that takes the connection but never answers: the poll gives up after 4 s.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(kPeer), port));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
+    timers->advance(12'000);
+    ASSERT_TRUE(spinUntil([&] { return !held.isEmpty(); }));
+    timers->advance(4'000);
+    spinUntil([] { return false; }, 100);
+    EXPECT_FALSE(setting(QStringLiteral("sync_last")).has_value());
+    EXPECT_FALSE(sync().clientBusy());
+}
+
+TEST_F(SyncLiveTest, LiveSyncNeedsTheSwitchAndBothPairingHalves)
+{
+    blockOn(SyncService::setClientCode(QString()));
+    sync().startLive();
+    edit();
+    advance(15'000);
+    blockOn(SyncService::setClientCode(QStringLiteral("222222")));
+    blockOn(store().setSetting(QStringLiteral("sync_live"), QStringLiteral("0")));
+    edit();
+    advance(15'000);
+    EXPECT_EQ(peer->requests.size(), 0);
+    EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt); // sync_auto is off
+    EXPECT_EQ(merges(), 0);
+}
+
+struct AutoCase {
+    qint64 apartMs;
+    int merges;
+};
+
+class SyncAutoTest : public SyncLiveTest, public ::testing::WithParamInterface<AutoCase> {};
+
+TEST_P(SyncAutoTest, AutomaticMergesAreAtLeast45SecondsApart)
+{
+    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    const auto first = blockOn(sync().autoSyncIfEnabled());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->startsWith(QStringLiteral("Merged \u2014 "))) << first->toStdString();
+    clock->advanceMs(GetParam().apartMs);
+    blockOn(sync().autoSyncIfEnabled());
+    EXPECT_EQ(merges(), GetParam().merges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Apart, SyncAutoTest,
+                         ::testing::Values(AutoCase{30'000, 1}, AutoCase{44'999, 1}, AutoCase{45'000, 2}));
+
+TEST_F(SyncLiveTest, AFailingAutomaticMergeGivesNothing)
+{
+    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    peer.reset();
+    EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
+    EXPECT_FALSE(sync().clientBusy());
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Pairing: the code, this device's address, the pairing text and the asset path guard.
+#include "sync_test_support.h"
+
+#include "services/sync_assets.h"
+#include "services/sync_pairing.h"
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class FakeInterfaces : public InterfaceLister {
+public:
+    QList<NetInterface> list() const override
+    {
+        if (fail)
+            throw std::runtime_error("no interfaces");
+        return interfaces;
+    }
+    QList<NetInterface> interfaces;
+    bool fail = false;
+};
+
+NetInterface iface(const QString &name, const QStringList &addresses, bool loopback = false)
+{
+    NetInterface n{name, loopback, {}};
+    for (const QString &a : addresses)
+        n.addresses.append(QHostAddress(a));
+    return n;
+}
+
+struct IpCase {
+    QStringList addresses;
+    const char *expected;
+};
+
+class LocalIpTest : public ::testing::TestWithParam<IpCase> {};
+
+TEST_P(LocalIpTest, EveryPrivateRangeIsRecognisedFromTheParsedAddress)
+{
+    const IpCase c = GetParam();
+    EXPECT_EQ(sync_pairing::localIpFrom({iface(QStringLiteral("eth0"), c.addresses)}), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, LocalIpTest,
+    ::testing::Values(IpCase{{QStringLiteral("10.1.2.3")}, "10.1.2.3"},
+                      IpCase{{QStringLiteral("172.16.0.9")}, "172.16.0.9"},
+                      IpCase{{QStringLiteral("172.20.4.5")}, "172.20.4.5"},
+                      IpCase{{QStringLiteral("172.31.255.1")}, "172.31.255.1"},
+                      IpCase{{QStringLiteral("192.168.1.23")}, "192.168.1.23"},
+                      IpCase{{QStringLiteral("172.32.0.1")}, "?"}, IpCase{{QStringLiteral("172.15.0.1")}, "?"},
+                      IpCase{{QStringLiteral("192.0.2.1")}, "?"},   // begins "192." but is not private
+                      IpCase{{QStringLiteral("100.64.0.1")}, "?"},  // begins "10" as text only
+                      IpCase{{QStringLiteral("169.254.3.4")}, "?"}, // link-local
+                      IpCase{{QStringLiteral("fe80::1"), QStringLiteral("fd00::1")}, "?"},
+                      IpCase{{QStringLiteral("::ffff:192.168.5.5")}, "?"}, // not an IPv4 address entry
+                      IpCase{{QStringLiteral("8.8.8.8"), QStringLiteral("192.168.0.2")}, "192.168.0.2"}));
+
+TEST(LocalIp, LoopbackIsSkippedAndTheSystemOrderDecides)
+{
+    auto fake = std::make_shared<FakeInterfaces>();
+    fake->interfaces = {iface(QStringLiteral("lo"), {QStringLiteral("127.0.0.1")}, true),
+                        iface(QStringLiteral("lo2"), {QStringLiteral("10.0.0.1")}, true),
+                        iface(QStringLiteral("wlan0"), {QStringLiteral("172.20.1.5")}),
+                        iface(QStringLiteral("eth0"), {QStringLiteral("192.168.1.2")})};
+    InterfaceLister::set(fake);
+    EXPECT_EQ(SyncService::localIp(), QStringLiteral("172.20.1.5"));
+    fake->fail = true;
+    EXPECT_EQ(SyncService::localIp(), QStringLiteral("?"));
+    InterfaceLister::set(nullptr);
+}
+
+TEST(PairingText, ReadsBackWhatItWrites)
+{
+    const QString text = sync_pairing::qrPayload(QStringLiteral("192.168.1.23"), 8765, QStringLiteral("123456"));
+    EXPECT_EQ(text, QStringLiteral("vexosync://192.168.1.23:8765/123456"));
+    EXPECT_EQ(sync_pairing::parseQrPayload(text),
+              (sync_pairing::PairingTarget{QStringLiteral("192.168.1.23"), 8765, QStringLiteral("123456")}));
+    EXPECT_EQ(sync_pairing::parseQrPayload(QStringLiteral(" vexosync://host.local/654321\n")),
+              (sync_pairing::PairingTarget{QStringLiteral("host.local"), 8765, QStringLiteral("654321")}));
+    for (const char *bad :
+         {"vexosync://1.2.3.4:8765/12345", "vexosync://1.2.3.4:8765/1234567", "http://1.2.3.4:8765/123456",
+          "vexosync://1.2.3.4:0/123456", "vexosync://1.2.3.4:70000/123456", "vexosync://:8765/123456",
+          "vexosync://a/b:8765/123456", "vexosync://1.2.3.4:8765/12345a", ""})
+        EXPECT_EQ(sync_pairing::parseQrPayload(QString::fromLatin1(bad)), std::nullopt) << bad;
+}
+
+TEST(PairingCode, SameCodeComparesWholeTexts)
+{
+    EXPECT_TRUE(sync_pairing::sameCode("123456", "123456"));
+    EXPECT_FALSE(sync_pairing::sameCode("123456", "123457"));
+    EXPECT_FALSE(sync_pairing::sameCode("123456", "12345"));
+    EXPECT_FALSE(sync_pairing::sameCode("123456", "1234560"));
+    EXPECT_FALSE(sync_pairing::sameCode("", "123456"));
+    EXPECT_FALSE(sync_pairing::sameCode("123456", QByteArray("123456\0", 7)));
+}
+
+class PairingCodeTest : public SyncTest {};
+
+TEST_F(PairingCodeTest, TheCodeHasSixDigitsAndIsKeptInTheCredentialStore)
+{
+    const QString code = blockOn(sync().pairingCode());
+    EXPECT_EQ(code.size(), 6);
+    EXPECT_GE(code.toInt(), 100000);
+    EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), code);
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
+    // A new process of this device reads the same code.
+    SyncService::resetForTests();
+    reopen();
+    EXPECT_EQ(blockOn(sync().pairingCode()), code);
+
+    auto fake = std::make_shared<FakeInterfaces>();
+    fake->interfaces = {iface(QStringLiteral("eth0"), {QStringLiteral("172.20.0.7")})};
+    InterfaceLister::set(fake);
+    EXPECT_EQ(blockOn(sync().qrPayload()), QStringLiteral("vexosync://172.20.0.7:8765/") + code); // the real port
+    InterfaceLister::set(nullptr);
+}
+
+TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
+{
+    setSettingRow(QStringLiteral("sync_code"), QStringLiteral("654321"), QStringLiteral("2026-01-01"));
+    setSettingRow(QStringLiteral("sync_code_client"), QStringLiteral(" 777777 "), QStringLiteral("2026-01-01"));
+    // Start-up moves them before anything reads them.
+    sync().startLive();
+    EXPECT_TRUE(spinUntil([this] { return sync()._liveJobs() == 0; }));
+    EXPECT_EQ(secrets->secrets.size(), 2);
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
+    EXPECT_EQ(blockOn(sync().pairingCode()), QStringLiteral("654321"));
+    EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("777777"));
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
+    EXPECT_FALSE(setting(QStringLiteral("sync_code_client")).has_value());
+    EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), QStringLiteral("654321"));
+}
+
+TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeLastsTheSession)
+{
+    secrets->available = false;
+    const QString code = blockOn(sync().pairingCode());
+    EXPECT_EQ(code.size(), 6);
+    EXPECT_EQ(blockOn(sync().pairingCode()), code);
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value()); // never in the clear
+}
+
+TEST(AssetPaths, ReducedToFolderAndName)
+{
+    EXPECT_EQ(sync_assets::reducedPath(QStringLiteral("art/x/y/cover.png")), QStringLiteral("art/cover.png"));
+    EXPECT_EQ(sync_assets::reducedPath(QStringLiteral("files\\a\\doc.pdf")), QStringLiteral("files/doc.pdf"));
+    EXPECT_THROW(sync_assets::reducedPath(QStringLiteral("art")), BadAssetPath);
+    EXPECT_THROW(sync_assets::reducedPath(QStringLiteral("art/../x")), BadAssetPath);
+}
+
+} // namespace

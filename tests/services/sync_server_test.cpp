@@ -1,0 +1,220 @@
+// The LAN sync server: its route table, the pairing-code guard, asset paths and the start texts.
+#include "sync_test_support.h"
+
+#include "core/iso_time.h"
+#include "services/backup.h"
+
+#include <QSemaphore>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class SyncServerTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        startServer();
+    }
+    RawCall *call(const QByteArray &method, const QByteArray &target, const QByteArray &body = {})
+    {
+        m_calls.push_back(std::make_unique<RawCall>(port, httpRequest(method, target, code(), body)));
+        return m_calls.back().get();
+    }
+    std::vector<std::unique_ptr<RawCall>> m_calls;
+};
+
+TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
+{
+    RawCall none(port, httpRequest("GET", "/info", QByteArray()));
+    EXPECT_EQ(none.status(), 403);
+    EXPECT_TRUE(none.body().isEmpty());
+    RawCall wrong(port, httpRequest("GET", "/pull", "000000"));
+    EXPECT_EQ(wrong.status(), 403);
+    RawCall unknownWithoutCode(port, httpRequest("GET", "/nothing", QByteArray()));
+    EXPECT_EQ(unknownWithoutCode.status(), 403);
+
+    // A fresh device has never changed data.
+    RawCall *info = call("GET", "/info");
+    EXPECT_EQ(info->status(), 200);
+    EXPECT_EQ(info->body(), QByteArray(R"({"rev":null})"));
+    EXPECT_TRUE(info->head().contains("Content-Type: application/json; charset=utf-8"));
+    EXPECT_EQ(call("PUT", "/pull")->status(), 404);
+    EXPECT_EQ(call("GET", "/push")->status(), 404);
+    EXPECT_EQ(call("GET", "/nothing")->status(), 404);
+
+    blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[]")));
+    const QString rev = *setting(QStringLiteral("data_rev"));
+    EXPECT_EQ(call("GET", "/info")->body(), QStringLiteral(R"({"rev":"%1"})").arg(rev).toUtf8());
+}
+
+TEST_F(SyncServerTest, AssetPathsStayInsideTheirFolder)
+{
+    const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));
+    writeFile(QDir(art).filePath(QStringLiteral("cover.png")), "cover bytes");
+    writeFile(QDir(m_tmp->path()).filePath(QStringLiteral("outside.txt")), "secret");
+    ASSERT_TRUE(QFile::link(QDir(m_tmp->path()).filePath(QStringLiteral("outside.txt")),
+                            QDir(art).filePath(QStringLiteral("link.png"))));
+
+    for (const QByteArray p : {"../vexo_portal.db", "art/../../x", "/art/a.png", "C:/x", "art/link.png", "art//x.png",
+                               "art/./cover.png", "tmp/cover.png", ""}) {
+        RawCall *c = call("GET", "/asset?p=" + QUrl::toPercentEncoding(QString::fromUtf8(p)));
+        EXPECT_EQ(c->status(), 500) << p.constData();
+        EXPECT_TRUE(c->body().contains("bad asset path")) << p.constData();
+    }
+    // An upload to such a path writes nothing.
+    EXPECT_EQ(call("POST", "/asset?p=art/../../evil.txt", "x")->status(), 500);
+    EXPECT_FALSE(QFile::exists(QDir(m_tmp->path()).filePath(QStringLiteral("evil.txt"))));
+
+    RawCall *back = call("GET", "/asset?p=art%5Ccover.png");
+    EXPECT_EQ(back->status(), 200);
+    EXPECT_EQ(back->body(), QByteArray("cover bytes"));
+    EXPECT_EQ(call("GET", "/asset?p=art/missing.png")->status(), 404);
+
+    // The listing offers the cover, not the link that leads out.
+    const QByteArray list = call("GET", "/assets")->body();
+    EXPECT_EQ(list, QByteArray(R"([{"p":"art/cover.png","s":11}])"));
+}
+
+TEST_F(SyncServerTest, AReceivedFileReplacesTheOldOneUnderItsFolderAndName)
+{
+    const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));
+    writeFile(QDir(art).filePath(QStringLiteral("cover.png")), "old");
+    RawCall *up = call("POST", "/asset?p=art%2Fsub%2Fcover.png", "a new cover");
+    EXPECT_EQ(up->status(), 200);
+    EXPECT_EQ(up->body(), QByteArray("ok"));
+    EXPECT_EQ(readFile(QDir(art).filePath(QStringLiteral("cover.png"))), QByteArray("a new cover"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(art).filePath(QStringLiteral("sub"))));
+    // A new folder is made when missing; a name with blanks and "+" travels encoded.
+    EXPECT_EQ(call("POST", "/asset?p=recipes/soup+%2B+bread.jpg", "soup")->status(), 200);
+    EXPECT_EQ(readFile(QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("recipes/soup + bread.jpg"))),
+              QByteArray("soup"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(art).entryList(QDir::Files), QStringList{QStringLiteral("cover.png")});
+}
+
+TEST_F(SyncServerTest, ABodyOver512MiBIs413AndNothingIsWritten)
+{
+    const QByteArray head = "POST /asset?p=art/big.bin HTTP/1.1\r\nx-sync-code: " + code() +
+                            "\r\nContent-Length: " + QByteArray::number(LanHttpServer::kMaxBody + 1) + "\r\n\r\n";
+    RawCall big(port, head + "some of it");
+    EXPECT_EQ(big.status(), 413);
+    EXPECT_FALSE(QFileInfo::exists(QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art/big.bin"))));
+}
+
+TEST_F(SyncServerTest, PullAndPushCarryTheDocumentAndKeepThisDevicesPairing)
+{
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('Here')")); });
+    blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("10.0.0.9")));
+    const QByteArray myCode = code();
+
+    RawCall *pull = call("GET", "/pull");
+    EXPECT_EQ(pull->status(), 200);
+    const QJsonObject tables = tablesOf(pull->body());
+    ASSERT_EQ(tables.value(QStringLiteral("todos")).toArray().size(), 1);
+    for (const QJsonValue &row : tables.value(QStringLiteral("settings")).toArray()) // the code never travels
+        EXPECT_FALSE(row.toObject().value(QStringLiteral("key")).toString().startsWith(QStringLiteral("sync_code")));
+    EXPECT_TRUE(setting(QStringLiteral("sync_last"))->endsWith(QStringLiteral("|served a pull")));
+
+    // The other device's document, with its own pairing settings.
+    QJsonObject other;
+    other[QStringLiteral("todos")] =
+        QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                               {QStringLiteral("title"), QStringLiteral("There")},
+                               {QStringLiteral("uid"), QStringLiteral("t1")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01")}}};
+    other[QStringLiteral("settings")] =
+        QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("sync_host")},
+                               {QStringLiteral("value"), QStringLiteral("10.0.0.1")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}},
+                   QJsonObject{{QStringLiteral("key"), QStringLiteral("sync_code")},
+                               {QStringLiteral("value"), QStringLiteral("111111")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}}};
+    RawCall *push = call("POST", "/push", text(other));
+    EXPECT_EQ(push->status(), 200);
+    EXPECT_EQ(push->body(), QByteArray("1"));
+    EXPECT_EQ(rows(QStringLiteral("todos")).value(0).value(QStringLiteral("title")).toString(),
+              QStringLiteral("There"));
+    EXPECT_EQ(setting(QStringLiteral("sync_host")), QStringLiteral("10.0.0.9"));
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
+    EXPECT_EQ(code(), myCode);
+    EXPECT_EQ(call("GET", "/info")->status(), 200); // the running server still takes its code
+    EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(setting(QStringLiteral("sync_last"))->endsWith(QStringLiteral("|received a push")));
+}
+
+TEST_F(SyncServerTest, FailingStepsAre500WithTheirTextAndAPushWithoutSnapshotChangesNothing)
+{
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('Kept')")); });
+    // A file where the snapshot folder belongs: the push is refused before anything changes.
+    writeFile(BackupService::snapshotDir(), "in the way");
+    RawCall *push = call("POST", "/push", text(QJsonObject{{QStringLiteral("todos"), QJsonArray()}}));
+    EXPECT_EQ(push->status(), 500);
+    EXPECT_TRUE(push->body().startsWith("Could not save a pre-sync snapshot: "));
+    EXPECT_EQ(count(QStringLiteral("todos")), 1);
+    QFile::remove(BackupService::snapshotDir());
+
+    RawCall *notJson = call("POST", "/merge", "not json");
+    EXPECT_EQ(notJson->status(), 500);
+    EXPECT_FALSE(notJson->body().isEmpty());
+    EXPECT_FALSE(sync().serverBusy());
+    EXPECT_EQ(call("POST", "/push", "{\"tables\":{\"todos\":[{\"title\":\"\xff\xfe\"}]}}")->status(), 500);
+    EXPECT_EQ(call("POST", "/merge", "{\"tables\":{\"todos\":[{\"title\":\"\xc3\"}]}}")->status(), 500);
+    EXPECT_EQ(rows(QStringLiteral("todos")).value(0).value(QStringLiteral("title")).toString(), QStringLiteral("Kept"));
+}
+
+TEST_F(SyncServerTest, ASecondMergeWhileOneRunsIs429)
+{
+    // Hold the store, so the first merge waits inside.
+    QSemaphore hold;
+    auto blocked = store().run([&hold](Sql &) { hold.acquire(); });
+    const QByteArray doc = text(QJsonObject{{QStringLiteral("todos"), QJsonArray()}});
+    RawCall *first = call("POST", "/merge", doc);
+    ASSERT_TRUE(spinUntil([this] { return sync().serverBusy(); }));
+    RawCall *second = call("POST", "/merge", doc);
+    EXPECT_EQ(second->status(), 429);
+    EXPECT_EQ(second->body(), QByteArray("sync already in progress"));
+    EXPECT_FALSE(first->done());
+    hold.release();
+    EXPECT_EQ(first->status(), 200);
+    EXPECT_FALSE(tablesOf(first->body()).isEmpty());
+    blocked.waitForFinished();
+    EXPECT_EQ(call("POST", "/merge", doc)->status(), 200);
+    EXPECT_TRUE(setting(QStringLiteral("sync_last"))->endsWith(QStringLiteral("|merged (they started it)")));
+}
+
+TEST_F(SyncServerTest, TenWrongCodesRefuseTheAddressForAMinute)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
+    EXPECT_EQ(call("GET", "/info")->status(), 200); // nine failures and a success: counting starts again
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
+    EXPECT_EQ(call("GET", "/info")->status(), 403);
+    clock->advanceMs(59'000);
+    EXPECT_EQ(call("GET", "/info")->status(), 403);
+    clock->advanceMs(1'000);
+    EXPECT_EQ(call("GET", "/info")->status(), 200);
+}
+
+TEST_F(SyncServerTest, StartTwiceKeepsOneServerAndStopSaysOff)
+{
+    EXPECT_EQ(sync().status.text(), QStringLiteral("running at %1:%2").arg(SyncService::localIp()).arg(port));
+    blockOn(sync().start());
+    EXPECT_TRUE(sync().isRunning());
+    // Another copy on the same address and port cannot start.
+    PeerProcess second;
+    EXPECT_FALSE(second.start(deviceBase(QStringLiteral("B")), QStringLiteral("127.0.0.1"), port, "123456"));
+    EXPECT_EQ(second.statusLine,
+              QStringLiteral("failed: port %1 is already in use \u2014 is another copy of VeXo Portal still running?")
+                  .arg(port));
+    sync().stop();
+    EXPECT_EQ(sync().status.text(), QStringLiteral("off"));
+    EXPECT_FALSE(sync().isRunning());
+    EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", code())).status(), 0);
+}
+
+} // namespace
