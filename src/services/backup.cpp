@@ -697,17 +697,20 @@ QCoro::Task<qint64> BackupService::exportJson(QString path)
     co_return rows;
 }
 
+std::optional<QByteArray> BackupService::readWhole(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
 QCoro::Task<int> BackupService::importJson(QString path)
 {
-    auto reading = QtConcurrent::run([path]() -> std::optional<QByteArray> {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QByteArray text = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return text;
-    });
+    auto reading = QtConcurrent::run([path] { return readWhole(path); });
     std::optional<QByteArray> text = co_await reading;
     if (!text)
         throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));

@@ -164,6 +164,10 @@ public:
     // Waits until the pruning started by runIfDue has finished (tests, benchmarks).
     static void _waitForPruning();
 
+    // A file's whole contents; none when it cannot be opened or read to the end. Blocking: run
+    // it off the interface thread.
+    static std::optional<QByteArray> readWhole(const QString &path);
+
 private:
     static QCoro::Task<int> replaceFrom(QByteArray text, bool syncImport);
     static QCoro::Task<std::optional<QString>> backUp(bool force);

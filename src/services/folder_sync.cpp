@@ -151,15 +151,7 @@ QCoro::Task<FolderSync::Consumed> FolderSync::_consume(QString folder)
     }
     std::sort(files.begin(), files.end());
     for (const QString &path : files) {
-        auto reading = QtConcurrent::run([path]() -> std::optional<QByteArray> {
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            QByteArray text = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                return std::nullopt;
-            return text;
-        });
+        auto reading = QtConcurrent::run([path] { return BackupService::readWhole(path); });
         const std::optional<QByteArray> text = co_await reading;
         bool merged = false;
         if (text) {
