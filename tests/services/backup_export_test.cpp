@@ -13,17 +13,6 @@ using namespace vexo::test;
 
 namespace {
 
-template <typename T>
-QString errorOf(QCoro::Task<T> task)
-{
-    try {
-        blockOn(std::move(task));
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T>
-QString errorOf(QCoro::Task<T> task)
-{
-    try {
-        blockOn(std::move(task));
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());

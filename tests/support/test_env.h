@@ -35,4 +35,16 @@ protected:
 
 QString fixturePath(const QString &relative);
 
+// What a failing task threw, waited for; empty when it succeeded.
+template <typename T>
+QString errorOf(QCoro::Task<T> task)
+{
+    try {
+        blockOn(std::move(task));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 } // namespace vexo::test
