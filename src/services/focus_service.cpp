@@ -161,7 +161,7 @@ QCoro::Task<> FocusService::_complete()
             why += QStringLiteral(": ") + QString::fromUtf8(e.what());
         } catch (...) {
         }
-        ErrorLog::instance().write(QStringLiteral("focus"), why);
+        ErrorLog::instance().write(QStringLiteral("uncaught"), why);
         Q_EMIT changed();
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
@@ -313,17 +314,16 @@ void LockGate::onLocked(bool locked)
 void LockGate::rebuild()
 {
     if (m_locked) {
-        // Nothing of the shell stays behind the lock screen.
+        // Nothing of the shell can be seen or used behind the lock screen, but it is kept (hidden)
+        // so that an editor open at the lock comes back with what was typed in it.
         // Deferred: a change of the lock may come from inside one of these views' own handlers.
         if (m_cover) {
             m_cover->deleteLater();
             m_cover = nullptr;
         }
-        if (m_child) {
+        hideOtherWindows();
+        if (m_child)
             m_child->hide();
-            m_child->deleteLater();
-            m_child = nullptr;
-        }
         if (!m_lock) {
             m_lock = new LockScreen(this);
             layout()->addWidget(m_lock);
@@ -353,8 +353,33 @@ void LockGate::rebuild()
                 m_cover->deleteLater();
                 m_cover = nullptr;
             }
+            restoreOtherWindows();
         });
+    } else if (!m_revealing) {
+        restoreOtherWindows();
     }
+}
+
+void LockGate::hideOtherWindows()
+{
+    // Menus and pop-ups close; they hold nothing typed.
+    for (int guard = 0; guard < 16 && QApplication::activePopupWidget(); ++guard)
+        QApplication::activePopupWidget()->close();
+    QWidget *own = window();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == own || !w->isVisible() || w->windowType() == Qt::ToolTip)
+            continue;
+        m_hiddenWindows << QPointer<QWidget>(w);
+        w->hide();
+    }
+}
+
+void LockGate::restoreOtherWindows()
+{
+    const auto windows = std::exchange(m_hiddenWindows, {});
+    for (const QPointer<QWidget> &w : windows)
+        if (w)
+            w->show();
 }
 
 void LockGate::resizeEvent(QResizeEvent *)

@@ -100,8 +100,13 @@ protected:
 private:
     void onLocked(bool locked);
     void rebuild();
+    // Hides every other window of the app (editors, dialogs, pop-ups) while locked and brings
+    // them back as they were once the reveal is over.
+    void hideOtherWindows();
+    void restoreOtherWindows();
 
     Factory m_factory;
+    QList<QPointer<QWidget>> m_hiddenWindows;
     bool m_locked;
     bool m_revealing = false;
     QPointer<LockScreen> m_lock;

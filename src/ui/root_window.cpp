@@ -1,6 +1,7 @@
 #include "ui/root_window.h"
 
 #include "core/app_db.h"
+#include "services/alerts_service.h"
 #include "services/lock_service.h"
 #include "services/sync_service.h"
 #include "ui/lock_screen.h"
@@ -54,6 +55,16 @@ RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplic
     resize(1280, 800);
     m_gate = new LockGate([](QWidget *parent) { return createHomeShell(parent); }, this);
     setCentralWidget(m_gate);
+    // A notification click brings the window forward at once, also while locked and before any
+    // shell exists; the shell opens the centre once it can.
+    connect(&AlertsService::instance().openCenter, &ObservableInt::valueChanged, this, [this](int v) {
+        if (!v)
+            return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
 
     m_boundsTimer.setSingleShot(true);
     m_boundsTimer.setInterval(kBoundsSaveDelayMs);

@@ -87,3 +87,18 @@ TEST_F(RecipeStore, FavouritesFirstAndADamagedListStillLoads)
     EXPECT_EQ(all[2].title, QStringLiteral("Chili"));
     EXPECT_TRUE(all[2].ingredients.isEmpty());
 }
+
+TEST_F(RecipeStore, ANullIngredientIsSkippedAndTheOthersSurviveASave)
+{
+    sql([](Sql &s) {
+        s.exec(QStringLiteral(
+            "INSERT INTO recipes (title, ingredients) VALUES ('Stew', '[{\"n\":\"Beef\"},null,{\"n\":\"Salt\"}]')"));
+    });
+    Recipe stew = blockOn(store().recipes()).value(0);
+    ASSERT_EQ(stew.ingredients.size(), 2);
+    blockOn(store().saveRecipe(stew));
+    const Recipe back = blockOn(store().recipes()).value(0);
+    ASSERT_EQ(back.ingredients.size(), 2);
+    EXPECT_EQ(back.ingredients[0].n, QStringLiteral("Beef"));
+    EXPECT_EQ(back.ingredients[1].n, QStringLiteral("Salt"));
+}

@@ -45,6 +45,8 @@ TEST(WorkoutRecords, MusclesDropEmptyPiecesButKeepBlanksAndRequiredColumnsFail)
     EXPECT_THROW(Exercise::fromRow(Row::fromMap({{"name", 5}})), RowError);
     EXPECT_THROW(RoutineItem::fromRow(Row::fromMap({{"day", "Monday"}, {"exerciseId", 1}})), RowError);
     EXPECT_EQ(RoutineItem::fromRow(Row::fromMap({{"exerciseId", 1}})).sets, 3);
+    EXPECT_EQ(RoutineItem::fromRow(Row::fromMap({{"exerciseId", 1}, {"sets", 101}})).sets, 100);
+    EXPECT_EQ(RoutineItem::fromRow(Row::fromMap({{"exerciseId", 1}, {"sets", qint64(1) << 40}})).sets, 100);
     EXPECT_THROW(SetLog::fromRow(Row::fromMap({{"exerciseId", 1}, {"day", 20260101}})), RowError);
 }
 

@@ -1,3 +1,4 @@
+#include "core/money.h"
 #include "dash_seed.h"
 #include "support/test_env.h"
 #include "ui/dashboard/builtin_blocks.h"
@@ -8,6 +9,7 @@
 #include "ui/screens/section_intro.h"
 #include "ui/theme.h"
 #include "ui/widgets/dash_grid.h"
+#include "ui/widgets/money_text.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -221,6 +224,39 @@ TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)
         }
         switchPalette(false);
     }
+}
+
+TEST_F(DashboardScreenTest, HiddenAmountsAreBlurredInPlaceAndTheButtonShowsThemAgain)
+{
+    const auto shown = qScopeGuard([] { Money::_reset(); });
+    test::seedDashboard();
+    blockOn(store().setSetting(QStringLiteral("money_hidden"), QStringLiteral("1")));
+    blockOn(Money::load());
+    auto screen = open(1500);
+    DashCard *card = screen->grid()->card(QStringLiteral("money"));
+    ASSERT_NE(card, nullptr);
+    QList<MoneyText *> amounts = card->findChildren<MoneyText *>();
+    ASSERT_EQ(amounts.size(), 4); // income, expenses, subscriptions, net
+    for (MoneyText *t : amounts) {
+        EXPECT_FALSE(t->text().contains(QStringLiteral("•"))) << t->text().toStdString();
+        EXPECT_DOUBLE_EQ(t->blurMix(), 1.0);
+    }
+    EXPECT_EQ(amounts[0]->text(), Money::round(4850));
+
+    MoneyHideButton button;
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Show amounts"));
+    button.click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Money::isHidden(); }, 2000));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Hide amounts"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            amounts = screen->grid()->card(QStringLiteral("money"))->findChildren<MoneyText *>();
+            return !amounts.isEmpty() && amounts[0]->blurMix() == 0.0;
+        },
+        2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return blockOn(store().getSetting(QStringLiteral("money_hidden"))) == QStringLiteral("0"); }, 2000));
+    Money::_reset();
 }
 
 TEST_F(DashboardScreenTest, NarrowListBelowSixHundredPixels)

@@ -77,10 +77,13 @@ TEST_F(LockScreenTest, WrongCodeIsRefusedAndRightCodeRevealsTheShell)
     EXPECT_EQ(hit->property("clicks").toInt(), 1);
     EXPECT_EQ(built, 1);
 
-    // Locking again throws the shell away.
+    // Locking again hides the shell (kept, so nothing typed in it is lost) behind the lock screen.
     LockService::instance().locked.set(true);
-    EXPECT_NE(gate.lockScreen(), nullptr);
-    EXPECT_EQ(gate.child(), nullptr);
+    ASSERT_NE(gate.lockScreen(), nullptr);
+    EXPECT_TRUE(gate.lockScreen()->isVisible());
+    ASSERT_NE(gate.child(), nullptr);
+    EXPECT_FALSE(gate.child()->isVisible());
+    EXPECT_EQ(gate.childAt(400, 300) == gate.child(), false);
 }
 
 TEST(RevealCoverTest, CircleReachesTheCorners)

@@ -1,9 +1,16 @@
 #include "core/clock.h"
+#include "services/alerts_service.h"
 #include "services/lock_service.h"
 #include "support/test_env.h"
+#include "ui/editors/todo_dialog.h"
+#include "ui/lock_screen.h"
 #include "ui/root_window.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/side_panel.h"
 #include "ui/theme.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -80,6 +87,76 @@ TEST_F(RootWindowTest, ComingBackAfterTheTimeOutShowsTheLock)
     clock->advanceMs(5 * 60 * 1000);
     win.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return LockService::instance().isLocked(); }, 3000));
+}
+
+// An editor open when the lock comes back must vanish with the rest of the app and return, with
+// what was typed, once the right code is in.
+TEST_F(RootWindowTest, AnOpenEditorHidesBehindTheLockAndComesBackWithItsText)
+{
+    ASSERT_TRUE(blockOn(LockService::instance().enable(QStringLiteral("2468"))));
+    blockOn(store().setSetting(QStringLiteral("lock_timeout_min"), QStringLiteral("0")));
+    RootWindow win;
+    win.quit = [] {};
+    win.resize(1000, 700);
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    ASSERT_NE(win.gate()->child(), nullptr);
+    auto *editor = new TodoDialog(std::nullopt, std::nullopt, {}, win.gate()->child());
+    editor->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QLineEdit *field = editor->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Call the bank"));
+
+    win.showMinimized();
+    QTest::qWait(50);
+    win.hide();
+    win.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return LockService::instance().isLocked(); }, 3000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(win.gate()->child()->isVisible());
+    LockScreen *lock = win.gate()->lockScreen();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isVisible());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(w == &win || !w->isVisible()) << w->metaObject()->className();
+
+    QTest::keyClicks(lock->codeField(), QStringLiteral("2468"));
+    QTest::keyClick(lock->codeField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LockService::instance().isLocked(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 3000));
+    EXPECT_EQ(field->text(), QStringLiteral("Call the bank"));
+    editor->reject();
+}
+
+// A notification clicked while locked waits for the unlock; it must not leave the request stuck
+// so that later clicks do nothing.
+TEST_F(RootWindowTest, ANotificationClickedWhileLockedOpensTheCentreAfterUnlockAndLaterClicksToo)
+{
+    ASSERT_TRUE(blockOn(LockService::instance().enable(QStringLiteral("2468"))));
+    LockService::instance().locked.set(true);
+    auto &request = AlertsService::instance().openCenter;
+    RootWindow win;
+    win.quit = [] {};
+    win.resize(1000, 700);
+    win.showMinimized();
+    QTest::qWait(50);
+    request.set(1);
+    EXPECT_FALSE(win.windowState() & Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    LockScreen *lock = win.gate()->lockScreen();
+    ASSERT_NE(lock, nullptr);
+    QTest::keyClicks(lock->codeField(), QStringLiteral("2468"));
+    QTest::keyClick(lock->codeField(), Qt::Key_Return);
+    auto shell = [&] { return qobject_cast<HomeShell *>(win.gate()->child()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell() && shell()->centrePanel()->isOpen(); }, 5000));
+    EXPECT_EQ(request.value(), 0);
+    shell()->centrePanel()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell()->centrePanel()->isOpen(); }, 3000));
+    request.set(1);
+    EXPECT_TRUE(shell()->centrePanel()->isOpen());
+    EXPECT_EQ(request.value(), 0);
 }
 
 // The icon is drawn from its vector file when a size is asked for; a missing resource or icon

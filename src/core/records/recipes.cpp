@@ -77,6 +77,10 @@ QList<Ingredient> decodeIngredients(const QString &text)
         return {};
     QList<Ingredient> out;
     for (const QJsonValue &v : doc.array()) {
+        // A null element (left by another device's editor) is skipped; emptying the whole list
+        // would lose every other ingredient on the next save.
+        if (v.isNull())
+            continue;
         if (!v.isObject())
             return {};
         const QJsonObject o = v.toObject();

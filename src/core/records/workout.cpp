@@ -139,10 +139,10 @@ RoutineItem RoutineItem::fromRow(const Row &r)
     it.id = r.optInteger(u"id");
     it.day = int(requireInteger(r, u"day"));
     it.exerciseId = requireInteger(r, u"exerciseId");
-    // A count beyond any routine (from sync or import) reads as the column's default: expanding
+    // A count beyond any routine (from sync or import) reads as the largest one: expanding
     // millions of planned sets would stall the view that shows them.
     const qint64 sets = r.integer(u"sets", 3), reps = r.integer(u"reps", 10);
-    it.sets = sets <= kMaxPlannedSets ? int(std::max<qint64>(sets, 0)) : 3;
+    it.sets = int(std::clamp<qint64>(sets, 0, kMaxPlannedSets));
     it.reps = reps >= std::numeric_limits<int>::min() && reps <= std::numeric_limits<int>::max() ? int(reps) : 10;
     it.plan = decodePlan(r.text(u"plan"));
     return it;

@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
@@ -41,7 +42,15 @@ using namespace dashkit;
 
 namespace {
 
-QString moneyText(double amount) { return Money::isHidden() ? QStringLiteral("••••") : Money::round(amount); }
+// An amount that blurs itself in place while amounts are hidden.
+MoneyText *moneyText(double amount, double px, Tint color, int weight)
+{
+    auto *t = new MoneyText(Money::round(amount));
+    t->setFont(vFont(px, weight));
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    onTheme(t, [t, color] { t->setColor(color.get()); });
+    return t;
+}
 
 // A vertical scroller without frame whose column the caller fills.
 QVBoxLayout *scrollColumn(QWidget *host, QScrollArea **out = nullptr)
@@ -970,7 +979,7 @@ void MoneyBlock::apply(const SnapshotPtr &s)
         auto *row = new QHBoxLayout;
         row->addWidget(text(label, 12.5, VColor::muted));
         row->addStretch();
-        row->addWidget(text(moneyText(amount), 14, c, QFont::Bold));
+        row->addWidget(moneyText(amount, 14, c, QFont::Bold));
         m_body->addLayout(row);
     };
     m_body->addStretch();
@@ -982,7 +991,7 @@ void MoneyBlock::apply(const SnapshotPtr &s)
     auto *row = new QHBoxLayout;
     row->addWidget(text(QStringLiteral("Net"), 13, VColor::text, QFont::DemiBold));
     row->addStretch();
-    row->addWidget(text(moneyText(net), 18, net >= 0 ? VColor::ok : VColor::err, QFont::ExtraBold));
+    row->addWidget(moneyText(net, 18, net >= 0 ? VColor::ok : VColor::err, QFont::ExtraBold));
     m_body->addLayout(row);
     m_body->addStretch();
 }

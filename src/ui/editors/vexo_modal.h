@@ -47,7 +47,7 @@ private:
     double m_barrier;
     int m_cardWidth = 440;
     int m_cardMaxHeight = 0; // 0: as high as the window allows
-    int m_radius = 18;
+    int m_radius = 16;
     int m_topOffset = -1; // negative: placed by m_align
     double m_align = 0;
     bool m_fill = false;

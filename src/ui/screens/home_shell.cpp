@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "services/error_log.h"
+#include "services/lock_service.h"
 #include "ui/icons.h"
 #include "ui/screens/hotkeys.h"
 #include "ui/screens/notification_centre.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -435,6 +437,13 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     m_live->reloadNow();
     loadSidebarSettings();
     connect(&ShellAlerts::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
+    connect(&LockService::instance().locked, &ObservableValue::valueChanged, this, [this](const QVariant &locked) {
+        if (!locked.toBool())
+            onOpenCentreRequest(ShellAlerts::instance().openCenter.value());
+    });
+    // A click that came while no shell was there (locked at start) is answered now.
+    if (ShellAlerts::instance().openCenter.value())
+        QTimer::singleShot(0, this, [this] { onOpenCentreRequest(ShellAlerts::instance().openCenter.value()); });
     connect(&portalNav(), &ObservableValue::valueChanged, this, &HomeShell::onPortalNav);
     setPortalShellMounted(true);
     connect(&ShellFocus::instance(), &ShellFocus::changed, this, &HomeShell::onFocusTick);
@@ -596,11 +605,15 @@ void HomeShell::onOpenCentreRequest(int value)
 {
     if (!value)
         return;
-    ShellAlerts::instance().openCenter.set(0);
     QWidget *win = window();
+    win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
     win->show();
     win->raise();
     win->activateWindow();
+    // The request stays pending behind the lock and is answered once it is lifted.
+    if (LockService::instance().isLocked())
+        return;
+    ShellAlerts::instance().openCenter.set(0);
     openNotificationCentre();
 }
 

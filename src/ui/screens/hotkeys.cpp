@@ -116,34 +116,33 @@ HotkeyList::HotkeyList(bool scrolling, QWidget *parent) : QWidget(parent)
     }
 }
 
-HotkeySheet::HotkeySheet(QWidget *parent) : QDialog(parent)
+HotkeySheet::HotkeySheet(QWidget *parent) : VexoModal(parent)
 {
     setObjectName(QStringLiteral("hotkeySheet"));
     setWindowTitle(QStringLiteral("Keyboard shortcuts"));
-    setModal(true);
-    auto *lay = new QVBoxLayout(this);
+    auto *lay = new QVBoxLayout(card());
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 18, 12, 6);
     head->setSpacing(8);
-    head->addWidget(new VIcon(QStringLiteral("keyboard_rounded"), 18, VColor::purpleHi, this));
-    auto *title = new QLabel(QStringLiteral("Keyboard shortcuts"), this);
+    head->addWidget(new VIcon(QStringLiteral("keyboard_rounded"), 18, VColor::purpleHi, card()));
+    auto *title = new QLabel(QStringLiteral("Keyboard shortcuts"), card());
     title->setFont(shellFont(16, 800));
     head->addWidget(title, 1);
-    auto *close = new QToolButton(this);
+    auto *close = new QToolButton(card());
     close->setIcon(glyphIcon(QStringLiteral("close_rounded"), VColor::muted));
     close->setIconSize(QSize(18, 18));
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
     lay->addLayout(head);
-    auto *list = new HotkeyList(true, this);
+    auto *list = new HotkeyList(true, card());
     lay->addWidget(list, 1);
-    setMaximumSize(460, 560);
     // as small as the content allows: the header plus the rows, up to the maximum
     const QWidget *rows = list->findChild<QScrollArea *>()->widget();
-    resize(460, qMin(560, 18 + 30 + 6 + rows->sizeHint().height() + 8));
+    setCardWidth(460);
+    setCardMaxHeight(qMin(560, 18 + 30 + 6 + rows->sizeHint().height() + 8));
 }
 
 HotkeySheet *showHotkeys(QWidget *context)

@@ -1,7 +1,7 @@
 // The cheat sheet of keyboard shortcuts: a list view (also used inside Settings) and a dialog.
 #pragma once
 
-#include <QDialog>
+#include "ui/editors/vexo_modal.h"
 #include <QWidget>
 
 namespace vexo {
@@ -31,7 +31,7 @@ public:
     explicit HotkeyList(bool scrolling, QWidget *parent = nullptr);
 };
 
-class HotkeySheet : public QDialog {
+class HotkeySheet : public VexoModal {
     Q_OBJECT
 public:
     explicit HotkeySheet(QWidget *parent);

@@ -43,25 +43,25 @@ QCoro::Task<> SectionIntro::resetAll()
 }
 
 SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntroText &intro, QWidget *parent)
-    : QDialog(parent), m_section(section)
+    : VexoModal(parent), m_section(section)
 {
     setObjectName(QStringLiteral("sectionIntro"));
     setWindowTitle(sectionLabel(section));
-    setModal(true);
-    auto *lay = new QVBoxLayout(this);
+    setCardWidth(430 + 48);
+    auto *lay = new QVBoxLayout(card());
     lay->setContentsMargins(24, 22, 24, 18);
     lay->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(9);
-    titleRow->addWidget(new VIcon(sectionIcon(section), 19, VColor::purpleHi, this));
-    auto *title = new QLabel(sectionLabel(section), this);
+    titleRow->addWidget(new VIcon(sectionIcon(section), 19, VColor::purpleHi, card()));
+    auto *title = new QLabel(sectionLabel(section), card());
     title->setFont(shellFont(17, 700));
     titleRow->addWidget(title, 1);
     lay->addLayout(titleRow);
     lay->addSpacing(16);
 
-    auto *body = new QWidget(this);
+    auto *body = new QWidget(card());
     body->setFixedWidth(430);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +90,7 @@ SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntro
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *ok = new QPushButton(QStringLiteral("Got it"), this);
+    auto *ok = new QPushButton(QStringLiteral("Got it"), card());
     ok->setObjectName(QStringLiteral("gotIt"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,7 +5,7 @@
 #include "core/records/sections.h"
 #include "ui/screens/section_intro_data.h"
 
-#include <QDialog>
+#include "ui/editors/vexo_modal.h"
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -20,7 +20,7 @@ public:
     static QCoro::Task<> resetAll();
 };
 
-class SectionIntroDialog : public QDialog {
+class SectionIntroDialog : public VexoModal {
     Q_OBJECT
 public:
     SectionIntroDialog(PortalSection section, const SectionIntroText &intro, QWidget *parent);

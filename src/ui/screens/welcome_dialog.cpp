@@ -27,20 +27,20 @@ QString capitaliseWords(const QString &text)
     return out;
 }
 
-WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
+WelcomeDialog::WelcomeDialog(QWidget *parent) : VexoModal(parent)
 {
     setObjectName(QStringLiteral("welcome"));
     setWindowTitle(QStringLiteral("Welcome to VeXo Portal"));
-    setModal(true);
-    auto *lay = new QVBoxLayout(this);
+    setCardWidth(420 + 48);
+    auto *lay = new QVBoxLayout(card());
     lay->setContentsMargins(24, 22, 24, 18);
     lay->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Welcome to VeXo Portal"), this);
+    auto *title = new QLabel(QStringLiteral("Welcome to VeXo Portal"), card());
     title->setFont(headingFont(18));
     lay->addWidget(title);
     lay->addSpacing(18);
 
-    auto *body = new QWidget(this);
+    auto *body = new QWidget(card());
     body->setFixedWidth(420);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -88,12 +88,12 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto *pair = new QPushButton(QStringLiteral("Pair another device"), this);
+    auto *pair = new QPushButton(QStringLiteral("Pair another device"), card());
     pair->setObjectName(QStringLiteral("pairDevice"));
     pair->setAutoDefault(false);
     setButtonKind(pair, ButtonKind::text);
     actions->addWidget(pair);
-    auto *fresh = new QPushButton(QStringLiteral("Start fresh"), this);
+    auto *fresh = new QPushButton(QStringLiteral("Start fresh"), card());
     fresh->setObjectName(QStringLiteral("startFresh"));
     fresh->setDefault(true);
     actions->addWidget(fresh);

@@ -1,13 +1,13 @@
 // The first-run welcome: what the app is about, and the name for the dashboard's greeting.
 #pragma once
 
-#include <QDialog>
+#include "ui/editors/vexo_modal.h"
 
 class QLineEdit;
 
 namespace vexo {
 
-class WelcomeDialog : public QDialog {
+class WelcomeDialog : public VexoModal {
     Q_OBJECT
 public:
     enum Choice { startFresh = 1, pairDevice = 2 };
