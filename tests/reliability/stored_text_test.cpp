@@ -41,7 +41,7 @@ TEST(StoredText, HugeRealInIntegerColumnReadsAsDefault)
 }
 
 // Sets from sync or import beyond any routine: reading them must not expand millions of sets.
-TEST(StoredText, RoutineItemWithAbsurdSetCountReadsAsDefault)
+TEST(StoredText, RoutineItemWithAbsurdSetCountReadsAsTheLargestRoutine)
 {
     auto item = [](const QVariant &sets, const QString &plan) {
         return RoutineItem::fromRow(Row::fromMap({{QStringLiteral("day"), 0},
@@ -50,9 +50,9 @@ TEST(StoredText, RoutineItemWithAbsurdSetCountReadsAsDefault)
                                                   {QStringLiteral("reps"), 8},
                                                   {QStringLiteral("plan"), plan}}));
     };
-    EXPECT_EQ(item(888888881LL, QString()).effectivePlan(false).size(), 3);
-    EXPECT_EQ(item(7.8e61, QString()).effectivePlan(false).size(), 3);
-    EXPECT_EQ(item((1LL << 32) + 2, QString()).effectivePlan(false).size(), 3); // not 2
+    EXPECT_EQ(item(888888881LL, QString()).effectivePlan(false).size(), 100);
+    EXPECT_EQ(item(7.8e61, QString()).effectivePlan(false).size(), 3); // no integer: the column's default
+    EXPECT_EQ(item((1LL << 32) + 2, QString()).effectivePlan(false).size(), 100); // not 2
     EXPECT_EQ(item(5, QString()).effectivePlan(true).size(), 5);
     EXPECT_TRUE(item(-4, QString()).effectivePlan(false).isEmpty());
     // A count no int holds is a bad element: the whole plan is empty and the sets stand in.
