@@ -356,6 +356,7 @@ void AppDb::openOnWorker()
     sqlite3_busy_timeout(conn->handle(), 10000);
     m_conn = std::move(conn);
     schema::_ensureTags(*m_conn);
+    schema::_ensureIndexes(*m_conn);
 }
 
 // ---- settings and counters ----

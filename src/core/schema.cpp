@@ -472,6 +472,7 @@ void create(Sql &db)
     _syncSchema(db);
     _seedTags(db);
     _v30(db);
+    _ensureIndexes(db);
 }
 
 // ---- upgrade chain ----
@@ -657,6 +658,7 @@ void upgrade(Sql &db, int v)
         } catch (const SqlError &) {
         }
     }
+    _ensureIndexes(db);
 }
 
 // ---- sync machinery ----
@@ -769,6 +771,18 @@ void _ensureTags(Sql &db)
         _syncTable(db, QStringLiteral("tags"));
         _seedTags(db);
     } catch (...) {
+    }
+}
+
+void _ensureIndexes(Sql &db)
+{
+    // The projects grid counts open to-dos per project after every write; without this index
+    // the count walks the whole table.
+    try {
+        db.execScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_project_open ON todos(projectId, completedAt)"));
+    } catch (const SqlError &) {
+        // a file opened read-only keeps working without it
     }
 }
 

@@ -42,6 +42,8 @@ void _syncSchema(Sql &db);
 void _v30(Sql &db);
 // Brings back `tags` when a database lacks it; every error is ignored.
 void _ensureTags(Sql &db);
+// Indexes added without a version step (CREATE INDEX IF NOT EXISTS); every open runs it.
+void _ensureIndexes(Sql &db);
 
 // Seeds.
 struct CatalogExercise {

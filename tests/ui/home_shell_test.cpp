@@ -5,6 +5,8 @@
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/icons.h"
+#include "ui/projects/project_editor.h"
+#include "ui/projects/projects_screen.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/screens/dashboard_screen.h"
@@ -142,10 +144,9 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     click(shell->sidebar()->itemFor(int(S::projects)));
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
     EXPECT_NE(qobject_cast<DashboardScreen *>(shell->viewAt(0)), nullptr);
-    auto *view = qobject_cast<PendingSectionView *>(shell->shownView());
+    auto *view = qobject_cast<ProjectsScreen *>(shell->shownView());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->viewIndex(), int(S::projects));
-    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(), QStringLiteral("Projects"));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("projectsTitle"))->text(), QStringLiteral("Projects"));
     click(shell->sidebar()->itemFor(kSettingsIdx));
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
     set(QStringLiteral("anything"), QStringLiteral("1"));
@@ -341,6 +342,10 @@ TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
     const int ticks = portalAddTick().value();
     click(shell->findChild<QWidget *>(QStringLiteral("appBarAdd")));
     EXPECT_EQ(portalAddTick().value(), ticks + 1);
+    // The projects section answers with its new-project editor.
+    ASSERT_TRUE(waitFor([&] { return shell->window()->findChild<ProjectEditor *>() != nullptr; }));
+    shell->window()->findChild<ProjectEditor *>()->reject();
+    ASSERT_TRUE(waitFor([&] { return shell->window()->findChild<ProjectEditor *>() == nullptr; }));
 
     shell->openDrawer(); // a switched-off section is listed, and falls back when chosen
     ASSERT_TRUE(waitFor([&] { return shell->findChild<QWidget *>(QStringLiteral("drawer_habits"))->isVisible(); }));

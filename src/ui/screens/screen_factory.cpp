@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/projects/projects_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -17,7 +18,7 @@ QWidget *createScreen(PortalSection section)
     case S::review:
         return new PendingSectionView(int(section)); // ReviewScreen
     case S::projects:
-        return new PendingSectionView(int(section)); // ProjectsScreen
+        return new ProjectsScreen;
     case S::gaming:
         return new PendingSectionView(int(section)); // GamingScreen
     case S::backlog:

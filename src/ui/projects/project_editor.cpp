@@ -1,0 +1,462 @@
+#include "ui/projects/project_editor.h"
+
+#include "core/app_db.h"
+#include "services/error_log.h"
+#include "services/project_icons.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/projects/project_paint.h"
+#include "ui/projects/projects_data.h"
+#include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+constexpr int kBoxWidth = 500, kBoxHeight = 480;
+
+QPushButton *actionButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// The icon preview: the picture at its stored path, or a placeholder. The path is not resolved
+// here, so a path written by another installation shows the placeholder.
+class IconPreview : public QWidget {
+public:
+    explicit IconPreview(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(52, 52); }
+    void setPath(const QString &path)
+    {
+        m_pixmap = QPixmap();
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            QImage img(path);
+            if (!img.isNull()) {
+                const int side = qMin(img.width(), img.height());
+                img = img.copy((img.width() - side) / 2, (img.height() - side) / 2, side, side);
+                m_pixmap = QPixmap::fromImage(img.scaled(156, 156, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            }
+        }
+        update();
+    }
+    bool showsImage() const { return !m_pixmap.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        p.setClipPath(clip);
+        if (!m_pixmap.isNull()) {
+            p.drawPixmap(rect(), m_pixmap);
+        } else {
+            p.fillRect(rect(), Vexo::bg2);
+            paintGlyph(p, rect(), pglyph::image, 24, Vexo::faint);
+        }
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+struct FieldSpec {
+    ProjectEditor::Field field;
+    const char *label;
+    const char *hint;
+};
+
+const FieldSpec kFields[] = {
+    {ProjectEditor::Field::name, "Name", nullptr},
+    {ProjectEditor::Field::tagline, "Tagline", nullptr},
+    {ProjectEditor::Field::platform, "Platform tags", "Android \u00B7 iOS \u00B7 Steam"},
+    {ProjectEditor::Field::play, "Google Play URL", nullptr},
+    {ProjectEditor::Field::appStore, "App Store URL", nullptr},
+    {ProjectEditor::Field::store, "Steam / store URL", "https://store.steampowered.com/app/..."},
+    {ProjectEditor::Field::website, "Website URL", "https://..."},
+    {ProjectEditor::Field::discord, "Discord invite URL", "https://discord.com/invite/..."},
+    {ProjectEditor::Field::repo, "GitHub repo URL", nullptr},
+    {ProjectEditor::Field::local, "Local folder", "C:\\Code\\..."},
+    {ProjectEditor::Field::brand, "Brand kit / marketing folder or URL", "C:\\Code\\...\\marketing"},
+};
+
+QString *recordField(Project &p, ProjectEditor::Field f)
+{
+    using F = ProjectEditor::Field;
+    switch (f) {
+    case F::name:
+        return &p.name;
+    case F::tagline:
+        return &p.tagline;
+    case F::platform:
+        return &p.platform;
+    case F::play:
+        return &p.playUrl;
+    case F::appStore:
+        return &p.appStoreUrl;
+    case F::store:
+        return &p.storeUrl;
+    case F::website:
+        return &p.websiteUrl;
+    case F::discord:
+        return &p.discordUrl;
+    case F::repo:
+        return &p.repoUrl;
+    case F::local:
+        return &p.localPath;
+    case F::brand:
+        return &p.brandPath;
+    }
+    return &p.name;
+}
+
+struct RunSpec {
+    RunType type;
+    const char *item;
+    const char *label;
+    const char *hint;
+    const char *help;
+};
+
+const RunSpec kRunTypes[] = {
+    {RunType::none, "Off", "", "", ""},
+    {RunType::windowsExe, "Windows .exe", ".exe path (optional \u2014 auto-found under Local folder)",
+     "C:\\Code\\...\\Release\\app.exe", "Starts the built Windows executable."},
+    {RunType::flutterMobile, "Flutter app (emulator)", "Flutter project dir (optional \u2014 defaults to Local folder)",
+     "C:\\Code\\MyApp", "Boots an Android emulator (Windows) or iOS Simulator (Mac), then runs flutter run."},
+    {RunType::webServer, "Web server (npm start)",
+     "Address to open (optional \u2014 defaults to http://localhost:3000)", "http://localhost:5173",
+     "Runs npm start in the Local folder, then opens the address."},
+};
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *l = vLabel(text, TextRole::muted);
+    l->setFont(vFont(11.5));
+    return l;
+}
+
+} // namespace
+
+std::function<QString(QWidget *)> &ProjectEditor::imagePicker()
+{
+    static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose project icon"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.ico)"));
+    };
+    return picker;
+}
+
+ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categories, QWidget *parent)
+    : VexoModal(parent), m_project(std::move(project)), m_categories(std::move(categories))
+{
+    setObjectName(QStringLiteral("projectEditor"));
+    const Project start = m_project.value_or(Project());
+    m_iconPath = start.iconPath;
+    m_categoryValue = m_project ? start.category : QStringLiteral("app");
+    m_statusValue = m_project ? start.status : ProjectStatus::dev;
+    m_runTypeValue = m_project ? start.runType : RunType::none;
+
+    setCardWidth(kBoxWidth + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 22, 24, 16);
+    col->setSpacing(12);
+    col->addWidget(
+        vLabel(m_project ? QStringLiteral("Edit project") : QStringLiteral("New project"), TextRole::titleLarge));
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(qMin(kBoxWidth, 320));
+    scroll->setMaximumHeight(kBoxHeight);
+    scroll->setMinimumHeight(qMin(kBoxHeight, 240));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("editorContent"));
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 10, 0);
+    body->setSpacing(10);
+
+    // 1. icon, category and status
+    {
+        auto *row = new QWidget;
+        auto *flow = new FlowLayout(12, 8, false, row);
+        auto *preview = new IconPreview;
+        preview->setObjectName(QStringLiteral("iconPreview"));
+        m_preview = preview;
+        m_iconButton = actionButton(QString(), ButtonKind::outlined);
+        m_iconButton->setObjectName(QStringLiteral("iconButton"));
+        m_iconButton->setIcon(glyphIconOf(pglyph::addPhoto, Vexo::purpleHi));
+        connect(m_iconButton, &QPushButton::clicked, this, [this] { runLogged(chooseIcon()); });
+
+        m_category = new QComboBox;
+        m_category->setObjectName(QStringLiteral("categoryBox"));
+        for (const Tag &t : m_categories)
+            m_category->addItem(glyphIconOf(categoryCode(t.value), argbColor(quint32(t.colorValue))), t.label, t.value);
+        // The list shows the project's category when it has a tag, else the first tag; the
+        // project keeps its own value until the user picks another.
+        const int at = m_category->findData(m_categoryValue);
+        m_category->setCurrentIndex(at >= 0 ? at : (m_categories.isEmpty() ? -1 : 0));
+        connect(m_category, &QComboBox::activated, this,
+                [this](int i) { m_categoryValue = m_category->itemData(i).toString(); });
+
+        m_status = new QComboBox;
+        m_status->setObjectName(QStringLiteral("statusBox"));
+        for (ProjectStatus s :
+             {ProjectStatus::live, ProjectStatus::review, ProjectStatus::dev, ProjectStatus::paused}) {
+            m_status->addItem(statusWord(s), int(s));
+            m_status->setItemData(m_status->count() - 1, statusColor(s), Qt::ForegroundRole);
+        }
+        m_status->setCurrentIndex(m_status->findData(int(m_statusValue)));
+        connect(m_status, &QComboBox::activated, this, [this](int i) {
+            m_statusValue = ProjectStatus(m_status->itemData(i).toInt());
+            m_status->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; font-weight: 600; }")
+                                        .arg(cssColor(Vexo::panel2), cssColor(statusColor(m_statusValue))));
+        });
+
+        flow->addWidget(preview);
+        flow->addWidget(m_iconButton);
+        flow->addWidget(m_category);
+        flow->addWidget(m_status);
+        body->addWidget(row);
+    }
+
+    // 2. the text fields
+    for (const FieldSpec &spec : kFields) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(3);
+        box->addWidget(fieldLabel(QString::fromUtf8(spec.label)));
+        auto *edit = new QLineEdit(m_project ? *recordField(*m_project, spec.field) : QString());
+        edit->setAccessibleName(QString::fromUtf8(spec.label));
+        if (spec.hint)
+            edit->setPlaceholderText(QString::fromUtf8(spec.hint));
+        m_fields.insert(int(spec.field), edit);
+        box->addWidget(edit);
+        body->addLayout(box);
+    }
+    m_fields.value(int(Field::name))->setObjectName(QStringLiteral("projectName"));
+
+    // 3. divider, 4. run row
+    body->addWidget(vDivider());
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *icon = new QLabel;
+        icon->setPixmap(glyphIconOf(pglyph::playCircleOutline, Vexo::purpleHi).pixmap(20, 20));
+        row->addWidget(icon);
+        auto *title = vLabel(QStringLiteral("Run / simulate button"), TextRole::body);
+        title->setFont(vFont(13.5, QFont::DemiBold));
+        row->addWidget(title);
+        row->addStretch(1);
+        m_runType = new QComboBox;
+        m_runType->setObjectName(QStringLiteral("runTypeBox"));
+        for (const RunSpec &r : kRunTypes)
+            m_runType->addItem(QString::fromUtf8(r.item), int(r.type));
+        m_runType->setCurrentIndex(m_runType->findData(int(m_runTypeValue)));
+        connect(m_runType, &QComboBox::activated, this,
+                [this](int i) { setRunType(RunType(m_runType->itemData(i).toInt())); });
+        row->addWidget(m_runType);
+        body->addLayout(row);
+    }
+    // 5. run target, kept (and saved) while hidden
+    {
+        m_runBox = new QWidget;
+        auto *box = new QVBoxLayout(m_runBox);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(3);
+        m_runTargetLabel = fieldLabel(QString());
+        m_runTarget = new QLineEdit(m_project ? m_project->runTarget : QString());
+        m_runTarget->setObjectName(QStringLiteral("runTarget"));
+        m_runHelp = vLabel(QString(), TextRole::faint);
+        m_runHelp->setFont(vFont(11.5));
+        m_runHelp->setWordWrap(true);
+        box->addWidget(m_runTargetLabel);
+        box->addWidget(m_runTarget);
+        box->addWidget(m_runHelp);
+        body->addWidget(m_runBox);
+    }
+    body->addStretch(1);
+    scroll->setWidget(content);
+    col->addWidget(scroll, 1);
+
+    m_error = vLabel(QString(), TextRole::body);
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
+    col->addWidget(m_error);
+
+    // actions
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    if (m_project) {
+        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setObjectName(QStringLiteral("delete"));
+        onTheme(m_delete, [b = m_delete] {
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
+        });
+        actions->addWidget(m_delete);
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    }
+    actions->addStretch(1);
+    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
+    m_save = actionButton(m_project ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    m_save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+
+    onTheme(this, [this] {
+        const QString css = QStringLiteral("QComboBox { background: %1; }").arg(cssColor(Vexo::panel2));
+        m_category->setStyleSheet(css);
+        m_status->setStyleSheet(
+            css +
+            QStringLiteral(" QComboBox { color: %1; font-weight: 600; }").arg(cssColor(statusColor(m_statusValue))));
+        m_runType->setStyleSheet(css);
+    });
+    refreshIcon();
+    refreshRunTarget();
+    m_fields.value(int(Field::name))->setFocus();
+}
+
+void ProjectEditor::refreshIcon()
+{
+    static_cast<IconPreview *>(m_preview)->setPath(m_iconPath);
+    m_iconButton->setText(m_iconPath.isEmpty() ? QStringLiteral("Choose icon") : QStringLiteral("Change icon"));
+}
+
+void ProjectEditor::setRunType(RunType t)
+{
+    m_runTypeValue = t;
+    const int at = m_runType->findData(int(t));
+    if (at != m_runType->currentIndex())
+        m_runType->setCurrentIndex(at);
+    refreshRunTarget();
+}
+
+void ProjectEditor::refreshRunTarget()
+{
+    for (const RunSpec &r : kRunTypes)
+        if (r.type == m_runTypeValue) {
+            m_runTargetLabel->setText(QString::fromUtf8(r.label));
+            m_runTarget->setPlaceholderText(QString::fromUtf8(r.hint));
+            m_runTarget->setAccessibleName(QString::fromUtf8(r.label));
+            m_runHelp->setText(QString::fromUtf8(r.help));
+        }
+    m_runBox->setVisible(m_runTypeValue != RunType::none);
+}
+
+void ProjectEditor::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<> ProjectEditor::chooseIcon()
+{
+    QPointer<ProjectEditor> self(this);
+    const QString picked = imagePicker()(this);
+    if (!self || picked.isEmpty())
+        co_return;
+    auto importing = importProjectIcon(picked);
+    const QString copy = co_await std::move(importing);
+    if (!self || copy.isEmpty())
+        co_return;
+    m_iconPath = copy;
+    refreshIcon();
+}
+
+QCoro::Task<> ProjectEditor::save()
+{
+    const QString name = m_fields.value(int(Field::name))->text().trimmed();
+    if (name.isEmpty() || m_busy)
+        co_return;
+    Project p = m_project.value_or(Project());
+    if (!m_project) {
+        // Record values of a new project before the dialog's own.
+        p = Project();
+        p.status = ProjectStatus::dev;
+        p.category = QStringLiteral("app");
+        p.colorValue = kDefaultAccent;
+        p.sortOrder = 0;
+        p.runType = RunType::none;
+    }
+    for (const FieldSpec &spec : kFields)
+        *recordField(p, spec.field) = m_fields.value(int(spec.field))->text().trimmed();
+    p.runTarget = m_runTarget->text().trimmed();
+    p.iconPath = m_iconPath;
+    p.status = m_statusValue;
+    p.category = m_categoryValue;
+    p.runType = m_runTypeValue;
+    showError(QString());
+    try {
+        auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveProject(p));
+        if (!co_await std::move(saving))
+            co_return;
+    } catch (const std::exception &e) {
+        // The dialog stays open with everything typed.
+        showError(QStringLiteral("Could not save the project: ") + QString::fromUtf8(e.what()));
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()));
+        co_return;
+    }
+    m_saved = p;
+    accept();
+}
+
+QCoro::Task<> ProjectEditor::remove()
+{
+    if (!m_project || !m_project->id || m_busy)
+        co_return;
+    showError(QString());
+    try {
+        auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteProject(*m_project->id));
+        if (!co_await std::move(removing))
+            co_return;
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Could not delete the project: ") + QString::fromUtf8(e.what()));
+        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()));
+        co_return;
+    }
+    m_deleted = true;
+    accept();
+}
+
+QCoro::Task<EditorOutcome> editProject(QWidget *parent, std::optional<Project> project, QList<Tag> categories)
+{
+    auto *dlg = new ProjectEditor(std::move(project), std::move(categories), parent);
+    QPointer<ProjectEditor> guard(dlg);
+    EditorOutcome out;
+    // The outcome is read when the dialog finishes, before runModal deletes it.
+    QObject::connect(dlg, &QDialog::finished, dlg, [dlg, &out] {
+        out.saved = dlg->saved();
+        out.deleted = dlg->deleted();
+    });
+    auto modal = runModal(dlg);
+    co_await std::move(modal);
+    co_return out;
+}
+
+} // namespace vexo

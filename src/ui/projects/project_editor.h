@@ -1,0 +1,94 @@
+// The project editor: a modal dialog that creates a project or changes or deletes one. Nothing
+// is written before Save (or Delete); a failed write keeps the dialog open with what was typed.
+#pragma once
+
+#include "core/records/launchers.h"
+#include "core/records/projects.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vexo {
+
+class ProjectEditor : public VexoModal {
+    Q_OBJECT
+public:
+    // `project` none: a new project. `categories`: the vocabulary shown in the category list.
+    ProjectEditor(std::optional<Project> project, QList<Tag> categories, QWidget *parent);
+
+    // The picture picker; tests replace it. Returns the chosen file or "".
+    static std::function<QString(QWidget *parent)> &imagePicker();
+
+    enum class Field { name, tagline, platform, play, appStore, store, website, discord, repo, local, brand };
+    QLineEdit *field(Field f) const { return m_fields.value(int(f)); }
+    QLineEdit *runTargetField() const { return m_runTarget; }
+    QLabel *runTargetLabel() const { return m_runTargetLabel; }
+    QLabel *runHelp() const { return m_runHelp; }
+    QWidget *runTargetBox() const { return m_runBox; }
+    QComboBox *categoryBox() const { return m_category; }
+    QComboBox *statusBox() const { return m_status; }
+    QComboBox *runTypeBox() const { return m_runType; }
+    QPushButton *iconButton() const { return m_iconButton; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; } // null for a new project
+    QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *errorLabel() const { return m_error; }
+    QString iconPath() const { return m_iconPath; }
+    QString categoryValue() const { return m_categoryValue; }
+    bool isEditing() const { return m_project.has_value(); }
+    // The saved project after Save, or the deleted id after Delete.
+    std::optional<Project> saved() const { return m_saved; }
+    bool deleted() const { return m_deleted; }
+
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    QCoro::Task<> chooseIcon();
+    void setRunType(RunType t);
+
+private:
+    void refreshIcon();
+    void refreshRunTarget();
+    void showError(const QString &text);
+
+    std::optional<Project> m_project;
+    QList<Tag> m_categories;
+    QString m_iconPath;
+    QString m_categoryValue;
+    ProjectStatus m_statusValue;
+    RunType m_runTypeValue;
+    bool m_busy = false;
+    std::optional<Project> m_saved;
+    bool m_deleted = false;
+
+    QHash<int, QLineEdit *> m_fields;
+    QWidget *m_preview = nullptr;
+    QPushButton *m_iconButton = nullptr;
+    QComboBox *m_category = nullptr;
+    QComboBox *m_status = nullptr;
+    QComboBox *m_runType = nullptr;
+    QWidget *m_runBox = nullptr;
+    QLabel *m_runTargetLabel = nullptr;
+    QLineEdit *m_runTarget = nullptr;
+    QLabel *m_runHelp = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+// Opens the editor over `parent` and completes when it closes; the dialog's outcome.
+struct EditorOutcome {
+    std::optional<Project> saved;
+    bool deleted = false;
+};
+QCoro::Task<EditorOutcome> editProject(QWidget *parent, std::optional<Project> project, QList<Tag> categories);
+
+} // namespace vexo

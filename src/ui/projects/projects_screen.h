@@ -1,0 +1,125 @@
+// The Projects section: every project as a card in a grid that the user filters by category
+// and platform and draws in one of three card styles, or one project's page in its place. It
+// answers the shell's two requests: portalNavProject (open one project; pending until a load
+// finds it) and portalAddTick (open the new-project editor).
+#pragma once
+
+#include "ui/live_reload.h"
+#include "ui/projects/projects_data.h"
+
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSpacerItem;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vexo {
+
+class CategoryChip;
+class LivePill;
+class ProjectDetailPage;
+class ProjectGridView;
+class StylePicker;
+
+class ProjectsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectsScreen(QWidget *parent = nullptr);
+
+    // ---- state ----
+    const ProjectsSnapshot &snapshot() const { return m_snap; }
+    bool loaded() const { return m_loaded; }
+    int applied() const { return m_applied; }
+    CardStyle cardStyle() const { return m_style; }
+    const ProjectFilter &filter() const { return m_filter; }
+    QList<Project> filtered() const;
+    std::optional<qint64> selectedId() const { return m_selected; }
+    LiveReload *reloader() const { return m_live; }
+
+    // ---- actions ----
+    void setCategoryFilter(std::optional<QString> value);
+    void setPlatformFilter(std::optional<QString> value);
+    void chooseStyle(CardStyle style);
+    void select(std::optional<qint64> id);
+    // The editor for `project`, or for a new project; completes when it closes.
+    QCoro::Task<> editProject(std::optional<Project> project);
+    QCoro::Task<> run(qint64 id);
+    void openLink(const QString &target);
+    // Shows a finished load (the loader calls it; tests and the benchmark too).
+    void apply(ProjectsSnapshot s);
+
+    // ---- views (tests, screenshots) ----
+    ProjectGridView *grid() const { return m_grid; }
+    QLabel *counter() const { return m_counter; }
+    LivePill *livePill() const { return m_pill; }
+    StylePicker *stylePicker() const { return m_picker; }
+    QComboBox *platformBox() const { return m_platform; }
+    const QList<CategoryChip *> &categoryChips() const { return m_chips; }
+    QLabel *stateLabel() const { return m_state; }
+    QPushButton *newButton() const { return m_new; }
+    ProjectDetailPage *detailPage() const { return m_detail; }
+    bool showingDetail() const;
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket t);
+    void onNavProject();
+    void refreshGrid();
+    void refreshFilters();
+    void refreshDetail();
+    void applyMode(bool mobile);
+    QCoro::Task<> storeStyle(CardStyle style);
+
+    LiveReload *m_live;
+    ProjectsSnapshot m_snap;
+    bool m_loaded = false;
+    bool m_styleRead = false;
+    int m_applied = 0;
+    CardStyle m_style = CardStyle::card;
+    ProjectFilter m_filter;
+    std::optional<qint64> m_selected;
+    std::optional<bool> m_mobile;
+    QList<Tag> m_chipTags;
+    QStringList m_platforms;
+
+    QStackedWidget *m_pages;
+    QWidget *m_gridPage;
+    QVBoxLayout *m_gridCol;
+    QWidget *m_wideHeader;
+    QHBoxLayout *m_wideRow;
+    QWidget *m_narrowHeader;
+    QHBoxLayout *m_narrowRow;
+    QLabel *m_title;
+    LivePill *m_pill;
+    StylePicker *m_picker;
+    QPushButton *m_new;
+    QScrollArea *m_barScroll;
+    QHBoxLayout *m_chipRow;
+    QList<CategoryChip *> m_chips;
+    QComboBox *m_platform;
+    QSpacerItem *m_barGap;
+    QLabel *m_counter;
+    QStackedWidget *m_gridStack;
+    QLabel *m_state;
+    QLabel *m_empty;
+    ProjectGridView *m_grid;
+    ProjectDetailPage *m_detail;
+};
+
+// A message at the bottom of the window; on the error colour when `error`.
+void showProjectSnack(QWidget *anchor, const QString &text, int ms, bool error);
+// Removes the message that is showing, if any.
+void hideProjectSnack(QWidget *anchor);
+
+} // namespace vexo

@@ -1,0 +1,352 @@
+#include "core/app_db.h"
+#include "core/navigation.h"
+#include "services/project_runner.h"
+#include "support/test_env.h"
+#include "ui/projects/project_detail_page.h"
+#include "ui/projects/project_editor.h"
+#include "ui/projects/project_grid.h"
+#include "ui/projects/projects_screen.h"
+#include "ui/projects/projects_widgets.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vexo;
+
+namespace {
+bool waitFor(const std::function<bool()> &cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QString snackText(QWidget *w)
+{
+    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
+    return labels.isEmpty() ? QString() : labels.last()->text();
+}
+} // namespace
+
+class ProjectsScreenTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        portalNavProject().set(QVariant());
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        portalNavProject().set(QVariant());
+        RunnerPlatform::reset();
+        StoreTest::TearDown();
+    }
+    Project save(const QString &name, const QString &category = QStringLiteral("app"),
+                 const QString &platform = QString(), ProjectStatus status = ProjectStatus::dev)
+    {
+        Project p;
+        p.name = name;
+        p.category = category;
+        p.platform = platform;
+        p.status = status;
+        blockOn(store().saveProject(p));
+        return p;
+    }
+    ProjectsScreen *open(int width = 1200, int height = 800)
+    {
+        m_screen = std::make_unique<ProjectsScreen>();
+        m_screen->resize(width, height);
+        m_screen->show();
+        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        // The list lays its tiles out on a timer of its own.
+        ProjectGridView *g = m_screen->grid();
+        EXPECT_TRUE(waitFor(
+            [&] { return g->gridModel()->rowCount() == 0 || !g->visualRect(g->gridModel()->index(0, 0)).isEmpty(); }));
+        QTest::qWait(10);
+        return m_screen.get();
+    }
+    // Waits for the reload that a write starts.
+    void reloaded(int before)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_screen->applied() > before; }));
+    }
+    ProjectEditor *editor()
+    {
+        ProjectEditor *e = nullptr;
+        waitFor([&] { return (e = m_screen->window()->findChild<ProjectEditor *>()) != nullptr; });
+        return e;
+    }
+
+    std::unique_ptr<ProjectsScreen> m_screen;
+};
+
+TEST_F(ProjectsScreenTest, AnEmptyDatabaseSaysNothingMatches)
+{
+    ProjectsScreen *s = open();
+    EXPECT_FALSE(s->grid()->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->text(),
+              QStringLiteral("Nothing matches this filter."));
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("0 of 0"));
+    EXPECT_EQ(s->livePill()->text(), QStringLiteral("0 live"));
+    EXPECT_EQ(s->cardStyle(), CardStyle::card);
+    // All and the four seeded categories.
+    EXPECT_EQ(s->categoryChips().size(), 5);
+    EXPECT_TRUE(s->categoryChips()[0]->isSelected());
+}
+
+TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
+{
+    save(QStringLiteral("Alpha"), QStringLiteral("game"), QStringLiteral("Android \u00B7 Steam"), ProjectStatus::live);
+    save(QStringLiteral("Beta"), QStringLiteral("app"), QStringLiteral("iOS"));
+    save(QStringLiteral("Gamma"), QStringLiteral("tool"), QStringLiteral("PC, Mac / Linux | Web \u00B7 Steam"),
+         ProjectStatus::live);
+    ProjectsScreen *s = open();
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(s->livePill()->text(), QStringLiteral("2 live"));
+
+    // The chip "Game" (value game) filters exactly; clicking it again keeps it.
+    CategoryChip *game = s->categoryChips()[1];
+    QTest::mouseClick(game, Qt::LeftButton);
+    QTest::mouseClick(game, Qt::LeftButton);
+    EXPECT_EQ(s->filter().category, QStringLiteral("game"));
+    EXPECT_TRUE(game->isSelected());
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(s->livePill()->text(), QStringLiteral("2 live"));
+    s->setCategoryFilter(QStringLiteral("Game"));
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("0 of 3"));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->isVisible());
+    QTest::mouseClick(s->categoryChips()[0], Qt::LeftButton);
+    EXPECT_FALSE(s->filter().category.has_value());
+
+    // Platforms: every tag once, sorted by codes; "steam" matches "Steam" in any case.
+    QStringList items;
+    for (int i = 0; i < s->platformBox()->count(); ++i)
+        items << s->platformBox()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"All platforms", "Android", "Linux", "Mac", "PC", "Steam", "Web", "iOS"}));
+    s->setPlatformFilter(QStringLiteral("steam"));
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(s->grid()->gridModel()->rowCount(), 2);
+}
+
+TEST_F(ProjectsScreenTest, TheStoredStyleIsReadAndAChoiceIsStored)
+{
+    struct Case {
+        const char *stored;
+        CardStyle want;
+    };
+    for (const Case c : {Case{"spotlight", CardStyle::spotlight}, Case{"grid", CardStyle::card},
+                         Case{"", CardStyle::card}, Case{"squared", CardStyle::squared}}) {
+        blockOn(store().setSetting(QStringLiteral("project_card_style"), QString::fromLatin1(c.stored)));
+        ProjectsScreen *s = open();
+        EXPECT_EQ(s->cardStyle(), c.want) << c.stored;
+        EXPECT_EQ(s->stylePicker()->styleChoice(), c.want) << c.stored;
+        EXPECT_EQ(s->grid()->cardStyle(), c.want) << c.stored;
+    }
+    ProjectsScreen *s = open(900);
+    const int before = s->applied();
+    QTest::mouseClick(s->stylePicker(), Qt::LeftButton, {},
+                      s->stylePicker()->segmentRect(CardStyle::spotlight).center());
+    EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
+    reloaded(before); // the write reloads the view, which keeps the choice
+    EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("project_card_style"))), QStringLiteral("spotlight"));
+    // Tiles: as many columns as fit, none wider than the style's maximum.
+    EXPECT_LE(s->grid()->tileSize().width(), 315);
+    EXPECT_EQ(s->grid()->tileSize().height(), 190);
+}
+
+TEST_F(ProjectsScreenTest, ANavigationRequestWaitsForItsProjectAndIgnoresFilters)
+{
+    const Project a = save(QStringLiteral("Alpha"), QStringLiteral("game"));
+    portalNavProject().set(*a.id + 1); // not there yet
+    ProjectsScreen *s = open();
+    EXPECT_FALSE(s->selectedId().has_value());
+    EXPECT_EQ(portalNavProject().value().toLongLong(), *a.id + 1);
+    s->setCategoryFilter(QStringLiteral("game"));
+    const int before = s->applied();
+    const Project b = save(QStringLiteral("Beta"), QStringLiteral("app")); // filtered out, yet opened
+    ASSERT_EQ(*b.id, *a.id + 1);
+    reloaded(before);
+    EXPECT_EQ(s->selectedId(), b.id);
+    EXPECT_TRUE(s->showingDetail());
+    EXPECT_TRUE(portalNavProject().value().isNull());
+    EXPECT_EQ(s->detailPage()->project().name, QStringLiteral("Beta"));
+
+    // A request while the section is shown opens at once.
+    QTest::mouseClick(s->detailPage()->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(s->showingDetail());
+    requestProject(*a.id);
+    EXPECT_EQ(s->selectedId(), a.id);
+    EXPECT_TRUE(portalNavProject().value().isNull());
+}
+
+TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGrid)
+{
+    const Project a = save(QStringLiteral("Alpha"));
+    ProjectsScreen *s = open();
+    s->select(a.id);
+    EXPECT_TRUE(s->showingDetail());
+    runLogged(s->editProject(a));
+    ProjectEditor *e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->deleteButton(), nullptr);
+    const int before = s->applied();
+    QTest::mouseClick(e->deleteButton(), Qt::LeftButton);
+    reloaded(before);
+    EXPECT_TRUE(waitFor([&] { return !s->showingDetail(); }));
+    EXPECT_TRUE(blockOn(store().projects()).isEmpty());
+}
+
+TEST_F(ProjectsScreenTest, CardsCountLinkAndRun)
+{
+    Project p = save(QStringLiteral("Alpha"), QStringLiteral("third_party"), QStringLiteral("A, B, C, D, E"));
+    Project mobile;
+    mobile.name = QStringLiteral("Phone");
+    mobile.runType = RunType::flutterMobile;
+    mobile.repoUrl = QStringLiteral("https://example.org/r");
+    blockOn(store().saveProject(mobile));
+    for (int i = 0; i < 2; ++i) {
+        Todo t;
+        t.title = QStringLiteral("t");
+        t.projectId = p.id;
+        blockOn(store().saveTodo(t));
+    }
+    ProjectsScreen *s = open();
+    ProjectGridModel *m = s->grid()->gridModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    const CardData alpha = m->cardAt(0);
+    EXPECT_EQ(alpha.openCount, 2);
+    EXPECT_EQ(openCountText(alpha.openCount), QStringLiteral("2 open to-dos"));
+    EXPECT_EQ(alpha.categoryLabel, QStringLiteral("Third Party"));
+    EXPECT_EQ(cardPlatformTags(*alpha.project), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(cardButtons(CardStyle::card, s->grid()->cardRect(0), alpha).isEmpty());
+    const auto buttons = cardButtons(CardStyle::card, s->grid()->cardRect(1), m->cardAt(1));
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons[0].run);
+    EXPECT_EQ(buttons[0].tooltip, QStringLiteral("Simulate"));
+    EXPECT_EQ(buttons[1].tooltip, QStringLiteral("GitHub"));
+    EXPECT_TRUE(cardButtons(CardStyle::squared, s->grid()->cardRect(1), m->cardAt(1)).isEmpty());
+
+    // A click on the run button runs the project (here: with no folder, a failure on err).
+    QSignalSpy runs(s->grid(), &ProjectGridView::runClicked);
+    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, buttons[0].rect.center().toPoint());
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(waitFor([&] {
+        return snackText(s) == QStringLiteral("Project folder not found. Set the Local folder in project edit.");
+    }));
+    const auto labels = s->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(labels.last()->styleSheet().contains(cssColor(Vexo::err)));
+
+    s->openLink(QStringLiteral("HTTP://x"));
+    EXPECT_EQ(snackText(s), QStringLiteral("Could not open: Not found: HTTP://x"));
+
+    // A click elsewhere on the card opens the project's page.
+    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->cardRect(0).center().toPoint());
+    EXPECT_EQ(s->selectedId(), p.id);
+}
+
+TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDefaults)
+{
+    ProjectsScreen *s = open();
+    portalAddTick().advance();
+    ProjectEditor *e = editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->deleteButton(), nullptr);
+    EXPECT_EQ(e->saveButton()->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(e->runTargetBox()->isVisible());
+    e->field(ProjectEditor::Field::name)->setText(QStringLiteral("   "));
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(blockOn(store().projects()).isEmpty());
+
+    e->field(ProjectEditor::Field::name)->setText(QStringLiteral("  Rocket  "));
+    e->field(ProjectEditor::Field::platform)->setText(QStringLiteral(" Android "));
+    e->setRunType(RunType::webServer);
+    EXPECT_TRUE(e->runTargetBox()->isVisibleTo(e));
+    EXPECT_EQ(e->runTargetLabel()->text(),
+              QStringLiteral("Address to open (optional \u2014 defaults to http://localhost:3000)"));
+    EXPECT_EQ(e->runHelp()->text(), QStringLiteral("Runs npm start in the Local folder, then opens the address."));
+    e->runTargetField()->setText(QStringLiteral(" http://localhost:8080 "));
+    e->setRunType(RunType::none); // hidden, still saved
+    EXPECT_FALSE(e->runTargetBox()->isVisibleTo(e));
+    const int before = s->applied();
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    reloaded(before);
+    const QList<Project> all = blockOn(store().projects());
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].name, QStringLiteral("Rocket"));
+    EXPECT_EQ(all[0].platform, QStringLiteral("Android"));
+    EXPECT_EQ(all[0].status, ProjectStatus::dev);
+    EXPECT_EQ(all[0].category, QStringLiteral("app"));
+    EXPECT_EQ(all[0].colorValue, 0xFF9D4EDD);
+    EXPECT_EQ(all[0].sortOrder, 0);
+    EXPECT_EQ(all[0].runType, RunType::none);
+    EXPECT_EQ(all[0].runTarget, QStringLiteral("http://localhost:8080"));
+}
+
+TEST_F(ProjectsScreenTest, EditingKeepsAnUnknownCategoryAndChoosesAnIcon)
+{
+    Project p = save(QStringLiteral("Odd"), QStringLiteral("hardware"));
+    p.colorValue = 0xFF112233;
+    p.sortOrder = 4;
+    blockOn(store().saveProject(p));
+    ProjectsScreen *s = open();
+    QTemporaryDir pics;
+    const QString picture = QDir(pics.path()).filePath(QStringLiteral("my logo.png"));
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(picture));
+    const auto systemPicker = ProjectEditor::imagePicker();
+    ProjectEditor::imagePicker() = [&](QWidget *) { return picture; };
+
+    runLogged(s->editProject(s->snapshot().projects[0]));
+    ProjectEditor *e = editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->saveButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(e->categoryBox()->currentData().toString(), QStringLiteral("game")); // the first tag is shown
+    EXPECT_EQ(e->iconButton()->text(), QStringLiteral("Choose icon"));
+    QTest::mouseClick(e->iconButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !e->iconPath().isEmpty(); }));
+    EXPECT_EQ(e->iconButton()->text(), QStringLiteral("Change icon"));
+    EXPECT_TRUE(e->iconPath().startsWith(AppDb::subDir(QStringLiteral("icons"))));
+    const QString icon = e->iconPath();
+    const int before = s->applied();
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    reloaded(before);
+    const Project saved = blockOn(store().projects())[0];
+    EXPECT_EQ(saved.category, QStringLiteral("hardware"));
+    EXPECT_EQ(saved.colorValue, 0xFF112233);
+    EXPECT_EQ(saved.sortOrder, 4);
+    EXPECT_EQ(saved.iconPath, icon);
+    EXPECT_TRUE(QFileInfo(saved.iconPath).isFile());
+    ProjectEditor::imagePicker() = systemPicker;
+}
+
+TEST_F(ProjectsScreenTest, HoverLiftsTheTileUnderThePointer)
+{
+    save(QStringLiteral("Alpha"));
+    save(QStringLiteral("Beta"));
+    ProjectsScreen *s = open();
+    ProjectGridView *g = s->grid();
+    QTest::mouseMove(g->viewport(), g->cardRect(1).center().toPoint());
+    EXPECT_EQ(g->hoveredRow(), 1);
+    EXPECT_TRUE(waitFor([&] { return g->hoverOf(1) >= 1.0; }, 2000));
+    QTest::mouseMove(g->viewport(), g->cardRect(0).center().toPoint());
+    EXPECT_EQ(g->hoveredRow(), 0);
+    EXPECT_TRUE(waitFor([&] { return g->hoverOf(1) == 0.0; }, 2000));
+}
