@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/events/events_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -27,7 +28,7 @@ QWidget *createScreen(PortalSection section)
     case S::subscriptions:
         return new PendingSectionView(int(section)); // SubscriptionsScreen
     case S::events:
-        return new PendingSectionView(int(section)); // EventsScreen
+        return new EventsScreen;
     case S::finances:
         return new PendingSectionView(int(section)); // FinancesScreen
     case S::habits:
