@@ -317,6 +317,8 @@ EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::
     if (m_delete)
         m_delete->setAutoDefault(false);
     outer->addLayout(actions);
+    // As tall as the content when the window allows; the content scrolls beyond that.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 560));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
     if (m_title)

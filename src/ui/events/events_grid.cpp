@@ -5,6 +5,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,7 +15,7 @@ using namespace cal;
 
 namespace {
 constexpr int kGap = 4;
-constexpr int kChipH = 17;
+constexpr int kChipH = 15;
 constexpr int kTop = 20; // the day number's line
 } // namespace
 
@@ -22,7 +23,10 @@ EventsGrid::EventsGrid(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("eventsGrid"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    onTheme(this, [this] { update(); });
+    onTheme(this, [this] {
+        m_dirty = true;
+        update();
+    });
 }
 
 void EventsGrid::setState(const EventsState &state, const QDate &today)
@@ -82,6 +86,7 @@ void EventsGrid::setState(const EventsState &state, const QDate &today)
             m_cells << cell;
         }
     layoutCells();
+    m_dirty = true;
     update();
 }
 
@@ -97,14 +102,14 @@ void EventsGrid::layoutCells()
         Cell &c = m_cells[idx];
         const int i = idx / 7, j = idx % 7;
         c.rect = QRect(int(j * (cw + kGap)), int(i * (ch + kGap)), int(cw), int(ch));
-        int y = c.rect.top() + kTop + 4;
+        int y = c.rect.top() + kTop + 3;
         const int dotsH = c.dots.isEmpty() ? 0 : 10;
         const int bottom = c.rect.bottom() - 4 - dotsH;
         for (Chip &chip : c.chips) {
             chip.rect = QRect(c.rect.left() + 4, y, c.rect.width() - 8, kChipH);
             if (y + kChipH > bottom)
                 chip.rect = QRect(); // no room: the cell shows fewer
-            y += kChipH + 2;
+            y += kChipH + 1;
             if (chip.rect.isNull())
                 continue;
             int room = chip.rect.width() - 4 - 14 - 14;
@@ -132,7 +137,7 @@ void EventsGrid::paintEvent(QPaintEvent *ev)
     const QColor panel = Vexo::panel, line50 = withAlphaF(Vexo::line, 0.5);
     const QColor todayBg = withAlphaF(Vexo::purple, 0.1), todayLine = withAlphaF(Vexo::purpleHi, 0.7);
     for (const Cell &c : m_cells) {
-        if (c.day == 0 || !ev->rect().intersects(c.rect))
+        if (c.day == 0)
             continue;
         const QRectF box = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(c.today ? todayLine : line50, 1));

@@ -1,11 +1,12 @@
 // The calendar's month grid: Monday-first weeks, each day a cell with its first four events as
 // chips and, when the overlay is on, the day's mood and coloured dots of other sections' items.
 // Everything a paint needs (texts cut to width, colours, rectangles) is prepared when the data or
-// the size changes, so a repaint only draws.
+// the size changes and drawn once into a picture, so a repaint only copies it.
 #pragma once
 
 #include "ui/events/events_state.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace vexo {
@@ -55,6 +56,11 @@ protected:
 
 private:
     void layoutCells();
+    void render(QPainter &p) const;
+
+    // The cells drawn once per change of data, size or palette; a repaint only copies it.
+    QPixmap m_cache;
+    bool m_dirty = true;
 
     QDate m_month;
     int m_rows = 0;

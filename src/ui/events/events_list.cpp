@@ -125,16 +125,19 @@ void EventsListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, con
         const int nw = p->fontMetrics().horizontalAdvance(n);
         const int tx = right - nw - 18;
         paint::glyph(p, QRect(tx, y2 + 2, 14, 14), QStringLiteral("confirmation_number"), Vexo::lilac, 14);
+        p->setFont(paint::font(11.5));
         p->setPen(Vexo::lilac);
         p->drawText(QRect(tx + 16, y2, nw + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, n);
         if (!e.location.isEmpty() && tx - x2 > 40) {
             paint::glyph(p, QRect(x2, y2 + 2, 14, 14), QStringLiteral("place"), Vexo::faint, 14);
+            p->setFont(paint::font(11.5));
             p->setPen(Vexo::faint);
             p->drawText(QRect(x2 + 16, y2, tx - x2 - 24, 18), Qt::AlignLeft | Qt::AlignVCenter,
                         p->fontMetrics().elidedText(e.location, Qt::ElideRight, tx - x2 - 24));
         }
     } else if (!e.location.isEmpty() && right - x2 > 40) {
         paint::glyph(p, QRect(x2, y2 + 2, 14, 14), QStringLiteral("place"), Vexo::faint, 14);
+        p->setFont(paint::font(11.5));
         p->setPen(Vexo::faint);
         p->drawText(QRect(x2 + 16, y2, right - x2 - 16, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(e.location, Qt::ElideRight, right - x2 - 16));
