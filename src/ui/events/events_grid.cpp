@@ -122,11 +122,30 @@ void EventsGrid::layoutCells()
     }
 }
 
-void EventsGrid::resizeEvent(QResizeEvent *) { layoutCells(); }
+void EventsGrid::resizeEvent(QResizeEvent *)
+{
+    layoutCells();
+    m_dirty = true;
+}
 
 void EventsGrid::paintEvent(QPaintEvent *ev)
 {
+    const qreal dpr = devicePixelRatioF();
+    if (m_dirty || m_cache.size() != size() * dpr) {
+        m_cache = QPixmap(size() * dpr);
+        m_cache.setDevicePixelRatio(dpr);
+        m_cache.fill(Qt::transparent);
+        QPainter cp(&m_cache);
+        drawCells(cp);
+        m_dirty = false;
+    }
     QPainter p(this);
+    const QRect r = ev->rect();
+    p.drawPixmap(r, m_cache, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+}
+
+void EventsGrid::drawCells(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QFont &numFont = paint::font(12, QFont::Medium);
     const QFont &numToday = paint::font(12, QFont::ExtraBold);

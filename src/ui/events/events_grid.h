@@ -56,7 +56,7 @@ protected:
 
 private:
     void layoutCells();
-    void render(QPainter &p) const;
+    void drawCells(QPainter &p) const;
 
     // The cells drawn once per change of data, size or palette; a repaint only copies it.
     QPixmap m_cache;
