@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/events/events_screen.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
@@ -28,7 +29,7 @@ QWidget *createScreen(PortalSection section)
     case S::subscriptions:
         return new PendingSectionView(int(section)); // SubscriptionsScreen
     case S::events:
-        return new PendingSectionView(int(section)); // EventsScreen
+        return new EventsScreen;
     case S::finances:
         return new PendingSectionView(int(section)); // FinancesScreen
     case S::habits:

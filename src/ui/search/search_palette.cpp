@@ -3,6 +3,7 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/events/event_dialog.h"
 #include "ui/icons.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -23,7 +24,7 @@ PaletteOpeners &paletteOpeners()
     static PaletteOpeners openers{
         [](QWidget *shell, const Todo &t) { runLogged(showTodoDialog(shell, t)); },
         [](QWidget *shell, const Note &n) { runLogged(showNoteDialog(shell, n)); },
-        {}, // events open in their section until the calendar's editor is in
+        [](QWidget *shell, const EventItem &e) { runLogged(showEventDialog(shell, e)); },
         [](QWidget *shell, const Reminder &r) { runLogged(showReminderDialog(shell, r)); },
     };
     return openers;

@@ -17,7 +17,7 @@ namespace vexo {
 class PaletteModel;
 
 // The editors a hit opens, set by the views that own them. A hit whose editor is not set goes to
-// its section instead. The to-do, note and reminder editors are set here.
+// its section instead. The to-do, note, event and reminder editors are set here.
 struct PaletteOpeners {
     std::function<void(QWidget *, const Todo &)> todo;
     std::function<void(QWidget *, const Note &)> note;

@@ -1,0 +1,35 @@
+// A message at the bottom of the window with an action ("Undo") and a dismiss button. It stays
+// until the user uses either; a newer one takes its place.
+#pragma once
+
+#include <QFrame>
+#include <functional>
+
+class QPushButton;
+class QLabel;
+
+namespace vexo {
+
+class ActionSnack : public QFrame {
+    Q_OBJECT
+public:
+    ActionSnack(QWidget *window, const QString &text, const QString &action, std::function<void()> onAction);
+    QPushButton *actionButton() const { return m_action; }
+    QPushButton *dismissButton() const { return m_dismiss; }
+    QLabel *label() const { return m_label; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    QLabel *m_label;
+    QPushButton *m_action;
+    QPushButton *m_dismiss;
+};
+
+// Shows the message over the window holding `anchor`; nothing when the anchor is gone.
+ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
+                             std::function<void()> onAction);
+
+} // namespace vexo

@@ -1,0 +1,81 @@
+// The calendar's month grid: Monday-first weeks, each day a cell with its first four events as
+// chips and, when the overlay is on, the day's mood and coloured dots of other sections' items.
+// Everything a paint needs (texts cut to width, colours, rectangles) is prepared when the data or
+// the size changes and drawn once into a picture, so a repaint only copies it.
+#pragma once
+
+#include "ui/events/events_state.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace vexo {
+
+class EventsGrid : public QWidget {
+    Q_OBJECT
+public:
+    struct Chip {
+        QRect rect;
+        QColor color;
+        bool external = false;
+        char32_t glyph = 0;
+        QString time; // "HH:mm", empty for an all-day event
+        QString title;
+        QString shown; // the title cut to the chip's width
+        bool tickets = false;
+        char32_t end = 0; // cloud, check-circle or hollow circle
+        QColor endColor;
+        EventItem event;
+    };
+    struct Cell {
+        int day = 0; // 1..n, 0 for an empty cell
+        QRect rect;
+        bool today = false;
+        QString number;
+        QString mood;
+        QString plus; // "+N" of events beyond three
+        QList<Chip> chips;
+        QList<QColor> dots;
+        QString dotsPlus; // "+N" of items beyond six
+    };
+
+    explicit EventsGrid(QWidget *parent = nullptr);
+    void setState(const cal::EventsState &state, const QDate &today);
+    const QList<Cell> &cells() const { return m_cells; }
+    int rows() const { return m_rows; }
+    QSize minimumSizeHint() const override { return {280, 240}; }
+
+Q_SIGNALS:
+    void dayClicked(QDate day);
+    void eventClicked(const vexo::EventItem &event);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void layoutCells();
+    void drawCells(QPainter &p) const;
+
+    // The cells drawn once per change of data, size or palette; a repaint only copies it.
+    QPixmap m_cache;
+    bool m_dirty = true;
+
+    QDate m_month;
+    int m_rows = 0;
+    QList<Cell> m_cells;
+};
+
+// Row of the seven weekday names, Monday first.
+class WeekdayRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WeekdayRow(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {280, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace vexo

@@ -1,0 +1,90 @@
+// The calendar section: one month of the user's events beside the events of subscribed feeds, as
+// a list grouped by day or as a Monday-first grid, with the Everything overlay of other sections'
+// dated items in the grid. Reloads on every write to the store (the load started last wins).
+#pragma once
+
+#include "ui/events/events_state.h"
+#include "ui/live_reload.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace vexo {
+
+class EventsGrid;
+class EventsListView;
+class VFilterChip;
+
+class EventsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit EventsScreen(QWidget *parent = nullptr);
+
+    const cal::EventsState &state() const { return m_state; }
+    LiveReload *reloader() const { return m_live; }
+    // Applies a finished load (the loader calls it; tests and the benchmark too).
+    void apply(cal::EventsSnapshotPtr snap);
+    int applied() const { return m_applied; }
+
+    void shiftMonth(int delta);
+    void goToday();
+    void setView(EventsView view);
+    void toggleTag(EventTag tag);
+    void togglePortal();
+    QCoro::Task<> toggleBooked(EventItem event);
+    void openDialog(std::optional<EventItem> event, std::optional<QDateTime> initialDay = std::nullopt);
+    QCoro::Task<> openDayPanel(QDate day);
+
+    // Views (tests).
+    QLabel *monthLabel() const { return m_monthLabel; }
+    QLabel *bookedPill() const { return m_bookedPill; }
+    QLabel *toBookPill() const { return m_toBookPill; }
+    EventsListView *listView() const { return m_list; }
+    EventsGrid *grid() const { return m_grid; }
+    QWidget *emptyList() const { return m_emptyList; }
+    QLabel *emptyListLabel() const { return m_emptyText; }
+    QPushButton *calendarsButton() const { return m_calendarsButton; }
+    QLabel *noFeedsLabel() const { return m_noFeeds; }
+    const QList<VFilterChip *> &tagChips() const { return m_tagChips; }
+    VFilterChip *portalChip() const { return m_portalChip; }
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket ticket);
+    QCoro::Task<> syncFeeds();
+    QCoro::Task<> toggleCalendar(GCalCalendar feed);
+    void refresh();
+    void refreshFeeds();
+
+    cal::EventsState m_state;
+    LiveReload *m_live;
+    bool m_settingsRead = false;
+    int m_applied = 0;
+
+    QLabel *m_monthLabel;
+    QToolButton *m_listSeg;
+    QToolButton *m_gridSeg;
+    QLabel *m_bookedPill;
+    QLabel *m_toBookPill;
+    QList<VFilterChip *> m_tagChips;
+    VFilterChip *m_portalChip;
+    QLabel *m_noFeeds;
+    QPushButton *m_calendarsButton;
+    QToolButton *m_syncButton;
+    QStackedWidget *m_stack;
+    QWidget *m_listPage;
+    EventsListView *m_list;
+    QWidget *m_emptyList;
+    QLabel *m_emptyText;
+    QWidget *m_gridPage;
+    EventsGrid *m_grid;
+};
+
+} // namespace vexo
