@@ -2,6 +2,7 @@
 
 #include "ui/events/events_screen.h"
 #include "ui/projects/projects_screen.h"
+#include "ui/meetings/meetings_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -45,7 +46,7 @@ QWidget *createScreen(PortalSection section)
     case S::focus:
         return new PendingSectionView(int(section)); // FocusScreen
     case S::meetings:
-        return new PendingSectionView(int(section)); // MeetingsScreen
+        return new MeetingsScreen;
     }
     return new PendingSectionView(int(section));
 }

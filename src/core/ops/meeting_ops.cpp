@@ -1,0 +1,54 @@
+#include "core/ops/meeting_ops.h"
+
+#include "core/app_db.h"
+#include "core/record_io.h"
+
+namespace vexo::meetingops {
+
+namespace {
+const QString kMeetings = QStringLiteral("meetings");
+// SQLite's trim takes only spaces by default; a transcript of line feeds is blank too.
+#define MEETING_BLANK "char(32, 9, 10, 11, 12, 13)"
+} // namespace
+
+QCoro::Task<QList<MeetingListRow>> meetingList(AppDb &db)
+{
+    auto job = db.run([](Sql &sql) {
+        return queryRecords<MeetingListRow>(
+            sql, kMeetings,
+            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, notes, attendees, "
+                           "createdAt, trim(COALESCE(transcript, ''), " MEETING_BLANK
+                           ") <> '' AS transcribed FROM meetings ORDER BY startedAt DESC, id DESC"),
+            {}, [](const Row &r) {
+                return MeetingListRow{Meeting::fromRow(r), r.integer(u"transcribed") == 1};
+            });
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::optional<Meeting>> meeting(AppDb &db, qint64 id)
+{
+    auto job = db.run([id](Sql &sql) {
+        const QList<Meeting> found = queryRecords<Meeting>(
+            sql, kMeetings,
+            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, notes, "
+                           "attendees, createdAt FROM meetings WHERE id = ?"),
+            {id}, &Meeting::fromRow);
+        return found.isEmpty() ? std::optional<Meeting>() : std::optional<Meeting>(found.first());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> saveTranscript(AppDb &db, qint64 id, QString transcript, QString title)
+{
+    auto job = db.run([id, transcript, title](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE meetings SET transcript = ?, title = CASE WHEN ? <> '' AND "
+                                "trim(COALESCE(title, ''), " MEETING_BLANK ") = '' THEN ? ELSE title END "
+                                "WHERE id = ?"),
+                 {transcript, title, title, id});
+    });
+    co_await job;
+    db._bump();
+}
+
+} // namespace vexo::meetingops

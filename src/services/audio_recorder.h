@@ -1,0 +1,38 @@
+// The microphone, behind a small interface so that the meetings section can be driven by a fake.
+// The real one records the default input as 16 kHz mono signed 16-bit PCM into a WAV file.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+namespace vexo {
+
+class RecorderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AudioRecorder {
+public:
+    static constexpr int kSampleRate = 16000;
+    static constexpr int kChannels = 1;
+    static constexpr int kBitsPerSample = 16;
+
+    virtual ~AudioRecorder() = default;
+    // Yes when recording can go ahead (here: a default input device exists).
+    virtual QCoro::Task<bool> hasPermission() = 0;
+    // Starts writing to `path`; throws RecorderError when it cannot.
+    virtual QCoro::Task<> start(QString path) = 0;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> resume() = 0;
+    // Ends the recording: the written file's path, or none when nothing was being recorded.
+    virtual QCoro::Task<std::optional<QString>> stop() = 0;
+};
+
+// The default input through Qt Multimedia.
+std::unique_ptr<AudioRecorder> makeMicRecorder();
+
+} // namespace vexo

@@ -1,0 +1,71 @@
+// The selected meeting: title with rename and delete, start, length and project picker, the
+// transcribe and hand-off buttons, and the transcript (or why there is none).
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QToolButton;
+class QStackedWidget;
+
+namespace vexo {
+
+class MeetingSpinner;
+
+class MeetingDetail : public QWidget {
+    Q_OBJECT
+public:
+    explicit MeetingDetail(QWidget *parent = nullptr);
+
+    // `full` is the meeting with its transcript; before it has been read, `fromList` stands in
+    // and the transcript area says it is loading.
+    void showMeeting(const Meeting &fromList, const std::optional<Meeting> &full, bool transcribed,
+                     const QList<Project> &projects, bool busy);
+
+    QLabel *titleLabel() const { return m_title; }
+    QComboBox *projectPicker() const { return m_project; }
+    QPushButton *transcribeButton() const { return m_transcribe; }
+    QPushButton *draftButton() const { return m_draft; }
+    QTextBrowser *transcriptView() const { return m_text; }
+    QLabel *placeholder() const { return m_placeholder; }
+    std::optional<qint64> meetingId() const { return m_id; }
+
+Q_SIGNALS:
+    void renameAsked(qint64 id);
+    void deleteAsked(qint64 id);
+    void transcribeAsked(qint64 id);
+    void draftAsked(qint64 id);
+    void projectPicked(qint64 id, std::optional<qint64> projectId);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void elideTitle();
+
+    std::optional<qint64> m_id;
+    QString m_fullTitle;
+    QLabel *m_title;
+    QToolButton *m_rename;
+    QToolButton *m_delete;
+    QLabel *m_when;
+    QLabel *m_length;
+    QComboBox *m_project;
+    MeetingSpinner *m_spinner;
+    QPushButton *m_transcribe;
+    QPushButton *m_draft;
+    QLabel *m_caption;
+    QTextBrowser *m_text;
+    QLabel *m_placeholder;
+    QString m_shownTranscript;
+    bool m_filling = false;
+};
+
+} // namespace vexo

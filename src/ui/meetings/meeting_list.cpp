@@ -1,0 +1,241 @@
+#include "ui/meetings/meeting_list.h"
+
+#include "ui/meetings/meeting_bits.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+
+namespace vexo {
+
+namespace {
+
+QFont titleFont() { return vFont(13.5, QFont::Bold); }
+QFont metaFont() { return vFont(12); }
+constexpr int kMarkSize = 18;
+
+// Lays `text` out in at most two lines of `width`, the second cut with an ellipsis.
+QStringList twoLines(const QString &text, const QFont &font, int width)
+{
+    QStringList out;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return {text};
+    }
+    first.setLineWidth(width);
+    out << text.mid(first.textStart(), first.textLength()).trimmed();
+    QTextLine second = layout.createLine();
+    if (second.isValid()) {
+        second.setLineWidth(width);
+        const QString rest = text.mid(second.textStart()).trimmed();
+        out << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    }
+    layout.endLayout();
+    return out;
+}
+
+} // namespace
+
+void MeetingListModel::setRows(QList<MeetingListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void MeetingListModel::setTranscribing(const QSet<qint64> &ids)
+{
+    if (ids == m_busy)
+        return;
+    const QSet<qint64> touched = ids + m_busy;
+    m_busy = ids;
+    for (qint64 id : touched)
+        if (const int r = rowOf(id); r >= 0)
+            Q_EMIT dataChanged(index(r), index(r), {MarkRole});
+}
+
+void MeetingListModel::setSelected(std::optional<qint64> id)
+{
+    if (id == m_selected)
+        return;
+    const std::optional<qint64> old = m_selected;
+    m_selected = id;
+    for (const std::optional<qint64> &one : {old, id})
+        if (one)
+            if (const int r = rowOf(*one); r >= 0)
+                Q_EMIT dataChanged(index(r), index(r), {SelectedRole});
+}
+
+int MeetingListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int MeetingListModel::rowOf(qint64 id) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].meeting.id == id)
+            return i;
+    return -1;
+}
+
+QVariant MeetingListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const MeetingListRow &r = m_rows[index.row()];
+    const qint64 id = r.meeting.id.value_or(-1);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return r.meeting.displayTitle();
+    case IdRole:
+        return id;
+    case WhenRole:
+        return r.meeting.startedAt.toString(QStringLiteral("d MMM · HH:mm"));
+    case LengthRole:
+        return r.meeting.lengthLabel();
+    case MarkRole:
+        return int(m_busy.contains(id) ? busy : r.transcribed ? transcribed : hourglass);
+    case SelectedRole:
+        return m_selected == id;
+    default:
+        return {};
+    }
+}
+
+QSize MeetingDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const
+{
+    const int width = std::max(80, opt.rect.width());
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QFontMetrics tf(titleFont());
+    const int lines = tf.horizontalAdvance(title) > width - 2 * kPadX ? 2 : 1;
+    const int h = kPadY + lines * tf.lineSpacing() + 4 + QFontMetrics(metaFont()).lineSpacing() + kPadY;
+    return {width, h + kGap};
+}
+
+void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const bool selected = index.data(MeetingListModel::SelectedRole).toBool();
+    const QRect tile = opt.rect.adjusted(0, 0, 0, -kGap);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    QColor fill = selected ? withAlphaF(Vexo::purpleHi, 0.12) : withAlphaF(Vexo::panel2, 0.55);
+    if (!selected && (opt.state & QStyle::State_MouseOver))
+        fill = withAlphaF(Vexo::panel2, 0.8);
+    p->fillPath(path, fill);
+    if (selected) {
+        p->setPen(QPen(withAlphaF(Vexo::purpleHi, 0.45), 1));
+        p->drawPath(path);
+    }
+
+    const QRect inner = tile.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const QFont tfont = titleFont();
+    const QFontMetrics tf(tfont);
+    p->setFont(tfont);
+    p->setPen(selected ? Vexo::purpleHi : Vexo::text);
+    int y = inner.top();
+    for (const QString &line : twoLines(index.data(Qt::DisplayRole).toString(), tfont, inner.width())) {
+        p->drawText(QRect(inner.left(), y, inner.width(), tf.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += tf.lineSpacing();
+    }
+    y += 4;
+
+    const QFont mfont = metaFont();
+    const QFontMetrics mf(mfont);
+    p->setFont(mfont);
+    const QRect metaRow(inner.left(), y, inner.width(), mf.lineSpacing());
+    const QRect mark(metaRow.right() - kMarkSize + 1, metaRow.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+    int room = metaRow.width() - kMarkSize - 8;
+    const QString length = index.data(MeetingListModel::LengthRole).toString();
+    const QString sep = QStringLiteral(" · ");
+    const int tail = length.isEmpty() ? 0 : mf.horizontalAdvance(sep) + mf.horizontalAdvance(length);
+    const QString when =
+        mf.elidedText(index.data(MeetingListModel::WhenRole).toString(), Qt::ElideRight, std::max(0, room - tail));
+    int x = metaRow.left();
+    p->setPen(Vexo::muted);
+    p->drawText(QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft | Qt::AlignVCenter, when);
+    x += mf.horizontalAdvance(when);
+    if (!length.isEmpty()) {
+        p->setPen(Vexo::faint);
+        p->drawText(QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft | Qt::AlignVCenter, sep);
+        x += mf.horizontalAdvance(sep);
+        p->setPen(Vexo::muted);
+        p->drawText(QRect(x, metaRow.top(), std::max(0, metaRow.left() + room - x), metaRow.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, length);
+    }
+
+    switch (index.data(MeetingListModel::MarkRole).toInt()) {
+    case MeetingListModel::busy:
+        MeetingSpinner::paintArc(*p, QRectF(mark).adjusted(2, 2, -2, -2), m_phase, Vexo::purpleHi);
+        break;
+    case MeetingListModel::transcribed:
+        meetglyph::icon(meetglyph::kLines, VColor::purpleHi).paint(p, mark);
+        break;
+    default:
+        meetglyph::icon(meetglyph::kHourglass, VColor::faint).paint(p, mark);
+        break;
+    }
+    p->restore();
+}
+
+MeetingListView::MeetingListView(QWidget *parent)
+    : QListView(parent), m_model(new MeetingListModel(this)), m_delegate(new MeetingDelegate(this))
+{
+    setObjectName(QStringLiteral("meetingList"));
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setResizeMode(QListView::Adjust);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QListView::clicked, this,
+            [this](const QModelIndex &i) { Q_EMIT picked(i.data(MeetingListModel::IdRole).toLongLong()); });
+    m_spin.setInterval(50);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_phase = (m_phase + 1) % 36;
+        m_delegate->setPhase(m_phase);
+        viewport()->update();
+    });
+    onTheme(this, [this] { viewport()->update(); });
+}
+
+void MeetingListView::showRows(const QList<MeetingListRow> &rows, const QSet<qint64> &busy,
+                               std::optional<qint64> selected)
+{
+    const int scroll = verticalScrollBar()->value();
+    m_model->setSelected(selected);
+    m_model->setTranscribing(busy);
+    m_model->setRows(rows);
+    verticalScrollBar()->setValue(scroll);
+    if (m_model->anyBusy())
+        m_spin.start();
+    else
+        m_spin.stop();
+}
+
+QRect MeetingListView::rowRect(qint64 id) const
+{
+    const int r = m_model->rowOf(id);
+    return r < 0 ? QRect() : visualRect(m_model->index(r));
+}
+
+void MeetingListView::resizeEvent(QResizeEvent *e)
+{
+    QListView::resizeEvent(e);
+    // Row heights depend on the width (one or two title lines).
+    scheduleDelayedItemsLayout();
+}
+
+} // namespace vexo

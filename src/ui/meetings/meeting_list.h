@@ -1,0 +1,78 @@
+// The meetings list: a model over the loaded rows and a painted delegate, so thousands of
+// meetings cost what is on screen. A row shows the title (two lines at most), the start and
+// length, and a status mark: a spinner while transcribing, text lines when transcribed, else an
+// hourglass.
+#pragma once
+
+#include "core/ops/meeting_ops.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <optional>
+
+namespace vexo {
+
+class MeetingListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1, WhenRole, LengthRole, MarkRole, SelectedRole };
+    enum Mark { hourglass, transcribed, busy };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(QList<MeetingListRow> rows);
+    void setTranscribing(const QSet<qint64> &ids);
+    void setSelected(std::optional<qint64> id);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    int rowOf(qint64 id) const;
+    bool anyBusy() const { return !m_busy.isEmpty(); }
+
+private:
+    QList<MeetingListRow> m_rows;
+    QSet<qint64> m_busy;
+    std::optional<qint64> m_selected;
+};
+
+class MeetingDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kGap = 6;
+    static constexpr int kPadX = 14;
+    static constexpr int kPadY = 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
+    void setPhase(int phase) { m_phase = phase; }
+
+private:
+    int m_phase = 0;
+};
+
+class MeetingListView : public QListView {
+    Q_OBJECT
+public:
+    explicit MeetingListView(QWidget *parent = nullptr);
+    MeetingListModel *meetingModel() const { return m_model; }
+    // Applies what the state shows: rows, the running transcriptions and the selection.
+    void showRows(const QList<MeetingListRow> &rows, const QSet<qint64> &busy, std::optional<qint64> selected);
+    // The rectangle of a meeting's row in viewport coordinates (tests).
+    QRect rowRect(qint64 id) const;
+
+Q_SIGNALS:
+    void picked(qint64 id);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    MeetingListModel *m_model;
+    MeetingDelegate *m_delegate;
+    QTimer m_spin;
+    int m_phase = 0;
+};
+
+} // namespace vexo

@@ -1,0 +1,251 @@
+// The meetings screen as a person sees it: empty state, the list beside the detail, the narrow
+// layout, the project picker, rename and delete dialogs, and the running recording's controls.
+// With VEXO_SHOT_DIR set, each look is also saved there as a PNG.
+#include "core/ops/meeting_ops.h"
+#include "meetings_fakes.h"
+#include "services/credential_store.h"
+#include "support/test_env.h"
+#include "ui/meetings/meeting_detail.h"
+#include "ui/meetings/meeting_list.h"
+#include "ui/meetings/meetings_empty.h"
+#include "ui/meetings/meetings_screen.h"
+#include "ui/meetings/meetings_state.h"
+#include "ui/meetings/record_controls.h"
+#include "ui/meetings/rename_meeting_dialog.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class MeetingsScreenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        loadVexoFonts();
+        installVexoTheme();
+        CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
+        clipboard = std::make_shared<FakeClipboard>();
+        TextClipboard::setInstance(clipboard);
+        log = std::make_shared<RecorderLog>();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        if (Vexo::light)
+            switchPalette(false);
+        TextClipboard::setInstance(nullptr);
+        CredentialStore::setInstance(nullptr);
+        StoreTest::TearDown();
+    }
+    void open(QSize size = {1100, 720})
+    {
+        screen = std::make_unique<MeetingsScreen>(std::make_unique<FakeRecorder>(log));
+        screen->resize(size);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->loaded(); }));
+    }
+    Meeting stored(const QString &title, const QString &transcript = {}, const QString &audio = QStringLiteral("a.wav"),
+                   int daysAgo = 0)
+    {
+        Meeting m;
+        m.title = title;
+        m.transcript = transcript;
+        m.audioPath = audio;
+        m.durationSec = 125 + daysAgo * 17;
+        m.startedAt = QDateTime(QDate(2026, 11, 3), QTime(14, 5)).addDays(-daysAgo);
+        blockOn(store().saveMeeting(m));
+        return m;
+    }
+    void select(qint64 id)
+    {
+        MeetingListView *list = screen->list();
+        const QRect r = list->rowRect(id);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->detail().has_value(); }));
+    }
+    void settle() { QTest::qWait(60); }
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("VEXO_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        settle();
+        screen->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    template <typename T>
+    T *waitFor(const char *name)
+    {
+        T *w = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if ((w = top->findChild<T *>(QLatin1String(name))) ||
+                    (top->objectName() == QLatin1String(name) && (w = qobject_cast<T *>(top))))
+                    return w->isVisible();
+            return false;
+        }));
+        return w;
+    }
+
+    std::shared_ptr<FakeClipboard> clipboard;
+    std::shared_ptr<RecorderLog> log;
+    std::unique_ptr<MeetingsScreen> screen;
+};
+
+TEST_F(MeetingsScreenTest, EmptyStateHasNoCountAndStaysWhileRecording)
+{
+    open();
+    EXPECT_EQ(screen->page(), MeetingsScreen::Page::empty);
+    EXPECT_FALSE(screen->countLabel()->isVisible());
+    QStringList texts;
+    for (QLabel *l : screen->emptyState()->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nothing recorded yet.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Set the transcription service up in Settings → Transcription.")));
+    // Every text is shown whole: none is squeezed below the height it needs.
+    for (QLabel *l : screen->emptyState()->findChildren<QLabel *>())
+        if (l->wordWrap())
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+    shot(QStringLiteral("meetings_empty"));
+
+    QTest::mouseClick(screen->controls()->recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->recording(); }));
+    for (int i = 0; i < 7; ++i)
+        screen->state()->tick();
+    EXPECT_EQ(screen->controls()->pill()->text(), QStringLiteral("00:07"));
+    EXPECT_TRUE(screen->controls()->stopButton()->isVisible());
+    EXPECT_FALSE(screen->controls()->recordButton()->isVisible());
+    EXPECT_EQ(screen->page(), MeetingsScreen::Page::empty);
+    shot(QStringLiteral("meetings_recording"));
+    QTest::mouseClick(screen->controls()->pauseButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->paused(); }));
+    EXPECT_EQ(screen->controls()->pauseButton()->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(screen->controls()->discardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->recording(); }));
+    EXPECT_TRUE(screen->controls()->recordButton()->isVisible());
+}
+
+TEST_F(MeetingsScreenTest, ListBesideDetailAndAloneWhenNarrowOrUnselected)
+{
+    Meeting a = stored(QStringLiteral("Quarterly planning with the whole product and engineering group, "
+                                      "long enough to need two lines and then some more words to cut"),
+                       QStringLiteral("Budget review. We agreed to ship the beta on Friday.\nAnna drafts the notes."));
+    stored(QString(), QString(), QStringLiteral("b.wav"), 1);
+    stored(QStringLiteral("Design sync"), QString(), QString(), 2);
+    open();
+    EXPECT_EQ(screen->page(), MeetingsScreen::Page::list);
+    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("3 recorded"));
+    EXPECT_FALSE(screen->detail()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() > 900; })) << screen->list()->width();
+
+    select(*a.id);
+    EXPECT_TRUE(screen->detail()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() == MeetingsScreen::kListWidth; }));
+    EXPECT_EQ(screen->detail()->transcribeButton()->text(), QStringLiteral("Transcribe again"));
+    EXPECT_TRUE(screen->detail()->draftButton()->isVisible());
+    EXPECT_TRUE(screen->detail()->transcriptView()->toPlainText().startsWith(QStringLiteral("Budget review.")));
+    EXPECT_EQ(screen->detail()->projectPicker()->currentText(), QStringLiteral("No project"));
+    shot(QStringLiteral("meetings_list_detail"));
+
+    QTest::mouseClick(screen->detail()->draftButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clipboard->text.isEmpty(); }));
+    EXPECT_TRUE(clipboard->text.endsWith(QStringLiteral("\n\nBudget review. We agreed to ship the beta on Friday.\n"
+                                                        "Anna drafts the notes.")));
+
+    switchPalette(true);
+    shot(QStringLiteral("meetings_list_detail_light"));
+
+    // Below 640 the list stands alone; with the detail gone the page narrows further.
+    screen->resize(600, 720);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->detail()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        screen->resize(400, 720); // takes once the narrow layout's smaller minimum is in force
+        return screen->width() == 400;
+    })) << screen->minimumSizeHint().width()
+        << " list " << screen->list()->minimumSizeHint().width() << " controls "
+        << screen->controls()->minimumSizeHint().width() << " detail " << screen->detail()->minimumSizeHint().width()
+        << " empty " << screen->emptyState()->minimumSizeHint().width();
+    EXPECT_EQ(screen->state()->selectedId(), a.id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() > 340; }));
+    shot(QStringLiteral("meetings_narrow"));
+}
+
+TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
+{
+    Project p;
+    p.name = QStringLiteral("Apollo");
+    blockOn(store().saveProject(p));
+    Meeting m = stored(QStringLiteral("No audio"), QString(), QString());
+    m.projectId = 999; // a project deleted since
+    blockOn(store().saveMeeting(m));
+    Meeting untranscribed = stored(QStringLiteral("Waiting"), QString(), QStringLiteral("w.wav"), 1);
+    open();
+    select(*m.id);
+    MeetingDetail *d = screen->detail();
+    EXPECT_FALSE(d->transcribeButton()->isVisible());
+    EXPECT_FALSE(d->draftButton()->isVisible());
+    EXPECT_EQ(d->placeholder()->text(), QStringLiteral("This meeting has no recording attached."));
+    EXPECT_EQ(d->projectPicker()->currentText(), QStringLiteral("No project"));
+    EXPECT_EQ(d->projectPicker()->count(), 2);
+
+    // Choosing the project links it; "No project" stores none.
+    d->projectPicker()->setCurrentIndex(1);
+    Q_EMIT d->projectPicker()->activated(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(meetingops::meeting(store(), *m.id))->projectId == p.id; }));
+    d->projectPicker()->setCurrentIndex(0);
+    Q_EMIT d->projectPicker()->activated(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(meetingops::meeting(store(), *m.id))->projectId; }));
+
+    select(*untranscribed.id);
+    EXPECT_TRUE(d->transcribeButton()->isVisible());
+    EXPECT_EQ(d->transcribeButton()->text(), QStringLiteral("Transcribe"));
+    EXPECT_EQ(d->placeholder()->text(), QStringLiteral("Not transcribed yet."));
+}
+
+TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSelection)
+{
+    Meeting m = stored(QStringLiteral("Old name"), QStringLiteral("Words."));
+    stored(QStringLiteral("Other"), QString(), QStringLiteral("o.wav"), 1);
+    open();
+    select(*m.id);
+
+    QTest::mouseClick(screen->detail()->findChild<QToolButton *>(QStringLiteral("meetingRename")), Qt::LeftButton);
+    auto *field = waitFor<QLineEdit>("renameMeetingField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("Old name"));
+    field->setText(QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return); // Enter does not submit
+    EXPECT_TRUE(field->isVisible());
+    shot(QStringLiteral("meetings_rename"));
+    QTest::mouseClick(field->window()->findChild<QPushButton *>(QStringLiteral("renameMeetingSave")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->detail()->titleLabel()->toolTip() == QStringLiteral("Meeting on 3/11"); }));
+    EXPECT_EQ(blockOn(store().meetings()).first().title, QString());
+
+    QTest::mouseClick(screen->detail()->findChild<QToolButton *>(QStringLiteral("meetingDelete")), Qt::LeftButton);
+    auto *yes = waitFor<QPushButton>("confirmButton");
+    ASSERT_TRUE(yes);
+    EXPECT_EQ(yes->text(), QStringLiteral("Delete"));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->snapshot().meetings.size() == 1; }));
+    EXPECT_FALSE(screen->state()->selectedId());
+    EXPECT_FALSE(screen->detail()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() > 900; }));
+}
+
+} // namespace
