@@ -1,5 +1,6 @@
 #include "ui/focus/focus_log_dialog.h"
 
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
     col->addWidget(m_minutes);
     m_error = vLabel(QString());
     m_error->setObjectName(QStringLiteral("focusLogError"));
-    m_error->setStyleSheet(QStringLiteral("color:%1").arg(Vexo::err.name()));
+    setCssColor(m_error, Vexo::err);
     m_error->hide();
     col->addWidget(m_error);
     col->addWidget(vLabel(QStringLiteral("Project"), TextRole::muted));

@@ -3,6 +3,7 @@
 #include "services/error_log.h"
 #include "ui/focus/focus_profile_editor.h"
 #include "ui/icons.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ FocusProfilesDialog::FocusProfilesDialog(QWidget *parent, FocusService &service,
                                           "always open."),
                            TextRole::muted);
     explain->setWordWrap(true);
-    explain->setFont(vFont(12));
+    setCssFont(explain, vFont(12));
     col->addWidget(explain);
     m_none = vLabel(QStringLiteral("No profiles yet."), TextRole::faint);
     col->addWidget(m_none);

@@ -1,6 +1,7 @@
 #include "ui/focus/focus_stats.h"
 
 #include "ui/icons.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ QLabel *heading(const QString &text)
     auto *l = vLabel(text, TextRole::faint);
     QFont f = vFont(11, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    l->setFont(f);
+    setCssFont(l, f);
     return l;
 }
 
@@ -29,7 +30,7 @@ QWidget *tile(const QString &caption, QLabel *&value)
     auto *col = new QVBoxLayout(t);
     col->setContentsMargins(14, 12, 14, 12);
     value = vLabel(QStringLiteral("0m"));
-    value->setFont(vFont(22, QFont::ExtraBold));
+    setCssFont(value, vFont(22, QFont::ExtraBold));
     col->addWidget(value);
     col->addWidget(vLabel(caption, TextRole::muted));
     return t;

@@ -2,6 +2,7 @@
 
 #include "ui/focus/focus_ring.h"
 #include "ui/icons.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -104,7 +105,7 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     m_lock = vLabel(QString(), TextRole::muted);
     m_lock->setObjectName(QStringLiteral("focusLockLine"));
     m_lock->setWordWrap(true);
-    m_lock->setFont(vFont(11.5));
+    setCssFont(m_lock, vFont(11.5));
     col->addWidget(m_lock);
     col->addStretch(1);
     fillProjects();

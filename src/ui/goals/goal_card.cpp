@@ -1,6 +1,7 @@
 #include "ui/goals/goal_card.h"
 
 #include "ui/icons.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -77,8 +78,8 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     auto *title = elided(goal.title);
     QFont tf = vFont(13.5, QFont::DemiBold);
     tf.setStrikeOut(!active && !done);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color:%1").arg((active || done ? Vexo::text : Vexo::faint).name()));
+    setCssFont(title, tf);
+    setCssColor(title, (active || done ? Vexo::text : Vexo::faint));
     title->setText(QFontMetrics(tf).elidedText(goal.title, Qt::ElideRight, 600));
     line->addWidget(title, 1);
     QString tracked = snap.projectName(goal.projectId);
@@ -87,16 +88,15 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     if (!tracked.isEmpty()) {
         m_pill = new QLabel(QFontMetrics(vFont(9.5)).elidedText(tracked, Qt::ElideRight, 120));
         m_pill->setObjectName(QStringLiteral("goalPill"));
-        m_pill->setFont(vFont(9.5));
         m_pill->setToolTip(tracked);
-        m_pill->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:6px;padding:1px 6px;")
+        m_pill->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:6px;padding:1px 6px;font-size:10px;")
                                   .arg(alpha(Vexo::purpleDeep, 0.25).name(QColor::HexArgb), Vexo::purpleHi.name()));
         line->addWidget(m_pill);
     }
     const int left = goal.daysLeftAt(now);
     if (active && left >= 0) {
         m_daysLeft = vLabel(QStringLiteral("%1d left").arg(left), TextRole::faint);
-        m_daysLeft->setFont(vFont(10.5));
+        setCssFont(m_daysLeft, vFont(10.5));
         line->addWidget(m_daysLeft);
     }
     headCol->addLayout(line);
@@ -107,7 +107,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new ProgressBar(progress, accent), 1);
     m_percent = vLabel(QStringLiteral("%1%").arg(goalPercent(progress)), TextRole::muted);
-    m_percent->setFont(vFont(11, QFont::Bold));
+    setCssFont(m_percent, vFont(11, QFont::Bold));
     bar->addWidget(m_percent);
     headCol->addLayout(bar);
     col->addWidget(m_head);
@@ -120,7 +120,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         auto *why = vLabel(QStringLiteral("Why: ") + goal.why, TextRole::muted);
         QFont wf = vFont(12);
         wf.setItalic(true);
-        why->setFont(wf);
+        setCssFont(why, wf);
         why->setWordWrap(true);
         more->addWidget(why);
     }
@@ -133,16 +133,14 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         tick->setText(m.title);
         tick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tick->setObjectName(QStringLiteral("goalMilestone"));
-        QFont mf = vFont(12.5);
-        mf.setStrikeOut(m.done);
-        tick->setFont(mf);
-        tick->setStyleSheet(
-            QStringLiteral("color:%1;border:none;text-align:left;").arg((m.done ? Vexo::faint : Vexo::text).name()));
+        tick->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;background:transparent;font-size:13px;%2}")
+                                .arg((m.done ? Vexo::faint : Vexo::text).name(),
+                                     m.done ? QStringLiteral("text-decoration:line-through;") : QString()));
         connect(tick, &QToolButton::clicked, this, [this, m] { Q_EMIT toggleMilestone(m); });
         row->addWidget(tick, 1, Qt::AlignLeft);
         if (!m.dueDate.isEmpty()) {
             auto *due = vLabel(m.dueDate, TextRole::faint);
-            due->setFont(vFont(10));
+            setCssFont(due, vFont(10));
             row->addWidget(due);
         }
         auto *del = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Delete milestone"));
@@ -161,9 +159,9 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     m_status = new QPushButton(active ? QStringLiteral("Mark achieved 🏆") : QStringLiteral("Reopen"));
     m_status->setObjectName(QStringLiteral("goalStatus"));
     setButtonKind(m_status, ButtonKind::text);
-    m_status->setFont(vFont(11.5));
+    setCssFont(m_status, vFont(11.5));
     if (active)
-        m_status->setStyleSheet(QStringLiteral("color:%1").arg(Vexo::ok.name()));
+        setCssColor(m_status, Vexo::ok);
     connect(m_status, &QPushButton::clicked, this, [this, active] { Q_EMIT setDone(m_id, active); });
     actions->addWidget(m_status);
     auto *pencil = vIconButton(QStringLiteral("edit"), 18, QStringLiteral("Edit goal"));

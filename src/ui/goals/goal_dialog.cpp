@@ -1,5 +1,6 @@
 #include "ui/goals/goal_dialog.h"
 
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -125,7 +126,7 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
         m_delete = new QPushButton(QStringLiteral("Delete"));
         m_delete->setObjectName(QStringLiteral("goalDelete"));
         setButtonKind(m_delete, ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color:%1").arg(Vexo::err.name()));
+        setCssColor(m_delete, Vexo::err);
         connect(m_delete, &QPushButton::clicked, this, [this] { done(Deleted); });
         left << m_delete;
     }
@@ -141,6 +142,8 @@ void GoalDialog::setPeriod(const QString &period)
     m_yearBtn->setChecked(m_period == QLatin1String("year"));
     m_quarterBtn->setChecked(m_period == QLatin1String("quarter"));
     m_quarter->setVisible(m_period == QLatin1String("quarter"));
+    setButtonKind(m_yearBtn, m_period == QLatin1String("year") ? ButtonKind::filled : ButtonKind::outlined);
+    setButtonKind(m_quarterBtn, m_period == QLatin1String("quarter") ? ButtonKind::filled : ButtonKind::outlined);
 }
 
 void GoalDialog::trySave()

@@ -7,6 +7,7 @@
 #include "ui/goals/goal_dialog.h"
 #include "ui/icons.h"
 #include "ui/reviews/review_panel.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     el->addStretch(1);
     el->addWidget(new VIcon(QStringLiteral("flag"), 40, VColor::faint), 0, Qt::AlignHCenter);
     auto *et = vLabel(QStringLiteral("No goals yet — what are you aiming for this year?"), TextRole::faint);
-    et->setFont(vFont(13));
+    setCssFont(et, vFont(13));
     et->setWordWrap(true);
     et->setAlignment(Qt::AlignCenter);
     el->addWidget(et);
@@ -132,6 +133,11 @@ void GoalsScreen::showReviews(bool reviews)
     m_reviews = reviews;
     m_goalsTab->setChecked(!reviews);
     m_reviewsTab->setChecked(reviews);
+    // The selected segment is filled, the other outlined.
+    setButtonKind(m_goalsTab, reviews ? ButtonKind::outlined : ButtonKind::filled);
+    setButtonKind(m_reviewsTab, reviews ? ButtonKind::filled : ButtonKind::outlined);
+    m_goalsTab->setIcon(glyphIcon(QStringLiteral("flag"), reviews ? QColor(Vexo::purpleHi) : QColor(Qt::white)));
+    m_reviewsTab->setIcon(glyphIcon(QStringLiteral("insights"), reviews ? QColor(Qt::white) : QColor(Vexo::purpleHi)));
     m_closed->setVisible(!reviews);
     m_new->setVisible(!reviews);
     // The panel is made afresh each time the tab opens, so it reads the totals anew.
@@ -187,10 +193,10 @@ void GoalsScreen::rebuild()
         auto *heading = vLabel(label.toUpper());
         QFont f = vFont(10.5, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-        heading->setFont(f);
+        setCssFont(heading, f);
         QColor c = Vexo::faint;
         c.setAlphaF(0.8);
-        heading->setStyleSheet(QStringLiteral("color:%1").arg(c.name(QColor::HexArgb)));
+        setCssColor(heading, c);
         col->addWidget(heading);
         for (const Goal &g : goals) {
             auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));

@@ -1,6 +1,7 @@
 #include "ui/habits/habit_dialog.h"
 
 #include "ui/habits/habits_data.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ HabitDialog::HabitDialog(QWidget *parent, const QString &name, const QList<int> 
     auto *caption = vLabel(QStringLiteral("DAYS (none selected = every day)"), TextRole::faint);
     QFont f = vFont(9.5, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    caption->setFont(f);
+    setCssFont(caption, f);
     col->addWidget(caption);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);

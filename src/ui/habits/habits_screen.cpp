@@ -8,6 +8,7 @@
 #include "ui/habits/habit_list.h"
 #include "ui/icons.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
@@ -27,11 +28,11 @@ HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
     auto *title = vLabel(QStringLiteral("Habits"), TextRole::headlineSmall);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("habitsDoneToday"));
-    m_count->setFont(vFont(12.5));
+    setCssFont(m_count, vFont(12.5));
     m_count->hide();
     col->addWidget(vHeader({title, m_count}));
     auto *hint = new QLabel(QStringLiteral("Check off each day — keep the flame alive. Tap past days to fix misses."));
-    hint->setFont(vFont(12.5));
+    setCssFont(hint, vFont(12.5));
     hint->setWordWrap(true);
     setTextRole(hint, TextRole::faint);
     col->addWidget(hint);
@@ -53,7 +54,7 @@ HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
     m_empty->setObjectName(QStringLiteral("habitsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setFont(vFont(13));
+    setCssFont(m_empty, vFont(13));
     setTextRole(m_empty, TextRole::faint);
     m_list = new HabitListView;
     m_body->addWidget(m_status);
@@ -97,11 +98,7 @@ void HabitsScreen::apply(HabitsSnapshotPtr snapshot)
     const int total = int(m_snapshot->rows.size());
     m_count->setVisible(total > 0);
     m_count->setText(QStringLiteral("%1/%2 done today").arg(m_snapshot->doneToday).arg(total));
-    QPalette pal = m_count->palette();
-    pal.setColor(QPalette::WindowText, m_snapshot->doneToday == total ? Vexo::ok : Vexo::faint);
-    m_count->setPalette(pal);
-    m_count->setStyleSheet(
-        QStringLiteral("color:%1").arg((m_snapshot->doneToday == total ? Vexo::ok : Vexo::faint).name()));
+    setCssColor(m_count, m_snapshot->doneToday == total ? Vexo::ok : Vexo::faint);
     m_list->habitModel()->setSnapshot(m_snapshot);
     m_body->setCurrentWidget(total == 0 ? static_cast<QWidget *>(m_empty) : m_list);
     ++m_applied;

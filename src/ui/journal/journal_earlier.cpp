@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_editor.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
     auto *heading = vLabel(QStringLiteral("EARLIER"), TextRole::faint);
     QFont hf = vFont(11, QFont::Bold);
     hf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    heading->setFont(hf);
+    setCssFont(heading, hf);
     m_col->addWidget(heading);
     for (const JournalEntry *e : shown) {
         auto *card = vCard();
@@ -46,14 +47,14 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
         row->setContentsMargins(14, 12, 8, 12);
         row->setSpacing(12);
         auto *emoji = new QLabel(journalMoodEmoji(e->mood));
-        emoji->setFont(vFont(20));
+        setCssFont(emoji, vFont(20));
         emoji->setAlignment(Qt::AlignTop);
         row->addWidget(emoji);
         auto *mid = new QVBoxLayout;
         mid->setSpacing(4);
         const QDate day = QDate::fromString(e->day, QStringLiteral("yyyy-MM-dd"));
         auto *date = vLabel(QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM")));
-        date->setFont(vFont(13, QFont::DemiBold));
+        setCssFont(date, vFont(13, QFont::DemiBold));
         mid->addWidget(date);
         if (!e->text.isEmpty()) {
             auto *text = vLabel(e->text, TextRole::muted);

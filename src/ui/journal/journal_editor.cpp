@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "ui/icons.h"
 #include "ui/journal/journal_data.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDate>
@@ -48,7 +49,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     m_date = vLabel(QString(), TextRole::faint);
     col->addWidget(m_date);
     auto *ask = vLabel(QStringLiteral("How was today?"));
-    ask->setFont(vFont(15, QFont::Bold));
+    setCssFont(ask, vFont(15, QFont::Bold));
     col->addWidget(ask);
     auto *moods = new QHBoxLayout;
     moods->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "ui/journal/journal_month.h"
 
 #include "ui/journal/journal_data.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ JournalMonthView::JournalMonthView(QWidget *parent) : QWidget(parent)
     m_prev = vIconButton(QStringLiteral("chevron_left"), 22, QStringLiteral("Previous month"));
     m_next = vIconButton(QStringLiteral("chevron_right"), 22, QStringLiteral("Next month"));
     m_caption = vLabel(QString());
-    m_caption->setFont(vFont(14, QFont::Bold));
+    setCssFont(m_caption, vFont(14, QFont::Bold));
     m_caption->setAlignment(Qt::AlignCenter);
     head->addWidget(m_prev);
     head->addWidget(m_caption, 1);

@@ -7,6 +7,7 @@
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>
@@ -40,10 +41,10 @@ QWidget *statTile(const QString &caption, QLabel *&value)
     col->setContentsMargins(10, 10, 10, 10);
     col->setSpacing(2);
     value = vLabel(QStringLiteral("—"));
-    value->setFont(vFont(20, QFont::ExtraBold));
+    setCssFont(value, vFont(20, QFont::ExtraBold));
     value->setAlignment(Qt::AlignCenter);
     auto *cap = vLabel(caption, TextRole::muted);
-    cap->setFont(vFont(11));
+    setCssFont(cap, vFont(11));
     cap->setAlignment(Qt::AlignCenter);
     col->addWidget(value);
     col->addWidget(cap);

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "services/error_log.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QGridLayout>
@@ -31,10 +32,10 @@ public:
         col->addStretch(1);
         auto *v = vLabel(value);
         v->setObjectName(QStringLiteral("reviewValue"));
-        v->setFont(vFont(20, QFont::ExtraBold));
+        setCssFont(v, vFont(20, QFont::ExtraBold));
         v->setAlignment(Qt::AlignCenter);
         auto *l = vLabel(label, TextRole::muted);
-        l->setFont(vFont(11));
+        setCssFont(l, vFont(11));
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         col->addWidget(v);
@@ -75,7 +76,7 @@ ReviewPanel::ReviewPanel(QWidget *parent) : QWidget(parent)
     m_caption = vLabel(QString());
     m_caption->setFixedWidth(140);
     m_caption->setAlignment(Qt::AlignCenter);
-    m_caption->setFont(vFont(14, QFont::Bold));
+    setCssFont(m_caption, vFont(14, QFont::Bold));
     controls->addWidget(m_prev);
     controls->addWidget(m_caption);
     controls->addWidget(m_next);
@@ -115,6 +116,8 @@ void ReviewPanel::setMode(ReviewMode mode)
     m_mode = mode;
     m_monthBtn->setChecked(mode == ReviewMode::month);
     m_yearBtn->setChecked(mode == ReviewMode::year);
+    setButtonKind(m_monthBtn, mode == ReviewMode::month ? ButtonKind::filled : ButtonKind::outlined);
+    setButtonKind(m_yearBtn, mode == ReviewMode::year ? ButtonKind::filled : ButtonKind::outlined);
     runLogged(compute());
 }
 

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "services/error_log.h"
 #include "ui/icons.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -25,8 +26,6 @@ QColor onSurface(double opacity)
     return c;
 }
 
-QString colorCss(const QColor &c) { return QStringLiteral("color:%1").arg(c.name(QColor::HexArgb)); }
-
 QFrame *surfaceCard(int radius)
 {
     auto *f = new QFrame;
@@ -40,7 +39,7 @@ QFrame *surfaceCard(int radius)
 QLabel *header(const QString &text)
 {
     auto *l = vLabel(text, TextRole::muted);
-    l->setFont(vFont(15, QFont::Bold));
+    setCssFont(l, vFont(15, QFont::Bold));
     return l;
 }
 
@@ -49,6 +48,7 @@ QWidget *stat(const QString &label, const QString &value, const std::optional<QS
 {
     auto *card = surfaceCard(12);
     card->setFixedWidth(168);
+    card->setMinimumHeight(104); // the same height with or without a comparison line
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 14, 14, 14);
     col->setSpacing(4);
@@ -56,18 +56,18 @@ QWidget *stat(const QString &label, const QString &value, const std::optional<QS
     top->setSpacing(6);
     top->addWidget(new VIcon(icon, 15, color));
     auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(11.5));
+    setCssFont(l, vFont(11.5));
     top->addWidget(l, 1);
     col->addLayout(top);
     auto *v = vLabel(value);
     v->setObjectName(QStringLiteral("statValue"));
-    v->setFont(vFont(21, QFont::ExtraBold));
+    setCssFont(v, vFont(21, QFont::ExtraBold));
     col->addWidget(v);
     if (comparison) {
         auto *c = vLabel(*comparison);
         c->setObjectName(QStringLiteral("statComparison"));
-        c->setFont(vFont(10.5));
-        c->setStyleSheet(colorCss(onSurface(0.5)));
+        setCssFont(c, vFont(10.5));
+        setCssColor(c, onSurface(0.5));
         col->addWidget(c);
     }
     card->setProperty("statLabel", label);
@@ -102,7 +102,7 @@ QWidget *habitRow(const ReviewHabitLine &h)
     l->setContentsMargins(0, 2, 0, 2);
     l->setSpacing(10);
     auto *name = vLabel(QString());
-    name->setFont(vFont(13.5));
+    setCssFont(name, vFont(13.5));
     name->setFixedWidth(150);
     name->setText(name->fontMetrics().elidedText(h.name, Qt::ElideRight, 150));
     name->setToolTip(h.name);
@@ -110,7 +110,7 @@ QWidget *habitRow(const ReviewHabitLine &h)
     const bool full = h.done >= h.scheduled;
     l->addWidget(new HabitBar(h.scheduled ? double(h.done) / h.scheduled : 0, full ? Vexo::ok : Vexo::purpleHi), 1);
     auto *t = vLabel(QStringLiteral("%1/%2").arg(h.done).arg(h.scheduled), TextRole::muted);
-    t->setFont(vFont(12));
+    setCssFont(t, vFont(12));
     l->addWidget(t);
     return row;
 }
@@ -121,12 +121,12 @@ QWidget *moneyTile(const QString &label, const QColor &color, double amount)
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(12, 12, 12, 12);
     auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(11.5));
+    setCssFont(l, vFont(11.5));
     col->addWidget(l);
     const QString text = Money::fmt(amount);
     auto *v = vLabel(text);
-    v->setFont(vFont(16, QFont::ExtraBold));
-    v->setStyleSheet(colorCss(color));
+    setCssFont(v, vFont(16, QFont::ExtraBold));
+    setCssColor(v, color);
     v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->setToolTip(text);
     col->addWidget(v);
@@ -184,11 +184,11 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     auto *title = vLabel(QStringLiteral("Your week"));
-    title->setFont(vFont(24, QFont::ExtraBold, true));
+    setCssFont(title, vFont(24, QFont::ExtraBold, true));
     col->addWidget(title);
     auto *range = vLabel(reviewPretty(r.weekStart) + QStringLiteral(" – ") + reviewPretty(r.weekStart.addDays(6)));
-    range->setFont(vFont(12.5));
-    range->setStyleSheet(colorCss(onSurface(0.6)));
+    setCssFont(range, vFont(12.5));
+    setCssColor(range, onSurface(0.6));
     col->addWidget(range);
     col->addSpacing(8);
     auto *cards = new QWidget;
@@ -228,14 +228,14 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
             l->addWidget(new VIcon(QStringLiteral("flag"), 15, QColor::fromRgba(QRgb(g.colorValue))));
             auto *t = vLabel(g.title);
             t->setObjectName(QStringLiteral("reviewGoalTitle"));
-            t->setFont(vFont(13.5));
+            setCssFont(t, vFont(13.5));
             t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             t->setToolTip(g.title);
             l->addWidget(t, 1);
             auto *when = vLabel(g.period == QLatin1String("year") ? QString::number(g.year)
                                                                   : QStringLiteral("Q%1").arg(g.quarter));
-            when->setFont(vFont(11.5));
-            when->setStyleSheet(colorCss(onSurface(0.5)));
+            setCssFont(when, vFont(11.5));
+            setCssColor(when, onSurface(0.5));
             l->addWidget(when);
             col->addWidget(row);
         }

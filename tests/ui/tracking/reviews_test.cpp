@@ -45,6 +45,11 @@ TEST(ReviewData, TextsAndPeriods)
 
 class ReviewsStoreTest : public StoreTest {
 protected:
+    void TearDown() override
+    {
+        settle();
+        StoreTest::TearDown();
+    }
     void sessionAt(const QDateTime &at, int minutes)
     {
         FocusSession s(minutes);
