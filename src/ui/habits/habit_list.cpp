@@ -104,7 +104,7 @@ void HabitCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QFont smallFont = vFont(10);
     const QFontMetrics nm(nameFont), sm(smallFont);
     const int labelW = sm.horizontalAdvance(h->scheduleLabel);
-    const int nameW = qMax(0, qMin(nm.horizontalAdvance(h->habit.name), g.title.width() - labelW - 30));
+    const int nameW = qMax(0, qMin(nm.horizontalAdvance(h->habit.name) + 2, g.title.width() - labelW - 30));
     p->setFont(nameFont);
     p->setPen(Vexo::text);
     p->drawText(QRect(g.title.left(), g.title.top(), nameW, g.title.height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -41,12 +41,7 @@ public:
         col->addWidget(v);
         col->addWidget(l);
         col->addStretch(1);
-        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        sp.setHeightForWidth(true);
-        setSizePolicy(sp);
     }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qMax(72, int(w / 1.75)); }
 };
 
 } // namespace
@@ -161,15 +156,23 @@ void ReviewPanel::resizeEvent(QResizeEvent *e)
 void ReviewPanel::layoutTiles()
 {
     const int columns = std::clamp(width() / 190, 2, 5);
-    if (columns == m_columns && m_gridLayout->count() == m_rows.size())
+    // Tiles are 1.75 times as wide as high.
+    const int tileHeight = qMax(72, int((width() - 20 - (columns - 1) * 10) / columns / 1.75));
+    if (columns == m_columns && m_gridLayout->count() == m_rows.size()) {
+        for (int i = 0; i < m_gridLayout->count(); ++i)
+            m_gridLayout->itemAt(i)->widget()->setFixedHeight(tileHeight);
         return;
+    }
     m_columns = columns;
     while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_gridLayout->addWidget(new ReviewTile(m_rows[i].first, m_rows[i].second), i / columns, i % columns);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto *tile = new ReviewTile(m_rows[i].first, m_rows[i].second);
+        tile->setFixedHeight(tileHeight);
+        m_gridLayout->addWidget(tile, i / columns, i % columns);
+    }
     for (int c = 0; c < columns; ++c)
         m_gridLayout->setColumnStretch(c, 1);
     m_gridLayout->setRowStretch(int((m_rows.size() + columns - 1) / columns), 1);
