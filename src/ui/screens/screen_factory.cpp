@@ -3,6 +3,11 @@
 #include "ui/events/events_screen.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/meetings/meetings_screen.h"
+#include "ui/focus/focus_screen.h"
+#include "ui/goals/goals_screen.h"
+#include "ui/habits/habits_screen.h"
+#include "ui/journal/journal_screen.h"
+#include "ui/reviews/review_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -18,7 +23,7 @@ QWidget *createScreen(PortalSection section)
     case S::assistant:
         return new PendingSectionView(int(section)); // AssistantScreen
     case S::review:
-        return new PendingSectionView(int(section)); // ReviewScreen
+        return new ReviewScreen;
     case S::projects:
         return new ProjectsScreen;
     case S::gaming:
@@ -34,17 +39,17 @@ QWidget *createScreen(PortalSection section)
     case S::finances:
         return new PendingSectionView(int(section)); // FinancesScreen
     case S::habits:
-        return new PendingSectionView(int(section)); // HabitsScreen
+        return new HabitsScreen;
     case S::workout:
         return new PendingSectionView(int(section)); // WorkoutScreen
     case S::cooking:
         return new PendingSectionView(int(section)); // CookingScreen
     case S::journal:
-        return new PendingSectionView(int(section)); // JournalScreen
+        return new JournalScreen;
     case S::goals:
-        return new PendingSectionView(int(section)); // GoalsScreen
+        return new GoalsScreen;
     case S::focus:
-        return new PendingSectionView(int(section)); // FocusScreen
+        return new FocusScreen;
     case S::meetings:
         return new MeetingsScreen;
     }

@@ -1,0 +1,33 @@
+// "Log time": minutes and a project, saved as a session that starts now.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+#include "ui/focus/focus_data.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace vexo {
+
+class FocusLogDialog : public VexoModal {
+    Q_OBJECT
+public:
+    FocusLogDialog(QWidget *parent, const FocusProjects &projects, std::optional<qint64> projectId);
+    QLineEdit *minutesField() const { return m_minutes; }
+    QComboBox *projectBox() const { return m_project; }
+    QLabel *errorLabel() const { return m_error; }
+    // Reads the field: a whole number (blanks around it allowed), else none.
+    static std::optional<int> readMinutes(const QString &text);
+    int minutes() const { return m_value; }
+    std::optional<qint64> projectId() const;
+
+private:
+    void tryLog();
+    QLineEdit *m_minutes;
+    QComboBox *m_project;
+    QLabel *m_error;
+    int m_value = 0;
+};
+
+} // namespace vexo

@@ -1,0 +1,230 @@
+#include "ui/focus/focus_screen.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+#include "ui/focus/focus_log_dialog.h"
+#include "ui/focus/focus_profiles_dialog.h"
+#include "ui/focus/focus_stats.h"
+#include "ui/focus/focus_timer_card.h"
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
+    : QWidget(parent), m_service(service ? *service : FocusService::instance())
+{
+    setObjectName(QStringLiteral("focusScreen"));
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(14);
+    m_log = new QPushButton(glyphIcon(QStringLiteral("more_time"), VColor::purpleHi), QStringLiteral("Log time"));
+    m_log->setObjectName(QStringLiteral("focusLogTime"));
+    setButtonKind(m_log, ButtonKind::outlined);
+    connect(m_log, &QPushButton::clicked, this, [this] { runLogged(logManually()); });
+    m_header = new QWidget;
+    auto *head = new QHBoxLayout(m_header);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(vLabel(QStringLiteral("Focus"), TextRole::headlineSmall));
+    head->addStretch(1);
+    col->addWidget(m_header);
+
+    m_status = vLabel(QStringLiteral("Loading your sessions…"), TextRole::faint);
+    m_status->setWordWrap(true);
+    m_timer = new FocusTimerCard(m_service);
+    m_stats = new FocusStats;
+    connect(m_timer, &FocusTimerCard::finishRequested, this, [this] { runLogged(finish()); });
+    connect(m_timer, &FocusTimerCard::manageProfiles, this, [this] { runLogged(manageProfiles()); });
+    connect(m_stats, &FocusStats::removeSession, this, [this](qint64 id) {
+        runLogged([](QPointer<FocusScreen> self, qint64 id) -> QCoro::Task<> {
+            try {
+                co_await AppDb::instance().deleteFocusSession(id);
+            } catch (const std::exception &e) {
+                if (self)
+                    showSnack(self, QStringLiteral("Couldn't delete the session: %1").arg(errorText(e)));
+            }
+        }(this, id));
+    });
+    connect(&m_service, &FocusService::changed, m_timer, &FocusTimerCard::refresh);
+
+    auto *left = new QWidget;
+    m_leftCol = new QVBoxLayout(left);
+    m_leftCol->setContentsMargins(0, 0, 4, 0);
+    m_leftCol->setSpacing(14);
+    auto *right = new QWidget;
+    m_rightCol = new QVBoxLayout(right);
+    m_rightCol->setContentsMargins(0, 0, 4, 0);
+    m_leftScroll = scrollOf(left);
+    m_rightScroll = scrollOf(right);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(18);
+    body->addWidget(m_leftScroll, 2);
+    body->addWidget(m_rightScroll, 3);
+    col->addLayout(body, 1);
+
+    m_narrow = !vMobile(this);
+    relayout();
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+}
+
+QCoro::Task<> FocusScreen::load(LiveReload::Ticket ticket)
+{
+    QPointer<FocusScreen> self(this);
+    FocusSnapshotPtr snap;
+    try {
+        snap = co_await loadFocusSnapshot(Clock::current());
+    } catch (const std::exception &e) {
+        if (self && ticket.current() && !m_snap) {
+            m_status->setText(QStringLiteral("Couldn't read your sessions: %1").arg(errorText(e)));
+            m_status->show();
+        }
+        co_return;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    apply(std::move(snap));
+}
+
+void FocusScreen::apply(FocusSnapshotPtr snapshot)
+{
+    // Keep the timer's own profile object in the list when it is still stored unchanged, so the
+    // manager can tell it apart after a reload.
+    if (m_service.profile) {
+        auto copy = std::make_shared<FocusSnapshot>(*snapshot);
+        for (FocusProfilePtr &p : copy->profiles)
+            if (p->name == m_service.profile->name && p->sections == m_service.profile->sections) {
+                p = m_service.profile;
+                break;
+            }
+        snapshot = copy;
+    }
+    m_snap = std::move(snapshot);
+    m_status->hide();
+    m_timer->setData(m_snap);
+    m_stats->setData(m_snap, Clock::current(), !vMobile(this));
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+void FocusScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void FocusScreen::relayout()
+{
+    layout()->setContentsMargins(vPad(this));
+    const bool narrow = vMobile(this);
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    for (QWidget *w : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_timer),
+                       static_cast<QWidget *>(m_stats), static_cast<QWidget *>(m_log)})
+        w->setParent(nullptr);
+    while (QLayoutItem *item = m_leftCol->takeAt(0))
+        delete item;
+    while (QLayoutItem *item = m_rightCol->takeAt(0))
+        delete item;
+    auto *head = static_cast<QHBoxLayout *>(m_header->layout());
+    m_leftCol->addWidget(m_status);
+    m_leftCol->addWidget(m_timer);
+    if (narrow) {
+        m_leftCol->addWidget(m_stats);
+        m_leftCol->addWidget(m_log, 0, Qt::AlignHCenter);
+    } else {
+        m_rightCol->addWidget(m_stats);
+        head->addWidget(m_log);
+    }
+    m_leftCol->addStretch(1);
+    m_header->setVisible(!narrow);
+    m_rightScroll->setVisible(!narrow);
+    m_status->setVisible(!m_snap);
+    for (QWidget *w : {static_cast<QWidget *>(m_timer), static_cast<QWidget *>(m_stats), static_cast<QWidget *>(m_log)})
+        w->show();
+    if (m_snap)
+        m_stats->setData(m_snap, Clock::current(), !narrow);
+}
+
+QCoro::Task<> FocusScreen::finish()
+{
+    QPointer<FocusScreen> self(this);
+    int minutes = 0;
+    try {
+        minutes = co_await m_service.finish();
+    } catch (const std::exception &e) {
+        if (self)
+            showSnack(this, QStringLiteral("Couldn't log the session: %1").arg(errorText(e)));
+        co_return;
+    }
+    if (self && minutes > 0)
+        showSnack(this, QStringLiteral("Logged %1 min").arg(minutes), 2000);
+}
+
+QCoro::Task<> FocusScreen::logManually()
+{
+    QPointer<FocusScreen> self(this);
+    QPointer<FocusLogDialog> dlg =
+        new FocusLogDialog(this, m_snap ? m_snap->projects : FocusProjects{}, m_service.projectId);
+    const int result = co_await runModal(dlg);
+    if (!self || !dlg || result != QDialog::Accepted || dlg->minutes() <= 0)
+        co_return;
+    FocusSession s(dlg->minutes(), dlg->projectId());
+    s.startedAt = Clock::current();
+    try {
+        co_await AppDb::instance().saveFocusSession(s);
+    } catch (const std::exception &e) {
+        if (self)
+            showSnack(this, QStringLiteral("Couldn't log the time: %1").arg(errorText(e)));
+    }
+}
+
+QCoro::Task<> FocusScreen::manageProfiles()
+{
+    QPointer<FocusScreen> self(this);
+    QPointer<FocusProfilesDialog> dlg =
+        new FocusProfilesDialog(this, m_service, m_snap ? m_snap->profiles : QList<FocusProfilePtr>{});
+    const int result = co_await runModal(dlg);
+    if (!self)
+        co_return;
+    if (dlg && result == QDialog::Accepted) {
+        QList<FocusBlockProfile> list;
+        for (const FocusProfilePtr &p : dlg->profiles())
+            list << *p;
+        try {
+            co_await FocusService::saveProfiles(list);
+        } catch (const std::exception &e) {
+            if (self)
+                showSnack(this, QStringLiteral("Couldn't save the profiles: %1").arg(errorText(e)));
+        }
+    }
+    if (self)
+        m_live->reloadNow();
+}
+
+} // namespace vexo

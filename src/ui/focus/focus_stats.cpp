@@ -1,0 +1,171 @@
+#include "ui/focus/focus_stats.h"
+
+#include "ui/icons.h"
+#include "ui/widgets/css_font.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+QLabel *heading(const QString &text)
+{
+    auto *l = vLabel(text, TextRole::faint);
+    QFont f = vFont(11, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    setCssFont(l, f);
+    return l;
+}
+
+QWidget *tile(const QString &caption, QLabel *&value)
+{
+    auto *t = vCard();
+    auto *col = new QVBoxLayout(t);
+    col->setContentsMargins(14, 12, 14, 12);
+    value = vLabel(QStringLiteral("0m"));
+    setCssFont(value, vFont(22, QFont::ExtraBold));
+    col->addWidget(value);
+    col->addWidget(vLabel(caption, TextRole::muted));
+    return t;
+}
+
+class Bar : public QWidget {
+public:
+    explicit Bar(double fill) : m_fill(fill) { setFixedHeight(5); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Vexo::bg2);
+        p.drawRoundedRect(rect(), 2.5, 2.5);
+        p.setBrush(Vexo::purpleHi);
+        p.drawRoundedRect(QRectF(0, 0, width() * qBound(0.0, m_fill, 1.0), height()), 2.5, 2.5);
+    }
+
+private:
+    double m_fill;
+};
+
+void clear(QVBoxLayout *col)
+{
+    while (QLayoutItem *item = col->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+FocusStats::FocusStats(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("focusStats"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(10);
+    tiles->addWidget(tile(QStringLiteral("today"), m_today), 1);
+    tiles->addWidget(tile(QStringLiteral("this week"), m_week), 1);
+    col->addLayout(tiles);
+    m_groups = new QWidget;
+    auto *groups = new QVBoxLayout(m_groups);
+    groups->setContentsMargins(0, 6, 0, 0);
+    groups->setSpacing(8);
+    groups->addWidget(heading(QStringLiteral("THIS WEEK BY PROJECT")));
+    m_groupCol = new QVBoxLayout;
+    m_groupCol->setSpacing(10);
+    groups->addLayout(m_groupCol);
+    col->addWidget(m_groups);
+    col->addWidget(heading(QStringLiteral("RECENT SESSIONS")));
+    m_sessionCol = new QVBoxLayout;
+    m_sessionCol->setSpacing(6);
+    col->addLayout(m_sessionCol);
+    col->addStretch(1);
+}
+
+QStringList FocusStats::groupLines() const { return m_groupLines; }
+
+void FocusStats::setData(FocusSnapshotPtr snap, const QDateTime &now, bool wide)
+{
+    m_today->setText(focusMinutesText(focusTodayTotal(snap->recent, now)));
+    int week = 0;
+    int largest = 1;
+    for (const auto &g : snap->weekTotals) {
+        week += g.second;
+        largest = qMax(largest, g.second);
+    }
+    m_week->setText(focusMinutesText(week));
+
+    clear(m_groupCol);
+    m_groupLines.clear();
+    m_groups->setVisible(!snap->weekTotals.isEmpty());
+    for (const auto &g : focusSortedGroups(snap->weekTotals)) {
+        auto *row = new QWidget;
+        auto *rc = new QVBoxLayout(row);
+        rc->setContentsMargins(0, 0, 0, 0);
+        rc->setSpacing(4);
+        auto *line = new QHBoxLayout;
+        auto *name = vLabel(g.first);
+        name->setMinimumWidth(40);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setText(name->fontMetrics().elidedText(g.first, Qt::ElideRight, 260));
+        name->setToolTip(g.first);
+        line->addWidget(name, 1);
+        line->addWidget(vLabel(focusMinutesText(g.second), TextRole::muted));
+        rc->addLayout(line);
+        rc->addWidget(new Bar(double(g.second) / largest));
+        m_groupCol->addWidget(row);
+        m_groupLines << g.first + QLatin1Char(' ') + focusMinutesText(g.second);
+    }
+
+    clear(m_sessionCol);
+    m_sessionRows = 0;
+    if (snap->recent.isEmpty()) {
+        auto *none =
+            vLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
+        none->setWordWrap(true);
+        m_sessionCol->addWidget(none);
+        return;
+    }
+    for (const FocusSession &s : snap->recent) {
+        auto *row = vCard();
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(12, 8, 6, 8);
+        rl->setSpacing(10);
+        rl->addWidget(new VIcon(QStringLiteral("timer"), 18, VColor::purpleHi));
+        auto *text = new QVBoxLayout;
+        text->setSpacing(0);
+        const QString title = focusGroupName(s, snap->projects, QStringLiteral("Focus"));
+        auto *t = vLabel(title);
+        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        t->setText(t->fontMetrics().elidedText(title, Qt::ElideRight, wide ? 300 : 180));
+        t->setToolTip(title);
+        text->addWidget(t);
+        auto *when = vLabel(QStringLiteral("%1 min · %2")
+                                .arg(s.minutes)
+                                .arg(QLocale().toString(s.startedAt, wide ? QStringLiteral("ddd d MMM · HH:mm")
+                                                                          : QStringLiteral("d MMM"))),
+                            TextRole::faint);
+        text->addWidget(when);
+        rl->addLayout(text, 1);
+        auto *del = vIconButton(QStringLiteral("close"), 16, QStringLiteral("Delete session"));
+        const qint64 id = s.id.value_or(0);
+        connect(del, &QToolButton::clicked, this, [this, id] { Q_EMIT removeSession(id); });
+        rl->addWidget(del);
+        m_sessionCol->addWidget(row);
+        ++m_sessionRows;
+    }
+}
+
+} // namespace vexo

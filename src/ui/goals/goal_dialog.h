@@ -1,0 +1,61 @@
+// The goal dialog ("New goal" / "Edit goal") and the milestone dialog ("New milestone").
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+#include "ui/goals/goals_data.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class GoalDialog : public VexoModal {
+    Q_OBJECT
+public:
+    enum Outcome { Saved = 1, Deleted = 2 };
+    // `goal` none: a new goal.
+    GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional<Goal> goal, const QDate &today);
+
+    QLineEdit *titleField() const { return m_title; }
+    QLineEdit *whyField() const { return m_why; }
+    QPushButton *yearButton() const { return m_yearBtn; }
+    QPushButton *quarterButton() const { return m_quarterBtn; }
+    QComboBox *yearBox() const { return m_year; }
+    QComboBox *quarterBox() const { return m_quarter; }
+    QComboBox *projectBox() const { return m_project; }
+    QComboBox *habitBox() const { return m_habit; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    // The goal as the dialog would save it.
+    Goal result() const;
+
+private:
+    void setPeriod(const QString &period);
+    void trySave();
+
+    std::optional<Goal> m_goal;
+    QString m_period;
+    QLineEdit *m_title;
+    QLineEdit *m_why;
+    QPushButton *m_yearBtn;
+    QPushButton *m_quarterBtn;
+    QComboBox *m_year;
+    QComboBox *m_quarter;
+    QComboBox *m_project;
+    QComboBox *m_habit;
+    QPushButton *m_save;
+    QPushButton *m_delete = nullptr;
+};
+
+class MilestoneDialog : public VexoModal {
+    Q_OBJECT
+public:
+    explicit MilestoneDialog(QWidget *parent);
+    QLineEdit *field() const { return m_field; }
+
+private:
+    QLineEdit *m_field;
+};
+
+} // namespace vexo

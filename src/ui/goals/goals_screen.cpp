@@ -1,0 +1,291 @@
+#include "ui/goals/goals_screen.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+#include "ui/goals/goal_card.h"
+#include "ui/goals/goal_dialog.h"
+#include "ui/icons.h"
+#include "ui/reviews/review_panel.h"
+#include "ui/widgets/css_font.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+// The saves take their record by reference; these keep a copy alive while they run.
+QCoro::Task<> saveGoalCopy(Goal g) { co_await AppDb::instance().saveGoal(g); }
+QCoro::Task<> saveMilestoneCopy(GoalMilestone m) { co_await AppDb::instance().saveMilestone(m); }
+
+} // namespace
+
+GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("goalsScreen"));
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(14);
+    m_title = vLabel(QStringLiteral("Goals"), TextRole::headlineSmall);
+    m_goalsTab = new QPushButton(glyphIcon(QStringLiteral("flag"), VColor::purpleHi), QStringLiteral("Goals"));
+    m_reviewsTab = new QPushButton(glyphIcon(QStringLiteral("insights"), VColor::purpleHi), QStringLiteral("Reviews"));
+    for (QPushButton *b : {m_goalsTab, m_reviewsTab}) {
+        b->setCheckable(true);
+        setButtonKind(b, ButtonKind::outlined);
+    }
+    connect(m_goalsTab, &QPushButton::clicked, this, [this] { showReviews(false); });
+    connect(m_reviewsTab, &QPushButton::clicked, this, [this] { showReviews(true); });
+    m_closed = new QPushButton;
+    m_closed->setObjectName(QStringLiteral("goalsShowClosed"));
+    setButtonKind(m_closed, ButtonKind::text);
+    connect(m_closed, &QPushButton::clicked, this, [this] { setShowClosed(!m_showClosed); });
+    m_new = new QPushButton(glyphIcon(QStringLiteral("add"), QColor(Qt::white)), QStringLiteral("New goal"));
+    m_new->setObjectName(QStringLiteral("goalsNew"));
+    connect(m_new, &QPushButton::clicked, this, [this] { runLogged(editGoal(std::nullopt)); });
+    auto *tabs = new QWidget;
+    auto *tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    tabRow->addWidget(m_goalsTab);
+    tabRow->addWidget(m_reviewsTab);
+    col->addWidget(vHeader({m_title, tabs, vSpacer(), m_closed, m_new}));
+
+    m_body = new QStackedWidget;
+    m_status = vLabel(QStringLiteral("Loading your goals…"), TextRole::faint);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    m_empty = new QWidget;
+    m_empty->setObjectName(QStringLiteral("goalsEmpty"));
+    auto *el = new QVBoxLayout(m_empty);
+    el->addStretch(1);
+    el->addWidget(new VIcon(QStringLiteral("flag"), 40, VColor::faint), 0, Qt::AlignHCenter);
+    auto *et = vLabel(QStringLiteral("No goals yet — what are you aiming for this year?"), TextRole::faint);
+    setCssFont(et, vFont(13));
+    et->setWordWrap(true);
+    et->setAlignment(Qt::AlignCenter);
+    el->addWidget(et);
+    auto *first =
+        new QPushButton(glyphIcon(QStringLiteral("add"), QColor(Qt::white)), QStringLiteral("Set your first goal"));
+    connect(first, &QPushButton::clicked, this, [this] { runLogged(editGoal(std::nullopt)); });
+    el->addWidget(first, 0, Qt::AlignHCenter);
+    el->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_reviewHolder = new QWidget;
+    auto *rl = new QVBoxLayout(m_reviewHolder);
+    rl->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(m_status);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_scroll);
+    m_body->addWidget(m_reviewHolder);
+    col->addWidget(m_body, 1);
+    showReviews(false);
+    setShowClosed(false);
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+}
+
+QCoro::Task<> GoalsScreen::load(LiveReload::Ticket ticket)
+{
+    QPointer<GoalsScreen> self(this);
+    GoalsSnapshotPtr snap;
+    try {
+        snap = co_await loadGoalsSnapshot(Clock::current());
+    } catch (const std::exception &e) {
+        if (self && ticket.current() && !m_snap) {
+            m_status->setText(QStringLiteral("Couldn't read your goals: %1").arg(QString::fromUtf8(e.what())));
+            if (!m_reviews)
+                m_body->setCurrentWidget(m_status);
+        }
+        co_return;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    apply(std::move(snap));
+}
+
+void GoalsScreen::apply(GoalsSnapshotPtr snapshot)
+{
+    m_snap = std::move(snapshot);
+    rebuild();
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+QList<GoalCard *> GoalsScreen::cards() const
+{
+    return m_list ? m_list->findChildren<GoalCard *>() : QList<GoalCard *>{};
+}
+
+void GoalsScreen::showReviews(bool reviews)
+{
+    m_reviews = reviews;
+    m_goalsTab->setChecked(!reviews);
+    m_reviewsTab->setChecked(reviews);
+    // The selected segment is filled, the other outlined.
+    setButtonKind(m_goalsTab, reviews ? ButtonKind::outlined : ButtonKind::filled);
+    setButtonKind(m_reviewsTab, reviews ? ButtonKind::filled : ButtonKind::outlined);
+    m_goalsTab->setIcon(glyphIcon(QStringLiteral("flag"), reviews ? QColor(Vexo::purpleHi) : QColor(Qt::white)));
+    m_reviewsTab->setIcon(glyphIcon(QStringLiteral("insights"), reviews ? QColor(Qt::white) : QColor(Vexo::purpleHi)));
+    m_closed->setVisible(!reviews);
+    m_new->setVisible(!reviews);
+    // The panel is made afresh each time the tab opens, so it reads the totals anew.
+    delete m_panel;
+    m_panel = nullptr;
+    if (reviews) {
+        m_panel = new ReviewPanel;
+        m_reviewHolder->layout()->addWidget(m_panel);
+        m_body->setCurrentWidget(m_reviewHolder);
+    } else {
+        rebuild();
+    }
+}
+
+void GoalsScreen::setShowClosed(bool show)
+{
+    m_showClosed = show;
+    m_closed->setText(show ? QStringLiteral("Hide closed") : QStringLiteral("Show closed"));
+    m_closed->setIcon(
+        glyphIcon(show ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), VColor::purpleHi));
+    rebuild();
+}
+
+void GoalsScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layout()->setContentsMargins(vPad(this));
+    m_title->setVisible(!vMobile(this));
+}
+
+void GoalsScreen::rebuild()
+{
+    if (m_reviews)
+        return;
+    if (!m_snap) {
+        m_body->setCurrentWidget(m_status);
+        return;
+    }
+    const auto groups = goalGroups(m_snap->goals, m_showClosed);
+    m_groupLabels.clear();
+    if (groups.isEmpty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    const QDateTime now = Clock::current();
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 6, 0);
+    col->setSpacing(10);
+    for (const auto &[label, goals] : groups) {
+        m_groupLabels << label;
+        auto *heading = vLabel(label.toUpper());
+        QFont f = vFont(10.5, QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+        setCssFont(heading, f);
+        QColor c = Vexo::faint;
+        c.setAlphaF(0.8);
+        setCssColor(heading, c);
+        col->addWidget(heading);
+        for (const Goal &g : goals) {
+            auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));
+            connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
+                if (open)
+                    m_expanded.insert(id);
+                else
+                    m_expanded.remove(id);
+            });
+            connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
+                m.done = !m.done;
+                runLogged(write(QStringLiteral("Couldn't save the milestone"), saveMilestoneCopy(m)));
+            });
+            connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
+                runLogged(
+                    write(QStringLiteral("Couldn't delete the milestone"), AppDb::instance().deleteMilestone(id)));
+            });
+            connect(card, &GoalCard::addMilestone, this, [this](qint64 id) { runLogged(addMilestone(id)); });
+            connect(card, &GoalCard::edit, this, [this](qint64 id) { runLogged(editGoal(id)); });
+            connect(card, &GoalCard::setDone, this, [this, g](qint64, bool done) {
+                Goal changed = g;
+                changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
+                changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
+                runLogged(write(QStringLiteral("Couldn't save the goal"), saveGoalCopy(changed)));
+            });
+            col->addWidget(card);
+        }
+    }
+    col->addStretch(1);
+    // Keep the reader's place across reloads.
+    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(list);
+    m_list = list;
+    m_scroll->verticalScrollBar()->setValue(scroll);
+    m_body->setCurrentWidget(m_scroll);
+}
+
+QCoro::Task<> GoalsScreen::write(QString failure, QCoro::Task<> task)
+{
+    QPointer<GoalsScreen> self(this);
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        if (self)
+            showSnack(this, QStringLiteral("%1: %2").arg(failure, QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<> GoalsScreen::editGoal(std::optional<qint64> goalId)
+{
+    if (!m_snap)
+        co_return;
+    std::optional<Goal> goal;
+    if (goalId)
+        for (const Goal &g : m_snap->goals)
+            if (g.id == goalId)
+                goal = g;
+    if (goalId && !goal)
+        co_return;
+    QPointer<GoalsScreen> self(this);
+    QPointer<GoalDialog> dlg = new GoalDialog(this, *m_snap, goal, Clock::current().date());
+    const int result = co_await runModal(dlg);
+    if (!self || !dlg)
+        co_return;
+    if (result == GoalDialog::Deleted && goalId) {
+        co_await write(QStringLiteral("Couldn't delete the goal"), AppDb::instance().deleteGoal(*goalId));
+    } else if (result == GoalDialog::Saved) {
+        Goal g = dlg->result();
+        co_await write(QStringLiteral("Couldn't save the goal"), saveGoalCopy(g));
+    }
+}
+
+QCoro::Task<> GoalsScreen::addMilestone(qint64 goalId)
+{
+    const int count = m_snap ? int(m_snap->milestones.value(goalId).size()) : 0;
+    QPointer<GoalsScreen> self(this);
+    QPointer<MilestoneDialog> dlg = new MilestoneDialog(this);
+    const int result = co_await runModal(dlg);
+    if (!self || !dlg || result != QDialog::Accepted)
+        co_return;
+    const QString title = dlg->field()->text().trimmed();
+    if (title.isEmpty())
+        co_return;
+    GoalMilestone m;
+    m.goalId = goalId;
+    m.title = title;
+    m.sortOrder = count + 1;
+    co_await write(QStringLiteral("Couldn't add the milestone"), saveMilestoneCopy(m));
+}
+
+} // namespace vexo

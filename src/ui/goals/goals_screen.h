@@ -1,0 +1,75 @@
+// The goals section: the Goals tab (goals grouped by period, with milestones and the goal and
+// milestone dialogs) and the Reviews tab, which holds a fresh ReviewPanel each time it opens.
+#pragma once
+
+#include "ui/goals/goals_data.h"
+#include "ui/live_reload.h"
+
+#include <QSet>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vexo {
+
+class GoalCard;
+class ReviewPanel;
+
+class GoalsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoalsScreen(QWidget *parent = nullptr);
+
+    void apply(GoalsSnapshotPtr snapshot);
+    void showReviews(bool reviews);
+    void setShowClosed(bool show);
+    QCoro::Task<> editGoal(std::optional<qint64> goalId);
+    QCoro::Task<> addMilestone(qint64 goalId);
+
+    GoalsSnapshotPtr snapshot() const { return m_snap; }
+    int applied() const { return m_applied; }
+    LiveReload *live() const { return m_live; }
+    QList<GoalCard *> cards() const;
+    QStringList groupLabels() const { return m_groupLabels; }
+    ReviewPanel *reviewPanel() const { return m_panel; }
+    QPushButton *closedButton() const { return m_closed; }
+    QPushButton *newButton() const { return m_new; }
+    QWidget *emptyState() const { return m_empty; }
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket ticket);
+    void rebuild();
+    QCoro::Task<> write(QString failure, QCoro::Task<> task);
+
+    LiveReload *m_live;
+    GoalsSnapshotPtr m_snap;
+    int m_applied = 0;
+    bool m_showClosed = false;
+    bool m_reviews = false;
+    QSet<qint64> m_expanded;
+    QStringList m_groupLabels;
+    QLabel *m_title;
+    QPushButton *m_goalsTab;
+    QPushButton *m_reviewsTab;
+    QPushButton *m_closed;
+    QPushButton *m_new;
+    QStackedWidget *m_body;
+    QLabel *m_status;
+    QWidget *m_empty;
+    QScrollArea *m_scroll;
+    QWidget *m_list = nullptr;
+    QWidget *m_reviewHolder;
+    ReviewPanel *m_panel = nullptr;
+};
+
+} // namespace vexo

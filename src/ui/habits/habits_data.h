@@ -1,0 +1,53 @@
+// The habits section's figures, without widgets: day keys, streaks, schedule labels and the
+// snapshot a load hands to the screen. Days step by calendar days, so a daylight-saving change
+// neither skips nor repeats one.
+#pragma once
+
+#include "core/records/tracking.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+// "2026-03-07": the year unpadded, then two-digit month and day.
+QString habitDayKey(const QDate &day);
+QString habitDayKey(const QDateTime &moment);
+// "Daily", or the weekday short names Monday first ("Tue Sat").
+QString habitScheduleLabel(const QList<int> &schedule);
+QString weekdayShort(int weekday); // 1 = "Mon" .. 7 = "Sun"
+// Scheduled days kept in a row, counted back from today (or yesterday when today is scheduled
+// and not kept yet); at most 3,650 days are looked at.
+int habitStreak(const QList<int> &schedule, const QSet<QString> &done, const QDate &today);
+
+inline constexpr int kHabitStripDays = 14;
+inline constexpr int kHabitStripDaysNarrow = 7;
+inline constexpr int kHabitStreakLimit = 3650;
+
+// What one card shows: the figures are worked out by the loader, off the UI thread.
+struct HabitSummary {
+    Habit habit;
+    QString scheduleLabel;
+    int streak = 0;
+    bool doneToday = false;
+    QList<bool> strip; // kHabitStripDays entries, oldest first; the last is today
+};
+
+struct HabitsSnapshot {
+    QDate today;
+    QList<HabitSummary> rows;
+    int doneToday = 0;
+};
+using HabitsSnapshotPtr = std::shared_ptr<const HabitsSnapshot>;
+
+// Sums up the given habits and kept days as of `today` (any thread).
+HabitsSnapshot summarizeHabits(const QList<Habit> &habits, const QHash<qint64, QSet<QString>> &done,
+                               const QDate &today);
+// Reads habits and kept days in one job on the store's worker and sums them up there.
+QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today);
+
+} // namespace vexo

@@ -1,0 +1,59 @@
+// The habits section: the add field, one card per habit with its strip of recent days and its
+// streak, the edit dialog, and delete with a five-second Undo that brings the kept days back.
+#pragma once
+
+#include "ui/habits/habits_data.h"
+#include "ui/live_reload.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace vexo {
+
+class HabitListView;
+
+class HabitsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HabitsScreen(QWidget *parent = nullptr);
+
+    void apply(HabitsSnapshotPtr snapshot);
+    HabitsSnapshotPtr snapshot() const { return m_snapshot; }
+    LiveReload *live() const { return m_live; }
+    QLineEdit *addField() const { return m_add; }
+    HabitListView *list() const { return m_list; }
+    QLabel *countLabel() const { return m_count; }
+    QStackedWidget *body() const { return m_body; }
+    int applied() const { return m_applied; }
+
+    QCoro::Task<> addHabit();
+    QCoro::Task<> toggleDay(qint64 habitId, QString dayKey);
+    QCoro::Task<> editHabit(qint64 habitId);
+    QCoro::Task<> removeHabit(qint64 habitId);
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket ticket);
+    void relayoutForWidth();
+    void failed(const QString &what, const std::exception &e);
+
+    LiveReload *m_live;
+    HabitsSnapshotPtr m_snapshot;
+    QLabel *m_count;
+    QLineEdit *m_add;
+    QStackedWidget *m_body;
+    QLabel *m_status; // loading, failed
+    QLabel *m_empty;
+    HabitListView *m_list;
+    int m_applied = 0;
+};
+
+} // namespace vexo

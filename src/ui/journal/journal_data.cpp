@@ -1,0 +1,127 @@
+#include "ui/journal/journal_data.h"
+
+#include "ui/habits/habits_data.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace vexo {
+
+QString journalDayKey(const QDate &day) { return habitDayKey(day); }
+
+int journalStreak(const QSet<QString> &days, const QDate &today)
+{
+    QDate d = today;
+    if (!days.contains(journalDayKey(d)))
+        d = d.addDays(-1);
+    int count = 0;
+    while (days.contains(journalDayKey(d))) {
+        ++count;
+        d = d.addDays(-1);
+    }
+    return count;
+}
+
+QString journalStreakChip(int streak)
+{
+    if (streak <= 0)
+        return {};
+    return QStringLiteral("🔥 %1 day%2").arg(streak).arg(streak == 1 ? QString() : QStringLiteral("s"));
+}
+
+JournalMonthStats journalMonthStats(const QList<JournalEntry> &entries, const QDate &month)
+{
+    const QString prefix = QStringLiteral("%1-%2").arg(month.year()).arg(month.month(), 2, 10, QLatin1Char('0'));
+    JournalMonthStats s;
+    int moods = 0;
+    int sum = 0;
+    for (const JournalEntry &e : entries) {
+        if (!e.day.startsWith(prefix))
+            continue;
+        ++s.entries;
+        if (e.mood > 0) {
+            ++moods;
+            sum += e.mood;
+        }
+    }
+    s.avgMood = moods == 0 ? QStringLiteral("—") : QString::number(double(sum) / moods, 'f', 1);
+    return s;
+}
+
+QList<std::optional<QDate>> journalMonthCells(const QDate &month)
+{
+    const QDate first(month.year(), month.month(), 1);
+    QList<std::optional<QDate>> cells;
+    for (int i = 1; i < first.dayOfWeek(); ++i)
+        cells << std::nullopt;
+    for (int d = 0; d < first.daysInMonth(); ++d)
+        cells << first.addDays(d);
+    return cells;
+}
+
+const QList<Mood> &journalMoods()
+{
+    static const QList<Mood> moods{{1, QStringLiteral("Awful"), QStringLiteral("😖")},
+                                   {2, QStringLiteral("Meh"), QStringLiteral("😕")},
+                                   {3, QStringLiteral("Okay"), QStringLiteral("😐")},
+                                   {4, QStringLiteral("Good"), QStringLiteral("🙂")},
+                                   {5, QStringLiteral("Great"), QStringLiteral("😄")}};
+    return moods;
+}
+
+QColor journalMoodColor(int mood)
+{
+    switch (mood) {
+    case 1:
+        return Vexo::err;
+    case 2:
+        return QColor(0xFFE78B4E);
+    case 3:
+        return Vexo::warn;
+    case 4:
+        return QColor(0xFF7BC96F);
+    case 5:
+        return Vexo::ok;
+    default:
+        return Vexo::panel2;
+    }
+}
+
+QString journalMoodEmoji(int mood)
+{
+    return mood >= 1 && mood <= 5 ? journalMoods()[mood - 1].emoji : QStringLiteral("📄");
+}
+
+QString copyJournalPhoto(const QString &picked, const QString &notesDir, const QString &dayKey)
+{
+    const QString name = QFileInfo(picked).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        throw std::runtime_error("That file has no usable name.");
+    QDir dir(notesDir);
+    if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("The notes folder could not be made.");
+    const QString root = QFileInfo(dir.absolutePath()).canonicalFilePath();
+    const QFileInfo src(name);
+    const QString base = src.completeBaseName();
+    const QString suffix = src.suffix().isEmpty() ? QString() : QStringLiteral(".") + src.suffix();
+    QString target;
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("journal_%1_%2%3%4")
+                                      .arg(dayKey, base, n == 1 ? QString() : QStringLiteral("_%1").arg(n), suffix);
+        target = dir.absoluteFilePath(candidate);
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    // The copy's folder, resolved, must be the notes folder itself.
+    if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != root)
+        throw std::runtime_error("The photo would land outside the notes folder.");
+    if (!QFile::copy(picked, target))
+        throw std::runtime_error("The photo could not be copied.");
+    return target;
+}
+
+} // namespace vexo

@@ -1,0 +1,48 @@
+// The journal's figures, without widgets: the day streak, a month's statistics and grid, the
+// moods, and where a picked photo is copied to.
+#pragma once
+
+#include "core/records/tracking.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+QString journalDayKey(const QDate &day);
+
+// Days in a row with an entry, counted back from today, or from yesterday when today has none.
+int journalStreak(const QSet<QString> &days, const QDate &today);
+// "🔥 1 day", "🔥 5 days"; empty when there is no streak.
+QString journalStreakChip(int streak);
+
+struct JournalMonthStats {
+    int entries = 0;
+    QString avgMood; // "4.5", or "—" without a mood
+};
+JournalMonthStats journalMonthStats(const QList<JournalEntry> &entries, const QDate &month);
+
+// The month grid: one empty slot per weekday before the 1st (Monday first), then each day.
+QList<std::optional<QDate>> journalMonthCells(const QDate &month);
+
+struct Mood {
+    int value;
+    QString name;
+    QString emoji;
+};
+const QList<Mood> &journalMoods(); // 1 .. 5
+QColor journalMoodColor(int mood);
+QString journalMoodEmoji(int mood); // "📄" for no mood
+
+// Copies `picked` into `notesDir` as "journal_<day>_<file name>", never over an existing file:
+// a second "beach.jpg" that day becomes "journal_<day>_beach_2.jpg". The name is the picked
+// path's last component only, and the copy must land inside `notesDir`. Returns the copy's full
+// path; throws std::runtime_error with a message for the user otherwise.
+QString copyJournalPhoto(const QString &picked, const QString &notesDir, const QString &dayKey);
+
+} // namespace vexo

@@ -1,0 +1,83 @@
+#include "ui/journal/journal_earlier.h"
+
+#include "core/app_db.h"
+#include "ui/journal/journal_data.h"
+#include "ui/journal/journal_editor.h"
+#include "ui/widgets/css_font.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+JournalEarlier::JournalEarlier(QWidget *parent) : QWidget(parent), m_col(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("journalEarlier"));
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(8);
+}
+
+void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QString &todayKey, const QDate &today)
+{
+    while (QLayoutItem *item = m_col->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_cards = 0;
+    QList<const JournalEntry *> shown;
+    for (const JournalEntry &e : entries)
+        if (e.day != todayKey && shown.size() < kShown)
+            shown << &e;
+    setVisible(!shown.isEmpty());
+    if (shown.isEmpty())
+        return;
+    auto *heading = vLabel(QStringLiteral("EARLIER"), TextRole::faint);
+    QFont hf = vFont(11, QFont::Bold);
+    hf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    setCssFont(heading, hf);
+    m_col->addWidget(heading);
+    for (const JournalEntry *e : shown) {
+        auto *card = vCard();
+        card->setObjectName(QStringLiteral("journalEntryCard"));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(14, 12, 8, 12);
+        row->setSpacing(12);
+        auto *emoji = new QLabel(journalMoodEmoji(e->mood));
+        setCssFont(emoji, vFont(20));
+        emoji->setAlignment(Qt::AlignTop);
+        row->addWidget(emoji);
+        auto *mid = new QVBoxLayout;
+        mid->setSpacing(4);
+        const QDate day = QDate::fromString(e->day, QStringLiteral("yyyy-MM-dd"));
+        auto *date = vLabel(QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM")));
+        setCssFont(date, vFont(13, QFont::DemiBold));
+        mid->addWidget(date);
+        if (!e->text.isEmpty()) {
+            auto *text = vLabel(e->text, TextRole::muted);
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            mid->addWidget(text);
+        }
+        if (!e->photoPath.isEmpty()) {
+            const QPixmap pic = roundedCrop(AppDb::resolveAsset(e->photoPath), {240, 90}, 10);
+            if (!pic.isNull()) {
+                auto *photo = new QLabel;
+                photo->setPixmap(pic);
+                mid->addWidget(photo);
+            }
+        }
+        row->addLayout(mid, 1);
+        auto *bin = vIconButton(QStringLiteral("delete"), 18, QStringLiteral("Delete entry"));
+        const qint64 id = e->id.value_or(0);
+        connect(bin, &QToolButton::clicked, this, [this, id] { Q_EMIT removeEntry(id); });
+        row->addWidget(bin, 0, Qt::AlignTop);
+        m_col->addWidget(card);
+        ++m_cards;
+    }
+}
+
+} // namespace vexo

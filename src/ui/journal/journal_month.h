@@ -1,0 +1,58 @@
+// The month view: chevrons around "MMMM yyyy", the weekday initials and a painted grid whose
+// days are coloured by the mood of their entry.
+#pragma once
+
+#include "core/records/tracking.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace vexo {
+
+class JournalMonthGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalMonthGrid(QWidget *parent = nullptr);
+    void setData(const QDate &month, const QDate &today, QHash<QString, JournalEntry> byDay);
+    // The cell of slot `i` (leading empty slots included).
+    QRect cellRect(int i) const;
+    int slotCount() const { return int(m_cells.size()); }
+    int emptySlots() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override { return {280, heightForWidth(280)}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool event(QEvent *e) override;
+
+private:
+    QList<std::optional<QDate>> m_cells;
+    QDate m_today;
+    QHash<QString, JournalEntry> m_byDay;
+};
+
+class JournalMonthView : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalMonthView(QWidget *parent = nullptr);
+    void setData(const QDate &month, const QDate &today, const QList<JournalEntry> &entries);
+    JournalMonthGrid *grid() const { return m_grid; }
+    QLabel *caption() const { return m_caption; }
+    QToolButton *previous() const { return m_prev; }
+    QToolButton *next() const { return m_next; }
+
+Q_SIGNALS:
+    void step(int months);
+
+private:
+    QToolButton *m_prev;
+    QToolButton *m_next;
+    QLabel *m_caption;
+    JournalMonthGrid *m_grid;
+};
+
+} // namespace vexo

@@ -1,0 +1,281 @@
+#include "ui/journal/journal_screen.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+#include "ui/journal/journal_data.h"
+#include "ui/journal/journal_earlier.h"
+#include "ui/journal/journal_editor.h"
+#include "ui/journal/journal_month.h"
+#include "ui/widgets/css_font.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+QWidget *statTile(const QString &caption, QLabel *&value)
+{
+    auto *tile = vCard();
+    auto *col = new QVBoxLayout(tile);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->setSpacing(2);
+    value = vLabel(QStringLiteral("—"));
+    setCssFont(value, vFont(20, QFont::ExtraBold));
+    value->setAlignment(Qt::AlignCenter);
+    auto *cap = vLabel(caption, TextRole::muted);
+    setCssFont(cap, vFont(11));
+    cap->setAlignment(Qt::AlignCenter);
+    col->addWidget(value);
+    col->addWidget(cap);
+    return tile;
+}
+
+} // namespace
+
+JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("journalScreen"));
+    pickFile = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Add photo"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    };
+    const QDate today = Clock::current().date();
+    m_shownMonth = QDate(today.year(), today.month(), 1);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(12);
+    m_title = vLabel(QStringLiteral("Journal"), TextRole::headlineSmall);
+    m_chip = new QLabel;
+    m_chip->setObjectName(QStringLiteral("journalStreakChip"));
+    m_chip->hide();
+    onTheme(m_chip, [this] {
+        QColor fill = Vexo::purpleDeep, border = Vexo::purpleHi;
+        fill.setAlphaF(0.3);
+        border.setAlphaF(0.5);
+        m_chip->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:12px;"
+                                             "padding:4px 10px;color:%3;font-weight:600;}")
+                                  .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb), Vexo::text.name()));
+    });
+    col->addWidget(vHeader({m_title, vSpacer(), m_chip}));
+
+    m_editor = new JournalEditor;
+    m_earlier = new JournalEarlier;
+    m_month = new JournalMonthView;
+    m_status = vLabel(QStringLiteral("Loading your journal…"), TextRole::faint);
+    m_status->setWordWrap(true);
+    m_statsRow = new QWidget;
+    auto *stats = new QHBoxLayout(m_statsRow);
+    stats->setContentsMargins(0, 0, 0, 0);
+    stats->setSpacing(8);
+    for (const char *caption : {"entries", "avg mood", "streak"}) {
+        QLabel *value = nullptr;
+        stats->addWidget(statTile(QString::fromLatin1(caption), value), 1);
+        m_stats << value;
+    }
+
+    auto *left = new QWidget;
+    m_leftCol = new QVBoxLayout(left);
+    m_leftCol->setContentsMargins(0, 0, 4, 0);
+    m_leftCol->setSpacing(14);
+    auto *right = new QWidget;
+    m_rightCol = new QVBoxLayout(right);
+    m_rightCol->setContentsMargins(0, 0, 4, 0);
+    m_rightCol->setSpacing(14);
+    m_leftScroll = scrollOf(left);
+    m_rightScroll = scrollOf(right);
+    m_rightScroll->setFixedWidth(320);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(16);
+    body->addWidget(m_leftScroll, 1);
+    body->addWidget(m_rightScroll);
+    col->addLayout(body, 1);
+
+    connect(m_editor, &JournalEditor::edited, this, [this] { m_dirty = true; });
+    connect(m_editor, &JournalEditor::save, this, [this] { runLogged(save()); });
+    connect(m_editor, &JournalEditor::pickPhoto, this, [this] { runLogged(pickPhoto()); });
+    connect(m_month, &JournalMonthView::step, this, [this](int months) { showMonth(m_shownMonth.addMonths(months)); });
+    connect(m_earlier, &JournalEarlier::removeEntry, this, [this](qint64 id) {
+        runLogged([](QPointer<JournalScreen> self, qint64 id) -> QCoro::Task<> {
+            try {
+                co_await AppDb::instance().deleteJournal(id);
+            } catch (const std::exception &e) {
+                if (self)
+                    showSnack(self, QStringLiteral("Couldn't delete the entry: %1").arg(QString::fromUtf8(e.what())));
+            }
+        }(this, id));
+    });
+
+    m_narrow = !vMobile(this); // forces the first layout
+    relayout();
+    refresh();
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) {
+        // Unsaved typing holds off reloads; "Save today" reloads.
+        if (!m_dirty)
+            runLogged(load(t));
+    });
+}
+
+QCoro::Task<> JournalScreen::load(LiveReload::Ticket ticket)
+{
+    QPointer<JournalScreen> self(this);
+    QList<JournalEntry> entries;
+    try {
+        entries = co_await AppDb::instance().journalEntries();
+    } catch (const std::exception &e) {
+        if (self && ticket.current() && !m_loaded) {
+            m_status->setText(QStringLiteral("Couldn't read your journal: %1").arg(QString::fromUtf8(e.what())));
+            m_status->show();
+        }
+        co_return;
+    }
+    if (!self || !ticket.current())
+        co_return;
+    apply(std::move(entries));
+}
+
+void JournalScreen::apply(QList<JournalEntry> entries)
+{
+    m_entries = std::move(entries);
+    m_loaded = true;
+    m_status->hide();
+    if (!m_dirty) {
+        const QString todayKey = journalDayKey(Clock::current().date());
+        const JournalEntry *today = nullptr;
+        for (const JournalEntry &e : m_entries)
+            if (e.day == todayKey) {
+                today = &e;
+                break;
+            }
+        m_editor->fill(today ? today->mood : 0, today ? today->text : QString(), today ? today->photoPath : QString());
+    }
+    refresh();
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+int JournalScreen::streak() const
+{
+    QSet<QString> days;
+    for (const JournalEntry &e : m_entries)
+        days.insert(e.day);
+    return journalStreak(days, Clock::current().date());
+}
+
+void JournalScreen::showMonth(const QDate &month)
+{
+    m_shownMonth = QDate(month.year(), month.month(), 1);
+    refresh();
+}
+
+void JournalScreen::refresh()
+{
+    const QDate today = Clock::current().date();
+    m_editor->setDate(today);
+    const int s = streak();
+    m_chip->setText(journalStreakChip(s));
+    m_chip->setVisible(s > 0);
+    const JournalMonthStats st = journalMonthStats(m_entries, m_shownMonth);
+    m_stats[0]->setText(QString::number(st.entries));
+    m_stats[1]->setText(st.avgMood);
+    m_stats[2]->setText(QString::number(s));
+    m_month->setData(m_shownMonth, today, m_entries);
+    m_earlier->setEntries(m_entries, journalDayKey(today), today);
+}
+
+void JournalScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void JournalScreen::relayout()
+{
+    layout()->setContentsMargins(vPad(this));
+    const bool narrow = vMobile(this);
+    m_title->setVisible(!narrow);
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    for (QWidget *w : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_editor), m_statsRow,
+                       static_cast<QWidget *>(m_month), static_cast<QWidget *>(m_earlier)})
+        w->setParent(nullptr);
+    while (QLayoutItem *item = m_leftCol->takeAt(0))
+        delete item;
+    while (QLayoutItem *item = m_rightCol->takeAt(0))
+        delete item;
+    m_leftCol->addWidget(m_status);
+    m_leftCol->addWidget(m_editor);
+    if (narrow) {
+        m_leftCol->addWidget(m_statsRow);
+        m_leftCol->addWidget(m_month);
+    } else {
+        m_rightCol->addWidget(m_statsRow);
+        m_rightCol->addWidget(m_month);
+        m_rightCol->addStretch(1);
+    }
+    m_leftCol->addWidget(m_earlier);
+    m_leftCol->addStretch(1);
+    m_rightScroll->setVisible(!narrow);
+    m_status->setVisible(!m_loaded);
+    for (QWidget *w : {static_cast<QWidget *>(m_editor), m_statsRow, static_cast<QWidget *>(m_month)})
+        w->show();
+    m_earlier->setVisible(m_earlier->cardCount() > 0);
+}
+
+QCoro::Task<> JournalScreen::save()
+{
+    QPointer<JournalScreen> self(this);
+    JournalEntry entry(journalDayKey(Clock::current().date()), m_editor->text().trimmed());
+    entry.mood = m_editor->mood();
+    entry.photoPath = m_editor->photoPath();
+    entry.createdAt = Clock::current();
+    try {
+        co_await AppDb::instance().saveJournal(entry);
+    } catch (const std::exception &e) {
+        // The editor keeps what was typed and stays unsaved.
+        if (self)
+            showSnack(this, QStringLiteral("Couldn't save today's entry: %1").arg(QString::fromUtf8(e.what())));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_dirty = false;
+    m_live->reloadNow();
+    showSnack(this, QStringLiteral("Saved 📓"), 1000);
+}
+
+QCoro::Task<> JournalScreen::pickPhoto()
+{
+    const QString picked = pickFile ? pickFile(this) : QString();
+    if (picked.isEmpty())
+        co_return;
+    try {
+        const QString copy =
+            copyJournalPhoto(picked, AppDb::subDir(QStringLiteral("notes")), journalDayKey(Clock::current().date()));
+        m_editor->setPhotoPath(copy);
+    } catch (const std::exception &e) {
+        showSnack(this, QStringLiteral("Couldn't add the photo: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,77 @@
+// The journal section: today's editor, the streak chip, the month statistics and month view,
+// and the earlier entries. While the editor holds unsaved changes, writes elsewhere reload
+// nothing, so what was typed stays as it is until "Save today".
+#pragma once
+
+#include "core/records/tracking.h"
+#include "ui/live_reload.h"
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexo {
+
+class JournalEditor;
+class JournalEarlier;
+class JournalMonthView;
+
+class JournalScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalScreen(QWidget *parent = nullptr);
+
+    void apply(QList<JournalEntry> entries);
+    QCoro::Task<> save();
+    QCoro::Task<> pickPhoto();
+    // The file picker; tests put a fake in its place.
+    std::function<QString(QWidget *)> pickFile;
+
+    bool dirty() const { return m_dirty; }
+    int applied() const { return m_applied; }
+    int streak() const;
+    LiveReload *live() const { return m_live; }
+    JournalEditor *editor() const { return m_editor; }
+    JournalEarlier *earlier() const { return m_earlier; }
+    JournalMonthView *monthView() const { return m_month; }
+    QLabel *streakChip() const { return m_chip; }
+    QLabel *statValue(int i) const { return m_stats.value(i); } // entries, avg mood, streak
+    void showMonth(const QDate &month);
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket ticket);
+    void refresh();
+    void relayout();
+
+    LiveReload *m_live;
+    QList<JournalEntry> m_entries;
+    QDate m_shownMonth;
+    bool m_dirty = false;
+    int m_applied = 0;
+    bool m_loaded = false;
+    bool m_narrow = false;
+    QLabel *m_title;
+    QLabel *m_chip;
+    QLabel *m_status;
+    JournalEditor *m_editor;
+    JournalEarlier *m_earlier;
+    JournalMonthView *m_month;
+    QWidget *m_statsRow;
+    QList<QLabel *> m_stats;
+    QScrollArea *m_leftScroll;
+    QScrollArea *m_rightScroll;
+    QVBoxLayout *m_leftCol;
+    QVBoxLayout *m_rightCol;
+};
+
+} // namespace vexo

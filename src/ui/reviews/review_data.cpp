@@ -1,0 +1,168 @@
+#include "ui/reviews/review_data.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "ui/habits/habits_data.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace vexo {
+
+PeriodBounds reviewPeriod(ReviewMode mode, const QDate &anchor)
+{
+    const QDate from = mode == ReviewMode::month ? QDate(anchor.year(), anchor.month(), 1) : QDate(anchor.year(), 1, 1);
+    const QDate to = mode == ReviewMode::month ? from.addMonths(1) : from.addYears(1);
+    return {localIso(QDateTime(from, QTime(0, 0))), localIso(QDateTime(to, QTime(0, 0))), habitDayKey(from),
+            habitDayKey(to)};
+}
+
+QDate reviewShift(ReviewMode mode, const QDate &anchor, int step)
+{
+    const QDate first(anchor.year(), anchor.month(), 1);
+    return mode == ReviewMode::month ? first.addMonths(step) : first.addYears(step);
+}
+
+QString reviewCaption(ReviewMode mode, const QDate &anchor)
+{
+    return mode == ReviewMode::month ? QLocale().toString(anchor, QStringLiteral("MMMM yyyy"))
+                                     : QString::number(anchor.year());
+}
+
+QString reviewFocusText(double minutes)
+{
+    const qint64 m = std::llround(minutes);
+    if (m == 0)
+        return QStringLiteral("—");
+    if (m < 60)
+        return QStringLiteral("%1m").arg(m);
+    return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
+}
+
+QString reviewNetText(double net)
+{
+    const QString digits = QLocale().toString(net, 'g', QLocale::FloatingPointShortest);
+    return net >= 0 ? QStringLiteral("+") + digits : digits;
+}
+
+ReviewRows reviewRows(const PeriodTotals &t)
+{
+    ReviewRows rows{
+        {QStringLiteral("✅ To-dos done"), QString::number(t.todosDone)},
+        {QStringLiteral("🔥 Habit check-ins"), QString::number(t.habitCheckins)},
+        {QStringLiteral("💪 Workouts"), QString::number(t.workouts)},
+        {QStringLiteral("⏱️ Focused"), reviewFocusText(t.focusMinutes)},
+        {QStringLiteral("📓 Journal days"), QString::number(t.journalDays)},
+        {QStringLiteral("🙂 Avg mood"), t.avgMood ? QString::number(*t.avgMood, 'f', 1) : QStringLiteral("—")},
+        {QStringLiteral("🚀 Releases shipped"), QString::number(t.releases)},
+        {QStringLiteral("🏆 Goals achieved"), QString::number(t.goalsAchieved)},
+        {QStringLiteral("📚 Books finished"), QString::number(t.booksFinished)},
+    };
+    if (t.watched)
+        rows.append({QStringLiteral("🎬 Watched"), QString::number(*t.watched)});
+    rows.append({QStringLiteral("💰 Net cashflow"), reviewNetText(t.income - t.expenses)});
+    return rows;
+}
+
+QCoro::Task<ReviewRows> loadReviewRows(ReviewMode mode, QDate anchor)
+{
+    const PeriodBounds b = reviewPeriod(mode, anchor);
+    const std::optional<int> year = mode == ReviewMode::year ? std::optional<int>(anchor.year()) : std::nullopt;
+    auto job = AppDb::instance().run([b, year](Sql &sql) { return periodTotals(sql, b, year); });
+    const PeriodTotals t = co_await job;
+    co_return reviewRows(t);
+}
+
+QDate reviewWeekStart(const QDate &today) { return today.addDays(-(today.dayOfWeek() - 1)); }
+
+QString reviewDayKey(const QDate &day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> reviewDelta(qint64 thisWeek, qint64 lastWeek)
+{
+    if (thisWeek == 0 && lastWeek == 0)
+        return std::nullopt;
+    if (thisWeek == lastWeek)
+        return QStringLiteral("same as last week");
+    const qint64 d = thisWeek - lastWeek;
+    return (d > 0 ? QStringLiteral("+") : QString()) + QString::number(d) + QStringLiteral(" vs last week");
+}
+
+QString reviewHm(qint64 minutes)
+{
+    if (minutes < 60)
+        return QStringLiteral("%1m").arg(minutes);
+    return QString::number(minutes / 60.0, 'f', 1) + QStringLiteral("h");
+}
+
+QString reviewPretty(const QDate &day) { return QStringLiteral("%1/%2").arg(day.day()).arg(day.month()); }
+
+QString reviewDays(qint64 n) { return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "day" : "days"); }
+
+QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
+{
+    AppDb &db = AppDb::instance();
+    auto r = std::make_shared<WeeklyReview>();
+    const QDate ws = reviewWeekStart(now.date());
+    r->weekStart = ws;
+    const QDateTime wsAt(ws, QTime(0, 0));
+    const QDateTime prevAt(ws.addDays(-7), QTime(0, 0));
+    r->todosThis = (co_await db.completedBetween(wsAt, now)).size();
+    r->todosLast = (co_await db.completedBetween(prevAt, wsAt)).size();
+    const QList<FocusSession> sessions = co_await db.focusSessions(prevAt);
+    for (const FocusSession &s : sessions)
+        (s.startedAt < wsAt ? r->focusLast : r->focusThis) += s.minutes;
+
+    // The days of the week that have begun, stepped by calendar days.
+    QList<QDate> passed;
+    for (int i = 0; i < 7; ++i) {
+        const QDate d = ws.addDays(i);
+        if (QDateTime(d, QTime(0, 0)) > now)
+            break;
+        passed << d;
+    }
+    const QList<Habit> habits = co_await db.habits();
+    for (const Habit &h : habits) {
+        if (!h.id)
+            continue;
+        const QSet<QString> done = co_await db.habitDays(*h.id);
+        ReviewHabitLine line{h.name, 0, 0};
+        for (const QDate &d : passed) {
+            if (!h.schedule.isEmpty() && !h.schedule.contains(d.dayOfWeek()))
+                continue;
+            ++line.scheduled;
+            if (done.contains(reviewDayKey(d)))
+                ++line.done;
+        }
+        if (line.scheduled > 0)
+            r->habits << line;
+    }
+    const QSet<QString> workouts = co_await db.workoutDays();
+    for (const QDate &d : passed)
+        if (workouts.contains(reviewDayKey(d)))
+            ++r->workoutDays;
+    const QList<FinEntry> entries = co_await db.finEntries();
+    for (const FinEntry &e : entries) {
+        if (e.date < wsAt)
+            continue;
+        (e.kind == QLatin1String("Income") ? r->moneyIn : r->moneyOut) += e.amount;
+    }
+    const QList<Goal> goals = co_await db.goals();
+    for (const Goal &g : goals)
+        if (g.status == QLatin1String("active"))
+            r->openGoals << g;
+    const QList<JournalEntry> journal = co_await db.journalEntries(30);
+    for (const JournalEntry &e : journal) {
+        const QDate d = QDate::fromString(e.day, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && d >= ws)
+            ++r->journalDays;
+    }
+    co_return r;
+}
+
+} // namespace vexo

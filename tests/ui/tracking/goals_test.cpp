@@ -1,0 +1,227 @@
+#include "core/records/projects.h"
+#include "core/records/todos.h"
+#include "support/test_env.h"
+#include "tracking_test_util.h"
+#include "ui/goals/goal_card.h"
+#include "ui/goals/goal_dialog.h"
+#include "ui/goals/goals_data.h"
+#include "ui/goals/goals_screen.h"
+#include "ui/habits/habits_data.h"
+#include "ui/reviews/review_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 1, 20), QTime(10, 0));
+
+Goal goal(QString title, QString period, int year, int quarter = 0)
+{
+    Goal g(std::move(title), year);
+    g.period = std::move(period);
+    g.quarter = quarter;
+    return g;
+}
+
+TEST(GoalsData, ProgressRules)
+{
+    Goal g = goal(QStringLiteral("Ship"), QStringLiteral("year"), 2026);
+    QList<GoalMilestone> ms(4);
+    ms[0].done = ms[1].done = true;
+    EXPECT_EQ(goalPercent(goalProgress(g, ms, 0.75)), 50);
+    EXPECT_EQ(goalPercent(goalProgress(g, {}, 0.75)), 75);
+    EXPECT_EQ(goalPercent(goalProgress(g, {}, std::nullopt)), 0);
+    g.status = QStringLiteral("done");
+    EXPECT_EQ(goalPercent(goalProgress(g, {}, std::nullopt)), 100);
+    EXPECT_EQ(goalPercent(0.125), 13);
+}
+
+TEST(GoalsData, HabitProgressOverElapsedDays)
+{
+    const Goal year = goal(QStringLiteral("Read"), QStringLiteral("year"), 2026);
+    // 20 January: 20 days elapsed, today included.
+    EXPECT_DOUBLE_EQ(goalHabitProgress(10, year, kNow), 0.5);
+    EXPECT_DOUBLE_EQ(goalHabitProgress(40, year, kNow), 1.0);
+    const Goal future = goal(QStringLiteral("Later"), QStringLiteral("quarter"), 2026, 3);
+    EXPECT_DOUBLE_EQ(goalHabitProgress(0, future, kNow), 0.0);
+    EXPECT_EQ(goalPeriodEnd(goal(QString(), QStringLiteral("quarter"), 2026, 1)), QDate(2026, 3, 31));
+    // The period's last day reads 0 days left.
+    const Goal q4 = goal(QString(), QStringLiteral("quarter"), 2025, 4);
+    EXPECT_EQ(q4.daysLeftAt(QDateTime(QDate(2025, 12, 31), QTime(18, 0))), 0);
+    EXPECT_LT(q4.daysLeftAt(QDateTime(QDate(2026, 1, 1), QTime(9, 0))), 0);
+}
+
+TEST(GoalsData, GroupsInDescendingLabelOrder)
+{
+    QList<Goal> goals{goal(QStringLiteral("a"), QStringLiteral("year"), 2026),
+                      goal(QStringLiteral("b"), QStringLiteral("quarter"), 2026, 1),
+                      goal(QStringLiteral("c"), QStringLiteral("quarter"), 2025, 4)};
+    goals[2].status = QStringLiteral("done");
+    QStringList labels;
+    for (const auto &g : goalGroups(goals, true))
+        labels << g.first;
+    EXPECT_EQ(labels, (QStringList{"Q4 2025", "Q1 2026", "2026"}));
+    EXPECT_EQ(goalGroups(goals, false).size(), 2);
+}
+
+class GoalsScreenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        fixClock(kNow);
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        screen = new GoalsScreen(window.get());
+        screen->resize(1000, 760);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        StoreTest::TearDown();
+    }
+    void reloadAndWait()
+    {
+        const int before = screen->applied();
+        screen->live()->reloadNow();
+        ASSERT_TRUE(waitApplied(screen, before));
+    }
+    qint64 saveGoal(Goal g)
+    {
+        blockOn(store().saveGoal(g));
+        return *g.id;
+    }
+    std::unique_ptr<QWidget> window;
+    GoalsScreen *screen = nullptr;
+};
+
+TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
+{
+    Project p;
+    p.name = QStringLiteral("Vexo");
+    blockOn(store().saveProject(p));
+    for (int i = 0; i < 4; ++i) {
+        Todo t;
+        t.title = QStringLiteral("step %1").arg(i);
+        t.projectId = p.id;
+        if (i < 3)
+            t.completedAt = kNow;
+        blockOn(store().saveTodo(t));
+    }
+    Goal withProject = goal(QStringLiteral("Ship Vexo"), QStringLiteral("year"), 2026);
+    withProject.projectId = p.id;
+    const qint64 a = saveGoal(withProject);
+    Habit h(QStringLiteral("Read"), std::nullopt, kNow);
+    blockOn(store().saveHabit(h));
+    for (int i = 0; i < 10; ++i)
+        blockOn(store().toggleHabitDay(*h.id, habitDayKey(QDate(2026, 1, 1 + 2 * i))));
+    Goal withHabit = goal(QStringLiteral("Read more"), QStringLiteral("year"), 2026);
+    withHabit.habitId = h.id;
+    const qint64 b = saveGoal(withHabit);
+    Project empty;
+    empty.name = QStringLiteral("Empty");
+    blockOn(store().saveProject(empty));
+    Goal none = goal(QStringLiteral("Nothing yet"), QStringLiteral("year"), 2026);
+    none.projectId = empty.id;
+    const qint64 c = saveGoal(none);
+    reloadAndWait();
+    const auto snap = screen->snapshot();
+    EXPECT_DOUBLE_EQ(snap->automatic.value(a), 0.75);
+    EXPECT_DOUBLE_EQ(snap->automatic.value(b), 0.5);
+    EXPECT_FALSE(snap->automatic.contains(c));
+    QStringList percents;
+    for (GoalCard *card : screen->cards())
+        percents << card->percentLabel()->text();
+    EXPECT_EQ(percents, (QStringList{"75%", "50%", "0%"}));
+}
+
+TEST_F(GoalsScreenTest, AchievedGoalHidesUntilShowClosed)
+{
+    saveGoal(goal(QStringLiteral("Run 10k"), QStringLiteral("year"), 2026));
+    reloadAndWait();
+    ASSERT_EQ(screen->cards().size(), 1);
+    int before = screen->applied();
+    QTest::mouseClick(screen->cards().first()->statusButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitApplied(screen, before));
+    EXPECT_EQ(screen->emptyState()->isVisible(), true);
+    QTest::mouseClick(screen->closedButton(), Qt::LeftButton);
+    ASSERT_EQ(screen->cards().size(), 1);
+    GoalCard *card = screen->cards().first();
+    EXPECT_EQ(card->leadingGlyph(), "emoji_events");
+    EXPECT_EQ(card->percentLabel()->text(), "100%");
+    EXPECT_EQ(card->statusButton()->text(), "Reopen");
+    EXPECT_TRUE(blockOn(store().goals()).first().completedAt.has_value());
+}
+
+TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
+{
+    Project p;
+    p.name = QStringLiteral("Vexo");
+    blockOn(store().saveProject(p));
+    Habit h(QStringLiteral("Read"), std::nullopt, kNow);
+    blockOn(store().saveHabit(h));
+    reloadAndWait();
+    auto task = screen->editGoal(std::nullopt);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    EXPECT_EQ(dlg->saveButton()->text(), "Add goal");
+    dlg->titleField()->setText(QStringLiteral("   "));
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->projectBox()->setCurrentIndex(1);
+    Q_EMIT dlg->projectBox()->activated(1);
+    dlg->habitBox()->setCurrentIndex(1);
+    Q_EMIT dlg->habitBox()->activated(1);
+    dlg->titleField()->setText(QStringLiteral(" Read 20 books "));
+    QTest::mouseClick(dlg->quarterButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    blockOn(std::move(task));
+    const auto goals = blockOn(store().goals());
+    ASSERT_EQ(goals.size(), 1);
+    EXPECT_EQ(goals[0].title, "Read 20 books");
+    EXPECT_FALSE(goals[0].projectId.has_value());
+    EXPECT_EQ(goals[0].habitId, h.id);
+    EXPECT_EQ(goals[0].period, "quarter");
+    EXPECT_EQ(goals[0].quarter, 1);
+}
+
+TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
+{
+    const qint64 id = saveGoal(goal(QStringLiteral("Launch"), QStringLiteral("year"), 2026));
+    reloadAndWait();
+    for (const QString &typed : {QStringLiteral("  "), QStringLiteral(" Beta ")}) {
+        auto task = screen->addMilestone(id);
+        MilestoneDialog *dlg = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<MilestoneDialog *>()) != nullptr; }));
+        dlg->field()->setText(typed);
+        QTest::keyClick(dlg->field(), Qt::Key_Return);
+        blockOn(std::move(task));
+        settle();
+    }
+    const auto ms = blockOn(store().allMilestones());
+    ASSERT_EQ(ms.value(id).size(), 1);
+    EXPECT_EQ(ms.value(id).first().title, "Beta");
+    EXPECT_EQ(ms.value(id).first().sortOrder, 1);
+}
+
+TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
+{
+    screen->showReviews(true);
+    ReviewPanel *panel = screen->reviewPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
+    EXPECT_EQ(panel->tileCount(), 10);
+    EXPECT_FALSE(screen->newButton()->isVisible());
+    screen->showReviews(false);
+    EXPECT_EQ(screen->reviewPanel(), nullptr);
+}
+
+} // namespace

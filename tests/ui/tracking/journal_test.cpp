@@ -1,0 +1,179 @@
+#include "support/test_env.h"
+#include "tracking_test_util.h"
+#include "ui/journal/journal_data.h"
+#include "ui/journal/journal_earlier.h"
+#include "ui/journal/journal_editor.h"
+#include "ui/journal/journal_month.h"
+#include "ui/journal/journal_screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+const QDate kToday(2026, 3, 14);
+
+QSet<QString> days(std::initializer_list<int> back)
+{
+    QSet<QString> out;
+    for (int b : back)
+        out.insert(journalDayKey(kToday.addDays(-b)));
+    return out;
+}
+
+TEST(JournalData, StreakAndChip)
+{
+    EXPECT_EQ(journalStreak(days({0, 1}), kToday), 2);
+    EXPECT_EQ(journalStreak(days({1, 2}), kToday), 2);
+    EXPECT_EQ(journalStreak(days({0}), kToday), 1);
+    EXPECT_EQ(journalStreak(days({2, 3, 4}), kToday), 0);
+    EXPECT_EQ(journalStreakChip(2), "🔥 2 days");
+    EXPECT_EQ(journalStreakChip(1), "🔥 1 day");
+    EXPECT_EQ(journalStreakChip(0), "");
+}
+
+TEST(JournalData, MonthStatsAndGrid)
+{
+    QList<JournalEntry> entries;
+    for (auto [day, mood] : {std::pair{"2026-03-01", 4}, {"2026-03-05", 0}, {"2026-03-09", 5}, {"2026-02-28", 1}}) {
+        JournalEntry e(QString::fromLatin1(day));
+        e.mood = mood;
+        entries << e;
+    }
+    const JournalMonthStats march = journalMonthStats(entries, QDate(2026, 3, 1));
+    EXPECT_EQ(march.entries, 3);
+    EXPECT_EQ(march.avgMood, "4.5");
+    entries[0].mood = entries[2].mood = 0;
+    EXPECT_EQ(journalMonthStats(entries, QDate(2026, 3, 1)).avgMood, "—");
+    // March 2026 starts on a Sunday: six empty cells first.
+    const auto cells = journalMonthCells(QDate(2026, 3, 1));
+    EXPECT_EQ(cells.size(), 6 + 31);
+    EXPECT_FALSE(cells[5].has_value());
+    EXPECT_EQ(cells[6], QDate(2026, 3, 1));
+}
+
+TEST(JournalData, PhotoCopiesNeverOverwriteAndStayInNotes)
+{
+    QTemporaryDir tmp;
+    const QString notes = QDir(tmp.path()).filePath(QStringLiteral("notes"));
+    QDir(tmp.path()).mkpath(QStringLiteral("pics"));
+    const QString picked = QDir(tmp.path()).filePath(QStringLiteral("pics/beach.jpg"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(picked));
+    const QString first = copyJournalPhoto(picked, notes, QStringLiteral("2026-03-14"));
+    EXPECT_EQ(first, QDir(notes).absoluteFilePath(QStringLiteral("journal_2026-03-14_beach.jpg")));
+    const QString second = copyJournalPhoto(picked, notes, QStringLiteral("2026-03-14"));
+    EXPECT_EQ(QFileInfo(second).fileName(), "journal_2026-03-14_beach_2.jpg");
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_THROW(copyJournalPhoto(QDir(tmp.path()).filePath(QStringLiteral("pics/..")), notes, "2026-03-14"),
+                 std::runtime_error);
+}
+
+class JournalScreenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        fixClock(QDateTime(kToday, QTime(21, 0)));
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        screen = new JournalScreen(window.get());
+        screen->resize(1000, 760);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        StoreTest::TearDown();
+    }
+    void write(const QDate &day, int mood, const QString &text = {})
+    {
+        JournalEntry e(journalDayKey(day), text);
+        e.mood = mood;
+        blockOn(store().saveJournal(e));
+    }
+    std::unique_ptr<QWidget> window;
+    JournalScreen *screen = nullptr;
+};
+
+TEST_F(JournalScreenTest, ShowsThirtyEarlierAndTheStreakChip)
+{
+    for (int i = 0; i <= 45; ++i)
+        write(kToday.addDays(-i), i % 6);
+    const int before = screen->applied();
+    screen->live()->reloadNow();
+    ASSERT_TRUE(waitApplied(screen, before));
+    EXPECT_EQ(screen->earlier()->cardCount(), 30);
+    EXPECT_EQ(screen->streakChip()->text(), "🔥 46 days");
+    EXPECT_TRUE(screen->streakChip()->isVisible());
+    EXPECT_EQ(screen->statValue(0)->text(), "14");
+}
+
+TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
+{
+    ASSERT_TRUE(waitApplied(screen, 0));
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("  a good day "));
+    EXPECT_TRUE(screen->dirty());
+    const int before = screen->applied();
+    write(kToday.addDays(-1), 3);
+    settle(150);
+    EXPECT_EQ(screen->applied(), before);
+    EXPECT_FALSE(screen->streakChip()->isVisible());
+    // Tapping a mood twice leaves no mood.
+    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitApplied(screen, before));
+    EXPECT_FALSE(screen->dirty());
+    const auto entry = blockOn(store().journalFor(journalDayKey(kToday)));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->text, "a good day");
+    EXPECT_EQ(entry->mood, 0);
+    EXPECT_EQ(screen->streakChip()->text(), "🔥 2 days");
+    // Saving again updates the one entry of the day.
+    QTest::mouseClick(screen->editor()->moodButton(5), Qt::LeftButton);
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(store().journalEntries()).size(), 2);
+    EXPECT_EQ(blockOn(store().journalFor(journalDayKey(kToday)))->mood, 5);
+}
+
+TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
+{
+    ASSERT_TRUE(waitApplied(screen, 0));
+    const QString picked = QDir(dataDir()).filePath(QStringLiteral("beach.jpg"));
+    QDir().mkpath(dataDir());
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(picked));
+    screen->pickFile = [picked](QWidget *) { return picked; };
+    blockOn(screen->pickPhoto());
+    EXPECT_TRUE(screen->dirty());
+    EXPECT_EQ(QFileInfo(screen->editor()->photoPath()).fileName(), "journal_2026-03-14_beach.jpg");
+    EXPECT_EQ(screen->editor()->photoButton()->text(), "Change photo");
+    EXPECT_FALSE(blockOn(store().journalFor(journalDayKey(kToday))).has_value());
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(store().journalFor(journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
+}
+
+TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)
+{
+    ASSERT_TRUE(waitApplied(screen, 0));
+    screen->showMonth(QDate(2026, 1, 1));
+    QTest::mouseClick(screen->monthView()->previous(), Qt::LeftButton);
+    EXPECT_TRUE(screen->monthView()->caption()->text().contains("2025"));
+    screen->showMonth(QDate(2026, 3, 1));
+    EXPECT_EQ(screen->monthView()->grid()->emptySlots(), 6);
+}
+
+} // namespace

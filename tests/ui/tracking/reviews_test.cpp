@@ -1,0 +1,183 @@
+#include "core/records/finance.h"
+#include "core/records/todos.h"
+#include "support/test_env.h"
+#include "tracking_test_util.h"
+#include "ui/habits/habits_data.h"
+#include "ui/reviews/review_data.h"
+#include "ui/reviews/review_panel.h"
+#include "ui/reviews/review_screen.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+TEST(ReviewData, TextsAndPeriods)
+{
+    EXPECT_EQ(reviewFocusText(125), "2h 5m");
+    EXPECT_EQ(reviewFocusText(45), "45m");
+    EXPECT_EQ(reviewFocusText(0), "—");
+    EXPECT_EQ(reviewNetText(0), "+0");
+    EXPECT_EQ(reviewNetText(-30), QLocale().toString(-30.0, 'g', QLocale::FloatingPointShortest));
+    EXPECT_EQ(reviewShift(ReviewMode::month, QDate(2026, 1, 1), -1), QDate(2025, 12, 1));
+    EXPECT_EQ(reviewShift(ReviewMode::month, QDate(2025, 12, 1), 1), QDate(2026, 1, 1));
+    EXPECT_EQ(reviewShift(ReviewMode::year, QDate(2026, 3, 1), -1), QDate(2025, 3, 1));
+    const PeriodBounds b = reviewPeriod(ReviewMode::month, QDate(2025, 12, 1));
+    EXPECT_EQ(b.fromMoment, "2025-12-01T00:00:00.000");
+    EXPECT_EQ(b.toMoment, "2026-01-01T00:00:00.000");
+    EXPECT_EQ(b.toDay, "2026-01-01");
+    EXPECT_EQ(reviewDelta(4, 6), "-2 vs last week");
+    EXPECT_EQ(reviewDelta(0, 0), std::nullopt);
+    EXPECT_EQ(reviewDelta(90, 60), "+30 vs last week");
+    EXPECT_EQ(reviewDelta(3, 3), "same as last week");
+    EXPECT_EQ(reviewHm(90), "1.5h");
+    EXPECT_EQ(reviewHm(45), "45m");
+    EXPECT_EQ(reviewDays(1), "1 day");
+    EXPECT_EQ(reviewDays(0), "0 days");
+    EXPECT_EQ(reviewPretty(QDate(2026, 3, 11)), "11/3");
+    EXPECT_EQ(reviewDayKey(QDate(987, 1, 2)), "0987-01-02");
+}
+
+class ReviewsStoreTest : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        settle();
+        StoreTest::TearDown();
+    }
+    void sessionAt(const QDateTime &at, int minutes)
+    {
+        FocusSession s(minutes);
+        s.startedAt = at;
+        blockOn(store().saveFocusSession(s));
+    }
+    void todoDoneAt(const QDateTime &at)
+    {
+        Todo t;
+        t.title = QStringLiteral("t");
+        t.completedAt = at;
+        blockOn(store().saveTodo(t));
+    }
+    void journal(const QString &day, int mood)
+    {
+        JournalEntry e(day);
+        e.mood = mood;
+        blockOn(store().saveJournal(e));
+    }
+    void money(const QString &kind, double amount, const QDateTime &at)
+    {
+        FinEntry e;
+        e.kind = kind;
+        e.amount = amount;
+        e.date = at;
+        blockOn(store().saveFinEntry(e));
+    }
+    static QString value(const ReviewRows &rows, const QString &label)
+    {
+        for (const auto &r : rows)
+            if (r.first == label)
+                return r.second;
+        return QStringLiteral("<absent>");
+    }
+};
+
+TEST_F(ReviewsStoreTest, MonthTotalsBindTheirBounds)
+{
+    fixClock(QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
+    sessionAt(QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 100);
+    sessionAt(QDateTime(QDate(2026, 3, 3), QTime(9, 0)), 25);
+    todoDoneAt(QDateTime(QDate(2026, 3, 31), QTime(23, 59)));
+    todoDoneAt(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+    journal(QStringLiteral("2026-03-04"), 3);
+    journal(QStringLiteral("2026-03-05"), 4);
+    journal(QStringLiteral("2026-03-06"), 0);
+    money(QStringLiteral("Income"), 50, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    money(QStringLiteral("Expense"), 30, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    money(QStringLiteral("Investment"), 20, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+    const ReviewRows month = blockOn(loadReviewRows(ReviewMode::month, QDate(2026, 3, 1)));
+    EXPECT_EQ(month.size(), 10);
+    EXPECT_EQ(value(month, "⏱️ Focused"), "2h 5m");
+    EXPECT_EQ(value(month, "✅ To-dos done"), "1");
+    EXPECT_EQ(value(month, "📓 Journal days"), "3");
+    EXPECT_EQ(value(month, "🙂 Avg mood"), "3.5");
+    EXPECT_EQ(value(month, "💰 Net cashflow"), "+0");
+    EXPECT_EQ(value(month, "🎬 Watched"), "<absent>");
+    const ReviewRows feb = blockOn(loadReviewRows(ReviewMode::month, QDate(2026, 2, 1)));
+    EXPECT_EQ(value(feb, "⏱️ Focused"), "—");
+    EXPECT_EQ(value(feb, "🙂 Avg mood"), "—");
+    const ReviewRows year = blockOn(loadReviewRows(ReviewMode::year, QDate(2026, 3, 1)));
+    EXPECT_EQ(year.size(), 11);
+    EXPECT_EQ(value(year, "🎬 Watched"), "0");
+}
+
+TEST_F(ReviewsStoreTest, PanelStepsBackAcrossTheYear)
+{
+    fixClock(QDateTime(QDate(2026, 1, 10), QTime(12, 0)));
+    QWidget window;
+    window.resize(900, 600);
+    auto *panel = new ReviewPanel(&window);
+    panel->resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
+    // Quick steps: only the last one's rows may stay.
+    QTest::mouseClick(panel->previous(), Qt::LeftButton);
+    QTest::mouseClick(panel->previous(), Qt::LeftButton);
+    QTest::mouseClick(panel->next(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
+    EXPECT_EQ(panel->anchor(), QDate(2025, 12, 1));
+    EXPECT_EQ(panel->caption()->text(), QLocale().toString(QDate(2025, 12, 1), QStringLiteral("MMMM yyyy")));
+    QTest::mouseClick(panel->yearButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
+    EXPECT_EQ(panel->tileCount(), 11);
+    EXPECT_EQ(panel->caption()->text(), "2025");
+}
+
+TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
+{
+    // Wednesday 11 March 2026; the week began on Monday the 9th.
+    const QDateTime now(QDate(2026, 3, 11), QTime(15, 0));
+    fixClock(now);
+    for (int i = 0; i < 4; ++i)
+        todoDoneAt(QDateTime(QDate(2026, 3, 9), QTime(10 + i, 0)));
+    for (int i = 0; i < 6; ++i)
+        todoDoneAt(QDateTime(QDate(2026, 3, 4), QTime(10 + i, 0)));
+    sessionAt(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), 90);
+    sessionAt(QDateTime(QDate(2026, 3, 8), QTime(23, 30)), 60);
+    Habit weekend(QStringLiteral("Hike"), std::nullopt, now, {6, 7});
+    blockOn(store().saveHabit(weekend));
+    Habit daily(QStringLiteral("Read"), std::nullopt, now);
+    blockOn(store().saveHabit(daily));
+    blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-09")));
+    blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-11")));
+    for (int i = 0; i < 8; ++i) {
+        Goal g(QStringLiteral("Goal %1").arg(i), 2026);
+        blockOn(store().saveGoal(g));
+    }
+    QWidget window;
+    window.resize(900, 700);
+    auto *screen = new ReviewScreen(&window);
+    screen->resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 10000));
+    EXPECT_EQ(screen->cardValue("Tasks done"), "4");
+    EXPECT_EQ(screen->cardComparison("Tasks done"), "-2 vs last week");
+    EXPECT_EQ(screen->cardValue("Focus"), "1.5h");
+    EXPECT_EQ(screen->cardComparison("Focus"), "+30 vs last week");
+    EXPECT_EQ(screen->cardValue("Workouts"), "0 days");
+    ASSERT_EQ(screen->review()->habits.size(), 1);
+    EXPECT_EQ(screen->review()->habits[0].name, "Read");
+    EXPECT_EQ(screen->review()->habits[0].done, 2);
+    EXPECT_EQ(screen->review()->habits[0].scheduled, 3);
+    EXPECT_EQ(screen->goalTitles().size(), 6);
+    // It does not follow later writes.
+    todoDoneAt(now);
+    settle(100);
+    EXPECT_EQ(screen->cardValue("Tasks done"), "4");
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Screenshots of the tracking sections with seeded data, for looking at them by eye:
+//   VEXO_SHOT_DIR=/tmp/shots build/test/tests/test_ui --gtest_also_run_disabled_tests \
+//       --gtest_filter='*TrackingShots*'
+#include "support/test_env.h"
+#include "tracking_test_util.h"
+#include "ui/focus/focus_screen.h"
+#include "ui/goals/goals_screen.h"
+#include "ui/habits/habits_data.h"
+#include "ui/habits/habits_screen.h"
+#include "ui/journal/journal_screen.h"
+#include "ui/reviews/review_panel.h"
+#include "ui/reviews/review_screen.h"
+#include "ui/theme.h"
+
+#include <QDir>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class TrackingShots : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        loadVexoFonts();
+        installVexoTheme();
+        const QDate today = QDate::currentDate();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QStringList names{QStringLiteral("Read 10 pages"), QStringLiteral("Workout"),
+                                QStringLiteral("Meditate for ten minutes every single morning before coffee"),
+                                QStringLiteral("Stretch")};
+        for (int i = 0; i < names.size(); ++i) {
+            Habit h(names[i], std::nullopt, now, i == 1 ? QList<int>{1, 3, 5} : QList<int>{});
+            blockOn(store().saveHabit(h));
+            for (int d = i == 0 ? 0 : 1; d < 30 - i * 6; ++d)
+                if ((d + i) % 5 != 4)
+                    blockOn(store().toggleHabitDay(*h.id, habitDayKey(today.addDays(-d))));
+        }
+        for (int d = 1; d < 40; ++d)
+            if (d % 3 != 0) {
+                JournalEntry e(habitDayKey(today.addDays(-d)),
+                               d % 2 ? QStringLiteral("Long walk by the river.") : QString());
+                e.mood = d % 6;
+                blockOn(store().saveJournal(e));
+            }
+        for (int i = 0; i < 6; ++i) {
+            FocusSession s(25 + i * 10);
+            s.startedAt = now.addSecs(-3600 * (i * 7 + 1));
+            s.label = i % 2 ? QStringLiteral("reading") : QStringLiteral("deep work on the portal");
+            blockOn(store().saveFocusSession(s));
+        }
+        Goal a(QStringLiteral("Ship the portal 1.0"), today.year());
+        a.why = QStringLiteral("People are waiting for it.");
+        blockOn(store().saveGoal(a));
+        GoalMilestone m;
+        m.goalId = *a.id;
+        m.title = QStringLiteral("Beta to ten friends");
+        m.done = true;
+        blockOn(store().saveMilestone(m));
+        GoalMilestone m2 = m;
+        m2.id.reset();
+        m2.title = QStringLiteral("Public release");
+        m2.done = false;
+        blockOn(store().saveMilestone(m2));
+        Goal b(QStringLiteral("Read 20 books"), today.year());
+        b.period = QStringLiteral("quarter");
+        b.quarter = (today.month() - 1) / 3 + 1;
+        blockOn(store().saveGoal(b));
+    }
+    template <typename W>
+    void shoot(const QString &name, QSize size, std::function<bool(W *)> ready)
+    {
+        const QString dir = qEnvironmentVariable("VEXO_SHOT_DIR");
+        QWidget window;
+        window.resize(size);
+        auto *w = new W(&window);
+        w->resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready(w); }, 10000)) << name.toStdString();
+        settle(150);
+        ASSERT_TRUE(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+};
+
+TEST_F(TrackingShots, DISABLED_AllScreens)
+{
+    if (qEnvironmentVariableIsEmpty("VEXO_SHOT_DIR"))
+        GTEST_SKIP();
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        const QString tone = light ? QStringLiteral("_light") : QString();
+        for (QSize size : {QSize(1100, 760), QSize(420, 760)}) {
+            const QString w = size.width() < 640 ? QStringLiteral("_narrow") : QString();
+            shoot<HabitsScreen>("habits" + w + tone, size, [](auto *s) { return s->applied() > 0; });
+            shoot<JournalScreen>("journal" + w + tone, size, [](auto *s) { return s->applied() > 0; });
+            shoot<FocusScreen>("focus" + w + tone, size, [](auto *s) { return s->applied() > 0; });
+            shoot<GoalsScreen>("goals" + w + tone, size, [](auto *s) { return s->applied() > 0; });
+            shoot<ReviewScreen>("review" + w + tone, size, [](auto *s) { return !s->loading(); });
+            shoot<ReviewPanel>("panel" + w + tone, size, [](auto *s) { return !s->busy(); });
+        }
+    }
+    switchPalette(false);
+}
+
+} // namespace
