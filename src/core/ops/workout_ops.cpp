@@ -213,4 +213,72 @@ QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::opt
     db._bump();
 }
 
+QCoro::Task<WorkoutSectionReads> WorkoutOps::workoutSection(QString today, QString since)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([today, since](Sql &sql) {
+        WorkoutSectionReads r;
+        r.exercises = queryRecords<Exercise>(sql, kExercises, QStringLiteral("SELECT * FROM exercises ORDER BY name"),
+                                             {}, &Exercise::fromRow);
+        r.routine = queryRecords<RoutineItem>(sql, kRoutine, QStringLiteral("SELECT * FROM routine_items ORDER BY id"),
+                                              {}, &RoutineItem::fromRow);
+        if (const auto m = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = 'workout_mode'")))
+            r.mode = m->text(u"value");
+        for (const Row &row : sql.query(QStringLiteral("SELECT day FROM workout_log")))
+            r.doneDays.insert(row.text(u"day"));
+        for (const Row &row :
+             sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE day = ?"), {today}))
+            r.todayLog.insert(row.integer(u"exerciseId"), row.optReal(u"kg"));
+        // Today's sets of every exercise, kept for those in the routine.
+        QSet<qint64> inRoutine;
+        for (const RoutineItem &i : r.routine)
+            inRoutine.insert(i.exerciseId);
+        for (const qint64 id : inRoutine)
+            r.todaySets.insert(id, {});
+        for (const Row &row :
+             sql.query(QStringLiteral("SELECT * FROM set_log WHERE day = ? ORDER BY exerciseId, idx"), {today})) {
+            const qint64 id = row.integer(u"exerciseId");
+            if (!inRoutine.contains(id))
+                continue;
+            try {
+                r.todaySets[id].append(SetLog::fromRow(row));
+            } catch (const RowError &) {
+                // A malformed row is left out, as the other readers of the table do.
+            }
+        }
+        for (const Row &row :
+             sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE kg IS NOT NULL ORDER BY day")))
+            r.lastKg.insert(row.integer(u"exerciseId"), row.real(u"kg"));
+        r.recentLog =
+            rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {since}));
+        return r;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> WorkoutOps::copyRoutineDay(int fromDay, QList<int> toDays)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([fromDay, toDays](Sql &sql) {
+        // One transaction: either every chosen day holds the copy or none changed.
+        Transaction tx(sql);
+        const QList<RoutineItem> source = queryRecords<RoutineItem>(
+            sql, kRoutine, QStringLiteral("SELECT * FROM routine_items WHERE day = ? ORDER BY id"), {fromDay},
+            &RoutineItem::fromRow);
+        for (const int day : toDays) {
+            if (day == fromDay)
+                continue;
+            sql.exec(QStringLiteral("DELETE FROM routine_items WHERE day = ?"), {day});
+            for (RoutineItem item : source) {
+                item.id.reset();
+                item.day = day;
+                saveRow(sql, kRoutine, item.toRow(), std::nullopt);
+            }
+        }
+        tx.commit();
+    });
+    co_await job;
+    db._bump();
+}
+
 } // namespace vexo

@@ -9,6 +9,18 @@
 
 namespace vexo {
 
+// Everything the workout section shows, read in one job on the store's worker.
+struct WorkoutSectionReads {
+    QList<Exercise> exercises;  // by name
+    QList<RoutineItem> routine; // every day, by id
+    std::optional<QString> mode;
+    QSet<QString> doneDays;
+    QMap<qint64, std::optional<double>> todayLog;
+    QMap<qint64, QList<SetLog>> todaySets; // for the exercises of the routine
+    QMap<qint64, double> lastKg;
+    QList<QVariantMap> recentLog; // exercise_log rows from `since` on
+};
+
 class WorkoutOps {
 public:
     QCoro::Task<QList<Exercise>> exercises();
@@ -35,6 +47,10 @@ public:
     QCoro::Task<QMap<qint64, double>> lastKgAll();
     QCoro::Task<std::optional<double>> lastExerciseKg(qint64 exerciseId);
     QCoro::Task<> setExerciseKg(qint64 exerciseId, QString day, std::optional<double> kg);
+
+    QCoro::Task<WorkoutSectionReads> workoutSection(QString today, QString since);
+    // Replaces the routine of every day in `toDays` with a copy of `fromDay`'s items, all or none.
+    QCoro::Task<> copyRoutineDay(int fromDay, QList<int> toDays);
 };
 
 } // namespace vexo

@@ -11,6 +11,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
+#include "ui/workout/workout_screen.h"
 
 namespace vexo {
 
@@ -41,7 +42,7 @@ QWidget *createScreen(PortalSection section)
     case S::habits:
         return new HabitsScreen;
     case S::workout:
-        return new PendingSectionView(int(section)); // WorkoutScreen
+        return new WorkoutScreen;
     case S::cooking:
         return new PendingSectionView(int(section)); // CookingScreen
     case S::journal:

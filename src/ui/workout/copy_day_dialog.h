@@ -1,0 +1,31 @@
+// Copying the selected weekday's routine over other weekdays, and the enlarged exercise picture.
+#pragma once
+
+#include "core/records/workout.h"
+#include "ui/editors/vexo_modal.h"
+
+namespace vexo {
+
+class WorkoutScreen;
+namespace workout_kit {
+class ToggleChip;
+}
+
+class CopyDayDialog : public VexoModal {
+    Q_OBJECT
+public:
+    CopyDayDialog(QWidget *parent, int fromWeekday);
+    const QList<int> &chosen() const { return m_chosen; }
+    QList<workout_kit::ToggleChip *> chips() const { return m_chips; }
+    void toggle(int weekday);
+
+private:
+    QList<int> m_chosen; // in the order chosen
+    QList<workout_kit::ToggleChip *> m_chips;
+};
+
+// The copy dialog of the screen's selected weekday; replaces the chosen days in one step.
+QCoro::Task<> showCopyDay(WorkoutScreen *screen);
+QCoro::Task<> showZoom(QWidget *parent, Exercise exercise);
+
+} // namespace vexo

@@ -1,0 +1,197 @@
+#include "ui/workout/exercise_editor.h"
+
+#include "core/app_db.h"
+#include "core/text_lists.h"
+#include "services/error_log.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/routine_row.h"
+#include "ui/workout/workout_data.h"
+#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_rules.h"
+#include "ui/workout/workout_screen.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace vexo {
+
+using namespace workout_kit;
+
+ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise)
+    : VexoModal(screen), m_screen(screen), m_exercise(std::move(exercise))
+{
+    setObjectName(QStringLiteral("exerciseEditor"));
+    const Exercise base = m_exercise.value_or(Exercise());
+    m_muscles = base.muscles;
+    m_imagePath = base.imagePath;
+    m_measureValue = base.measure;
+    m_bodyweight = base.bodyweight;
+    setCardWidth(420 + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+    auto *title = new QLabel(m_exercise ? QStringLiteral("Edit exercise") : QStringLiteral("New exercise"));
+    title->setFont(vFont(17, QFont::DemiBold));
+    col->addWidget(title);
+    m_name = new QLineEdit(base.name);
+    m_name->setObjectName(QStringLiteral("exerciseName"));
+    m_name->setPlaceholderText(QStringLiteral("Name"));
+    m_name->setAccessibleName(QStringLiteral("Name"));
+    col->addWidget(m_name);
+    if (!m_exercise)
+        m_name->setFocus();
+
+    col->addWidget(heading(QStringLiteral("MUSCLES TRAINED")));
+    auto *chipBox = new QWidget;
+    auto *flow = new FlowLayout(6, 6, false, chipBox);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[key, label] : muscleLabels()) {
+        auto *chip = new ToggleChip(label, m_muscles.contains(key), 11);
+        chip->setObjectName(QStringLiteral("muscle_") + key);
+        connect(chip, &QPushButton::clicked, this, [this, k = key] { toggleMuscle(k); });
+        flow->addWidget(chip);
+        m_chips << chip;
+    }
+    col->addWidget(chipBox);
+
+    auto choiceRow = [col](const QString &label, QWidget *control) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto *l = text(label, 12, VColor::muted);
+        l->setFixedWidth(90);
+        row->addWidget(l);
+        row->addWidget(control);
+        row->addStretch(1);
+        col->addLayout(row);
+    };
+    m_measure = new Segments({QStringLiteral("Reps"), QStringLiteral("Seconds")}, base.timed() ? 1 : 0, [this](int i) {
+        m_measureValue = i == 1 ? QStringLiteral("time") : QStringLiteral("reps");
+        m_measure->setSelected(i);
+    });
+    choiceRow(QStringLiteral("Measured in"), m_measure);
+    m_weight =
+        new Segments({QStringLiteral("Main load"), QStringLiteral("Added +")}, base.bodyweight ? 1 : 0, [this](int i) {
+            m_bodyweight = i == 1;
+            m_weight->setSelected(i);
+        });
+    choiceRow(QStringLiteral("Weight"), m_weight);
+
+    m_pictureRow = new QHBoxLayout;
+    m_pictureRow->setSpacing(10);
+    m_pick = button(QString(), ButtonKind::outlined, QStringLiteral("image"));
+    m_pick->setObjectName(QStringLiteral("pickPicture"));
+    connect(m_pick, &QPushButton::clicked, this, [this] { pickPicture(); });
+    auto *howTo = button(QStringLiteral("How-to"), ButtonKind::text, QStringLiteral("play_circle"));
+    howTo->setObjectName(QStringLiteral("howTo"));
+    connect(howTo, &QPushButton::clicked, this, [this] { platform().openUrl(videoSearchUrl(m_name->text())); });
+    m_pictureRow->addWidget(m_pick);
+    m_pictureRow->addWidget(howTo);
+    m_pictureRow->addStretch(1);
+    col->addLayout(m_pictureRow);
+    refreshPicture();
+
+    m_failure = failureLine();
+    col->addWidget(m_failure);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    m_save = button(m_exercise ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    m_save->setObjectName(QStringLiteral("saveExercise"));
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+}
+
+ToggleChip *ExerciseEditor::chip(const QString &key) const
+{
+    return card()->findChild<ToggleChip *>(QStringLiteral("muscle_") + key);
+}
+
+void ExerciseEditor::toggleMuscle(const QString &key)
+{
+    if (!m_muscles.removeOne(key))
+        m_muscles << key;
+    if (ToggleChip *c = chip(key))
+        c->setOn(m_muscles.contains(key));
+}
+
+void ExerciseEditor::refreshPicture()
+{
+    delete m_preview;
+    m_preview = nullptr;
+    Exercise probe;
+    probe.imagePath = m_imagePath;
+    // The preview uses the path exactly as stored.
+    if (!m_imagePath.isEmpty())
+        m_preview = makeExercisePicture(probe, 56, 8, false, false);
+    if (m_preview)
+        m_pictureRow->insertWidget(0, m_preview);
+    m_pick->setText(m_imagePath.isEmpty() ? QStringLiteral("How-to image") : QStringLiteral("Change image"));
+}
+
+void ExerciseEditor::pickPicture()
+{
+    const QString picked = platform().pickImage(this);
+    if (picked.isEmpty())
+        return;
+    try {
+        m_imagePath = copyExercisePicture(picked, QDateTime::currentMSecsSinceEpoch());
+    } catch (const std::exception &e) {
+        m_failure->setText(QString::fromUtf8(e.what()));
+        m_failure->show();
+        return;
+    }
+    refreshPicture();
+}
+
+QCoro::Task<> ExerciseEditor::save()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty() || m_muscles.isEmpty() || m_busy)
+        co_return;
+    Exercise e = m_exercise.value_or(Exercise());
+    if (!m_exercise)
+        e.custom = true;
+    e.name = name;
+    e.muscles = m_muscles;
+    e.imagePath = m_imagePath;
+    e.measure = m_measureValue;
+    e.bodyweight = m_bodyweight;
+    QPointer<ExerciseEditor> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().saveExercise(e);
+    } catch (const std::exception &ex) {
+        if (self) {
+            m_busy = false;
+            m_failure->setText(QStringLiteral("Couldn't save the exercise: ") + QString::fromUtf8(ex.what()));
+            m_failure->show();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // The section's list holds the change before the editor returns.
+    if (QPointer<WorkoutScreen> screen = m_screen)
+        co_await screen->reloadAndWait();
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_result = e;
+    accept();
+}
+
+QCoro::Task<std::optional<Exercise>> showExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise)
+{
+    auto *dlg = new ExerciseEditor(screen, std::move(exercise));
+    std::optional<Exercise> result;
+    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &result] { result = dlg->result(); });
+    co_await runModal(dlg);
+    co_return result;
+}
+
+} // namespace vexo

@@ -1,0 +1,68 @@
+// Creating or editing an exercise: name, muscles, how it is measured, how its weight counts,
+// and a picture of the user's own.
+#pragma once
+
+#include "core/records/workout.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class WorkoutScreen;
+namespace workout_kit {
+class Segments;
+class ToggleChip;
+} // namespace workout_kit
+
+class ExerciseEditor : public VexoModal {
+    Q_OBJECT
+public:
+    ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
+
+    QLineEdit *nameField() const { return m_name; }
+    workout_kit::ToggleChip *chip(const QString &key) const;
+    workout_kit::Segments *measureControl() const { return m_measure; }
+    workout_kit::Segments *weightControl() const { return m_weight; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *pictureButton() const { return m_pick; }
+    QLabel *failure() const { return m_failure; }
+    QStringList selected() const { return m_muscles; }
+    QString imagePath() const { return m_imagePath; }
+    std::optional<Exercise> result() const { return m_result; }
+
+    void toggleMuscle(const QString &key);
+    void pickPicture();
+    QCoro::Task<> save();
+
+private:
+    void refreshPicture();
+
+    QPointer<WorkoutScreen> m_screen;
+    std::optional<Exercise> m_exercise;
+    QStringList m_muscles; // in selection order
+    QString m_imagePath;
+    QString m_measureValue;
+    bool m_bodyweight;
+    QLineEdit *m_name;
+    QList<workout_kit::ToggleChip *> m_chips;
+    workout_kit::Segments *m_measure;
+    workout_kit::Segments *m_weight;
+    QHBoxLayout *m_pictureRow;
+    QWidget *m_preview = nullptr;
+    QPushButton *m_pick;
+    QPushButton *m_save;
+    QLabel *m_failure;
+    bool m_busy = false;
+    std::optional<Exercise> m_result;
+};
+
+// The saved exercise after Save (the section reloaded), nothing after Cancel.
+QCoro::Task<std::optional<Exercise>> showExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
+
+} // namespace vexo

@@ -1,0 +1,31 @@
+// Every exercise, with controls to create, edit and delete.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+
+class QVBoxLayout;
+
+namespace vexo {
+
+class WorkoutScreen;
+
+class ExerciseManager : public VexoModal {
+    Q_OBJECT
+public:
+    explicit ExerciseManager(WorkoutScreen *screen);
+    // Rows from the section's exercise list, as it is now.
+    void rebuild();
+    QStringList names() const;
+    QCoro::Task<> newExercise();
+    QCoro::Task<> edit(qint64 id);
+    QCoro::Task<> remove(qint64 id);
+
+private:
+    QPointer<WorkoutScreen> m_screen;
+    QVBoxLayout *m_list;
+    QStringList m_names;
+};
+
+QCoro::Task<> showExerciseManager(WorkoutScreen *screen);
+
+} // namespace vexo

@@ -1,0 +1,89 @@
+// Adding an exercise to the routine, or editing a routine item's planned sets: one row per set
+// with a count and an optional weight.
+#pragma once
+
+#include "core/records/workout.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vexo {
+
+class WorkoutScreen;
+namespace workout_kit {
+class Segments;
+}
+
+class RoutineDialog : public VexoModal {
+    Q_OBJECT
+public:
+    RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing);
+
+    struct PlanRow {
+        PlanSet base;
+        QString count;
+        QString kg;
+        bool kgEdited = false;
+    };
+    qint64 chosenId() const { return m_chosen; }
+    void choose(qint64 id);
+    const QList<PlanRow> &planRows() const { return m_rows; }
+    QLineEdit *searchField() const { return m_search; } // null when editing
+    QStringList listedNames() const;
+    QLabel *noMatch() const { return m_noMatch; }
+    QList<QLineEdit *> countFields() const;
+    QList<QLineEdit *> kgFields() const;
+    QPushButton *addSetButton() const { return m_addSet; }
+    QPushButton *saveButton() const { return m_save; }
+    workout_kit::Segments *measureControl() const { return m_measure; }
+    QLabel *failure() const { return m_failure; }
+    QString titleText() const;
+
+    QCoro::Task<> setMeasure(bool timed);
+    QCoro::Task<> setBodyweight(bool added);
+    QCoro::Task<> newExercise();
+    QCoro::Task<> editChosen();
+    QCoro::Task<> save();
+
+private:
+    std::optional<Exercise> chosenExercise() const;
+    bool timed() const;
+    void refreshChosen(); // preview, choices, title, save button
+    void rebuildList();
+    void rebuildRows();
+    PlanRow rowFrom(const PlanSet &p) const;
+
+    QPointer<WorkoutScreen> m_screen;
+    std::optional<RoutineItem> m_existing;
+    QList<Exercise> m_exercises;
+    bool m_perDay;
+    int m_weekday;
+    qint64 m_chosen = 0;
+    QList<PlanRow> m_rows;
+    bool m_busy = false;
+
+    QLabel *m_title;
+    QWidget *m_previewBox;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_listHost = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QLabel *m_noMatch = nullptr;
+    QWidget *m_choices;
+    workout_kit::Segments *m_measure;
+    workout_kit::Segments *m_weight;
+    QLabel *m_hint;
+    QWidget *m_rowHost;
+    QVBoxLayout *m_rowBox;
+    QPushButton *m_addSet;
+    QPushButton *m_save;
+    QLabel *m_failure;
+};
+
+QCoro::Task<> showRoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing);
+
+} // namespace vexo

@@ -1,0 +1,291 @@
+#include "ui/workout/set_logger.h"
+
+#include "core/app_db.h"
+#include "core/units.h"
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/exercise_frames.h"
+#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_rules.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace vexo {
+
+using namespace workout_kit;
+
+SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise, QList<SetLog> daySets,
+                                 QList<SetLog> rows, bool fromLast, int reps)
+    : VexoModal(parent), m_day(std::move(day)), m_exercise(std::move(exercise)), m_timed(m_exercise.timed()),
+      m_reps(reps)
+{
+    setObjectName(QStringLiteral("setLogger"));
+    for (const SetLog &s : rows)
+        m_rows << rowFrom(s);
+    setCardWidth(430 + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(10);
+    if (!m_exercise.asset.isEmpty())
+        title->addWidget(new ExerciseFrames(m_exercise.asset, {38, {}, ExerciseFrames::Fit::cover, true, 900, 7}));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto *name = new ElideLabel(m_exercise.name);
+    name->setFont(vFont(16, QFont::Bold));
+    names->addWidget(name);
+    names->addWidget(text(m_exercise.bodyweight ? QStringLiteral("Bodyweight — log any added weight")
+                                                : QStringLiteral("Log what you actually lifted"),
+                          12, VColor::faint));
+    title->addLayout(names, 1);
+    col->addLayout(title);
+
+    if (fromLast) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new VIcon(QStringLiteral("history"), 16, VColor::purpleHi));
+        m_notice =
+            text(QStringLiteral("Filled in from your last session — adjust anything that changed."), 12, VColor::muted);
+        m_notice->setWordWrap(true);
+        row->addWidget(m_notice, 1);
+        col->addLayout(row);
+    }
+
+    m_rowHost = new QWidget;
+    m_rowBox = new QVBoxLayout(m_rowHost);
+    m_rowBox->setContentsMargins(0, 0, 0, 0);
+    m_rowBox->setSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_rowHost);
+    scroll->setMaximumHeight(320);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_rowHost->setStyleSheet(QStringLiteral("background:transparent;"));
+    col->addWidget(scroll);
+    rebuildRows();
+
+    m_add = button(QStringLiteral("Add set"), ButtonKind::text, QStringLiteral("add"));
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        QList<SetLog> current;
+        for (const Row &r : m_rows) {
+            SetLog s = r.base;
+            const TypedNumber n = readCount(r.count);
+            if (n.ok && n.value)
+                (m_timed ? s.seconds : s.reps) = int(*n.value);
+            current << s;
+        }
+        m_rows << rowFrom(nextLoggerRow(current, m_reps, m_timed));
+        if (!m_rows.isEmpty() && m_rows.size() > 1) {
+            // The new row copies the last row's weight as typed.
+            m_rows.last().kg = m_rows.at(m_rows.size() - 2).kg;
+            m_rows.last().kgEdited = m_rows.at(m_rows.size() - 2).kgEdited;
+        }
+        rebuildRows();
+    });
+    col->addWidget(m_add, 0, Qt::AlignLeft);
+    m_failure = failureLine();
+    col->addWidget(m_failure);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    if (!daySets.isEmpty()) {
+        m_clear = button(QStringLiteral("Clear day"), ButtonKind::text);
+        m_clear->setObjectName(QStringLiteral("clearDay"));
+        onTheme(m_clear, [b = m_clear] { b->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::err.name())); });
+        connect(m_clear, &QPushButton::clicked, this, [this] { runLogged(clearDay()); });
+        actions->addWidget(m_clear);
+    }
+    actions->addStretch(1);
+    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    m_save = button(QStringLiteral("Save"), ButtonKind::filled);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+}
+
+SetLoggerDialog::Row SetLoggerDialog::rowFrom(const SetLog &s) const
+{
+    Row r;
+    r.base = s;
+    if (m_timed)
+        r.count = QString::number(s.seconds.value_or(30));
+    else
+        r.count = QString::number(s.reps.value_or(0));
+    r.kg = s.kg == 0 ? QString() : Units::fmtWeight(s.kg, false);
+    return r;
+}
+
+void SetLoggerDialog::rebuildRows()
+{
+    while (QLayoutItem *it = m_rowBox->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto *line = new QWidget;
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto *num = text(QString::number(i + 1), 13, VColor::faint, QFont::Bold);
+        num->setFixedWidth(18);
+        row->addWidget(num);
+        auto *count = numField(m_timed ? QStringLiteral("Seconds") : QStringLiteral("Reps"), 78, m_rows.at(i).count);
+        count->setObjectName(QStringLiteral("count"));
+        connect(count, &QLineEdit::textEdited, this, [this, i](const QString &t) { m_rows[i].count = t; });
+        row->addWidget(count);
+        const QString unit = (m_exercise.bodyweight ? QStringLiteral("+") : QString()) + Units::suffix();
+        auto *kg = numField(unit, 92, m_rows.at(i).kg);
+        kg->setObjectName(QStringLiteral("kg"));
+        connect(kg, &QLineEdit::textEdited, this, [this, i](const QString &t) {
+            m_rows[i].kg = t;
+            m_rows[i].kgEdited = true;
+        });
+        row->addWidget(kg);
+        row->addStretch(1);
+        auto *copy = new QPushButton;
+        copy->setObjectName(QStringLiteral("copySet"));
+        copy->setIcon(glyphIcon(QStringLiteral("content_copy"), VColor::faint));
+        copy->setToolTip(QStringLiteral("Copy this set below"));
+        copy->setFlat(true);
+        connect(copy, &QPushButton::clicked, this, [this, i] {
+            m_rows.insert(i + 1, m_rows.at(i));
+            rebuildRows();
+        });
+        row->addWidget(copy);
+        auto *remove = new QPushButton;
+        remove->setObjectName(QStringLiteral("removeSet"));
+        remove->setIcon(glyphIcon(QStringLiteral("remove_circle_outline"), VColor::faint));
+        remove->setToolTip(QStringLiteral("Remove set"));
+        remove->setFlat(true);
+        remove->setEnabled(m_rows.size() > 1);
+        connect(remove, &QPushButton::clicked, this, [this, i] {
+            if (m_rows.size() <= 1)
+                return;
+            m_rows.removeAt(i);
+            rebuildRows();
+        });
+        row->addWidget(remove);
+        m_rowBox->addWidget(line);
+    }
+    m_rowBox->addStretch(1);
+}
+
+QList<QLineEdit *> SetLoggerDialog::countFields() const
+{
+    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("count"));
+}
+QList<QLineEdit *> SetLoggerDialog::kgFields() const
+{
+    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("kg"));
+}
+QList<QPushButton *> SetLoggerDialog::removeButtons() const
+{
+    return m_rowHost->findChildren<QPushButton *>(QStringLiteral("removeSet"));
+}
+QList<QPushButton *> SetLoggerDialog::copyButtons() const
+{
+    return m_rowHost->findChildren<QPushButton *>(QStringLiteral("copySet"));
+}
+
+QCoro::Task<> SetLoggerDialog::save()
+{
+    if (m_busy)
+        co_return;
+    QList<SetLog> typed;
+    for (const Row &r : m_rows) {
+        SetLog s = r.base;
+        const TypedNumber count = readCount(r.count);
+        if (!count.ok) {
+            m_failure->setText(notANumber(r.count));
+            m_failure->show();
+            co_return;
+        }
+        const std::optional<int> c = count.value ? std::optional<int>(int(*count.value)) : std::nullopt;
+        (m_timed ? s.seconds : s.reps) = c;
+        if (r.kgEdited) {
+            const TypedNumber kg = readDecimal(r.kg);
+            if (!kg.ok) {
+                m_failure->setText(notANumber(r.kg));
+                m_failure->show();
+                co_return;
+            }
+            s.kg = kg.value ? Units::toKg(*kg.value) : 0;
+        }
+        typed << s;
+    }
+    const QList<SetLog> kept = keptSets(typed, m_timed);
+    QPointer<SetLoggerDialog> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().saveSets(*m_exercise.id, m_day, kept);
+    } catch (const std::exception &e) {
+        if (self) {
+            m_busy = false;
+            m_failure->setText(QStringLiteral("Couldn't save the sets: ") + QString::fromUtf8(e.what()));
+            m_failure->show();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_outcome = !kept.isEmpty();
+    accept();
+}
+
+QCoro::Task<> SetLoggerDialog::clearDay()
+{
+    if (m_busy)
+        co_return;
+    QPointer<SetLoggerDialog> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().saveSets(*m_exercise.id, m_day, {});
+    } catch (const std::exception &e) {
+        if (self) {
+            m_busy = false;
+            m_failure->setText(QStringLiteral("Couldn't clear the day: ") + QString::fromUtf8(e.what()));
+            m_failure->show();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_outcome = false;
+    accept();
+}
+
+QCoro::Task<std::optional<bool>> showSetLogger(QWidget *parent, QString day, Exercise exercise, QList<PlanSet> plan,
+                                               int reps, int sets)
+{
+    QPointer<QWidget> context(parent);
+    if (!exercise.id)
+        co_return std::nullopt;
+    AppDb &db = AppDb::instance();
+    const QList<SetLog> daySets = co_await db.setsFor(*exercise.id, day);
+    QList<SetLog> last;
+    if (daySets.isEmpty())
+        last = co_await db.lastSession(*exercise.id, day);
+    if (!context)
+        co_return std::nullopt;
+    bool fromLast = false;
+    const QList<SetLog> rows = loggerRows(daySets, last, plan, reps, sets, exercise.timed(), &fromLast);
+    auto *dlg = new SetLoggerDialog(parent, day, exercise, daySets, rows, fromLast, reps);
+    QPointer<SetLoggerDialog> guard(dlg);
+    std::optional<bool> result;
+    // The outcome is read before runModal deletes the dialog.
+    QObject::connect(dlg, &QDialog::finished, dlg, [dlg, &result] { result = dlg->outcome(); });
+    co_await runModal(dlg);
+    co_return result;
+}
+
+} // namespace vexo

@@ -1,0 +1,162 @@
+#include "ui/workout/weight_dialogs.h"
+
+#include "core/app_db.h"
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/kg_graph.h"
+#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_rules.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace vexo {
+
+using namespace workout_kit;
+
+HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QList<QVariantMap> &rows)
+    : VexoModal(parent)
+{
+    setObjectName(QStringLiteral("historyDialog"));
+    setCardWidth(420 + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+    auto *title = new ElideLabel(exercise.name + QStringLiteral(" — history"));
+    title->setFont(vFont(16, QFont::DemiBold));
+    col->addWidget(title);
+    if (rows.isEmpty()) {
+        auto *empty = text(QStringLiteral("No sessions logged yet — check it off in the routine to start tracking."),
+                           12.5, VColor::faint);
+        empty->setObjectName(QStringLiteral("emptyHistory"));
+        empty->setWordWrap(true);
+        col->addWidget(empty);
+    } else {
+        col->addWidget(new KgGraph(rows));
+        auto *host = new QWidget;
+        host->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto *list = new QVBoxLayout(host);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(6);
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+            const QString day = it->value(QStringLiteral("day")).toString();
+            const QVariant kg = it->value(QStringLiteral("kg"));
+            const QString weight =
+                kg.isValid() && !kg.isNull() ? fmtKg(kg.toDouble()) + QStringLiteral(" kg") : QStringLiteral("—");
+            m_lines << day + QLatin1Char('\t') + weight;
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(new VIcon(QStringLiteral("check_circle"), 16, VColor::ok));
+            row->addWidget(text(day, 12.5, VColor::text), 1);
+            row->addWidget(text(weight, 12.5, VColor::purpleHi, QFont::Bold));
+            list->addLayout(row);
+        }
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(host);
+        scroll->setMaximumHeight(220);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        col->addWidget(scroll);
+    }
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *close = button(QStringLiteral("Close"), ButtonKind::text);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(close);
+    col->addLayout(actions);
+}
+
+QStringList HistoryDialog::listTexts() const { return m_lines; }
+
+WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
+                           std::optional<double> last)
+    : VexoModal(parent), m_exercise(exercise), m_today(std::move(today))
+{
+    setObjectName(QStringLiteral("weightDialog"));
+    setCardWidth(380);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+    auto *title = new ElideLabel(exercise.name + QStringLiteral(" — weight"));
+    title->setFont(vFont(16, QFont::DemiBold));
+    col->addWidget(title);
+    m_field = new QLineEdit(prefill ? fmtKg(*prefill) : QString());
+    m_field->setObjectName(QStringLiteral("kgToday"));
+    m_field->setPlaceholderText(QStringLiteral("KG used today"));
+    m_field->setAccessibleName(QStringLiteral("KG used today"));
+    col->addWidget(text(QStringLiteral("KG used today"), 11, VColor::faint));
+    col->addWidget(m_field);
+    if (last) {
+        m_hint = text(weightDialogHint(*last), 12, VColor::muted);
+        m_hint->setWordWrap(true);
+        m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
+        col->addWidget(m_hint);
+    }
+    m_failure = failureLine();
+    col->addWidget(m_failure);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    m_save = button(QStringLiteral("Save"), ButtonKind::filled);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+    m_field->setFocus();
+}
+
+QCoro::Task<> WeightDialog::save()
+{
+    if (m_busy)
+        co_return;
+    const TypedNumber kg = readDecimal(m_field->text());
+    if (!kg.ok) {
+        m_failure->setText(notANumber(m_field->text()));
+        m_failure->show();
+        co_return;
+    }
+    QPointer<WeightDialog> self(this);
+    m_busy = true;
+    try {
+        co_await AppDb::instance().setExerciseKg(*m_exercise.id, m_today, kg.value);
+    } catch (const std::exception &e) {
+        if (self) {
+            m_busy = false;
+            m_failure->setText(QStringLiteral("Couldn't save the weight: ") + QString::fromUtf8(e.what()));
+            m_failure->show();
+        }
+        co_return;
+    }
+    if (self)
+        accept();
+}
+
+QCoro::Task<> showHistory(QWidget *parent, Exercise exercise)
+{
+    QPointer<QWidget> context(parent);
+    if (!exercise.id)
+        co_return;
+    const QList<QVariantMap> rows = co_await AppDb::instance().exerciseHistory(*exercise.id);
+    if (!context)
+        co_return;
+    co_await runModal(new HistoryDialog(parent, exercise, rows));
+}
+
+QCoro::Task<> editKg(QWidget *parent, Exercise exercise, QString today, std::optional<double> todayKg,
+                     std::optional<double> lastKg)
+{
+    QPointer<QWidget> context(parent);
+    if (!exercise.id)
+        co_return;
+    std::optional<double> prefill = todayKg;
+    if (!prefill)
+        prefill = co_await AppDb::instance().lastExerciseKg(*exercise.id);
+    if (!context)
+        co_return;
+    co_await runModal(new WeightDialog(parent, exercise, today, prefill, lastKg));
+}
+
+} // namespace vexo

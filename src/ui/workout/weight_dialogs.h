@@ -1,0 +1,51 @@
+// An exercise's weight history (graph and list) and the dialog that records today's weight.
+// Both work in kilograms whatever the unit setting.
+#pragma once
+
+#include "core/records/workout.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class HistoryDialog : public VexoModal {
+    Q_OBJECT
+public:
+    HistoryDialog(QWidget *parent, const Exercise &exercise, const QList<QVariantMap> &rows);
+    QStringList listTexts() const; // "<day>\t<weight>" per line, newest first
+private:
+    QStringList m_lines;
+};
+
+class WeightDialog : public VexoModal {
+    Q_OBJECT
+public:
+    WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
+                 std::optional<double> last);
+    QLineEdit *field() const { return m_field; }
+    QLabel *hint() const { return m_hint; } // null without a last weight
+    QLabel *failure() const { return m_failure; }
+    QPushButton *saveButton() const { return m_save; }
+    QCoro::Task<> save();
+
+private:
+    Exercise m_exercise;
+    QString m_today;
+    QLineEdit *m_field;
+    QLabel *m_hint = nullptr;
+    QLabel *m_failure;
+    QPushButton *m_save;
+    bool m_busy = false;
+};
+
+QCoro::Task<> showHistory(QWidget *parent, Exercise exercise);
+// `todayKg` and `lastKg` come from the section's state.
+QCoro::Task<> editKg(QWidget *parent, Exercise exercise, QString today, std::optional<double> todayKg,
+                     std::optional<double> lastKg);
+
+} // namespace vexo

@@ -1,0 +1,64 @@
+#include "ui/workout/workout_data.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "ui/workout/workout_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vexo {
+
+QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
+{
+    WorkoutSnapshot s;
+    s.now = Clock::current();
+    s.today = dayKeyOf(s.now);
+    auto job = AppDb::instance().workoutSection(s.today, dayKeyBefore(s.now, 6));
+    s.reads = co_await std::move(job);
+    s.perDay = s.reads.mode.value_or(QString()) == QLatin1String("perday");
+    co_return s;
+}
+
+QCoro::Task<> toggleDoneToday(bool wasDone)
+{
+    AppDb &db = AppDb::instance();
+    const QString day = dayKeyOf(Clock::current());
+    co_await db.toggleWorkoutDay(day);
+    std::optional<Habit> habit;
+    const QList<Habit> habits = co_await db.habits();
+    for (const Habit &h : habits)
+        if (h.name.toLower().contains(QLatin1String("workout"))) {
+            habit = h;
+            break;
+        }
+    if (!habit) {
+        Habit h(QStringLiteral("Workout"), std::nullopt, Clock::current());
+        co_await db.saveHabit(h);
+        habit = h;
+    }
+    const QSet<QString> days = co_await db.habitDays(*habit->id);
+    // After this the habit's mark for today equals the new workout mark.
+    if (wasDone == days.contains(day))
+        co_await db.toggleHabitDay(*habit->id, day);
+}
+
+QString copyExercisePicture(const QString &picked, qint64 epochMs)
+{
+    // Only the picked file's own name gives the extension, so nothing of its folder can leak
+    // into the destination's name.
+    const QString name = QFileInfo(picked).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    const QDir dir(AppDb::subDir(QStringLiteral("exercises")));
+    const QString base = QString::number(epochMs);
+    QString dest = dir.filePath(base + ext);
+    for (int n = 1; QFileInfo::exists(dest); ++n)
+        dest = dir.filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(ext));
+    if (!QFile::copy(picked, dest))
+        throw SqlError(QStringLiteral("Could not copy the picture %1").arg(name));
+    return dest;
+}
+
+} // namespace vexo

@@ -1,0 +1,433 @@
+#include "ui/workout/workout_screen.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+#include "ui/icons.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/copy_day_dialog.h"
+#include "ui/workout/exercise_editor.h"
+#include "ui/workout/exercise_manager.h"
+#include "ui/workout/muscle_map.h"
+#include "ui/workout/routine_dialog.h"
+#include "ui/workout/routine_row.h"
+#include "ui/workout/set_logger.h"
+#include "ui/workout/week_panel.h"
+#include "ui/workout/weight_dialogs.h"
+#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_settings.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+using namespace workout_kit;
+
+namespace {
+
+QFrame *panel()
+{
+    auto *f = new QFrame;
+    f->setObjectName(QStringLiteral("workoutPanel"));
+    onTheme(f, [f] {
+        f->setStyleSheet(QStringLiteral("QFrame#workoutPanel{background:%1;border:1px solid %2;border-radius:14px;}")
+                             .arg(Vexo::panel.name(), Vexo::line.name()));
+    });
+    return f;
+}
+
+QScrollArea *plainScroll()
+{
+    auto *s = new QScrollArea;
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    s->viewport()->setAutoFillBackground(false);
+    return s;
+}
+
+} // namespace
+
+WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std::make_shared<WorkoutSnapshot>())
+{
+    setObjectName(QStringLiteral("workoutScreen"));
+    m_weekday = Clock::current().date().dayOfWeek();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = plainScroll();
+    outer->addWidget(m_page);
+    auto *content = new QWidget;
+    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_page->setWidget(content);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(vPad(this));
+    col->setSpacing(12);
+    col->addWidget(buildHeader());
+
+    m_chipRow = new QWidget;
+    auto *chips = new FlowLayout(7, 7, false, m_chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    for (int d = 1; d <= 7; ++d) {
+        auto *chip = new ToggleChip(weekdayShort(d), d == m_weekday, 12);
+        chip->setObjectName(QStringLiteral("day%1").arg(d));
+        connect(chip, &QPushButton::clicked, this, [this, d] { selectWeekday(d); });
+        chips->addWidget(chip);
+        m_dayChips << chip;
+    }
+    m_chipRow->hide();
+    col->addWidget(m_chipRow);
+
+    m_week = new WeekPanel;
+    col->addWidget(m_week);
+
+    m_body = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_body->setSpacing(14);
+    m_routinePanel = buildRoutinePanel();
+    m_musclePanel = buildMusclePanel();
+    // Wide panels fill the height; the routine list and the map scroll inside them.
+    m_body->addWidget(m_routinePanel, 5);
+    m_body->addWidget(m_musclePanel, 4);
+    col->addLayout(m_body, 1);
+
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    relayout();
+    showState();
+}
+
+WorkoutScreen::~WorkoutScreen() = default;
+
+QWidget *WorkoutScreen::buildHeader()
+{
+    m_title = new QLabel(QStringLiteral("Workout"));
+    setTextRole(m_title, TextRole::headlineSmall);
+    m_mode = new Segments({QStringLiteral("Same every day"), QStringLiteral("Per day")}, 0,
+                          [this](int i) { runLogged(setMode(i == 1)); });
+    m_mode->setObjectName(QStringLiteral("modeControl"));
+    m_copy = button(QStringLiteral("Copy to…"), ButtonKind::outlined, QStringLiteral("content_copy"));
+    m_copy->setObjectName(QStringLiteral("copyDay"));
+    m_copy->setFont(vFont(12));
+    m_copy->hide();
+    connect(m_copy, &QPushButton::clicked, this, [this] { runLogged(copyDayTo()); });
+    auto *exercises = button(QStringLiteral("Exercises"), ButtonKind::outlined, QStringLiteral("fitness_center"));
+    exercises->setObjectName(QStringLiteral("manageExercises"));
+    exercises->setFont(vFont(12));
+    connect(exercises, &QPushButton::clicked, this, [this] { runLogged(manageExercises()); });
+    auto *add = button(QStringLiteral("Add"), ButtonKind::filled, QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("addToRoutine"));
+    add->setFont(vFont(12));
+    connect(add, &QPushButton::clicked, this, [this] { runLogged(addToRoutine(std::nullopt)); });
+    m_strip = new DayStrip;
+    return vHeader({m_title, m_mode, m_copy, exercises, add, vSpacer(), m_strip});
+}
+
+QWidget *WorkoutScreen::buildRoutinePanel()
+{
+    QFrame *p = panel();
+    auto *col = new QVBoxLayout(p);
+    col->setContentsMargins(14, 12, 14, 14);
+    col->setSpacing(10);
+    m_routineHeading = heading(QStringLiteral("DAILY ROUTINE"));
+    m_routineHeading->setObjectName(QStringLiteral("routineHeading"));
+    col->addWidget(m_routineHeading);
+    m_rowScroll = plainScroll();
+    auto *host = new QWidget;
+    host->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_rowBox = new QVBoxLayout(host);
+    m_rowBox->setContentsMargins(0, 0, 0, 0);
+    m_rowBox->setSpacing(6);
+    m_rowBox->addStretch(1);
+    m_rowScroll->setWidget(host);
+    col->addWidget(m_rowScroll, 1);
+    m_empty = text(QString(), 12.5, VColor::faint);
+    m_empty->setObjectName(QStringLiteral("emptyDay"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setMinimumHeight(80);
+    col->addWidget(m_empty);
+    m_done = new QPushButton;
+    m_done->setObjectName(QStringLiteral("doneToday"));
+    m_done->setCursor(Qt::PointingHandCursor);
+    m_done->setAutoDefault(false);
+    m_done->setMinimumHeight(38);
+    m_done->setFont(vFont(13, QFont::DemiBold));
+    connect(m_done, &QPushButton::clicked, this, [this] { runLogged(toggleDone()); });
+    col->addWidget(m_done);
+    return p;
+}
+
+QWidget *WorkoutScreen::buildMusclePanel()
+{
+    QFrame *p = panel();
+    auto *col = new QVBoxLayout(p);
+    col->setContentsMargins(14, 12, 14, 14);
+    col->setSpacing(10);
+    col->addWidget(heading(QStringLiteral("MUSCLES HIT")));
+    m_muscleScroll = plainScroll();
+    m_map = new MuscleMap;
+    m_map->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_muscleScroll->setWidget(m_map);
+    col->addWidget(m_muscleScroll, 1);
+    return p;
+}
+
+void WorkoutScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void WorkoutScreen::relayout()
+{
+    const bool mobile = vMobile(this);
+    if (m_mobile && *m_mobile == mobile) {
+        if (mobile)
+            m_muscleScroll->setFixedHeight(m_map->heightForWidth(std::max(200, m_muscleScroll->width())) + 4);
+        return;
+    }
+    m_mobile = mobile;
+    if (auto *content = m_page->widget(); content && content->layout())
+        content->layout()->setContentsMargins(vPad(this));
+    m_title->setVisible(!mobile);
+    m_strip->setVisible(!mobile);
+    m_body->setDirection(mobile ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_body->setStretchFactor(m_routinePanel, mobile ? 0 : 5);
+    m_body->setStretchFactor(m_musclePanel, mobile ? 0 : 4);
+    if (mobile) {
+        m_routinePanel->setFixedHeight(340);
+        m_muscleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_muscleScroll->setFixedHeight(m_map->heightForWidth(std::max(200, m_muscleScroll->width())) + 4);
+        m_page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        m_routinePanel->setMinimumHeight(0);
+        m_routinePanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_muscleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_muscleScroll->setMinimumHeight(0);
+        m_muscleScroll->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    if (m_loaded)
+        rebuildRows();
+}
+
+QCoro::Task<> WorkoutScreen::load(LiveReload::Ticket ticket)
+{
+    std::shared_ptr<WorkoutSnapshot> s;
+    QString failure;
+    try {
+        auto job = loadWorkoutSnapshot();
+        s = std::make_shared<WorkoutSnapshot>(co_await std::move(job));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!ticket.current())
+        co_return; // a newer load is under way, or the view is gone
+    if (s) {
+        apply(std::move(s));
+    } else {
+        m_loadError = failure;
+        showState();
+    }
+    emit loadFinished();
+}
+
+void WorkoutScreen::apply(std::shared_ptr<WorkoutSnapshot> s)
+{
+    m_snapshot = std::move(s);
+    m_loaded = true;
+    m_loadError.clear();
+    m_perDay = m_snapshot->perDay;
+    showState();
+    ++m_applied;
+}
+
+QList<RoutineItem> WorkoutScreen::shown() const { return shownItems(m_snapshot->reads.routine, m_perDay, m_weekday); }
+
+QMap<QString, int> WorkoutScreen::counts() const { return muscleCounts(shown(), m_snapshot->reads.exercises); }
+
+std::optional<Exercise> WorkoutScreen::exercise(qint64 id) const
+{
+    return exerciseById(m_snapshot->reads.exercises, id);
+}
+
+void WorkoutScreen::selectWeekday(int weekday)
+{
+    if (weekday < 1 || weekday > 7)
+        return;
+    m_weekday = weekday;
+    showState();
+}
+
+void WorkoutScreen::setHighlight(const QSet<QString> &muscles)
+{
+    m_highlight = muscles;
+    m_map->setHighlight(muscles);
+}
+
+void WorkoutScreen::showState()
+{
+    const QDateTime now = Clock::current();
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    m_mode->setSelected(m_perDay ? 1 : 0);
+    m_copy->setVisible(m_perDay);
+    m_chipRow->setVisible(m_perDay);
+    const int todayWeekday = now.date().dayOfWeek();
+    for (int i = 0; i < m_dayChips.size(); ++i) {
+        m_dayChips[i]->setOn(i + 1 == m_weekday);
+        m_dayChips[i]->setTodayMark(i + 1 == todayWeekday);
+    }
+    m_routineHeading->setText(m_perDay ? QStringLiteral("ROUTINE · ") + weekdayShort(m_weekday).toUpper()
+                                       : QStringLiteral("DAILY ROUTINE"));
+    m_week->setFigures(weekFigures(now, r.doneDays, r.recentLog, r.routine, m_perDay));
+    QStringList keys;
+    for (int back = 13; back >= 0; --back)
+        keys << dayKeyBefore(now, back);
+    m_strip->setDays(keys, r.doneDays);
+    rebuildRows();
+    m_map->setCounts(counts());
+
+    const bool doneToday = r.doneDays.contains(dayKeyOf(now));
+    m_done->setText(doneToday ? QStringLiteral("Done today ✓") : QStringLiteral("Done today"));
+    m_done->setIcon(glyphIcon(doneToday ? QStringLiteral("check") : QStringLiteral("done_all"),
+                              doneToday ? QColor(Qt::black) : QColor(Qt::white)));
+    m_done->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
+                              .arg((doneToday ? Vexo::ok : Vexo::purple).name(),
+                                   doneToday ? QStringLiteral("black") : QStringLiteral("white")));
+}
+
+void WorkoutScreen::rebuildRows()
+{
+    for (RoutineRow *row : m_rows)
+        delete row;
+    m_rows.clear();
+    const QList<RoutineItem> items = shown();
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    const bool narrow = m_mobile.value_or(false);
+    int at = 0;
+    for (const RoutineItem &item : items) {
+        const std::optional<Exercise> ex = exercise(item.exerciseId);
+        if (!ex)
+            continue; // an item whose exercise is gone takes no space
+        RoutineRow::Today today;
+        today.logged = r.todayLog.contains(item.exerciseId);
+        today.sets = r.todaySets.value(item.exerciseId);
+        if (r.lastKg.contains(item.exerciseId))
+            today.lastKg = r.lastKg.value(item.exerciseId);
+        auto *row = new RoutineRow(this, item, *ex, today, narrow);
+        m_rowBox->insertWidget(at++, row);
+        m_rows << row;
+    }
+    const bool any = !items.isEmpty();
+    QString empty;
+    if (!m_loadError.isEmpty())
+        empty = QStringLiteral("Couldn't load your routine: ") + m_loadError;
+    else if (!m_loaded)
+        empty = QStringLiteral("Loading your routine…");
+    else if (!any)
+        empty = QStringLiteral("Nothing yet — hit \"Add exercise\".");
+    m_empty->setText(empty);
+    m_empty->setVisible(!empty.isEmpty());
+    m_rowScroll->setVisible(any && m_loaded);
+    m_done->setVisible(any && m_loaded);
+}
+
+QCoro::Task<> WorkoutScreen::reloadAndWait()
+{
+    QPointer<WorkoutScreen> self(this);
+    m_live->reloadNow();
+    auto wait = qCoro(this, &WorkoutScreen::loadFinished, std::chrono::seconds(30));
+    co_await std::move(wait);
+}
+
+QCoro::Task<> WorkoutScreen::setMode(bool perDay)
+{
+    m_perDay = perDay;
+    showState();
+    try {
+        co_await AppDb::instance().setSetting(workout_settings::kModeKey,
+                                              perDay ? workout_settings::kModePerDay : workout_settings::kModeSame);
+    } catch (const std::exception &e) {
+        tellFailure(QStringLiteral("Couldn't switch the routine mode"), e);
+    }
+}
+
+QCoro::Task<> WorkoutScreen::toggleDone()
+{
+    const bool wasDone = m_snapshot->reads.doneDays.contains(dayKeyOf(Clock::current()));
+    QPointer<WorkoutScreen> self(this);
+    try {
+        co_await toggleDoneToday(wasDone);
+    } catch (const std::exception &e) {
+        if (self)
+            tellFailure(QStringLiteral("Couldn't mark today"), e);
+    }
+}
+
+QCoro::Task<> WorkoutScreen::logSets(Exercise exercise, RoutineItem item)
+{
+    QPointer<WorkoutScreen> self(this);
+    try {
+        co_await showSetLogger(this, dayKeyOf(Clock::current()), exercise, item.plan, item.reps, item.sets);
+    } catch (const std::exception &e) {
+        if (self)
+            tellFailure(QStringLiteral("Couldn't open the set logger"), e);
+    }
+    if (self)
+        m_live->reloadNow();
+}
+
+QCoro::Task<> WorkoutScreen::addToRoutine(std::optional<RoutineItem> existing)
+{
+    co_await showRoutineDialog(this, std::move(existing));
+}
+
+QCoro::Task<std::optional<Exercise>> WorkoutScreen::editExercise(std::optional<Exercise> exercise)
+{
+    co_return co_await showExerciseEditor(this, std::move(exercise));
+}
+
+QCoro::Task<> WorkoutScreen::manageExercises() { co_await showExerciseManager(this); }
+
+QCoro::Task<> WorkoutScreen::copyDayTo() { co_await showCopyDay(this); }
+
+QCoro::Task<> WorkoutScreen::removeItem(qint64 itemId)
+{
+    QPointer<WorkoutScreen> self(this);
+    try {
+        co_await AppDb::instance().deleteRoutineItem(itemId);
+    } catch (const std::exception &e) {
+        if (self)
+            tellFailure(QStringLiteral("Couldn't remove the exercise"), e);
+    }
+}
+
+QCoro::Task<> WorkoutScreen::showHistoryOf(Exercise exercise) { co_await showHistory(this, std::move(exercise)); }
+
+QCoro::Task<> WorkoutScreen::editKgOf(Exercise exercise)
+{
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    std::optional<double> todayKg, lastKg;
+    if (exercise.id) {
+        todayKg = r.todayLog.value(*exercise.id);
+        if (r.lastKg.contains(*exercise.id))
+            lastKg = r.lastKg.value(*exercise.id);
+    }
+    co_await editKg(this, exercise, dayKeyOf(Clock::current()), todayKg, lastKg);
+}
+
+void WorkoutScreen::zoomImage(const Exercise &exercise) { runLogged(showZoom(this, exercise)); }
+
+void WorkoutScreen::openVideo(const Exercise &exercise) { platform().openUrl(videoSearchUrl(exercise.name)); }
+
+void WorkoutScreen::tellFailure(const QString &what, const std::exception &e)
+{
+    showSnack(this, what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+}
+
+} // namespace vexo

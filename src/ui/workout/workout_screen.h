@@ -1,0 +1,127 @@
+// The workout section: the routine of the chosen day (one for every day, or one per weekday),
+// the done-today mark, the last 7 and 14 days, and the muscles the day works.
+#pragma once
+
+#include "ui/live_reload.h"
+#include "ui/workout/workout_data.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexo {
+
+class DayStrip;
+class MuscleMap;
+class RoutineRow;
+class WeekPanel;
+namespace workout_kit {
+class Segments;
+class ToggleChip;
+} // namespace workout_kit
+
+class WorkoutScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkoutScreen(QWidget *parent = nullptr);
+    ~WorkoutScreen() override;
+
+    // State as last loaded (empty before the first load).
+    const WorkoutSnapshot &snapshot() const { return *m_snapshot; }
+    bool loaded() const { return m_loaded; }
+    bool perDay() const { return m_perDay; }
+    int selectedWeekday() const { return m_weekday; }
+    void selectWeekday(int weekday);
+    QList<RoutineItem> shown() const;
+    QMap<QString, int> counts() const;
+    std::optional<Exercise> exercise(qint64 id) const;
+    QSet<QString> highlight() const { return m_highlight; }
+    void setHighlight(const QSet<QString> &muscles);
+    int applied() const { return m_applied; }
+    LiveReload *liveReload() const { return m_live; }
+
+    // Starts a load and waits until it has been applied (or failed).
+    QCoro::Task<> reloadAndWait();
+    QCoro::Task<> setMode(bool perDay);
+    QCoro::Task<> toggleDone();
+    QCoro::Task<> logSets(Exercise exercise, RoutineItem item);
+    QCoro::Task<> addToRoutine(std::optional<RoutineItem> existing);
+    QCoro::Task<std::optional<Exercise>> editExercise(std::optional<Exercise> exercise);
+    QCoro::Task<> manageExercises();
+    QCoro::Task<> copyDayTo();
+    QCoro::Task<> removeItem(qint64 itemId);
+    QCoro::Task<> showHistoryOf(Exercise exercise);
+    QCoro::Task<> editKgOf(Exercise exercise);
+    void zoomImage(const Exercise &exercise);
+    void openVideo(const Exercise &exercise);
+    // A failed write, said at the bottom of the window.
+    void tellFailure(const QString &what, const std::exception &e);
+
+    // Views, for tests and screenshots.
+    QPushButton *doneButton() const { return m_done; }
+    QList<RoutineRow *> rows() const { return m_rows; }
+    WeekPanel *weekPanel() const { return m_week; }
+    DayStrip *strip() const { return m_strip; }
+    MuscleMap *muscleMap() const { return m_map; }
+    QLabel *routineHeading() const { return m_routineHeading; }
+    QLabel *emptyText() const { return m_empty; }
+    QPushButton *copyButton() const { return m_copy; }
+    QList<workout_kit::ToggleChip *> weekdayChips() const { return m_dayChips; }
+    workout_kit::Segments *modeControl() const { return m_mode; }
+
+signals:
+    void loadFinished(); // a load that was still current has been applied or has failed
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket ticket);
+    void apply(std::shared_ptr<WorkoutSnapshot> s);
+    void showState();
+    void rebuildRows();
+    void relayout();
+    QWidget *buildHeader();
+    QWidget *buildRoutinePanel();
+    QWidget *buildMusclePanel();
+
+    LiveReload *m_live = nullptr;
+    std::shared_ptr<WorkoutSnapshot> m_snapshot;
+    bool m_loaded = false;
+    QString m_loadError;
+    bool m_perDay = false;
+    int m_weekday = 1;
+    QSet<QString> m_highlight;
+    int m_applied = 0;
+    std::optional<bool> m_mobile;
+
+    QLabel *m_title = nullptr;
+    workout_kit::Segments *m_mode = nullptr;
+    QPushButton *m_copy = nullptr;
+    DayStrip *m_strip = nullptr;
+    QWidget *m_chipRow = nullptr;
+    QList<workout_kit::ToggleChip *> m_dayChips;
+    WeekPanel *m_week = nullptr;
+    QBoxLayout *m_body = nullptr;
+    QScrollArea *m_page = nullptr;
+    QWidget *m_routinePanel = nullptr;
+    QWidget *m_musclePanel = nullptr;
+    QScrollArea *m_muscleScroll = nullptr;
+    QLabel *m_routineHeading = nullptr;
+    QScrollArea *m_rowScroll = nullptr;
+    QVBoxLayout *m_rowBox = nullptr;
+    QList<RoutineRow *> m_rows;
+    QLabel *m_empty = nullptr;
+    QPushButton *m_done = nullptr;
+    MuscleMap *m_map = nullptr;
+};
+
+} // namespace vexo

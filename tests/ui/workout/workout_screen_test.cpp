@@ -1,0 +1,643 @@
+#include "core/app_db.h"
+#include "core/units.h"
+#include "support/test_env.h"
+#include "ui/theme.h"
+#include "ui/workout/copy_day_dialog.h"
+#include "ui/workout/exercise_editor.h"
+#include "ui/workout/exercise_frames.h"
+#include "ui/workout/exercise_manager.h"
+#include "ui/workout/muscle_map.h"
+#include "ui/workout/routine_dialog.h"
+#include "ui/workout/routine_row.h"
+#include "ui/workout/set_logger.h"
+#include "ui/workout/week_panel.h"
+#include "ui/workout/weight_dialogs.h"
+#include "ui/workout/workout_data.h"
+#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_screen.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace vexo;
+
+namespace {
+
+// Replaces a field's text as a person would, so the field reports an edit.
+void retype(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    if (!text.isEmpty())
+        QTest::keyClicks(field, text);
+}
+
+// Monday 14 December 2026, noon.
+const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0));
+const QString kToday = QStringLiteral("2026-12-14");
+
+class WorkoutScreenTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        Units::_reset(WeightUnit::kg);
+        fixClock(kNow);
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        m_window.reset();
+        Units::_reset(WeightUnit::kg);
+        StoreTest::TearDown();
+    }
+    qint64 addExercise(const QString &name, const QStringList &muscles, const QString &measure = "reps",
+                       const QString &asset = {})
+    {
+        Exercise e;
+        e.name = name;
+        e.muscles = muscles;
+        e.measure = measure;
+        e.asset = asset;
+        e.custom = true;
+        blockOn(store().saveExercise(e));
+        return *e.id;
+    }
+    qint64 addItem(int day, qint64 exerciseId, int sets = 3, int reps = 10, QList<PlanSet> plan = {})
+    {
+        RoutineItem i;
+        i.day = day;
+        i.exerciseId = exerciseId;
+        i.sets = sets;
+        i.reps = reps;
+        i.plan = plan;
+        blockOn(store().saveRoutineItem(i));
+        return *i.id;
+    }
+    WorkoutScreen *open(int width = 1200)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 820);
+        auto *l = new QVBoxLayout(m_window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        m_screen = std::make_unique<WorkoutScreen>();
+        l->addWidget(m_screen.get());
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_screen->applied() > 0; }, 10000));
+        return m_screen.get();
+    }
+    // Waits until the screen has applied a load that started after `before`.
+    bool settled(int before)
+    {
+        return QTest::qWaitFor([&] { return m_screen->applied() > before && !m_screen->liveReload()->pending(); },
+                               10000);
+    }
+    template <typename D>
+    D *dialog()
+    {
+        D *d = nullptr;
+        QTest::qWaitFor([&] {
+            d = m_window->findChild<D *>();
+            return d && d->isVisible();
+        });
+        return d;
+    }
+    template <typename T>
+    bool done(std::optional<QCoro::Task<T>> &task)
+    {
+        return QTest::qWaitFor([&] { return task->isReady(); }, 10000);
+    }
+    QList<RoutineItem> dayItems(int day)
+    {
+        QList<RoutineItem> out;
+        for (const RoutineItem &i : blockOn(store().routineItems()))
+            if (i.day == day)
+                out << i;
+        return out;
+    }
+    QList<SetLog> sets(qint64 ex, const QString &day = kToday) { return blockOn(store().setsFor(ex, day)); }
+
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WorkoutScreen> m_screen;
+};
+
+} // namespace
+
+TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    addItem(0, bench, 2, 10);
+    // Saturday: exercise-log rows only; Friday: a workout_log day.
+    blockOn(store().setExerciseKg(bench, "2026-12-12", 50.0));
+    blockOn(store().toggleWorkoutDay("2026-12-11"));
+    WorkoutScreen *s = open();
+    EXPECT_EQ(s->weekPanel()->statTexts(), (QStringList{"2 sessions", "1.0t lifted", "best 50 kg"}));
+    const QList<WeekDayFigure> days = s->weekPanel()->dots()->days();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.at(4).dot, DayDot::done); // Saturday, log rows only
+    EXPECT_EQ(days.at(3).dot, DayDot::done); // Friday
+    EXPECT_EQ(days.at(5).dot, DayDot::missed);
+    EXPECT_EQ(days.last().dot, DayDot::today);
+    ASSERT_EQ(s->strip()->keys().size(), 14);
+    EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
+    EXPECT_EQ(s->strip()->keys().last(), kToday);
+    EXPECT_EQ(s->doneButton()->text(), "Done today");
+}
+
+TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    addItem(0, bench);
+    WorkoutScreen *s = open();
+    int before = s->applied();
+    QTest::mouseClick(s->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == QString::fromUtf8("Done today ✓"); }, 10000));
+    ASSERT_TRUE(settled(before));
+    QList<Habit> habits = blockOn(store().habits());
+    ASSERT_EQ(habits.size(), 1);
+    EXPECT_EQ(habits.first().name, "Workout");
+    // The habit's write lands after the workout mark: wait for it before asserting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(store().habitDays(*habits.first().id)).contains(kToday); }));
+
+    before = s->applied();
+    QTest::mouseClick(s->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == "Done today"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(store().habitDays(*habits.first().id)).contains(kToday); }));
+    EXPECT_EQ(blockOn(store().habits()).size(), 1);
+}
+
+TEST_F(WorkoutScreenTest, DoneTodayUsesMorningWorkoutAndLeavesAnAlreadyTickedHabit)
+{
+    Habit other(QStringLiteral("Read"));
+    blockOn(store().saveHabit(other));
+    Habit morning(QStringLiteral("Morning Workout"));
+    blockOn(store().saveHabit(morning));
+    blockOn(store().toggleHabitDay(*morning.id, kToday)); // already ticked
+    addItem(0, addExercise("Bench", {"chest"}));
+    WorkoutScreen *s = open();
+    blockOn(s->toggleDone());
+    EXPECT_EQ(blockOn(store().habits()).size(), 2);
+    EXPECT_TRUE(blockOn(store().habitDays(*morning.id)).contains(kToday));
+    EXPECT_TRUE(blockOn(store().workoutDays()).contains(kToday));
+}
+
+TEST_F(WorkoutScreenTest, RowsShowPlanStatusAndHintInTheUnit)
+{
+    const qint64 bench = addExercise("Bench press", {"chest", "triceps"});
+    const qint64 plank = addExercise("Plank", {"abs"}, "time");
+    const qint64 row = addExercise("Row", {"back"});
+    addItem(0, bench, 3, 10);
+    addItem(0, plank, 2, 45);
+    addItem(0, row);
+    addItem(0, 9999); // exercise gone: no row
+    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
+    blockOn(store().setExerciseKg(plank, "2026-12-10", 10.0));
+    blockOn(store().saveSets(row, kToday, {SetLog{0, 10, std::nullopt, 60}, SetLog{1, 10, std::nullopt, 60}}));
+    WorkoutScreen *s = open();
+    ASSERT_EQ(s->rows().size(), 3);
+    EXPECT_EQ(s->rows().at(0)->planText(), QString::fromUtf8("3×10"));
+    EXPECT_EQ(s->rows().at(0)->statusText(), QString::fromUtf8("last 60 kg → 62.5 kg?"));
+    EXPECT_EQ(s->rows().at(1)->planText(), QString::fromUtf8("2×45s"));
+    EXPECT_EQ(s->rows().at(1)->statusText(), "log sets"); // timed: no weight hint
+    EXPECT_EQ(s->rows().at(2)->statusText(), QString::fromUtf8("2 × 10 · 60 kg"));
+    EXPECT_EQ(s->counts().value("chest"), 1);
+    // The wide row has its four actions; the narrow one a menu.
+    EXPECT_NE(s->rows().at(0)->action("history"), nullptr);
+    EXPECT_EQ(s->rows().at(0)->action("menu"), nullptr);
+    EXPECT_FALSE(s->rows().at(0)->hasPicture());
+
+    QUrl opened;
+    auto saved = workout_kit::platform().openUrl;
+    workout_kit::platform().openUrl = [&](const QUrl &u) { opened = u; };
+    QTest::mouseClick(s->rows().at(0)->action("video"), Qt::LeftButton);
+    workout_kit::platform().openUrl = saved;
+    EXPECT_EQ(opened.toString(QUrl::FullyEncoded),
+              "https://www.youtube.com/results?search_query=how+to+Bench%20press+form");
+
+    // Hovering a row outlines its muscles on the map.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(s->rows().at(0), &enter);
+    EXPECT_EQ(s->highlight(), (QSet<QString>{"chest", "triceps"}));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s->rows().at(0), &leave);
+    EXPECT_TRUE(s->highlight().isEmpty());
+}
+
+TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
+{
+    const qint64 a = addExercise("A", {"chest"});
+    addItem(0, a);
+    const qint64 mon = addItem(1, a);
+    WorkoutScreen *s = open();
+    EXPECT_EQ(s->selectedWeekday(), 1);
+    EXPECT_EQ(s->routineHeading()->text(), "DAILY ROUTINE");
+    int before = s->applied();
+    blockOn(s->setMode(true));
+    ASSERT_TRUE(settled(before));
+    EXPECT_EQ(blockOn(store().getSetting("workout_mode")), QStringLiteral("perday"));
+    EXPECT_EQ(s->routineHeading()->text(), QString::fromUtf8("ROUTINE · MON"));
+    EXPECT_TRUE(s->copyButton()->isVisible());
+    ASSERT_EQ(s->rows().size(), 1);
+    EXPECT_EQ(*s->rows().first()->item().id, mon);
+    QTest::mouseClick(s->weekdayChips().at(2), Qt::LeftButton);
+    EXPECT_EQ(s->selectedWeekday(), 3);
+    EXPECT_TRUE(s->rows().isEmpty());
+    EXPECT_FALSE(s->doneButton()->isVisible());
+    EXPECT_EQ(s->emptyText()->text(), QString::fromUtf8("Nothing yet — hit \"Add exercise\"."));
+    s->selectWeekday(1);
+    before = s->applied();
+    QTest::mouseClick(s->rows().first()->action("remove"), Qt::LeftButton);
+    ASSERT_TRUE(settled(before));
+    EXPECT_TRUE(s->rows().isEmpty());
+    EXPECT_EQ(s->selectedWeekday(), 1); // survives reloads
+    // Switching back shows the daily routine again, untouched.
+    blockOn(s->setMode(false));
+    EXPECT_EQ(s->rows().size(), 1);
+}
+
+TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChosenOrder)
+{
+    const qint64 a = addExercise("A", {"chest"});
+    const qint64 b = addExercise("B", {"back"});
+    addItem(1, b, 4, 8, {{8, std::nullopt, 40}});
+    addItem(1, a);
+    addItem(3, a);
+    blockOn(store().setSetting("workout_mode", "perday"));
+    WorkoutScreen *s = open();
+    std::optional<QCoro::Task<>> task;
+    task.emplace(s->copyDayTo());
+    auto *dlg = dialog<CopyDayDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->findChild<QLabel *>("copyTitle")->text(), QString::fromUtf8("Copy Mon's routine to…"));
+    ASSERT_EQ(dlg->chips().size(), 6); // never the day itself
+    EXPECT_EQ(dlg->chips().first()->text(), "Tue");
+    for (int d : {5, 3, 5, 5}) {
+        for (auto *c : dlg->chips())
+            if (c->property("weekday").toInt() == d)
+                QTest::mouseClick(c, Qt::LeftButton);
+    }
+    EXPECT_EQ(dlg->chosen(), (QList<int>{3, 5}));
+    QTest::mouseClick(dlg->findChild<QPushButton *>("copyReplaces"), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    for (int day : {3, 5}) {
+        const QList<RoutineItem> items = dayItems(day);
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items.at(0).exerciseId, b);
+        EXPECT_EQ(items.at(0).plan, (QList<PlanSet>{{8, std::nullopt, 40}}));
+        EXPECT_EQ(items.at(1).exerciseId, a);
+    }
+    bool said = false;
+    for (QLabel *l : m_window->window()->findChildren<QLabel *>())
+        said = said || l->text() == "Copied to Wed, Fri.";
+    EXPECT_TRUE(said);
+
+    // Copy with no day chosen changes nothing.
+    task.emplace(s->copyDayTo());
+    dlg = dialog<CopyDayDialog>();
+    ASSERT_NE(dlg, nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton *>("copyReplaces"), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(dayItems(3).size(), 2);
+}
+
+TEST_F(WorkoutScreenTest, LoggerOpensWithTheDaysSetsAndClearsTheDay)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    blockOn(store().saveSets(bench, kToday, {SetLog{0, 5, std::nullopt, 80}}));
+    open();
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    Exercise e = *m_screen->exercise(bench);
+    task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 3));
+    auto *dlg = dialog<SetLoggerDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->countFields().size(), 1);
+    EXPECT_EQ(dlg->countFields().first()->text(), "5");
+    EXPECT_EQ(dlg->kgFields().first()->text(), "80");
+    EXPECT_EQ(dlg->notice(), nullptr);
+    ASSERT_NE(dlg->clearButton(), nullptr);
+    EXPECT_FALSE(dlg->removeButtons().first()->isEnabled());
+    QTest::mouseClick(dlg->clearButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
+    EXPECT_TRUE(sets(bench).isEmpty());
+    EXPECT_FALSE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+}
+
+TEST_F(WorkoutScreenTest, LoggerFillsFromLastSessionAndAllZeroSaveEmptiesTheDay)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    blockOn(store().saveSets(bench, "2026-12-10", {SetLog{0, 8, std::nullopt, 70}}));
+    blockOn(store().saveSets(bench, "2026-12-20", {SetLog{0, 1, std::nullopt, 99}})); // later: never used
+    blockOn(store().saveSets(bench, kToday, {}));
+    open();
+    Exercise e = *m_screen->exercise(bench);
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 3));
+    auto *dlg = dialog<SetLoggerDialog>();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_NE(dlg->notice(), nullptr);
+    EXPECT_EQ(dlg->clearButton(), nullptr);
+    ASSERT_EQ(dlg->countFields().size(), 1);
+    EXPECT_EQ(dlg->countFields().first()->text(), "8");
+    // Every row at 0 reps without weight: the day ends up empty, and the result is false.
+    retype(dlg->countFields().first(), "0");
+    retype(dlg->kgFields().first(), " ");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
+    EXPECT_TRUE(sets(bench).isEmpty());
+    EXPECT_FALSE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+}
+
+TEST_F(WorkoutScreenTest, LoggerInPoundsAndZeroRepsWithWeightAndNotANumber)
+{
+    Units::_reset(WeightUnit::lb);
+    const qint64 bench = addExercise("Bench", {"chest"});
+    open();
+    Exercise e = *m_screen->exercise(bench);
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 2));
+    auto *dlg = dialog<SetLoggerDialog>();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->countFields().size(), 2);
+    QTest::keyClicks(dlg->kgFields().at(0), "62,5");
+    retype(dlg->countFields().at(1), "0");
+    QTest::keyClicks(dlg->kgFields().at(1), "abc");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->failure()->text(), "Not a number: abc");
+    EXPECT_TRUE(sets(bench).isEmpty());
+    retype(dlg->kgFields().at(1), "44,1");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(true));
+    const QList<SetLog> stored = sets(bench);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_DOUBLE_EQ(stored.at(0).kg, 62.5 / Units::kLbPerKg);
+    EXPECT_EQ(stored.at(1).reps, 0); // 0 reps with a weight is kept
+    // Reopening shows what was typed.
+    task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 2));
+    dlg = dialog<SetLoggerDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->kgFields().at(0)->text(), "62.5");
+    dlg->reject();
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(std::move(*task)), std::nullopt);
+}
+
+TEST_F(WorkoutScreenTest, RoutineDialogStoresDefaultsAndDropsEmptyRows)
+{
+    const qint64 bench = addExercise("Aaa bench", {"chest"});
+    WorkoutScreen *s = open();
+    std::optional<QCoro::Task<>> task;
+    task.emplace(s->addToRoutine(std::nullopt));
+    auto *dlg = dialog<RoutineDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->titleText(), "Add to routine");
+    EXPECT_EQ(dlg->chosenId(), bench); // alphabetically first
+    QTest::keyClicks(dlg->searchField(), "  AAA ");
+    EXPECT_EQ(dlg->listedNames(), QStringList{"Aaa bench"});
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    QList<RoutineItem> items = dayItems(0);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().sets, 3);
+    EXPECT_EQ(items.first().reps, 10);
+    EXPECT_EQ(items.first().plan, newItemPlan());
+
+    // Editing: rows 12, 0 and empty store one set of 12; text that is no number stores nothing.
+    task.emplace(s->addToRoutine(items.first()));
+    dlg = dialog<RoutineDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->titleText(), "Edit sets & reps");
+    EXPECT_EQ(dlg->searchField(), nullptr);
+    ASSERT_EQ(dlg->countFields().size(), 3);
+    retype(dlg->countFields().at(0), "12");
+    retype(dlg->countFields().at(1), "0");
+    retype(dlg->countFields().at(2), "x");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(dlg->failure()->text(), "Not a number: x");
+    EXPECT_EQ(dayItems(0).first().plan, newItemPlan());
+    retype(dlg->countFields().at(2), "");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    items = dayItems(0);
+    EXPECT_EQ(items.first().plan, (QList<PlanSet>{{12, std::nullopt, 0}}));
+    EXPECT_EQ(items.first().sets, 1);
+    EXPECT_EQ(items.first().reps, 12);
+}
+
+TEST_F(WorkoutScreenTest, RoutineDialogNoMatchText)
+{
+    WorkoutScreen *s = open();
+    std::optional<QCoro::Task<>> task;
+    task.emplace(s->addToRoutine(std::nullopt));
+    auto *dlg = dialog<RoutineDialog>();
+    ASSERT_NE(dlg, nullptr);
+    QTest::keyClicks(dlg->searchField(), "zzqx");
+    EXPECT_TRUE(dlg->listedNames().isEmpty());
+    EXPECT_EQ(dlg->noMatch()->text(), QString::fromUtf8("No exercise matches “zzqx”."));
+    dlg->reject();
+    ASSERT_TRUE(done(task));
+}
+
+TEST_F(WorkoutScreenTest, EditorKeepsSelectionOrderAndDeletingKeepsHistory)
+{
+    WorkoutScreen *s = open();
+    std::optional<QCoro::Task<std::optional<Exercise>>> task;
+    task.emplace(s->editExercise(std::nullopt));
+    auto *ed = dialog<ExerciseEditor>();
+    ASSERT_NE(ed, nullptr);
+    QTest::keyClicks(ed->nameField(), "  My lift  ");
+    for (const char *k : {"quads", "glutes", "quads", "quads"})
+        QTest::mouseClick(ed->chip(QString::fromLatin1(k)), Qt::LeftButton);
+    EXPECT_EQ(ed->selected(), (QStringList{"glutes", "quads"}));
+    QTest::mouseClick(ed->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    const std::optional<Exercise> made = blockOn(std::move(*task));
+    ASSERT_TRUE(made && made->id);
+    EXPECT_EQ(made->name, "My lift");
+    EXPECT_TRUE(made->custom);
+    // The section holds it when the editor returns.
+    ASSERT_TRUE(s->exercise(*made->id).has_value());
+    const QVariant stored = sql([id = *made->id](Sql &q) {
+        return q.queryOne(QStringLiteral("SELECT muscles FROM exercises WHERE id = ?"), {id})->value(u"muscles");
+    });
+    EXPECT_EQ(stored.toString(), "glutes,quads");
+
+    addItem(0, *made->id);
+    blockOn(store().setExerciseKg(*made->id, "2026-12-10", 40.0));
+    std::optional<QCoro::Task<>> mtask;
+    mtask.emplace(s->manageExercises());
+    auto *mgr = dialog<ExerciseManager>();
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_TRUE(mgr->names().contains("My lift"));
+    blockOn(mgr->remove(*made->id));
+    EXPECT_FALSE(mgr->names().contains("My lift"));
+    EXPECT_TRUE(dayItems(0).isEmpty());
+    EXPECT_EQ(blockOn(store().exerciseHistory(*made->id)).size(), 1);
+    mgr->accept();
+    ASSERT_TRUE(done(mtask));
+}
+
+TEST_F(WorkoutScreenTest, EditorCopiesPictureUnderATimeNameInsideItsFolder)
+{
+    const QString src = QDir(m_tmp->path()).filePath("photo.jpeg");
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not really a jpeg");
+    f.close();
+    const QString first = copyExercisePicture(src, 1700000000123);
+    EXPECT_EQ(QFileInfo(first).fileName(), "1700000000123.jpeg");
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(AppDb::subDir("exercises")).absoluteFilePath());
+    const QString second = copyExercisePicture(src, 1700000000123); // same moment: never overwrites
+    EXPECT_EQ(QFileInfo(second).fileName(), "1700000000123-1.jpeg");
+    EXPECT_EQ(QFileInfo(copyExercisePicture(QDir(m_tmp->path()).filePath("photo.jpeg"), 5)).fileName(), "5.jpeg");
+    EXPECT_THROW(copyExercisePicture(QStringLiteral("/nonexistent/x.png"), 6), SqlError);
+}
+
+TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
+    WorkoutScreen *s = open();
+    Exercise e = *s->exercise(bench);
+    std::optional<QCoro::Task<>> task;
+    task.emplace(s->editKgOf(e));
+    auto *dlg = dialog<WeightDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->field()->text(), "60");
+    EXPECT_EQ(dlg->hint()->text(), QString::fromUtf8("Last time: 60 kg — try 62.5 for progressive overload"));
+    dlg->field()->setText(" 82,5 ");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), 82.5);
+
+    task.emplace(s->editKgOf(e));
+    dlg = dialog<WeightDialog>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->field()->clear();
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), std::nullopt);
+    EXPECT_TRUE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+
+    HistoryDialog history(m_window.get(), e, blockOn(store().exerciseHistory(bench)));
+    EXPECT_EQ(history.listTexts(), (QStringList{kToday + QString::fromUtf8("\t—"), "2026-12-10\t60 kg"}));
+}
+
+TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)
+{
+    addItem(0, addExercise("Bench", {"chest"}));
+    WorkoutScreen *s = open(480);
+    ASSERT_EQ(s->rows().size(), 1);
+    EXPECT_NE(s->rows().first()->action("menu"), nullptr);
+    EXPECT_EQ(s->rows().first()->action("history"), nullptr);
+    EXPECT_FALSE(s->strip()->isVisible());
+    QStringList labels;
+    for (const auto &[label, value] : RoutineRow::menuEntries())
+        labels << label;
+    EXPECT_EQ(labels,
+              (QStringList{QString::fromUtf8("Log weight…"), "History", "How-to video", "Edit sets/reps", "Remove"}));
+}
+
+// Pictures of the section for a person to look at: VEXO_SHOTS=<folder> writes them there.
+TEST_F(WorkoutScreenTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VEXO_SHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set VEXO_SHOTS to a folder to write the pictures";
+    {
+        // A sheet of the built-in pictures, start and end frame side by side.
+        QStringList assets;
+        for (const Exercise &e : blockOn(store().exercises()))
+            if (!e.asset.isEmpty())
+                assets << e.asset;
+        const int cols = 10, side = 96;
+        QImage sheet(cols * side * 2 + cols * 8, int((assets.size() + cols - 1) / cols) * side, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (int i = 0; i < assets.size(); ++i)
+            for (int f : {0, 1})
+                p.drawPixmap(
+                    (i % cols) * (2 * side + 8) + f * side, (i / cols) * side,
+                    ExerciseFrames::framePixmap(assets.at(i), f, QSize(side, side), ExerciseFrames::Fit::cover, 1));
+        p.end();
+        EXPECT_TRUE(sheet.save(dir + "/workout_frames.png"));
+    }
+    QList<Exercise> all = blockOn(store().exercises());
+    auto byName = [&](const QString &n) {
+        for (const Exercise &e : all)
+            if (e.name == n)
+                return *e.id;
+        return qint64(0);
+    };
+    const qint64 bench = byName("Bench press"), squat = byName("Squats"), plank = byName("Plank"),
+                 row = byName("Bent-over row");
+    addItem(0, bench, 3, 10, {{12, std::nullopt, 50}, {10, std::nullopt, 55}, {8, std::nullopt, 60}});
+    addItem(0, squat, 4, 8);
+    addItem(0, plank, 3, 45);
+    addItem(0, row, 3, 10);
+    addItem(0, addExercise("A very long custom exercise name that must elide in the row", {"biceps", "forearms"}));
+    blockOn(store().saveSets(bench, kToday, {SetLog{0, 12, std::nullopt, 50}, SetLog{1, 10, std::nullopt, 55}}));
+    blockOn(store().setExerciseKg(squat, "2026-12-11", 80.0));
+    for (const char *d : {"2026-12-09", "2026-12-11", "2026-12-05", "2026-12-03"})
+        blockOn(store().toggleWorkoutDay(QString::fromLatin1(d)));
+    for (const bool light : {false, true}) {
+        switchPalette(light);
+        for (const int width : {1280, 420}) {
+            open(width);
+            m_window->resize(width, width > 600 ? 860 : 900);
+            QTest::qWait(300);
+            const QString name = QStringLiteral("%1/workout_%2_%3.png")
+                                     .arg(dir, width > 600 ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                                          light ? QStringLiteral("light") : QStringLiteral("dark"));
+            EXPECT_TRUE(m_window->grab().save(name));
+            m_screen.reset();
+            m_window.reset();
+        }
+    }
+    switchPalette(false);
+    open(1280);
+    std::optional<QCoro::Task<>> task;
+    task.emplace(m_screen->addToRoutine(std::nullopt));
+    auto *dlg = dialog<RoutineDialog>();
+    ASSERT_NE(dlg, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(m_window->grab().save(dir + "/workout_routine_dialog.png"));
+    dlg->reject();
+    ASSERT_TRUE(done(task));
+    std::optional<QCoro::Task<std::optional<bool>>> logger;
+    logger.emplace(showSetLogger(m_screen.get(), kToday, *m_screen->exercise(bench), {}, 10, 3));
+    auto *ld = dialog<SetLoggerDialog>();
+    ASSERT_NE(ld, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(m_window->grab().save(dir + "/workout_logger.png"));
+    ld->reject();
+    ASSERT_TRUE(done(logger));
+    blockOn(store().setExerciseKg(bench, "2026-12-01", 45.0));
+    blockOn(store().setExerciseKg(bench, "2026-12-07", 52.5));
+    task.emplace(m_screen->showHistoryOf(*m_screen->exercise(bench)));
+    auto *hd = dialog<HistoryDialog>();
+    ASSERT_NE(hd, nullptr);
+    QTest::qWait(200);
+    EXPECT_TRUE(m_window->grab().save(dir + "/workout_history.png"));
+    hd->reject();
+    ASSERT_TRUE(done(task));
+    task.emplace(m_screen->manageExercises());
+    auto *mg = dialog<ExerciseManager>();
+    ASSERT_NE(mg, nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(m_window->grab().save(dir + "/workout_manager.png"));
+    mg->reject();
+    ASSERT_TRUE(done(task));
+}
