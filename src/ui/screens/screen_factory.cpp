@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/finances/finances_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -29,7 +30,7 @@ QWidget *createScreen(PortalSection section)
     case S::events:
         return new PendingSectionView(int(section)); // EventsScreen
     case S::finances:
-        return new PendingSectionView(int(section)); // FinancesScreen
+        return new FinancesScreen;
     case S::habits:
         return new PendingSectionView(int(section)); // HabitsScreen
     case S::workout:
