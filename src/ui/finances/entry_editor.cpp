@@ -154,6 +154,9 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
         label->setFont(vFont(13));
         books->addWidget(label);
         m_books = new QComboBox;
+        // A long business name must not widen the dialog; the list shows it whole.
+        m_books->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_books->setMinimumContentsLength(10);
         m_books->addItem(QStringLiteral("Personal"), QVariant());
         for (const FinProfile &p : m_profiles)
             m_books->addItem(p.name, p.id ? QVariant(*p.id) : QVariant());
@@ -189,6 +192,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     if (existing) {
         col->addWidget(vDivider());
         m_files = new AttachmentsPanel(QStringLiteral("fin_entry"), *m_entry->id, QStringLiteral("Receipts & files"));
+        m_files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         col->addWidget(m_files);
     }
     col->addStretch(1);
@@ -223,6 +227,8 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     chooseKind(m_kind);
     setDate(m_date);
     refreshInvoice();
+    // As tall as the content, up to what a window usually has room for; beyond that it scrolls.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 560));
     m_title->setFocus();
 }
 

@@ -44,9 +44,10 @@ QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 // The round month button: a panel-filled circle with a chevron.
 class RoundButton : public QToolButton {
 public:
-    RoundButton(const QString &glyph, const QString &tip, QWidget *parent) : QToolButton(parent), m_glyph(glyph)
+    RoundButton(const QString &glyph, const QString &tip, int size, QWidget *parent)
+        : QToolButton(parent), m_glyph(glyph)
     {
-        setFixedSize(34, 34);
+        setFixedSize(size, size);
         setToolTip(tip);
         setAccessibleName(tip);
         setCursor(Qt::PointingHandCursor);
@@ -265,7 +266,8 @@ void FinancesScreen::resizeEvent(QResizeEvent *e)
 QWidget *FinancesScreen::buildMonthButton(int delta)
 {
     auto *b = new RoundButton(delta < 0 ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                              delta < 0 ? QStringLiteral("Previous month") : QStringLiteral("Next month"), nullptr);
+                              delta < 0 ? QStringLiteral("Previous month") : QStringLiteral("Next month"),
+                              m_narrow ? 30 : 34, nullptr);
     connect(b, &QToolButton::clicked, this, [this, delta] { stepMonth(delta); });
     return b;
 }
@@ -289,10 +291,14 @@ QWidget *FinancesScreen::buildTabs()
         const QString radius = i == 0
                                    ? QStringLiteral("border-top-left-radius: 15px; border-bottom-left-radius: 15px;")
                                    : QStringLiteral("border-top-right-radius: 15px; border-bottom-right-radius: 15px;");
-        b->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 14px; border: 1px solid %1; %2 "
+        b->setStyleSheet(QStringLiteral("QPushButton { min-height: %5px; padding: 0 %6px; border: 1px solid %1; %2 "
                                         "background: %3; color: %4; font-weight: 600; }")
                              .arg(Vexo::line.name(), radius, on ? Vexo::purpleDeep.name() : Vexo::bg2.name(),
-                                  on ? Vexo::text.name() : Vexo::muted.name()));
+                                  on ? Vexo::text.name() : Vexo::muted.name(),
+                                  m_narrow ? QStringLiteral("26") : QStringLiteral("28"),
+                                  m_narrow ? QStringLiteral("9") : QStringLiteral("14")));
+        if (m_narrow)
+            b->setFont(vFont(12, QFont::DemiBold));
         connect(b, &QPushButton::clicked, this, [this, v = tabs[i].second] { setTab(v); });
         row->addWidget(b);
     }
@@ -304,6 +310,7 @@ QWidget *FinancesScreen::buildTools()
     auto *b = vIconButton(QStringLiteral("more_vert"), 20, QStringLiteral("Tools"), VColor::muted);
     b->setObjectName(QStringLiteral("finTools"));
     b->setPopupMode(QToolButton::InstantPopup);
+    b->setStyleSheet(b->styleSheet() + QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(b);
     QAction *budgets = menu->addAction(QStringLiteral("Monthly budgets\u2026"));
     budgets->setData(QStringLiteral("budgets"));

@@ -33,7 +33,8 @@ FinProfileBar::FinProfileBar(const QList<FinProfile> &profiles, std::optional<qi
             },
             known && p.id == selected, this);
         chip->setProperty("profileId", p.id ? QVariant(*p.id) : QVariant());
-        chip->setMaximumWidth(240);
+        // A long name is cut with an ellipsis; the whole name is in the tooltip.
+        chip->setText(QFontMetrics(chip->font()).elidedText(chip->text(), Qt::ElideRight, 200));
         chip->setToolTip(p.name);
         // A secondary click edits the business; a long press arrives as a context menu request too.
         chip->setContextMenuPolicy(Qt::CustomContextMenu);
