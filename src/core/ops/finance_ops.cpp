@@ -1,6 +1,9 @@
 #include "core/ops/finance_ops.h"
 
+#include "core/iso_time.h"
+#include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
+#include "core/records/finance_rules.h"
 
 namespace vexo {
 
@@ -10,6 +13,23 @@ const QString kProfiles = QStringLiteral("fin_profiles");
 const QString kDebts = QStringLiteral("debts");
 const QString kSnapshots = QStringLiteral("net_worth_snapshots");
 const QString kSubs = QStringLiteral("subscriptions");
+
+// Updates the month's row or inserts one; answers its id.
+qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
+{
+    const auto found =
+        sql.queryOne(QStringLiteral("SELECT id FROM net_worth_snapshots WHERE month = ? LIMIT 1"), {month});
+    if (found) {
+        const qint64 id = found->integer(u"id");
+        saveRow(sql, kSnapshots, row, id);
+        return id;
+    }
+    QVariantMap fresh = row;
+    fresh.remove(QStringLiteral("id"));
+    // Every device names a month's snapshot alike, so that sync merges them into one row.
+    fresh.insert(QStringLiteral("uid"), QStringLiteral("nws:") + month);
+    return sql.insert(kSnapshots, fresh);
+}
 } // namespace
 
 QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
@@ -87,21 +107,56 @@ QCoro::Task<> FinanceOps::upsertNetWorthSnapshot(NetWorthSnapshot &snapshot)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([row = snapshot.toRow(), month = snapshot.month](Sql &sql) -> qint64 {
-        const auto found =
-            sql.queryOne(QStringLiteral("SELECT id FROM net_worth_snapshots WHERE month = ? LIMIT 1"), {month});
-        if (found) {
-            const qint64 id = found->integer(u"id");
-            saveRow(sql, kSnapshots, row, id);
-            return id;
-        }
-        QVariantMap fresh = row;
-        fresh.remove(QStringLiteral("id"));
-        // Every device names a month's snapshot alike, so that sync merges them into one row.
-        fresh.insert(QStringLiteral("uid"), QStringLiteral("nws:") + month);
-        return sql.insert(kSnapshots, fresh);
+        return upsertSnapshotRow(sql, row, month);
     });
     snapshot.id = co_await job;
     // Written by the finances view while it loads; raising a counter would make it reload again.
+}
+
+QCoro::Task<ops::SnapshotRefresh> ops::refreshNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot)
+{
+    auto job = db.run([snapshot](Sql &sql) {
+        SnapshotRefresh out;
+        const auto found =
+            sql.queryOne(QStringLiteral("SELECT * FROM net_worth_snapshots WHERE month = ? LIMIT 1"), {snapshot.month});
+        if (!found || !sameSnapshotFigures(NetWorthSnapshot::fromRow(*found), snapshot)) {
+            NetWorthSnapshot row = snapshot;
+            row.id.reset();
+            upsertSnapshotRow(sql, row.toRow(), snapshot.month);
+            out.wrote = true;
+        }
+        out.snapshots = queryRecords<NetWorthSnapshot>(
+            sql, kSnapshots, QStringLiteral("SELECT * FROM net_worth_snapshots ORDER BY month"), {},
+            &NetWorthSnapshot::fromRow);
+        return out;
+    });
+    co_return co_await job;
+    // Like upsertNetWorthSnapshot, advances no counter: the view that writes it is loading.
+}
+
+QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
+{
+    const QDate first(now.date().year(), now.date().month(), 1);
+    const QString from = localIso(QDateTime(first, QTime(0, 0)));
+    const QString to = localIso(QDateTime(first.addMonths(1), QTime(0, 0)));
+    auto job = db.run([now, from, to](Sql &sql) -> int {
+        Transaction tx(sql);
+        // Templates and the entries of the month; a moment stored in another shape is read too.
+        const QList<FinEntry> entries = queryRecords<FinEntry>(
+            sql, kEntries,
+            QStringLiteral("SELECT * FROM fin_entries WHERE recurring = 1 OR (date >= ? AND date < ?) "
+                           "OR length(date) NOT IN (23, 26) ORDER BY date DESC"),
+            {from, to}, &FinEntry::fromRow);
+        const QList<FinEntry> copies = recurringCopies(entries, now);
+        for (const FinEntry &c : copies)
+            saveRow(sql, kEntries, c.toRow(), std::nullopt);
+        tx.commit();
+        return int(copies.size());
+    });
+    const int saved = co_await job;
+    if (saved > 0)
+        db._bump();
+    co_return saved;
 }
 
 QCoro::Task<QList<Subscription>> FinanceOps::subscriptions()

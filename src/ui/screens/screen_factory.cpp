@@ -8,6 +8,7 @@
 #include "ui/habits/habits_screen.h"
 #include "ui/journal/journal_screen.h"
 #include "ui/reviews/review_screen.h"
+#include "ui/finances/finances_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
@@ -38,7 +39,7 @@ QWidget *createScreen(PortalSection section)
     case S::events:
         return new EventsScreen;
     case S::finances:
-        return new PendingSectionView(int(section)); // FinancesScreen
+        return new FinancesScreen;
     case S::habits:
         return new HabitsScreen;
     case S::workout:

@@ -120,6 +120,15 @@ void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const Q
     p.restore();
 }
 
+void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags)
+{
+    if (Money::isHidden()) {
+        drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);
+        return;
+    }
+    p->drawText(rect, flags, text);
+}
+
 MoneyText::MoneyText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

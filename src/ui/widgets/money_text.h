@@ -20,6 +20,8 @@ inline constexpr int kMoneyFadeMs = 240;
 // blurred form is cached per text, font, colour and size, so repaints cost one blit.
 void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
                     Qt::Alignment align, bool blurred);
+// The same with the painter's font and pen, blurred while amounts are hidden.
+void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags);
 
 class MoneyText : public QWidget {
     Q_OBJECT

@@ -1,0 +1,33 @@
+// Rules of the finances section that need no store: the carry-over of recurring entries, the
+// reading of typed amounts, and when a month's net-worth snapshot counts as unchanged.
+#pragma once
+
+#include "core/records/finance.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vexo {
+
+// Same year and month.
+bool sameMonth(const QDateTime &a, const QDateTime &b);
+
+// The copies that carry recurring entries into the month of `now` (first day, 00:00). For each
+// kind and lower-cased title the newest recurring entry dated outside that month is the
+// template, unless the month already holds an entry of that kind and title (any profile,
+// recurring or not). `entries` newest first.
+QList<FinEntry> recurringCopies(const QList<FinEntry> &entries, const QDateTime &now);
+
+// A typed amount: blanks around it removed, "," read as the decimal point. None when the text
+// is not a plain decimal number ("1.234,50", "12abc", "").
+std::optional<double> parseFinAmount(const QString &text);
+// The amount as the editor shows it: two decimals, more when the stored value has them, so that
+// reading the text back gives the stored value.
+QString finAmountText(double amount);
+
+// True when every figure differs by less than 0.01 (a difference of exactly 0.01 counts).
+bool sameSnapshotFigures(const NetWorthSnapshot &a, const NetWorthSnapshot &b);
+
+} // namespace vexo

@@ -1,0 +1,363 @@
+#include "ui/finances/entry_editor.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/editors/attachments_panel.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/editors/pickers.h"
+#include "ui/finances/entry_list.h"
+#include "ui/finances/finance_csv.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/finances/finances_platform.h"
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+QPushButton *actionButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *l = vLabel(text, TextRole::muted);
+    l->setFont(vFont(12));
+    return l;
+}
+} // namespace
+
+FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
+                               QList<FinProfile> profiles)
+    : VexoModal(parent), m_entry(std::move(entry)), m_profiles(std::move(profiles))
+{
+    const bool existing = m_entry && m_entry->id;
+    m_kind = m_entry ? m_entry->kind : fin::kIncome;
+    m_date = m_entry ? m_entry->date : Clock::current();
+    m_invoice = m_entry ? m_entry->invoicePath : QString();
+    m_profileId = m_entry ? m_entry->profileId : profileId;
+
+    setCardWidth(440);
+    setFillWindow(parent && vMobile(parent));
+    auto *outer = new QVBoxLayout(card());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(card());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(22, 20, 22, 8);
+    col->setSpacing(12);
+    col->addWidget(vLabel(existing ? QStringLiteral("Edit entry") : QStringLiteral("New entry"), TextRole::titleLarge));
+
+    // Title
+    m_title = new QLineEdit(m_entry ? m_entry->title : QString());
+    m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    col->addWidget(fieldLabel(QStringLiteral("Title")));
+    col->addWidget(m_title);
+
+    // Kind
+    auto *kinds = new QHBoxLayout;
+    kinds->setSpacing(8);
+    for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
+        auto *chip = new ChoiceChip(k, QString(), finKindColor(k));
+        chip->setFont(vFont(12, QFont::Medium));
+        chip->setProperty("kind", k);
+        connect(chip, &QAbstractButton::clicked, this, [this, k] { chooseKind(k); });
+        m_kinds << chip;
+        kinds->addWidget(chip);
+    }
+    kinds->addStretch(1);
+    col->addLayout(kinds);
+
+    // Amount and category
+    auto *money = new QHBoxLayout;
+    money->setSpacing(10);
+    auto *amountCol = new QVBoxLayout;
+    amountCol->setSpacing(4);
+    m_amount = new QLineEdit(m_entry ? finAmountText(m_entry->amount) : QString());
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setAccessibleName(QStringLiteral("Amount"));
+    amountCol->addWidget(fieldLabel(Money::label(QStringLiteral("Amount"))));
+    amountCol->addWidget(m_amount);
+    auto *catCol = new QVBoxLayout;
+    catCol->setSpacing(4);
+    m_category = new QLineEdit(m_entry ? m_entry->category : QString());
+    m_category->setPlaceholderText(QStringLiteral("Play / Steam / Household\u2026"));
+    m_category->setAccessibleName(QStringLiteral("Category"));
+    catCol->addWidget(fieldLabel(QStringLiteral("Category")));
+    catCol->addWidget(m_category);
+    money->addLayout(amountCol, 1);
+    money->addLayout(catCol, 1);
+    col->addLayout(money);
+
+    // Date
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(8);
+    dateRow->addWidget(new VIcon(QStringLiteral("calendar_month"), 18, VColor::purpleHi));
+    m_dateText = vLabel(QString());
+    m_dateText->setFont(vFont(13, QFont::DemiBold));
+    dateRow->addWidget(m_dateText, 1);
+    auto *change = actionButton(QStringLiteral("Change"), ButtonKind::text);
+    connect(change, &QPushButton::clicked, this, [this] { runLogged(changeDate()); });
+    dateRow->addWidget(change);
+    col->addLayout(dateRow);
+
+    // Recurring
+    m_recurring = new QCheckBox(QStringLiteral("Repeats monthly (auto-added each new month)"));
+    m_recurring->setFont(vFont(12.5));
+    m_recurring->setChecked(m_entry && m_entry->recurring);
+    col->addWidget(m_recurring);
+
+    // Notes
+    m_notes = new QPlainTextEdit(m_entry ? m_entry->notes : QString());
+    m_notes->setPlaceholderText(QStringLiteral("Notes (optional)"));
+    m_notes->setAccessibleName(QStringLiteral("Notes (optional)"));
+    m_notes->setFont(vFont(13));
+    m_notes->setFixedHeight(QFontMetrics(vFont(13)).lineSpacing() * 2 + 18);
+    col->addWidget(m_notes);
+
+    // Books
+    if (!m_profiles.isEmpty()) {
+        auto *books = new QHBoxLayout;
+        books->setSpacing(8);
+        auto *icon = vLabel(QStringLiteral("\U0001F4BC"));
+        books->addWidget(icon);
+        auto *label = vLabel(QStringLiteral("Books:"), TextRole::muted);
+        label->setFont(vFont(13));
+        books->addWidget(label);
+        m_books = new QComboBox;
+        // A long business name must not widen the dialog; the list shows it whole.
+        m_books->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_books->setMinimumContentsLength(10);
+        m_books->addItem(QStringLiteral("Personal"), QVariant());
+        for (const FinProfile &p : m_profiles)
+            m_books->addItem(p.name, p.id ? QVariant(*p.id) : QVariant());
+        const int at = m_profileId ? m_books->findData(QVariant(*m_profileId)) : 0;
+        m_books->setCurrentIndex(std::max(0, at));
+        books->addWidget(m_books, 1);
+        col->addLayout(books);
+    }
+
+    // Invoice
+    auto *inv = new QHBoxLayout;
+    inv->setSpacing(8);
+    inv->addWidget(new VIcon(QStringLiteral("attach_file"), 18, VColor::purpleHi));
+    m_invoiceName = new QLabel;
+    m_invoiceName->setFont(vFont(12));
+    m_invoiceName->setMinimumWidth(40);
+    m_invoiceName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    inv->addWidget(m_invoiceName, 1);
+    m_view = actionButton(QStringLiteral("View"), ButtonKind::text);
+    connect(m_view, &QPushButton::clicked, this, [this] { runLogged(openFinInvoice(this, m_invoice)); });
+    inv->addWidget(m_view);
+    m_removeInvoice = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove invoice"), VColor::muted);
+    connect(m_removeInvoice, &QToolButton::clicked, this, [this] {
+        m_invoice.clear(); // the copy stays in the invoices folder
+        refreshInvoice();
+    });
+    inv->addWidget(m_removeInvoice);
+    m_attach = actionButton(QStringLiteral("Attach PDF"), ButtonKind::outlined);
+    connect(m_attach, &QPushButton::clicked, this, &FinEntryEditor::attachInvoice);
+    inv->addWidget(m_attach);
+    col->addLayout(inv);
+
+    if (existing) {
+        col->addWidget(vDivider());
+        m_files = new AttachmentsPanel(QStringLiteral("fin_entry"), *m_entry->id, QStringLiteral("Receipts & files"));
+        m_files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        col->addWidget(m_files);
+    }
+    col->addStretch(1);
+
+    // Failures of this dialog, in its own words; what was typed stays.
+    m_error = vLabel(QString());
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
+    m_error->hide();
+    outer->addWidget(m_error);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(22, 8, 22, 16);
+    actions->setSpacing(8);
+    if (existing) {
+        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        actions->addWidget(m_delete);
+    }
+    actions->addStretch(1);
+    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    m_save = actionButton(existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    actions->addWidget(m_save);
+    outer->addLayout(actions);
+    m_error->setContentsMargins(22, 6, 22, 0);
+
+    chooseKind(m_kind);
+    setDate(m_date);
+    refreshInvoice();
+    // As tall as the content, up to what a window usually has room for; beyond that it scrolls.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 560));
+    m_title->setFocus();
+}
+
+const ChoiceChip *FinEntryEditor::kindChip(const QString &kind) const
+{
+    for (ChoiceChip *c : m_kinds)
+        if (c->property("kind").toString() == kind)
+            return c;
+    return nullptr;
+}
+
+void FinEntryEditor::chooseKind(const QString &kind)
+{
+    m_kind = kind;
+    for (ChoiceChip *chip : m_kinds) {
+        const QColor c = finKindColor(chip->property("kind").toString());
+        QColor fill = c;
+        fill.setAlphaF(0.45);
+        chip->setColors(c, fill);
+        chip->setSelected(chip->property("kind").toString() == kind);
+    }
+}
+
+void FinEntryEditor::setDate(const QDateTime &date)
+{
+    m_date = date;
+    m_dateText->setText(QLocale(QLocale::English).toString(m_date, QStringLiteral("ddd d MMM yyyy")));
+}
+
+QCoro::Task<> FinEntryEditor::changeDate()
+{
+    QPointer<FinEntryEditor> self(this);
+    auto job = pickDate(this, m_date.date(), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> day = co_await std::move(job);
+    if (!self || !day)
+        co_return;
+    setDate(QDateTime(*day, QTime(0, 0)));
+}
+
+void FinEntryEditor::attachInvoice()
+{
+    if (const auto copied = pickFinInvoice(this, m_title->text())) {
+        m_invoice = *copied;
+        refreshInvoice();
+    }
+}
+
+void FinEntryEditor::refreshInvoice()
+{
+    const bool has = !m_invoice.isEmpty();
+    const QString name = has ? pathFileName(m_invoice) : QStringLiteral("No invoice attached");
+    m_invoiceName->setText(name);
+    m_invoiceName->setToolTip(has ? name : QString());
+    m_invoiceName->setStyleSheet(QStringLiteral("color: %1;").arg((has ? Vexo::text : Vexo::faint).name()));
+    m_view->setVisible(has);
+    m_removeInvoice->setVisible(has);
+    m_attach->setVisible(!has);
+}
+
+void FinEntryEditor::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<> FinEntryEditor::save()
+{
+    if (m_busy)
+        co_return;
+    const QString title = m_title->text().trimmed();
+    const QString typed = m_amount->text().trimmed();
+    const std::optional<double> amount = parseFinAmount(typed);
+    if (!amount && !typed.isEmpty()) {
+        // Read as 0 would be refused anyway; saying why beats a button that does nothing.
+        showError(QStringLiteral("Not a number: ") + typed);
+        co_return;
+    }
+    showError(QString());
+    if (title.isEmpty() || !amount || *amount <= 0)
+        co_return;
+    FinEntry e = m_entry.value_or(FinEntry());
+    e.title = title;
+    e.kind = m_kind;
+    e.category = m_category->text().trimmed();
+    e.amount = *amount;
+    e.date = m_date;
+    e.notes = m_notes->toPlainText().trimmed();
+    e.recurring = m_recurring->isChecked();
+    e.profileId = m_books
+                      ? (m_books->currentData().isValid() ? std::optional<qint64>(m_books->currentData().toLongLong())
+                                                          : std::nullopt)
+                      : m_profileId;
+    e.invoicePath = m_invoice;
+    QPointer<FinEntryEditor> self(this);
+    try {
+        auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveFinEntry(e));
+        if (!co_await std::move(saving) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not save the entry: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    m_entry = e;
+    accept();
+}
+
+QCoro::Task<> FinEntryEditor::remove()
+{
+    if (!m_entry || !m_entry->id || m_busy)
+        co_return;
+    QPointer<FinEntryEditor> self(this);
+    try {
+        auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteFinEntry(*m_entry->id));
+        if (!co_await std::move(removing) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not delete the entry: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    done(QDialog::Accepted);
+}
+
+QCoro::Task<> editFinEntry(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
+                           QList<FinProfile> profiles)
+{
+    auto *dialog = new FinEntryEditor(parent, std::move(entry), profileId, std::move(profiles));
+    co_await runModal(dialog);
+}
+
+} // namespace vexo

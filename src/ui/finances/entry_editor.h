@@ -1,0 +1,90 @@
+// The entry editor: every field of one finance entry, its invoice, and (for a stored entry)
+// the files panel "Receipts & files". Nothing is written before Save, Add or Delete.
+#pragma once
+
+#include "core/records/finance.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <QDateTime>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace vexo {
+
+class ChoiceChip;
+class AttachmentsPanel;
+
+class FinEntryEditor : public VexoModal {
+    Q_OBJECT
+public:
+    // `entry` none: a new entry in the book `profileId`.
+    FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
+                   QList<FinProfile> profiles);
+
+    QLineEdit *titleEdit() const { return m_title; }
+    QLineEdit *amountEdit() const { return m_amount; }
+    QLineEdit *categoryEdit() const { return m_category; }
+    QPlainTextEdit *notesEdit() const { return m_notes; }
+    QCheckBox *recurringBox() const { return m_recurring; }
+    QComboBox *booksBox() const { return m_books; } // null without business profiles
+    QLabel *errorLabel() const { return m_error; }
+    QLabel *invoiceLabel() const { return m_invoiceName; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *attachButton() const { return m_attach; }
+    QToolButton *removeInvoiceButton() const { return m_removeInvoice; }
+    AttachmentsPanel *attachments() const { return m_files; }
+    const ChoiceChip *kindChip(const QString &kind) const;
+    QString kind() const { return m_kind; }
+    QDateTime date() const { return m_date; }
+    QString invoicePath() const { return m_invoice; }
+
+    void chooseKind(const QString &kind);
+    void setDate(const QDateTime &date);
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    QCoro::Task<> changeDate();
+    void attachInvoice();
+
+private:
+    void refreshInvoice();
+    void showError(const QString &text);
+
+    std::optional<FinEntry> m_entry;
+    QList<FinProfile> m_profiles;
+    std::optional<qint64> m_profileId;
+    QString m_kind;
+    QDateTime m_date;
+    QString m_invoice;
+    bool m_busy = false;
+
+    QLineEdit *m_title = nullptr;
+    QList<ChoiceChip *> m_kinds;
+    QLineEdit *m_amount = nullptr;
+    QLineEdit *m_category = nullptr;
+    QLabel *m_dateText = nullptr;
+    QCheckBox *m_recurring = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QComboBox *m_books = nullptr;
+    QLabel *m_invoiceName = nullptr;
+    QPushButton *m_view = nullptr;
+    QToolButton *m_removeInvoice = nullptr;
+    QPushButton *m_attach = nullptr;
+    AttachmentsPanel *m_files = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+// Opens the editor and completes when it closes.
+QCoro::Task<> editFinEntry(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
+                           QList<FinProfile> profiles);
+
+} // namespace vexo

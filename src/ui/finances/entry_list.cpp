@@ -1,0 +1,184 @@
+#include "ui/finances/entry_list.h"
+
+#include "core/money.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace vexo {
+
+QColor finKindColor(const QString &kind)
+{
+    if (kind == fin::kIncome)
+        return Vexo::ok;
+    if (kind == fin::kExpense)
+        return Vexo::err;
+    return QColor::fromRgba(0xFFE7C84E);
+}
+
+QString finEntrySubtitle(const FinEntry &e)
+{
+    QString s = e.kind;
+    if (!e.category.isEmpty())
+        s += QStringLiteral(" · ") + e.category;
+    return s + QStringLiteral(" · ") + QLocale(QLocale::English).toString(e.date.date(), QStringLiteral("d MMM"));
+}
+
+QString finEntryAmountText(const FinEntry &e)
+{
+    return (e.kind == fin::kIncome ? QStringLiteral("+") : QStringLiteral("\u2212")) + Money::fmt(e.amount, 2);
+}
+
+void FinEntryModel::setEntries(QList<FinEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int FinEntryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+QVariant FinEntryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const FinEntry &e = m_entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return e.title;
+    case Qt::ToolTipRole:
+        return e.invoicePath.isEmpty() ? QVariant() : QVariant(QStringLiteral("Open invoice"));
+    case Qt::AccessibleTextRole:
+        return e.title + QStringLiteral(", ") + finEntrySubtitle(e) + QStringLiteral(", ") + finEntryAmountText(e);
+    default:
+        return {};
+    }
+}
+
+QSize FinEntryDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &) const
+{
+    return {opt.rect.width(), kCardHeight + kGap};
+}
+
+QRect FinEntryDelegate::invoiceRect(const QRect &row)
+{
+    // Left of the amount, whose width depends on the text; the amount column is kept at 130.
+    return QRect(row.right() - 14 - 130 - 8 - 22, row.top() + (kCardHeight - 22) / 2, 22, 22);
+}
+
+void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const FinEntryModel *>(index.model());
+    if (!model)
+        return;
+    const FinEntry &e = model->entryAt(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), kCardHeight);
+    QColor outline = Vexo::line;
+    outline.setAlphaF(0.6);
+    QColor fill = Vexo::panel;
+    if (opt.state & QStyle::State_MouseOver)
+        fill = Vexo::panel2;
+    p->setPen(QPen(outline, 1));
+    p->setBrush(fill);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    const QColor kc = finKindColor(e.kind);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kc);
+    p->drawRoundedRect(QRectF(card.left() + 12, card.center().y() - 12, 4, 26), 2, 2);
+
+    const int amountW = 130;
+    const QRect amountRect(card.right() - 14 - amountW, card.top(), amountW, card.height());
+    int textRight = amountRect.left() - 8;
+    if (!e.invoicePath.isEmpty()) {
+        const QRect ir = invoiceRect(opt.rect);
+        p->setFont(iconFont(15));
+        p->setPen(Vexo::purpleHi);
+        p->drawText(ir, Qt::AlignCenter, glyphText(QStringLiteral("attach_file")));
+        textRight = ir.left() - 6;
+    }
+    const int textLeft = card.left() + 26;
+    const int textW = std::max(10, textRight - textLeft);
+    QFont title = vFont(13, QFont::DemiBold);
+    p->setFont(title);
+    p->setPen(Vexo::text);
+    const QFontMetrics fm(title);
+    p->drawText(QRect(textLeft, card.top() + 9, textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(e.title, Qt::ElideRight, textW));
+    QFont sub = vFont(10.5);
+    p->setFont(sub);
+    p->setPen(Vexo::faint);
+    const QFontMetrics sm(sub);
+    p->drawText(QRect(textLeft, card.top() + 11 + fm.height(), textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                sm.elidedText(finEntrySubtitle(e), Qt::ElideRight, textW));
+
+    QFont amount = vFont(14, QFont::ExtraBold);
+    p->setFont(amount);
+    p->setPen(kc);
+    const QFontMetrics am(amount);
+    paintMoneyText(p, amountRect, am.elidedText(finEntryAmountText(e), Qt::ElideLeft, amountW),
+                   Qt::AlignRight | Qt::AlignVCenter);
+    p->restore();
+}
+
+bool FinEntryDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
+                                   const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const auto *m = qobject_cast<const FinEntryModel *>(model);
+        const QPoint pos = me->position().toPoint();
+        if (pos.y() > opt.rect.top() + kCardHeight)
+            return true; // the gap between cards
+        if (m && !m->entryAt(index.row()).invoicePath.isEmpty() && invoiceRect(opt.rect).contains(pos))
+            Q_EMIT openInvoice(index);
+        else
+            Q_EMIT openEntry(index);
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, opt, index);
+}
+
+bool FinEntryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,
+                                 const QModelIndex &index)
+{
+    const auto *m = qobject_cast<const FinEntryModel *>(index.model());
+    if (m && !m->entryAt(index.row()).invoicePath.isEmpty() && invoiceRect(opt.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Open invoice"), view);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+FinEntryList::FinEntryList(QWidget *parent) : QListView(parent)
+{
+    m_model = new FinEntryModel(this);
+    m_delegate = new FinEntryDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace vexo

@@ -1,0 +1,54 @@
+#include "ui/finances/finance_csv.h"
+
+#include "core/iso_time.h"
+
+#include <QSaveFile>
+
+namespace vexo {
+
+namespace {
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+} // namespace
+
+QString pathFileName(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QString finCsvText(const QList<FinEntry> &entries)
+{
+    QString out = QStringLiteral("date,kind,category,title,amount,notes,invoice\n");
+    for (const FinEntry &e : entries) {
+        out += localIso(e.date).left(10) + QLatin1Char(',') + e.kind + QLatin1Char(',') + quoted(e.category) +
+               QLatin1Char(',') + quoted(e.title) + QLatin1Char(',') + QString::number(e.amount, 'f', 2) +
+               QLatin1Char(',') + quoted(e.notes) + QLatin1Char(',') +
+               quoted(e.invoicePath.isEmpty() ? QString() : pathFileName(e.invoicePath)) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString finCsvFileName(const QString &profileName, const QDate &month, bool all)
+{
+    const QString name = profileName.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    return QStringLiteral("vexo-finances-") + name + QLatin1Char('-') +
+           (all ? QStringLiteral("all") : month.toString(QStringLiteral("yyyy-MM"))) + QStringLiteral(".csv");
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace vexo

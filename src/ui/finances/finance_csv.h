@@ -1,0 +1,23 @@
+// The CSV export of finance entries: the text, the suggested file name, and the write.
+#pragma once
+
+#include "core/records/finance.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace vexo {
+
+// The part of a stored path after its last "/" or "\".
+QString pathFileName(const QString &path);
+
+// Header line, then one line per entry, each ended by a line feed.
+QString finCsvText(const QList<FinEntry> &entries);
+// "vexo-finances-personal-2026-05.csv", or "…-all.csv" for every month.
+QString finCsvFileName(const QString &profileName, const QDate &month, bool all);
+// Writes the bytes whole or not at all (an existing file stays as it was on failure).
+bool writeWholeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace vexo

@@ -1,0 +1,178 @@
+#include "ui/finances/finances_data.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/ops/finance_month_ops.h"
+#include "ui/finances/finances_keys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace vexo {
+
+double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today)
+{
+    double sum = 0;
+    for (const Subscription &s : subs) {
+        if (!s.activeOn(today))
+            continue;
+        // The section's own reading of the cycle: anything beginning with "y" is yearly.
+        sum += s.cycle.toLower().startsWith(QLatin1Char('y')) ? s.price / 12 : s.price;
+    }
+    return sum;
+}
+
+double inventoryValueOf(const QList<InventoryItem> &items)
+{
+    double sum = 0;
+    for (const InventoryItem &i : items) {
+        if (i.soldFor > 0)
+            continue;
+        const bool counts = i.ownedFlag ? *i.ownedFlag : i.boughtFor > 0;
+        if (counts)
+            sum += i.price > 0 ? i.price : i.boughtFor;
+    }
+    return sum;
+}
+
+QList<double> savingsSeriesOf(const std::optional<QString> &json)
+{
+    const QString text = json.value_or(QStringLiteral("[]"));
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray())
+        return {};
+    QList<double> out;
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject())
+            return {};
+        const QJsonValue x = v.toObject().value(QStringLiteral("v"));
+        if (!x.isUndefined() && !x.isNull() && !x.isDouble())
+            return {};
+        out << x.toDouble(0);
+    }
+    return out;
+}
+
+QMap<QString, double> budgetsOf(const std::optional<QString> &json)
+{
+    const QString text = json.value_or(QStringLiteral("{}"));
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    QMap<QString, double> out;
+    const QJsonObject o = doc.object();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!it.value().isDouble())
+            return {};
+        out.insert(it.key(), it.value().toDouble());
+    }
+    return out;
+}
+
+double numberSettingOf(const std::optional<QString> &text)
+{
+    if (!text)
+        return fin::kNumberDefault;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text->trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : fin::kNumberDefault;
+}
+
+std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles)
+{
+    bool ok = false;
+    const qint64 id = text.value_or(fin::kProfileDefault).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (const FinProfile &p : profiles)
+        if (p.id == id)
+            return id;
+    return std::nullopt;
+}
+
+double houseEquityOf(double worth, double bought, double paid) { return worth != 0 ? worth - (bought - paid) : 0; }
+
+QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles)
+{
+    if (id)
+        for (const FinProfile &p : profiles)
+            if (p.id == id)
+                return p.name;
+    return QStringLiteral("Personal");
+}
+
+QCoro::Task<FinSnapshot> loadFinances()
+{
+    AppDb &db = AppDb::instance();
+    FinSnapshot s;
+    const QDateTime now = Clock::current();
+
+    s.carried = co_await ops::materializeRecurring(db, now);
+    s.entries = co_await db.finEntries();
+    const QList<Subscription> subs = co_await db.subscriptions();
+    s.subsMonthly = subsMonthlyOf(subs, now.date());
+
+    const QMap<QString, QString> settings = co_await db.settingsWithPrefix(fin::kPrefix);
+    auto setting = [&](const QString &key) -> std::optional<QString> {
+        const auto it = settings.constFind(key);
+        return it == settings.cend() ? std::nullopt : std::optional<QString>(*it);
+    };
+    s.savingsSeries = savingsSeriesOf(setting(fin::kSavingsLog));
+    s.savings = numberSettingOf(setting(fin::kSavings));
+    s.houseBought = numberSettingOf(setting(fin::kHouseBought));
+    s.housePaid = numberSettingOf(setting(fin::kHousePaid));
+    s.houseWorth = numberSettingOf(setting(fin::kHouseWorth));
+
+    s.inventoryValue = inventoryValueOf(co_await db.inventory());
+    s.debts = co_await db.debts();
+    for (const DebtItem &d : s.debts)
+        s.totalDebt += d.remaining;
+
+    NetWorthSnapshot month;
+    month.month = now.date().toString(QStringLiteral("yyyy-MM"));
+    month.liquid = s.savings;
+    month.inventory = s.inventoryValue;
+    month.houseEquity = houseEquityOf(s.houseWorth, s.houseBought, s.housePaid);
+    month.debt = s.totalDebt;
+    const ops::SnapshotRefresh snaps = co_await ops::refreshNetWorthSnapshot(db, month);
+    for (const NetWorthSnapshot &n : snaps.snapshots)
+        s.netWorthSeries << n.liquid + n.inventory + n.houseEquity - n.debt;
+
+    s.profiles = co_await db.finProfiles();
+    s.profileId = profileIdOf(setting(fin::kProfile), s.profiles);
+    s.budgets = budgetsOf(setting(fin::kBudgets));
+    co_return s;
+}
+
+FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, const QDate &month,
+                      const std::optional<QString> &kindFilter)
+{
+    FinView v;
+    v.profileName = profileNameOf(profileId, s.profiles);
+    const int y = month.year(), m = month.month();
+    const qsizetype n = s.entries.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const FinEntry &e = s.entries.at(i);
+        if (e.profileId != profileId)
+            continue;
+        v.prof << i;
+        const QDate d = e.date.date();
+        if (d.year() != y || d.month() != m)
+            continue;
+        if (e.kind == fin::kIncome)
+            v.income += e.amount;
+        else if (e.kind == fin::kExpense)
+            v.expense += e.amount;
+        else if (e.kind == fin::kInvestment)
+            v.invested += e.amount;
+        if (!kindFilter || e.kind == *kindFilter)
+            v.month << e;
+    }
+    return v;
+}
+
+} // namespace vexo

@@ -1,0 +1,60 @@
+// Everything the finances section shows, read in one load, and the figures derived from it for
+// one selection (profile, month, kind). No widgets: the screen applies a snapshot; tests and the
+// benchmark run the load alone.
+#pragma once
+
+#include "core/records/collections.h"
+#include "core/records/finance.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+struct FinSnapshot {
+    QList<FinEntry> entries; // all profiles, newest first
+    double subsMonthly = 0;
+    double savings = 0;
+    double houseBought = 0, housePaid = 0, houseWorth = 0;
+    double inventoryValue = 0;
+    QList<DebtItem> debts;
+    double totalDebt = 0;
+    QList<FinProfile> profiles;
+    std::optional<qint64> profileId; // none: Personal
+    QMap<QString, double> budgets;
+    QList<double> savingsSeries;  // oldest first
+    QList<double> netWorthSeries; // oldest month first
+    int carried = 0;              // copies saved by this load's carry-over
+};
+
+// The load, in its order: carry-over, entries, subscriptions, settings, inventory, debts, the
+// month's net-worth snapshot, profiles, budgets. Throws when a read fails.
+QCoro::Task<FinSnapshot> loadFinances();
+
+// The pieces of the load that are plain rules.
+double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
+double inventoryValueOf(const QList<InventoryItem> &items);
+QList<double> savingsSeriesOf(const std::optional<QString> &json);
+QMap<QString, double> budgetsOf(const std::optional<QString> &json);
+double numberSettingOf(const std::optional<QString> &text);
+std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles);
+double houseEquityOf(double worth, double bought, double paid);
+QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles);
+
+// What the cash-flow tab shows for one selection; computed once per load and selection, not
+// on every repaint.
+struct FinView {
+    QList<qsizetype> prof;                        // indices into FinSnapshot::entries of the selected book
+    QList<FinEntry> month;                        // the book's entries of the month, kind filter applied, newest first
+    double income = 0, expense = 0, invested = 0; // the month's sums; the kind filter does not apply
+    QString profileName;
+};
+FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, const QDate &month,
+                      const std::optional<QString> &kindFilter);
+
+} // namespace vexo

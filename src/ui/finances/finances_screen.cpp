@@ -1,0 +1,441 @@
+#include "ui/finances/finances_screen.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/finances/entry_editor.h"
+#include "ui/finances/entry_list.h"
+#include "ui/finances/finance_csv.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/finances/finances_platform.h"
+#include "ui/finances/profile_bar.h"
+#include "ui/finances/profile_editor.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/mobile_filters.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+const QLocale &english()
+{
+    static const QLocale l(QLocale::English);
+    return l;
+}
+
+QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
+
+// The round month button: a panel-filled circle with a chevron.
+class RoundButton : public QToolButton {
+public:
+    RoundButton(const QString &glyph, const QString &tip, int size, QWidget *parent)
+        : QToolButton(parent), m_glyph(glyph)
+    {
+        setFixedSize(size, size);
+        setToolTip(tip);
+        setAccessibleName(tip);
+        setCursor(Qt::PointingHandCursor);
+        setAutoRaise(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Vexo::line, 1));
+        p.setBrush(underMouse() ? Vexo::panel2 : Vexo::panel);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setFont(iconFont(19));
+        p.setPen(Vexo::muted);
+        p.drawText(rect(), Qt::AlignCenter, glyphText(m_glyph));
+    }
+
+private:
+    QString m_glyph;
+};
+} // namespace
+
+FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
+{
+    m_month = firstOfMonth(Clock::current().date());
+    m_root = new QVBoxLayout(this);
+    m_root->setSpacing(12);
+
+    m_body = new QStackedWidget(this);
+    m_list = new FinEntryList(m_body);
+    m_empty = new QLabel(m_body);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setFont(vFont(13));
+    m_loading = new QLabel(QStringLiteral("Loading\u2026"), m_body);
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->setFont(vFont(13));
+    m_debts = new VEmptyState(QStringLiteral("Debts you track appear here."), QStringLiteral("payments"));
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_debts);
+    m_root->addWidget(m_body, 1);
+
+    connect(m_list->entryDelegate(), &FinEntryDelegate::openEntry, this,
+            [this](const QModelIndex &i) { runLogged(editEntry(m_list->entryModel()->entryAt(i.row()))); });
+    connect(m_list->entryDelegate(), &FinEntryDelegate::openInvoice, this, [this](const QModelIndex &i) {
+        runLogged(openFinInvoice(this, m_list->entryModel()->entryAt(i.row()).invoicePath));
+    });
+    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] { m_list->viewport()->update(); });
+    onTheme(this, [this] {
+        const QString faint = QStringLiteral("color: %1;").arg(Vexo::faint.name());
+        m_empty->setStyleSheet(faint);
+        m_loading->setStyleSheet(faint);
+        if (m_top)
+            rebuildTop();
+        m_list->viewport()->update();
+    });
+
+    rebuildTop();
+    showBody();
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+}
+
+QCoro::Task<> FinancesScreen::load(LiveReload::Ticket t)
+{
+    QPointer<FinancesScreen> self(this);
+    ++m_inFlight;
+    try {
+        auto job = loadFinances();
+        FinSnapshot s = co_await std::move(job);
+        if (!self)
+            co_return;
+        --m_inFlight;
+        if (!t.current())
+            co_return;
+        apply(std::move(s));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        --m_inFlight;
+        if (!t.current())
+            co_return;
+        // A failed read keeps what is shown; with nothing shown yet, say so.
+        if (!m_snap) {
+            m_failed = true;
+            m_loading->setText(QStringLiteral("Finances could not be loaded: ") + QString::fromUtf8(e.what()));
+            showBody();
+        }
+    }
+}
+
+void FinancesScreen::apply(FinSnapshot s)
+{
+    const bool frameChanged = !m_snap || s.profileId != m_snap->profileId ||
+                              s.profiles.size() != m_snap->profiles.size() ||
+                              [&] {
+                                  for (qsizetype i = 0; i < s.profiles.size(); ++i) {
+                                      const FinProfile &a = s.profiles.at(i), &b = m_snap->profiles.at(i);
+                                      if (a.id != b.id || a.name != b.name || a.colorValue != b.colorValue)
+                                          return true;
+                                  }
+                                  return false;
+                              }() ||
+                              s.profileId != m_profileId;
+    m_failed = false;
+    m_profileId = s.profileId;
+    m_snap = std::make_shared<const FinSnapshot>(std::move(s));
+    recompute();
+    if (frameChanged)
+        rebuildTop();
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+void FinancesScreen::recompute()
+{
+    if (!m_snap)
+        return;
+    m_view = deriveFinView(*m_snap, m_profileId, m_month, m_kindFilter);
+    m_list->entryModel()->setEntries(m_view.month);
+    m_empty->setText(QStringLiteral("No entries in ") + english().toString(m_month, QStringLiteral("MMMM")) +
+                     QStringLiteral(" \u2014 add revenue, expenses or investments."));
+    showBody();
+}
+
+void FinancesScreen::showBody()
+{
+    if (m_tab == QLatin1String("debts"))
+        m_body->setCurrentWidget(m_debts);
+    else if (!m_snap)
+        m_body->setCurrentWidget(m_loading);
+    else
+        m_body->setCurrentWidget(m_view.month.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+void FinancesScreen::setMonth(const QDate &month)
+{
+    m_month = firstOfMonth(month);
+    recompute();
+    rebuildTop();
+}
+
+void FinancesScreen::stepMonth(int delta) { setMonth(m_month.addMonths(delta)); }
+
+void FinancesScreen::setTab(const QString &tab)
+{
+    m_tab = tab;
+    showBody();
+    rebuildTop();
+}
+
+void FinancesScreen::setKindFilter(std::optional<QString> kind)
+{
+    m_kindFilter = std::move(kind);
+    recompute();
+    rebuildTop();
+}
+
+void FinancesScreen::selectProfile(std::optional<qint64> id)
+{
+    m_profileId = id;
+    recompute();
+    rebuildTop();
+    auto write = AppDb::instance().setSetting(fin::kProfile, id ? QString::number(*id) : fin::kProfileDefault);
+    runLogged(std::move(write));
+}
+
+QCoro::Task<> FinancesScreen::editEntry(std::optional<FinEntry> entry)
+{
+    const QList<FinProfile> profiles = m_snap ? m_snap->profiles : QList<FinProfile>();
+    auto job = editFinEntry(this, std::move(entry), m_profileId, profiles);
+    co_await std::move(job);
+}
+
+QCoro::Task<> FinancesScreen::editProfile(std::optional<FinProfile> profile)
+{
+    auto job = editFinProfile(this, std::move(profile), m_profileId);
+    co_await std::move(job);
+}
+
+QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
+{
+    if (!m_snap)
+        co_return std::nullopt;
+    QList<FinEntry> rows;
+    for (qsizetype i : m_view.prof) {
+        const FinEntry &e = m_snap->entries.at(i);
+        if (all || sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
+            rows << e;
+    }
+    const QString name = finCsvFileName(m_view.profileName, m_month, all);
+    const QString path =
+        finPlatform().savePath ? finPlatform().savePath(this, QStringLiteral("Export finances CSV"), name) : QString();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    if (!writeWholeFile(path, finCsvText(rows).toUtf8())) {
+        showSnack(this, QStringLiteral("Export failed: could not write ") + pathFileName(path) + QLatin1Char('.'));
+        co_return std::nullopt;
+    }
+    showSnack(this, QStringLiteral("Exported %1 entries.").arg(rows.size()));
+    co_return int(rows.size());
+}
+
+void FinancesScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (vMobile(this) != m_narrow)
+        rebuildTop();
+}
+
+// ---- the frame ----
+
+QWidget *FinancesScreen::buildMonthButton(int delta)
+{
+    auto *b = new RoundButton(delta < 0 ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                              delta < 0 ? QStringLiteral("Previous month") : QStringLiteral("Next month"),
+                              m_narrow ? 30 : 34, nullptr);
+    connect(b, &QToolButton::clicked, this, [this, delta] { stepMonth(delta); });
+    return b;
+}
+
+QWidget *FinancesScreen::buildTabs()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("finTabs"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QList<std::pair<QString, QString>> tabs{{QStringLiteral("Cashflow"), QStringLiteral("flow")},
+                                                  {QStringLiteral("Debts"), QStringLiteral("debts")}};
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *b = new QPushButton(tabs[i].first, box);
+        b->setCheckable(true);
+        b->setChecked(m_tab == tabs[i].second);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        const bool on = b->isChecked();
+        const QString radius = i == 0
+                                   ? QStringLiteral("border-top-left-radius: 15px; border-bottom-left-radius: 15px;")
+                                   : QStringLiteral("border-top-right-radius: 15px; border-bottom-right-radius: 15px;");
+        b->setStyleSheet(QStringLiteral("QPushButton { min-height: %5px; padding: 0 %6px; border: 1px solid %1; %2 "
+                                        "background: %3; color: %4; font-weight: 600; }")
+                             .arg(Vexo::line.name(), radius, on ? Vexo::purpleDeep.name() : Vexo::bg2.name(),
+                                  on ? Vexo::text.name() : Vexo::muted.name(),
+                                  m_narrow ? QStringLiteral("26") : QStringLiteral("28"),
+                                  m_narrow ? QStringLiteral("9") : QStringLiteral("14")));
+        if (m_narrow)
+            b->setFont(vFont(12, QFont::DemiBold));
+        connect(b, &QPushButton::clicked, this, [this, v = tabs[i].second] { setTab(v); });
+        row->addWidget(b);
+    }
+    return box;
+}
+
+QWidget *FinancesScreen::buildTools()
+{
+    auto *b = vIconButton(QStringLiteral("more_vert"), 20, QStringLiteral("Tools"), VColor::muted);
+    b->setObjectName(QStringLiteral("finTools"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setStyleSheet(b->styleSheet() + QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto *menu = new QMenu(b);
+    QAction *budgets = menu->addAction(QStringLiteral("Monthly budgets\u2026"));
+    budgets->setData(QStringLiteral("budgets"));
+    budgets->setEnabled(false); // the budget editor comes with the budget bars
+    QAction *month = menu->addAction(QStringLiteral("Export this month (CSV)"));
+    month->setData(QStringLiteral("csv_month"));
+    QAction *all = menu->addAction(QStringLiteral("Export everything (CSV)"));
+    all->setData(QStringLiteral("csv_all"));
+    connect(month, &QAction::triggered, this, [this] { runLogged(exportCsv(false)); });
+    connect(all, &QAction::triggered, this, [this] { runLogged(exportCsv(true)); });
+    b->setMenu(menu);
+    return b;
+}
+
+QWidget *FinancesScreen::buildKindChips()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("finKindChips"));
+    auto *flow = new FlowLayout(6, 6, false, box);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(vFilterChip(
+        Vexo::purpleHi, QStringLiteral("All"), [this] { setKindFilter(std::nullopt); }, !m_kindFilter, box));
+    for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
+        flow->addWidget(vFilterChip(
+            finKindColor(k), k,
+            [this, k] { setKindFilter(m_kindFilter == k ? std::nullopt : std::optional<QString>(k)); },
+            m_kindFilter == k, box));
+    }
+    return box;
+}
+
+QWidget *FinancesScreen::buildWideHeader()
+{
+    auto *title = vLabel(QStringLiteral("Finances"), TextRole::headlineMedium);
+    auto *monthLabel = vLabel(english().toString(m_month, QStringLiteral("MMMM yyyy")));
+    monthLabel->setObjectName(QStringLiteral("finMonth"));
+    monthLabel->setFont(vFont(14.5, QFont::Bold));
+    monthLabel->setMinimumWidth(QFontMetrics(monthLabel->font()).horizontalAdvance(QStringLiteral("September 2026")) +
+                                4);
+    monthLabel->setAlignment(Qt::AlignCenter);
+    auto *add =
+        new QPushButton(m_tab == QLatin1String("debts") ? QStringLiteral("Add debt") : QStringLiteral("Add entry"));
+    add->setObjectName(QStringLiteral("finAdd"));
+    add->setIcon(glyphIcon(QStringLiteral("add"), VColor::text));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setAutoDefault(false);
+    if (m_tab == QLatin1String("debts"))
+        add->setEnabled(false); // the debt editor comes with the debts view
+    else
+        connect(add, &QPushButton::clicked, this, [this] { runLogged(editEntry(std::nullopt)); });
+    return vHeader({title, new MoneyHideButton, buildMonthButton(-1), monthLabel, buildMonthButton(1), buildTabs(),
+                    vSpacer(), buildTools(), add});
+}
+
+QWidget *FinancesScreen::buildNarrowHeader()
+{
+    auto *monthLabel = vLabel(english().toString(m_month, QStringLiteral("MMM yyyy")));
+    monthLabel->setObjectName(QStringLiteral("finMonth"));
+    monthLabel->setFont(vFont(13.5, QFont::Bold));
+    const bool debts = m_tab == QLatin1String("debts");
+    QPushButton *add = vMiniAdd(
+        [this, debts] {
+            if (!debts)
+                runLogged(editEntry(std::nullopt));
+        },
+        debts ? QStringLiteral("Add debt") : QStringLiteral("Add entry"));
+    add->setObjectName(QStringLiteral("finAdd"));
+    add->setEnabled(!debts);
+    QList<QWidget *> filters;
+    if (!debts) {
+        auto *bar = new FinProfileBar(m_snap ? m_snap->profiles : QList<FinProfile>(), m_profileId);
+        bar->onSelect = [this](std::optional<qint64> id) { selectProfile(id); };
+        bar->onEdit = [this](std::optional<FinProfile> p) { runLogged(editProfile(std::move(p))); };
+        filters << bar;
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(6, 6, false, chips);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(vFilterChip(
+            Vexo::lilac, QStringLiteral("Trend"),
+            [this] {
+                m_showTrend = !m_showTrend;
+                rebuildTop();
+            },
+            m_showTrend, chips));
+        flow->addWidget(vFilterChip(
+            Vexo::purpleHi, QStringLiteral("All"), [this] { setKindFilter(std::nullopt); }, !m_kindFilter, chips));
+        for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment})
+            flow->addWidget(vFilterChip(
+                finKindColor(k), k,
+                [this, k] { setKindFilter(m_kindFilter == k ? std::nullopt : std::optional<QString>(k)); },
+                m_kindFilter == k, chips));
+        filters << chips;
+    }
+    return new VMobileFilters(fin::kFiltersOpen,
+                              {buildMonthButton(-1), monthLabel, buildMonthButton(1), buildTabs(), buildTools()}, add,
+                              filters);
+}
+
+void FinancesScreen::rebuildTop()
+{
+    m_narrow = vMobile(this);
+    m_root->setContentsMargins(vPad(this));
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("finTop"));
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(m_narrow ? buildNarrowHeader() : buildWideHeader());
+    if (m_tab == QLatin1String("flow") && !m_narrow) {
+        auto *bar = new FinProfileBar(m_snap ? m_snap->profiles : QList<FinProfile>(), m_profileId, top);
+        bar->setObjectName(QStringLiteral("finProfileBar"));
+        bar->onSelect = [this](std::optional<qint64> id) { selectProfile(id); };
+        bar->onEdit = [this](std::optional<FinProfile> p) { runLogged(editProfile(std::move(p))); };
+        col->addWidget(bar);
+        // The stats row, the trend and the budget bars stand here once they are built.
+        col->addWidget(buildKindChips());
+    }
+    if (m_top) {
+        m_root->replaceWidget(m_top, top);
+        m_top->hide();
+        m_top->deleteLater();
+    } else {
+        m_root->insertWidget(0, top);
+    }
+    m_top = top;
+}
+
+} // namespace vexo

@@ -1,0 +1,95 @@
+// The finances section: a month of one book's entries with the frame around them (header,
+// month buttons, tabs, tools, kind filter, profile bar). It loads a snapshot on every store
+// write (the load started last wins) and derives the shown figures once per load and selection.
+#pragma once
+
+#include "ui/finances/finances_data.h"
+#include "ui/live_reload.h"
+
+#include <QDate>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vexo {
+
+class FinEntryList;
+
+class FinancesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinancesScreen(QWidget *parent = nullptr);
+
+    // State and derived values (tests).
+    const FinSnapshot *snapshot() const { return m_snap.get(); }
+    const FinView &view() const { return m_view; }
+    QDate month() const { return m_month; }
+    QString tab() const { return m_tab; }
+    std::optional<QString> kindFilter() const { return m_kindFilter; }
+    std::optional<qint64> profileId() const { return m_profileId; }
+    int applied() const { return m_applied; }
+    bool loading() const { return m_inFlight > 0; } // a load is under way
+    bool narrow() const { return m_narrow; }
+    LiveReload *live() const { return m_live; }
+    FinEntryList *entryList() const { return m_list; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QWidget *top() const { return m_top; }
+
+    void setMonth(const QDate &month);
+    void stepMonth(int delta);
+    void setTab(const QString &tab);
+    void setKindFilter(std::optional<QString> kind);
+    void selectProfile(std::optional<qint64> id);
+
+    QCoro::Task<> editEntry(std::optional<FinEntry> entry);
+    QCoro::Task<> editProfile(std::optional<FinProfile> profile);
+    // Answers the number of entries written, or none when nothing was written.
+    QCoro::Task<std::optional<int>> exportCsv(bool all);
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket t);
+    void apply(FinSnapshot s);
+    void recompute();
+    void rebuildTop();
+    QWidget *buildWideHeader();
+    QWidget *buildNarrowHeader();
+    QWidget *buildKindChips();
+    QWidget *buildMonthButton(int delta);
+    QWidget *buildTabs();
+    QWidget *buildTools();
+    void showBody();
+
+    LiveReload *m_live = nullptr;
+    std::shared_ptr<const FinSnapshot> m_snap;
+    FinView m_view;
+    QDate m_month;
+    QString m_tab = QStringLiteral("flow");
+    std::optional<QString> m_kindFilter;
+    std::optional<qint64> m_profileId;
+    bool m_showTrend = false;
+    bool m_narrow = false;
+    bool m_failed = false;
+    int m_applied = 0;
+    int m_inFlight = 0;
+
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_top = nullptr;
+    QStackedWidget *m_body = nullptr;
+    FinEntryList *m_list = nullptr;
+    QLabel *m_empty = nullptr;
+    QLabel *m_loading = nullptr;
+    QWidget *m_debts = nullptr;
+};
+
+} // namespace vexo

@@ -1,0 +1,50 @@
+// The business editor: name and colour of a business profile; creates, renames, recolours and
+// deletes (its entries move to Personal).
+#pragma once
+
+#include "core/records/finance.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class FinProfileEditor : public VexoModal {
+    Q_OBJECT
+public:
+    // `selected` is the section's selected book, so that deleting it returns to Personal.
+    FinProfileEditor(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected);
+
+    QLineEdit *nameEdit() const { return m_name; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QLabel *errorLabel() const { return m_error; }
+    quint32 color() const { return m_color; }
+    void chooseColor(quint32 argb);
+
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    // Replaceable for tests: the "Delete business?" question.
+    std::function<QCoro::Task<bool>(QWidget *)> confirmDelete;
+
+private:
+    void showError(const QString &text);
+
+    std::optional<FinProfile> m_profile;
+    std::optional<qint64> m_selected;
+    quint32 m_color;
+    bool m_busy = false;
+    QLineEdit *m_name = nullptr;
+    QList<QPushButton *> m_swatches;
+    QLabel *m_error = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+QCoro::Task<> editFinProfile(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected);
+
+} // namespace vexo

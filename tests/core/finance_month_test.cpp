@@ -1,0 +1,194 @@
+#include "core/iso_time.h"
+#include "core/ops/finance_month_ops.h"
+#include "core/records/finance_rules.h"
+#include "support/test_env.h"
+
+#include <vector>
+
+using namespace vexo;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+
+class CarryOver : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        fixClock(at(2026, 5, 14));
+    }
+    FinEntry add(QString title, QString kind, QDateTime date, bool recurring, std::optional<qint64> profile = {})
+    {
+        FinEntry e;
+        e.title = title;
+        e.kind = kind;
+        e.date = date;
+        e.recurring = recurring;
+        e.profileId = profile;
+        e.amount = 10;
+        blockOn(store().saveFinEntry(e));
+        return e;
+    }
+    qint64 addProfile(QString name)
+    {
+        FinProfile p;
+        p.name = name;
+        blockOn(store().saveFinProfile(p));
+        return *p.id;
+    }
+    QList<FinEntry> inMay()
+    {
+        QList<FinEntry> out;
+        for (const FinEntry &e : blockOn(store().finEntries()))
+            if (sameMonth(e.date, at(2026, 5, 1)))
+                out << e;
+        return out;
+    }
+    int carry() { return blockOn(ops::materializeRecurring(store(), Clock::current())); }
+};
+
+TEST_F(CarryOver, NewestTemplateIsCopiedToTheFirstOfTheMonth)
+{
+    const qint64 side = addProfile(QStringLiteral("Side"));
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 3, 5), true);
+    FinEntry april;
+    april.title = QStringLiteral("Rent");
+    april.kind = QStringLiteral("Expense");
+    april.category = QStringLiteral("Housing");
+    april.amount = 1200;
+    april.notes = QStringLiteral("flat");
+    april.recurring = true;
+    april.profileId = side;
+    april.invoicePath = QStringLiteral("/x/invoices/rent.pdf");
+    april.date = at(2026, 4, 5);
+    blockOn(store().saveFinEntry(april));
+
+    const int before = store().changed.value();
+    EXPECT_EQ(carry(), 1);
+    EXPECT_GT(store().changed.value(), before);
+    const auto may = inMay();
+    ASSERT_EQ(may.size(), 1);
+    const FinEntry &c = may.first();
+    EXPECT_EQ(c.date, QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(c.title, QStringLiteral("Rent"));
+    EXPECT_EQ(c.kind, QStringLiteral("Expense"));
+    EXPECT_EQ(c.category, QStringLiteral("Housing"));
+    EXPECT_EQ(c.amount, 1200);
+    EXPECT_EQ(c.notes, QStringLiteral("flat"));
+    EXPECT_EQ(c.profileId, side);
+    EXPECT_TRUE(c.recurring);
+    EXPECT_TRUE(c.invoicePath.isEmpty());
+    // The copy is this month's; a second run finds it and saves nothing, and advances nothing.
+    const int after = store().changed.value();
+    EXPECT_EQ(carry(), 0);
+    EXPECT_EQ(store().changed.value(), after);
+}
+
+TEST_F(CarryOver, AnEntryOfTheMonthWithKindAndTitleBlocksItWhateverItsProfile)
+{
+    const qint64 side = addProfile(QStringLiteral("Side"));
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 5), true);
+    add(QStringLiteral("rent"), QStringLiteral("Expense"), at(2026, 5, 2), false, side);
+    EXPECT_EQ(carry(), 0);
+    EXPECT_EQ(inMay().size(), 1);
+}
+
+TEST_F(CarryOver, KindsAreSeparateTemplatesAndALaterMonthCounts)
+{
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 5), true);
+    add(QStringLiteral("Rent"), QStringLiteral("Income"), at(2026, 4, 6), true);
+    add(QStringLiteral("Gym"), QStringLiteral("Expense"), at(2026, 6, 3), true);
+    add(QStringLiteral("Old"), QStringLiteral("Expense"), at(2026, 2, 3), false);
+    EXPECT_EQ(carry(), 3);
+    QStringList keys;
+    for (const FinEntry &e : inMay())
+        keys << e.kind + QLatin1Char('|') + e.title;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Expense|Gym"), QStringLiteral("Expense|Rent"),
+                                 QStringLiteral("Income|Rent")}));
+}
+
+TEST_F(CarryOver, ARecurringEntryOfThisMonthIsNoTemplate)
+{
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 5, 3), true);
+    EXPECT_EQ(carry(), 0);
+    EXPECT_EQ(inMay().size(), 1);
+}
+
+TEST_F(CarryOver, TwentyOverlappingRunsSaveOneCopy)
+{
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 5), true);
+    add(QStringLiteral("Phone"), QStringLiteral("Expense"), at(2026, 4, 9), true);
+    std::vector<QCoro::Task<int>> runs;
+    for (int i = 0; i < 20; ++i)
+        runs.push_back(ops::materializeRecurring(store(), Clock::current()));
+    int saved = 0;
+    for (auto &t : runs)
+        saved += blockOn(std::move(t));
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(inMay().size(), 2);
+}
+
+struct SnapCase {
+    std::optional<double> stored;
+    double next;
+    bool writes;
+};
+class Snapshot : public test::StoreTest, public ::testing::WithParamInterface<SnapCase> {};
+TEST_P(Snapshot, WritesOnlyAMoveOfACent)
+{
+    const SnapCase c = GetParam();
+    NetWorthSnapshot s;
+    s.month = QStringLiteral("2026-05");
+    if (c.stored) {
+        s.liquid = *c.stored;
+        blockOn(ops::refreshNetWorthSnapshot(store(), s));
+    }
+    const int before = store().changed.value();
+    s.liquid = c.next;
+    const ops::SnapshotRefresh r = blockOn(ops::refreshNetWorthSnapshot(store(), s));
+    EXPECT_EQ(r.wrote, c.writes);
+    EXPECT_EQ(store().changed.value(), before); // never starts another load
+    ASSERT_EQ(r.snapshots.size(), 1);
+    EXPECT_EQ(r.snapshots.first().liquid, c.writes ? c.next : *c.stored);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Snapshot,
+                         ::testing::Values(SnapCase{1000, 1000.005, false}, SnapCase{1000, 1000.02, true},
+                                           SnapCase{1000, 1000.01, true}, SnapCase{0, 0.01, true},
+                                           SnapCase{std::nullopt, 0, true}));
+
+TEST(SnapshotFigures, EveryFigureCounts)
+{
+    NetWorthSnapshot a, b;
+    EXPECT_TRUE(sameSnapshotFigures(a, b));
+    b.debt = 0.02;
+    EXPECT_FALSE(sameSnapshotFigures(a, b));
+    b = a;
+    b.houseEquity = -0.5;
+    EXPECT_FALSE(sameSnapshotFigures(a, b));
+}
+
+struct AmountCase {
+    const char *text;
+    std::optional<double> value;
+};
+class Amount : public ::testing::TestWithParam<AmountCase> {};
+TEST_P(Amount, Parse) { EXPECT_EQ(parseFinAmount(QString::fromUtf8(GetParam().text)), GetParam().value); }
+INSTANTIATE_TEST_SUITE_P(Cases, Amount,
+                         ::testing::Values(AmountCase{" 7,25 ", 7.25}, AmountCase{"12,5", 12.5},
+                                           AmountCase{"12.50", 12.5}, AmountCase{"0", 0.0}, AmountCase{"-3", -3.0},
+                                           AmountCase{"1.234,50", std::nullopt}, AmountCase{"12abc", std::nullopt},
+                                           AmountCase{"", std::nullopt}, AmountCase{"1e3", std::nullopt},
+                                           AmountCase{"nan", std::nullopt}, AmountCase{",5", 0.5}));
+
+TEST(AmountText, KeepsTheStoredPrecision)
+{
+    EXPECT_EQ(finAmountText(12.5), QStringLiteral("12.50"));
+    EXPECT_EQ(finAmountText(12.345), QStringLiteral("12.345"));
+    EXPECT_EQ(finAmountText(1200), QStringLiteral("1200.00"));
+    for (double v : {0.1, 12.345, 1e-7, 123456789.123})
+        EXPECT_EQ(parseFinAmount(finAmountText(v)), v);
+}
+
+} // namespace

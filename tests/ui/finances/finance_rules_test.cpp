@@ -1,0 +1,199 @@
+// The finances section's plain rules: what the load derives from subscriptions, inventory and
+// settings; the CSV text and file names; invoice names and copies.
+#include "support/test_env.h"
+#include "ui/finances/finance_csv.h"
+#include "ui/finances/finances_data.h"
+#include "ui/finances/invoice_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vexo;
+
+namespace {
+
+struct SubCase {
+    const char *cycle;
+    const char *status;
+    bool ended;
+    double monthly;
+};
+class SubsMonthly : public ::testing::TestWithParam<SubCase> {};
+TEST_P(SubsMonthly, SectionReadsTheCycleByItsFirstLetter)
+{
+    const SubCase c = GetParam();
+    Subscription s;
+    s.price = 120;
+    s.cycle = QString::fromUtf8(c.cycle);
+    s.status = QString::fromUtf8(c.status);
+    if (c.ended) {
+        s.willNotRenew = true;
+        s.endDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    }
+    EXPECT_DOUBLE_EQ(subsMonthlyOf({s}, QDate(2026, 5, 14)), c.monthly);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SubsMonthly,
+                         ::testing::Values(SubCase{"yearly", "Active", false, 10}, SubCase{"Y", "Active", false, 10},
+                                           SubCase{"Yearly", "Active", false, 10},
+                                           SubCase{"Monthly", "Active", false, 120},
+                                           SubCase{"Monthly", "Paused", false, 0},
+                                           SubCase{"Monthly", "Active", true, 0}));
+
+struct InvCase {
+    double price, boughtFor, soldFor;
+    std::optional<bool> owned;
+    double value;
+};
+class Inventory : public ::testing::TestWithParam<InvCase> {};
+TEST_P(Inventory, Value)
+{
+    const InvCase c = GetParam();
+    InventoryItem i;
+    i.price = c.price;
+    i.boughtFor = c.boughtFor;
+    i.soldFor = c.soldFor;
+    i.ownedFlag = c.owned;
+    EXPECT_DOUBLE_EQ(inventoryValueOf({i}), c.value);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Inventory,
+                         ::testing::Values(InvCase{100, 0, 50, true, 0},         // sold
+                                           InvCase{80, 0, 0, std::nullopt, 0},   // wish list
+                                           InvCase{0, 30, 0, true, 30},          // no price: what it cost
+                                           InvCase{80, 20, 0, std::nullopt, 80}, // bought: its price
+                                           InvCase{80, 20, 0, false, 0}));       // marked not owned
+
+TEST(FinLoadRules, HouseProfileAndSettings)
+{
+    EXPECT_EQ(houseEquityOf(0, 200000, 50000), 0);
+    EXPECT_EQ(houseEquityOf(300000, 200000, 50000), 150000);
+    FinProfile p;
+    p.id = 3;
+    p.name = QStringLiteral("Side Gig");
+    EXPECT_EQ(profileIdOf(QStringLiteral("7"), {p}), std::nullopt);
+    EXPECT_EQ(profileIdOf(QStringLiteral("3"), {p}), 3);
+    EXPECT_EQ(profileIdOf(QString(), {p}), std::nullopt);
+    EXPECT_EQ(profileIdOf(std::nullopt, {p}), std::nullopt);
+    EXPECT_EQ(profileNameOf(7, {p}), QStringLiteral("Personal"));
+    EXPECT_EQ(profileNameOf(3, {p}), QStringLiteral("Side Gig"));
+    EXPECT_EQ(numberSettingOf(QStringLiteral("12500.0")), 12500);
+    EXPECT_EQ(numberSettingOf(QStringLiteral("abc")), 0);
+    EXPECT_EQ(savingsSeriesOf(QStringLiteral(R"([{"d":"x","v":5},{"v":null},{}])")), (QList<double>{5, 0, 0}));
+    EXPECT_TRUE(savingsSeriesOf(QStringLiteral(R"([{"v":5},3])")).isEmpty());
+    EXPECT_TRUE(savingsSeriesOf(QStringLiteral("{")).isEmpty());
+    EXPECT_EQ(budgetsOf(QStringLiteral(R"({"Food":300})")).value(QStringLiteral("Food")), 300);
+    EXPECT_TRUE(budgetsOf(QStringLiteral(R"({"Food":"300"})")).isEmpty());
+}
+
+TEST(FinView, BookMonthAndKindFilter)
+{
+    FinSnapshot s;
+    auto add = [&](QString kind, QDate d, double amount, std::optional<qint64> profile) {
+        FinEntry e;
+        e.title = kind;
+        e.kind = kind;
+        e.date = QDateTime(d, QTime(9, 0));
+        e.amount = amount;
+        e.profileId = profile;
+        s.entries << e;
+    };
+    add(QStringLiteral("Income"), QDate(2026, 5, 20), 1000, std::nullopt);
+    add(QStringLiteral("Expense"), QDate(2026, 5, 5), 200, std::nullopt);
+    add(QStringLiteral("Investment"), QDate(2026, 5, 4), 100, std::nullopt);
+    add(QStringLiteral("Expense"), QDate(2026, 5, 3), 999, 7); // another book
+    add(QStringLiteral("Expense"), QDate(2026, 4, 3), 50, std::nullopt);
+    const FinView all = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
+    EXPECT_EQ(all.prof.size(), 4);
+    EXPECT_EQ(all.month.size(), 3);
+    EXPECT_EQ(all.income, 1000);
+    EXPECT_EQ(all.expense, 200);
+    EXPECT_EQ(all.invested, 100);
+    const FinView expenses = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), QStringLiteral("Expense"));
+    ASSERT_EQ(expenses.month.size(), 1);
+    EXPECT_EQ(expenses.income, 1000); // the sums ignore the kind filter
+    const FinView side = deriveFinView(s, 7, QDate(2026, 5, 1), std::nullopt);
+    EXPECT_EQ(side.month.size(), 1);
+    EXPECT_EQ(side.expense, 999);
+}
+
+TEST(FinCsv, QuotingLineEndsAndNames)
+{
+    FinEntry e;
+    e.date = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+    e.kind = QStringLiteral("Expense");
+    e.category = QStringLiteral("Rent");
+    e.title = QStringLiteral("Rent \"May\"");
+    e.amount = 1200;
+    e.notes = QStringLiteral("a\nb");
+    FinEntry f;
+    f.date = QDateTime(QDate(2026, 5, 2), QTime(13, 0));
+    f.kind = QStringLiteral("Income");
+    f.title = QStringLiteral("Café");
+    f.amount = 12.5;
+    f.invoicePath = QStringLiteral("C:\\data\\invoices\\x_1.pdf");
+    EXPECT_EQ(finCsvText({e, f}),
+              QStringLiteral("date,kind,category,title,amount,notes,invoice\n"
+                             "2026-05-01,Expense,\"Rent\",\"Rent \"\"May\"\"\",1200.00,\"a\nb\",\"\"\n"
+                             "2026-05-02,Income,\"\",\"Café\",12.50,\"\",\"x_1.pdf\"\n"));
+    EXPECT_EQ(finCsvText({}), QStringLiteral("date,kind,category,title,amount,notes,invoice\n"));
+    EXPECT_EQ(finCsvFileName(QStringLiteral("Personal"), QDate(2026, 5, 1), false),
+              QStringLiteral("vexo-finances-personal-2026-05.csv"));
+    EXPECT_EQ(finCsvFileName(QStringLiteral("Side Gig"), QDate(2026, 5, 1), false),
+              QStringLiteral("vexo-finances-side-gig-2026-05.csv"));
+    EXPECT_EQ(finCsvFileName(QStringLiteral("Side Gig"), QDate(2026, 5, 1), true),
+              QStringLiteral("vexo-finances-side-gig-all.csv"));
+}
+
+TEST(FinCsv, WriteIsWholeOrNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    ASSERT_TRUE(writeWholeFile(path, QByteArray("date\n")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("date\n")); // no byte-order mark
+    // A folder that does not exist: nothing written, the caller hears of it.
+    EXPECT_FALSE(writeWholeFile(dir.filePath(QStringLiteral("missing/out.csv")), QByteArray("x")));
+}
+
+struct NameCase {
+    const char *title;
+    const char *base;
+};
+class InvoiceName : public ::testing::TestWithParam<NameCase> {};
+TEST_P(InvoiceName, Base)
+{
+    EXPECT_EQ(invoiceBaseName(QString::fromUtf8(GetParam().title)), QString::fromUtf8(GetParam().base));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, InvoiceName,
+                         ::testing::Values(NameCase{"Dinner & Café (work)", "Dinner__Caf_work"},
+                                           NameCase{"&&()", "invoice"}, NameCase{"   ", "invoice"},
+                                           NameCase{"../../etc/passwd", "....etcpasswd"}, NameCase{"..", "invoice"},
+                                           NameCase{"a/b\\c", "abc"},
+                                           NameCase{"Rent-May_2026.v2", "Rent-May_2026.v2"}));
+
+TEST(InvoiceCopy, NamedStampedConfinedAndNeverOverwrites)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("Scan.PDF"));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("pdf");
+    }
+    const QString folder = dir.filePath(QStringLiteral("data/invoices"));
+    const QDateTime now(QDate(2026, 5, 3), QTime(14, 5, 9));
+    const auto first = copyInvoice(src, QStringLiteral("Dinner & Café (work)"), now, folder);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Dinner__Caf_work_20260503-140509.pdf"));
+    EXPECT_EQ(QFileInfo(*first).absolutePath(), QFileInfo(folder).canonicalFilePath());
+    const auto second = copyInvoice(src, QStringLiteral("Dinner & Café (work)"), now, folder);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Dinner__Caf_work_20260503-140509_2.pdf"));
+    const auto odd = copyInvoice(src, QStringLiteral("../../x"), now, folder);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(QFileInfo(*odd).absolutePath(), QFileInfo(folder).canonicalFilePath());
+    EXPECT_FALSE(copyInvoice(dir.filePath(QStringLiteral("missing.pdf")), QStringLiteral("x"), now, folder));
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "support/test_env.h"
+#include "ui/finances/entry_editor.h"
+#include "ui/finances/entry_list.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/finances/finances_platform.h"
+#include "ui/finances/finances_screen.h"
+#include "ui/finances/profile_editor.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vexo;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+
+// The newest message at the bottom of the window (an older one is still being removed).
+QString snackText(QWidget *w)
+{
+    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"));
+    return labels.isEmpty() ? QString() : labels.last()->text();
+}
+
+class FinScreen : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        fixClock(at(2026, 5, 14));
+        m_saved = finPlatform();
+    }
+    void TearDown() override
+    {
+        // Writes the screen started (the selected book) finish before the store goes.
+        if (m_screen)
+            settle();
+        m_screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finPlatform() = m_saved;
+        StoreTest::TearDown();
+    }
+    FinEntry add(QString title, QString kind, QDateTime date, double amount = 10, std::optional<qint64> profile = {},
+                 bool recurring = false)
+    {
+        FinEntry e;
+        e.title = title;
+        e.kind = kind;
+        e.date = date;
+        e.amount = amount;
+        e.profileId = profile;
+        e.recurring = recurring;
+        blockOn(store().saveFinEntry(e));
+        return e;
+    }
+    qint64 addProfile(QString name, int sortOrder = 0)
+    {
+        FinProfile p;
+        p.name = name;
+        p.sortOrder = sortOrder;
+        blockOn(store().saveFinProfile(p));
+        return *p.id;
+    }
+    FinancesScreen *open(int width = 1100)
+    {
+        m_screen = std::make_unique<FinancesScreen>();
+        m_screen->resize(width, 760);
+        m_screen->show();
+        settle();
+        return m_screen.get();
+    }
+    // Waits until a load has been applied and no further load starts or is pending for a while.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->applied() > 0; }, 20000));
+        int quiet = 0, applied = -1, loads = -1;
+        for (int i = 0; i < 600 && quiet < 4; ++i) {
+            QTest::qWait(25);
+            const bool same = m_screen->applied() == applied && m_screen->live()->loads() == loads &&
+                              !m_screen->live()->pending() && !m_screen->loading();
+            quiet = same ? quiet + 1 : 0;
+            applied = m_screen->applied();
+            loads = m_screen->live()->loads();
+        }
+        ASSERT_TRUE(m_screen->snapshot());
+    }
+    template <typename T>
+    T *dialog()
+    {
+        T *d = nullptr;
+        (void)QTest::qWaitFor([&] { return (d = m_screen->findChild<T *>()) != nullptr; }, 3000);
+        return d;
+    }
+    std::optional<FinEntry> byTitle(const QString &title)
+    {
+        for (const FinEntry &e : blockOn(store().finEntries()))
+            if (e.title == title)
+                return e;
+        return std::nullopt;
+    }
+
+    std::unique_ptr<FinancesScreen> m_screen;
+    FinPlatform m_saved;
+};
+
+TEST(FinRows, SubtitleSignAndColour)
+{
+    FinEntry e;
+    e.kind = QStringLiteral("Expense");
+    e.date = at(2026, 5, 5);
+    EXPECT_EQ(finEntrySubtitle(e), QStringLiteral("Expense · 5 May"));
+    e.category = QStringLiteral("Home");
+    EXPECT_EQ(finEntrySubtitle(e), QStringLiteral("Expense · Home · 5 May"));
+    e.kind = QStringLiteral("Investment");
+    e.amount = 100;
+    EXPECT_TRUE(finEntryAmountText(e).startsWith(QChar(0x2212)));
+    EXPECT_EQ(finKindColor(e.kind).rgba(), 0xFFE7C84E);
+    e.kind = QStringLiteral("Income");
+    EXPECT_TRUE(finEntryAmountText(e).startsWith(QLatin1Char('+')));
+    EXPECT_EQ(finKindColor(e.kind), Vexo::ok);
+}
+
+TEST_F(FinScreen, ShowsTheMonthOfTheBookWithFilterAndEmptyText)
+{
+    const qint64 side = addProfile(QStringLiteral("Side Gig"));
+    add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 2), 3000);
+    add(QStringLiteral("Food"), QStringLiteral("Expense"), at(2026, 5, 3), 200);
+    add(QStringLiteral("Gig"), QStringLiteral("Income"), at(2026, 5, 4), 500, side);
+    add(QStringLiteral("April"), QStringLiteral("Expense"), at(2026, 4, 4), 5);
+    FinancesScreen *s = open();
+    EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 2);
+    EXPECT_EQ(s->view().income, 3000);
+    s->setKindFilter(QStringLiteral("Expense"));
+    EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 1);
+    EXPECT_EQ(s->view().income, 3000);
+    s->setKindFilter(std::nullopt);
+    s->stepMonth(1);
+    EXPECT_EQ(s->month(), QDate(2026, 6, 1));
+    EXPECT_EQ(s->emptyLabel()->text(),
+              QStringLiteral("No entries in June \u2014 add revenue, expenses or investments."));
+    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    s->stepMonth(-8);
+    EXPECT_EQ(s->month(), QDate(2025, 10, 1));
+}
+
+TEST_F(FinScreen, AStoredProfileThatIsGoneSelectsPersonal)
+{
+    addProfile(QStringLiteral("Side"));
+    add(QStringLiteral("Orphan"), QStringLiteral("Income"), at(2026, 5, 2), 10);
+    sql([](Sql &q) { q.exec(QStringLiteral("UPDATE fin_entries SET profileId = 7")); });
+    blockOn(store().setSetting(fin::kProfile, QStringLiteral("7")));
+    FinancesScreen *s = open();
+    EXPECT_EQ(s->profileId(), std::nullopt);
+    EXPECT_EQ(s->view().profileName, QStringLiteral("Personal"));
+    EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 0);
+}
+
+TEST_F(FinScreen, TwentyOverlappingLoadsLeaveOneCopy)
+{
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 5), 900, std::nullopt, true);
+    FinancesScreen *s = open();
+    for (int i = 0; i < 20; ++i)
+        s->live()->reloadNow();
+    settle();
+    int copies = 0;
+    for (const FinEntry &e : blockOn(store().finEntries()))
+        copies += sameMonth(e.date, at(2026, 5, 1)) ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 1);
+}
+
+TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
+{
+    const qint64 side = addProfile(QStringLiteral("Side Gig"));
+    add(QStringLiteral("A"), QStringLiteral("Income"), at(2026, 5, 2), 1);
+    add(QStringLiteral("B"), QStringLiteral("Expense"), at(2026, 5, 3), 2);
+    add(QStringLiteral("C"), QStringLiteral("Investment"), at(2026, 5, 4), 3);
+    add(QStringLiteral("D"), QStringLiteral("Expense"), at(2026, 3, 4), 4);
+    add(QStringLiteral("E"), QStringLiteral("Expense"), at(2026, 5, 4), 5, side);
+    QTemporaryDir dir;
+    QStringList offered;
+    finPlatform().savePath = [&](QWidget *, const QString &title, const QString &name) {
+        EXPECT_EQ(title, QStringLiteral("Export finances CSV"));
+        offered << name;
+        return dir.filePath(name);
+    };
+    FinancesScreen *s = open();
+    s->setKindFilter(QStringLiteral("Income")); // does not narrow the export
+    EXPECT_EQ(blockOn(s->exportCsv(false)), 3);
+    EXPECT_EQ(snackText(s), QStringLiteral("Exported 3 entries."));
+    QFile f(dir.filePath(QStringLiteral("vexo-finances-personal-2026-05.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("date,kind,category,title,amount,notes,invoice\n2026-05-04,Investment,"));
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_EQ(blockOn(s->exportCsv(true)), 4);
+    s->selectProfile(side);
+    s->stepMonth(1);
+    EXPECT_EQ(blockOn(s->exportCsv(false)), 0);
+    EXPECT_EQ(snackText(s), QStringLiteral("Exported 0 entries."));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("vexo-finances-personal-2026-05.csv"),
+                                    QStringLiteral("vexo-finances-personal-all.csv"),
+                                    QStringLiteral("vexo-finances-side-gig-2026-06.csv")}));
+    QFile empty(dir.filePath(offered.last()));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(empty.readAll(), QByteArray("date,kind,category,title,amount,notes,invoice\n"));
+    // Cancelled: nothing written, nothing said.
+    finPlatform().savePath = [](QWidget *, const QString &, const QString &) { return QString(); };
+    EXPECT_EQ(blockOn(s->exportCsv(false)), std::nullopt);
+}
+
+TEST_F(FinScreen, EditorReadsAmountsAndRefusesWhatIsNotOne)
+{
+    FinancesScreen *s = open();
+    runLogged(s->editEntry(std::nullopt));
+    FinEntryEditor *ed = dialog<FinEntryEditor>();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->booksBox(), nullptr); // no business: no "Books:" row
+    EXPECT_EQ(ed->kind(), QStringLiteral("Income"));
+    ed->titleEdit()->setText(QStringLiteral("Lunch"));
+    for (const char *bad : {"0", "-3"}) {
+        ed->amountEdit()->setText(QString::fromUtf8(bad));
+        blockOn(ed->save());
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_FALSE(ed->errorLabel()->isVisible());
+    }
+    ed->amountEdit()->setText(QStringLiteral("12abc"));
+    blockOn(ed->save());
+    EXPECT_TRUE(ed->isVisible());
+    EXPECT_EQ(ed->errorLabel()->text(), QStringLiteral("Not a number: 12abc"));
+    EXPECT_EQ(ed->amountEdit()->text(), QStringLiteral("12abc"));
+    EXPECT_EQ(byTitle(QStringLiteral("Lunch")), std::nullopt);
+    ed->amountEdit()->setText(QStringLiteral(" 7,25 "));
+    ed->chooseKind(QStringLiteral("Expense"));
+    blockOn(ed->save());
+    const auto saved = byTitle(QStringLiteral("Lunch"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->amount, 7.25);
+    EXPECT_EQ(saved->kind, QStringLiteral("Expense"));
+    EXPECT_EQ(saved->profileId, std::nullopt);
+}
+
+TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
+{
+    const qint64 side = addProfile(QStringLiteral("Side"));
+    FinEntry precise = add(QStringLiteral("Precise"), QStringLiteral("Expense"), at(2026, 5, 2), 12.345);
+    FinancesScreen *s = open();
+    {
+        FinEntryEditor ed(s, precise, std::nullopt, s->snapshot()->profiles);
+        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.345"));
+        blockOn(ed.save());
+        EXPECT_EQ(byTitle(QStringLiteral("Precise"))->amount, 12.345);
+    }
+    {
+        FinEntry half = precise;
+        half.amount = 12.5;
+        FinEntryEditor ed(s, half, std::nullopt, s->snapshot()->profiles);
+        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.50"));
+    }
+    s->selectProfile(side);
+    {
+        FinEntryEditor ed(s, std::nullopt, s->profileId(), s->snapshot()->profiles);
+        ASSERT_TRUE(ed.booksBox());
+        EXPECT_EQ(ed.booksBox()->currentText(), QStringLiteral("Side"));
+        ed.titleEdit()->setText(QStringLiteral("Gig"));
+        ed.amountEdit()->setText(QStringLiteral("5"));
+        blockOn(ed.save());
+        EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, side);
+    }
+    {
+        FinEntryEditor ed(s, std::nullopt, s->profileId(), s->snapshot()->profiles);
+        ed.booksBox()->setCurrentIndex(0); // "Personal"
+        ed.titleEdit()->setText(QStringLiteral("Mine"));
+        ed.amountEdit()->setText(QStringLiteral("5"));
+        blockOn(ed.save());
+        EXPECT_EQ(byTitle(QStringLiteral("Mine"))->profileId, std::nullopt);
+    }
+}
+
+TEST_F(FinScreen, InvoiceIsCopiedIntoTheFolderAndAMissingOneIsReported)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("scan.pdf"));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+    }
+    finPlatform().pickInvoice = [&](QWidget *) { return src; };
+    QStringList opened;
+    finPlatform().open = [&](QWidget *, QString path) -> QCoro::Task<> {
+        opened << path;
+        co_return;
+    };
+    FinancesScreen *s = open();
+    FinEntryEditor ed(s, std::nullopt, std::nullopt, {});
+    ed.titleEdit()->setText(QStringLiteral("Dinner & Café (work)"));
+    ed.attachInvoice();
+    EXPECT_TRUE(QFileInfo(ed.invoicePath()).fileName().startsWith(QStringLiteral("Dinner__Caf_work_20260514-")));
+    EXPECT_EQ(QFileInfo(ed.invoicePath()).absolutePath(),
+              QFileInfo(AppDb::subDir(QStringLiteral("invoices"))).canonicalFilePath());
+    blockOn(openFinInvoice(s, ed.invoicePath()));
+    EXPECT_EQ(opened.size(), 1);
+    blockOn(openFinInvoice(s, dir.filePath(QStringLiteral("gone.pdf"))));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(snackText(s), kInvoiceMissing);
+}
+
+TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
+{
+    FinancesScreen *s = open();
+    ASSERT_TRUE(s->top()->findChild<QWidget *>(QStringLiteral("finProfilePersonal")));
+    EXPECT_TRUE(
+        static_cast<VFilterChip *>(s->top()->findChild<QWidget *>(QStringLiteral("finProfilePersonal")))->isSelected());
+    EXPECT_TRUE(s->top()->findChild<QWidget *>(QStringLiteral("finAddBusiness")));
+    EXPECT_FALSE(s->top()->findChild<QWidget *>(QStringLiteral("finEditBusiness")));
+
+    {
+        FinProfileEditor ed(s, std::nullopt, s->profileId());
+        ed.nameEdit()->setText(QStringLiteral("  "));
+        blockOn(ed.save());
+        EXPECT_TRUE(blockOn(store().finProfiles()).isEmpty());
+        ed.nameEdit()->setText(QStringLiteral(" Side Gig "));
+        ed.chooseColor(0xFFB86ADF);
+        blockOn(ed.save());
+    }
+    settle();
+    ASSERT_EQ(s->snapshot()->profiles.size(), 1);
+    const FinProfile made = s->snapshot()->profiles.first();
+    EXPECT_EQ(made.name, QStringLiteral("Side Gig"));
+    EXPECT_EQ(made.colorValue, 0xFFB86ADFu);
+    EXPECT_EQ(s->profileId(), made.id);
+    EXPECT_TRUE(s->top()->findChild<QWidget *>(QStringLiteral("finEditBusiness")));
+
+    add(QStringLiteral("Gig"), QStringLiteral("Income"), at(2026, 5, 3), 50, made.id);
+    sql([](Sql &q) { q.exec(QStringLiteral("UPDATE fin_profiles SET sortOrder = 4")); });
+    {
+        FinProfile p = made;
+        p.sortOrder = 4;
+        FinProfileEditor ed(s, p, s->profileId());
+        ed.nameEdit()->setText(QStringLiteral("Shop"));
+        blockOn(ed.save());
+    }
+    settle();
+    const FinProfile renamed = blockOn(store().finProfiles()).first();
+    EXPECT_EQ(renamed.name, QStringLiteral("Shop"));
+    EXPECT_EQ(renamed.sortOrder, 4);
+    EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, made.id);
+    EXPECT_EQ(s->profileId(), made.id);
+
+    {
+        FinProfileEditor ed(s, renamed, s->profileId());
+        bool asked = false;
+        ed.confirmDelete = [&](QWidget *) -> QCoro::Task<bool> {
+            asked = true;
+            co_return false; // "Keep"
+        };
+        blockOn(ed.remove());
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(blockOn(store().finProfiles()).size(), 1);
+        ed.confirmDelete = [](QWidget *) -> QCoro::Task<bool> { co_return true; };
+        blockOn(ed.remove());
+    }
+    settle();
+    EXPECT_TRUE(s->snapshot()->profiles.isEmpty());
+    EXPECT_EQ(s->profileId(), std::nullopt);
+    EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, std::nullopt);
+    EXPECT_EQ(blockOn(store().getSetting(fin::kProfile)).value_or(QStringLiteral("?")), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Optional preview for a look by eye: VEXO_FIN_SHOTS=<folder> writes the cash-flow tab wide and
+// narrow in both palettes, and the entry editor.
+TEST_F(FinScreen, PreviewShots)
+{
+    const QByteArray dir = qgetenv("VEXO_FIN_SHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set VEXO_FIN_SHOTS to write previews";
+    installVexoTheme();
+    const qint64 side = addProfile(QStringLiteral("Side Gig"));
+    FinProfile shop;
+    shop.name = QStringLiteral("Webshop with a rather long business name");
+    shop.colorValue = 0xFFE78B4E;
+    blockOn(store().saveFinProfile(shop));
+    add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 1), 3200);
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 1), 1200, std::nullopt, true);
+    FinEntry e = add(QStringLiteral("Groceries at the big market across the river, with a long title"),
+                     QStringLiteral("Expense"), at(2026, 5, 6), 86.4);
+    e.category = QStringLiteral("Household");
+    e.invoicePath = QStringLiteral("/x/invoices/receipt.pdf");
+    blockOn(store().saveFinEntry(e));
+    add(QStringLiteral("ETF"), QStringLiteral("Investment"), at(2026, 5, 9), 500);
+    add(QStringLiteral("Steam sale"), QStringLiteral("Expense"), at(2026, 5, 11), 39.99);
+    add(QStringLiteral("Gig"), QStringLiteral("Income"), at(2026, 5, 8), 450, side);
+    FinancesScreen *s = open(1280);
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        for (int w : {1280, 420}) {
+            s->resize(w, 820);
+            QTest::qWait(250);
+            s->grab().save(QString::fromUtf8(dir) +
+                           QStringLiteral("/fin_%1_%2.png")
+                               .arg(w > 640 ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                                    light ? QStringLiteral("light") : QStringLiteral("dark")));
+        }
+    }
+    switchPalette(false);
+    s->resize(1280, 820);
+    QTest::qWait(200);
+    s->stepMonth(1);
+    QTest::qWait(100);
+    s->grab().save(QString::fromUtf8(dir) + QStringLiteral("/fin_empty.png"));
+    s->stepMonth(-1);
+    runLogged(s->editEntry(e));
+    FinEntryEditor *ed = dialog<FinEntryEditor>();
+    ASSERT_TRUE(ed);
+    QTest::qWait(300);
+    ed->grab().save(QString::fromUtf8(dir) + QStringLiteral("/fin_editor.png"));
+    ed->reject();
+    runLogged(s->editProfile(std::nullopt));
+    FinProfileEditor *pe = dialog<FinProfileEditor>();
+    ASSERT_TRUE(pe);
+    QTest::qWait(300);
+    pe->grab().save(QString::fromUtf8(dir) + QStringLiteral("/fin_profile.png"));
+    pe->reject();
+    QTest::qWait(100);
+}
+
+} // namespace
