@@ -4,11 +4,11 @@
 #include "core/clock.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/editors/pickers.h"
-#include "ui/events/action_snack.h"
 #include "ui/events/event_paint.h"
 #include "ui/events/events_state.h"
 #include "ui/events/ticket_block.h"
 #include "ui/icons.h"
+#include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>

@@ -1,12 +1,11 @@
 #include "ui/widgets/action_snack.h"
 
-#include "ui/theme.h"
+#include "ui/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,46 +16,58 @@ ActionSnack::ActionSnack(QWidget *window, const QString &text, const QString &ac
     : QFrame(window)
 {
     setObjectName(QStringLiteral("vexoActionSnack"));
-    setProperty("vsnack", true);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 6, 6, 6);
-    auto *label = new QLabel(text, this);
-    label->setProperty("vsnack", true);
-    row->addWidget(label, 1);
-    m_button = new QPushButton(action, this);
-    setButtonKind(m_button, ButtonKind::text);
-    row->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, [this, onAction = std::move(onAction)] {
-        hide();
+    row->setContentsMargins(14, 8, 8, 8);
+    row->setSpacing(8);
+    m_label = new QLabel(text);
+    m_label->setWordWrap(true);
+    m_action = new QPushButton(action);
+    m_action->setObjectName(QStringLiteral("snackAction"));
+    setButtonKind(m_action, ButtonKind::text);
+    m_dismiss = new QPushButton(glyphIcon(QStringLiteral("close"), VColor::muted), QString());
+    m_dismiss->setObjectName(QStringLiteral("snackDismiss"));
+    m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+    setButtonKind(m_dismiss, ButtonKind::text);
+    row->addWidget(m_label, 1);
+    row->addWidget(m_action);
+    row->addWidget(m_dismiss);
+    onTheme(this, [this] {
+        setStyleSheet(QStringLiteral("#vexoActionSnack { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                                     "#vexoActionSnack QLabel { color: %3; }")
+                          .arg(cssColor(Vexo::panel2), cssColor(Vexo::line), cssColor(Vexo::text)));
+    });
+    connect(m_action, &QPushButton::clicked, this, [this, onAction] {
         deleteLater();
+        hide();
         if (onAction)
             onAction();
     });
-    onTheme(this, [this] {
-        setStyleSheet(QStringLiteral("#vexoActionSnack{background:%1;border:1px solid %2;border-radius:10px;}")
-                          .arg(Vexo::panel2.name(), Vexo::line.name()));
+    connect(m_dismiss, &QPushButton::clicked, this, [this] {
+        hide();
+        deleteLater();
     });
     window->installEventFilter(this);
-    adjustSize();
-    setMaximumWidth(qMin(560, window->width() - 32));
     place();
-    show();
-    raise();
-    QTimer::singleShot(ms, this, [this] { deleteLater(); });
-}
-
-void ActionSnack::place()
-{
-    QWidget *win = parentWidget();
-    resize(qMin(sizeHint().width(), maximumWidth()), sizeHint().height());
-    move((win->width() - width()) / 2, win->height() - height() - 20);
+    if (ms > 0)
+        QTimer::singleShot(ms, this, [this] {
+            hide();
+            deleteLater();
+        });
 }
 
 bool ActionSnack::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (watched == parent() && event->type() == QEvent::Resize)
         place();
     return QFrame::eventFilter(watched, event);
+}
+
+void ActionSnack::place()
+{
+    auto *win = parentWidget();
+    setMaximumWidth(std::min(560, win->width() - 32));
+    adjustSize();
+    move((win->width() - width()) / 2, win->height() - height() - 20);
 }
 
 ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
@@ -65,10 +76,14 @@ ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString
     if (!anchor)
         return nullptr;
     QWidget *win = anchor->window();
-    for (QWidget *old : win->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (old->property("vsnack").toBool())
-            old->deleteLater();
-    return new ActionSnack(win, text, action, std::move(onAction), ms);
+    for (auto *old : win->findChildren<ActionSnack *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto *s = new ActionSnack(win, text, action, std::move(onAction), ms);
+    s->show();
+    s->raise();
+    return s;
 }
 
 } // namespace vexo

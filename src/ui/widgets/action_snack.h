@@ -1,29 +1,36 @@
-// A message at the bottom of the window with one action ("Undo"), gone after a while or once
-// the action is used. It replaces any message shown before it.
+// A message at the bottom of the window with an action ("Undo") and a dismiss button. It stays
+// until the user uses either, or for `ms` milliseconds when given; a newer one takes its place.
 #pragma once
 
 #include <QFrame>
 #include <functional>
 
 class QPushButton;
+class QLabel;
 
 namespace vexo {
 
 class ActionSnack : public QFrame {
     Q_OBJECT
 public:
-    ActionSnack(QWidget *window, const QString &text, const QString &action, std::function<void()> onAction, int ms);
-    QPushButton *actionButton() const { return m_button; }
+    ActionSnack(QWidget *window, const QString &text, const QString &action, std::function<void()> onAction,
+                int ms = 0);
+    QPushButton *actionButton() const { return m_action; }
+    QPushButton *dismissButton() const { return m_dismiss; }
+    QLabel *label() const { return m_label; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
-    QPushButton *m_button;
+    QLabel *m_label;
+    QPushButton *m_action;
+    QPushButton *m_dismiss;
 };
 
+// Shows the message over the window holding `anchor`; nothing when the anchor is gone.
 ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
-                             std::function<void()> onAction, int ms = 5000);
+                             std::function<void()> onAction, int ms = 0);
 
 } // namespace vexo

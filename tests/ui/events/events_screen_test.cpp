@@ -1,7 +1,6 @@
 #include "services/gcal_service.h"
 #include "support/test_env.h"
 #include "ui/editors/editor_bits.h"
-#include "ui/events/action_snack.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
 #include "ui/events/events_grid.h"
@@ -9,6 +8,7 @@
 #include "ui/events/events_screen.h"
 #include "ui/events/ticket_block.h"
 #include "ui/theme.h"
+#include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
