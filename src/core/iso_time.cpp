@@ -101,4 +101,10 @@ void pinLocalTimeZone()
     }
 }
 
+QString weekdayShort(int weekday)
+{
+    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(names[weekday - 1]) : QString();
+}
+
 } // namespace vexo

@@ -36,6 +36,8 @@ constexpr bool hasStoredMomentShape(const Ch *c, qsizetype n)
 QString dayKey(const QDate &d);
 std::optional<QDate> parseDayKey(const QString &text);
 QString todayKey();
+// English short weekday names whatever the locale: 1 = "Mon" .. 7 = "Sun"; empty otherwise.
+QString weekdayShort(int weekday);
 
 // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion, which makes
 // reading dated rows several times slower. Pin the zone file once at start-up; the cost is

@@ -15,14 +15,6 @@ QString habitDayKey(const QDate &day)
 
 QString habitDayKey(const QDateTime &moment) { return habitDayKey(moment.date()); }
 
-QString weekdayShort(int weekday)
-{
-    static const QStringList names{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-                                   QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
-                                   QStringLiteral("Sun")};
-    return weekday >= 1 && weekday <= 7 ? names[weekday - 1] : QString();
-}
-
 QString habitScheduleLabel(const QList<int> &schedule)
 {
     if (schedule.isEmpty())

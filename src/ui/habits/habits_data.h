@@ -3,6 +3,7 @@
 // neither skips nor repeats one.
 #pragma once
 
+#include "core/iso_time.h" // weekdayShort
 #include "core/records/tracking.h"
 
 #include <QDate>
@@ -19,7 +20,6 @@ QString habitDayKey(const QDate &day);
 QString habitDayKey(const QDateTime &moment);
 // "Daily", or the weekday short names Monday first ("Tue Sat").
 QString habitScheduleLabel(const QList<int> &schedule);
-QString weekdayShort(int weekday); // 1 = "Mon" .. 7 = "Sun"
 // Scheduled days kept in a row, counted back from today (or yesterday when today is scheduled
 // and not kept yet); at most 3,650 days are looked at.
 int habitStreak(const QList<int> &schedule, const QSet<QString> &done, const QDate &today);

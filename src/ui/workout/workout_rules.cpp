@@ -111,12 +111,6 @@ QString sessionsText(int n)
     return QString::number(n) + (n == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions"));
 }
 
-QString weekdayShort(int weekday)
-{
-    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(names[weekday - 1]) : QString();
-}
-
 QString dayKeyOf(const QDateTime &moment) { return dayKey(moment.date()); }
 
 QString dayKeyBefore(const QDateTime &now, int days) { return dayKey(now.addSecs(-qint64(days) * 86400).date()); }

@@ -2,6 +2,7 @@
 // exercise search, the week figures, the typed numbers of the dialogs and the copy dialog's days.
 #pragma once
 
+#include "core/iso_time.h" // weekdayShort
 #include "core/records/workout.h"
 
 #include <QDateTime>
@@ -25,7 +26,6 @@ QString fmtKg(double kg);
 QString fmtVolume(double kg);
 // "1 session", "0 sessions".
 QString sessionsText(int n);
-QString weekdayShort(int weekday); // 1 = "Mon" .. 7 = "Sun"
 QString dayKeyOf(const QDateTime &moment);
 // The day key n days before `now`, stepping 86,400 seconds at a time.
 QString dayKeyBefore(const QDateTime &now, int days);
