@@ -135,7 +135,8 @@ QRectF ProjectGridView::cardRect(int row) const
 void ProjectGridView::relayoutGrid()
 {
     const CardMetrics m = cardMetrics(m_style);
-    const int width = qMax(1, viewport()->width());
+    // The list keeps room for its scroll bar when it wraps, so leave that room out.
+    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
     // As many columns as fit with no tile wider than the style allows.
     m_columns = qMax(1, int(std::ceil(double(width) / (m.maxWidth + kGap))));
     const int cell = qMax(kGap + 40, width / m_columns);

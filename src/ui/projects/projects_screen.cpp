@@ -255,8 +255,7 @@ void ProjectsScreen::refreshFilters()
             break;
         }
     m_platform->setCurrentIndex(shown);
-    m_barScroll->setFixedHeight(m_barScroll->widget()->sizeHint().height() +
-                                (m_barScroll->horizontalScrollBar()->isVisible() ? 10 : 2));
+    fitFilterBar();
 }
 
 void ProjectsScreen::refreshGrid()
@@ -419,9 +418,17 @@ void ProjectsScreen::applyMode(bool mobile)
         m_barGap->changeSize(14, 1, QSizePolicy::Fixed, QSizePolicy::Minimum);
     }
     m_barScroll->widget()->layout()->invalidate();
+    fitFilterBar();
     m_gridCol->addWidget(m_gridStack, 1);
     const QMargins pad = vPadFor(mobile, 0);
     layout()->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+}
+
+void ProjectsScreen::fitFilterBar()
+{
+    // A narrow window scrolls the row sideways: room for the scroll bar below the chips.
+    const int extra = m_mobile.value_or(false) ? m_barScroll->horizontalScrollBar()->sizeHint().height() + 4 : 2;
+    m_barScroll->setFixedHeight(m_barScroll->widget()->sizeHint().height() + extra);
 }
 
 void ProjectsScreen::resizeEvent(QResizeEvent *e)

@@ -79,6 +79,7 @@ private:
     void refreshFilters();
     void refreshDetail();
     void applyMode(bool mobile);
+    void fitFilterBar();
     QCoro::Task<> storeStyle(CardStyle style);
 
     LiveReload *m_live;
