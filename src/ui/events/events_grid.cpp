@@ -113,10 +113,12 @@ void EventsGrid::layoutCells()
             if (chip.rect.isNull())
                 continue;
             int room = chip.rect.width() - 4 - 14 - 14;
-            if (!chip.time.isEmpty())
-                room -= timeFm.horizontalAdvance(chip.time) + 4;
             if (chip.tickets)
                 room -= 12;
+            // A narrow cell keeps the title and drops the time.
+            chip.showTime = !chip.time.isEmpty() && room - timeFm.horizontalAdvance(chip.time) - 4 >= 24;
+            if (chip.showTime)
+                room -= timeFm.horizontalAdvance(chip.time) + 4;
             chip.shown = titleFm.elidedText(chip.title, Qt::ElideRight, std::max(0, room));
         }
     }
@@ -187,7 +189,7 @@ void EventsGrid::drawCells(QPainter &p) const
             int x = r.left() + 5;
             paint::glyphChar(&p, QRect(x, r.top(), 11, r.height()), chip.glyph, chip.color, 10);
             x += 13;
-            if (!chip.time.isEmpty()) {
+            if (chip.showTime) {
                 p.setFont(timeFont);
                 p.setPen(Vexo::faint);
                 const int w = p.fontMetrics().horizontalAdvance(chip.time);
@@ -199,7 +201,7 @@ void EventsGrid::drawCells(QPainter &p) const
             const int tw = p.fontMetrics().horizontalAdvance(chip.shown);
             p.drawText(QRect(x, r.top(), r.right() - x - 14, r.height()), Qt::AlignLeft | Qt::AlignVCenter, chip.shown);
             x += tw + 2;
-            if (chip.tickets)
+            if (chip.tickets && x + 11 <= r.right() - 13)
                 paint::glyph(&p, QRect(x, r.top(), 11, r.height()), QStringLiteral("confirmation_number"), Vexo::lilac,
                              9);
             paint::glyphChar(&p, QRect(r.right() - 12, r.top(), 11, r.height()), chip.end, chip.endColor, 10);

@@ -19,7 +19,8 @@ public:
         QColor color;
         bool external = false;
         char32_t glyph = 0;
-        QString time; // "HH:mm", empty for an all-day event
+        QString time;          // "HH:mm", empty for an all-day event
+        bool showTime = false; // false too when the cell is too narrow for it
         QString title;
         QString shown; // the title cut to the chip's width
         bool tickets = false;
