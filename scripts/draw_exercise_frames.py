@@ -183,7 +183,9 @@ def frame_svg(p, kind):
     pts = place(pose_points(p), p)
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="320" height="320">',
              f'<rect width="100" height="100" rx="8" fill="{BG}"/>',
-             line((6, 90), (94, 90), LINE, 1.6)]
+             line((6, 90), (94, 90), LINE, 1.6),
+             # The figure is drawn at 82 % around the middle of the floor, so raised arms stay inside.
+             '<g transform="translate(50 90) scale(0.82) translate(-50 -90)">']
     if p.get("bench"):
         parts.append(f'<rect x="{pts["hip"][0] - 10:.1f}" y="{pts["hip"][1] + 3:.1f}" width="44" height="5" rx="2" fill="{LINE}"/>')
         parts.append(line((pts["hip"][0] + 12, pts["hip"][1] + 8), (pts["hip"][0] + 12, 90), LINE, 2.5))
@@ -198,6 +200,7 @@ def frame_svg(p, kind):
     parts.append(chain(pts["arms"][0], INK))
     if kind:
         parts.append(equipment(kind, pts))
+    parts.append("</g>")
     parts.append("</svg>\n")
     return "".join(parts)
 

@@ -83,7 +83,7 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
     m_pick = button(QString(), ButtonKind::outlined, QStringLiteral("image"));
     m_pick->setObjectName(QStringLiteral("pickPicture"));
     connect(m_pick, &QPushButton::clicked, this, [this] { pickPicture(); });
-    auto *howTo = button(QStringLiteral("How-to"), ButtonKind::text, QStringLiteral("play_circle"));
+    auto *howTo = button(QStringLiteral("How-to"), ButtonKind::text, QStringLiteral("play_circle_outline"));
     howTo->setObjectName(QStringLiteral("howTo"));
     connect(howTo, &QPushButton::clicked, this, [this] { platform().openUrl(videoSearchUrl(m_name->text())); });
     m_pictureRow->addWidget(m_pick);

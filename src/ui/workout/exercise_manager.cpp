@@ -36,7 +36,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     titleRow->addWidget(add);
     col->addLayout(titleRow);
     auto *host = new QWidget;
-    host->setStyleSheet(QStringLiteral("background:transparent;"));
+    host->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     m_list = new QVBoxLayout(host);
     m_list->setContentsMargins(0, 0, 6, 0);
     m_list->setSpacing(4);
@@ -98,7 +98,7 @@ void ExerciseManager::rebuild()
         edit->setObjectName(QStringLiteral("edit"));
         connect(edit, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(this->edit(id)); });
         h->addWidget(edit);
-        QToolButton *del = vIconButton(QStringLiteral("delete_outline"), 18, QStringLiteral("Delete"), VColor::err);
+        QToolButton *del = vIconButton(QStringLiteral("delete"), 18, QStringLiteral("Delete"), VColor::err);
         del->setObjectName(QStringLiteral("delete"));
         connect(del, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(remove(id)); });
         h->addWidget(del);

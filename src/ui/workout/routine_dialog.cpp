@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace vexo {
 
@@ -154,7 +155,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         m_listHost = new QWidget;
-        m_listHost->setStyleSheet(QStringLiteral("background:transparent;"));
+        m_listHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
         m_list = new QVBoxLayout(m_listHost);
         m_list->setContentsMargins(0, 0, 0, 0);
         m_list->setSpacing(2);
@@ -193,7 +194,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
 
     col->addWidget(heading(QStringLiteral("SETS — ONE ROW PER SET")));
     m_rowHost = new QWidget;
-    m_rowHost->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_rowHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     m_rowBox = new QVBoxLayout(m_rowHost);
     m_rowBox->setContentsMargins(0, 0, 0, 0);
     m_rowBox->setSpacing(6);
@@ -223,7 +224,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         rebuildRows();
     });
     col->addWidget(m_addSet, 0, Qt::AlignLeft);
-    auto *imageBtn = button(QStringLiteral("Exercise image & muscles…"), ButtonKind::text, QStringLiteral("image"));
+    auto *imageBtn = button(QStringLiteral("Exercise image && muscles…"), ButtonKind::text, QStringLiteral("image"));
     imageBtn->setObjectName(QStringLiteral("editChosen"));
     connect(imageBtn, &QPushButton::clicked, this, [this] { runLogged(editChosen()); });
     col->addWidget(imageBtn, 0, Qt::AlignLeft);
@@ -386,21 +387,16 @@ void RoutineDialog::rebuildRows()
         });
         row->addWidget(kg);
         row->addStretch(1);
-        auto *copy = new QPushButton;
-        copy->setFlat(true);
-        copy->setIcon(glyphIcon(QStringLiteral("content_copy"), VColor::faint));
-        copy->setToolTip(QStringLiteral("Copy set below"));
-        connect(copy, &QPushButton::clicked, this, [this, i] {
+        QToolButton *copy =
+            vIconButton(QStringLiteral("content_copy"), 18, QStringLiteral("Copy set below"), VColor::faint);
+        connect(copy, &QToolButton::clicked, this, [this, i] {
             m_rows.insert(i + 1, m_rows.at(i));
             rebuildRows();
         });
         row->addWidget(copy);
-        auto *remove = new QPushButton;
-        remove->setFlat(true);
-        remove->setIcon(glyphIcon(QStringLiteral("remove_circle_outline"), VColor::faint));
-        remove->setToolTip(QStringLiteral("Remove set"));
+        QToolButton *remove = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove set"), VColor::faint);
         remove->setEnabled(m_rows.size() > 1);
-        connect(remove, &QPushButton::clicked, this, [this, i] {
+        connect(remove, &QToolButton::clicked, this, [this, i] {
             if (m_rows.size() <= 1)
                 return;
             m_rows.removeAt(i);

@@ -162,8 +162,8 @@ RoutineRow::RoutineRow(WorkoutScreen *screen, const RoutineItem &item, const Exe
     } else {
         const struct {
             const char *glyph, *tip, *value;
-        } actions[] = {{"show_chart", "Progression history", "history"},
-                       {"play_circle", "How to do it (video search)", "video"},
+        } actions[] = {{"trending_up", "Progression history", "history"},
+                       {"play_circle_outline", "How to do it (video search)", "video"},
                        {"edit", "Edit sets/reps", "edit"},
                        {"close", "Remove", "remove"}};
         for (const auto &a : actions) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace vexo {
 
@@ -48,7 +49,7 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
     if (fromLast) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new VIcon(QStringLiteral("history"), 16, VColor::purpleHi));
+        row->addWidget(new VIcon(QStringLiteral("replay"), 16, VColor::purpleHi));
         m_notice =
             text(QStringLiteral("Filled in from your last session — adjust anything that changed."), 12, VColor::muted);
         m_notice->setWordWrap(true);
@@ -66,7 +67,7 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
     scroll->setWidget(m_rowHost);
     scroll->setMaximumHeight(320);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    m_rowHost->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_rowHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     col->addWidget(scroll);
     rebuildRows();
 
@@ -150,23 +151,18 @@ void SetLoggerDialog::rebuildRows()
         });
         row->addWidget(kg);
         row->addStretch(1);
-        auto *copy = new QPushButton;
+        QToolButton *copy =
+            vIconButton(QStringLiteral("content_copy"), 18, QStringLiteral("Copy this set below"), VColor::faint);
         copy->setObjectName(QStringLiteral("copySet"));
-        copy->setIcon(glyphIcon(QStringLiteral("content_copy"), VColor::faint));
-        copy->setToolTip(QStringLiteral("Copy this set below"));
-        copy->setFlat(true);
-        connect(copy, &QPushButton::clicked, this, [this, i] {
+        connect(copy, &QToolButton::clicked, this, [this, i] {
             m_rows.insert(i + 1, m_rows.at(i));
             rebuildRows();
         });
         row->addWidget(copy);
-        auto *remove = new QPushButton;
+        QToolButton *remove = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove set"), VColor::faint);
         remove->setObjectName(QStringLiteral("removeSet"));
-        remove->setIcon(glyphIcon(QStringLiteral("remove_circle_outline"), VColor::faint));
-        remove->setToolTip(QStringLiteral("Remove set"));
-        remove->setFlat(true);
         remove->setEnabled(m_rows.size() > 1);
-        connect(remove, &QPushButton::clicked, this, [this, i] {
+        connect(remove, &QToolButton::clicked, this, [this, i] {
             if (m_rows.size() <= 1)
                 return;
             m_rows.removeAt(i);
@@ -186,13 +182,13 @@ QList<QLineEdit *> SetLoggerDialog::kgFields() const
 {
     return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("kg"));
 }
-QList<QPushButton *> SetLoggerDialog::removeButtons() const
+QList<QAbstractButton *> SetLoggerDialog::removeButtons() const
 {
-    return m_rowHost->findChildren<QPushButton *>(QStringLiteral("removeSet"));
+    return m_rowHost->findChildren<QAbstractButton *>(QStringLiteral("removeSet"));
 }
-QList<QPushButton *> SetLoggerDialog::copyButtons() const
+QList<QAbstractButton *> SetLoggerDialog::copyButtons() const
 {
-    return m_rowHost->findChildren<QPushButton *>(QStringLiteral("copySet"));
+    return m_rowHost->findChildren<QAbstractButton *>(QStringLiteral("copySet"));
 }
 
 QCoro::Task<> SetLoggerDialog::save()

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,8 +36,8 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     QList<QLineEdit *> countFields() const;
     QList<QLineEdit *> kgFields() const;
-    QList<QPushButton *> removeButtons() const;
-    QList<QPushButton *> copyButtons() const;
+    QList<QAbstractButton *> removeButtons() const;
+    QList<QAbstractButton *> copyButtons() const;
     QPushButton *addButton() const { return m_add; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *clearButton() const { return m_clear; } // null when the day had no sets

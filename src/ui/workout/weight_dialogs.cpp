@@ -35,7 +35,7 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
     } else {
         col->addWidget(new KgGraph(rows));
         auto *host = new QWidget;
-        host->setStyleSheet(QStringLiteral("background:transparent;"));
+        host->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
         auto *list = new QVBoxLayout(host);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(6);

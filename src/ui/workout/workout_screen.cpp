@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/units.h"
 #include "services/error_log.h"
 #include "ui/icons.h"
 #include "ui/widgets/flow_layout.h"
@@ -64,7 +65,7 @@ WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std:
     m_page = plainScroll();
     outer->addWidget(m_page);
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    content->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     m_page->setWidget(content);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(vPad(this));
@@ -123,6 +124,8 @@ QWidget *WorkoutScreen::buildHeader()
     add->setObjectName(QStringLiteral("addToRoutine"));
     add->setFont(vFont(12));
     connect(add, &QPushButton::clicked, this, [this] { runLogged(addToRoutine(std::nullopt)); });
+    for (QPushButton *b : {m_copy, exercises, add})
+        b->setStyleSheet(QStringLiteral("QPushButton{padding:6px 12px;}"));
     m_strip = new DayStrip;
     return vHeader({m_title, m_mode, m_copy, exercises, add, vSpacer(), m_strip});
 }
@@ -138,7 +141,7 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     col->addWidget(m_routineHeading);
     m_rowScroll = plainScroll();
     auto *host = new QWidget;
-    host->setStyleSheet(QStringLiteral("background:transparent;"));
+    host->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     m_rowBox = new QVBoxLayout(host);
     m_rowBox->setContentsMargins(0, 0, 0, 0);
     m_rowBox->setSpacing(6);
@@ -171,7 +174,7 @@ QWidget *WorkoutScreen::buildMusclePanel()
     col->addWidget(heading(QStringLiteral("MUSCLES HIT")));
     m_muscleScroll = plainScroll();
     m_map = new MuscleMap;
-    m_map->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_map->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
     m_muscleScroll->setWidget(m_map);
     col->addWidget(m_muscleScroll, 1);
     return p;
@@ -294,15 +297,46 @@ void WorkoutScreen::showState()
 
     const bool doneToday = r.doneDays.contains(dayKeyOf(now));
     m_done->setText(doneToday ? QStringLiteral("Done today ✓") : QStringLiteral("Done today"));
-    m_done->setIcon(glyphIcon(doneToday ? QStringLiteral("check") : QStringLiteral("done_all"),
+    m_done->setIcon(glyphIcon(doneToday ? QStringLiteral("check") : QStringLiteral("check_circle_outline"),
                               doneToday ? QColor(Qt::black) : QColor(Qt::white)));
     m_done->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
                               .arg((doneToday ? Vexo::ok : Vexo::purple).name(),
                                    doneToday ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
+// What the rows show, in one text: a reload that changes none of it keeps the rows as they are.
+QString WorkoutScreen::rowsKey() const
+{
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    QString key = QStringLiteral("%1|%2|%3|%4|")
+                      .arg(m_loaded)
+                      .arg(m_loadError)
+                      .arg(m_mobile.value_or(false))
+                      .arg(int(Units::weight()));
+    for (const RoutineItem &item : shown()) {
+        key += QStringLiteral("%1,%2,%3,%4,%5;")
+                   .arg(item.id.value_or(0))
+                   .arg(item.exerciseId)
+                   .arg(item.sets)
+                   .arg(item.reps)
+                   .arg(encodePlan(item.plan));
+        if (const auto ex = exercise(item.exerciseId))
+            key += ex->name + QLatin1Char(',') + ex->muscles.join(QLatin1Char(' ')) + QLatin1Char(',') + ex->asset +
+                   QLatin1Char(',') + ex->imagePath + QLatin1Char(',') + ex->measure + QLatin1Char(';');
+        key += QString::number(r.todayLog.contains(item.exerciseId)) + QLatin1Char(';');
+        for (const SetLog &s : r.todaySets.value(item.exerciseId))
+            key += QStringLiteral("%1/%2/%3 ").arg(s.reps.value_or(-1)).arg(s.seconds.value_or(-1)).arg(s.kg);
+        key += QString::number(r.lastKg.value(item.exerciseId, -1)) + QLatin1Char('\n');
+    }
+    return key;
+}
+
 void WorkoutScreen::rebuildRows()
 {
+    const QString key = rowsKey();
+    if (key == m_rowsKey)
+        return;
+    m_rowsKey = key;
     for (RoutineRow *row : m_rows)
         delete row;
     m_rows.clear();

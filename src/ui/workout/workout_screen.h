@@ -88,6 +88,7 @@ private:
     void apply(std::shared_ptr<WorkoutSnapshot> s);
     void showState();
     void rebuildRows();
+    QString rowsKey() const;
     void relayout();
     QWidget *buildHeader();
     QWidget *buildRoutinePanel();
@@ -119,6 +120,7 @@ private:
     QScrollArea *m_rowScroll = nullptr;
     QVBoxLayout *m_rowBox = nullptr;
     QList<RoutineRow *> m_rows;
+    QString m_rowsKey;
     QLabel *m_empty = nullptr;
     QPushButton *m_done = nullptr;
     MuscleMap *m_map = nullptr;

@@ -613,7 +613,7 @@ TEST_F(WorkoutScreenTest, Screenshots)
     auto *dlg = dialog<RoutineDialog>();
     ASSERT_NE(dlg, nullptr);
     QTest::qWait(300);
-    EXPECT_TRUE(m_window->grab().save(dir + "/workout_routine_dialog.png"));
+    EXPECT_TRUE(dlg->grab().save(dir + "/workout_routine_dialog.png")); // a dialog is a window of its own
     dlg->reject();
     ASSERT_TRUE(done(task));
     std::optional<QCoro::Task<std::optional<bool>>> logger;
@@ -621,7 +621,7 @@ TEST_F(WorkoutScreenTest, Screenshots)
     auto *ld = dialog<SetLoggerDialog>();
     ASSERT_NE(ld, nullptr);
     QTest::qWait(300);
-    EXPECT_TRUE(m_window->grab().save(dir + "/workout_logger.png"));
+    EXPECT_TRUE(ld->grab().save(dir + "/workout_logger.png")); // a dialog is a window of its own
     ld->reject();
     ASSERT_TRUE(done(logger));
     blockOn(store().setExerciseKg(bench, "2026-12-01", 45.0));
@@ -630,14 +630,14 @@ TEST_F(WorkoutScreenTest, Screenshots)
     auto *hd = dialog<HistoryDialog>();
     ASSERT_NE(hd, nullptr);
     QTest::qWait(200);
-    EXPECT_TRUE(m_window->grab().save(dir + "/workout_history.png"));
+    EXPECT_TRUE(hd->grab().save(dir + "/workout_history.png")); // a dialog is a window of its own
     hd->reject();
     ASSERT_TRUE(done(task));
     task.emplace(m_screen->manageExercises());
     auto *mg = dialog<ExerciseManager>();
     ASSERT_NE(mg, nullptr);
     QTest::qWait(300);
-    EXPECT_TRUE(m_window->grab().save(dir + "/workout_manager.png"));
+    EXPECT_TRUE(mg->grab().save(dir + "/workout_manager.png")); // a dialog is a window of its own
     mg->reject();
     ASSERT_TRUE(done(task));
 }
