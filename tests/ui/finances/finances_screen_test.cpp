@@ -290,6 +290,37 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
     }
 }
 
+TEST_F(FinScreen, AFailedWriteIsShownAndKeepsWhatWasTyped)
+{
+    FinEntry stored = add(QStringLiteral("Kept"), QStringLiteral("Expense"), at(2026, 5, 2), 20);
+    FinancesScreen *s = open();
+    blockOn(store().refuseWrites(QStringLiteral("the data folder is being moved")));
+    {
+        FinEntryEditor ed(s, std::nullopt, std::nullopt, {});
+        ed.titleEdit()->setText(QStringLiteral("Typed"));
+        ed.amountEdit()->setText(QStringLiteral("4,5"));
+        blockOn(ed.save());
+        EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Could not save the entry: ")));
+        EXPECT_EQ(ed.titleEdit()->text(), QStringLiteral("Typed"));
+        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("4,5"));
+        EXPECT_NE(ed.result(), QDialog::Accepted);
+    }
+    {
+        FinEntryEditor ed(s, stored, std::nullopt, {});
+        blockOn(ed.remove());
+        EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Could not delete the entry: ")));
+    }
+    blockOn(store().allowWrites());
+    EXPECT_EQ(byTitle(QStringLiteral("Typed")), std::nullopt);
+    EXPECT_TRUE(byTitle(QStringLiteral("Kept")));
+    {
+        FinEntryEditor ed(s, stored, std::nullopt, {});
+        blockOn(ed.remove());
+        EXPECT_EQ(ed.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(byTitle(QStringLiteral("Kept")), std::nullopt);
+}
+
 TEST_F(FinScreen, InvoiceIsCopiedIntoTheFolderAndAMissingOneIsReported)
 {
     QTemporaryDir dir;
