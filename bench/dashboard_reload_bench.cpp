@@ -1,11 +1,13 @@
 // The dashboard's reload after one write, with 100k to-dos, 100k notes and 100k finance entries
-// in the database: the UI thread's CPU time from the end of the write until the new pass is on
-// screen (the reads themselves run on the store's worker), beside the plain SQL time of the
-// same reads stepped through the raw SQLite C API in this process.
+// in the database: the UI thread's CPU time and the wall time from the end of a to-do save until
+// the new pass is on screen (the reads themselves run on the store's worker), beside the plain SQL
+// time of a whole pass stepped through the raw SQLite C API in this process. A save to a table no
+// block reads must start no load at all.
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "summary_reporter.h"
+#include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
 
 #include <QApplication>
@@ -110,14 +112,28 @@ void waitApplied(int before)
     QObject::disconnect(conn);
 }
 
+// Every load any view of the screen started (the pass and the blocks that load their own data).
+int loadsOfScreen()
+{
+    int n = 0;
+    for (const LiveReload *r : g_screen->findChildren<LiveReload *>())
+        n += r->loads();
+    return n;
+}
+
 void BM_DashboardReload(benchmark::State &state)
 {
     int i = 0;
     double wallSum = 0;
+    Todo todo;
+    todo.title = QStringLiteral("A to-do the benchmark renames");
+    blockOn(AppDb::instance().saveTodo(todo));
+    waitApplied(g_screen->applied());
     for (auto _ : state) {
         const int before = g_screen->applied();
         // One write; the dashboard hears of it through AppDb.changed.
-        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
+        todo.title = QStringLiteral("A to-do the benchmark renames, %1 times").arg(++i);
+        blockOn(AppDb::instance().saveTodo(todo));
         const double cpu0 = threadCpuMs();
         const double wall0 = wallMs();
         waitApplied(before);
@@ -128,6 +144,22 @@ void BM_DashboardReload(benchmark::State &state)
     state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
     state.counters["todos"] = double(g_screen->snapshot()->todos.size());
     state.counters["notes"] = double(g_screen->snapshot()->notes.size());
+}
+
+// A write to a table no block reads: nothing may load.
+void BM_WriteNoBlockReads(benchmark::State &state)
+{
+    InventoryItem item;
+    item.name = QStringLiteral("Spare charger");
+    const int loads0 = loadsOfScreen();
+    int i = 0;
+    for (auto _ : state) {
+        item.price = ++i;
+        blockOn(AppDb::instance().saveInventoryItem(item));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["loads"] = double(loadsOfScreen() - loads0);
 }
 
 // The reads of one pass, as plain SQL.
@@ -199,6 +231,7 @@ void BM_PlainSqlOfThePass(benchmark::State &state)
 }
 
 BENCHMARK(BM_DashboardReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_WriteNoBlockReads)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlainSqlOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::SummaryReporter {
@@ -206,22 +239,27 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
+        for (const Run &r : runs) {
             if (r.counters.count("wall_ms"))
                 m_wall = r.counters.at("wall_ms");
+            if (r.counters.count("loads"))
+                m_idleLoads = r.counters.at("loads");
+        }
     }
 
 protected:
     void summary() override
     {
         const double ui = timeOf("BM_DashboardReload"), raw = timeOf("BM_PlainSqlOfThePass");
-        std::printf("dashboard reload after one write: UI thread %.2f ms (goal < 50 ms), wall %.1f ms; "
-                    "plain SQL of the same reads %.1f ms\n",
-                    ui, m_wall, raw);
+        std::printf("dashboard reload after one to-do save: UI thread %.2f ms (goal <= 16 ms), wall %.1f ms "
+                    "(goal <= 100 ms); plain SQL of a whole pass %.1f ms; loads after writes no block reads: "
+                    "%.0f (goal 0)\n",
+                    ui, m_wall, raw, m_idleLoads);
     }
 
 private:
     double m_wall = 0;
+    double m_idleLoads = -1;
 };
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/schema.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/shell_settings.h"
+#include "core/store_changes.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,30 +41,50 @@ PathCaches &caches()
 // and a peer's or a file's older copy of one is never taken in.
 const QSet<QString> &deviceLocalKeys()
 {
-    static const QSet<QString> keys = {
-        QStringLiteral("data_rev"),           QStringLiteral("sync_host"),
-        QStringLiteral("sync_code_client"),   QStringLiteral("sync_auto"),
-        QStringLiteral("sync_server_on"),     QStringLiteral("sync_code"),
-        QStringLiteral("sync_last"),          QStringLiteral("sync_live"),
-        QStringLiteral("backup_dir"),         QStringLiteral("backup_freq"),
-        QStringLiteral("backup_last"),        QStringLiteral("backup_rev"),
-        QStringLiteral("dash_layout_v1"),     QStringLiteral("dash_layout_mobile_v1"),
-        QStringLiteral("dash_game_picks"),    QStringLiteral("window_bounds"),
-        QStringLiteral("sidebar_compact"),    QStringLiteral("theme_mode"),
-        QStringLiteral("flutter_path"),       QStringLiteral("fin_profile"),
-        QStringLiteral("fin_filters_open"),   QStringLiteral("subs_filters_open"),
-        QStringLiteral("money_hidden"),       QStringLiteral("inv_filters_open"),
-        QStringLiteral("cook_filters_open"),  QStringLiteral("backlog_filters_open"),
-        QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
-        QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
-        QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
-        QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
-        QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
-        QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
-        QStringLiteral("ai_key_ollama"),      QStringLiteral("ai_key_anthropic"),
-        QStringLiteral("ai_key_openai"),      QStringLiteral("stt_key"),
-    };
+    static const QSet<QString> keys = [] {
+        QSet<QString> k = {
+            QStringLiteral("data_rev"),           QStringLiteral("sync_host"),
+            QStringLiteral("sync_code_client"),   QStringLiteral("sync_auto"),
+            QStringLiteral("sync_server_on"),     QStringLiteral("sync_code"),
+            QStringLiteral("sync_last"),          QStringLiteral("sync_live"),
+            QStringLiteral("backup_dir"),         QStringLiteral("backup_freq"),
+            QStringLiteral("backup_last"),        QStringLiteral("backup_rev"),
+            QStringLiteral("flutter_path"),       QStringLiteral("fin_profile"),
+            QStringLiteral("fin_filters_open"),   QStringLiteral("subs_filters_open"),
+            QStringLiteral("money_hidden"),       QStringLiteral("inv_filters_open"),
+            QStringLiteral("cook_filters_open"),  QStringLiteral("backlog_filters_open"),
+            QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
+            QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
+            QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
+            QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
+            QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
+            QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
+            QStringLiteral("ai_key_ollama"),      QStringLiteral("ai_key_anthropic"),
+            QStringLiteral("ai_key_openai"),      QStringLiteral("stt_key"),
+        };
+        for (const char *key : dash_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        for (const char *key : shell_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        return k;
+    }();
     return keys;
+}
+
+// Stores that tests replaced with a fresh one (resetForTests).
+QMutex g_retiredMutex;
+QSet<const void *> g_retired;
+
+void markRetired(const void *store)
+{
+    QMutexLocker lock(&g_retiredMutex);
+    g_retired.insert(store);
+}
+
+bool isRetired(const void *store)
+{
+    QMutexLocker lock(&g_retiredMutex);
+    return !g_retired.isEmpty() && g_retired.contains(store);
 }
 
 bool isInside(const QString &path, const QString &folder)
@@ -94,7 +117,17 @@ AppDb &AppDb::instance()
 
 void AppDb::resetForTests()
 {
-    instanceSlot().reset();
+    if (AppDb *old = instanceSlot().release()) {
+        // A coroutine of the test before may still hold the old store and await across the reset
+        // (a view's load). So the old store is kept, on purpose never freed: it closes its file
+        // and from then on fails every job at once, instead of leaving freed memory behind.
+        markRetired(old);
+        old->submitRaw([old] {
+               old->m_side.reset();
+               old->m_conn.reset();
+           })
+            .waitForFinished();
+    }
     auto &c = caches();
     QMutexLocker lock(&c.mutex);
     c.dataDir.reset();
@@ -285,6 +318,8 @@ QCoro::Task<> AppDb::allowWrites()
 
 Sql &AppDb::connection()
 {
+    if (isRetired(this))
+        throw SqlError(QStringLiteral("The store was closed."));
     if (!m_conn)
         openOnWorker();
     return *m_conn;
@@ -378,7 +413,7 @@ QCoro::Task<> AppDb::setSetting(QString key, QString value)
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
     });
     co_await job;
-    _bump(!_isDeviceLocalKey(key));
+    bumpTables(*this, {QStringLiteral("settings/") + key}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<> AppDb::deleteSetting(QString key)
@@ -394,7 +429,7 @@ QCoro::Task<> AppDb::deleteSetting(QString key)
         sql.execScript(QStringLiteral("PRAGMA secure_delete = OFF"));
     });
     co_await job;
-    _bump(!_isDeviceLocalKey(key));
+    bumpTables(*this, {QStringLiteral("settings/") + key}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
@@ -438,7 +473,7 @@ void AppDb::_touchData()
 
 bool AppDb::_isDeviceLocalKey(const QString &key)
 {
-    return key.startsWith(QLatin1String("intro_")) || deviceLocalKeys().contains(key);
+    return key.startsWith(QLatin1String(shell_settings::kIntroPrefix)) || deviceLocalKeys().contains(key);
 }
 
 } // namespace vexo

@@ -1,7 +1,9 @@
 // Keeps a view in step with the store. A view hands it a loader; the helper calls it when
 // AppDb.changed advances, once per burst of writes (the calls of one turn of the event loop
 // fold into one), not at all while the view is hidden (it loads once when shown again), and
-// numbers every load so that only the one started last may show its result.
+// numbers every load so that only the one started last may show its result. A view that names
+// the tables it reads (watch) is left alone by writes to other tables, and its loader can ask the
+// ticket which of its reads the writes since the last load touched.
 //
 //   m_live = new LiveReload(this, [this](LiveReload::Ticket t) { load(t); });
 //   QCoro::Task<> FooScreen::load(LiveReload::Ticket t) {
@@ -14,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -33,12 +36,21 @@ public:
         bool current() const { return m_owner && m_owner->m_generation == m_generation; }
         explicit operator bool() const { return current(); }
         quint64 generation() const { return m_generation; }
+        // Whether a read of `tables` may show something new: true on a first or forced load,
+        // after a write that named no tables, or when a write since the last load touched one.
+        bool touches(const QStringList &tables) const;
+        bool full() const { return m_full; }
 
     private:
         friend class LiveReload;
-        Ticket(LiveReload *owner, quint64 g) : m_owner(owner), m_generation(g) {}
+        Ticket(LiveReload *owner, quint64 g, bool full, QStringList touched)
+            : m_owner(owner), m_generation(g), m_full(full), m_touched(std::move(touched))
+        {
+        }
         QPointer<LiveReload> m_owner;
         quint64 m_generation = 0;
+        bool m_full = true;
+        QStringList m_touched;
     };
     using Loader = std::function<void(Ticket)>;
 
@@ -46,12 +58,18 @@ public:
     LiveReload(QWidget *view, Loader loader);
 
     // Also reload on another counter (for example a service's own change counter).
-    void follow(ObservableInt &counter);
+    // A change of that counter counts as a write to `asTables` (empty: to anything).
+    void follow(ObservableInt &counter, QStringList asTables = {});
+    // From now on a store write reloads the view only when it touched one of these tables
+    // ("settings/<key>" for one setting); writes that name no tables still reload it.
+    void watch(QStringList tables);
     // Asks for a reload: folded with other requests of this turn; deferred while hidden.
     void request();
-    // Starts a load now, whatever the view's visibility.
+    // Starts a full load now, whatever the view's visibility.
     void reloadNow();
     quint64 generation() const { return m_generation; }
+    // Whether the load numbered `generation` is still the newest.
+    bool current(quint64 generation) const { return generation == m_generation; }
     int loads() const { return m_loads; } // how many loads were started (tests)
     bool pending() const { return m_timer.isActive(); }
 
@@ -60,8 +78,14 @@ protected:
 
 private:
     void fire();
+    void startLoad();
+    void onStoreChanged();
+    void noteTouched(const QStringList &touched);
 
     QWidget *m_view;
+    QStringList m_watch;
+    bool m_full = true;    // the next load reads everything
+    QStringList m_touched; // tables written since the last load
     Loader m_loader;
     QTimer m_timer;
     bool m_stale = true; // a change arrived while the view was hidden

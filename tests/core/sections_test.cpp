@@ -1,3 +1,4 @@
+#include "core/ops/shell_ops.h"
 #include "core/records/sections.h"
 #include "support/test_env.h"
 
@@ -52,4 +53,27 @@ TEST_F(SectionRuleStore, SavesAndReadsAndDashboardIsAlwaysOn)
     EXPECT_EQ(r, want);
     blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
     EXPECT_EQ(blockOn(store().sectionRule(PortalSection::dashboard)), SectionRule());
+}
+
+// The shell reads every rule in one job; it must agree with the one-section read.
+TEST_F(SectionRuleStore, AllRulesInOneReadAgreeWithEachRule)
+{
+    blockOn(store().saveSectionRule(PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
+    blockOn(store().saveSectionRule(PortalSection::focus, SectionRule{true, DayTime{9, 0}, std::nullopt}));
+    blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
+    const QHash<PortalSection, SectionRule> all = blockOn(sectionRules(store()));
+    ASSERT_EQ(all.size(), allSections().size());
+    for (PortalSection s : allSections())
+        EXPECT_EQ(all.value(s), blockOn(store().sectionRule(s))) << sectionName(s).toStdString();
+}
+
+// A coroutine of an earlier test may still hold the store it started on; once the store is
+// reset, its next job fails at once instead of touching a store that is gone.
+TEST_F(SectionRuleStore, AJobOnAResetStoreFailsAtOnce)
+{
+    AppDb &old = store();
+    blockOn(old.setSetting(QStringLiteral("user_name"), QStringLiteral("Ada")));
+    reopen();
+    EXPECT_FALSE(test::errorOf(old.getSetting(QStringLiteral("user_name"))).isEmpty());
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("user_name"))), QStringLiteral("Ada"));
 }

@@ -5,6 +5,7 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/self_blocks.h"
 #include "ui/dashboard/spotify_player.h"
+#include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/section_intro.h"
 #include "ui/theme.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -177,6 +179,103 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     const int applied = screen->applied();
     screen->apply(std::make_shared<DashSnapshot>(), screen->reloader()->generation() - 1);
     EXPECT_EQ(screen->applied(), applied);
+}
+
+// A write reloads only what reads its table: nothing for a table no block reads, and for a note
+// only the notes part, so the to-do block's 100k-row model is left as it is.
+TEST_F(DashboardScreenTest, AWriteReloadsOnlyTheBlocksThatShowItsTables)
+{
+    auto screen = open();
+    auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
+    int loads = 0;
+    for (const LiveReload *r : screen->findChildren<LiveReload *>())
+        loads += r->loads();
+    InventoryItem lamp;
+    lamp.name = QStringLiteral("Desk lamp");
+    blockOn(store().saveInventoryItem(lamp));
+    QTest::qWait(50);
+    int after = 0;
+    for (const LiveReload *r : screen->findChildren<LiveReload *>())
+        after += r->loads();
+    EXPECT_EQ(after, loads);
+
+    QSignalSpy resets(todo->model(), &QAbstractItemModel::modelReset);
+    int applied = screen->applied();
+    Note note;
+    note.text = QStringLiteral("Ideas for the garden");
+    blockOn(store().saveNote(note));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
+    ASSERT_EQ(screen->snapshot()->notes.size(), 1);
+    EXPECT_EQ(resets.count(), 0);
+
+    applied = screen->applied();
+    Todo t;
+    t.title = QStringLiteral("Water the plants");
+    blockOn(store().saveTodo(t));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
+    EXPECT_EQ(todo->model()->rowCount(), 1);
+    EXPECT_EQ(screen->snapshot()->notes.size(), 1); // kept from the pass before
+}
+
+// In manual order a to-do row of the block is dragged to a new place and that order is stored.
+TEST_F(DashboardScreenTest, DraggingATodoInManualOrderStoresTheNewOrder)
+{
+    for (const char *title : {"First", "Second", "Third"}) {
+        Todo t;
+        t.title = QString::fromLatin1(title);
+        blockOn(store().saveTodo(t));
+    }
+    auto screen = open();
+    auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
+    ASSERT_EQ(todo->sort(), QStringLiteral("manual"));
+    QListView *list = todo->list();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    QWidget *port = list->viewport();
+    const QPoint from = list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0);
+    const QPoint to = list->visualRect(list->model()->index(2, 0)).center() + QPoint(40, 0);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    const int applied = screen->applied();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, 12), Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    // Shown at once, then stored and read back.
+    EXPECT_EQ(todo->model()->item(2).todo.title, QStringLiteral("First"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
+    QStringList stored;
+    for (const Todo &t : blockOn(store().openTodos()))
+        stored << t.title;
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("Second"), QStringLiteral("Third"), QStringLiteral("First")}));
+    EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Second"));
+    // A drag is not a tap: no to-do was ticked on the way.
+    EXPECT_TRUE(todo->model()->completing.isEmpty());
+}
+
+// In another order the rows stay where the order puts them.
+TEST_F(DashboardScreenTest, DraggingIsOffOutsideManualOrder)
+{
+    for (const char *title : {"First", "Second"}) {
+        Todo t;
+        t.title = QString::fromLatin1(title);
+        blockOn(store().saveTodo(t));
+    }
+    blockOn(store().setSetting(QStringLiteral("dash_todo_sort"), QStringLiteral("priority")));
+    auto screen = open();
+    auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
+    ASSERT_EQ(todo->sort(), QStringLiteral("priority"));
+    QListView *list = todo->list();
+    QWidget *port = list->viewport();
+    const QPoint from = list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0);
+    const QPoint to = list->visualRect(list->model()->index(1, 0)).center() + QPoint(40, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(port, &press);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    EXPECT_EQ(port->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(DashboardScreenTest, SeededDashboardShowsAllBlocksOnFourColumns)

@@ -1,3 +1,4 @@
+#include "core/store_changes.h"
 #include "support/test_env.h"
 #include "ui/live_reload.h"
 
@@ -73,4 +74,65 @@ TEST_F(LiveReloadTest, SlowOlderLoadDoesNotOverwriteNewerResult)
         if (pending[i].first.current())
             shown = pending[i].second;
     EXPECT_EQ(shown, QStringLiteral("1"));
+}
+
+// A view that names its tables is left alone by writes to others, and its loader learns which of
+// its reads the writes since the last load touched.
+TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
+{
+    QWidget view;
+    QList<LiveReload::Ticket> tickets;
+    auto *live = new LiveReload(&view, [&](LiveReload::Ticket t) { tickets << t; });
+    live->watch({QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("settings/user_name")});
+    view.show();
+    spin();
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_TRUE(tickets.last().full());
+
+    Habit h;
+    h.name = QStringLiteral("Read");
+    blockOn(store().saveHabit(h));
+    blockOn(store().setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark")));
+    spin();
+    EXPECT_EQ(tickets.size(), 1); // neither write touched what the view reads
+
+    Todo t;
+    t.title = QStringLiteral("Call the bank");
+    blockOn(store().saveTodo(t));
+    spin();
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_FALSE(tickets.last().full());
+    EXPECT_TRUE(tickets.last().touches({QStringLiteral("todos")}));
+    EXPECT_FALSE(tickets.last().touches({QStringLiteral("notes")}));
+
+    blockOn(store().setSetting(QStringLiteral("user_name"), QStringLiteral("Ada")));
+    spin();
+    ASSERT_EQ(tickets.size(), 3);
+    EXPECT_TRUE(tickets.last().touches({QStringLiteral("settings")}));
+    EXPECT_FALSE(tickets.last().touches({QStringLiteral("todos")}));
+
+    store()._bump(); // a write that names no tables may have touched anything
+    spin();
+    ASSERT_EQ(tickets.size(), 4);
+    EXPECT_TRUE(tickets.last().touches({QStringLiteral("notes")}));
+}
+
+TEST(StoreChanges, TablesMeetTheirSettingsKeys)
+{
+    struct Case {
+        QStringList touched, read;
+        bool meets;
+    };
+    const QList<Case> cases = {
+        {{}, {QStringLiteral("todos")}, true},
+        {{QStringLiteral("todos")}, {QStringLiteral("todos")}, true},
+        {{QStringLiteral("todos")}, {QStringLiteral("todo")}, false},
+        {{QStringLiteral("settings/a")}, {QStringLiteral("settings")}, true},
+        {{QStringLiteral("settings")}, {QStringLiteral("settings/a")}, true},
+        {{QStringLiteral("settings/a")}, {QStringLiteral("settings/ab")}, false},
+        {{QStringLiteral("habit_log")}, {QStringLiteral("habits"), QStringLiteral("notes")}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(touchesTables(c.touched, c.read), c.meets)
+            << c.touched.join(u',').toStdString() << " / " << c.read.join(u',').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -44,7 +45,7 @@ QCoro::Task<> EventOps::saveEvent(EventItem &event)
     const std::optional<qint64> id = event.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kEvents, row, id); });
     event.id = co_await job;
-    db._bump();
+    bumpTables(db, {kEvents});
 }
 
 QCoro::Task<> EventOps::deleteEvent(qint64 id)
@@ -52,7 +53,7 @@ QCoro::Task<> EventOps::deleteEvent(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM events WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kEvents});
 }
 
 QCoro::Task<QList<Meeting>> EventOps::meetings()
@@ -75,7 +76,7 @@ QCoro::Task<> EventOps::saveMeeting(Meeting &meeting)
     const std::optional<qint64> id = meeting.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kMeetings, row, id); });
     meeting.id = co_await job;
-    db._bump();
+    bumpTables(db, {kMeetings});
 }
 
 QCoro::Task<> EventOps::deleteMeeting(qint64 id)
@@ -83,7 +84,7 @@ QCoro::Task<> EventOps::deleteMeeting(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM meetings WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kMeetings});
 }
 
 } // namespace vexo

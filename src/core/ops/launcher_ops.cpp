@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -24,7 +25,7 @@ QCoro::Task<> LauncherOps::saveLauncher(Launcher &launcher)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([row = launcher.toRow(), id = launcher.id](Sql &sql) { return saveRow(sql, kTable, row, id); });
     launcher.id = co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
 }
 
 QCoro::Task<> LauncherOps::deleteLauncher(qint64 id)
@@ -32,7 +33,7 @@ QCoro::Task<> LauncherOps::deleteLauncher(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM launchers WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
 }
 
 } // namespace vexo

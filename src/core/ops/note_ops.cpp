@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -32,7 +33,7 @@ QCoro::Task<> NoteOps::saveNote(Note &note)
     const std::optional<qint64> id = note.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kNotes, row, id); });
     note.id = co_await job;
-    db._bump();
+    bumpTables(db, {kNotes});
 }
 
 QCoro::Task<> NoteOps::deleteNote(qint64 id)
@@ -40,7 +41,7 @@ QCoro::Task<> NoteOps::deleteNote(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kNotes});
 }
 
 QCoro::Task<QList<QVariantMap>> NoteOps::attachments(QString entityType, qint64 entityId)
@@ -68,7 +69,7 @@ QCoro::Task<> NoteOps::addAttachment(QString entityType, qint64 entityId, QStrin
                           {QStringLiteral("addedAt"), nowIso()}};
     auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("attachments"), row); });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("attachments")});
 }
 
 QCoro::Task<> NoteOps::deleteAttachment(qint64 id)
@@ -76,7 +77,7 @@ QCoro::Task<> NoteOps::deleteAttachment(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM attachments WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("attachments")});
 }
 
 } // namespace vexo

@@ -5,6 +5,7 @@
 #include "core/record_io.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -38,7 +39,7 @@ QCoro::Task<> ProjectOps::saveProject(Project &project)
     const std::optional<qint64> id = project.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kProjects, row, id); });
     project.id = co_await job;
-    db._bump();
+    bumpTables(db, {kProjects});
 }
 
 QCoro::Task<> ProjectOps::deleteProject(qint64 id)
@@ -54,7 +55,7 @@ QCoro::Task<> ProjectOps::deleteProject(qint64 id)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kProjects, QStringLiteral("todos"), QStringLiteral("notes")});
 }
 
 QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
@@ -77,7 +78,7 @@ QCoro::Task<> ProjectOps::saveBuild(AppBuild &build)
     const std::optional<qint64> id = build.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kBuilds, row, id); });
     build.id = co_await job;
-    db._bump();
+    bumpTables(db, {kBuilds});
 }
 
 QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
@@ -90,7 +91,7 @@ QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kBuilds, QStringLiteral("todos")});
 }
 
 QCoro::Task<QList<QVariantMap>> ProjectOps::templates()

@@ -3,6 +3,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo::ops {
 
@@ -13,7 +14,7 @@ QCoro::Task<> saveRecord(AppDb &db, QString table, T &rec)
 {
     auto job = db.run([table, row = rec.toRow(), id = rec.id](Sql &sql) { return saveRow(sql, table, row, id); });
     rec.id = co_await job;
-    db._bump();
+    bumpTables(db, {table});
 }
 
 // Deletes one row by id, then bumps both counters. `table` comes from the code.
@@ -23,7 +24,7 @@ inline QCoro::Task<> deleteById(AppDb &db, QString table, qint64 id)
         sql.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {table});
 }
 
 // Every row of one statement as records; malformed rows are skipped and logged once.

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -48,7 +49,7 @@ QCoro::Task<> ReminderOps::saveReminder(Reminder &reminder)
     const std::optional<qint64> id = reminder.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kReminders, row, id); });
     reminder.id = co_await job;
-    db._bump();
+    bumpTables(db, {kReminders});
 }
 
 QCoro::Task<> ReminderOps::deleteReminder(qint64 id)
@@ -56,7 +57,7 @@ QCoro::Task<> ReminderOps::deleteReminder(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kReminders});
 }
 
 } // namespace vexo

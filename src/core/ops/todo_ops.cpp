@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/moment_cols.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -76,15 +77,18 @@ QCoro::Task<QList<Todo>> TodoOps::completedBetween(QDateTime from, QDateTime to)
 QCoro::Task<QList<int>> TodoOps::completionsPerDay()
 {
     AppDb &db = static_cast<AppDb &>(*this);
-    auto job = db.run([](Sql &sql) {
+    const QDate today = Clock::current().date();
+    // Only the last days' rows: stamps start with their date, and a day of margin covers those
+    // written with another zone's offset.
+    const QString from = today.addDays(-8).toString(Qt::ISODate);
+    auto job = db.run([from](Sql &sql) {
         QStringList stamps;
-        for (const Row &r : sql.query(QStringLiteral("SELECT completedAt FROM todos WHERE completedAt IS NOT NULL")))
+        for (const Row &r : sql.query(QStringLiteral("SELECT completedAt FROM todos WHERE completedAt >= ?"), {from}))
             stamps << r.text(u"completedAt");
         return stamps;
     });
     const QStringList stamps = co_await job;
     QList<int> counts(7, 0);
-    const QDate today = Clock::current().date();
     for (const QString &s : stamps) {
         const auto t = parseMoment(s);
         if (!t)
@@ -117,7 +121,7 @@ QCoro::Task<> TodoOps::saveTodo(Todo &todo)
     const std::optional<qint64> id = todo.id;
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kTable, row, id); });
     todo.id = co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
 }
 
 QCoro::Task<> TodoOps::deleteTodo(qint64 id)
@@ -125,7 +129,7 @@ QCoro::Task<> TodoOps::deleteTodo(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
 }
 
 QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
@@ -143,7 +147,7 @@ QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
 }
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -24,11 +25,13 @@ std::optional<JournalEntry> journalForDay(Sql &sql, const QString &day)
 }
 
 // One delete by id, then the counters.
-QCoro::Task<> deleteAndBump(AppDb &db, QString statement, qint64 id)
+QCoro::Task<> deleteAndBump(AppDb &db, QString table, qint64 id)
 {
-    auto job = db.run([statement, id](Sql &sql) { sql.exec(statement, {id}); });
+    auto job = db.run([table, id](Sql &sql) {
+        sql.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
+    });
     co_await job;
-    db._bump();
+    bumpTables(db, {table});
 }
 
 template <typename T>
@@ -36,7 +39,7 @@ QCoro::Task<> saveAndBump(AppDb &db, QString table, T &record)
 {
     auto job = db.run([table, row = record.toRow(), id = record.id](Sql &sql) { return saveRow(sql, table, row, id); });
     record.id = co_await job;
-    db._bump();
+    bumpTables(db, {table});
 }
 
 } // namespace
@@ -77,7 +80,7 @@ QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
             sql.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("habit_log")});
 }
 
 QCoro::Task<> TrackingOps::saveHabit(Habit &habit)
@@ -93,7 +96,7 @@ QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
         sql.exec(QStringLiteral("DELETE FROM habits WHERE id = ?"), {id});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kHabits, QStringLiteral("habit_log")});
 }
 
 // ---- journal ----
@@ -129,12 +132,12 @@ QCoro::Task<> TrackingOps::saveJournal(JournalEntry &entry)
         return saveRow(sql, kJournal, row, target);
     });
     entry.id = co_await job;
-    db._bump();
+    bumpTables(db, {kJournal});
 }
 
 QCoro::Task<> TrackingOps::deleteJournal(qint64 id)
 {
-    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM journal WHERE id = ?"), id);
+    co_await deleteAndBump(static_cast<AppDb &>(*this), kJournal, id);
 }
 
 // ---- goals and milestones ----
@@ -159,7 +162,7 @@ QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
         sql.exec(QStringLiteral("DELETE FROM goals WHERE id = ?"), {id});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kGoals, kMilestones});
 }
 
 QCoro::Task<MilestonesByGoal> TrackingOps::allMilestones()
@@ -190,7 +193,7 @@ QCoro::Task<> TrackingOps::saveMilestone(GoalMilestone &milestone)
 
 QCoro::Task<> TrackingOps::deleteMilestone(qint64 id)
 {
-    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM goal_milestones WHERE id = ?"), id);
+    co_await deleteAndBump(static_cast<AppDb &>(*this), kMilestones, id);
 }
 
 // ---- focus sessions ----
@@ -217,7 +220,7 @@ QCoro::Task<> TrackingOps::saveFocusSession(FocusSession &session)
 
 QCoro::Task<> TrackingOps::deleteFocusSession(qint64 id)
 {
-    co_await deleteAndBump(static_cast<AppDb &>(*this), QStringLiteral("DELETE FROM focus_sessions WHERE id = ?"), id);
+    co_await deleteAndBump(static_cast<AppDb &>(*this), kFocus, id);
 }
 
 } // namespace vexo

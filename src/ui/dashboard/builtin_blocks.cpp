@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/dash_kit.h"
@@ -505,15 +506,81 @@ public:
         setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     }
 
+    // Dragging a row: `canDrag(row)` says which rows may move, `onMove(from, to)` gets the drop.
+    std::function<bool(int)> canDrag;
+    std::function<void(int, int)> onMove;
+
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_pressRow = e->button() == Qt::LeftButton ? indexAt(e->position().toPoint()).row() : -1;
+        m_pressPos = e->position().toPoint();
+        m_dropRow = -1;
+        QListView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        const QPoint at = e->position().toPoint();
+        if (m_dropRow < 0 && m_pressRow >= 0 && (e->buttons() & Qt::LeftButton) &&
+            (at - m_pressPos).manhattanLength() >= QApplication::startDragDistance() && canDrag &&
+            canDrag(m_pressRow)) {
+            m_dropRow = m_pressRow;
+            viewport()->setCursor(Qt::ClosedHandCursor);
+        }
+        if (m_dropRow >= 0) {
+            m_dropRow = dropRowAt(at);
+            viewport()->update();
+            return;
+        }
+        QListView::mouseMoveEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
+        if (m_dropRow >= 0) {
+            const int from = m_pressRow, to = dropRowAt(e->position().toPoint());
+            m_pressRow = m_dropRow = -1;
+            viewport()->unsetCursor();
+            viewport()->update();
+            if (from != to && onMove)
+                onMove(from, to);
+            return; // a drop is not a click
+        }
         const QModelIndex idx = indexAt(e->position().toPoint());
         if (e->button() == Qt::LeftButton && idx.isValid() && onClick)
             onClick(idx, e->position().toPoint() - visualRect(idx).topLeft());
         QListView::mouseReleaseEvent(e);
     }
+    void paintEvent(QPaintEvent *e) override
+    {
+        QListView::paintEvent(e);
+        if (m_dropRow < 0)
+            return;
+        // Where the row will land: a line over the row it replaces.
+        const QRect r = visualRect(model()->index(m_dropRow, 0));
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Vexo::color(VColor::purpleHi), 2));
+        const int y = m_dropRow > m_pressRow ? r.bottom() : r.top() + 1;
+        p.drawLine(r.left() + 4, y, r.right() - 4, y);
+    }
+
+private:
+    // The movable row nearest to `at`.
+    int dropRowAt(const QPoint &at) const
+    {
+        int row = indexAt(at).row();
+        if (row < 0)
+            row = at.y() < 0 ? 0 : model()->rowCount() - 1;
+        while (row > 0 && canDrag && !canDrag(row))
+            --row;
+        return row;
+    }
+    int m_pressRow = -1;
+    QPoint m_pressPos;
+    int m_dropRow = -1; // >= 0 while a row is dragged
 };
+
+QCoro::Task<> reorderCopy(QList<Todo> todos) { co_await AppDb::instance().reorderTodos(todos); }
 
 } // namespace
 
@@ -556,6 +623,12 @@ TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
     list->setModel(m_model);
     list->setItemDelegate(new TodoDelegate(m_model, list));
     list->onClick = [this](const QModelIndex &i, const QPoint &pos) { onClicked(i, pos); };
+    // In manual order the open rows can be dragged to a new place.
+    list->canDrag = [this](int row) {
+        return m_sort == QLatin1String("manual") && m_s && row >= 0 && row < m_s->todos.size() &&
+               m_model->item(row).kind == TodoListModel::Open;
+    };
+    list->onMove = [this](int from, int to) { moveTodo(from, to); };
     m_list = list;
     m_allClear = centred(QStringLiteral("All clear! Add your next move above."));
     auto *stackHost = new QWidget;
@@ -622,6 +695,19 @@ void TodoBlock::quickAddTodo()
     m_model->appendPending(t);
     m_stack->setCurrentIndex(0);
     detach(saveTodoCopy(t));
+}
+
+void TodoBlock::moveTodo(int from, int to)
+{
+    if (!m_s || m_sort != QLatin1String("manual") || from < 0 || to < 0 || from >= m_s->todos.size() ||
+        to >= m_s->todos.size())
+        return;
+    QList<Todo> todos = m_s->todos;
+    todos.move(from, to);
+    // Shown in the new order at once; the write stores it, and its reload reads it back.
+    const bool withDone = m_showDone && !m_s->recentDone.isEmpty();
+    m_model->setLists(todos, m_s->recentDone, withDone, m_s->projects);
+    detach(reorderCopy(std::move(todos)));
 }
 
 void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
@@ -1474,7 +1560,7 @@ void GamingBlock::pickGames()
     QStringList ids;
     for (qint64 id : chosen)
         ids << QString::number(id);
-    detach(setSettingTask(QStringLiteral("dash_game_picks"), ids.join(QLatin1Char(','))));
+    detach(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
 }
 
 // ======================= movies & series =======================

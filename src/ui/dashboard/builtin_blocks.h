@@ -87,6 +87,8 @@ public:
     QLineEdit *quickAdd() const { return m_quickAdd; }
     TodoListModel *model() const { return m_model; }
     QListView *list() const { return m_list; }
+    // Moves the open to-do at row `from` to row `to` and stores the new manual order.
+    void moveTodo(int from, int to);
 
 Q_SIGNALS:
     void sortChosen(const QString &sort);

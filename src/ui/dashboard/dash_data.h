@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -52,9 +54,41 @@ struct DashSnapshot {
     std::optional<QString> layout;
 };
 
+// The parts of a pass, each read from its own tables (dashPartTables): after a write, only the
+// parts whose tables it touched are read again.
+enum DashPart : quint32 {
+    DashTodos = 1 << 0, // open, recently done, completion counts and the week's bars
+    DashNotes = 1 << 1,
+    DashReminders = 1 << 2,
+    DashProjects = 1 << 3,
+    DashProfile = 1 << 4, // the user's name
+    DashJournal = 1 << 5,
+    DashGoals = 1 << 6,
+    DashFocus = 1 << 7,
+    DashReading = 1 << 8,
+    DashLaunchers = 1 << 9, // launchers and the game picks
+    DashMoney = 1 << 10,
+    DashEvents = 1 << 11,
+    DashHabits = 1 << 12, // habits kept and the workout done today
+};
+inline constexpr quint32 kAllDashParts = (1u << 13) - 1;
+QStringList dashPartTables(quint32 parts);
+// The parts that read any of `tables`.
+template <typename Touches>
+quint32 dashPartsTouched(Touches touches)
+{
+    quint32 parts = 0;
+    for (quint32 p = 1; p & kAllDashParts; p <<= 1)
+        if (touches(dashPartTables(p)))
+            parts |= p;
+    return parts;
+}
+
 // One pass over the store. `sort` orders the open to-dos; `withSettings` also reads the stored
-// sort, show-done flag and layout (the first pass of a screen).
-QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = false);
+// sort, show-done flag and layout (the first pass of a screen). With a `base`, only `parts` are
+// read and the rest is taken from it.
+QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = false, quint32 parts = kAllDashParts,
+                                           std::shared_ptr<const DashSnapshot> base = {});
 
 // Helpers of the today block, on a snapshot.
 QList<Todo> dueTodos(const DashSnapshot &s);         // due before tomorrow, list order

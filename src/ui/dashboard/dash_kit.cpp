@@ -179,35 +179,3 @@ void detach(QCoro::Task<> task) { runLogged(std::move(task)); }
 QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
 } // namespace vexo::dashkit
-
-#include "core/app_db.h"
-#include <QTimer>
-
-namespace vexo::dashkit {
-
-Coalesced::Coalesced(QObject *owner, std::function<void(quint64)> load, bool followChanges)
-    : QObject(owner), m_load(std::move(load))
-{
-    if (followChanges)
-        connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] { request(); });
-}
-
-void Coalesced::request()
-{
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        reloadNow();
-    });
-}
-
-void Coalesced::reloadNow()
-{
-    ++m_generation;
-    ++m_loads;
-    m_load(m_generation);
-}
-
-} // namespace vexo::dashkit

@@ -85,27 +85,3 @@ void detach(QCoro::Task<> task);
 QColor argb(qint64 value);
 
 } // namespace vexo::dashkit
-
-namespace vexo::dashkit {
-
-// Reloads a view when the store changes: the changes of one turn of the event loop fold into
-// one load, and every load is numbered so that only the one started last may apply its result.
-class Coalesced : public QObject {
-    Q_OBJECT
-public:
-    // `followChanges`: also reload on every AppDb.changed.
-    Coalesced(QObject *owner, std::function<void(quint64)> load, bool followChanges);
-    void request();   // folded with the other requests of this turn
-    void reloadNow(); // starts a load at once
-    bool current(quint64 generation) const { return generation == m_generation; }
-    quint64 generation() const { return m_generation; }
-    int loads() const { return m_loads; }
-
-private:
-    std::function<void(quint64)> m_load;
-    bool m_pending = false;
-    quint64 m_generation = 0;
-    int m_loads = 0;
-};
-
-} // namespace vexo::dashkit

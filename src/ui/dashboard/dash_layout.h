@@ -3,6 +3,8 @@
 // here: the grid view and the screen build on these functions.
 #pragma once
 
+#include "core/settings/dashboard_settings.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QRectF>
@@ -33,8 +35,8 @@ struct DashBlock {
 };
 
 // Setting keys of the stored layout: the desktop one, and the phone one of the same form.
-inline const QString kDashLayoutKey = QStringLiteral("dash_layout_v1");
-inline const QString kDashLayoutMobileKey = QStringLiteral("dash_layout_mobile_v1");
+inline const QString kDashLayoutKey = QString::fromLatin1(dash_settings::kLayout);
+inline const QString kDashLayoutMobileKey = QString::fromLatin1(dash_settings::kLayoutMobile);
 QString dashLayoutKey(bool mobileDevice);
 
 // The 26 blocks in their default order, visible and unplaced.

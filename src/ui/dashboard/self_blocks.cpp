@@ -3,6 +3,8 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/icons.h"
@@ -91,13 +93,14 @@ std::optional<QString> editLines(QWidget *anchor, const QString &title, const QS
 
 } // namespace
 
-SelfBlock::SelfBlock(bool followChanges, QWidget *parent) : QWidget(parent)
+SelfBlock::SelfBlock(QStringList reads, QWidget *parent) : QWidget(parent)
 {
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     m_col->setSpacing(4);
-    m_reload = new Coalesced(
-        this, [this](quint64 g) { load(g); }, followChanges);
+    m_reload = new LiveReload(this, [this](LiveReload::Ticket t) { load(t.generation()); });
+    // A name no write uses: only writes that name no tables reach such a block.
+    m_reload->watch(reads.isEmpty() ? QStringList{QStringLiteral("(own writes)")} : reads);
 }
 
 void SelfBlock::resizeEvent(QResizeEvent *)
@@ -113,8 +116,8 @@ void SelfBlock::resizeEvent(QResizeEvent *)
 namespace {
 QCoro::Task<> loadShopping(QPointer<ShoppingBlock> self, quint64 g)
 {
-    const QString text =
-        (co_await AppDb::instance().getSetting(QStringLiteral("shopping_list"))).value_or(QStringLiteral("[]"));
+    const QString text = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kShoppingList)))
+                             .value_or(QStringLiteral("[]"));
     if (!self || !self->reload()->current(g))
         co_return;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -137,7 +140,11 @@ bool ticked(const QJsonObject &o)
 }
 } // namespace
 
-ShoppingBlock::ShoppingBlock(QWidget *parent) : SelfBlock(true, parent) { m_reload->reloadNow(); }
+ShoppingBlock::ShoppingBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)}, parent)
+{
+    m_reload->reloadNow();
+}
 
 void ShoppingBlock::load(quint64 g) { detach(loadShopping(QPointer<ShoppingBlock>(this), g)); }
 
@@ -155,7 +162,7 @@ void ShoppingBlock::toggle(int index)
     o.insert(QStringLiteral("c"), ticked(o) ? 0 : 1);
     m_items[index] = o;
     rebuild();
-    detach(setSetting(QStringLiteral("shopping_list"),
+    detach(setSetting(QString::fromLatin1(dash_settings::kShoppingList),
                       QString::fromUtf8(QJsonDocument(m_items).toJson(QJsonDocument::Compact))));
 }
 
@@ -250,7 +257,13 @@ QCoro::Task<> loadWorkout(QPointer<NextWorkoutBlock> self, quint64 g)
 }
 } // namespace
 
-NextWorkoutBlock::NextWorkoutBlock(QWidget *parent) : SelfBlock(true, parent) { m_reload->reloadNow(); }
+NextWorkoutBlock::NextWorkoutBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("settings/workout_mode"), QStringLiteral("routine_items"), QStringLiteral("exercises"),
+                 QStringLiteral("exercise_log"), QStringLiteral("set_log"), QStringLiteral("workout_log")},
+                parent)
+{
+    m_reload->reloadNow();
+}
 
 void NextWorkoutBlock::load(quint64 g) { detach(loadWorkout(QPointer<NextWorkoutBlock>(this), g)); }
 
@@ -359,7 +372,11 @@ private:
 };
 } // namespace
 
-HabitStripBlock::HabitStripBlock(QWidget *parent) : SelfBlock(true, parent) { m_reload->reloadNow(); }
+HabitStripBlock::HabitStripBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("habits"), QStringLiteral("habit_log")}, parent)
+{
+    m_reload->reloadNow();
+}
 
 void HabitStripBlock::load(quint64 g) { detach(loadHabits(QPointer<HabitStripBlock>(this), g)); }
 
@@ -442,7 +459,7 @@ QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
 }
 } // namespace
 
-StoreRatingBlock::StoreRatingBlock(QWidget *parent) : SelfBlock(false, parent) { m_reload->reloadNow(); }
+StoreRatingBlock::StoreRatingBlock(QWidget *parent) : SelfBlock({}, parent) { m_reload->reloadNow(); }
 
 void StoreRatingBlock::load(quint64 g) { detach(loadRatings(QPointer<StoreRatingBlock>(this), g)); }
 
@@ -487,13 +504,14 @@ void StoreRatingBlock::rebuild()
 namespace {
 QCoro::Task<> loadCountdown(QPointer<CountdownBlock> self, quint64 g)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QStringLiteral("dash_countdown"))).value_or(QString());
+    const QString v =
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kCountdown))).value_or(QString());
     if (self && self->reload()->current(g))
         self->show(v);
 }
 } // namespace
 
-CountdownBlock::CountdownBlock(QWidget *parent) : SelfBlock(false, parent)
+CountdownBlock::CountdownBlock(QWidget *parent) : SelfBlock({}, parent)
 {
     onTap(this, [this] {
         if (m_date.isValid())
@@ -577,14 +595,14 @@ void CountdownBlock::edit()
     field->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    detach(setThenReload(QStringLiteral("dash_countdown"),
+    detach(setThenReload(QString::fromLatin1(dash_settings::kCountdown),
                          chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
                          QPointer<SelfBlock>(this)));
 }
 
 // ======================= focus presets =======================
 
-FocusPresetsBlock::FocusPresetsBlock(QWidget *parent) : SelfBlock(false, parent)
+FocusPresetsBlock::FocusPresetsBlock(QWidget *parent) : SelfBlock({}, parent)
 {
     connect(&FocusService::instance(), &FocusService::changed, this, [this] {
         const bool idle = !FocusService::instance().active();
@@ -646,13 +664,14 @@ void FocusPresetsBlock::rebuild()
 namespace {
 QCoro::Task<> loadQuotes(QPointer<QuoteBlock> self, quint64 g)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QStringLiteral("dash_quotes"))).value_or(QString());
+    const QString v =
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kQuotes))).value_or(QString());
     if (self && self->reload()->current(g))
         self->show(v);
 }
 } // namespace
 
-QuoteBlock::QuoteBlock(QWidget *parent) : SelfBlock(false, parent)
+QuoteBlock::QuoteBlock(QWidget *parent) : SelfBlock({}, parent)
 {
     onTap(this, [this] { edit(); });
     m_reload->reloadNow();
@@ -704,7 +723,7 @@ void QuoteBlock::edit()
                                   "order, so it does not change under you.")},
                   m_lines.join(QLatin1Char('\n')), 12);
     if (text)
-        detach(setThenReload(QStringLiteral("dash_quotes"), *text, QPointer<SelfBlock>(this)));
+        detach(setThenReload(QString::fromLatin1(dash_settings::kQuotes), *text, QPointer<SelfBlock>(this)));
 }
 
 // ======================= clock =======================
@@ -712,13 +731,14 @@ void QuoteBlock::edit()
 namespace {
 QCoro::Task<> loadClocks(QPointer<ClockBlock> self, quint64 g)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QStringLiteral("dash_clocks"))).value_or(QString());
+    const QString v =
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kClocks))).value_or(QString());
     if (self && self->reload()->current(g))
         self->show(v);
 }
 } // namespace
 
-ClockBlock::ClockBlock(QWidget *parent) : SelfBlock(false, parent)
+ClockBlock::ClockBlock(QWidget *parent) : SelfBlock({}, parent)
 {
     onTap(this, [this] { edit(); });
     m_reload->reloadNow();
@@ -795,12 +815,12 @@ void ClockBlock::edit()
                                  QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
                                 m_lines.join(QLatin1Char('\n')), 8);
     if (text)
-        detach(setThenReload(QStringLiteral("dash_clocks"), *text, QPointer<SelfBlock>(this)));
+        detach(setThenReload(QString::fromLatin1(dash_settings::kClocks), *text, QPointer<SelfBlock>(this)));
 }
 
 // ======================= quick ask =======================
 
-QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock(false, parent)
+QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock({}, parent)
 {
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("quickAsk"));
@@ -855,7 +875,10 @@ QCoro::Task<> loadMeeting(QPointer<LatestMeetingBlock> self, quint64 g)
 }
 } // namespace
 
-LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : SelfBlock(true, parent) { m_reload->reloadNow(); }
+LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : SelfBlock({QStringLiteral("meetings")}, parent)
+{
+    m_reload->reloadNow();
+}
 
 void LatestMeetingBlock::load(quint64 g) { detach(loadMeeting(QPointer<LatestMeetingBlock>(this), g)); }
 
@@ -913,25 +936,9 @@ QCoro::Task<> loadProjects(QPointer<TopProjectsBlock> self, quint64 g)
 {
     AppDb &db = AppDb::instance();
     const QList<Project> projects = co_await db.projects();
-    auto job = db.run([](Sql &sql) {
-        QPair<QHash<qint64, qint64>, QHash<qint64, QString>> out;
-        for (const Row &r :
-             sql.query(QStringLiteral("SELECT projectId, COUNT(*) AS n FROM todos WHERE projectId IS NOT NULL "
-                                      "AND completedAt IS NULL GROUP BY projectId")))
-            out.first.insert(qint64(r.real(u"projectId")), qint64(r.real(u"n")));
-        for (const Row &r : sql.query(QStringLiteral(
-                 "SELECT projectId, MAX(m) AS m FROM ("
-                 " SELECT projectId, MAX(COALESCE(completedAt, createdAt)) AS m FROM todos WHERE projectId IS NOT NULL "
-                 "GROUP BY projectId"
-                 " UNION ALL"
-                 " SELECT projectId, MAX(updatedAt) AS m FROM notes WHERE projectId IS NOT NULL GROUP BY projectId"
-                 ") GROUP BY projectId")))
-            out.second.insert(qint64(r.real(u"projectId")), r.text(u"m"));
-        return out;
-    });
-    const auto [open, last] = co_await job;
+    const ProjectActivity activity = co_await projectActivity(db);
     if (self && self->reload()->current(g))
-        self->show(TopProjectsBlock::rank(projects, open, last));
+        self->show(TopProjectsBlock::rank(projects, activity.open, activity.last));
 }
 } // namespace
 
@@ -950,7 +957,11 @@ QList<TopProjectsBlock::Row> TopProjectsBlock::rank(const QList<Project> &projec
     return rows.mid(0, 3);
 }
 
-TopProjectsBlock::TopProjectsBlock(QWidget *parent) : SelfBlock(true, parent) { m_reload->reloadNow(); }
+TopProjectsBlock::TopProjectsBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}, parent)
+{
+    m_reload->reloadNow();
+}
 
 void TopProjectsBlock::load(quint64 g) { detach(loadProjects(QPointer<TopProjectsBlock>(this), g)); }
 

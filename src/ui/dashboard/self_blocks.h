@@ -8,6 +8,7 @@
 #include "services/store_stats.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/live_reload.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -22,8 +23,10 @@ namespace vexo {
 class SelfBlock : public QWidget {
     Q_OBJECT
 public:
-    SelfBlock(bool followChanges, QWidget *parent);
-    dashkit::Coalesced *reload() const { return m_reload; }
+    // `reads`: the tables (or "settings/<key>") whose writes reload the block; none: it reloads
+    // itself only after its own writes.
+    SelfBlock(QStringList reads, QWidget *parent);
+    LiveReload *reload() const { return m_reload; }
 
 protected:
     virtual void load(quint64 generation) = 0;
@@ -32,7 +35,7 @@ protected:
     // Rebuild when the block's height or width crosses one of these.
     virtual bool layoutDependsOnSize() const { return false; }
     QVBoxLayout *m_col;
-    dashkit::Coalesced *m_reload;
+    LiveReload *m_reload;
     QSize m_builtFor;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/dashboard/sticky_block.h"
 
 #include "core/app_db.h"
+#include "core/settings/dashboard_settings.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -119,8 +120,8 @@ namespace {
 QCoro::Task<> loadSticky(QPointer<StickyBlock> self)
 {
     AppDb &db = AppDb::instance();
-    const QString text = (co_await db.getSetting(QStringLiteral("dash_sticky_text"))).value_or(QString());
-    const QString ink = (co_await db.getSetting(QStringLiteral("dash_sticky_ink"))).value_or(QString());
+    const QString text = (co_await db.getSetting(QString::fromLatin1(dash_settings::kStickyText))).value_or(QString());
+    const QString ink = (co_await db.getSetting(QString::fromLatin1(dash_settings::kStickyInk))).value_or(QString());
     if (!self)
         co_return;
     self->setProperty("loading", true);
@@ -132,8 +133,8 @@ QCoro::Task<> loadSticky(QPointer<StickyBlock> self)
 
 QCoro::Task<> saveSticky(QString text, QString ink)
 {
-    co_await AppDb::instance().setSetting(QStringLiteral("dash_sticky_text"), text);
-    co_await AppDb::instance().setSetting(QStringLiteral("dash_sticky_ink"), ink);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyText), text);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyInk), ink);
 }
 
 class PadButton : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/settings/dashboard_settings.h"
 #include "services/reminder_service.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/self_blocks.h"
@@ -22,12 +23,13 @@ using namespace dashkit;
 
 namespace {
 
-QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint64 generation)
+QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint32 parts, SnapshotPtr base,
+                      quint64 generation)
 {
-    auto s = std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings));
+    auto s = std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base)));
     // A pass that ends after the screen went, or after a newer pass started, shows nothing.
     if (self)
-        self->apply(std::move(s), generation);
+        self->apply(std::move(s), generation, parts);
 }
 
 QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }
@@ -77,10 +79,9 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
         {QStringLiteral("reading"), new ReadingBlock},     {QStringLiteral("gaming"), new GamingBlock},
         {QStringLiteral("media"), new MediaBlock},
     };
-    for (const auto &[key, w] : builtIn) {
+    for (const auto &[key, w] : builtIn)
         m_contents.insert(key, w);
-        m_builtIn << w;
-    }
+    m_builtIn = builtIn;
     m_contents.insert(QStringLiteral("spotify"), new SpotifyPlayer);
     m_contents.insert(QStringLiteral("ask"), new QuickAskBlock);
     m_contents.insert(QStringLiteral("quote"), new QuoteBlock);
@@ -106,38 +107,64 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
         m_sort = sort;
         // The write reloads the dashboard, which reads the list in the new order.
-        detach(writeSetting(QStringLiteral("dash_todo_sort"), sort));
+        detach(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
     });
     connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
-        detach(writeSetting(QStringLiteral("dash_show_done"), show ? QStringLiteral("true") : QStringLiteral("false")));
+        detach(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
+                            show ? QStringLiteral("true") : QStringLiteral("false")));
     });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (m_snapshot && isVisible())
-            apply(m_snapshot, m_reload->generation());
+            apply(m_snapshot, m_reload->generation(), DashMoney);
     });
     connect(&Money::hidden(), &ObservableValue::valueChanged, this, [this] {
         if (m_snapshot)
-            apply(m_snapshot, m_reload->generation());
+            apply(m_snapshot, m_reload->generation(), DashMoney);
     });
 
-    m_reload = new Coalesced(
-        this, [this](quint64 g) { load(g); }, true);
+    m_reload = new LiveReload(this, [this](LiveReload::Ticket t) { load(std::move(t)); });
+    m_reload->watch(dashPartTables(kAllDashParts));
     // A poll that raised reminders moved them on; the reminders block shows their new state.
-    connect(&ReminderService::instance().changes, &ObservableInt::valueChanged, m_reload,
-            [this] { m_reload->request(); });
+    m_reload->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
     setEditing(false);
     refreshHeader();
     m_reload->reloadNow();
 }
 
-void DashboardScreen::load(quint64 generation)
+quint32 DashboardScreen::blockParts(const QString &key)
 {
-    detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, generation));
+    static const QHash<QString, quint32> parts = {
+        {QStringLiteral("stats"), DashTodos | DashProjects},
+        {QStringLiteral("todo"), DashTodos | DashProjects},
+        {QStringLiteral("reminders"), DashReminders},
+        {QStringLiteral("notes"), DashNotes | DashProjects},
+        {QStringLiteral("upcoming"), DashEvents},
+        {QStringLiteral("money"), DashMoney},
+        {QStringLiteral("today"), DashTodos | DashReminders | DashEvents | DashHabits},
+        {QStringLiteral("journal"), DashJournal},
+        {QStringLiteral("goals"), DashGoals},
+        {QStringLiteral("focus"), DashFocus},
+        {QStringLiteral("reading"), DashReading},
+        {QStringLiteral("gaming"), DashLaunchers},
+        {QStringLiteral("media"), 0},
+    };
+    return parts.value(key, kAllDashParts);
 }
 
-void DashboardScreen::apply(SnapshotPtr s, quint64 generation)
+void DashboardScreen::load(LiveReload::Ticket ticket)
 {
-    if (!m_reload->current(generation))
+    // The first pass reads everything (and the stored settings); later ones only what was touched.
+    const bool first = !m_snapshot || !m_settingsRead;
+    // A pass still under way is dropped once this one starts, so its parts are read again here.
+    m_pendingParts |= first ? kAllDashParts : dashPartsTouched([&](const QStringList &t) { return ticket.touches(t); });
+    const quint32 parts = m_pendingParts;
+    detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts, first ? SnapshotPtr() : m_snapshot,
+                   ticket.generation()));
+}
+
+void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
+{
+    if (generation != m_reload->generation())
         return;
     auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
     if (!m_settingsRead) {
@@ -153,10 +180,12 @@ void DashboardScreen::apply(SnapshotPtr s, quint64 generation)
             m_grid->setBlocks(m_layout);
         }
     }
+    m_pendingParts = 0;
     SnapshotPtr old = std::move(m_snapshot);
     m_snapshot = std::move(s);
-    for (SnapshotBlock *b : m_builtIn)
-        b->apply(m_snapshot);
+    for (const auto &[key, b] : m_builtIn)
+        if (blockParts(key) & parts)
+            b->apply(m_snapshot);
     // The blocks now share the new lists, so the old pass holds the last copies of up to
     // hundreds of thousands of records: free them off the UI thread.
     if (old && old.use_count() == 1)

@@ -1,12 +1,13 @@
 // The dashboard section: greeting header, the edit switch, and the grid of 26 blocks. It owns
-// the layout (stored in dash_layout_v1) and the data of its thirteen built-in blocks, which it
-// reads in one pass whenever the store changes (one pass per burst of writes; the pass started
-// last is the one shown).
+// the layout (stored in dash_layout_v1) and the data of its thirteen built-in blocks. After a
+// burst of writes it reads again only the parts of its pass whose tables were touched, and hands
+// the new pass only to the blocks that show those parts (the pass started last is the one shown).
 #pragma once
 
 #include "ui/dashboard/builtin_blocks.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_layout.h"
+#include "ui/live_reload.h"
 
 #include <QHash>
 #include <QWidget>
@@ -30,17 +31,20 @@ public:
     void resetLayout();
     QWidget *block(const QString &key) const { return m_contents.value(key); }
     SnapshotPtr snapshot() const { return m_snapshot; }
-    dashkit::Coalesced *reloader() const { return m_reload; }
+    LiveReload *reloader() const { return m_reload; }
     // Passes applied so far (tests, benchmark).
     int applied() const { return m_applied; }
-    // Applies a finished pass (the loader calls it; tests and the benchmark too).
-    void apply(SnapshotPtr s, quint64 generation);
+    // Applies a finished pass (the loader calls it; tests and the benchmark too); only the blocks
+    // that show one of `parts` are rebuilt.
+    void apply(SnapshotPtr s, quint64 generation, quint32 parts = kAllDashParts);
+    // The parts of the pass each built-in block shows.
+    static quint32 blockParts(const QString &key);
 
 Q_SIGNALS:
     void snapshotApplied();
 
 private:
-    void load(quint64 generation);
+    void load(LiveReload::Ticket ticket);
     void onLayoutChanged(const QList<DashBlock> &blocks);
     void refreshHeader();
 
@@ -54,9 +58,10 @@ private:
     bool m_settingsRead = false;
     QString m_sort = QStringLiteral("manual");
     QHash<QString, QWidget *> m_contents;
-    QList<SnapshotBlock *> m_builtIn;
+    QList<QPair<QString, SnapshotBlock *>> m_builtIn;
     SnapshotPtr m_snapshot;
-    dashkit::Coalesced *m_reload;
+    LiveReload *m_reload;
+    quint32 m_pendingParts = 0; // parts of the passes started and not yet shown
     int m_applied = 0;
 };
 

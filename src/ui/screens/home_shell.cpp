@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/navigation.h"
+#include "core/ops/shell_ops.h"
 #include "services/error_log.h"
 #include "services/lock_service.h"
 #include "ui/icons.h"
@@ -465,12 +466,9 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
     // Every await checks the ticket: a shell that ended, or a newer load, stops this one early.
     try {
         const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("section_order"));
-        QHash<PortalSection, SectionRule> rules;
-        for (PortalSection s : allSections()) {
-            if (!ticket.current())
-                co_return;
-            rules.insert(s, co_await AppDb::instance().sectionRule(s));
-        }
+        if (!ticket.current())
+            co_return;
+        const QHash<PortalSection, SectionRule> rules = co_await sectionRules(AppDb::instance());
         if (!ticket.current())
             co_return;
         m_order = parseSectionOrder(stored);

@@ -1,6 +1,7 @@
 #include "ui/screens/shell_bridges.h"
 
 #include "core/app_db.h"
+#include "core/ops/shell_ops.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/search/search_palette.h"
@@ -41,11 +42,6 @@ ShellHooks &ShellHooks::instance()
     return h;
 }
 
-QCoro::Task<bool> hasAnyProject()
-{
-    auto job = AppDb::instance().run(
-        [](Sql &sql) { return sql.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM projects)")).toInt() == 1; });
-    co_return co_await job;
-}
+QCoro::Task<bool> hasAnyProject() { co_return co_await vexo::hasAnyProject(AppDb::instance()); }
 
 } // namespace vexo

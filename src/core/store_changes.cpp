@@ -1,0 +1,49 @@
+#include "core/store_changes.h"
+
+#include "core/app_db.h"
+
+namespace vexo {
+
+namespace {
+
+QStringList &current()
+{
+    thread_local QStringList tables;
+    return tables;
+}
+
+bool meet(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString &shorter = a.size() < b.size() ? a : b;
+    const QString &longer = a.size() < b.size() ? b : a;
+    return longer.size() > shorter.size() && longer.startsWith(shorter) && longer.at(shorter.size()) == u'/';
+}
+
+} // namespace
+
+void bumpTables(AppDb &db, QStringList tables, bool touch)
+{
+    // The notice is delivered to the slots of this thread before advance() returns.
+    current() = std::move(tables);
+    struct Clear {
+        ~Clear() { current().clear(); }
+    } clear;
+    db._bump(touch);
+}
+
+const QStringList &lastTouchedTables() { return current(); }
+
+bool touchesTables(const QStringList &touched, const QStringList &read)
+{
+    if (touched.isEmpty())
+        return true;
+    for (const QString &t : touched)
+        for (const QString &r : read)
+            if (meet(t, r))
+                return true;
+    return false;
+}
+
+} // namespace vexo

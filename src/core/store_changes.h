@@ -1,0 +1,24 @@
+// Which tables a store write touched. A write names its tables when it advances the store's
+// counters, so that a view reading none of them can stay as it is; a write that names none
+// (AppDb::_bump) may have touched anything.
+#pragma once
+
+#include <QStringList>
+
+namespace vexo {
+
+class AppDb;
+
+// Advances AppDb.changed (and dataChanged when `touch`) for a write to `tables`; a setting is
+// named "settings/<key>".
+void bumpTables(AppDb &db, QStringList tables, bool touch = true);
+
+// The tables of the write whose change notice is being delivered now; empty when that write
+// named none. Only meaningful inside a slot of AppDb.changed on the thread that wrote.
+const QStringList &lastTouchedTables();
+
+// Whether a write to `touched` (empty: unknown) can change what a reader of `read` sees;
+// "settings" meets every "settings/<key>".
+bool touchesTables(const QStringList &touched, const QStringList &read);
+
+} // namespace vexo

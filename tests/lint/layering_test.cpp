@@ -1,0 +1,91 @@
+// Logic never depends on widgets: the core, the services, the assistant and the office formats
+// build and test without src/ui and without Qt Widgets.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The header names Qt Widgets ships (QWidget, QLabel, …), so that any of them is caught.
+QSet<QString> widgetHeaders()
+{
+    QSet<QString> names{QStringLiteral("QtWidgets")};
+    const QDir dir(QStringLiteral(VEXO_QTWIDGETS_DIR));
+    for (const QString &name : dir.entryList(QDir::Files))
+        names.insert(name);
+    return names;
+}
+
+// Every include of `layer` that reaches into src/ui or Qt Widgets, as "file:line: include".
+QStringList uiIncludes(const QString &layer, const QSet<QString> &widgets)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
+                                            QRegularExpression::MultilineOption);
+    QStringList hits;
+    QDirIterator it(QDir(QStringLiteral(VEXO_SOURCE_DIR)).filePath(layer),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        auto m = include.globalMatch(text);
+        while (m.hasNext()) {
+            const auto hit = m.next();
+            const QString target = hit.captured(1);
+            const QString base = target.section(QLatin1Char('/'), -1);
+            const bool ui = target.startsWith(QLatin1String("ui/")) || target.startsWith(QLatin1String("src/ui/")) ||
+                            target.startsWith(QLatin1String("QtWidgets/")) ||
+                            (!target.contains(QLatin1Char('/')) && widgets.contains(base));
+            if (ui)
+                hits << QStringLiteral("%1:%2: %3")
+                            .arg(path)
+                            .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1)
+                            .arg(target);
+        }
+    }
+    return hits;
+}
+
+class Layering : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Layering, NoWidgetOrUiInclude)
+{
+    const QSet<QString> widgets = widgetHeaders();
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found";
+    const QStringList hits = uiIncludes(QString::fromLatin1(GetParam()), widgets);
+    EXPECT_TRUE(hits.isEmpty()) << "widget code included below src/ui:\n" << hits.join(QLatin1Char('\n')).toStdString();
+}
+
+// All SQL lives in src/core/ops: the interface asks the store's operations for what it shows.
+TEST(Layering, NoSqlUnderUi)
+{
+    static const QRegularExpression sql(
+        QStringLiteral(R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s)re"));
+    QStringList hits;
+    QDirIterator it(QDir(QStringLiteral(VEXO_SOURCE_DIR)).filePath(QStringLiteral("ui")),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        auto m = sql.globalMatch(text);
+        while (m.hasNext()) {
+            const auto hit = m.next();
+            hits << QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+        }
+    }
+    EXPECT_TRUE(hits.isEmpty()) << "SQL text under src/ui (move it to src/core/ops):\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, Layering, ::testing::Values("core", "services", "ai", "office"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace
