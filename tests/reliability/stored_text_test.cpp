@@ -51,7 +51,7 @@ TEST(StoredText, RoutineItemWithAbsurdSetCountReadsAsTheLargestRoutine)
                                                   {QStringLiteral("plan"), plan}}));
     };
     EXPECT_EQ(item(888888881LL, QString()).effectivePlan(false).size(), 100);
-    EXPECT_EQ(item(7.8e61, QString()).effectivePlan(false).size(), 3); // no integer: the column's default
+    EXPECT_EQ(item(7.8e61, QString()).effectivePlan(false).size(), 3);            // no integer: the column's default
     EXPECT_EQ(item((1LL << 32) + 2, QString()).effectivePlan(false).size(), 100); // not 2
     EXPECT_EQ(item(5, QString()).effectivePlan(true).size(), 5);
     EXPECT_TRUE(item(-4, QString()).effectivePlan(false).isEmpty());
