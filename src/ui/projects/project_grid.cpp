@@ -139,7 +139,8 @@ void ProjectGridView::relayoutGrid()
     const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
     // As many columns as fit with no tile wider than the style allows.
     m_columns = qMax(1, int(std::ceil(double(width) / (m.maxWidth + kGap))));
-    const int cell = qMax(kGap + 40, width / m_columns);
+    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
+    const int cell = qMax(kGap + 40, (width - m_columns) / m_columns);
     const QSize grid(cell, m.height + kGap);
     if (grid != gridSize())
         setGridSize(grid);
