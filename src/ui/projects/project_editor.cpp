@@ -80,13 +80,13 @@ private:
     QPixmap m_pixmap;
 };
 
-struct FieldSpec {
+struct FieldRow {
     ProjectEditor::Field field;
     const char *label;
     const char *hint;
 };
 
-const FieldSpec kFields[] = {
+const FieldRow kFields[] = {
     {ProjectEditor::Field::name, "Name", nullptr},
     {ProjectEditor::Field::tagline, "Tagline", nullptr},
     {ProjectEditor::Field::platform, "Platform tags", "Android \u00B7 iOS \u00B7 Steam"},
@@ -243,15 +243,15 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
     }
 
     // 2. the text fields
-    for (const FieldSpec &spec : kFields) {
+    for (const FieldRow &row : kFields) {
         auto *box = new QVBoxLayout;
         box->setSpacing(3);
-        box->addWidget(fieldLabel(QString::fromUtf8(spec.label)));
-        auto *edit = new QLineEdit(m_project ? *recordField(*m_project, spec.field) : QString());
-        edit->setAccessibleName(QString::fromUtf8(spec.label));
-        if (spec.hint)
-            edit->setPlaceholderText(QString::fromUtf8(spec.hint));
-        m_fields.insert(int(spec.field), edit);
+        box->addWidget(fieldLabel(QString::fromUtf8(row.label)));
+        auto *edit = new QLineEdit(m_project ? *recordField(*m_project, row.field) : QString());
+        edit->setAccessibleName(QString::fromUtf8(row.label));
+        if (row.hint)
+            edit->setPlaceholderText(QString::fromUtf8(row.hint));
+        m_fields.insert(int(row.field), edit);
         box->addWidget(edit);
         body->addLayout(box);
     }
@@ -404,8 +404,8 @@ QCoro::Task<> ProjectEditor::save()
         p.sortOrder = 0;
         p.runType = RunType::none;
     }
-    for (const FieldSpec &spec : kFields)
-        *recordField(p, spec.field) = m_fields.value(int(spec.field))->text().trimmed();
+    for (const FieldRow &row : kFields)
+        *recordField(p, row.field) = m_fields.value(int(row.field))->text().trimmed();
     p.runTarget = m_runTarget->text().trimmed();
     p.iconPath = m_iconPath;
     p.status = m_statusValue;
