@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -123,12 +124,11 @@ QWidget *moneyTile(const QString &label, const QColor &color, double amount)
     auto *l = vLabel(label, TextRole::muted);
     setCssFont(l, vFont(11.5));
     col->addWidget(l);
-    const QString text = Money::fmt(amount);
-    auto *v = vLabel(text);
-    setCssFont(v, vFont(16, QFont::ExtraBold));
-    setCssColor(v, color);
+    // Blurred like every other amount while amounts are hidden.
+    auto *v = new MoneyText(Money::fmt(amount));
+    v->setFont(vFont(16, QFont::ExtraBold));
+    v->setColor(color);
     v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->setToolTip(text);
     col->addWidget(v);
     return card;
 }
