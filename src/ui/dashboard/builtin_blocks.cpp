@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
@@ -344,22 +345,63 @@ void StatsBlock::showCompleted(const QString &title, QDateTime from)
 
 // ======================= to-do =======================
 
-void TodoListModel::setLists(QList<Todo> open, QList<Todo> done, bool withDone, QHash<qint64, Project> projects)
+void TodoListModel::setLists(QList<Todo> open, qint64 total, QList<Todo> done, bool withDone,
+                             QHash<qint64, Project> projects)
 {
     beginResetModel();
     m_open = std::move(open);
-    m_pending.clear();
+    m_total = std::max<qint64>(total, m_open.size());
+    m_fetching = false;
     m_done = std::move(done);
     m_withDone = withDone && !m_done.isEmpty();
     m_projects = std::move(projects);
     endResetModel();
 }
 
+void TodoListModel::appendOpen(const QList<Todo> &more)
+{
+    m_fetching = false;
+    if (more.isEmpty()) {
+        m_total = m_open.size(); // fewer than counted: the list ends here
+        return;
+    }
+    const int at = int(m_open.size());
+    // The gap row between open and done rows appears with the first open row.
+    const int gap = m_withDone && at == 0 ? 1 : 0;
+    beginInsertRows({}, at, at + int(more.size()) - 1 + gap);
+    m_open += more;
+    m_total = std::max<qint64>(m_total, m_open.size());
+    endInsertRows();
+}
+
+void TodoListModel::moveOpen(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= m_open.size() || to >= m_open.size())
+        return;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_open.move(from, to);
+    endMoveRows();
+}
+
+bool TodoListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_fetching && onFetch && m_open.size() < m_total;
+}
+
+void TodoListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_fetching = true;
+    onFetch(int(m_open.size()));
+}
+
 int TodoListModel::rowCount(const QModelIndex &) const
 {
+    const int open = loadedOpen();
     if (!m_withDone)
-        return openCount();
-    return openCount() + (openCount() > 0 ? 1 : 0) + 1 + int(m_done.size());
+        return open;
+    return open + (open > 0 ? 1 : 0) + 1 + int(m_done.size());
 }
 
 TodoListModel::Item TodoListModel::item(int row) const
@@ -367,10 +409,7 @@ TodoListModel::Item TodoListModel::item(int row) const
     if (row < m_open.size())
         return {Open, m_open[row]};
     row -= int(m_open.size());
-    if (row < m_pending.size())
-        return {Open, m_pending[row]};
-    row -= int(m_pending.size());
-    if (openCount() > 0) {
+    if (!m_open.isEmpty()) {
         if (row == 0)
             return {Gap, Todo()};
         --row;
@@ -378,13 +417,6 @@ TodoListModel::Item TodoListModel::item(int row) const
     if (row == 0)
         return {Caption, Todo()};
     return {Done, m_done.value(row - 1)};
-}
-
-void TodoListModel::appendPending(const Todo &t)
-{
-    beginResetModel();
-    m_pending.append(t);
-    endResetModel();
 }
 
 QVariant TodoListModel::data(const QModelIndex &index, int role) const
@@ -580,8 +612,6 @@ private:
     int m_dropRow = -1; // >= 0 while a row is dragged
 };
 
-QCoro::Task<> reorderCopy(QList<Todo> todos) { co_await AppDb::instance().reorderTodos(todos); }
-
 } // namespace
 
 TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
@@ -625,10 +655,10 @@ TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
     list->onClick = [this](const QModelIndex &i, const QPoint &pos) { onClicked(i, pos); };
     // In manual order the open rows can be dragged to a new place.
     list->canDrag = [this](int row) {
-        return m_sort == QLatin1String("manual") && m_s && row >= 0 && row < m_s->todos.size() &&
-               m_model->item(row).kind == TodoListModel::Open;
+        return m_sort == QLatin1String("manual") && row >= 0 && row < m_model->loadedOpen();
     };
     list->onMove = [this](int from, int to) { moveTodo(from, to); };
+    m_model->onFetch = [this](int offset) { detach(fetchPage(offset)); };
     m_list = list;
     m_allClear = centred(QStringLiteral("All clear! Add your next move above."));
     auto *stackHost = new QWidget;
@@ -677,37 +707,74 @@ void TodoBlock::rebuildRows()
 {
     if (!m_s)
         return;
-    m_count->setText(QString::number(m_s->todos.size()) + QStringLiteral(" open"));
+    ++m_listGeneration;
+    m_count->setText(QString::number(m_s->openTodos) + QStringLiteral(" open"));
     const bool withDone = m_showDone && !m_s->recentDone.isEmpty();
-    m_model->setLists(m_s->todos, m_s->recentDone, withDone, m_s->projects);
+    m_model->setLists(m_s->todos, m_s->openTodos, m_s->recentDone, withDone, m_s->projects);
     m_stack->setCurrentIndex(m_s->todos.isEmpty() && !withDone ? 1 : 0);
+}
+
+QCoro::Task<> TodoBlock::fetchPage(int offset)
+{
+    QPointer<TodoBlock> self(this);
+    const quint64 generation = m_listGeneration;
+    const QString sort = m_sort;
+    try {
+        TodoPage page = co_await dashboardTodoPage(AppDb::instance(), sort, offset, kTodoPage);
+        if (self && self->m_listGeneration == generation)
+            self->m_model->appendOpen(page.rows);
+    } catch (...) {
+        if (self && self->m_listGeneration == generation)
+            self->m_model->fetchFailed();
+        throw;
+    }
 }
 
 void TodoBlock::quickAddTodo()
 {
     const QString title = m_quickAdd->text().trimmed();
-    if (title.isEmpty())
+    if (title.isEmpty() || m_adding)
         return;
-    m_quickAdd->clear();
+    detach(addTodo(title));
+}
+
+QCoro::Task<> TodoBlock::addTodo(QString title)
+{
+    // The to-do shows once it is stored (the write's reload brings it); until then the field
+    // keeps its text, and keeps it when the save fails.
+    QPointer<TodoBlock> self(this);
+    const QString typed = m_quickAdd->text();
+    m_adding = true;
     Todo t;
     t.title = title;
-    // Shown at once; the reload that the write triggers puts it in its place.
-    m_model->appendPending(t);
-    m_stack->setCurrentIndex(0);
-    detach(saveTodoCopy(t));
+    QString error;
+    try {
+        co_await AppDb::instance().saveTodo(t);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    m_adding = false;
+    if (!error.isEmpty()) {
+        showSnack(this, QStringLiteral("Couldn't save the to-do: %1").arg(error), 4000);
+        co_return;
+    }
+    if (m_quickAdd->text() == typed)
+        m_quickAdd->clear();
 }
 
 void TodoBlock::moveTodo(int from, int to)
 {
-    if (!m_s || m_sort != QLatin1String("manual") || from < 0 || to < 0 || from >= m_s->todos.size() ||
-        to >= m_s->todos.size())
+    if (m_sort != QLatin1String("manual") || from < 0 || to < 0 || from >= m_model->loadedOpen() ||
+        to >= m_model->loadedOpen() || from == to)
         return;
-    QList<Todo> todos = m_s->todos;
-    todos.move(from, to);
+    const std::optional<qint64> id = m_model->item(from).todo.id;
+    if (!id)
+        return;
     // Shown in the new order at once; the write stores it, and its reload reads it back.
-    const bool withDone = m_showDone && !m_s->recentDone.isEmpty();
-    m_model->setLists(todos, m_s->recentDone, withDone, m_s->projects);
-    detach(reorderCopy(std::move(todos)));
+    m_model->moveOpen(from, to);
+    detach(moveDashboardTodo(AppDb::instance(), *id, to));
 }
 
 void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
@@ -1089,7 +1156,7 @@ TodayBlock::TodayBlock(QWidget *parent) : SnapshotBlock(parent) { m_body = block
 void TodayBlock::apply(const SnapshotPtr &s)
 {
     clearLayout(m_body);
-    const QList<Todo> due = dueTodos(*s);
+    const QList<Todo> &due = s->dueToday;
     const QList<Reminder> rems = dueReminders(*s);
     if (due.isEmpty() && s->todayEvents.isEmpty() && rems.isEmpty() && s->habitsTotal == 0) {
         m_body->addWidget(centred(QStringLiteral("Nothing on the plate today. 🎉")));

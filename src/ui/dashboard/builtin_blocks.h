@@ -8,7 +8,9 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 class QComboBox;
 class QLabel;
@@ -47,7 +49,8 @@ private:
     QWidget *m_chart = nullptr;
 };
 
-// Rows of the to-do block: open to-dos, then optionally the recently done caption and rows.
+// Rows of the to-do block: the open to-dos read so far (a page at a time, as the list scrolls),
+// then optionally the recently done caption and rows.
 class TodoListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -57,19 +60,28 @@ public:
         Todo todo;
     };
     using QAbstractListModel::QAbstractListModel;
-    // The lists are shared with the snapshot, not copied: the block may hold 100k to-dos.
-    void setLists(QList<Todo> open, QList<Todo> done, bool withDone, QHash<qint64, Project> projects);
-    void appendPending(const Todo &t);
+    // The lists are shared with the snapshot, not copied.
+    void setLists(QList<Todo> open, qint64 total, QList<Todo> done, bool withDone, QHash<qint64, Project> projects);
+    // The next page of open rows.
+    void appendOpen(const QList<Todo> &more);
+    // A read of the next page failed: scrolling asks again.
+    void fetchFailed() { m_fetching = false; }
+    void moveOpen(int from, int to);
     int rowCount(const QModelIndex & = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     Item item(int row) const;
+    int loadedOpen() const { return int(m_open.size()); }
     const QHash<qint64, Project> &projects() const { return m_projects; }
     QSet<qint64> completing;
+    // Asked for the open rows from `offset` on; answers with appendOpen.
+    std::function<void(int offset)> onFetch;
 
 private:
-    int openCount() const { return int(m_open.size() + m_pending.size()); }
     QList<Todo> m_open;
-    QList<Todo> m_pending;
+    qint64 m_total = 0;
+    bool m_fetching = false;
     QList<Todo> m_done;
     bool m_withDone = false;
     QHash<qint64, Project> m_projects;
@@ -96,12 +108,16 @@ Q_SIGNALS:
 
 private:
     void quickAddTodo();
+    QCoro::Task<> addTodo(QString title);
+    QCoro::Task<> fetchPage(int offset);
     void rebuildRows();
     void onClicked(const QModelIndex &index, const QPoint &pos);
 
     SnapshotPtr m_s;
     QString m_sort = QStringLiteral("manual");
     bool m_showDone = true;
+    bool m_adding = false;
+    quint64 m_listGeneration = 0; // a page read for an older list is dropped
     QLabel *m_count;
     QComboBox *m_sortBox;
     QToolButton *m_eye;

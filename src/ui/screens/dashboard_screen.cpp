@@ -24,9 +24,10 @@ using namespace dashkit;
 namespace {
 
 QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint32 parts, SnapshotPtr base,
-                      quint64 generation)
+                      quint64 generation, int todoRows)
 {
-    auto s = std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base)));
+    auto s =
+        std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base), todoRows));
     // A pass that ends after the screen went, or after a newer pass started, shows nothing.
     if (self)
         self->apply(std::move(s), generation, parts);
@@ -158,8 +159,11 @@ void DashboardScreen::load(LiveReload::Ticket ticket)
     // A pass still under way is dropped once this one starts, so its parts are read again here.
     m_pendingParts |= first ? kAllDashParts : dashPartsTouched([&](const QStringList &t) { return ticket.touches(t); });
     const quint32 parts = m_pendingParts;
+    // As many open to-dos as the list has read so far, so a reload keeps where it was scrolled.
+    const auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
+    const int todoRows = todo ? todo->model()->loadedOpen() : kTodoPage;
     detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts, first ? SnapshotPtr() : m_snapshot,
-                   ticket.generation()));
+                   ticket.generation(), todoRows));
 }
 
 void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
