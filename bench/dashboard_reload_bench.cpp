@@ -142,7 +142,7 @@ void BM_DashboardReload(benchmark::State &state)
         state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
     }
     state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
-    state.counters["todos"] = double(g_screen->snapshot()->todos.size());
+    state.counters["todos"] = double(g_screen->snapshot()->openTodos);
     state.counters["notes"] = double(g_screen->snapshot()->notes.size());
 }
 
@@ -174,8 +174,14 @@ std::vector<std::pair<std::string, std::vector<std::string>>> passQueries()
     const std::string year = localIso(QDateTime(QDate(d.year(), 1, 1), QTime(0, 0))).toStdString();
     const std::string nowIso = localIso(now).toStdString();
     const std::string in14 = localIso(now.addDays(14)).toStdString();
+    const std::string tomorrow = localIso(QDateTime(d.addDays(1), QTime(0, 0))).toStdString();
+    const QString open = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
+    QString due = open;
+    due.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND dueAt IS NOT NULL AND dueAt < ? ORDER BY "));
     return {
-        {TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString(), {}},
+        {(open + QStringLiteral(" LIMIT 100")).toStdString(), {}},
+        {"SELECT COUNT(*) FROM todos WHERE completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)", {}},
+        {(due + QStringLiteral(" LIMIT 5")).toStdString(), {tomorrow}},
         {"SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE projectId IS NULL ORDER BY "
          "pinned DESC, updatedAt DESC",
          {}},

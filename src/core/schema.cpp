@@ -781,6 +781,18 @@ void _ensureIndexes(Sql &db)
     try {
         db.execScript(
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_project_open ON todos(projectId, completedAt)"));
+        // The dashboard reads a page of open to-dos in manual order, their count and the first
+        // ones due, after every to-do write: this index holds all it needs, in that order.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_open_order ON todos(sortOrder, createdAt, "
+                                     "projectId, onDashboard, dueAt, completedAt) WHERE completedAt IS NULL"));
+        // Completion counts since a day and the newest completed ones.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_completed ON todos(completedAt) "
+                                     "WHERE completedAt IS NOT NULL"));
+        // The top-projects block's latest activity per project, read from the indexes alone.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_project_activity ON todos(projectId, "
+                                     "completedAt, createdAt) WHERE projectId IS NOT NULL"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_project_activity ON notes(projectId, "
+                                     "updatedAt) WHERE projectId IS NOT NULL"));
     } catch (const SqlError &) {
         // a file opened read-only keeps working without it
     }

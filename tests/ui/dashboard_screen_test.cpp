@@ -1,9 +1,8 @@
 #include "core/money.h"
 #include "dash_seed.h"
 #include "support/test_env.h"
-#include "ui/dashboard/builtin_blocks.h"
+#include "ui/dashboard/blocks/todo_block.h"
 #include "ui/dashboard/dash_links.h"
-#include "ui/dashboard/self_blocks.h"
 #include "ui/dashboard/spotify_player.h"
 #include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
@@ -145,7 +144,7 @@ TEST_F(DashboardScreenTest, CustomizeDragResizeHideAndResetStoreTheLayout)
     EXPECT_FALSE(again->editing());
 }
 
-TEST_F(DashboardScreenTest, ATodoTypedIntoQuickAddAppearsAtOnce)
+TEST_F(DashboardScreenTest, AQuickAddedTodoShowsOnceSavedAndAFailedSaveKeepsTheText)
 {
     auto screen = open();
     auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
@@ -156,14 +155,30 @@ TEST_F(DashboardScreenTest, ATodoTypedIntoQuickAddAppearsAtOnce)
     EXPECT_EQ(todo->model()->rowCount(), 0);
 
     field->setText(QStringLiteral("  Buy oat milk "));
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(field->text().isEmpty());
-    ASSERT_EQ(todo->model()->rowCount(), 1); // before any reload
-    EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Buy oat milk"));
     const int before = screen->applied();
+    QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > before; }, 5000));
+    EXPECT_TRUE(field->text().isEmpty());
     ASSERT_EQ(screen->snapshot()->todos.size(), 1);
     EXPECT_TRUE(screen->snapshot()->todos[0].id.has_value());
+    ASSERT_EQ(todo->model()->rowCount(), 1);
+    EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Buy oat milk"));
+
+    // A save that fails: the error shows, the text stays, and no row appears.
+    blockOn(store().refuseWrites(QStringLiteral("disk full")));
+    const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });
+    field->setText(QStringLiteral("Call the plumber"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QLabel *snack = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLabel *l : screen->window()->findChildren<QLabel *>())
+                if (l->text().startsWith(QStringLiteral("Couldn't save the to-do")))
+                    snack = l;
+            return snack != nullptr;
+        },
+        5000));
+    EXPECT_EQ(field->text(), QStringLiteral("Call the plumber"));
     EXPECT_EQ(todo->model()->rowCount(), 1);
 }
 
@@ -252,6 +267,47 @@ TEST_F(DashboardScreenTest, DraggingATodoInManualOrderStoresTheNewOrder)
     EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Second"));
     // A drag is not a tap: no to-do was ticked on the way.
     EXPECT_TRUE(todo->model()->completing.isEmpty());
+}
+
+// The block reads its to-dos a page at a time: the count comes from the store, further pages
+// come as the list scrolls, a reload keeps what was read, and a row of a later page can be moved.
+TEST_F(DashboardScreenTest, TheTodoBlockReadsAPageAtATimeAndKeepsWhatItRead)
+{
+    const int total = kTodoPage * 2 + 50;
+    store().runBlocking([total](Sql &sql) {
+        Transaction tx(sql);
+        for (int i = 0; i < total; ++i)
+            sql.exec(QStringLiteral("INSERT INTO todos (title, sortOrder, createdAt) VALUES (?, ?, ?)"),
+                     {QStringLiteral("To-do %1").arg(i), i, QStringLiteral("2026-03-01T09:00:00")});
+        tx.commit();
+    });
+    auto screen = open();
+    auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
+    TodoListModel *model = todo->model();
+    EXPECT_EQ(model->loadedOpen(), kTodoPage);
+    bool counted = false;
+    for (QLabel *l : todo->findChildren<QLabel *>())
+        counted = counted || l->text() == QStringLiteral("%1 open").arg(total);
+    EXPECT_TRUE(counted);
+
+    ASSERT_TRUE(model->canFetchMore({}));
+    model->fetchMore({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->loadedOpen() == 2 * kTodoPage; }, 5000));
+    EXPECT_EQ(model->item(kTodoPage).todo.title, QStringLiteral("To-do %1").arg(kTodoPage));
+
+    // Row 150 to the top: stored, and the reload reads as many rows as before.
+    const int applied = screen->applied();
+    todo->moveTodo(150, 0);
+    EXPECT_EQ(model->item(0).todo.title, QStringLiteral("To-do 150"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
+    EXPECT_EQ(model->loadedOpen(), 2 * kTodoPage);
+    EXPECT_EQ(model->item(0).todo.title, QStringLiteral("To-do 150"));
+    EXPECT_EQ(model->item(1).todo.title, QStringLiteral("To-do 0"));
+    const QList<Todo> stored = blockOn(store().openTodos());
+    ASSERT_EQ(stored.size(), total);
+    EXPECT_EQ(stored[0].title, QStringLiteral("To-do 150"));
+    EXPECT_EQ(stored[151].title, QStringLiteral("To-do 151"));
+    EXPECT_EQ(stored.last().title, QStringLiteral("To-do %1").arg(total - 1));
 }
 
 // In another order the rows stay where the order puts them.

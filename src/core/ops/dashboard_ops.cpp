@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -62,6 +64,60 @@ QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTim
         return c;
     });
     co_return co_await job;
+}
+
+namespace {
+const QString kOnDashboard = QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
+} // namespace
+
+QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int limit)
+{
+    const QString query = TodoOps::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
+    auto job = db.run([query, offset, limit](Sql &sql) {
+        TodoPage page;
+        page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {limit, offset}, &Todo::fromRow);
+        page.total = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE ") + kOnDashboard).toLongLong();
+        return page;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limit)
+{
+    QString query = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
+    query.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND dueAt IS NOT NULL AND dueAt < ? ORDER BY "));
+    query += QStringLiteral(" LIMIT ?");
+    auto job = db.run([query, before = localIso(before), limit](Sql &sql) {
+        return queryRecords<Todo>(sql, QStringLiteral("todos"), query, {before, limit}, &Todo::fromRow);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to)
+{
+    auto job = db.run([id, to](Sql &sql) {
+        struct Place {
+            qint64 id, sortOrder;
+        };
+        QList<Place> order;
+        for (const Row &r : sql.query(QStringLiteral("SELECT id, sortOrder FROM todos WHERE ") + kOnDashboard +
+                                      QStringLiteral(" ORDER BY sortOrder, createdAt")))
+            order.append({r.integer(u"id"), r.integer(u"sortOrder")});
+        qsizetype from = -1;
+        for (qsizetype i = 0; i < order.size() && from < 0; ++i)
+            if (order[i].id == id)
+                from = i;
+        if (from < 0)
+            return;
+        order.move(from, std::clamp<qsizetype>(to, 0, order.size() - 1));
+        Transaction tx(sql);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (order[i].sortOrder != i)
+                sql.exec(QStringLiteral("UPDATE todos SET sortOrder = ? WHERE id = ?"), {qint64(i), order[i].id});
+        tx.commit();
+    });
+    co_await job;
+    bumpTables(db, {QStringLiteral("todos")});
 }
 
 } // namespace vexo

@@ -2,8 +2,11 @@
 // made by the store rather than handed over row by row.
 #pragma once
 
+#include "core/records/todos.h"
+
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -30,5 +33,21 @@ struct CompletedCounts {
     qint64 week = 0, month = 0, year = 0;
 };
 QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTime month, QDateTime year);
+
+// The dashboard's open to-dos are those without a project or marked for the dashboard. The block
+// shows them a page at a time: one page in `sort` ("manual", "priority" or "due") from `offset`,
+// and how many there are in all, counted by the store.
+struct TodoPage {
+    QList<Todo> rows;
+    qint64 total = 0;
+};
+QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int limit);
+
+// The first `limit` of them due before `before` (overdue ones too), in manual order.
+QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limit);
+
+// Moves the open to-do `id` to place `to` of the dashboard's manual order and stores that order.
+// Only the rows whose place changed are written.
+QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to);
 
 } // namespace vexo

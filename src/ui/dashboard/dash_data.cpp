@@ -41,7 +41,7 @@ QStringList dashPartTables(quint32 parts)
 }
 
 QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quint32 parts,
-                                           std::shared_ptr<const DashSnapshot> base)
+                                           std::shared_ptr<const DashSnapshot> base, int todoRows)
 {
     AppDb &db = AppDb::instance();
     DashSnapshot s = base ? *base : DashSnapshot{};
@@ -65,7 +65,11 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
 
     if (parts & DashTodos) {
-        s.todos = co_await db.openTodos(std::nullopt, sort);
+        // A page and a count, not every open to-do: the list reads further pages as it scrolls.
+        TodoPage page = co_await dashboardTodoPage(db, sort, 0, std::max(todoRows, kTodoPage));
+        s.todos = std::move(page.rows);
+        s.openTodos = page.total;
+        s.dueToday = co_await dashboardTodosDue(db, tomorrow, 5);
         const CompletedCounts done = co_await completedCounts(db, weekStart, monthStart, yearStart);
         s.doneWeek = done.week;
         s.doneMonth = done.month;
@@ -175,16 +179,6 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.workoutDone = (co_await db.workoutDays()).contains(todayKey);
     }
     co_return s;
-}
-
-QList<Todo> dueTodos(const DashSnapshot &s)
-{
-    const QDateTime tomorrow(s.now.date().addDays(1), QTime(0, 0));
-    QList<Todo> out;
-    for (const auto &t : s.todos)
-        if (t.dueAt && *t.dueAt < tomorrow)
-            out << t;
-    return out;
 }
 
 QList<Reminder> dueReminders(const DashSnapshot &s)

@@ -25,7 +25,9 @@ namespace vexo {
 
 struct DashSnapshot {
     QDateTime now;
-    QList<Todo> todos;      // open, without a project or marked for the dashboard
+    QList<Todo> todos;      // the first rows of the open ones without a project or marked for the dashboard
+    qint64 openTodos = 0;   // how many open ones there are in all
+    QList<Todo> dueToday;   // the first 5 of them due before tomorrow, in manual order
     QList<Note> notes;      // without a project, pinned first, newest change first
     QList<Todo> recentDone; // the 8 newest completed
     QList<Reminder> reminders;
@@ -84,14 +86,16 @@ quint32 dashPartsTouched(Touches touches)
     return parts;
 }
 
-// One pass over the store. `sort` orders the open to-dos; `withSettings` also reads the stored
-// sort, show-done flag and layout (the first pass of a screen). With a `base`, only `parts` are
-// read and the rest is taken from it.
+// The to-do block reads the open to-dos this many at a time.
+inline constexpr int kTodoPage = 100;
+
+// One pass over the store. `sort` orders the open to-dos, of which the first `todoRows` are read;
+// `withSettings` also reads the stored sort, show-done flag and layout (the first pass of a
+// screen). With a `base`, only `parts` are read and the rest is taken from it.
 QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = false, quint32 parts = kAllDashParts,
-                                           std::shared_ptr<const DashSnapshot> base = {});
+                                           std::shared_ptr<const DashSnapshot> base = {}, int todoRows = kTodoPage);
 
 // Helpers of the today block, on a snapshot.
-QList<Todo> dueTodos(const DashSnapshot &s);         // due before tomorrow, list order
 QList<Reminder> dueReminders(const DashSnapshot &s); // before tomorrow
 QDateTime weekStartOf(const QDateTime &now);
 

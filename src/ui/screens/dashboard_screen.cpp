@@ -4,8 +4,31 @@
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/reminder_service.h"
+#include "ui/dashboard/blocks/clock_block.h"
+#include "ui/dashboard/blocks/countdown_block.h"
+#include "ui/dashboard/blocks/focus_block.h"
+#include "ui/dashboard/blocks/focus_presets_block.h"
+#include "ui/dashboard/blocks/gaming_block.h"
+#include "ui/dashboard/blocks/goals_block.h"
+#include "ui/dashboard/blocks/habit_strip_block.h"
+#include "ui/dashboard/blocks/journal_block.h"
+#include "ui/dashboard/blocks/latest_meeting_block.h"
+#include "ui/dashboard/blocks/media_block.h"
+#include "ui/dashboard/blocks/money_block.h"
+#include "ui/dashboard/blocks/next_workout_block.h"
+#include "ui/dashboard/blocks/notes_block.h"
+#include "ui/dashboard/blocks/quick_ask_block.h"
+#include "ui/dashboard/blocks/quote_block.h"
+#include "ui/dashboard/blocks/reading_block.h"
+#include "ui/dashboard/blocks/reminders_block.h"
+#include "ui/dashboard/blocks/shopping_block.h"
+#include "ui/dashboard/blocks/stats_block.h"
+#include "ui/dashboard/blocks/store_rating_block.h"
+#include "ui/dashboard/blocks/today_block.h"
+#include "ui/dashboard/blocks/todo_block.h"
+#include "ui/dashboard/blocks/top_projects_block.h"
+#include "ui/dashboard/blocks/upcoming_block.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/dashboard/self_blocks.h"
 #include "ui/dashboard/spotify_player.h"
 #include "ui/dashboard/sticky_block.h"
 #include "ui/icons.h"
@@ -24,9 +47,10 @@ using namespace dashkit;
 namespace {
 
 QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint32 parts, SnapshotPtr base,
-                      quint64 generation)
+                      quint64 generation, int todoRows)
 {
-    auto s = std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base)));
+    auto s =
+        std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base), todoRows));
     // A pass that ends after the screen went, or after a newer pass started, shows nothing.
     if (self)
         self->apply(std::move(s), generation, parts);
@@ -158,8 +182,11 @@ void DashboardScreen::load(LiveReload::Ticket ticket)
     // A pass still under way is dropped once this one starts, so its parts are read again here.
     m_pendingParts |= first ? kAllDashParts : dashPartsTouched([&](const QStringList &t) { return ticket.touches(t); });
     const quint32 parts = m_pendingParts;
+    // As many open to-dos as the list has read so far, so a reload keeps where it was scrolled.
+    const auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
+    const int todoRows = todo ? todo->model()->loadedOpen() : kTodoPage;
     detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts, first ? SnapshotPtr() : m_snapshot,
-                   ticket.generation()));
+                   ticket.generation(), todoRows));
 }
 
 void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)

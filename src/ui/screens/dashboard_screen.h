@@ -4,7 +4,7 @@
 // the new pass only to the blocks that show those parts (the pass started last is the one shown).
 #pragma once
 
-#include "ui/dashboard/builtin_blocks.h"
+#include "ui/dashboard/blocks/snapshot_block.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/live_reload.h"

@@ -1,0 +1,127 @@
+#include "ui/dashboard/blocks/clock_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadClocks(QPointer<ClockBlock> self, quint64 g)
+{
+    const QString v =
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kClocks))).value_or(QString());
+    if (self && self->reload()->current(g))
+        self->show(v);
+}
+} // namespace
+
+ClockBlock::ClockBlock(QWidget *parent) : SelfBlock({}, parent)
+{
+    onTap(this, [this] { edit(); });
+    m_reload->reloadNow();
+    m_timer.setInterval(10000);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            rebuild();
+    });
+    m_timer.start();
+    rebuild();
+}
+
+void ClockBlock::load(quint64 g) { detach(loadClocks(QPointer<ClockBlock>(this), g)); }
+
+void ClockBlock::show(const QString &stored)
+{
+    if (!stored.trimmed().isEmpty()) {
+        QStringList lines;
+        for (const QString &l : stored.split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l;
+        m_lines = lines;
+    }
+    rebuild();
+}
+
+void ClockBlock::rebuild()
+{
+    clearLayout(m_col);
+    const QDateTime now = Clock::current();
+    const bool tall = height() > 96;
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *time = text(now.toString(QStringLiteral("HH:mm")), tall ? 30 : 26, VColor::text, QFont::ExtraBold);
+    time->setFont(vFont(tall ? 30 : 26, QFont::ExtraBold, true));
+    top->addWidget(time, 0, Qt::AlignBottom);
+    auto *date =
+        text(now.toString(width() >= 260 ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd d")), 11.5, VColor::muted);
+    top->addWidget(date, 0, Qt::AlignBottom);
+    top->addStretch();
+    if (!tall)
+        m_col->addStretch();
+    m_col->addLayout(top);
+    if (!tall) {
+        m_col->addStretch();
+        return;
+    }
+    m_col->addSpacing(4);
+    auto *list = scrollIn(m_col, 3);
+    for (const QString &line : m_lines) {
+        const dash::ClockLine c = dash::parseClockLine(line);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *label = text(c.label, 12, VColor::muted);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(label, 1);
+        const auto z = dash::inZone(c.zone, now);
+        if (!z) {
+            row->addWidget(text(QStringLiteral("?"), 12, VColor::faint));
+        } else {
+            if (!z->tag.isEmpty())
+                row->addWidget(text(z->tag, 10, VColor::faint));
+            row->addWidget(text(z->time, 12.5, VColor::text, QFont::DemiBold));
+        }
+        list->addLayout(row);
+    }
+    list->addStretch();
+}
+
+void ClockBlock::edit()
+{
+    const auto text = editLines(this, QStringLiteral("World clocks"),
+                                {QStringLiteral("One per line: a zone name, then | and what to call it."),
+                                 QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
+                                m_lines.join(QLatin1Char('\n')), 8);
+    if (text)
+        detach(setThenReload(QString::fromLatin1(dash_settings::kClocks), *text, QPointer<SelfBlock>(this)));
+}
+
+} // namespace vexo

@@ -1,0 +1,35 @@
+// The clock block: the time here and in the chosen places.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexo {
+
+class ClockBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit ClockBlock(QWidget *parent = nullptr);
+    void show(const QString &stored);
+    void edit();
+
+protected:
+    void load(quint64 g) override;
+    void rebuild() override;
+    bool layoutDependsOnSize() const override { return true; }
+
+private:
+    QStringList m_lines = dash::defaultClocks();
+    QTimer m_timer;
+};
+
+} // namespace vexo

@@ -1,0 +1,34 @@
+// The countdown block: the days left until a chosen date.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexo {
+
+class CountdownBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit CountdownBlock(QWidget *parent = nullptr);
+    void show(const QString &stored);
+    void edit();
+
+protected:
+    void load(quint64 g) override;
+    void rebuild() override;
+
+private:
+    QDate m_date;
+    QString m_label;
+};
+
+} // namespace vexo

@@ -1,0 +1,32 @@
+// The focus-presets block: starts the focus timer at a preset length.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexo {
+
+class FocusPresetsBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit FocusPresetsBlock(QWidget *parent = nullptr);
+
+protected:
+    void load(quint64) override {}
+    void rebuild() override;
+
+private:
+    bool m_wasIdle = true;
+    QLabel *m_remaining = nullptr;
+};
+
+} // namespace vexo

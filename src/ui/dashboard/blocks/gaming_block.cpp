@@ -1,0 +1,146 @@
+#include "ui/dashboard/blocks/gaming_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include "ui/dashboard/blocks/quick_launch_tile.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+GamingBlock::GamingBlock(QWidget *parent) : SnapshotBlock(parent) { m_body = blockColumn(this, 6); }
+
+void GamingBlock::apply(const SnapshotPtr &s)
+{
+    m_s = s;
+    clearLayout(m_body);
+    if (s->picks.isEmpty()) {
+        m_body->addStretch();
+        auto *b = button(s->launchers.isEmpty() ? QStringLiteral("Scan your library in Gaming first")
+                                                : QStringLiteral("Pick up to 3 games to launch from here"),
+                         QStringLiteral("videogame_asset_rounded"), ButtonKind::outlined, [this] { pickGames(); });
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(b);
+        row->addStretch();
+        m_body->addLayout(row);
+        m_body->addStretch();
+        return;
+    }
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    for (const Launcher &l : s->picks) {
+        QPointer<GamingBlock> self(this);
+        auto *tile = new QuickLaunchTile(l.name, AppDb::resolveAsset(l.imagePath), [self, l] {
+            if (const auto err = launchGame(l); err && self)
+                showSnack(self, *err);
+        });
+        tile->setToolTip(QStringLiteral("Launch ") + l.name);
+        row->addWidget(tile, 1);
+        row->addSpacing(8);
+    }
+    m_body->addLayout(row, 1);
+    auto *change = text(QStringLiteral("Change picks →"), 11.5, VColor::purpleHi, QFont::DemiBold);
+    onTap(change, [this] { pickGames(); });
+    m_body->addWidget(change);
+}
+
+void GamingBlock::pickGames()
+{
+    if (!m_s)
+        return;
+    QList<qint64> chosen;
+    for (const auto &l : m_s->picks)
+        if (l.id)
+            chosen << *l.id;
+    const QList<Launcher> all = m_s->launchers;
+    QDialog dlg(window());
+    dlg.setWindowTitle(QStringLiteral("Quick-launch games"));
+    auto *col = new QVBoxLayout(&dlg);
+    col->addWidget(vLabel(QStringLiteral("Quick-launch games"), TextRole::titleLarge));
+    auto *content = new QWidget;
+    content->setFixedSize(400, 380);
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(
+        text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the Gaming section first.")
+                           : QStringLiteral("Pick up to 3 installed games to launch from the dashboard."),
+             12, VColor::muted));
+    QScrollArea *scroll = nullptr;
+    auto *list = scrollColumn(content, &scroll);
+    QList<QCheckBox *> boxes;
+    for (const Launcher &l : all) {
+        auto *box = new QCheckBox(l.name + QStringLiteral("\n") + l.source);
+        box->setChecked(l.id && chosen.contains(*l.id));
+        const std::optional<qint64> id = l.id;
+        QObject::connect(box, &QCheckBox::clicked, box, [box, id, &chosen](bool on) {
+            if (!id)
+                return;
+            if (on) {
+                if (chosen.size() < 3)
+                    chosen << *id;
+                else
+                    box->setChecked(false);
+            } else {
+                chosen.removeAll(*id);
+            }
+        });
+        list->addWidget(box);
+    }
+    list->addStretch();
+    inner->addWidget(scroll, 1);
+    col->addWidget(content);
+    auto *buttons = new QDialogButtonBox;
+    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    setButtonKind(cancel, ButtonKind::text);
+    auto *save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(save, &QPushButton::clicked, &dlg, &QDialog::accept);
+    col->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QStringList ids;
+    for (qint64 id : chosen)
+        ids << QString::number(id);
+    detach(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
+}
+
+} // namespace vexo

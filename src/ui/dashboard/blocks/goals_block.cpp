@@ -1,0 +1,85 @@
+#include "ui/dashboard/blocks/goals_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+GoalsBlock::GoalsBlock(QWidget *parent) : SnapshotBlock(parent) { m_body = blockColumn(this, 0); }
+
+void GoalsBlock::apply(const SnapshotPtr &s)
+{
+    clearLayout(m_body);
+    if (s->goals.isEmpty()) {
+        auto *l = centred(QStringLiteral("No active goals — set one →"));
+        onTap(l, [] { dashlinks::openSection(PortalSection::goals); });
+        m_body->addWidget(l);
+        return;
+    }
+    QScrollArea *scroll = nullptr;
+    auto *list = scrollColumn(this, &scroll);
+    list->setSpacing(10);
+    for (const Goal &g : s->goals) {
+        const QList<GoalMilestone> ms = g.id ? s->milestones.value(*g.id) : QList<GoalMilestone>{};
+        int done = 0;
+        for (const auto &m : ms)
+            done += m.done ? 1 : 0;
+        auto *entry = new QWidget;
+        auto *col = new QVBoxLayout(entry);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(5);
+        auto *row = new QHBoxLayout;
+        auto *title = text(g.title, 12.5, VColor::text, QFont::DemiBold);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(title, 1);
+        row->addWidget(text(dash::goalPeriodLabel(g.period, g.quarter, g.year), 10.5, VColor::faint));
+        col->addLayout(row);
+        col->addWidget(new ThinBar(dash::goalProgress(int(ms.size()), done, g.done()), Tint(argb(g.colorValue)), 5));
+        onTap(entry, [] { dashlinks::openSection(PortalSection::goals); });
+        list->addWidget(entry);
+    }
+    list->addStretch();
+    m_body->addWidget(scroll);
+}
+
+} // namespace vexo

@@ -1,0 +1,143 @@
+#include "ui/dashboard/blocks/habit_strip_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadHabits(QPointer<HabitStripBlock> self, quint64 g)
+{
+    AppDb &db = AppDb::instance();
+    const QList<Habit> habits = co_await db.habits();
+    QList<HabitStripBlock::Row> rows;
+    for (const Habit &h : habits) {
+        if (!h.id)
+            continue;
+        QSet<QString> days = co_await db.habitDays(*h.id);
+        if (!self)
+            co_return;
+        rows << HabitStripBlock::Row{h, days};
+    }
+    if (self && self->reload()->current(g))
+        self->show(rows);
+}
+
+QCoro::Task<> toggleToday(qint64 id, QPointer<HabitStripBlock> self)
+{
+    co_await AppDb::instance().toggleHabitDay(id, dayKey(Clock::current().date()));
+    if (self)
+        self->reload()->request();
+}
+
+class HabitCells : public QWidget {
+public:
+    HabitCells(Habit h, QSet<QString> days, int cells, QWidget *parent)
+        : QWidget(parent), m_h(std::move(h)), m_days(std::move(days)), m_cells(cells)
+    {
+        setFixedSize(cells * 11, 11);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QDate today = Clock::current().date();
+        for (int i = m_cells - 1; i >= 0; --i) {
+            const QDate d = today.addDays(-i);
+            const QRectF cell((m_cells - 1 - i) * 11 + 2, 1, 9, 9);
+            if (m_days.contains(dayKey(d))) {
+                p.setBrush(Vexo::ok);
+                p.setPen(QPen(Vexo::ok, 1));
+            } else if (m_h.appliesOn(d)) {
+                p.setBrush(Vexo::bg2);
+                p.setPen(QPen(Vexo::line, 1));
+            } else {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(withAlphaF(Vexo::line, 0.4), 1));
+            }
+            p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        }
+    }
+
+private:
+    Habit m_h;
+    QSet<QString> m_days;
+    int m_cells;
+};
+} // namespace
+
+HabitStripBlock::HabitStripBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("habits"), QStringLiteral("habit_log")}, parent)
+{
+    m_reload->reloadNow();
+}
+
+void HabitStripBlock::load(quint64 g) { detach(loadHabits(QPointer<HabitStripBlock>(this), g)); }
+
+void HabitStripBlock::show(QList<Row> rows)
+{
+    m_rows = std::move(rows);
+    rebuild();
+}
+
+void HabitStripBlock::rebuild()
+{
+    clearLayout(m_col);
+    if (m_rows.isEmpty()) {
+        m_col->addWidget(new VEmptyState(QStringLiteral("No habits yet."), QStringLiteral("repeat_rounded"),
+                                         QStringLiteral("Add one"),
+                                         [] { dashlinks::openSection(PortalSection::habits); }));
+        return;
+    }
+    const int cells = cellsFor(width());
+    auto *list = scrollIn(m_col, 6);
+    for (const Row &r : m_rows) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *name = text(r.habit.name, 12, VColor::text);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        const std::optional<qint64> id = r.habit.id;
+        QPointer<HabitStripBlock> self(this);
+        onTap(name, [id, self] {
+            if (id)
+                detach(toggleToday(*id, self));
+        });
+        row->addWidget(name, 1);
+        row->addWidget(new HabitCells(r.habit, r.days, cells, nullptr));
+        list->addLayout(row);
+    }
+    list->addStretch();
+}
+
+} // namespace vexo

@@ -1,0 +1,100 @@
+#include "ui/dashboard/blocks/latest_meeting_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadMeeting(QPointer<LatestMeetingBlock> self, quint64 g)
+{
+    const QList<Meeting> all = co_await AppDb::instance().meetings();
+    if (self && self->reload()->current(g))
+        self->show(all.isEmpty() ? std::nullopt : std::optional<Meeting>(all.first()));
+}
+} // namespace
+
+LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : SelfBlock({QStringLiteral("meetings")}, parent)
+{
+    m_reload->reloadNow();
+}
+
+void LatestMeetingBlock::load(quint64 g) { detach(loadMeeting(QPointer<LatestMeetingBlock>(this), g)); }
+
+void LatestMeetingBlock::show(std::optional<Meeting> m)
+{
+    m_meeting = std::move(m);
+    rebuild();
+}
+
+QString LatestMeetingBlock::draftPrompt(const Meeting &m)
+{
+    return QStringLiteral("Here are the notes from \"") + m.displayTitle() +
+           QStringLiteral(
+               "\". Pull out the actions, the decisions worth keeping, and anything with a date on it.\n\n") +
+           m.transcript;
+}
+
+void LatestMeetingBlock::rebuild()
+{
+    clearLayout(m_col);
+    if (!m_meeting) {
+        m_col->addWidget(new VEmptyState(QStringLiteral("No meetings recorded."), QStringLiteral("mic_none_rounded"),
+                                         QStringLiteral("Record one"),
+                                         [] { dashlinks::openSection(PortalSection::meetings); }));
+        return;
+    }
+    const Meeting &m = *m_meeting;
+    auto *title = text(m.displayTitle(), 13, VColor::text, QFont::Bold);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_col->addWidget(title);
+    QString when = m.startedAt.toString(QStringLiteral("d MMM · HH:mm"));
+    if (!m.lengthLabel().isEmpty())
+        when += QStringLiteral(" · ") + m.lengthLabel();
+    m_col->addWidget(text(when, 11.5, VColor::faint));
+    m_col->addSpacing(6);
+    const bool has = !m.transcript.trimmed().isEmpty();
+    auto *body = text(has ? m.transcript : QStringLiteral("Not transcribed yet."), 12, VColor::muted);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    body->setMaximumHeight(QFontMetrics(body->font()).lineSpacing() * 6 + 4);
+    body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_col->addWidget(body, 1);
+    if (has) {
+        const Meeting copy = m;
+        auto *draft = button(QStringLiteral("Draft tasks"), QStringLiteral("auto_awesome_rounded"), ButtonKind::text,
+                             [copy] { dashlinks::askAssistant(draftPrompt(copy)); });
+        m_col->addWidget(draft, 0, Qt::AlignLeft);
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,88 @@
+#include "ui/dashboard/blocks/media_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+MediaBlock::MediaBlock(QWidget *parent) : SnapshotBlock(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(button(QStringLiteral("+ Movie"), QStringLiteral("local_movies_rounded"), ButtonKind::filled,
+                          [this] { quickAdd(QStringLiteral("Movie")); }));
+    row->addWidget(button(QStringLiteral("+ Series"), QStringLiteral("tv_rounded"), ButtonKind::outlined,
+                          [this] { quickAdd(QStringLiteral("Series")); }));
+    row->addStretch();
+}
+
+void MediaBlock::quickAdd(const QString &type)
+{
+    QDialog dlg(window());
+    dlg.setWindowTitle(QStringLiteral("Add ") + type);
+    auto *col = new QVBoxLayout(&dlg);
+    col->addWidget(vLabel(QStringLiteral("Add ") + type, TextRole::titleLarge));
+    col->addWidget(text(type + QStringLiteral(" title"), 11.5, VColor::muted));
+    auto *field = new QLineEdit;
+    field->setFixedWidth(360);
+    field->setPlaceholderText(QStringLiteral("Lands in your watch list"));
+    col->addWidget(field);
+    auto *buttons = new QDialogButtonBox;
+    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    setButtonKind(cancel, ButtonKind::text);
+    auto *add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(add, &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(field, &QLineEdit::returnPressed, &dlg, &QDialog::accept);
+    col->addWidget(buttons);
+    field->setFocus();
+    if (dlg.exec() != QDialog::Accepted || field->text().trimmed().isEmpty())
+        return;
+    MediaItem m;
+    m.name = field->text().trimmed();
+    m.type = type;
+    detach(saveMediaCopy(m, QPointer<QWidget>(this)));
+}
+
+} // namespace vexo

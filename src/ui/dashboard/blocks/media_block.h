@@ -1,0 +1,23 @@
+// The movies & series block: adds a film or a series to the watch list.
+#pragma once
+
+#include "ui/dashboard/blocks/snapshot_block.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class MediaBlock : public SnapshotBlock {
+    Q_OBJECT
+public:
+    explicit MediaBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &) override {}
+    void quickAdd(const QString &type);
+};
+
+} // namespace vexo

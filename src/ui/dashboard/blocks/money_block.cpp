@@ -1,0 +1,78 @@
+#include "ui/dashboard/blocks/money_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+MoneyBlock::MoneyBlock(QWidget *parent) : SnapshotBlock(parent)
+{
+    m_body = blockColumn(this, 4);
+    onTap(this, [] { dashlinks::openSection(PortalSection::finances); });
+}
+
+void MoneyBlock::apply(const SnapshotPtr &s)
+{
+    clearLayout(m_body);
+    auto line = [&](const QString &label, double amount, VColor c) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(label, 12.5, VColor::muted));
+        row->addStretch();
+        row->addWidget(moneyText(amount, 14, c, QFont::Bold));
+        m_body->addLayout(row);
+    };
+    m_body->addStretch();
+    line(QStringLiteral("Income"), s->income, VColor::ok);
+    line(QStringLiteral("Expenses"), s->expenses, VColor::err);
+    line(QStringLiteral("Subs"), s->subs, VColor::warn);
+    m_body->addWidget(vDivider());
+    const double net = s->income - s->expenses - s->subs;
+    auto *row = new QHBoxLayout;
+    row->addWidget(text(QStringLiteral("Net"), 13, VColor::text, QFont::DemiBold));
+    row->addStretch();
+    row->addWidget(moneyText(net, 18, net >= 0 ? VColor::ok : VColor::err, QFont::ExtraBold));
+    m_body->addLayout(row);
+    m_body->addStretch();
+}
+
+} // namespace vexo

@@ -1,0 +1,120 @@
+#include "ui/dashboard/blocks/next_workout_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadWorkout(QPointer<NextWorkoutBlock> self, quint64 g)
+{
+    AppDb &db = AppDb::instance();
+    const QString mode = (co_await db.getSetting(QStringLiteral("workout_mode"))).value_or(QStringLiteral("same"));
+    const QList<RoutineItem> items = co_await db.routineItems();
+    const QList<Exercise> exercises = co_await db.exercises();
+    const QMap<qint64, double> last = co_await db.lastKgAll();
+    const QSet<QString> days = co_await db.workoutDays();
+    if (!self || !self->reload()->current(g))
+        co_return;
+    const QDateTime now = Clock::current();
+    const int wanted = mode == QLatin1String("perday") ? now.date().dayOfWeek() : 0;
+    QHash<qint64, QString> names;
+    for (const auto &e : exercises)
+        if (e.id)
+            names.insert(*e.id, e.name);
+    QList<NextWorkoutBlock::Row> rows;
+    for (const auto &it : items) {
+        if (it.day != wanted || !names.contains(it.exerciseId))
+            continue;
+        NextWorkoutBlock::Row r;
+        r.name = names.value(it.exerciseId);
+        r.sets = it.sets;
+        r.reps = it.reps;
+        if (last.contains(it.exerciseId))
+            r.lastKg = last.value(it.exerciseId);
+        rows << r;
+    }
+    self->show(rows, days.contains(dayKey(now.date())));
+}
+} // namespace
+
+NextWorkoutBlock::NextWorkoutBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("settings/workout_mode"), QStringLiteral("routine_items"), QStringLiteral("exercises"),
+                 QStringLiteral("exercise_log"), QStringLiteral("set_log"), QStringLiteral("workout_log")},
+                parent)
+{
+    m_reload->reloadNow();
+}
+
+void NextWorkoutBlock::load(quint64 g) { detach(loadWorkout(QPointer<NextWorkoutBlock>(this), g)); }
+
+void NextWorkoutBlock::show(QList<Row> rows, bool doneToday)
+{
+    m_rows = std::move(rows);
+    m_done = doneToday;
+    rebuild();
+}
+
+void NextWorkoutBlock::rebuild()
+{
+    clearLayout(m_col);
+    if (m_rows.isEmpty()) {
+        m_col->addWidget(new VEmptyState(QStringLiteral("Rest day."), QStringLiteral("self_improvement_rounded"),
+                                         QStringLiteral("Open Workout"),
+                                         [] { dashlinks::openSection(PortalSection::workout); }));
+        return;
+    }
+    auto *head = new QHBoxLayout;
+    head->addWidget(m_done ? text(QStringLiteral("Done today"), 12, VColor::ok, QFont::DemiBold)
+                           : text(QStringLiteral("Today's session"), 12, VColor::muted, QFont::DemiBold));
+    head->addStretch();
+    head->addWidget(text(QString::number(m_rows.size()) + QStringLiteral(" exercises"), 11, VColor::faint));
+    m_col->addLayout(head);
+    auto *list = scrollIn(m_col, 3);
+    for (const Row &r : m_rows) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *name = text(r.name, 12.5, VColor::text, QFont::DemiBold);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(name, 1);
+        row->addWidget(text(QStringLiteral("%1×%2").arg(r.sets).arg(r.reps), 11, VColor::faint));
+        if (r.lastKg) {
+            row->addSpacing(8);
+            row->addWidget(text(dash::kgText(*r.lastKg) + QStringLiteral(" → ") + dash::kgText(*r.lastKg + 2.5), 11.5,
+                                VColor::purpleHi, QFont::DemiBold));
+        }
+        list->addLayout(row);
+    }
+    list->addStretch();
+}
+
+} // namespace vexo

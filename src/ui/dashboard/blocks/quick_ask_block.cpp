@@ -1,0 +1,81 @@
+#include "ui/dashboard/blocks/quick_ask_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock({}, parent)
+{
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("quickAsk"));
+    m_field->setPlaceholderText(QStringLiteral("Ask about your portal…"));
+    m_field->setFont(vFont(13));
+    auto *send =
+        m_field->addAction(glyphIcon(QStringLiteral("send_rounded"), VColor::purpleHi), QLineEdit::TrailingPosition);
+    send->setToolTip(QStringLiteral("Ask"));
+    connect(send, &QAction::triggered, this, &QuickAskBlock::ask);
+    connect(m_field, &QLineEdit::returnPressed, this, &QuickAskBlock::ask);
+    rebuild();
+}
+
+void QuickAskBlock::ask()
+{
+    const QString q = m_field->text().trimmed();
+    if (q.isEmpty())
+        return;
+    dashlinks::askAssistant(q);
+    m_field->clear();
+}
+
+void QuickAskBlock::rebuild()
+{
+    m_field->setParent(nullptr);
+    clearLayout(m_col);
+    m_col->addStretch();
+    m_col->addWidget(m_field);
+    if (height() >= 118) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(6, 6, false, chips);
+        for (const QString &q : {QStringLiteral("What did I do this week?"), QStringLiteral("What is overdue?"),
+                                 QStringLiteral("How much do subscriptions cost?")}) {
+            auto *chip = new VFilterChip(Vexo::purpleHi, q, false);
+            connect(chip, &QAbstractButton::clicked, this, [q] { dashlinks::askAssistant(q); });
+            flow->addWidget(chip);
+        }
+        m_col->addSpacing(4);
+        m_col->addWidget(chips);
+    }
+    m_col->addStretch();
+}
+
+} // namespace vexo

@@ -1,0 +1,37 @@
+// The quick-ask block: a question for the assistant from the dashboard.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace vexo {
+
+class QuickAskBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit QuickAskBlock(QWidget *parent = nullptr);
+    QLineEdit *field() const { return m_field; }
+    void ask();
+
+protected:
+    void load(quint64) override {}
+    void rebuild() override;
+    bool layoutDependsOnSize() const override { return true; }
+
+private:
+    QLineEdit *m_field;
+    QWidget *m_chips = nullptr;
+};
+
+} // namespace vexo

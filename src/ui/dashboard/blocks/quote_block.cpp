@@ -1,0 +1,102 @@
+#include "ui/dashboard/blocks/quote_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadQuotes(QPointer<QuoteBlock> self, quint64 g)
+{
+    const QString v =
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kQuotes))).value_or(QString());
+    if (self && self->reload()->current(g))
+        self->show(v);
+}
+} // namespace
+
+QuoteBlock::QuoteBlock(QWidget *parent) : SelfBlock({}, parent)
+{
+    onTap(this, [this] { edit(); });
+    m_reload->reloadNow();
+    rebuild();
+}
+
+void QuoteBlock::load(quint64 g) { detach(loadQuotes(QPointer<QuoteBlock>(this), g)); }
+
+void QuoteBlock::show(const QString &stored)
+{
+    const QStringList lines = dash::quoteLines(stored);
+    if (!lines.isEmpty())
+        m_lines = lines;
+    rebuild();
+}
+
+void QuoteBlock::rebuild()
+{
+    clearLayout(m_col);
+    const bool compact = height() < 110;
+    const dash::Quote q =
+        dash::parseQuote(m_lines.value(dash::quoteIndex(Clock::current().date(), int(m_lines.size()))));
+    m_col->addStretch();
+    if (!compact) {
+        auto *icon = new VIcon(QStringLiteral("format_quote_rounded"), 20, VColor::purpleHi);
+        m_col->addWidget(icon, 0, Qt::AlignHCenter);
+    }
+    auto *body = text(QStringLiteral("“") + q.text + QStringLiteral("”"), compact ? 12.5 : 13.5, VColor::text);
+    QFont f = body->font();
+    f.setItalic(true);
+    body->setFont(f);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    body->setMaximumHeight(QFontMetrics(f).lineSpacing() * (compact ? 2 : 4) + 4);
+    m_col->addWidget(body);
+    if (!q.author.isEmpty()) {
+        auto *a = text(QStringLiteral("— ") + q.author, 11, VColor::muted);
+        a->setAlignment(Qt::AlignCenter);
+        m_col->addWidget(a);
+    }
+    m_col->addStretch();
+}
+
+void QuoteBlock::edit()
+{
+    const auto text =
+        editLines(this, QStringLiteral("Quotes"),
+                  {QStringLiteral("One per line. Put the author after a | if you want one — a quote a day, in "
+                                  "order, so it does not change under you.")},
+                  m_lines.join(QLatin1Char('\n')), 12);
+    if (text)
+        detach(setThenReload(QString::fromLatin1(dash_settings::kQuotes), *text, QPointer<SelfBlock>(this)));
+}
+
+} // namespace vexo

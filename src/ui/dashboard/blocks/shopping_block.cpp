@@ -1,0 +1,146 @@
+#include "ui/dashboard/blocks/shopping_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadShopping(QPointer<ShoppingBlock> self, quint64 g)
+{
+    const QString text = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kShoppingList)))
+                             .value_or(QStringLiteral("[]"));
+    if (!self || !self->reload()->current(g))
+        co_return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    QJsonArray items;
+    bool ok = doc.isArray();
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject()) {
+            ok = false;
+            break;
+        }
+        items.append(v.toObject());
+    }
+    self->show(ok ? items : QJsonArray());
+}
+
+bool ticked(const QJsonObject &o)
+{
+    const QJsonValue c = o.value(QLatin1String("c"));
+    return c.toInt() == 1 || c.toBool();
+}
+} // namespace
+
+ShoppingBlock::ShoppingBlock(QWidget *parent)
+    : SelfBlock({QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)}, parent)
+{
+    m_reload->reloadNow();
+}
+
+void ShoppingBlock::load(quint64 g) { detach(loadShopping(QPointer<ShoppingBlock>(this), g)); }
+
+void ShoppingBlock::show(QJsonArray items)
+{
+    m_items = std::move(items);
+    rebuild();
+}
+
+void ShoppingBlock::toggle(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    QJsonObject o = m_items[index].toObject();
+    o.insert(QStringLiteral("c"), ticked(o) ? 0 : 1);
+    m_items[index] = o;
+    rebuild();
+    detach(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList),
+                          QString::fromUtf8(QJsonDocument(m_items).toJson(QJsonDocument::Compact))));
+}
+
+void ShoppingBlock::rebuild()
+{
+    clearLayout(m_col);
+    int open = 0;
+    for (const auto &v : m_items)
+        open += ticked(v.toObject()) ? 0 : 1;
+    if (m_items.isEmpty() || open == 0) {
+        m_col->addWidget(new VEmptyState(
+            m_items.isEmpty() ? QStringLiteral("Nothing on the list.") : QStringLiteral("All ticked off."),
+            m_items.isEmpty() ? QStringLiteral("shopping_basket_outlined")
+                              : QStringLiteral("check_circle_outline_rounded"),
+            QStringLiteral("Open Cooking"), [] { dashlinks::openSection(PortalSection::cooking); }));
+        return;
+    }
+    m_col->addWidget(text(QString::number(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
+    auto *list = scrollIn(m_col, 0);
+    for (int i = 0; i < m_items.size(); ++i) {
+        const QJsonObject o = m_items[i].toObject();
+        const bool on = ticked(o);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("shopItem%1").arg(i));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(2, 2, 2, 2);
+        h->setSpacing(6);
+        h->addWidget(
+            new VIcon(on ? QStringLiteral("check_box_rounded") : QStringLiteral("check_box_outline_blank_rounded"), 15,
+                      on ? VColor::purpleHi : VColor::muted));
+        auto *name = text(o.value(QLatin1String("n")).toString(), 12.5, on ? VColor::faint : VColor::text);
+        if (on) {
+            QFont f = name->font();
+            f.setStrikeOut(true);
+            name->setFont(f);
+        }
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        h->addWidget(name, 1);
+        QStringList detail;
+        const QJsonValue q = o.value(QLatin1String("q"));
+        if (q.isDouble()) {
+            const bool integral =
+                q.toVariant().typeId() == QMetaType::LongLong || q.toVariant().typeId() == QMetaType::Int;
+            detail << dash::quantityText(q.toDouble(), integral);
+        }
+        const QString u = o.value(QLatin1String("u")).toString();
+        if (!u.isEmpty())
+            detail << u;
+        if (!detail.isEmpty())
+            h->addWidget(text(detail.join(QLatin1Char(' ')), 11, VColor::faint));
+        onTap(row, [this, i] {
+            QMetaObject::invokeMethod(
+                this, [this, i] { toggle(i); }, Qt::QueuedConnection);
+        });
+        list->addWidget(row);
+    }
+    list->addStretch();
+}
+
+} // namespace vexo

@@ -1,0 +1,34 @@
+// The shopping block: the shopping list, ticked off in place.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexo {
+
+class ShoppingBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit ShoppingBlock(QWidget *parent = nullptr);
+    void show(QJsonArray items);
+    void toggle(int index);
+    const QJsonArray &items() const { return m_items; }
+
+protected:
+    void load(quint64 g) override;
+    void rebuild() override;
+
+private:
+    QJsonArray m_items;
+};
+
+} // namespace vexo

@@ -1,0 +1,265 @@
+#include "ui/dashboard/blocks/stats_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+
+class StatTile : public QWidget {
+public:
+    StatTile(const QString &label, qint64 count, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), m_label(label + QStringLiteral(" ✓")), m_count(QString::number(count)),
+          m_onTap(std::move(onTap))
+    {
+        setFixedSize(108, 64);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
+        p.setBrush(m_hover ? withAlphaF(Vexo::purple, 0.12) : withAlphaF(Vexo::bg2, 0.7));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.setPen(Vexo::text);
+        p.setFont(vFont(24, QFont::ExtraBold, true));
+        p.drawText(QRect(10, 6, width() - 20, 32), Qt::AlignLeft | Qt::AlignVCenter, m_count);
+        p.setPen(Vexo::faint);
+        p.setFont(iconFont(13));
+        p.drawText(QRect(width() - 24, 8, 16, 16), Qt::AlignCenter, glyphText(QStringLiteral("north_east_rounded")));
+        p.setPen(Vexo::muted);
+        p.setFont(vFont(11));
+        p.drawText(QRect(10, 38, width() - 20, 18), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hover = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hover = false;
+        update();
+    }
+
+private:
+    QString m_label, m_count;
+    std::function<void()> m_onTap;
+    bool m_hover = false;
+};
+
+// Scales its child down (never up) to fit, aligned left.
+class Fit : public QWidget {
+public:
+    Fit(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumWidth(40);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize natural = m_child->sizeHint().expandedTo(m_child->minimumSize());
+        // Widgets do not scale; a tile that does not fit shrinks its box instead.
+        const int w = qMin(natural.width(), width());
+        m_child->setFixedSize(w, natural.height());
+        m_child->move(0, (height() - natural.height()) / 2);
+    }
+
+private:
+    QWidget *m_child;
+};
+
+class WeekChart : public QWidget {
+public:
+    WeekChart(QList<int> perDay, int weekday, QWidget *parent)
+        : QWidget(parent), m_perDay(std::move(perDay)), m_weekday(weekday)
+    {
+        setFixedWidth(qMax(7, int(m_perDay.size())) * 20 + 20);
+        setMinimumHeight(64);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
+        p.setBrush(withAlphaF(Vexo::bg2, 0.7));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        const int n = int(m_perDay.size());
+        const QStringList letters = dash::weekLetters(n, m_weekday);
+        const int base = height() - 22;
+        for (int i = 0; i < n; ++i) {
+            const double h = dash::weekBarHeight(m_perDay[i], m_perDay);
+            const double x = 14 + i * 20;
+            p.setPen(Qt::NoPen);
+            p.setBrush(i == n - 1 ? Vexo::purpleHi : Vexo::purpleDeep);
+            p.drawRoundedRect(QRectF(x, base - h, 9, h), 3, 3);
+            p.setPen(i == n - 1 ? Vexo::purpleHi : Vexo::faint);
+            p.setFont(vFont(9.5, QFont::DemiBold));
+            p.drawText(QRectF(x - 4, base + 3, 17, 14), Qt::AlignCenter, letters.value(i));
+        }
+    }
+
+private:
+    QList<int> m_perDay;
+    int m_weekday;
+};
+
+} // namespace
+
+StatsBlock::StatsBlock(QWidget *parent) : SnapshotBlock(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(10);
+}
+
+void StatsBlock::apply(const SnapshotPtr &s)
+{
+    m_s = s;
+    clearLayout(m_row);
+    m_chart = nullptr;
+    const QDateTime now = s->now;
+    const QDate d = now.date();
+    auto tile = [&](const QString &label, qint64 count, QString title, QDateTime from) {
+        QPointer<StatsBlock> self(this);
+        auto *t = new StatTile(
+            label, count,
+            [self, title, from] {
+                if (self)
+                    self->showCompleted(title, from);
+            },
+            nullptr);
+        m_row->addWidget(new Fit(t, this), 1);
+    };
+    tile(QStringLiteral("This week"), s->doneWeek, QStringLiteral("Completed this week"), weekStartOf(now));
+    tile(QStringLiteral("This month"), s->doneMonth, QStringLiteral("Completed this month"),
+         QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)));
+    tile(QStringLiteral("This year"), s->doneYear, QStringLiteral("Completed this year"),
+         QDateTime(QDate(d.year(), 1, 1), QTime(0, 0)));
+    m_chart = new WeekChart(s->perDay, d.dayOfWeek(), this);
+    m_row->addWidget(m_chart);
+    m_chart->setVisible(!vMobile(this));
+}
+
+void StatsBlock::resizeEvent(QResizeEvent *)
+{
+    if (m_chart)
+        m_chart->setVisible(!vMobile(this));
+}
+
+namespace {
+
+QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateTime from,
+                                QHash<qint64, Project> projects)
+{
+    const QList<Todo> items = co_await AppDb::instance().completedBetween(from, Clock::current().addSecs(24 * 3600));
+    if (!self)
+        co_return;
+    QDialog dlg(self->window());
+    dlg.setWindowTitle(title);
+    dlg.setFixedWidth(520);
+    dlg.setMaximumHeight(620);
+    auto *col = new QVBoxLayout(&dlg);
+    auto *head = new QHBoxLayout;
+    head->addWidget(vLabel(title, TextRole::headlineSmall));
+    head->addWidget(text(QString::number(items.size()), 13, VColor::muted));
+    head->addStretch();
+    auto *close = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Close"));
+    QObject::connect(close, &QToolButton::clicked, &dlg, &QDialog::accept);
+    head->addWidget(close);
+    col->addLayout(head);
+    if (items.isEmpty()) {
+        col->addWidget(centred(QStringLiteral("Nothing completed in this period.")));
+    } else {
+        QScrollArea *scroll = nullptr;
+        auto *list = scrollColumn(&dlg, &scroll);
+        for (const Todo &t : items) {
+            auto *row = new QWidget;
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 3, 0, 3);
+            h->addWidget(new VIcon(QStringLiteral("check_circle"), 16, VColor::ok));
+            auto *title = text(t.title, 12.5, VColor::text);
+            h->addWidget(title, 1);
+            if (t.projectId && projects.contains(*t.projectId)) {
+                const Project &p = projects[*t.projectId];
+                const QColor pc = argb(p.colorValue);
+                auto *tag = new QLabel(p.name);
+                tag->setFont(vFont(10.5, QFont::DemiBold));
+                tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
+                                       .arg(cssColor(pc), cssColor(withAlphaF(pc, 0.14))));
+                h->addWidget(tag);
+            }
+            h->addWidget(text(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), 11.5,
+                              VColor::faint));
+            list->addWidget(row);
+        }
+        list->addStretch();
+        scroll->setMinimumHeight(qMin(480, int(items.size()) * 28 + 8));
+        col->addWidget(scroll, 1);
+    }
+    dlg.exec();
+}
+
+} // namespace
+
+void StatsBlock::showCompleted(const QString &title, QDateTime from)
+{
+    detach(showCompletedTask(QPointer<StatsBlock>(this), title, from, m_s ? m_s->projects : QHash<qint64, Project>{}));
+}
+
+} // namespace vexo

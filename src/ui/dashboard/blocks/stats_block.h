@@ -1,0 +1,33 @@
+// The progress block: completions this week, month and year, and the last seven days.
+#pragma once
+
+#include "ui/dashboard/blocks/snapshot_block.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QHBoxLayout;
+
+namespace vexo {
+
+class StatsBlock : public SnapshotBlock {
+    Q_OBJECT
+public:
+    explicit StatsBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void showCompleted(const QString &title, QDateTime from);
+    SnapshotPtr m_s;
+    QHBoxLayout *m_row;
+    QWidget *m_chart = nullptr;
+};
+
+} // namespace vexo

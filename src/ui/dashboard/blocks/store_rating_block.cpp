@@ -1,0 +1,119 @@
+#include "ui/dashboard/blocks/store_rating_block.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/edit_lines_dialog.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/icons.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+namespace {
+QCoro::Task<> loadRatings(QPointer<StoreRatingBlock> self, quint64 g)
+{
+    const QMap<QString, QString> cached = co_await AppDb::instance().settingsWithPrefix(QStringLiteral("store_stats_"));
+    if (!self)
+        co_return;
+    const QList<Project> projects = co_await AppDb::instance().projects();
+    if (!self || !self->reload()->current(g))
+        co_return;
+    QList<QPair<QString, StoreStatsData>> rows;
+    for (const Project &p : projects) {
+        if (!p.id)
+            continue;
+        const QString text = cached.value(StoreStats::settingKey(*p.id)).trimmed();
+        if (text.isEmpty())
+            continue;
+        const auto stats = StoreStatsData::fromJsonText(text);
+        if (!stats || !stats->hasAny())
+            continue;
+        rows.append({p.name, *stats});
+    }
+    self->show(rows);
+}
+
+QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
+{
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    h->addWidget(new VIcon(icon, 13, VColor::muted));
+    h->addSpacing(1);
+    h->addWidget(new VIcon(QStringLiteral("star_rounded"), 12, VColor::warn));
+    h->addWidget(text(QString::number(rating, 'f', 1), 11.5, VColor::text, QFont::DemiBold));
+    if (count) {
+        h->addSpacing(1);
+        h->addWidget(text(QStringLiteral("(%1)").arg(*count), 11, VColor::faint));
+    }
+    return w;
+}
+} // namespace
+
+StoreRatingBlock::StoreRatingBlock(QWidget *parent) : SelfBlock({}, parent) { m_reload->reloadNow(); }
+
+void StoreRatingBlock::load(quint64 g) { detach(loadRatings(QPointer<StoreRatingBlock>(this), g)); }
+
+void StoreRatingBlock::show(QList<QPair<QString, StoreStatsData>> rows)
+{
+    m_rows = std::move(rows);
+    rebuild();
+}
+
+void StoreRatingBlock::rebuild()
+{
+    clearLayout(m_col);
+    if (m_rows.isEmpty()) {
+        m_col->addWidget(new VEmptyState(QStringLiteral("No store figures cached yet."),
+                                         QStringLiteral("star_border_rounded"), QStringLiteral("Open Projects"),
+                                         [] { dashlinks::openSection(PortalSection::projects); }));
+        return;
+    }
+    auto *list = scrollIn(m_col, 6);
+    for (const auto &[name, s] : m_rows) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *n = text(name, 12.5, VColor::text);
+        n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(n, 1);
+        if (s.pr) {
+            row->addWidget(score(QStringLiteral("android"), s.pc, *s.pr));
+        } else if (s.pi && !s.pi->isEmpty()) {
+            row->addWidget(new VIcon(QStringLiteral("android"), 13, VColor::muted));
+            row->addWidget(new VIcon(QStringLiteral("download_rounded"), 13, VColor::muted));
+            row->addWidget(text(*s.pi, 11.5, VColor::muted, QFont::DemiBold));
+        }
+        if (s.ir)
+            row->addWidget(score(QStringLiteral("apple"), s.ic, *s.ir));
+        list->addLayout(row);
+    }
+    list->addStretch();
+}
+
+} // namespace vexo

@@ -1,0 +1,32 @@
+// The store-rating block: the apps' ratings in the stores.
+#pragma once
+
+#include "core/records/events.h"
+#include "core/records/projects.h"
+#include "core/records/tracking.h"
+#include "services/store_stats.h"
+#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_rules.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexo {
+
+class StoreRatingBlock : public SelfBlock {
+    Q_OBJECT
+public:
+    explicit StoreRatingBlock(QWidget *parent = nullptr);
+    void show(QList<QPair<QString, StoreStatsData>> rows);
+
+protected:
+    void load(quint64 g) override;
+    void rebuild() override;
+
+private:
+    QList<QPair<QString, StoreStatsData>> m_rows;
+};
+
+} // namespace vexo

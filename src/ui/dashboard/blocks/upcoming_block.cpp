@@ -1,0 +1,70 @@
+#include "ui/dashboard/blocks/upcoming_block.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/ops/dashboard_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "services/focus_service.h"
+#include "services/game_launch.h"
+#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/dash_kit.h"
+#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
+#include "ui/icons.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+using namespace dashkit;
+using namespace dashblocks;
+
+UpcomingBlock::UpcomingBlock(QWidget *parent) : SnapshotBlock(parent) { m_body = blockColumn(this, 0); }
+
+void UpcomingBlock::apply(const SnapshotPtr &s)
+{
+    clearLayout(m_body);
+    if (s->upcoming.isEmpty()) {
+        m_body->addWidget(centred(QStringLiteral("Nothing in the next two weeks.")));
+        return;
+    }
+    QScrollArea *scroll = nullptr;
+    auto *list = scrollColumn(this, &scroll);
+    for (const EventItem &e : s->upcoming) {
+        QString trailing = e.startAt.toString(QStringLiteral("ddd d MMM"));
+        if (e.booked)
+            trailing += QStringLiteral(" ✓");
+        list->addWidget(new MiniRow(eventIcon(e.tag), eventTint(e.tag), e.title, trailing,
+                                    [] { dashlinks::openSection(PortalSection::events); }));
+    }
+    list->addStretch();
+    m_body->addWidget(scroll);
+}
+
+} // namespace vexo
