@@ -350,3 +350,23 @@ TEST_F(ProjectsScreenTest, HoverLiftsTheTileUnderThePointer)
     EXPECT_EQ(g->hoveredRow(), 0);
     EXPECT_TRUE(waitFor([&] { return g->hoverOf(1) == 0.0; }, 2000));
 }
+
+TEST_F(ProjectsScreenTest, ANarrowWindowFillsEveryColumnThatFits)
+{
+    // Spotlight tiles in a narrow window: two columns fit, and two are shown side by side.
+    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    for (int i = 0; i < 4; ++i)
+        save(QStringLiteral("P%1").arg(i));
+    for (const int width : {480, 560, 700}) {
+        ProjectsScreen *s = open(width, 760);
+        ProjectGridView *g = s->grid();
+        auto *m = g->gridModel();
+        EXPECT_GE(g->columns(), 2) << width;
+        // The list lays out again a moment after a resize; then the second tile shares the first row
+        // and the row reaches close to the right edge.
+        EXPECT_TRUE(waitFor([&] { return g->visualRect(m->index(1, 0)).top() == g->visualRect(m->index(0, 0)).top(); }))
+            << width;
+        EXPECT_GT(g->visualRect(m->index(g->columns() - 1, 0)).right(), g->viewport()->width() - 40) << width;
+        EXPECT_LE(g->tileSize().width(), 315) << width;
+    }
+}
