@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <cmath>
 
@@ -135,12 +136,14 @@ QRectF ProjectGridView::cardRect(int row) const
 void ProjectGridView::relayoutGrid()
 {
     const CardMetrics m = cardMetrics(m_style);
-    // The list keeps room for its scroll bar when it wraps, so leave that room out.
-    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
+    // A wrapping list lays its rows out in its width less the style's scroll bar extent (whether
+    // the bar shows or not), which can be wider than the bar's own size hint: use the same room,
+    // or the last column wraps to the next row and leaves an empty band.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int width = qMax(1, viewport()->width() - extent);
     // As many columns as fit with no tile wider than the style allows.
     m_columns = qMax(1, int(std::ceil(double(width) / (m.maxWidth + kGap))));
-    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
-    const int cell = qMax(kGap + 40, (width - m_columns) / m_columns);
+    const int cell = qMax(kGap + 40, width / m_columns);
     const QSize grid(cell, m.height + kGap);
     if (grid != gridSize())
         setGridSize(grid);

@@ -4,7 +4,7 @@
 #include "core/navigation.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
-#include "ui/projects/project_detail_page.h"
+#include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/project_paint.h"
@@ -56,9 +56,9 @@ void hideProjectSnack(QWidget *anchor)
 ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("projectsScreen"));
+    // The grid carries the section's padding; the project page pads itself.
     auto *page = new QVBoxLayout(this);
-    const QMargins pad = vPad(this, 0);
-    page->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    page->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget;
     page->addWidget(m_pages);
 
@@ -141,7 +141,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
     m_gridStack->addWidget(m_grid);
 
     m_pages->addWidget(m_gridPage);
-    m_detail = new ProjectDetailPage;
+    m_detail = new ProjectDetail;
     m_pages->addWidget(m_detail);
 
     applyMode(vMobile(this));
@@ -155,13 +155,13 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
     connect(m_grid, &ProjectGridView::projectClicked, this, [this](qint64 id) { select(id); });
     connect(m_grid, &ProjectGridView::runClicked, this, [this](qint64 id) { runLogged(run(id)); });
     connect(m_grid, &ProjectGridView::linkClicked, this, &ProjectsScreen::openLink);
-    connect(m_detail, &ProjectDetailPage::backRequested, this, [this] { select(std::nullopt); });
-    connect(m_detail, &ProjectDetailPage::editRequested, this, [this] { runLogged(editProject(m_detail->project())); });
-    connect(m_detail, &ProjectDetailPage::runRequested, this, [this] {
+    connect(m_detail, &ProjectDetail::backRequested, this, [this] { select(std::nullopt); });
+    connect(m_detail, &ProjectDetail::editRequested, this, [this] { runLogged(editProject(m_detail->project())); });
+    connect(m_detail, &ProjectDetail::runRequested, this, [this] {
         if (m_detail->project().id)
             runLogged(run(*m_detail->project().id));
     });
-    connect(m_detail, &ProjectDetailPage::linkRequested, this, &ProjectsScreen::openLink);
+    connect(m_detail, &ProjectDetail::linkRequested, this, &ProjectsScreen::openLink);
 
     connect(&portalNavProject(), &ObservableValue::valueChanged, this, &ProjectsScreen::onNavProject);
     connect(&portalAddTick(), &ObservableInt::valueChanged, this, [this] { runLogged(editProject(std::nullopt)); });
@@ -278,8 +278,7 @@ void ProjectsScreen::refreshDetail()
             // The project went (deleted here or elsewhere): back to the grid.
             m_selected.reset();
         } else {
-            m_detail->setProject(*p, m_snap.openCount(*p), categoryLabel(m_snap.categories, p->category),
-                                 argbColor(categoryColor(m_snap.categories, p->category)));
+            m_detail->setProject(*p);
         }
     }
     m_pages->setCurrentWidget(m_selected ? static_cast<QWidget *>(m_detail) : m_gridPage);
@@ -421,7 +420,7 @@ void ProjectsScreen::applyMode(bool mobile)
     fitFilterBar();
     m_gridCol->addWidget(m_gridStack, 1);
     const QMargins pad = vPadFor(mobile, 0);
-    layout()->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    m_gridCol->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
 }
 
 void ProjectsScreen::fitFilterBar()

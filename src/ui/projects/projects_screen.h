@@ -23,7 +23,7 @@ namespace vexo {
 
 class CategoryChip;
 class LivePill;
-class ProjectDetailPage;
+class ProjectDetail;
 class ProjectGridView;
 class StylePicker;
 
@@ -63,7 +63,7 @@ public:
     const QList<CategoryChip *> &categoryChips() const { return m_chips; }
     QLabel *stateLabel() const { return m_state; }
     QPushButton *newButton() const { return m_new; }
-    ProjectDetailPage *detailPage() const { return m_detail; }
+    ProjectDetail *detailPage() const { return m_detail; }
     bool showingDetail() const;
 
 Q_SIGNALS:
@@ -115,7 +115,7 @@ private:
     QLabel *m_state;
     QLabel *m_empty;
     ProjectGridView *m_grid;
-    ProjectDetailPage *m_detail;
+    ProjectDetail *m_detail;
 };
 
 // A message at the bottom of the window; on the error colour when `error`.

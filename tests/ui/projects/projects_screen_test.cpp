@@ -2,9 +2,10 @@
 #include "core/navigation.h"
 #include "services/project_runner.h"
 #include "support/test_env.h"
-#include "ui/projects/project_detail_page.h"
+#include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
+#include "ui/projects/project_page_bits.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/projects/projects_widgets.h"
 #include "ui/theme.h"
@@ -349,4 +350,24 @@ TEST_F(ProjectsScreenTest, HoverLiftsTheTileUnderThePointer)
     QTest::mouseMove(g->viewport(), g->cardRect(0).center().toPoint());
     EXPECT_EQ(g->hoveredRow(), 0);
     EXPECT_TRUE(waitFor([&] { return g->hoverOf(1) == 0.0; }, 2000));
+}
+
+TEST_F(ProjectsScreenTest, ANarrowWindowFillsEveryColumnThatFits)
+{
+    // Spotlight tiles in a narrow window: two columns fit, and two are shown side by side.
+    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    for (int i = 0; i < 4; ++i)
+        save(QStringLiteral("P%1").arg(i));
+    for (const int width : {480, 560, 700}) {
+        ProjectsScreen *s = open(width, 760);
+        ProjectGridView *g = s->grid();
+        auto *m = g->gridModel();
+        EXPECT_GE(g->columns(), 2) << width;
+        // The list lays out again a moment after a resize; then the second tile shares the first row
+        // and the row reaches close to the right edge.
+        EXPECT_TRUE(waitFor([&] { return g->visualRect(m->index(1, 0)).top() == g->visualRect(m->index(0, 0)).top(); }))
+            << width;
+        EXPECT_GT(g->visualRect(m->index(g->columns() - 1, 0)).right(), g->viewport()->width() - 40) << width;
+        EXPECT_LE(g->tileSize().width(), 315) << width;
+    }
 }

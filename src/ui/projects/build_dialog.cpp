@@ -1,0 +1,469 @@
+#include "ui/projects/build_dialog.h"
+
+#include "core/app_db.h"
+#include "ui/projects/project_page_bits.h"
+#include "ui/projects/project_page_data.h"
+#include "ui/projects/project_paint.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+QLabel *caption(const QString &text)
+{
+    auto *l = pageText(text, 10, QFont::ExtraBold, [] { return Vexo::muted; });
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    l->setFont(f);
+    return l;
+}
+
+QLineEdit *field(const QString &label, const QString &hint)
+{
+    auto *e = new QLineEdit;
+    e->setPlaceholderText(hint);
+    e->setToolTip(label);
+    e->setAccessibleName(label);
+    return e;
+}
+
+QWidget *labelled(const QString &label, QWidget *field)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(3);
+    col->addWidget(pageText(label, 11.5, QFont::DemiBold, [] { return Vexo::muted; }));
+    col->addWidget(field);
+    return w;
+}
+} // namespace
+
+BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, QList<Todo> openTodos,
+                         QList<Todo> doneTodos, QWidget *parent)
+    : VexoModal(parent), m_build(std::move(build)), m_project(project), m_open(std::move(openTodos)),
+      m_done(std::move(doneTodos))
+{
+    setObjectName(QStringLiteral("buildDialog"));
+    setCardWidth(460 + 44);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(22, 20, 22, 14);
+    col->setSpacing(0);
+    m_title = new QLabel(editing() ? QStringLiteral("Edit build ") + m_build->label() : QStringLiteral("New build"));
+    m_title->setObjectName(QStringLiteral("buildDialogTitle"));
+    m_title->setFont(vFont(17, QFont::Bold, true));
+    col->addWidget(m_title);
+    col->addSpacing(14);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_version = field(QStringLiteral("Version"), QStringLiteral("1.4.0"));
+    m_version->setObjectName(QStringLiteral("buildVersion"));
+    m_number = field(QStringLiteral("Build #"), QString());
+    m_number->setObjectName(QStringLiteral("buildNumber"));
+    m_number->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *numberBox = labelled(QStringLiteral("Build #"), m_number);
+    numberBox->setFixedWidth(90);
+    row->addWidget(labelled(QStringLiteral("Version"), m_version), 1);
+    row->addWidget(numberBox);
+    col->addLayout(row);
+    col->addSpacing(10);
+    m_platform = field(QStringLiteral("Platform"), QStringLiteral("Android \u00B7 iOS \u00B7 Steam"));
+    m_platform->setObjectName(QStringLiteral("buildPlatform"));
+    col->addWidget(labelled(QStringLiteral("Platform"), m_platform));
+    col->addSpacing(12);
+    col->addWidget(caption(QStringLiteral("CHANGELOG")));
+    col->addSpacing(6);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("buildEntries"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(220);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_entryBox = new QWidget;
+    m_entryBox->setAttribute(Qt::WA_TranslucentBackground);
+    m_entryRows = new QVBoxLayout(m_entryBox);
+    m_entryRows->setContentsMargins(0, 0, 0, 0);
+    m_entryRows->setSpacing(6);
+    scroll->setWidget(m_entryBox);
+    col->addWidget(scroll);
+    m_nothing = pageText(QStringLiteral("Nothing listed yet."), 12, QFont::Normal, [] { return Vexo::faint; });
+    m_nothing->setContentsMargins(0, 6, 0, 6);
+    col->addWidget(m_nothing);
+    auto *addEntry = new QPushButton(glyphIconOf(pageglyph::add, Vexo::purpleHi), QStringLiteral("Add entry"));
+    addEntry->setObjectName(QStringLiteral("buildAddEntry"));
+    setButtonKind(addEntry, ButtonKind::text);
+    addEntry->setAutoDefault(false);
+    col->addWidget(addEntry, 0, Qt::AlignLeft);
+
+    if (editing()) {
+        col->addSpacing(4);
+        m_tasksBox = new QWidget;
+        auto *tcol = new QVBoxLayout(m_tasksBox);
+        tcol->setContentsMargins(0, 0, 0, 0);
+        tcol->setSpacing(4);
+        m_tasksCaption = caption(QString());
+        tcol->addWidget(m_tasksCaption);
+        auto *tscroll = new QScrollArea;
+        tscroll->setFrameShape(QFrame::NoFrame);
+        tscroll->setWidgetResizable(true);
+        tscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tscroll->setMaximumHeight(150);
+        tscroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        auto *rows = new QWidget;
+        rows->setAttribute(Qt::WA_TranslucentBackground);
+        m_taskRows = new QVBoxLayout(rows);
+        m_taskRows->setContentsMargins(0, 0, 0, 0);
+        m_taskRows->setSpacing(2);
+        tscroll->setWidget(rows);
+        tcol->addWidget(tscroll);
+        col->addWidget(m_tasksBox);
+    }
+
+    col->addSpacing(10);
+    auto *sw = new QHBoxLayout;
+    sw->setSpacing(4);
+    m_released = new QCheckBox;
+    m_released->setObjectName(QStringLiteral("buildReleased"));
+    m_released->setCursor(Qt::PointingHandCursor);
+    m_releasedLabel = new QLabel;
+    m_releasedLabel->setFont(vFont(13, QFont::DemiBold));
+    sw->addWidget(m_released);
+    sw->addWidget(m_releasedLabel);
+    sw->addStretch(1);
+    col->addLayout(sw);
+
+    m_error = pageText(QString(), 12.5, QFont::Normal, [] { return Vexo::err; });
+    m_error->setObjectName(QStringLiteral("buildError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    col->addSpacing(8);
+    col->addWidget(m_error);
+    col->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    if (editing()) {
+        m_delete = new QPushButton(QStringLiteral("Delete"));
+        m_delete->setObjectName(QStringLiteral("buildDelete"));
+        setButtonKind(m_delete, ButtonKind::text);
+        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
+        m_delete->setAutoDefault(false);
+        buttons->addWidget(m_delete);
+    }
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    setButtonKind(m_cancel, ButtonKind::text);
+    m_save = new QPushButton(editing() ? QStringLiteral("Save") : QStringLiteral("Add build"));
+    m_save->setObjectName(QStringLiteral("buildSave"));
+    setButtonKind(m_save, ButtonKind::filled);
+    for (QPushButton *b : {m_cancel, m_save}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    col->addLayout(buttons);
+
+    // Starting values.
+    if (editing()) {
+        m_version->setText(m_build->version);
+        if (m_build->buildNumber >= 1)
+            m_number->setText(QString::number(m_build->buildNumber));
+        m_platform->setText(m_build->platform);
+        m_entries = m_build->entries();
+        m_released->setChecked(m_build->released);
+    } else {
+        m_platform->setText(project.platform);
+        QTimer::singleShot(0, m_version, [f = QPointer<QLineEdit>(m_version)] {
+            if (f)
+                f->setFocus();
+        });
+    }
+    rebuildEntries();
+    rebuildTasks();
+    refreshReleased();
+
+    connect(addEntry, &QPushButton::clicked, this, [this] { this->addEntry(); });
+    connect(m_released, &QCheckBox::toggled, this, [this] { refreshReleased(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    if (m_delete)
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+}
+
+QStringList BuildDialog::entries() const
+{
+    QStringList out;
+    for (QLineEdit *e : m_entryFields)
+        out << e->text();
+    return out;
+}
+
+void BuildDialog::setEntries(const QStringList &entries)
+{
+    m_entries = entries;
+    rebuildEntries();
+    rebuildTasks();
+}
+
+void BuildDialog::addEntry(int after)
+{
+    m_entries = entries();
+    const int at = after < 0 ? int(m_entries.size()) : after + 1;
+    m_entries.insert(at, QString());
+    rebuildEntries(at);
+    rebuildTasks();
+}
+
+void BuildDialog::removeEntry(int index)
+{
+    m_entries = entries();
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_entries.removeAt(index);
+    rebuildEntries();
+    rebuildTasks();
+}
+
+void BuildDialog::rebuildEntries(int focus)
+{
+    // Rows go later: the field or button that asked for this may still be in its signal.
+    while (QLayoutItem *item = m_entryRows->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    m_entryFields.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(
+            pageText(QString::number(i + 1) + QLatin1Char('.'), 12, QFont::Normal, [] { return Vexo::faint; }));
+        auto *e = new QLineEdit(m_entries[i]);
+        e->setObjectName(QStringLiteral("buildEntry"));
+        e->setPlaceholderText(QStringLiteral("What changed"));
+        e->setFont(vFont(13));
+        h->addWidget(e, 1);
+        auto *x = new PageGlyphButton(pageglyph::close, 16, Vexo::muted, QStringLiteral("Remove"));
+        h->addWidget(x);
+        m_entryRows->addWidget(row);
+        m_entryFields << e;
+        connect(e, &QLineEdit::returnPressed, this, [this, i] { addEntry(i); });
+        connect(e, &QLineEdit::textChanged, this, [this] { rebuildTasks(); });
+        connect(x, &QAbstractButton::clicked, this, [this, i] { removeEntry(i); });
+    }
+    m_nothing->setVisible(m_entries.isEmpty());
+    m_entryBox->parentWidget()->parentWidget()->setVisible(!m_entries.isEmpty());
+    // The last entry, when empty, takes the focus (a new one is ready to type).
+    int f = focus;
+    if (f < 0 && !m_entryFields.isEmpty() && m_entryFields.last()->text().isEmpty())
+        f = int(m_entryFields.size()) - 1;
+    if (f >= 0 && f < m_entryFields.size())
+        QTimer::singleShot(0, m_entryFields[f], [e = QPointer<QLineEdit>(m_entryFields[f])] {
+            if (e)
+                e->setFocus();
+        });
+}
+
+QList<Todo> BuildDialog::tasks() const
+{
+    if (!m_build || !m_build->id)
+        return {};
+    return tasksOf(m_open, *m_build->id) + tasksOf(m_done, *m_build->id);
+}
+
+void BuildDialog::rebuildTasks()
+{
+    if (!m_taskRows)
+        return;
+    while (QLayoutItem *item = m_taskRows->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    m_taskButtons.clear();
+    const QList<Todo> list = tasks();
+    m_tasksBox->setVisible(!list.isEmpty());
+    m_tasksCaption->setText(QStringLiteral("TASKS ON THIS BUILD  \u00B7  ") + QString::number(list.size()));
+    QStringList have;
+    for (const QString &e : entries())
+        have << e.trimmed();
+    for (const Todo &t : list) {
+        const bool done = t.completedAt.has_value();
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        h->addWidget(
+            new GlyphView(done ? pageglyph::checkFilled : pageglyph::circle, 14, done ? Vexo::ok : Vexo::faint));
+        h->addSpacing(7);
+        auto *title = pageText(t.title, 12, QFont::Normal, [done] { return done ? Vexo::muted : Vexo::text; });
+        title->setMinimumWidth(20);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setToolTip(t.title);
+        h->addWidget(title, 1);
+        const bool listed = have.contains(t.title.trimmed());
+        auto *b = new QPushButton;
+        b->setObjectName(QStringLiteral("buildTaskToChangelog"));
+        b->setFlat(true);
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(26, 22);
+        b->setIcon(glyphIconOf(listed ? pageglyph::done : pageglyph::addToList, listed ? Vexo::ok : Vexo::purpleHi));
+        b->setToolTip(listed ? QStringLiteral("Already in the changelog") : QStringLiteral("Add to the changelog"));
+        b->setEnabled(!listed);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+        connect(b, &QPushButton::clicked, this, [this, title = t.title] {
+            m_entries = entries();
+            m_entries << title;
+            rebuildEntries(-2);
+            rebuildTasks();
+        });
+        h->addWidget(b);
+        m_taskRows->addWidget(row);
+        m_taskButtons << b;
+    }
+}
+
+void BuildDialog::refreshReleased()
+{
+    const bool on = m_released->isChecked();
+    m_releasedLabel->setText(on ? QStringLiteral("Released") : QStringLiteral("In progress"));
+    m_releasedLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(on ? Vexo::ok : Vexo::warn)));
+}
+
+void BuildDialog::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void BuildDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setEnabled(!busy);
+    if (m_delete)
+        m_delete->setEnabled(!busy);
+}
+
+QCoro::Task<> BuildDialog::save()
+{
+    if (m_busy || !m_project.id)
+        co_return;
+    BuildForm form{m_version->text(), m_number->text(), m_platform->text(), entries(), m_released->isChecked()};
+    QString error;
+    std::optional<BuildSave> plan = prepareBuildSave(m_build, *m_project.id, form, m_open, m_done, &error);
+    if (!plan) {
+        showError(error); // nothing is written; what was typed stays
+        co_return;
+    }
+    QPointer<BuildDialog> self(this);
+    setBusy(true);
+    try {
+        co_await AppDb::instance().saveBuild(plan->build);
+    } catch (const std::exception &e) {
+        if (self) {
+            setBusy(false);
+            showError(QStringLiteral("Could not save the build: ") + QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (plan->newlyReleased && !plan->openTasks.isEmpty()) {
+        auto ask = askMarkTasksDone(this, plan->openTasks);
+        const bool markAll = co_await std::move(ask);
+        if (!self)
+            co_return;
+        if (markAll) {
+            try {
+                co_await markTasksDone(plan->openTasks);
+            } catch (const std::exception &e) {
+                if (self) {
+                    setBusy(false);
+                    showError(QStringLiteral("The build is saved, but its tasks could not be marked done: ") +
+                              QString::fromUtf8(e.what()));
+                }
+                co_return;
+            }
+        }
+    }
+    if (self)
+        accept();
+}
+
+QCoro::Task<> BuildDialog::remove()
+{
+    if (m_busy || !m_build || !m_build->id)
+        co_return;
+    QPointer<BuildDialog> self(this);
+    setBusy(true);
+    try {
+        co_await AppDb::instance().deleteBuild(*m_build->id);
+    } catch (const std::exception &e) {
+        if (self) {
+            setBusy(false);
+            showError(QStringLiteral("Could not delete the build: ") + QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    if (self)
+        accept();
+}
+
+QCoro::Task<> showBuildDialog(QWidget *parent, std::optional<AppBuild> build, Project project, QList<Todo> openTodos,
+                              QList<Todo> doneTodos)
+{
+    co_await runModal(new BuildDialog(std::move(build), project, std::move(openTodos), std::move(doneTodos), parent));
+}
+
+QCoro::Task<bool> askMarkTasksDone(QWidget *parent, QList<Todo> tasks)
+{
+    auto *dlg = new VexoModal(parent);
+    dlg->setObjectName(QStringLiteral("releasePrompt"));
+    dlg->setCardWidth(420);
+    auto *col = new QVBoxLayout(dlg->card());
+    col->setContentsMargins(22, 20, 22, 14);
+    col->setSpacing(12);
+    auto *title = new QLabel(openTasksPrompt(int(tasks.size())));
+    title->setObjectName(QStringLiteral("releasePromptTitle"));
+    title->setFont(vFont(16, QFont::Bold, true));
+    col->addWidget(title);
+    QStringList lines;
+    for (const Todo &t : tasks)
+        lines << QStringLiteral("\u2022 ") + t.title;
+    auto *body = pageText(lines.join(QLatin1Char('\n')), 12.5, QFont::Normal, [] { return Vexo::muted; });
+    body->setWordWrap(true);
+    col->addWidget(body);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *keep = new QPushButton(QStringLiteral("Keep open"));
+    keep->setObjectName(QStringLiteral("releaseKeepOpen"));
+    setButtonKind(keep, ButtonKind::text);
+    auto *all = new QPushButton(QStringLiteral("Mark all done"));
+    all->setObjectName(QStringLiteral("releaseMarkAll"));
+    setButtonKind(all, ButtonKind::filled);
+    for (QPushButton *b : {keep, all}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    col->addLayout(row);
+    QObject::connect(keep, &QPushButton::clicked, dlg, &QDialog::reject);
+    QObject::connect(all, &QPushButton::clicked, dlg, &QDialog::accept);
+    const int result = co_await runModal(dlg);
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace vexo

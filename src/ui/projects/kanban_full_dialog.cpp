@@ -1,0 +1,61 @@
+#include "ui/projects/kanban_full_dialog.h"
+
+#include "ui/projects/project_page_bits.h"
+#include "ui/theme.h"
+#include "ui/widgets/kanban_board.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+KanbanFullDialog::KanbanFullDialog(const QString &projectName, const QColor &accent, QWidget *parent)
+    : VexoModal(parent, 0)
+{
+    setObjectName(QStringLiteral("kanbanFull"));
+    setFillWindow(true);
+    card()->setStyleSheet(
+        QStringLiteral("QFrame#vexoModalCard { background: %1; border: none; }").arg(cssColor(Vexo::bg)));
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *title = new QHBoxLayout;
+    title->setContentsMargins(14, 8, 4, 4);
+    title->setSpacing(0);
+    title->addWidget(new GlyphView(pageglyph::board, 18, accent));
+    title->addSpacing(8);
+    m_title = pageText(QString(), 15, QFont::Bold, [] { return Vexo::text; });
+    m_title->setObjectName(QStringLiteral("kanbanFullTitle"));
+    m_title->setMinimumWidth(40);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const QString full = projectName + QStringLiteral(" \u2014 board");
+    m_title->setText(full);
+    m_title->setToolTip(full);
+    title->addWidget(m_title, 1);
+    m_close = new PageGlyphButton(pageglyph::close, 20, Vexo::muted, QStringLiteral("Close"));
+    m_close->setObjectName(QStringLiteral("kanbanFullClose"));
+    title->addWidget(m_close);
+    col->addLayout(title);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *holder = new QWidget;
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(10, 0, 10, 10);
+    m_board = new KanbanBoard;
+    m_board->setFixedWidth(640);
+    row->addWidget(m_board);
+    row->addStretch(1);
+    scroll->setWidget(holder);
+    col->addWidget(scroll, 1);
+    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+} // namespace vexo

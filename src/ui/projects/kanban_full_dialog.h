@@ -1,0 +1,29 @@
+// The project's board over the whole window: a title line with a close button and the board,
+// 640 wide, scrolling sideways. It follows the page's reloads while it is open, so a move shows
+// at once.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+
+class QLabel;
+
+namespace vexo {
+
+class KanbanBoard;
+class PageGlyphButton;
+
+class KanbanFullDialog : public VexoModal {
+    Q_OBJECT
+public:
+    KanbanFullDialog(const QString &projectName, const QColor &accent, QWidget *parent);
+    KanbanBoard *board() const { return m_board; }
+    QLabel *titleLabel() const { return m_title; }
+    PageGlyphButton *closeButton() const { return m_close; }
+
+private:
+    KanbanBoard *m_board;
+    QLabel *m_title;
+    PageGlyphButton *m_close;
+};
+
+} // namespace vexo

@@ -1,0 +1,181 @@
+#include "ui/projects/project_page_data.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/text_lists.h"
+#include "ui/projects/projects_keys.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace vexo {
+
+QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId)
+{
+    AppDb &db = AppDb::instance();
+    ProjectPageSnapshot s;
+    s.projectId = projectId;
+    s.openTodos = co_await db.openTodos(projectId);
+    s.doneTodos = co_await db.doneTodosForProject(projectId);
+    s.notes = co_await db.notes(projectId);
+    s.reminders = co_await db.reminders(false, projectId);
+    s.builds = co_await db.buildsFor(projectId);
+    s.files = co_await db.projectFiles(projectId);
+    co_return s;
+}
+
+bool kanbanStoredOn(const std::optional<QString> &value) { return value && *value == projects::kKanbanOn; }
+
+QList<RatingChipData> ratingChips(const StoreStatsData &s)
+{
+    QList<RatingChipData> out;
+    if (s.pr)
+        out << RatingChipData{QStringLiteral("Play"), true, *s.pr, s.pc};
+    if (s.ir)
+        out << RatingChipData{QStringLiteral("App Store"), false, *s.ir, s.ic};
+    return out;
+}
+
+QString ratingChipText(const RatingChipData &c)
+{
+    QString t = QString::number(c.rating, 'f', 1);
+    if (c.count)
+        t += QStringLiteral(" \u00B7 ") + QString::number(*c.count);
+    return t + QStringLiteral("  ") + c.label;
+}
+
+QStringList noteThumbPaths(const Note &n)
+{
+    QStringList out;
+    for (const QString &path : n.images.mid(0, 4))
+        if (QFileInfo::exists(path))
+            out << path;
+    return out;
+}
+
+QList<AppBuild> buildsInProgress(const QList<AppBuild> &builds)
+{
+    QList<AppBuild> out;
+    for (const AppBuild &b : builds)
+        if (!b.released)
+            out << b;
+    return out;
+}
+
+QList<AppBuild> buildsReleased(const QList<AppBuild> &builds)
+{
+    QList<AppBuild> out;
+    for (const AppBuild &b : builds)
+        if (b.released)
+            out << b;
+    return out;
+}
+
+QString buildStateText(const AppBuild &b)
+{
+    if (!b.released)
+        return QStringLiteral("IN DEV");
+    if (!b.releasedAt)
+        return QStringLiteral("RELEASED");
+    return QLocale().toString(b.releasedAt->date(), QStringLiteral("d MMM"));
+}
+
+QString taskCountText(int n)
+{
+    return QString::number(n) + (n == 1 ? QStringLiteral(" task") : QStringLiteral(" tasks"));
+}
+
+QList<Todo> tasksOf(const QList<Todo> &todos, qint64 buildId)
+{
+    QList<Todo> out;
+    for (const Todo &t : todos)
+        if (t.buildId == buildId)
+            out << t;
+    return out;
+}
+
+ChangelogPreview changelogPreview(const AppBuild &b)
+{
+    const QStringList entries = b.entries();
+    ChangelogPreview p;
+    p.lines = entries.mid(0, 2);
+    if (entries.size() > 2)
+        p.more = QStringLiteral("+%1 more").arg(entries.size() - 2);
+    return p;
+}
+
+QString openTasksPrompt(int n) { return QString::number(n) + QStringLiteral(" open task(s) on this build"); }
+
+std::optional<BuildSave> prepareBuildSave(const std::optional<AppBuild> &existing, qint64 projectId,
+                                          const BuildForm &form, const QList<Todo> &openTodos,
+                                          const QList<Todo> &doneTodos, QString *error)
+{
+    qint64 number = 0;
+    const QString numberText = form.buildNumber.trimmed();
+    if (!numberText.isEmpty()) {
+        bool ok = false;
+        number = numberText.toLongLong(&ok);
+        if (!ok) {
+            if (error)
+                *error = kBuildNumberError;
+            return std::nullopt;
+        }
+    }
+    BuildSave out;
+    AppBuild b = existing.value_or(AppBuild{});
+    if (!existing)
+        b.projectId = projectId;
+    b.version = form.version.trimmed();
+    b.buildNumber = number;
+    b.platform = form.platform.trimmed();
+    b.changelog = changelogText(form.entries);
+    out.newlyReleased = form.released && !(existing && existing->released);
+    if (out.newlyReleased) {
+        b.releasedAt = Clock::current();
+        if (b.changelog.isEmpty() && b.id) {
+            QStringList titles;
+            for (const Todo &t : tasksOf(doneTodos, *b.id))
+                titles << t.title;
+            const QString filled = changelogText(titles);
+            if (!filled.isEmpty())
+                b.changelog = filled;
+        }
+        if (b.id)
+            out.openTasks = tasksOf(openTodos, *b.id);
+    }
+    b.released = form.released;
+    out.build = b;
+    return out;
+}
+
+QCoro::Task<> markTasksDone(QList<Todo> todos)
+{
+    AppDb &db = AppDb::instance();
+    for (Todo &t : todos) {
+        t.completedAt = Clock::current();
+        co_await db.saveTodo(t);
+    }
+}
+
+void applyBoardMove(Todo &todo, const QString &key)
+{
+    if (key == QLatin1String("done")) {
+        todo.complete();
+        return;
+    }
+    todo.completedAt.reset();
+    todo.boardCol = key;
+}
+
+std::optional<Todo> quickAddTodo(const QString &text, qint64 projectId)
+{
+    const QString title = text.trimmed();
+    if (title.isEmpty())
+        return std::nullopt;
+    Todo t;
+    t.title = title;
+    t.projectId = projectId;
+    return t;
+}
+
+} // namespace vexo

@@ -1,0 +1,196 @@
+#include "ui/projects/project_todos_panel.h"
+
+#include "services/error_log.h"
+#include "ui/editors/todo_dialog.h"
+#include "ui/projects/project_paint.h"
+#include "ui/reminders/reminder_dialog.h"
+#include "ui/reminders/reminder_tile.h"
+#include "ui/theme.h"
+#include "ui/widgets/kanban_board.h"
+#include "ui/widgets/todo_list.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+constexpr int kReminderRow = 62;
+}
+
+ProjectTodosPanel::ProjectTodosPanel(QWidget *parent) : PanelBox(16, parent)
+{
+    setObjectName(QStringLiteral("todosPanel"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(0);
+    m_icon = new GlyphView(pageglyph::checkOutline, 15, accent());
+    head->addWidget(m_icon);
+    head->addSpacing(6);
+    head->addWidget(panelCaption(QStringLiteral("TO-DO")));
+    head->addSpacing(8);
+    m_openCount =
+        pageText(QString(), 11, QFont::Normal, [this] { return m_accent.isValid() ? m_accent : Vexo::purpleHi; });
+    m_openCount->setObjectName(QStringLiteral("todosOpenCount"));
+    head->addWidget(m_openCount);
+    head->addStretch(1);
+    m_doneToggle = new PageGlyphButton(pageglyph::eyeOff, 16, Vexo::faint, QStringLiteral("Show completed tasks"));
+    m_doneToggle->setObjectName(QStringLiteral("todosDoneToggle"));
+    m_listButton = new PageGlyphButton(pageglyph::list, 17, accent(), QStringLiteral("List view"));
+    m_listButton->setObjectName(QStringLiteral("todosListButton"));
+    m_boardButton = new PageGlyphButton(pageglyph::board, 17, Vexo::faint, QStringLiteral("Kanban board"));
+    m_boardButton->setObjectName(QStringLiteral("todosBoardButton"));
+    head->addWidget(m_doneToggle);
+    head->addWidget(m_listButton);
+    head->addWidget(m_boardButton);
+    col->addLayout(head);
+    col->addSpacing(8);
+
+    auto *quick = new QHBoxLayout;
+    quick->setSpacing(8);
+    m_quick = new QLineEdit;
+    m_quick->setObjectName(QStringLiteral("todosQuickAdd"));
+    m_quick->setPlaceholderText(QStringLiteral("Add a to-do for this project"));
+    m_quick->setFixedHeight(42);
+    m_quick->setFont(vFont(13.5));
+    m_quick->addAction(glyphIconOf(pageglyph::add, Vexo::purpleHi), QLineEdit::LeadingPosition);
+    quick->addWidget(m_quick, 1);
+    m_withTime = new QPushButton(QStringLiteral("+ with time"));
+    m_withTime->setObjectName(QStringLiteral("todosWithTime"));
+    setButtonKind(m_withTime, ButtonKind::outlined);
+    m_withTime->setCursor(Qt::PointingHandCursor);
+    quick->addWidget(m_withTime);
+    col->addLayout(quick);
+    col->addSpacing(10);
+
+    m_body = new QStackedWidget;
+    m_empty = pageText(QStringLiteral("Nothing open for this project."), 13, QFont::Normal, [] { return Vexo::faint; });
+    m_empty->setObjectName(QStringLiteral("todosEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_listHolder = new QWidget;
+    m_listLayout = new QVBoxLayout(m_listHolder);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_board = new KanbanBoard;
+    m_board->onOpen = [this](Todo t) -> QCoro::Task<> { return showTodoDialog(this, t); };
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_listHolder);
+    m_body->addWidget(m_board);
+    col->addWidget(m_body, 1);
+    col->addSpacing(12);
+
+    auto *rhead = new QHBoxLayout;
+    rhead->setSpacing(0);
+    m_bell = new GlyphView(pageglyph::bell, 15, accent());
+    rhead->addWidget(m_bell);
+    rhead->addSpacing(6);
+    rhead->addWidget(panelCaption(QStringLiteral("REMINDERS")));
+    rhead->addStretch(1);
+    m_addReminder = new PageGlyphButton(pageglyph::add, 18, accent(), QStringLiteral("New reminder"));
+    m_addReminder->setObjectName(QStringLiteral("remindersAdd"));
+    rhead->addWidget(m_addReminder);
+    col->addLayout(rhead);
+
+    m_reminderScroll = new QScrollArea;
+    m_reminderScroll->setObjectName(QStringLiteral("projectReminders"));
+    m_reminderScroll->setWidgetResizable(true);
+    m_reminderScroll->setFrameShape(QFrame::NoFrame);
+    m_reminderScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_reminderScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *rows = new QWidget;
+    rows->setAttribute(Qt::WA_TranslucentBackground);
+    m_reminderRows = new QVBoxLayout(rows);
+    m_reminderRows->setContentsMargins(0, 0, 0, 0);
+    m_reminderRows->setSpacing(0);
+    m_reminderScroll->setWidget(rows);
+    col->addWidget(m_reminderScroll);
+    m_noReminders =
+        pageText(QStringLiteral("No reminders for this project."), 12, QFont::Normal, [] { return Vexo::faint; });
+    m_noReminders->setObjectName(QStringLiteral("noReminders"));
+    m_noReminders->setContentsMargins(0, 8, 0, 8);
+    col->addWidget(m_noReminders);
+
+    connect(m_doneToggle, &QAbstractButton::clicked, this, &ProjectTodosPanel::showDoneToggled);
+    connect(m_listButton, &QAbstractButton::clicked, this, &ProjectTodosPanel::listChosen);
+    connect(m_boardButton, &QAbstractButton::clicked, this, &ProjectTodosPanel::boardChosen);
+    connect(m_quick, &QLineEdit::returnPressed, this, [this] { Q_EMIT quickAddSubmitted(m_quick->text()); });
+    connect(m_withTime, &QPushButton::clicked, this,
+            [this] { runLogged(showTodoDialog(this, std::nullopt, m_project.id)); });
+    connect(m_addReminder, &QAbstractButton::clicked, this,
+            [this] { runLogged(showReminderDialog(this, std::nullopt, m_project.id)); });
+}
+
+void ProjectTodosPanel::setProject(const Project &p)
+{
+    m_project = p;
+    m_accent = QColor::fromRgba(p.color());
+    setAccent(m_accent);
+    m_icon->setColor(m_accent);
+    m_bell->setColor(m_accent);
+    m_addReminder->setGlyph(pageglyph::add, m_accent);
+    m_openCount->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(m_accent)));
+}
+
+void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done, const QList<AppBuild> &builds,
+                                const QList<Reminder> &reminders, bool kanban, bool showDone, bool narrow)
+{
+    m_openCount->setText(QString::number(open.size()) + QStringLiteral(" open"));
+    m_doneToggle->setGlyph(showDone ? pageglyph::eye : pageglyph::eyeOff, showDone ? m_accent : Vexo::faint);
+    m_doneToggle->setToolTip(showDone ? QStringLiteral("Hide completed tasks")
+                                      : QStringLiteral("Show completed tasks"));
+    m_listButton->setGlyph(pageglyph::list, kanban ? Vexo::faint : m_accent);
+    m_boardButton->setGlyph(pageglyph::board, kanban ? m_accent : Vexo::faint);
+    m_boardButton->setToolTip(narrow ? QStringLiteral("Open kanban board (full screen)")
+                                     : QStringLiteral("Kanban board"));
+
+    if (kanban && !narrow) {
+        m_board->setTodos(open, done, m_accent);
+        m_body->setCurrentWidget(m_board);
+    } else if (!open.isEmpty() || (showDone && !done.isEmpty())) {
+        // Build tags: the same text as the build's label.
+        QMap<qint64, QString> tags;
+        for (const AppBuild &b : builds)
+            if (b.id)
+                tags.insert(*b.id, b.label());
+        QList<Todo> rows = open;
+        if (showDone)
+            rows += done;
+        if (!m_list || tags != m_buildTags || m_list->accent() != m_accent) {
+            // The tags and the accent are fixed when a list is made.
+            delete m_list;
+            m_buildTags = tags;
+            TodoListOptions o;
+            o.accent = m_accent;
+            o.buildTags = tags;
+            m_list = new TodoList(QStringLiteral("manual"), rows, o);
+            m_listLayout->addWidget(m_list);
+        } else {
+            m_list->setTodos(QStringLiteral("manual"), rows);
+        }
+        m_body->setCurrentWidget(m_listHolder);
+    } else {
+        m_body->setCurrentWidget(m_empty);
+    }
+
+    while (QLayoutItem *item = m_reminderRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Reminder &r : reminders)
+        m_reminderRows->addWidget(new ReminderTile(r, QString(), Vexo::purpleHi));
+    m_reminderRows->addStretch(1);
+    m_reminderScroll->setFixedHeight(int(qMin<qsizetype>(reminders.size(), 3)) * kReminderRow);
+    m_reminderScroll->setVisible(!reminders.isEmpty());
+    m_noReminders->setVisible(reminders.isEmpty());
+}
+
+} // namespace vexo

@@ -1,0 +1,80 @@
+// The project page's TO-DO panel: a head with the completed, list and board toggles, a quick-add
+// line, the to-dos as a list or (on wide windows) a board, and the project's reminders below.
+// It reads nothing itself: the page hands it its lists and does what its controls ask.
+#pragma once
+
+#include "core/records/projects.h"
+#include "core/records/reminders.h"
+#include "core/records/todos.h"
+#include "ui/projects/project_page_bits.h"
+
+#include <QMap>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vexo {
+
+class KanbanBoard;
+class TodoList;
+
+class ProjectTodosPanel : public PanelBox {
+    Q_OBJECT
+public:
+    explicit ProjectTodosPanel(QWidget *parent = nullptr);
+
+    void setProject(const Project &p);
+    // What to show; the page calls it after every load and every toggle.
+    void present(const QList<Todo> &open, const QList<Todo> &done, const QList<AppBuild> &builds,
+                 const QList<Reminder> &reminders, bool kanban, bool showDone, bool narrow);
+
+    QLineEdit *quickAddField() const { return m_quick; }
+    QPushButton *withTimeButton() const { return m_withTime; }
+    PageGlyphButton *doneToggle() const { return m_doneToggle; }
+    PageGlyphButton *listButton() const { return m_listButton; }
+    PageGlyphButton *boardButton() const { return m_boardButton; }
+    QLabel *openCountLabel() const { return m_openCount; }
+    QLabel *emptyLabel() const { return m_empty; }
+    TodoList *list() const { return m_list; } // null until first shown
+    KanbanBoard *board() const { return m_board; }
+    QStackedWidget *body() const { return m_body; }
+    QScrollArea *remindersBox() const { return m_reminderScroll; }
+    QLabel *noRemindersLabel() const { return m_noReminders; }
+    PageGlyphButton *addReminderButton() const { return m_addReminder; }
+
+Q_SIGNALS:
+    void showDoneToggled();
+    void listChosen();
+    void boardChosen();
+    void quickAddSubmitted(QString text);
+
+private:
+    Project m_project;
+    QColor m_accent;
+    QMap<qint64, QString> m_buildTags;
+    GlyphView *m_icon;
+    QLabel *m_openCount;
+    PageGlyphButton *m_doneToggle;
+    PageGlyphButton *m_listButton;
+    PageGlyphButton *m_boardButton;
+    QLineEdit *m_quick;
+    QPushButton *m_withTime;
+    QStackedWidget *m_body;
+    QLabel *m_empty;
+    QWidget *m_listHolder;
+    QVBoxLayout *m_listLayout;
+    TodoList *m_list = nullptr;
+    KanbanBoard *m_board;
+    GlyphView *m_bell;
+    PageGlyphButton *m_addReminder;
+    QScrollArea *m_reminderScroll;
+    QVBoxLayout *m_reminderRows;
+    QLabel *m_noReminders;
+};
+
+} // namespace vexo
