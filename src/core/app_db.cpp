@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/schema.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/gaming_settings.h"
 #include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 
@@ -55,7 +56,6 @@ const QSet<QString> &deviceLocalKeys()
             QStringLiteral("cook_filters_open"),  QStringLiteral("backlog_filters_open"),
             QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
             QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
-            QStringLiteral("gaming_cover_size"),  QStringLiteral("game_scan_dirs"),
             QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
             QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
             QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
@@ -65,6 +65,8 @@ const QSet<QString> &deviceLocalKeys()
         for (const char *key : dash_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         for (const char *key : shell_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        for (const char *key : gaming_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         return k;
     }();

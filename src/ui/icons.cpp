@@ -172,6 +172,14 @@ const QHash<QString, char32_t> &glyphTable()
         {"visibility_off", 0xE8F5},
         {"warning", 0xE002},
         {"widgets", 0xE1BD},
+        // the game library
+        {"cloud_done", 0xE2BF},
+        {"games", 0xE021},
+        {"image_search", 0xE43F},
+        {"more_horiz", 0xE5D3},
+        {"photo_size_select_actual", 0xE432},
+        {"photo_size_select_large", 0xE433},
+        {"photo_size_select_small", 0xE434},
     };
     return table;
 }

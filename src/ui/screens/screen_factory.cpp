@@ -3,6 +3,7 @@
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/focus/focus_screen.h"
+#include "ui/gaming/gaming_screen.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_screen.h"
 #include "ui/journal/journal_screen.h"
@@ -29,7 +30,7 @@ QWidget *createScreen(PortalSection section)
     case S::projects:
         return new ProjectsScreen;
     case S::gaming:
-        return new PendingSectionView(int(section)); // GamingScreen
+        return new GamingScreen;
     case S::backlog:
         return new PendingSectionView(int(section)); // BacklogHub
     case S::inventory:

@@ -1,0 +1,20 @@
+// The game library's settings: each key with its default, spelled here once.
+#pragma once
+
+namespace vexo::gaming_settings {
+
+inline constexpr char kCoverSize[] = "gaming_cover_size"; // "s", "m" or "l" (device-local)
+inline constexpr char kCoverSizeDefault[] = "s";
+inline constexpr char kScanDirs[] = "game_scan_dirs"; // folders, one per line, in the order added (device-local)
+// The artwork web service's personal key: lives in the credential store under this name.
+inline constexpr char kSteamGridDbKey[] = "steamgriddb_key";
+// Where pictures and artwork come from (tests point them at a local server).
+inline constexpr char kSteamImageBase[] = "gaming_steam_image_base";
+inline constexpr char kSteamImageBaseDefault[] = "https://cdn.akamai.steamstatic.com";
+inline constexpr char kSteamGridDbBase[] = "gaming_steamgriddb_base";
+inline constexpr char kSteamGridDbBaseDefault[] = "https://www.steamgriddb.com";
+
+// The keys that stay on this device.
+inline constexpr const char *kDeviceLocal[] = {kCoverSize, kScanDirs};
+
+} // namespace vexo::gaming_settings

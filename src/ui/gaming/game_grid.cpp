@@ -1,0 +1,471 @@
+#include "ui/gaming/game_grid.h"
+
+#include "core/app_db.h"
+#include "ui/gaming/gaming_data.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QAbstractItemDelegate>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+constexpr double kGrow = 0.045;
+constexpr double kHoverMs = 160.0;
+constexpr int kDecodeWidth = 400;
+constexpr int kRadius = 12;
+
+QString cacheKey(const QString &path) { return QStringLiteral("gamecover:") + path; }
+
+// Up to two lines, the second cut with an ellipsis.
+QStringList twoLines(const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList out;
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return out;
+    }
+    first.setLineWidth(width);
+    out << text.mid(first.textStart(), first.textLength()).trimmed();
+    QTextLine second = layout.createLine();
+    if (second.isValid()) {
+        second.setLineWidth(width);
+        const QString rest = text.mid(second.textStart()).trimmed();
+        out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    }
+    layout.endLayout();
+    if (out.size() == 1 && QFontMetricsF(font).horizontalAdvance(out[0]) > width)
+        out[0] = QFontMetricsF(font).elidedText(out[0], Qt::ElideRight, width);
+    return out;
+}
+
+void drawGlyphText(QPainter &p, const QRectF &r, const QString &glyph, const QColor &c)
+{
+    p.setFont(iconFont(int(r.height())));
+    p.setPen(c);
+    p.drawText(r, Qt::AlignCenter, glyphText(glyph));
+}
+} // namespace
+
+// ---- model ----
+
+void GameGridModel::setLaunchers(QList<Launcher> launchers)
+{
+    beginResetModel();
+    m_launchers = std::move(launchers);
+    m_covers.clear();
+    for (const Launcher &l : std::as_const(m_launchers)) {
+        QString cover;
+        if (!l.imagePath.isEmpty()) {
+            const QString resolved = AppDb::resolveAsset(l.imagePath);
+            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
+                cover = resolved;
+        }
+        m_covers << cover;
+    }
+    endResetModel();
+}
+
+int GameGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_launchers.size()); }
+
+QVariant GameGridModel::data(const QModelIndex &index, int role) const
+{
+    const Launcher *l = launcherAt(index.row());
+    if (!l)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return l->name;
+    if (role == Qt::UserRole)
+        return l->id ? QVariant(*l->id) : QVariant();
+    return {};
+}
+
+const Launcher *GameGridModel::launcherAt(int row) const
+{
+    return row >= 0 && row < m_launchers.size() ? &m_launchers[row] : nullptr;
+}
+
+// ---- painting ----
+
+QPixmap gameCoverPixmap(const QString &path)
+{
+    QPixmap pm;
+    if (QPixmapCache::find(cacheKey(path), &pm))
+        return pm;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 0)
+        reader.setScaledSize(
+            QSize(kDecodeWidth, qMax(1, int(std::lround(double(size.height()) * kDecodeWidth / size.width())))));
+    const QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    pm = QPixmap::fromImage(img);
+    QPixmapCache::insert(cacheKey(path), pm);
+    return pm;
+}
+
+void clearGameCoverCache() { QPixmapCache::clear(); }
+
+QRectF gameTilePlayRect(const QRectF &r)
+{
+    const double d = qBound(40.0, r.width() * 0.3, 68.0);
+    return QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+}
+
+QRectF gameTileMoreRect(const QRectF &r) { return QRectF(r.left() + 8, r.top() + 8, 28, 28); }
+
+void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, double hover)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = 1.0 + kGrow * hover;
+    QRectF r(0, 0, base.width() * scale, base.height() * scale);
+    r.moveCenter(base.center());
+
+    // The glow: a few soft purple rings behind the tile.
+    if (hover > 0) {
+        for (int i = 6; i >= 1; --i) {
+            QColor c = Vexo::purple;
+            c.setAlphaF(0.05 * hover * (7 - i) / 6.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(r.adjusted(-i * 1.6, -i * 1.6, i * 1.6, i * 1.6), kRadius + i, kRadius + i);
+        }
+    }
+
+    QPainterPath clip;
+    clip.addRoundedRect(r, kRadius, kRadius);
+    p.setClipPath(clip);
+
+    const QPixmap pm = look.cover.isEmpty() ? QPixmap() : gameCoverPixmap(look.cover);
+    if (!pm.isNull()) {
+        // Cropped to cover the tile.
+        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
+        const QSizeF drawn(pm.width() * s, pm.height() * s);
+        QRectF target(QPointF(0, 0), drawn);
+        target.moveCenter(r.center());
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    } else {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, withAlphaF(look.color, 0.75));
+        g.setColorAt(1, Vexo::panel2);
+        p.fillRect(r, Vexo::panel2);
+        p.fillRect(r, g);
+        const QString initial = coverInitial(look.name);
+        QFont f = vFont(qMax(24.0, r.width() * 0.36), QFont::Bold, true);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 235));
+        p.drawText(r.adjusted(0, 0, 0, -r.height() * 0.12), Qt::AlignCenter, initial);
+    }
+
+    if (hover > 0)
+        p.fillRect(r, QColor(0, 0, 0, int(255 * 0.45 * hover)));
+
+    // The name on a dark fade, stronger over a picture.
+    const double fadeH = r.height() * 0.42;
+    QLinearGradient fade(0, r.bottom() - fadeH, 0, r.bottom());
+    fade.setColorAt(0, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, pm.isNull() ? 150 : 215));
+    p.fillRect(QRectF(r.left(), r.bottom() - fadeH, r.width(), fadeH), fade);
+    const QFont nameFont = vFont(r.width() >= 220 ? 15 : 13, QFont::DemiBold);
+    const QFontMetricsF fm(nameFont);
+    const double pad = 10;
+    const QStringList lines = twoLines(look.name, nameFont, r.width() - 2 * pad);
+    p.setFont(nameFont);
+    p.setPen(Qt::white);
+    double y = r.bottom() - pad - fm.height() * lines.size();
+    for (const QString &line : lines) {
+        p.drawText(QRectF(r.left() + pad, y, r.width() - 2 * pad, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += fm.height();
+    }
+
+    // The source badge.
+    if (look.source != QLatin1String("manual") && !look.source.isEmpty()) {
+        const QFont bf = vFont(10, QFont::Bold);
+        const QFontMetricsF bm(bf);
+        const double w = qMin(bm.horizontalAdvance(look.source) + 12, r.width() * 0.6);
+        const QRectF badge(r.right() - 8 - w, r.top() + 8, w, bm.height() + 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawRoundedRect(badge, 6, 6);
+        p.setFont(bf);
+        p.setPen(QColor(255, 255, 255, 230));
+        p.drawText(badge, Qt::AlignCenter, bm.elidedText(look.source, Qt::ElideRight, w - 8));
+    }
+
+    if (hover > 0) {
+        p.setOpacity(hover);
+        const QRectF play = gameTilePlayRect(r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Vexo::purple);
+        p.drawEllipse(play);
+        drawGlyphText(
+            p, play.adjusted(play.width() * 0.18, play.height() * 0.18, -play.width() * 0.18, -play.height() * 0.18),
+            QStringLiteral("play_arrow"), Qt::white);
+        const QRectF more = gameTileMoreRect(r);
+        p.setBrush(QColor(0, 0, 0, 160));
+        p.drawEllipse(more);
+        drawGlyphText(p, more.adjusted(4, 4, -4, -4), QStringLiteral("more_horiz"), Qt::white);
+        p.setOpacity(1);
+    }
+    p.restore();
+}
+
+// ---- delegate ----
+
+namespace {
+class TileDelegate : public QAbstractItemDelegate {
+public:
+    explicit TileDelegate(GameGridView *view) : QAbstractItemDelegate(view), m_view(view) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const Launcher *l = m_view->gridModel()->launcherAt(row);
+        if (!l)
+            return;
+        GameTileLook look{l->name, l->source, QColor::fromRgba(quint32(l->colorValue)),
+                          m_view->gridModel()->coverAt(row)};
+        paintGameTile(*p, m_view->tileRect(row), look, m_view->hoverOf(row));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
+
+private:
+    GameGridView *m_view;
+};
+} // namespace
+
+// ---- view ----
+
+GameGridView::GameGridView(QWidget *parent) : QListView(parent), m_model(new GameGridModel(this))
+{
+    setObjectName(QStringLiteral("gameGrid"));
+    setModel(m_model);
+    setItemDelegate(new TileDelegate(this));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    m_anim.setInterval(16);
+    connect(&m_anim, &QTimer::timeout, this, &GameGridView::stepHover);
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(kLongPressMs);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        if (const auto id = idAt(m_pressRow)) {
+            m_pressUsed = true;
+            Q_EMIT editRequested(*id);
+        }
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_hover.clear();
+        m_hoverRow = -1;
+    });
+    relayoutGrid();
+}
+
+void GameGridView::setMaxTileWidth(int width)
+{
+    if (m_maxWidth == width)
+        return;
+    m_maxWidth = width;
+    relayoutGrid();
+}
+
+QSizeF GameGridView::tileSize() const
+{
+    const double w = gridSize().width() - kGap;
+    return {w, w * 1.5};
+}
+
+QRectF GameGridView::tileRect(int row) const
+{
+    const QRect cell = visualRect(m_model->index(row, 0));
+    // Half the gap on each side, so that a grown tile has room at the edges.
+    return QRectF(cell.left() + kGap / 2.0, cell.top() + kGap / 2.0, tileSize().width(), tileSize().height());
+}
+
+void GameGridView::relayoutGrid()
+{
+    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
+    m_columns = qMax(1, int(std::ceil(double(width) / (m_maxWidth + kGap))));
+    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
+    const int cell = qMax(kGap + 40, (width - m_columns) / m_columns);
+    const int tileW = cell - kGap;
+    const QSize grid(cell, int(std::lround(tileW * 1.5)) + kGap);
+    if (grid != gridSize())
+        setGridSize(grid);
+    viewport()->update();
+}
+
+void GameGridView::resizeEvent(QResizeEvent *e)
+{
+    QListView::resizeEvent(e);
+    relayoutGrid();
+}
+
+std::optional<qint64> GameGridView::idAt(int row) const
+{
+    const Launcher *l = m_model->launcherAt(row);
+    return l ? l->id : std::nullopt;
+}
+
+void GameGridView::setHoverRow(int row, bool settle)
+{
+    if (settle) {
+        m_hover.clear();
+        if (row >= 0)
+            m_hover.insert(row, 1.0);
+        m_hoverRow = row;
+        viewport()->update();
+        return;
+    }
+    if (row == m_hoverRow)
+        return;
+    m_hoverRow = row;
+    if (!m_anim.isActive()) {
+        m_animClock.start();
+        m_anim.start();
+    }
+}
+
+void GameGridView::stepHover()
+{
+    const double dt = qMax<qint64>(1, m_animClock.restart()) / kHoverMs;
+    bool moving = false;
+    if (m_hoverRow >= 0 && !m_hover.contains(m_hoverRow))
+        m_hover.insert(m_hoverRow, 0);
+    for (auto it = m_hover.begin(); it != m_hover.end();) {
+        const double target = it.key() == m_hoverRow ? 1.0 : 0.0;
+        double v = it.value();
+        v = target > v ? qMin(target, v + dt) : qMax(target, v - dt);
+        if (v <= 0 && target == 0) {
+            it = m_hover.erase(it);
+            continue;
+        }
+        moving = moving || v != target;
+        it.value() = v;
+        ++it;
+    }
+    if (!moving)
+        m_anim.stop();
+    viewport()->update();
+}
+
+void GameGridView::mouseMoveEvent(QMouseEvent *e)
+{
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    const int row = idx.isValid() && tileRect(idx.row()).contains(e->position()) ? idx.row() : -1;
+    setHoverRow(row);
+    const bool onButton = row >= 0 && (gameTilePlayRect(tileRect(row)).contains(e->position()) ||
+                                       gameTileMoreRect(tileRect(row)).contains(e->position()));
+    viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_pressRow >= 0 && row != m_pressRow)
+        m_longPress.stop();
+    QListView::mouseMoveEvent(e);
+}
+
+void GameGridView::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    const int row = idx.isValid() && tileRect(idx.row()).contains(e->position()) ? idx.row() : -1;
+    m_pressRow = -1;
+    m_pressUsed = false;
+    if (row < 0)
+        return;
+    const auto id = idAt(row);
+    if (!id)
+        return;
+    if (e->button() == Qt::RightButton) {
+        Q_EMIT menuRequested(*id, e->globalPosition().toPoint());
+        return;
+    }
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (m_hoverRow == row && gameTileMoreRect(tileRect(row)).contains(e->position())) {
+        Q_EMIT menuRequested(*id, e->globalPosition().toPoint());
+        return;
+    }
+    m_pressRow = row;
+    m_longPress.start();
+}
+
+void GameGridView::mouseDoubleClickEvent(QMouseEvent *e) { e->accept(); }
+
+void GameGridView::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    m_longPress.stop();
+    const int pressed = m_pressRow;
+    m_pressRow = -1;
+    if (m_pressUsed || pressed < 0 || e->button() != Qt::LeftButton)
+        return;
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (!idx.isValid() || idx.row() != pressed)
+        return;
+    // Only the play button starts the game; a plain click elsewhere does nothing.
+    if (m_hoverRow == pressed && gameTilePlayRect(tileRect(pressed)).contains(e->position()))
+        if (const auto id = idAt(pressed))
+            Q_EMIT launchClicked(*id);
+}
+
+void GameGridView::leaveEvent(QEvent *e)
+{
+    setHoverRow(-1);
+    m_longPress.stop();
+    QListView::leaveEvent(e);
+}
+
+bool GameGridView::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const QModelIndex idx = indexAt(he->pos());
+        if (idx.isValid() && tileRect(idx.row()).contains(he->pos())) {
+            const Launcher *l = m_model->launcherAt(idx.row());
+            if (l && !l->name.isEmpty()) {
+                QToolTip::showText(he->globalPos(), l->name, viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    if (e->type() == QEvent::Leave)
+        setHoverRow(-1);
+    return QListView::viewportEvent(e);
+}
+
+} // namespace vexo

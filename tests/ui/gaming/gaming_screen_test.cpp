@@ -1,0 +1,497 @@
+#include "../../services/local_http_server.h"
+#include "core/app_db.h"
+#include "core/settings/gaming_settings.h"
+#include "services/artwork.h"
+#include "services/credential_store.h"
+#include "services/game_launch.h"
+#include "support/test_env.h"
+#include "ui/gaming/art_picker_dialog.h"
+#include "ui/gaming/game_edit_dialog.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/gaming/game_import_dialog.h"
+#include "ui/gaming/gaming_screen.h"
+#include "ui/gaming/gaming_widgets.h"
+#include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <tuple>
+
+using namespace vexo;
+
+namespace {
+using test::LocalHttpServer;
+
+LocalHttpServer::Answer reply(int status, const QByteArray &type, const QByteArray &body)
+{
+    LocalHttpServer::Answer a;
+    a.status = status;
+    a.contentType = type;
+    a.body = body;
+    return a;
+}
+
+bool waitFor(const std::function<bool()> &cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QString snackText(QWidget *w)
+{
+    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
+    return labels.isEmpty() ? QString() : labels.last()->text();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void writePicture(const QString &path, const QColor &color)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(60, 90, QImage::Format_RGB32);
+    img.fill(color);
+    ASSERT_TRUE(img.save(path, "PNG"));
+}
+
+template <typename T>
+T *waitDialog(QWidget *w)
+{
+    T *d = nullptr;
+    waitFor([&] { return (d = w->window()->findChild<T *>()) != nullptr && d->isVisible(); });
+    return d;
+}
+} // namespace
+
+class GamingScreenTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        m_secrets = std::make_shared<MemoryCredentialStore>();
+        CredentialStore::setInstance(m_secrets);
+        GameStorePaths::set({});
+        // Nothing here may reach a real host.
+        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamImageBase), server.url().toString()));
+        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamGridDbBase), server.url().toString()));
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        GameStorePaths::reset();
+        LaunchPlatform::reset();
+        CredentialStore::setInstance(nullptr);
+        StoreTest::TearDown();
+    }
+    Launcher save(const QString &name, const QString &source = QStringLiteral("manual"),
+                  const QString &appId = QString(), const QString &image = QString())
+    {
+        Launcher l;
+        l.name = name;
+        l.target = QStringLiteral("steam://rungameid/") + appId;
+        l.source = source;
+        l.appId = appId;
+        l.imagePath = image;
+        blockOn(store().saveLauncher(l));
+        return l;
+    }
+    GamingScreen *open(int width = 1200, int height = 800)
+    {
+        m_screen = std::make_unique<GamingScreen>();
+        m_screen->resize(width, height);
+        m_screen->show();
+        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        QTest::qWait(10);
+        return m_screen.get();
+    }
+    void setDirs(const QStringList &dirs)
+    {
+        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kScanDirs), dirs.join(QLatin1Char('\n'))));
+    }
+    // A Steam install with the given games, each with a cover in the client's cache when `cached`.
+    void steamFixture(const QList<std::tuple<QString, QString, bool>> &games)
+    {
+        const QString root = QDir(dataDir()).filePath(QStringLiteral("Steam"));
+        writeFile(root + QStringLiteral("/steamapps/libraryfolders.vdf"), "");
+        for (const auto &[id, name, cached] : games) {
+            writeFile(root + QStringLiteral("/steamapps/appmanifest_%1.acf").arg(id),
+                      QStringLiteral("\"appid\" \"%1\"\n\"name\" \"%2\"").arg(id, name).toUtf8());
+            if (cached)
+                writePicture(root + QStringLiteral("/appcache/librarycache/%1/library_600x900.jpg").arg(id), Qt::red);
+        }
+        GameStorePaths p;
+        p.steamCandidates = {root};
+        GameStorePaths::set(p);
+    }
+
+    test::LocalHttpServer server;
+    std::shared_ptr<MemoryCredentialStore> m_secrets;
+    std::unique_ptr<GamingScreen> m_screen;
+};
+
+TEST_F(GamingScreenTest, EmptyLibraryThenOneGame)
+{
+    GamingScreen *s = open();
+    EXPECT_FALSE(s->countLabel()->isVisible());
+    EXPECT_TRUE(s->emptyView()->isVisible());
+    EXPECT_TRUE(s->scanNowButton()->isVisible());
+    EXPECT_TRUE(s->hintLabel()->text().startsWith(QStringLiteral("Click to play")));
+
+    save(QStringLiteral("Celeste"));
+    ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
+    EXPECT_TRUE(s->countLabel()->isVisible());
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 games"));
+    EXPECT_TRUE(s->grid()->isVisible());
+}
+
+TEST_F(GamingScreenTest, CoverSizeSurvivesReopeningAndUnknownSizeIsSmall)
+{
+    GamingScreen *s = open();
+    EXPECT_EQ(s->sizeSwitch()->selected(), QStringLiteral("s"));
+    s->sizeSwitch()->segment(2)->click();
+    EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
+    EXPECT_EQ(s->grid()->maxTileWidth(), 290);
+    ASSERT_TRUE(waitFor(
+        [&] { return blockOn(store().getSetting(QStringLiteral("gaming_cover_size"))) == QStringLiteral("l"); }));
+    s = open();
+    EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
+    EXPECT_EQ(s->sizeSwitch()->selected(), QStringLiteral("l"));
+    EXPECT_EQ(s->grid()->maxTileWidth(), 290);
+
+    blockOn(store().setSetting(QStringLiteral("gaming_cover_size"), QStringLiteral("xl")));
+    s = open();
+    EXPECT_EQ(s->grid()->maxTileWidth(), 168);
+    EXPECT_EQ(s->sizeSwitch()->selected(), QString());
+    // Writing the size is no data change.
+    EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("gaming_cover_size")));
+    EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("game_scan_dirs")));
+}
+
+TEST_F(GamingScreenTest, TilesShowTheirCoverOrTheInitial)
+{
+    const QString cover = QDir(Artwork::_artDir()).filePath(QStringLiteral("steam_1.jpg"));
+    writePicture(cover, Qt::blue);
+    save(QStringLiteral("Alpha"), QStringLiteral("steam"), QStringLiteral("1"), cover);
+    save(QStringLiteral("Beta"), QStringLiteral("steam"), QStringLiteral("2"),
+         QDir(Artwork::_artDir()).filePath(QStringLiteral("gone.jpg")));
+    save(QString());
+    GamingScreen *s = open();
+    GameGridModel *m = s->grid()->gridModel();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->launcherAt(0)->name, QString());
+    EXPECT_EQ(m->coverAt(1), cover);
+    EXPECT_EQ(m->coverAt(2), QString()); // the file is gone: the placeholder
+    EXPECT_EQ(coverInitial(QString()), QStringLiteral("?"));
+    EXPECT_EQ(coverInitial(QStringLiteral("beta")), QStringLiteral("b"));
+    // Tiles keep 2:3 and no wider than the size allows.
+    const QSizeF t = s->grid()->tileSize();
+    EXPECT_LE(t.width(), 168);
+    EXPECT_NEAR(t.height() / t.width(), 1.5, 0.02);
+}
+
+TEST_F(GamingScreenTest, AddRefusesBlankFieldsAndSavesDefaults)
+{
+    GamingScreen *s = open();
+    s->addButton()->click();
+    auto *d = waitDialog<GameEditDialog>(s);
+    ASSERT_NE(d, nullptr);
+    d->nameField()->setText(QStringLiteral("  Doom  "));
+    d->targetField()->setText(QStringLiteral("   "));
+    d->saveButton()->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(blockOn(store().launchers()).isEmpty());
+    d->targetField()->setText(QStringLiteral(" /usr/games/doom "));
+    d->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
+    const Launcher l = s->launchers().first();
+    EXPECT_EQ(l.name, QStringLiteral("Doom"));
+    EXPECT_EQ(l.target, QStringLiteral("/usr/games/doom"));
+    EXPECT_EQ(l.source, QStringLiteral("manual"));
+    EXPECT_EQ(l.colorValue, 0xFF9D4EDDLL);
+    EXPECT_TRUE(l.appId.isEmpty());
+}
+
+TEST_F(GamingScreenTest, MenuRemoveAndDialogDeleteAskNothing)
+{
+    save(QStringLiteral("A"));
+    save(QStringLiteral("B"));
+    GamingScreen *s = open();
+    blockOn(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("remove")));
+    ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
+    runLogged(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("edit")));
+    auto *d = waitDialog<GameEditDialog>(s);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->deleteButton(), nullptr);
+    d->deleteButton()->click();
+    ASSERT_TRUE(waitFor([&] { return s->launchers().isEmpty(); }));
+}
+
+TEST_F(GamingScreenTest, PlayGoesThroughLaunchGame)
+{
+    QList<QUrl> opened;
+    LaunchPlatform p;
+    p.openUrl = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    LaunchPlatform::set(p);
+    save(QStringLiteral("Portal 2"), QStringLiteral("steam"), QStringLiteral("620"));
+    GamingScreen *s = open();
+    blockOn(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("play")));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("steam://rungameid/620"))});
+}
+
+TEST_F(GamingScreenTest, ScanStatusNamesTheFolders)
+{
+    EXPECT_EQ(scanStatusText(0), QStringLiteral("Scanning Steam, Epic & Xbox libraries\u2026"));
+    EXPECT_EQ(scanStatusText(1), QStringLiteral("Scanning Steam, Epic, Xbox and 1 folder\u2026"));
+    // Two folders, with an Xbox answer slow enough to see the header while it runs.
+    writeFile(QDir(dataDir()).filePath(QStringLiteral("Xbox/Halo/Content/x")), "x");
+    GameStorePaths p;
+    p.xboxCandidates = {QDir(dataDir()).filePath(QStringLiteral("Xbox"))};
+    p.startApps = [] {
+        QThread::msleep(400);
+        return std::optional<QString>();
+    };
+    GameStorePaths::set(p);
+    setDirs({QDir(dataDir()).filePath(QStringLiteral("g1")), QDir(dataDir()).filePath(QStringLiteral("g2"))});
+    GamingScreen *s = open();
+    runLogged(s->scan());
+    ASSERT_TRUE(waitFor([&] { return s->scanning(); }));
+    EXPECT_EQ(s->statusLabel()->text(), QStringLiteral("Scanning Steam, Epic, Xbox and 2 folders\u2026"));
+    EXPECT_TRUE(s->statusLabel()->isVisible());
+    EXPECT_FALSE(s->scanButton()->isEnabled());
+    EXPECT_FALSE(s->scanDirsButton()->isEnabled());
+    EXPECT_TRUE(s->addButton()->isEnabled());
+    // Nothing found: said, and no dialog.
+    ASSERT_TRUE(waitFor([&] { return !s->scanning(); }));
+    EXPECT_EQ(snackText(s), kNoGamesFound);
+    EXPECT_EQ(s->window()->findChild<GameImportDialog *>(), nullptr);
+}
+
+TEST_F(GamingScreenTest, AFailedScanIsSaid)
+{
+    const QString root = QDir(dataDir()).filePath(QStringLiteral("Steam"));
+    writeFile(root + QStringLiteral("/steamapps/libraryfolders.vdf"), "");
+    writeFile(root + QStringLiteral("/steamapps/appmanifest_1.acf"), "\"appid\" \"1\" \"name\" \"\xff\"");
+    GameStorePaths p;
+    p.steamCandidates = {root};
+    GameStorePaths::set(p);
+    GamingScreen *s = open();
+    blockOn(s->scan());
+    EXPECT_FALSE(s->scanning());
+    EXPECT_TRUE(snackText(s).startsWith(QStringLiteral("The scan failed: "))) << snackText(s).toStdString();
+}
+
+TEST_F(GamingScreenTest, ImportFetchesCoversAndTheNextScanUnticksImported)
+{
+    steamFixture({{QStringLiteral("10"), QStringLiteral("Alpha"), true},
+                  {QStringLiteral("20"), QStringLiteral("Beta"), true},
+                  {QStringLiteral("30"), QStringLiteral("Gamma"), false}});
+    GamingScreen *s = open();
+    runLogged(s->scan());
+    auto *d = waitDialog<GameImportDialog>(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("gameImportTitle"))->text(), QStringLiteral("Found 3 games"));
+    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("3 selected"));
+    // Toggle all with everything ticked: none, and the import button is off.
+    d->toggleButton()->click();
+    EXPECT_EQ(d->importButton()->text(), QStringLiteral("Import 0"));
+    EXPECT_FALSE(d->importButton()->isEnabled());
+    d->toggleButton()->click();
+    EXPECT_EQ(d->importButton()->text(), QStringLiteral("Import 3"));
+    d->importButton()->click();
+    ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("Imported")); }, 15000));
+    EXPECT_EQ(snackText(s), QStringLiteral("Imported 3 game(s), 2 with cover art."));
+    EXPECT_FALSE(s->scanning());
+    const auto stored = blockOn(store().launchers());
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].source, QStringLiteral("steam"));
+    EXPECT_EQ(stored[0].appId, QStringLiteral("10"));
+    EXPECT_FALSE(stored[0].imagePath.isEmpty());
+    EXPECT_TRUE(stored[2].imagePath.isEmpty());
+
+    // A hand-added game never unticks a found one.
+    save(QStringLiteral("Delta"));
+    ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 4; }));
+    // The same install with one more game.
+    steamFixture({{QStringLiteral("40"), QStringLiteral("Delta"), false}});
+    runLogged(s->scan());
+    d = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        d = s->window()->findChild<GameImportDialog *>();
+        return d && d->isVisible() && d->pickModel()->rowCount() == 4;
+    }));
+    QList<bool> ticks;
+    for (const ScannedGame &g : d->pickModel()->games())
+        ticks << g.selected;
+    EXPECT_EQ(ticks, (QList<bool>{false, false, true, false})); // Alpha, Beta, Delta, Gamma
+    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("1 selected"));
+    // Clicking a row flips it.
+    const QRect row0 = d->list()->visualRect(d->pickModel()->index(0));
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, row0.center());
+    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("2 selected"));
+    d->reject();
+    ASSERT_TRUE(waitFor([&] { return s->window()->findChild<GameImportDialog *>() == nullptr; }));
+}
+
+TEST_F(GamingScreenTest, ScanFoldersDialogKeepsOneEntryPerFolder)
+{
+    const auto system = ScanDirsDialog::folderPicker();
+    QString next = QStringLiteral("/games/one");
+    ScanDirsDialog::folderPicker() = [&](QWidget *) { return next; };
+    GamingScreen *s = open();
+    runLogged(s->manageScanDirs());
+    auto *d = waitDialog<ScanDirsDialog>(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->emptyLabel()->isVisible());
+    EXPECT_FALSE(d->scanButton()->isEnabled());
+    blockOn(d->addFolder());
+    blockOn(d->addFolder());
+    EXPECT_EQ(d->dirs(), QStringList{QStringLiteral("/games/one")});
+    EXPECT_TRUE(d->scanButton()->isEnabled());
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("game_scan_dirs"))), QStringLiteral("/games/one"));
+    blockOn(d->removeFolder(QStringLiteral("/games/one")));
+    EXPECT_FALSE(d->scanButton()->isEnabled());
+    d->reject();
+    ScanDirsDialog::folderPicker() = system;
+}
+
+TEST_F(GamingScreenTest, ANewCoverUnderTheOldNameShowsAtOnce)
+{
+    Launcher l = save(QStringLiteral("Hades"));
+    const QString first = QDir(dataDir()).filePath(QStringLiteral("pick/Cover.png"));
+    writePicture(first, Qt::red);
+    const auto system = GamingScreen::imagePicker();
+    GamingScreen::imagePicker() = [&](QWidget *, const QString &) { return first; };
+    GamingScreen *s = open();
+    blockOn(s->runMenuAction(*l.id, QStringLiteral("art")));
+    ASSERT_TRUE(waitFor([&] { return !s->launchers()[0].imagePath.isEmpty(); }));
+    const QString path = s->launchers()[0].imagePath;
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("custom_%1.png").arg(*l.id));
+    EXPECT_EQ(gameCoverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::red));
+
+    writePicture(first, Qt::green);
+    blockOn(s->runMenuAction(*l.id, QStringLiteral("art")));
+    EXPECT_EQ(gameCoverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::green));
+    GamingScreen::imagePicker() = system;
+}
+
+TEST_F(GamingScreenTest, AutoFindWithoutKeySaysSo)
+{
+    save(QStringLiteral("Hades"));
+    GamingScreen *s = open();
+    blockOn(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("grid")));
+    EXPECT_EQ(snackText(s),
+              QStringLiteral("No art found \u2014 check the SteamGridDB key in Settings or the game name."));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// ---- the art picker ----
+
+class ArtPickerTest : public GamingScreenTest {};
+
+TEST_F(ArtPickerTest, WithoutKeyNothingIsFound)
+{
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    auto *d = new ArtPickerDialog(&host, QStringLiteral("Hades"));
+    d->open();
+    ASSERT_TRUE(waitFor([&] { return !d->searching(); }));
+    EXPECT_EQ(d->messageLabel()->text(), QStringLiteral("No results \u2014 try a different search."));
+    EXPECT_EQ(d->footLabel()->text(), QStringLiteral("Click a cover to use it."));
+    EXPECT_EQ(d->queryField()->placeholderText(), QStringLiteral("Search SteamGridDB\u2026"));
+    delete d;
+}
+
+TEST_F(ArtPickerTest, ChipsNewestFirstExactNameWinsAndCoverClickAnswers)
+{
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    QByteArray hits = "{\"data\":[";
+    for (int i = 0; i < 25; ++i)
+        hits += QStringLiteral("%1{\"id\":%2,\"name\":\"Hades %2\",\"release_date\":%3}")
+                    .arg(i ? QStringLiteral(",") : QString())
+                    .arg(i + 1)
+                    .arg(qint64(946684800) + qint64(i) * 31536000)
+                    .toUtf8();
+    hits += ",{\"id\":99,\"name\":\"Hades\"}]}";
+    server.answer("/api/v2/search/autocomplete/Hades", reply(200, "application/json", hits));
+    server.answer("/api/v2/grids/game/99",
+                  reply(200, "application/json",
+                        R"({"data":[{"url":"http://127.0.0.1:1/full.png","thumb":"http://127.0.0.1:1/t.png"}]})"));
+    server.answer("/api/v2/grids/game/25", reply(200, "application/json", R"({"data":[]})"));
+
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    std::optional<QString> answer;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        auto pending60 = showArtPicker(&host, QStringLiteral("Hades"));
+        answer = co_await std::move(pending60);
+        done = true;
+    };
+    runLogged(run());
+    ArtPickerDialog *d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = host.findChild<ArtPickerDialog *>()) && !d->covers().isEmpty(); }));
+    EXPECT_EQ(d->chips().size(), 20);
+    EXPECT_EQ(d->hits().first().id, 25); // newest first
+    EXPECT_EQ(d->hits().last().id, 99);  // no year: last
+    EXPECT_EQ(d->selectedHit()->id, 99); // the exact name, though it is not among the chips
+
+    // Picking another hit with no covers says so.
+    runLogged(d->selectGame(d->hits().first()));
+    ASSERT_TRUE(waitFor([&] { return !d->loadingCovers(); }));
+    EXPECT_EQ(d->messageLabel()->text(), QStringLiteral("No covers for this entry."));
+    blockOn(d->selectGame(d->hits().last()));
+    d->choose(0);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(answer, QStringLiteral("http://127.0.0.1:1/full.png"));
+}
+
+TEST_F(ArtPickerTest, ClosingWhileSearchingDropsTheLateAnswer)
+{
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    server.answer("/api/v2/search/autocomplete/Hades",
+                  reply(200, "application/json", R"({"data":[{"id":1,"name":"Hades"}]})"));
+    QWidget host;
+    host.show();
+    std::optional<QString> answer = QStringLiteral("unset");
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        auto pending61 = showArtPicker(&host, QStringLiteral("Hades"));
+        answer = co_await std::move(pending61);
+        done = true;
+    };
+    runLogged(run());
+    ArtPickerDialog *d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = host.findChild<ArtPickerDialog *>()) != nullptr; }));
+    d->reject();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_FALSE(answer.has_value());
+    QTest::qWait(200); // the answer arrives after the dialog is gone
+}

@@ -1,0 +1,183 @@
+// Pictures of the game library for a person to look at: the grid in both palettes, wide and
+// narrow, a hovered tile, the empty library and the dialogs. Written only when VEXO_SHOTS_DIR
+// names a folder.
+#include "core/app_db.h"
+#include "services/artwork.h"
+#include "services/credential_store.h"
+#include "support/test_env.h"
+#include "ui/gaming/art_picker_dialog.h"
+#include "ui/gaming/game_edit_dialog.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/gaming/game_import_dialog.h"
+#include "ui/gaming/gaming_screen.h"
+#include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace vexo;
+
+namespace {
+bool waitFor(const std::function<bool()> &cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QString cover(const QString &name, QColor a, QColor b)
+{
+    QImage img(600, 900, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 600, 900);
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(img.rect(), g);
+    p.setPen(QColor(255, 255, 255, 200));
+    QFont f;
+    f.setPixelSize(90);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(img.rect().adjusted(30, 30, -30, -300), Qt::AlignCenter | Qt::TextWordWrap, name.toUpper());
+    p.end();
+    const QString path = QDir(Artwork::_artDir()).filePath(QStringLiteral("shot_%1.jpg").arg(Artwork::_safe(name)));
+    img.save(path, "JPG");
+    return path;
+}
+} // namespace
+
+class GamingShots : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
+        if (m_dir.isEmpty())
+            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
+        StoreTest::SetUp();
+        installVexoTheme();
+        CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
+        QDir().mkpath(m_dir);
+    }
+    void TearDown() override
+    {
+        if (m_dir.isEmpty())
+            return;
+        switchPalette(false);
+        CredentialStore::setInstance(nullptr);
+        StoreTest::TearDown();
+    }
+    void seed()
+    {
+        struct Seed {
+            const char *name, *source;
+            bool art;
+            quint32 color;
+        };
+        const Seed seeds[] = {
+            {"Hollow Knight", "steam", true, 0xFF9D4EDD},
+            {"Celeste", "epic", true, 0xFF4EA7E7},
+            {"Forza Horizon 5", "xbox", false, 0xFFFF9F43},
+            {"A game whose name is far too long to fit on any tile of the grid at all", "folder", false, 0xFF2ECC71},
+            {"Doom", "manual", false, 0xFFE74C3C},
+            {"", "manual", false, 0xFF9D4EDD},
+            {"Stardew Valley", "steam", true, 0xFF1ABC9C},
+            {"Outer Wilds", "steam", false, 0xFFF1C40F},
+        };
+        const QColor palette[] = {QColor(0xFF2B1055), QColor(0xFF7597DE), QColor(0xFF134E5E), QColor(0xFF71B280)};
+        int i = 0;
+        for (const Seed &s : seeds) {
+            Launcher l;
+            l.name = QString::fromUtf8(s.name);
+            l.source = QString::fromLatin1(s.source);
+            l.appId = QString::number(100 + i);
+            l.target = QStringLiteral("steam://rungameid/%1").arg(100 + i);
+            l.colorValue = s.color;
+            if (s.art)
+                l.imagePath = cover(l.name, palette[i % 4], palette[(i + 1) % 4]);
+            blockOn(store().saveLauncher(l));
+            ++i;
+        }
+    }
+    void shoot(QWidget *w, const QString &name)
+    {
+        QTest::qWait(60);
+        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
+    }
+    QString m_dir;
+};
+
+TEST_F(GamingShots, GridPalettesNarrowAndDialogs)
+{
+    {
+        GamingScreen empty;
+        empty.resize(1100, 700);
+        empty.show();
+        ASSERT_TRUE(waitFor([&] { return empty.loaded(); }));
+        shoot(&empty, QStringLiteral("gaming_empty_dark"));
+    }
+    seed();
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");
+        GamingScreen screen;
+        screen.resize(1280, 820);
+        screen.show();
+        ASSERT_TRUE(waitFor([&] { return screen.loaded(); }));
+        QTest::qWait(50);
+        screen.grid()->setHoverRow(3, true);
+        shoot(&screen, QStringLiteral("gaming_grid_s_%1").arg(pal));
+        screen.chooseSize(QStringLiteral("l"));
+        screen.grid()->setHoverRow(-1, true);
+        shoot(&screen, QStringLiteral("gaming_grid_l_%1").arg(pal));
+        screen.chooseSize(QStringLiteral("s"));
+
+        QList<ScannedGame> found = {
+            {QStringLiteral("Hollow Knight"), QStringLiteral("367520"), QStringLiteral("steam"), QString(), false},
+            {QStringLiteral("Celeste"), QStringLiteral("Salt"), QStringLiteral("epic"), QString(), true},
+            {QStringLiteral("Forza Horizon 5"), QStringLiteral("F!A"), QStringLiteral("xbox"), QString(), true},
+            {QStringLiteral("Some Folder Game With A Really Long Name That Needs Cutting Short"), QStringLiteral("/g"),
+             QStringLiteral("folder"), QString(), true},
+        };
+        auto *imp = new GameImportDialog(&screen, found);
+        imp->open();
+        shoot(imp, QStringLiteral("gaming_import_%1").arg(pal));
+        imp->reject();
+        delete imp;
+
+        auto *edit = new GameEditDialog(&screen, blockOn(store().launchers()).first());
+        edit->open();
+        shoot(edit, QStringLiteral("gaming_edit_%1").arg(pal));
+        edit->reject();
+        delete edit;
+
+        auto *dirs = new ScanDirsDialog(
+            &screen, {QStringLiteral("/home/me/Games"), QStringLiteral("/media/external/a/very/long/path/to/some/"
+                                                                       "folder/of/emulated/games/that/goes/on")});
+        dirs->open();
+        shoot(dirs, QStringLiteral("gaming_dirs_%1").arg(pal));
+        dirs->reject();
+        delete dirs;
+
+        auto *pick = new ArtPickerDialog(&screen, QStringLiteral("Hollow Knight"));
+        pick->open();
+        waitFor([&] { return !pick->searching(); });
+        shoot(pick, QStringLiteral("gaming_picker_%1").arg(pal));
+        pick->reject();
+        delete pick;
+    }
+    switchPalette(false);
+    GamingScreen narrow;
+    narrow.resize(420, 760);
+    narrow.show();
+    ASSERT_TRUE(waitFor([&] { return narrow.loaded(); }));
+    shoot(&narrow, QStringLiteral("gaming_narrow_dark"));
+}
