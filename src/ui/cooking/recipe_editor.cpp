@@ -288,6 +288,7 @@ void RecipeEditor::addRow(const Ingredient &ing)
     for (int i = 0; i < 4; ++i) {
         r.nut[i] = field(shown(values[i]), QString::fromLatin1(hints[i]), 58);
         r.nut[i]->setFont(vFont(12));
+        r.nut[i]->setToolTip(QString::fromLatin1(hints[i]));
         r.nut[i]->setCursorPosition(r.nut[i]->text().size());
         nut->addWidget(r.nut[i]);
         connect(r.nut[i], &QLineEdit::textEdited, this, &RecipeEditor::refreshPreview);

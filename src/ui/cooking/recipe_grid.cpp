@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <cmath>
 
@@ -86,7 +87,10 @@ QRectF RecipeGridView::cardRect(int row) const
 
 void RecipeGridView::relayoutGrid()
 {
-    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
+    // The list keeps room for a scroll bar as wide as the style's extent while it wraps.
+    const int bar = qMax(verticalScrollBar()->sizeHint().width(),
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    const int width = qMax(1, viewport()->width() - bar - 2);
     const int columns = qMax(1, int(std::ceil(double(width) / (kRecipeCardMaxWidth + kRecipeCardGap))));
     // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
     const int cell = qMax(kRecipeCardGap + 80, (width - columns) / columns);

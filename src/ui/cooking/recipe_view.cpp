@@ -96,7 +96,8 @@ RecipeView::RecipeView(Recipe recipe, QString units, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     auto *title = vLabel(m_recipe.title, TextRole::titleLarge);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setWordWrap(true);
+    title->setMinimumWidth(120);
     title->setObjectName(QStringLiteral("recipeTitle"));
     top->addWidget(title, 1);
     m_editButton = new QPushButton(glyphIcon(QStringLiteral("edit"), VColor::purpleHi), QStringLiteral("Edit"));
@@ -209,6 +210,8 @@ RecipeView::RecipeView(Recipe recipe, QString units, QWidget *parent)
     steps->addStretch(1);
     cols->addLayout(steps, 1);
     scroll->setWidget(content);
+    // As tall as the lines need, within the view's 640 px.
+    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 8, 380));
     col->addWidget(scroll, 1);
 
     rebuild();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <cmath>
 
@@ -100,7 +101,10 @@ QRectF InventoryGridView::tileRect(int row) const
 
 void InventoryGridView::relayoutGrid()
 {
-    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
+    // The list keeps room for a scroll bar as wide as the style's extent while it wraps.
+    const int bar = qMax(verticalScrollBar()->sizeHint().width(),
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    const int width = qMax(1, viewport()->width() - bar - 2);
     m_columns = qMax(1, int(std::ceil(double(width) / (kInvTileMaxWidth + kInvTileGap))));
     // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
     const int cell = qMax(kInvTileGap + 60, (width - m_columns) / m_columns);

@@ -183,6 +183,7 @@ void InventoryScreen::apply(InventorySnapshot s)
         rebuildChips();
     }
     refresh();
+    ++m_applied;
     Q_EMIT snapshotApplied();
 }
 

@@ -35,6 +35,7 @@ public:
     // ---- state ----
     const InventorySnapshot &snapshot() const { return m_snap; }
     bool loaded() const { return m_loaded; }
+    int applied() const { return m_applied; } // snapshots shown so far
     const InventoryFilter &filter() const { return m_filter; }
     QList<InventoryItem> filtered() const { return filterInventory(m_snap.items, m_filter); }
     InventoryTotals totals() const { return inventoryTotals(m_snap.items); }
@@ -79,6 +80,7 @@ private:
     LiveReload *m_live;
     InventorySnapshot m_snap;
     bool m_loaded = false;
+    int m_applied = 0;
     InventoryFilter m_filter;
     QList<QPair<QString, int>> m_categories;
     std::optional<bool> m_mobile;

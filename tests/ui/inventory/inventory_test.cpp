@@ -415,3 +415,16 @@ TEST_F(InventoryEditorTest, DeleteThenUndoBringsACopyBackUnderANewId)
     blockOn(files.load());
     EXPECT_TRUE(files.rows().isEmpty());
 }
+
+TEST_F(InventoryScreenTest, NarrowGridFitsTwoColumns)
+{
+    for (int i = 0; i < 6; ++i)
+        save(item(QStringLiteral("Item %1").arg(i), 10));
+    InventoryScreen *s = open(420, 760);
+    QTest::qWait(50);
+    InventoryGridView *g = s->grid();
+    EXPECT_EQ(g->columns(), 2) << g->viewport()->width();
+    const QRect second = g->visualRect(g->gridModel()->index(1, 0));
+    EXPECT_EQ(second.top(), g->visualRect(g->gridModel()->index(0, 0)).top())
+        << g->viewport()->width() << " " << g->gridSize().width();
+}
