@@ -1,11 +1,13 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/cooking/cooking_screen.h"
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/focus/focus_screen.h"
 #include "ui/gaming/gaming_screen.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_screen.h"
+#include "ui/inventory/inventory_screen.h"
 #include "ui/journal/journal_screen.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/projects/projects_screen.h"
@@ -34,7 +36,7 @@ QWidget *createScreen(PortalSection section)
     case S::backlog:
         return new PendingSectionView(int(section)); // BacklogHub
     case S::inventory:
-        return new PendingSectionView(int(section)); // InventoryScreen
+        return new InventoryScreen;
     case S::subscriptions:
         return new PendingSectionView(int(section)); // SubscriptionsScreen
     case S::events:
@@ -46,7 +48,7 @@ QWidget *createScreen(PortalSection section)
     case S::workout:
         return new WorkoutScreen;
     case S::cooking:
-        return new PendingSectionView(int(section)); // CookingScreen
+        return new CookingScreen;
     case S::journal:
         return new JournalScreen;
     case S::goals:

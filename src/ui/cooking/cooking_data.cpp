@@ -1,0 +1,167 @@
+#include "ui/cooking/cooking_data.h"
+
+#include "core/app_db.h"
+#include "core/settings/cooking_settings.h"
+#include "core/settings/dashboard_settings.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace vexo {
+
+QCoro::Task<CookingSnapshot> loadCookingSnapshot()
+{
+    AppDb &db = AppDb::instance();
+    CookingSnapshot s;
+    auto recipes = db.recipes();
+    s.recipes = co_await std::move(recipes);
+    auto units = db.getSetting(QString::fromLatin1(cooking_settings::kUnits));
+    s.units = (co_await std::move(units)).value_or(QString::fromLatin1(cooking_settings::kUnitsDefault));
+    auto list = db.getSetting(QString::fromLatin1(dash_settings::kShoppingList));
+    s.shopping =
+        shopping::parse((co_await std::move(list)).value_or(QString::fromLatin1(dash_settings::kShoppingListDefault)));
+    co_return s;
+}
+
+QStringList recipeCategories(const QList<Recipe> &recipes)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const Recipe &r : recipes) {
+        const QString c = r.category.trimmed();
+        if (!c.isEmpty() && !seen.contains(c)) {
+            seen.insert(c);
+            out << c;
+        }
+    }
+    std::sort(out.begin(), out.end()); // by UTF-16 code units: upper case first
+    return out;
+}
+
+bool RecipeFilter::passes(const Recipe &r) const
+{
+    if (category && r.category != *category)
+        return false;
+    return search.isEmpty() || r.title.toLower().contains(search.toLower());
+}
+
+QList<Recipe> filterRecipes(const QList<Recipe> &recipes, const RecipeFilter &f)
+{
+    QList<Recipe> out;
+    for (const Recipe &r : recipes)
+        if (f.passes(r))
+            out << r;
+    return out;
+}
+
+QString roundText(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    const double r = std::round(v);
+    if (!(r >= -0x1p63 && r < 0x1p63))
+        return QString::number(r, 'f', 0);
+    return QString::number(qint64(r));
+}
+
+QString fmtQty(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    if (v == std::round(v))
+        return roundText(v);
+    const QString s = QString::number(v, 'f', 1);
+    return s == QLatin1String("-0.0") ? QStringLiteral("0.0") : s;
+}
+
+double servingsScale(const Recipe &r, int chosen) { return double(chosen) / (r.servings == 0 ? 1 : r.servings); }
+
+QString ingredientLine(const Ingredient &ing, double scale, const QString &units)
+{
+    Ingredient scaled = ing;
+    scaled.q = ing.q * scale;
+    const auto [q, u] = scaled.inSystem(units);
+    return fmtQty(q) + QLatin1Char(' ') + u + QLatin1Char(' ') + ing.n;
+}
+
+QString cardKcalText(const Recipe &r)
+{
+    if (!r.hasNutrition())
+        return {};
+    return (r.nutritionComplete() ? QString() : QStringLiteral("\u2248")) + roundText(r.perServing().kcal) +
+           QStringLiteral(" kcal");
+}
+
+QString shoppingItemText(const QJsonObject &item, const QString &units)
+{
+    const double q = shopping::quantity(item);
+    if (!(q > 0))
+        return shopping::name(item);
+    Ingredient ing;
+    ing.q = q;
+    ing.u = shopping::unit(item);
+    ing.n = shopping::name(item);
+    return ingredientLine(ing, 1, units);
+}
+
+QStringList recipeSteps(const QString &steps)
+{
+    QStringList out;
+    for (const QString &line : steps.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+std::optional<double> readNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> readMinutes(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 30;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString notNumberMessage(const QString &text)
+{
+    return QStringLiteral("\u201C") + text.trimmed() + QStringLiteral("\u201D is not a number.");
+}
+
+bool previewHasNutrition(const QList<Ingredient> &ingredients)
+{
+    Recipe r;
+    r.ingredients = ingredients;
+    return r.hasNutrition();
+}
+
+QString nutritionPreview(const QList<Ingredient> &ingredients, int servings)
+{
+    Recipe r;
+    r.ingredients = ingredients;
+    r.servings = servings;
+    if (!r.hasNutrition())
+        return QStringLiteral(
+            "Add kcal / protein / carbs / fat per ingredient (for the amount written) to track calories.");
+    return QStringLiteral("Per serving: ") + (r.nutritionComplete() ? QString() : QStringLiteral("\u2248 ")) +
+           r.perServing().label();
+}
+
+} // namespace vexo

@@ -1,0 +1,50 @@
+// The shopping list over the whole window: the open count, "Clear done" and "Clear all", a
+// field that adds an item typed by hand, and one row per item to tick or remove. Every change
+// goes to the list the cooking section holds at that moment and is stored at once.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vexo {
+
+class CookingScreen;
+
+class ShoppingListDialog : public VexoModal {
+    Q_OBJECT
+public:
+    explicit ShoppingListDialog(CookingScreen *screen);
+
+    QLabel *heading() const { return m_heading; }
+    QLineEdit *input() const { return m_input; }
+    QPushButton *clearDoneButton() const { return m_clearDone; }
+    QPushButton *clearAllButton() const { return m_clearAll; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QStringList rowTexts() const;
+
+    void submit(); // the input's Enter
+    void setTicked(int index, bool on);
+    void removeItem(int index);
+    void clearDone();
+    void clearAll();
+
+private:
+    void redraw();
+
+    QPointer<CookingScreen> m_screen;
+    QLabel *m_heading = nullptr;
+    QLineEdit *m_input = nullptr;
+    QPushButton *m_clearDone = nullptr;
+    QPushButton *m_clearAll = nullptr;
+    QLabel *m_empty = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QList<QLabel *> m_rowLabels;
+};
+
+} // namespace vexo

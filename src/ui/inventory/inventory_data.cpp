@@ -1,0 +1,191 @@
+#include "ui/inventory/inventory_data.h"
+
+#include "core/app_db.h"
+#include "core/money.h"
+
+#include <QMap>
+#include <QUrl>
+#include <cmath>
+
+namespace vexo {
+
+QCoro::Task<InventorySnapshot> loadInventorySnapshot()
+{
+    InventorySnapshot s;
+    s.items = co_await AppDb::instance().inventory();
+    co_return s;
+}
+
+InvState invState(const InventoryItem &item)
+{
+    if (item.soldFor > 0)
+        return InvState::sold;
+    return item.owned() ? InvState::owned : InvState::wishlist;
+}
+
+double invAmount(const InventoryItem &item)
+{
+    switch (invState(item)) {
+    case InvState::sold:
+        return item.soldFor;
+    case InvState::owned:
+        return item.boughtFor;
+    case InvState::wishlist:
+        return item.price;
+    }
+    return 0;
+}
+
+InventoryTotals inventoryTotals(const QList<InventoryItem> &items)
+{
+    InventoryTotals t;
+    t.items = int(items.size());
+    for (const InventoryItem &i : items) {
+        switch (invState(i)) {
+        case InvState::sold:
+            ++t.sold;
+            t.soldSum += i.soldFor;
+            t.profit += i.soldFor - i.boughtFor;
+            break;
+        case InvState::owned:
+            ++t.owned;
+            t.ownedSum += i.boughtFor;
+            break;
+        case InvState::wishlist:
+            ++t.wishlist;
+            t.wishlistSum += i.price;
+            break;
+        }
+    }
+    return t;
+}
+
+QList<QPair<QString, int>> inventoryCategories(const QList<InventoryItem> &items)
+{
+    // QMap orders QString keys by UTF-16 code units: upper case before lower case.
+    QMap<QString, int> counts;
+    for (const InventoryItem &i : items)
+        if (!i.category.isEmpty())
+            ++counts[i.category];
+    QList<QPair<QString, int>> out;
+    out.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        out.append({it.key(), it.value()});
+    return out;
+}
+
+bool InventoryFilter::passes(const InventoryItem &item) const
+{
+    if (category && item.category != *category)
+        return false;
+    if (state && invState(item) != *state)
+        return false;
+    return search.isEmpty() || item.name.toLower().contains(search.toLower());
+}
+
+QList<InventoryItem> filterInventory(const QList<InventoryItem> &items, const InventoryFilter &f)
+{
+    if (!f.category && !f.state && f.search.isEmpty())
+        return items;
+    QList<InventoryItem> out;
+    for (const InventoryItem &i : items)
+        if (f.passes(i))
+            out.append(i);
+    return out;
+}
+
+QString invEuro(double amount)
+{
+    const auto decimals = InventoryItem::euroDecimals(amount);
+    return decimals ? Money::fmt(amount, *decimals) : QString();
+}
+
+QString itemsPillText(const InventoryTotals &t) { return QStringLiteral("%1 items").arg(t.items); }
+
+QString ownedPillText(const InventoryTotals &t)
+{
+    return QStringLiteral("%1 owned \u00B7 ").arg(t.owned) + invEuro(t.ownedSum);
+}
+
+QString wishlistPillText(const InventoryTotals &t)
+{
+    return QStringLiteral("%1 wishlist \u00B7 ").arg(t.wishlist) + invEuro(t.wishlistSum);
+}
+
+QString soldPillText(const InventoryTotals &t, bool withProfit)
+{
+    QString s = QStringLiteral("%1 sold \u00B7 ").arg(t.sold) + invEuro(t.soldSum);
+    if (withProfit && t.profit != 0)
+        s += (t.profit > 0 ? QStringLiteral(" (+") : QStringLiteral(" (-")) + invEuro(std::abs(t.profit)) +
+             QLatin1Char(')');
+    return s;
+}
+
+QString amountFieldText(double amount)
+{
+    // Negative amounts are kept too: an unchanged save must not turn them into 0.
+    if (amount == 0 || !std::isfinite(amount))
+        return {};
+    for (int decimals = 2; decimals <= 20; ++decimals) {
+        const QString s = QString::number(amount, 'f', decimals);
+        if (s.toDouble() == amount)
+            return s;
+    }
+    return QString::number(amount, 'g', 17);
+}
+
+std::optional<double> readAmount(const QString &text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text)
+        if (c != QChar(0x20AC) && c != QLatin1Char(',') && !c.isSpace())
+            t += c;
+    t = t.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString notAmountMessage(const QString &text)
+{
+    return QStringLiteral("\u201C") + text.trimmed() +
+           QStringLiteral("\u201D is not an amount \u2014 use digits like 29.00.");
+}
+
+SoldLine soldLine(const InventoryItem &stored)
+{
+    SoldLine line;
+    line.text = QStringLiteral("Sold");
+    if (stored.soldAt)
+        line.text += QStringLiteral(" on %1-%2-%3")
+                         .arg(stored.soldAt->date().day())
+                         .arg(stored.soldAt->date().month())
+                         .arg(stored.soldAt->date().year());
+    if (stored.boughtFor > 0) {
+        const double profit = stored.soldFor - stored.boughtFor;
+        if (profit > 0)
+            line.text += QStringLiteral("  \u00B7  profit +") + invEuro(profit);
+        else if (profit < 0)
+            line.text += QStringLiteral("  \u00B7  profit \u2212") + invEuro(-profit);
+        else
+            line.text += QStringLiteral("  \u00B7  no profit");
+        line.tone = profit < 0 ? SoldLine::err : SoldLine::ok;
+    }
+    return line;
+}
+
+bool isWebAddress(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace vexo

@@ -1,0 +1,422 @@
+#include "ui/inventory/inventory_editor.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "services/error_log.h"
+#include "services/importers.h"
+#include "ui/editors/attachments_panel.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/icons.h"
+#include "ui/inventory/inventory_data.h"
+#include "ui/inventory/inventory_tile.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+constexpr int kContentWidth = 500;
+
+QPushButton *actionButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// The photo, cropped to cover a 150 px square with 10 px corners, or a picture glyph.
+class PhotoPreview : public QWidget {
+public:
+    explicit PhotoPreview(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(150, 150); }
+    void setPath(const QString &path)
+    {
+        m_pixmap = inventoryPhoto(path);
+        update();
+    }
+    bool showsPhoto() const { return !m_pixmap.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 10, 10);
+        p.setClipPath(clip);
+        if (m_pixmap.isNull()) {
+            p.fillRect(rect(), Vexo::bg2);
+            p.setFont(iconFont(34));
+            p.setPen(Vexo::faint);
+            p.drawText(rect(), Qt::AlignCenter, glyphText(QStringLiteral("image")));
+            return;
+        }
+        const QSizeF src = m_pixmap.size();
+        const double scale = qMax(width() / src.width(), height() / src.height());
+        const QSizeF seen(width() / scale, height() / scale);
+        p.drawPixmap(
+            QRectF(rect()), m_pixmap,
+            QRectF((src.width() - seen.width()) / 2, (src.height() - seen.height()) / 2, seen.width(), seen.height()));
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+QWidget *labelled(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(3);
+    auto *l = vLabel(label, TextRole::muted);
+    l->setFont(vFont(11.5));
+    l->setWordWrap(true);
+    col->addWidget(l);
+    col->addWidget(field);
+    field->setAccessibleName(label);
+    return box;
+}
+
+QLineEdit *lineField(const QString &text, const QString &hint)
+{
+    auto *e = new QLineEdit(text);
+    e->setPlaceholderText(hint);
+    e->setFont(vFont(13));
+    return e;
+}
+
+} // namespace
+
+std::function<QString(QWidget *)> &InventoryEditor::photoPicker()
+{
+    static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose photo"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+    };
+    return picker;
+}
+
+InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *parent)
+    : VexoModal(parent), m_item(std::move(item))
+{
+    setObjectName(QStringLiteral("inventoryEditor"));
+    const InventoryItem start = m_item.value_or(InventoryItem());
+    m_photo = start.imagePath;
+    m_owned = m_item ? start.owned() : false;
+
+    setCardWidth(kContentWidth + 48);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(24, 22, 24, 16);
+    col->setSpacing(12);
+    auto *title = vLabel(m_item ? start.name : QStringLiteral("Add item"), TextRole::titleLarge);
+    title->setFont(vFont(17, QFont::DemiBold, true));
+    title->setObjectName(QStringLiteral("editorTitle"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    col->addWidget(title);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(qMin(kContentWidth, 300));
+    scroll->setMinimumHeight(240);
+    auto *content = new QWidget;
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 10, 0);
+    body->setSpacing(0);
+
+    m_fields[int(Field::name)] = lineField(start.name, QString());
+    m_fields[int(Field::name)]->setObjectName(QStringLiteral("invName"));
+    m_fields[int(Field::category)] = lineField(start.category, QStringLiteral("LP / Watches\u2026"));
+    m_fields[int(Field::price)] = lineField(amountFieldText(start.price), QStringLiteral("29.00"));
+    m_fields[int(Field::boughtFor)] = lineField(amountFieldText(start.boughtFor), QStringLiteral("25.00"));
+    m_fields[int(Field::soldFor)] = lineField(amountFieldText(start.soldFor), QStringLiteral("40.00"));
+    m_fields[int(Field::buyUrl)] = lineField(start.buyUrl, QString());
+
+    // 1. photo, name, category and the photo button
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *preview = new PhotoPreview;
+        preview->setObjectName(QStringLiteral("photoPreview"));
+        m_preview = preview;
+        row->addWidget(preview, 0, Qt::AlignTop);
+        auto *right = new QVBoxLayout;
+        right->setSpacing(10);
+        right->addWidget(labelled(QStringLiteral("Name"), m_fields[int(Field::name)]));
+        auto *catRow = new QHBoxLayout;
+        catRow->setSpacing(8);
+        catRow->addWidget(labelled(QStringLiteral("Category"), m_fields[int(Field::category)]), 1);
+        m_photoButton = actionButton(QStringLiteral("Photo"), ButtonKind::outlined);
+        m_photoButton->setObjectName(QStringLiteral("photoButton"));
+        m_photoButton->setIcon(glyphIcon(QStringLiteral("add_photo_alternate"), VColor::purpleHi));
+        m_photoButton->setIconSize(QSize(15, 15));
+        connect(m_photoButton, &QPushButton::clicked, this, &InventoryEditor::choosePhoto);
+        catRow->addWidget(m_photoButton, 0, Qt::AlignBottom);
+        right->addLayout(catRow);
+        right->addStretch(1);
+        row->addLayout(right, 1);
+        body->addLayout(row);
+    }
+    // 2. status
+    body->addSpacing(6);
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        auto *label = vLabel(QStringLiteral("Status:"), TextRole::muted);
+        label->setFont(vFont(12.5));
+        row->addWidget(label);
+        row->addSpacing(10);
+        m_ownedChip = new ChoiceChip(QStringLiteral("Owned"), QString(), Vexo::ok);
+        m_ownedChip->setObjectName(QStringLiteral("ownedChip"));
+        m_ownedChip->setFont(vFont(12));
+        m_wishChip = new ChoiceChip(QStringLiteral("Wishlist"), QString(), Vexo::purpleHi);
+        m_wishChip->setObjectName(QStringLiteral("wishlistChip"));
+        m_wishChip->setFont(vFont(12));
+        onTheme(this, [this] {
+            // ChoiceChip fills at 60 % of the given colour: these give 40 % of ok and of purple.
+            m_ownedChip->setColors(Vexo::ok, withAlphaF(Vexo::ok, 0.4 / 0.6));
+            m_wishChip->setColors(Vexo::purpleHi, withAlphaF(Vexo::purple, 0.4 / 0.6));
+        });
+        connect(m_ownedChip, &QAbstractButton::clicked, this, [this] { setOwned(true); });
+        connect(m_wishChip, &QAbstractButton::clicked, this, [this] { setOwned(false); });
+        row->addWidget(m_ownedChip);
+        row->addSpacing(8);
+        row->addWidget(m_wishChip);
+        row->addStretch(1);
+        body->addLayout(row);
+    }
+    setOwned(m_owned);
+    // 3. the three amounts
+    body->addSpacing(10);
+    {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(labelled(Money::label(QStringLiteral("Price (asking/current)")), m_fields[int(Field::price)]), 1,
+                       Qt::AlignBottom);
+        row->addWidget(labelled(Money::label(QStringLiteral("Bought for")), m_fields[int(Field::boughtFor)]), 1,
+                       Qt::AlignBottom);
+        row->addWidget(
+            labelled(Money::label(QStringLiteral("Sold for (empty = not sold)")), m_fields[int(Field::soldFor)]), 1,
+            Qt::AlignBottom);
+        body->addLayout(row);
+    }
+    body->addSpacing(10);
+    // 4. the sold line, from the stored values
+    if (m_item && m_item->soldFor > 0) {
+        const SoldLine line = soldLine(*m_item);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(new VIcon(QStringLiteral("sell"), 14, VColor::warn));
+        m_soldLine = vLabel(line.text, TextRole::body);
+        m_soldLine->setObjectName(QStringLiteral("soldLine"));
+        m_soldLine->setFont(vFont(12));
+        m_soldLine->setProperty("tone", int(line.tone));
+        const VColor tone = line.tone == SoldLine::ok    ? VColor::ok
+                            : line.tone == SoldLine::err ? VColor::err
+                                                         : VColor::warn;
+        onTheme(m_soldLine, [l = m_soldLine, tone] {
+            l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::color(tone))));
+        });
+        row->addWidget(m_soldLine, 1);
+        body->addLayout(row);
+        body->addSpacing(10);
+    }
+    // 5. where to buy, 6. notes
+    body->addWidget(labelled(QStringLiteral("Where to buy (URL)"), m_fields[int(Field::buyUrl)]));
+    body->addSpacing(10);
+    m_notes = new QPlainTextEdit(start.notes);
+    m_notes->setObjectName(QStringLiteral("invNotes"));
+    m_notes->setFont(vFont(13));
+    m_notes->setFixedHeight(72);
+    m_notes->setTabChangesFocus(true);
+    body->addWidget(labelled(QStringLiteral("Notes"), m_notes));
+    body->addSpacing(10);
+    // 7. attached files
+    if (m_item && m_item->id) {
+        body->addSpacing(6);
+        body->addSpacing(8);
+        body->addWidget(vDivider());
+        body->addSpacing(9);
+        m_files = new AttachmentsPanel(QStringLiteral("inventory"), *m_item->id, QStringLiteral("Receipts & files"));
+        body->addWidget(m_files);
+    }
+    body->addStretch(1);
+    scroll->setWidget(content);
+    col->addWidget(scroll, 1);
+
+    m_error = vLabel(QString(), TextRole::body);
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
+    col->addWidget(m_error);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    if (m_item) {
+        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setObjectName(QStringLiteral("delete"));
+        onTheme(m_delete, [b = m_delete] {
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
+        });
+        actions->addWidget(m_delete);
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    }
+    actions->addStretch(1);
+    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
+    m_save = actionButton(m_item ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    m_save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(cancel);
+    actions->addWidget(m_save);
+    col->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+
+    refreshPhoto();
+    if (!m_item)
+        m_fields[int(Field::name)]->setFocus();
+}
+
+QLineEdit *InventoryEditor::field(Field f) const { return m_fields[int(f)]; }
+
+void InventoryEditor::setOwned(bool owned)
+{
+    m_owned = owned;
+    m_ownedChip->setSelected(owned);
+    m_wishChip->setSelected(!owned);
+}
+
+void InventoryEditor::refreshPhoto() { static_cast<PhotoPreview *>(m_preview)->setPath(m_photo); }
+
+void InventoryEditor::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void InventoryEditor::choosePhoto()
+{
+    const QString picked = photoPicker()(this);
+    if (picked.isEmpty())
+        return;
+    const QString copy = InventoryImporter::importImage(picked);
+    if (copy.isEmpty())
+        return; // the photo stays as it was
+    m_photo = copy;
+    refreshPhoto();
+}
+
+QCoro::Task<> InventoryEditor::save()
+{
+    if (m_busy)
+        co_return;
+    const QString name = m_fields[int(Field::name)]->text().trimmed();
+    if (name.isEmpty())
+        co_return;
+    // Every amount must be readable before anything is written.
+    double amounts[3] = {};
+    const Field amountFields[] = {Field::price, Field::boughtFor, Field::soldFor};
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit *e = m_fields[int(amountFields[i])];
+        const auto v = readAmount(e->text());
+        if (!v) {
+            showError(notAmountMessage(e->text()));
+            e->setFocus();
+            co_return;
+        }
+        amounts[i] = *v;
+    }
+    InventoryItem item = m_item.value_or(InventoryItem());
+    item.name = name;
+    item.category = m_fields[int(Field::category)]->text().trimmed();
+    item.price = amounts[0];
+    item.boughtFor = amounts[1];
+    const double sold = amounts[2];
+    if (sold > 0 && item.soldFor == 0)
+        item.soldAt = Clock::current();
+    else if (sold == 0)
+        item.soldAt.reset();
+    item.soldFor = sold;
+    item.buyUrl = m_fields[int(Field::buyUrl)]->text().trimmed();
+    item.notes = m_notes->toPlainText().trimmed();
+    item.imagePath = m_photo;
+    item.ownedFlag = m_owned;
+
+    showError(QString());
+    QPointer<InventoryEditor> self(this);
+    try {
+        auto job = AppDb::instance().saveInventoryItem(item);
+        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
+        if (!co_await std::move(waiting))
+            co_return;
+    } catch (const std::exception &e) {
+        if (self)
+            showError(QStringLiteral("Could not save the item: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    m_saved = item;
+    accept();
+}
+
+QCoro::Task<> InventoryEditor::remove()
+{
+    if (m_busy || !m_item || !m_item->id)
+        co_return;
+    QPointer<InventoryEditor> self(this);
+    try {
+        auto job = AppDb::instance().deleteInventoryItem(*m_item->id);
+        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
+        if (!co_await std::move(waiting))
+            co_return;
+    } catch (const std::exception &e) {
+        if (self)
+            showError(QStringLiteral("Could not delete the item: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    m_deleted = m_item;
+    accept();
+}
+
+QCoro::Task<std::optional<InventoryItem>> runInventoryEditor(QWidget *parent, std::optional<InventoryItem> item)
+{
+    auto *dialog = new InventoryEditor(std::move(item), parent);
+    QPointer<InventoryEditor> guard(dialog);
+    std::optional<InventoryItem> deleted;
+    // Read before runModal deletes the dialog: its finished signal comes first.
+    QObject::connect(dialog, &QDialog::finished, dialog, [&deleted, dialog] { deleted = dialog->deleted(); });
+    auto running = runModal(dialog);
+    co_await std::move(running);
+    co_return deleted;
+}
+
+QCoro::Task<QString> restoreInventoryItem(InventoryItem item)
+{
+    try {
+        auto job = AppDb::instance().saveInventoryItem(item);
+        co_await std::move(job);
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+} // namespace vexo

@@ -1,0 +1,81 @@
+// The inventory item editor: a modal dialog that adds an item or changes or deletes one.
+// Nothing is written before Save (or Delete); an amount that cannot be read, or a failed write,
+// keeps the dialog open with what was typed and says why.
+#pragma once
+
+#include "core/records/collections.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QPlainTextEdit;
+
+namespace vexo {
+
+class AttachmentsPanel;
+class ChoiceChip;
+
+class InventoryEditor : public VexoModal {
+    Q_OBJECT
+public:
+    InventoryEditor(std::optional<InventoryItem> item, QWidget *parent);
+
+    // The picture picker; tests replace it. Returns the chosen file or "".
+    static std::function<QString(QWidget *parent)> &photoPicker();
+
+    enum class Field { name, category, price, boughtFor, soldFor, buyUrl };
+    QLineEdit *field(Field f) const;
+    QPlainTextEdit *notesField() const { return m_notes; }
+    ChoiceChip *ownedChip() const { return m_ownedChip; }
+    ChoiceChip *wishlistChip() const { return m_wishChip; }
+    QLabel *soldLineLabel() const { return m_soldLine; } // null unless editing a sold item
+    QLabel *errorLabel() const { return m_error; }
+    QPushButton *photoButton() const { return m_photoButton; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    AttachmentsPanel *attachments() const { return m_files; }
+    QString photoPath() const { return m_photo; }
+    bool ownedChoice() const { return m_owned; }
+    // The stored item after Save; the deleted item after Delete.
+    std::optional<InventoryItem> saved() const { return m_saved; }
+    std::optional<InventoryItem> deleted() const { return m_deleted; }
+
+    void setOwned(bool owned);
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    void choosePhoto();
+
+private:
+    void refreshPhoto();
+    void showError(const QString &text);
+
+    std::optional<InventoryItem> m_item;
+    QString m_photo;
+    bool m_owned = false;
+    bool m_busy = false;
+    std::optional<InventoryItem> m_saved;
+    std::optional<InventoryItem> m_deleted;
+
+    QLineEdit *m_fields[6] = {};
+    QPlainTextEdit *m_notes = nullptr;
+    QWidget *m_preview = nullptr;
+    QPushButton *m_photoButton = nullptr;
+    ChoiceChip *m_ownedChip = nullptr;
+    ChoiceChip *m_wishChip = nullptr;
+    QLabel *m_soldLine = nullptr;
+    QLabel *m_error = nullptr;
+    AttachmentsPanel *m_files = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+// Opens the editor over `parent` and completes when it closes: the deleted item, if it was.
+QCoro::Task<std::optional<InventoryItem>> runInventoryEditor(QWidget *parent, std::optional<InventoryItem> item);
+// Saves `item` as a new row (Undo of a delete): "" when done, else the error's text.
+QCoro::Task<QString> restoreInventoryItem(InventoryItem item);
+
+} // namespace vexo

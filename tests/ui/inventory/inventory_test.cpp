@@ -1,0 +1,430 @@
+#include "core/app_db.h"
+#include "core/money.h"
+#include "services/importers.h"
+#include "support/test_env.h"
+#include "ui/editors/attachments_panel.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/inventory/inventory_data.h"
+#include "ui/inventory/inventory_editor.h"
+#include "ui/inventory/inventory_grid.h"
+#include "ui/inventory/inventory_pill.h"
+#include "ui/inventory/inventory_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/action_snack.h"
+#include "ui/widgets/mobile_filters.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vexo;
+
+namespace {
+bool waitFor(const std::function<bool()> &cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+InventoryItem item(const QString &name, double price = 0, double bought = 0, double sold = 0,
+                   std::optional<bool> flag = std::nullopt, const QString &category = QString())
+{
+    InventoryItem i;
+    i.name = name;
+    i.price = price;
+    i.boughtFor = bought;
+    i.soldFor = sold;
+    i.ownedFlag = flag;
+    i.category = category;
+    return i;
+}
+} // namespace
+
+// ---- rules without a view ----
+
+struct StateCase {
+    InventoryItem item;
+    InvState state;
+    double amount;
+};
+
+TEST(InventoryRules, StatesAndTheAmountThatStandsForAnItem)
+{
+    const StateCase cases[] = {
+        {item("a", 30, 25), InvState::owned, 25},              // bought, no flag
+        {item("b", 30, 25, 0, false), InvState::wishlist, 30}, // flag false wins
+        {item("c", 30, 0, 0, true), InvState::owned, 0},       // owned by the flag alone
+        {item("d", 30, 25, 40, true), InvState::sold, 40},     // a sale whatever the flag
+        {item("e", 30, 25, 40, false), InvState::sold, 40},    //
+        {item("f", 12, 0, -5), InvState::wishlist, 12},        // a negative sale is no sale
+    };
+    for (const StateCase &c : cases) {
+        EXPECT_EQ(invState(c.item), c.state) << c.item.name.toStdString();
+        EXPECT_EQ(invAmount(c.item), c.amount) << c.item.name.toStdString();
+    }
+}
+
+TEST(InventoryRules, TotalsAndTheSoldPillWithProfitOrLoss)
+{
+    Money::_reset();
+    const QList<InventoryItem> gain = {item("x", 0, 10, 15), item("y", 0, 20, 40), item("z", 9, 25),
+                                       item("w", 7.5, 25, 0, false)};
+    const InventoryTotals t = inventoryTotals(gain);
+    EXPECT_EQ(t.items, 4);
+    EXPECT_EQ(t.owned, 1);
+    EXPECT_EQ(t.ownedSum, 25);
+    EXPECT_EQ(t.wishlist, 1);
+    EXPECT_EQ(t.wishlistSum, 7.5);
+    EXPECT_EQ(t.sold, 2);
+    EXPECT_EQ(t.soldSum, 55);
+    EXPECT_EQ(soldPillText(t, true), QStringLiteral("2 sold \u00B7 \u20AC55 (+\u20AC25)"));
+    EXPECT_EQ(soldPillText(t, false), QStringLiteral("2 sold \u00B7 \u20AC55"));
+    EXPECT_EQ(wishlistPillText(t), QStringLiteral("1 wishlist \u00B7 \u20AC7.50"));
+    const InventoryTotals loss = inventoryTotals({item("x", 0, 10, 5), item("y", 0, 20, 20)});
+    EXPECT_EQ(soldPillText(loss, true), QStringLiteral("2 sold \u00B7 \u20AC25 (-\u20AC5)"));
+    const InventoryTotals even = inventoryTotals({item("x", 0, 10, 10)});
+    EXPECT_EQ(soldPillText(even, true), QStringLiteral("1 sold \u00B7 \u20AC10"));
+}
+
+TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)
+{
+    const QList<InventoryItem> items = {item("Blue LP", 0, 0, 0, {}, QStringLiteral("vinyl")),
+                                        item("Red LP", 0, 5, 0, {}, QStringLiteral("Vinyl")),
+                                        item("Watch", 0, 0, 0, {}, QStringLiteral("Vinyl")), item("Lamp ")};
+    const auto cats = inventoryCategories(items);
+    ASSERT_EQ(cats.size(), 2);
+    EXPECT_EQ(cats[0], (QPair<QString, int>(QStringLiteral("Vinyl"), 2)));
+    EXPECT_EQ(cats[1], (QPair<QString, int>(QStringLiteral("vinyl"), 1)));
+
+    auto names = [&](const InventoryFilter &f) {
+        QStringList out;
+        for (const auto &i : filterInventory(items, f))
+            out << i.name;
+        return out;
+    };
+    EXPECT_EQ(names({std::nullopt, std::nullopt, QStringLiteral("lp")}),
+              QStringList({QStringLiteral("Blue LP"), QStringLiteral("Red LP")}));
+    EXPECT_EQ(names({std::nullopt, std::nullopt, QStringLiteral("p ")}), QStringList{QStringLiteral("Lamp ")});
+    EXPECT_EQ(names({QStringLiteral("Vinyl"), InvState::wishlist, QString()}), QStringList{QStringLiteral("Watch")});
+}
+
+TEST(InventoryRules, AmountFieldsReadAndShowWithoutLosingTheNumber)
+{
+    const std::pair<const char *, std::optional<double>> reads[] = {
+        {"1,299.50", 1299.5}, {"\u20AC 40", 40.0},   {"12,50", 1250.0},       {"", 0.0},
+        {"  ", 0.0},          {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-3", -3.0}};
+    for (const auto &[text, want] : reads)
+        EXPECT_EQ(readAmount(QString::fromUtf8(text)), want) << text;
+    EXPECT_EQ(amountFieldText(25), QStringLiteral("25.00"));
+    EXPECT_EQ(amountFieldText(12.345), QStringLiteral("12.345"));
+    EXPECT_EQ(amountFieldText(0), QString());
+    EXPECT_EQ(readAmount(amountFieldText(0.1 + 0.2)), 0.1 + 0.2);
+    EXPECT_EQ(notAmountMessage(QStringLiteral("abc")),
+              QStringLiteral("\u201Cabc\u201D is not an amount \u2014 use digits like 29.00."));
+}
+
+TEST(InventoryRules, SoldLineProfitLossAndNoProfit)
+{
+    Money::_reset();
+    InventoryItem i = item("x", 0, 25, 40);
+    i.soldAt = QDateTime(QDate(2026, 3, 7), QTime(10, 0));
+    SoldLine l = soldLine(i);
+    EXPECT_EQ(l.text, QStringLiteral("Sold on 7-3-2026  \u00B7  profit +\u20AC15"));
+    EXPECT_EQ(l.tone, SoldLine::ok);
+    i.soldFor = 20;
+    l = soldLine(i);
+    EXPECT_EQ(l.text, QStringLiteral("Sold on 7-3-2026  \u00B7  profit \u2212\u20AC5"));
+    EXPECT_EQ(l.tone, SoldLine::err);
+    i.soldFor = 25;
+    EXPECT_EQ(soldLine(i).text, QStringLiteral("Sold on 7-3-2026  \u00B7  no profit"));
+    i.boughtFor = 0;
+    i.soldAt.reset();
+    EXPECT_EQ(soldLine(i).text, QStringLiteral("Sold"));
+    EXPECT_EQ(soldLine(i).tone, SoldLine::warn);
+}
+
+TEST(InventoryRules, OnlyWebAddressesOpen)
+{
+    const std::pair<const char *, bool> cases[] = {{"https://shop.example/x", true},
+                                                   {" http://example.org ", true},
+                                                   {"file:///etc/passwd", false},
+                                                   {"javascript:alert(1)", false},
+                                                   {"C:\\Windows\\calc.exe", false},
+                                                   {"shop.example/x", false},
+                                                   {"", false}};
+    for (const auto &[url, ok] : cases)
+        EXPECT_EQ(isWebAddress(QString::fromUtf8(url)), ok) << url;
+}
+
+// ---- the screen ----
+
+class InventoryScreenTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        Money::_reset();
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        InventoryScreen::urlOpener() = [](const QUrl &) { return true; };
+        Money::_reset();
+        StoreTest::TearDown();
+    }
+    InventoryItem save(InventoryItem i)
+    {
+        blockOn(store().saveInventoryItem(i));
+        return i;
+    }
+    InventoryScreen *open(int width = 1200, int height = 800)
+    {
+        m_screen = std::make_unique<InventoryScreen>();
+        m_screen->resize(width, height);
+        m_screen->show();
+        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        return m_screen.get();
+    }
+    std::unique_ptr<InventoryScreen> m_screen;
+};
+
+TEST_F(InventoryScreenTest, PillsChipsAndFiltersFollowTheirClicks)
+{
+    save(item("Blue LP", 30, 25, 0, {}, QStringLiteral("Vinyl")));
+    save(item("Red LP", 0, 10, 15, {}, QStringLiteral("vinyl")));
+    save(item("Watch", 99, 0, 0, false));
+    InventoryScreen *s = open();
+    EXPECT_EQ(s->pill(0)->text(), QStringLiteral("3 items"));
+    EXPECT_EQ(s->pill(1)->text(), QStringLiteral("1 owned \u00B7 \u20AC25"));
+    EXPECT_EQ(s->pill(3)->text(), QStringLiteral("1 sold \u00B7 \u20AC15 (+\u20AC5)"));
+    EXPECT_EQ(s->pill(3, true)->text(), QStringLiteral("1 sold \u00B7 \u20AC15"));
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("3 of 3"));
+
+    // Chips: All, Vinyl · 1, vinyl · 1, Owned, Wishlist, Sold.
+    const auto chips = s->chips();
+    ASSERT_EQ(chips.size(), 6);
+    EXPECT_EQ(chips[1]->text(), QStringLiteral("Vinyl \u00B7 1"));
+    EXPECT_EQ(chips[2]->text(), QStringLiteral("vinyl \u00B7 1"));
+    EXPECT_TRUE(chips[0]->isSelected());
+
+    chips[3]->click(); // Owned
+    EXPECT_EQ(s->filter().state, InvState::owned);
+    EXPECT_TRUE(s->pill(1)->isSelected());
+    EXPECT_FALSE(chips[0]->isSelected());
+    s->pill(1)->click(); // the owned pill again clears it
+    EXPECT_FALSE(s->filter().state);
+    chips[2]->click();
+    EXPECT_EQ(s->filter().category, QStringLiteral("vinyl"));
+    EXPECT_EQ(s->grid()->gridModel()->rowCount(), 1);
+    s->pill(0)->click(); // the items pill clears the category too
+    EXPECT_FALSE(s->filter().category);
+    EXPECT_EQ(s->grid()->gridModel()->rowCount(), 3);
+
+    QTest::keyClicks(s->searchField(), QStringLiteral("lp"));
+    EXPECT_EQ(s->grid()->gridModel()->rowCount(), 2);
+    EXPECT_EQ(s->counter()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(s->searchField(true)->text(), QStringLiteral("lp"));
+    QTest::keyClicks(s->searchField(), QStringLiteral("zz"));
+    EXPECT_EQ(s->stateLabel()->isVisible(), false);
+    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("Nothing here yet."));
+}
+
+TEST_F(InventoryScreenTest, NothingSoldHasNoSoldPillAndACurrencySwitchRedraws)
+{
+    save(item("Blue LP", 30, 25));
+    InventoryScreen *s = open();
+    EXPECT_TRUE(s->pill(3)->isHidden());
+    EXPECT_TRUE(s->pill(3, true)->isHidden());
+    blockOn(Money::set(Money::byCode(QStringLiteral("USD"))));
+    EXPECT_EQ(s->pill(1)->text(), QStringLiteral("1 owned \u00B7 $25"));
+    EXPECT_EQ(blockOn(store().inventory())[0].boughtFor, 25); // nothing converted
+
+    // A write elsewhere reloads the grid.
+    save(item("Lamp", 0, 0, 9));
+    ASSERT_TRUE(waitFor([&] { return s->snapshot().items.size() == 2; }));
+    EXPECT_FALSE(s->pill(3)->isHidden());
+}
+
+TEST_F(InventoryScreenTest, NarrowLayoutUsesTheFilterBarAndItsSetting)
+{
+    save(item("Blue LP", 30, 25));
+    InventoryScreen *s = open(420, 700);
+    EXPECT_TRUE(s->isNarrow());
+    EXPECT_TRUE(s->mobileBar()->isVisible());
+    EXPECT_FALSE(s->addButton()->isVisible());
+    EXPECT_EQ(s->searchField(true)->placeholderText(), QStringLiteral("Search (1 of 1)"));
+    s->mobileBar()->toggle();
+    ASSERT_TRUE(waitFor(
+        [&] { return blockOn(store().getSetting(QStringLiteral("inv_filters_open"))) == QStringLiteral("1"); }));
+}
+
+TEST_F(InventoryScreenTest, StoreButtonOpensOnlyWebAddresses)
+{
+    QList<QUrl> opened;
+    InventoryScreen::urlOpener() = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    InventoryScreen *s = open();
+    s->openStorePage(QStringLiteral("https://shop.example/lp"));
+    s->openStorePage(QStringLiteral("file:///home/me/run.sh"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://shop.example/lp"));
+}
+
+// ---- the editor ----
+
+class InventoryEditorTest : public InventoryScreenTest {};
+
+TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
+{
+    QWidget host;
+    host.resize(900, 800);
+    InventoryEditor ed(std::nullopt, &host);
+    EXPECT_TRUE(ed.wishlistChip()->isSelected());
+    EXPECT_EQ(ed.attachments(), nullptr);
+    EXPECT_EQ(ed.deleteButton(), nullptr);
+    EXPECT_EQ(ed.saveButton()->text(), QStringLiteral("Add"));
+    blockOn(ed.save()); // no name: nothing
+    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
+    ed.field(InventoryEditor::Field::name)->setText(QStringLiteral("  Lamp "));
+    blockOn(ed.save());
+    const auto items = blockOn(store().inventory());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].name, QStringLiteral("Lamp"));
+    EXPECT_EQ(items[0].ownedFlag, std::optional<bool>(false));
+    EXPECT_EQ(items[0].price + items[0].boughtFor + items[0].soldFor, 0);
+}
+
+TEST_F(InventoryEditorTest, AmountsAreReadOrRefusedWithAMessage)
+{
+    QWidget host;
+    host.resize(900, 800);
+    InventoryEditor ed(std::nullopt, &host);
+    ed.field(InventoryEditor::Field::name)->setText(QStringLiteral("Amp"));
+    ed.field(InventoryEditor::Field::price)->setText(QStringLiteral("1,299.50"));
+    ed.field(InventoryEditor::Field::boughtFor)->setText(QStringLiteral("abc"));
+    blockOn(ed.save());
+    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
+    EXPECT_EQ(ed.errorLabel()->text(),
+              QStringLiteral("\u201Cabc\u201D is not an amount \u2014 use digits like 29.00."));
+    EXPECT_EQ(ed.field(InventoryEditor::Field::boughtFor)->text(), QStringLiteral("abc")); // kept
+    ed.field(InventoryEditor::Field::boughtFor)->setText(QStringLiteral("\u20AC 40"));
+    ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("12,50"));
+    blockOn(ed.save());
+    const auto items = blockOn(store().inventory());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].price, 1299.5);
+    EXPECT_EQ(items[0].boughtFor, 40);
+    EXPECT_EQ(items[0].soldFor, 1250);
+}
+
+TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
+{
+    fixClock(QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
+    InventoryItem owned = save(item("Blue LP", 30, 25, 0, true));
+    QWidget host;
+    host.resize(900, 800);
+    {
+        InventoryEditor ed(owned, &host);
+        EXPECT_EQ(ed.field(InventoryEditor::Field::boughtFor)->text(), QStringLiteral("25.00"));
+        EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
+        EXPECT_EQ(ed.soldLineLabel(), nullptr);
+        EXPECT_TRUE(ed.ownedChip()->isSelected());
+        ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("40"));
+        blockOn(ed.save());
+    }
+    InventoryItem sold = blockOn(store().inventory())[0];
+    ASSERT_TRUE(sold.soldAt);
+    EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4));
+    fixClock(QDateTime(QDate(2026, 6, 1), QTime(9, 30)));
+    {
+        InventoryEditor ed(sold, &host);
+        ASSERT_NE(ed.soldLineLabel(), nullptr);
+        EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit +\u20AC15"));
+        EXPECT_EQ(ed.soldLineLabel()->property("tone").toInt(), int(SoldLine::ok));
+        ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("20"));
+        blockOn(ed.save());
+    }
+    sold = blockOn(store().inventory())[0];
+    EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4)); // the stamp stays
+    InventoryEditor ed(sold, &host);
+    EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
+    EXPECT_EQ(ed.soldLineLabel()->property("tone").toInt(), int(SoldLine::err));
+}
+
+TEST_F(InventoryEditorTest, PhotoIsCopiedAndCancelLeavesTheRecord)
+{
+    const QString src = QDir(m_tmp->path()).filePath(QStringLiteral("lp.png"));
+    QImage img(40, 30, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(src));
+    InventoryItem it = save(item("Blue LP", 30));
+    QWidget host;
+    host.resize(900, 800);
+    InventoryEditor::photoPicker() = [&](QWidget *) { return src; };
+    InventoryEditor ed(it, &host);
+    ed.choosePhoto();
+    InventoryEditor::photoPicker() = [](QWidget *) { return QString(); };
+    EXPECT_TRUE(ed.photoPath().startsWith(InventoryImporter::imagesDir()));
+    EXPECT_TRUE(QFileInfo(ed.photoPath()).isFile());
+    ed.reject();
+    EXPECT_EQ(blockOn(store().inventory())[0].imagePath, QString());
+}
+
+TEST_F(InventoryEditorTest, DeleteThenUndoBringsACopyBackUnderANewId)
+{
+    InventoryItem it = item("Blue LP", 30, 25, 0, true, QStringLiteral("Vinyl"));
+    it.notes = QStringLiteral("first press");
+    it = save(it);
+    InventoryScreen *s = open();
+    ASSERT_EQ(s->grid()->gridModel()->rowCount(), 1);
+    auto editing = s->editItem(s->snapshot().items[0]);
+    auto *ed = s->findChild<InventoryEditor *>();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_NE(ed->attachments(), nullptr);
+    ed->deleteButton()->click();
+    blockOn(std::move(editing));
+    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
+    auto *snack = s->window()->findChild<ActionSnack *>();
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Blue LP\""));
+    snack->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return blockOn(store().inventory()).size() == 1; }));
+    const InventoryItem back = blockOn(store().inventory())[0];
+    EXPECT_NE(back.id, it.id);
+    EXPECT_EQ(back.notes, QStringLiteral("first press"));
+    EXPECT_EQ(back.category, QStringLiteral("Vinyl"));
+    EXPECT_EQ(back.ownedFlag, std::optional<bool>(true));
+    AttachmentsPanel files(QStringLiteral("inventory"), *back.id, QStringLiteral("Receipts & files"));
+    blockOn(files.load());
+    EXPECT_TRUE(files.rows().isEmpty());
+}
+
+TEST_F(InventoryScreenTest, NarrowGridFitsTwoColumns)
+{
+    for (int i = 0; i < 6; ++i)
+        save(item(QStringLiteral("Item %1").arg(i), 10));
+    InventoryScreen *s = open(420, 760);
+    QTest::qWait(50);
+    InventoryGridView *g = s->grid();
+    EXPECT_EQ(g->columns(), 2) << g->viewport()->width();
+    const QRect second = g->visualRect(g->gridModel()->index(1, 0));
+    EXPECT_EQ(second.top(), g->visualRect(g->gridModel()->index(0, 0)).top())
+        << g->viewport()->width() << " " << g->gridSize().width();
+}
