@@ -15,6 +15,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/workout/workout_screen.h"
 
 namespace vexo {
@@ -61,7 +62,7 @@ QWidget *createScreen(PortalSection section)
     return new PendingSectionView(int(section));
 }
 
-QWidget *createSettingsScreen() { return new PendingSectionView(kSettingsIdx); } // SettingsScreen
+QWidget *createSettingsScreen() { return new SettingsScreen; }
 
 QWidget *createViewAt(int index)
 {

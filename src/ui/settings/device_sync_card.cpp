@@ -1,0 +1,283 @@
+#include "ui/settings/device_sync_card.h"
+
+#include "core/app_db.h"
+#include "services/credential_store.h"
+#include "services/error_log.h"
+#include "services/sync_service.h"
+#include "ui/icons.h"
+#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_platform.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/sync/sync_qr_dialog.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+QString syncServerLine(bool running, const QString &status, const QString &ip, const QString &code)
+{
+    if (running)
+        return QStringLiteral("Server ") + status + QStringLiteral(" \u00B7 pairing code ") + code;
+    if (status.startsWith(QLatin1String("failed")))
+        return status;
+    return QStringLiteral("Server off \u2014 enable to let your phone sync (IP ") + ip + QStringLiteral(", code ") +
+           code + QStringLiteral(")");
+}
+
+namespace {
+QWidget *switchLine(SettingsSwitch *sw, const QString &text, QWidget *trailing = nullptr)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(sw, 0, Qt::AlignTop);
+    auto *l = cardHelp(text);
+    row->addWidget(l, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignTop);
+    return w;
+}
+
+QLineEdit *field(const QString &placeholder)
+{
+    auto *e = new QLineEdit;
+    e->setPlaceholderText(placeholder);
+    e->setFont(vFont(12.5));
+    e->setFixedHeight(42);
+    return e;
+}
+} // namespace
+
+DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
+{
+    setObjectName(QStringLiteral("deviceSyncCard"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(
+        cardHeading(QStringLiteral("sync_rounded"), QStringLiteral("DEVICE SYNC (PRIVATE, YOUR WIFI ONLY)")));
+    col->addSpacing(8);
+    col->addWidget(cardHelp(QStringLiteral("Self-hosted: the desktop runs a tiny server on your own network \u2014 no "
+                                           "cloud, no account. Pair with the code, then Pull/Push in one tap.")));
+    col->addSpacing(10);
+
+    auto *serverRow = new QHBoxLayout;
+    serverRow->setSpacing(4);
+    m_server = new SettingsSwitch;
+    m_serverLine = new QLabel;
+    m_serverLine->setFont(vFont(12.5));
+    m_serverLine->setWordWrap(true);
+    m_serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    serverRow->addWidget(m_server, 0, Qt::AlignVCenter);
+    serverRow->addWidget(m_serverLine, 1);
+    col->addLayout(serverRow);
+
+    m_qr = new QPushButton(glyphIcon(QStringLiteral("qr_code_2_rounded"), VColor::purpleHi),
+                           QStringLiteral("Show pairing QR"));
+    m_qr->setIconSize(QSize(17, 17));
+    m_qr->setFont(vFont(12.5));
+    m_qr->setAutoDefault(false);
+    setButtonKind(m_qr, ButtonKind::text);
+    col->addWidget(m_qr, 0, Qt::AlignLeft);
+
+    auto *div = new QWidget;
+    auto *divCol = new QVBoxLayout(div);
+    divCol->setContentsMargins(0, 9, 0, 10);
+    divCol->addWidget(vDivider());
+    col->addWidget(div);
+
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(8);
+    m_host = field(QStringLiteral("Other device IP (e.g. 192.168.1.23)"));
+    m_code = field(QStringLiteral("Code"));
+    m_code->setFixedWidth(110);
+    fields->addWidget(m_host, 1);
+    fields->addWidget(m_code);
+    col->addLayout(fields);
+    col->addSpacing(10);
+
+    auto *buttons = new QWidget;
+    auto *flow = new FlowLayout(10, 8, false, buttons);
+    flow->setContentsMargins(0, 0, 0, 0);
+    m_merge = cardButton(QStringLiteral("Sync (merge both)"), QStringLiteral("sync_rounded"), ButtonKind::filled);
+    m_pull = cardButton(QStringLiteral("Pull (full copy)"), QStringLiteral("download_rounded"), ButtonKind::outlined);
+    m_push = cardButton(QStringLiteral("Push (full copy)"), QStringLiteral("upload_rounded"), ButtonKind::outlined);
+    for (QPushButton *b : {m_merge, m_pull, m_push})
+        flow->addWidget(b);
+    col->addWidget(buttons);
+    col->addSpacing(4);
+
+    m_live = new SettingsSwitch;
+    m_live->setChecked(true);
+    col->addWidget(
+        switchLine(m_live, QStringLiteral("Live sync: edits appear on the paired device within seconds while both are "
+                                          "on the same WiFi \u2014 add a task on your phone, see it on the desktop. No "
+                                          "restarts.")));
+    col->addSpacing(4);
+    m_auto = new SettingsSwitch;
+    m_spinner = new SettingsSpinner(16);
+    m_spinner->setContentsMargins(0, 8, 0, 0);
+    m_spinner->hide();
+    col->addWidget(switchLine(m_auto,
+                              QStringLiteral("Auto-sync: merges with the saved device on app open and close. Edits "
+                                             "from both devices are kept \u2014 if the same item changed on both, the "
+                                             "newest edit wins."),
+                              m_spinner));
+    col->addSpacing(2);
+    m_last = new QLabel;
+    m_last->setFont(vFont(11.5));
+    setTextRole(m_last, TextRole::faint);
+    m_last->setContentsMargins(12, 0, 0, 0);
+    m_last->hide();
+    col->addWidget(m_last);
+
+    SyncService &sync = SyncService::instance();
+    connect(&sync.status, &ServiceStatus::changed, this, [this] { refreshServer(); });
+    connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
+    connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
+    connect(m_host, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeHost(t)); });
+    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeCode(t)); });
+    connect(m_merge, &QPushButton::clicked, this, [this] { runLogged(run(SyncAction::merge)); });
+    connect(m_pull, &QPushButton::clicked, this, [this] { runLogged(run(SyncAction::pull)); });
+    connect(m_push, &QPushButton::clicked, this, [this] { runLogged(run(SyncAction::push)); });
+    connect(m_live, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setLive(on)); });
+    connect(m_auto, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setAuto(on)); });
+    refreshServer();
+}
+
+void DeviceSyncCard::apply(const SettingsSnapshot &s)
+{
+    m_ip = s.localIp;
+    m_pairingCode = s.pairingCode;
+    if (m_host->text() != s.syncHost)
+        m_host->setText(s.syncHost);
+    m_code->setPlaceholderText(s.clientCodeSaved ? QStringLiteral("Code saved") : QStringLiteral("Code"));
+    m_live->setChecked(s.syncLive);
+    m_auto->setChecked(s.syncAuto);
+    m_last->setText(QStringLiteral("Last sync: ") + fmtSyncLast(s.syncLast));
+    m_last->setVisible(!s.syncLast.isEmpty());
+    refreshServer();
+}
+
+void DeviceSyncCard::refreshServer()
+{
+    SyncService &sync = SyncService::instance();
+    const QString status = sync.status.text();
+    m_server->setChecked(sync.isRunning());
+    m_serverLine->setText(syncServerLine(sync.isRunning(), status, m_ip, m_pairingCode));
+    const bool failed = status.startsWith(QLatin1String("failed"));
+    m_serverLine->setProperty("failed", failed);
+    m_serverLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
+}
+
+void DeviceSyncCard::refreshBusy()
+{
+    for (QPushButton *b : {m_merge, m_pull, m_push})
+        b->setEnabled(!m_busy);
+    m_spinner->setVisible(m_busy);
+}
+
+QCoro::Task<> DeviceSyncCard::setServer(bool on)
+{
+    QPointer<DeviceSyncCard> self(this);
+    QPointer<SettingsScreen> page(m_page);
+    SyncService &sync = SyncService::instance();
+    if (on)
+        co_await sync.start();
+    else
+        sync.stop();
+    // Stored even when the server failed to start, so the next launch tries again.
+    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kServerOn),
+                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!self)
+        co_return;
+    refreshServer();
+    if (on && !sync.isRunning() && page)
+        page->say(sync.status.text());
+}
+
+QCoro::Task<> DeviceSyncCard::storeHost(QString text)
+{
+    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), text.trimmed());
+}
+
+QCoro::Task<> DeviceSyncCard::storeCode(QString text)
+{
+    QPointer<SettingsScreen> page(m_page);
+    try {
+        co_await SyncService::setClientCode(text.trimmed());
+    } catch (const CredentialStoreUnavailable &) {
+        if (page)
+            page->say(kKeyringUnavailable);
+    }
+}
+
+QCoro::Task<> DeviceSyncCard::run(SyncAction action)
+{
+    QPointer<DeviceSyncCard> self(this);
+    QPointer<SettingsScreen> page(m_page);
+    if (m_busy)
+        co_return;
+    if (action == SyncAction::pull) {
+        const bool yes = co_await settingsPlatform().confirm(
+            this, QStringLiteral("Pull from other device?"),
+            QStringLiteral("This REPLACES all data on THIS device with the other device's data."),
+            QStringLiteral("Pull"));
+        if (!yes || !self)
+            co_return;
+    }
+    m_busy = true;
+    refreshBusy();
+    const QString host = m_host->text().trimmed();
+    QString code = m_code->text().trimmed();
+    QString message;
+    try {
+        // The field stays empty over a stored code; the stored one is meant then.
+        if (code.isEmpty())
+            code = co_await SyncService::clientCode();
+        SyncService &sync = SyncService::instance();
+        switch (action) {
+        case SyncAction::merge:
+            message = co_await sync.merge(host, code);
+            break;
+        case SyncAction::pull:
+            message = co_await sync.pull(host, code);
+            break;
+        case SyncAction::push:
+            message = co_await sync.push(host, code);
+            break;
+        }
+    } catch (const std::exception &e) {
+        message = QStringLiteral("Sync failed: ") + QString::fromUtf8(e.what());
+    }
+    if (page)
+        page->say(message);
+    if (!self)
+        co_return;
+    m_busy = false;
+    refreshBusy();
+}
+
+QCoro::Task<> DeviceSyncCard::setLive(bool on)
+{
+    m_live->setChecked(on);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kLive),
+                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QCoro::Task<> DeviceSyncCard::setAuto(bool on)
+{
+    m_auto->setChecked(on);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kAuto),
+                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace vexo

@@ -1,0 +1,75 @@
+// The Device sync card: this device's sync server with its address and pairing code (also as
+// a QR code), the other device's address and code, a merge, pull or push on demand, and the
+// live and automatic sync switches.
+#pragma once
+
+#include "ui/settings/settings_data.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vexo {
+
+class SettingsScreen;
+class SettingsSpinner;
+class SettingsSwitch;
+
+enum class SyncAction { merge, pull, push };
+
+// The server line: running, failed (the status itself) or off with the address and code.
+QString syncServerLine(bool running, const QString &status, const QString &ip, const QString &code);
+
+class DeviceSyncCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeviceSyncCard(SettingsScreen *page);
+    void apply(const SettingsSnapshot &s);
+
+    bool syncBusy() const { return m_busy; }
+    QCoro::Task<> setServer(bool on);
+    QCoro::Task<> run(SyncAction action);
+    QCoro::Task<> setLive(bool on);
+    QCoro::Task<> setAuto(bool on);
+
+    SettingsSwitch *serverSwitch() const { return m_server; }
+    QLabel *serverLabel() const { return m_serverLine; }
+    QPushButton *qrButton() const { return m_qr; }
+    QLineEdit *hostField() const { return m_host; }
+    QLineEdit *codeField() const { return m_code; }
+    QPushButton *mergeButton() const { return m_merge; }
+    QPushButton *pullButton() const { return m_pull; }
+    QPushButton *pushButton() const { return m_push; }
+    SettingsSwitch *liveSwitch() const { return m_live; }
+    SettingsSwitch *autoSwitch() const { return m_auto; }
+    QLabel *lastLabel() const { return m_last; }
+    SettingsSpinner *spinner() const { return m_spinner; }
+
+private:
+    void refreshServer();
+    void refreshBusy();
+    QCoro::Task<> storeHost(QString text);
+    QCoro::Task<> storeCode(QString text);
+
+    SettingsScreen *m_page;
+    bool m_busy = false;
+    QString m_ip;
+    QString m_pairingCode;
+    SettingsSwitch *m_server;
+    QLabel *m_serverLine;
+    QPushButton *m_qr;
+    QLineEdit *m_host;
+    QLineEdit *m_code;
+    QPushButton *m_merge;
+    QPushButton *m_pull;
+    QPushButton *m_push;
+    SettingsSwitch *m_live;
+    SettingsSwitch *m_auto;
+    SettingsSpinner *m_spinner;
+    QLabel *m_last;
+};
+
+} // namespace vexo

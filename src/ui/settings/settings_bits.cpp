@@ -1,0 +1,132 @@
+#include "ui/settings/settings_bits.h"
+
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vexo {
+
+SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+    const bool on = isChecked();
+    QColor fill = on ? Vexo::purple : Vexo::bg2;
+    if (!isEnabled())
+        fill = withAlphaF(fill, 0.5);
+    p.setPen(QPen(on ? Vexo::purple : Vexo::line, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double d = track.height() - 4;
+    const double x = on ? track.right() - 2 - d : track.left() + 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? QColor(Qt::white) : Vexo::faint);
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+SettingsSpinner::SettingsSpinner(int size, QWidget *parent) : QWidget(parent), m_size(size)
+{
+    setFixedSize(size, size);
+    m_timer.setInterval(40);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_phase = (m_phase + 24) % 360;
+        update();
+    });
+}
+
+void SettingsSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_phase * 16, 270 * 16);
+}
+
+void SettingsSpinner::showEvent(QShowEvent *) { m_timer.start(); }
+void SettingsSpinner::hideEvent(QHideEvent *) { m_timer.stop(); }
+
+QLabel *cardCaption(const QString &text)
+{
+    auto *l = new QLabel(text);
+    QFont f = vFont(10.5, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    l->setFont(f);
+    setTextRole(l, TextRole::faint);
+    return l;
+}
+
+QWidget *cardHeading(const QString &icon, const QString &text)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new VIcon(icon, 17, VColor::purpleHi));
+    row->addWidget(cardCaption(text));
+    row->addStretch(1);
+    return w;
+}
+
+QLabel *cardHelp(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setFont(vFont(12));
+    setTextRole(l, TextRole::muted);
+    l->setWordWrap(true);
+    return l;
+}
+
+QPushButton *cardButton(const QString &label, const QString &icon, ButtonKind kind)
+{
+    auto *b = new QPushButton(glyphIcon(icon, kind == ButtonKind::filled ? VColor::text : VColor::purpleHi), label);
+    b->setIconSize(QSize(16, 16));
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    setButtonKind(b, kind);
+    return b;
+}
+
+QLabel *pathBox()
+{
+    auto *l = new QLabel;
+    l->setObjectName(QStringLiteral("settingsPathBox"));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setFont(vFont(12));
+    l->setMinimumWidth(60);
+    onTheme(l, [l] {
+        l->setStyleSheet(
+            QStringLiteral("QLabel#settingsPathBox { background: %1; border-radius: 8px; padding: 10px; "
+                           "color: %2; }")
+                .arg(cssColor(Vexo::bg2), cssColor(l->property("emptyPath").toBool() ? Vexo::faint : Vexo::text)));
+    });
+    return l;
+}
+
+void setPathBoxText(QLabel *box, const QString &path, const QString &empty)
+{
+    const bool none = path.isEmpty();
+    box->setProperty("emptyPath", none);
+    // A zero-width space after every separator lets a long path wrap at its folders.
+    QString shown = path;
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    shown.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    box->setText(none ? empty : shown);
+    box->setToolTip(path);
+    box->setStyleSheet(QStringLiteral("QLabel#settingsPathBox { background: %1; border-radius: 8px; padding: 10px; "
+                                      "color: %2; }")
+                           .arg(cssColor(Vexo::bg2), cssColor(none ? Vexo::faint : Vexo::text)));
+}
+
+} // namespace vexo

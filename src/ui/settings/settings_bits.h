@@ -1,0 +1,56 @@
+// Small views the Settings cards share: the switch, the progress ring, headings, help texts,
+// icon buttons, and the rounded box that shows a path.
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+
+class QPushButton;
+
+namespace vexo {
+
+// An on/off switch; a click flips it (checkable button).
+class SettingsSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SettingsSwitch(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {40, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A turning arc while visible.
+class SettingsSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsSpinner(int size, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+
+private:
+    int m_size;
+    int m_phase = 0;
+    QTimer m_timer;
+};
+
+// "DATA TOOLS": 10.5 bold, letter spacing 1.4, faint.
+QLabel *cardCaption(const QString &text);
+// The caption after an icon of size 17 in purpleHi.
+QWidget *cardHeading(const QString &icon, const QString &text);
+// A help text at 12 in the muted colour, wrapping.
+QLabel *cardHelp(const QString &text);
+// A button with an icon of size 16 in the given look.
+QPushButton *cardButton(const QString &label, const QString &icon, ButtonKind kind);
+// A label in a box on bg2 with radius 8 and 10 inside; long paths wrap anywhere.
+QLabel *pathBox();
+void setPathBoxText(QLabel *box, const QString &path, const QString &empty);
+
+} // namespace vexo

@@ -1,0 +1,81 @@
+// The collapsible frame every Settings card sits in: open, it shows the card's body; collapsed,
+// one line with the icon and the title in capitals. The contents cross-fade, the height follows
+// and the chevron in the corner turns.
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+class QToolButton;
+
+namespace vexo {
+
+class SettingsChevron;
+
+class SettingsCard : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMs = 140;
+    static constexpr int kSizeMs = 240;
+
+    SettingsCard(const QString &key, const QString &icon, const QString &title, QWidget *body,
+                 QWidget *parent = nullptr);
+
+    QString key() const { return m_key; }
+    QString title() const { return m_title; }
+    bool isOpen() const { return m_open; }
+    QWidget *body() const { return m_body; }
+    QWidget *collapsedLine() const { return m_line; }
+    QToolButton *toggleButton() const;
+    SettingsChevron *chevron() const { return m_chevron; }
+    bool animating() const;
+
+    // Shows the body or the collapsed line; `animate` false jumps to the end at once.
+    void setOpen(bool open, bool animate = true);
+    // Narrow windows start the body lower; wide ones keep the right edge clear of the toggle.
+    void setNarrow(bool narrow);
+
+Q_SIGNALS:
+    void toggleRequested(const QString &key);
+
+private:
+    void placeContent();
+    void endFade();
+    int contentHeight(int width) const;
+
+    QString m_key;
+    QString m_title;
+    bool m_open = true;
+    bool m_narrow = false;
+    QWidget *m_clip;
+    QVBoxLayout *m_clipLayout;
+    QWidget *m_body;
+    QWidget *m_line;
+    QLabel *m_ghost;
+    SettingsChevron *m_chevron;
+    QVariantAnimation *m_size;
+    QVariantAnimation *m_fade;
+};
+
+// The expand-more glyph, turned by `angle` degrees (0 pointing down, -90 pointing right).
+class SettingsChevron : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsChevron(QWidget *parent = nullptr);
+    double angle() const { return m_angle; }
+    void turnTo(double angle, bool animate);
+    QToolButton *button() const { return m_button; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    double m_angle = 0;
+    QVariantAnimation *m_turn;
+    QToolButton *m_button;
+};
+
+} // namespace vexo

@@ -1,0 +1,140 @@
+#include "ui/settings/settings_data.h"
+
+#include "core/app_db.h"
+#include "core/iso_time.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/settings_page_settings.h"
+#include "services/backup.h"
+#include "services/credential_store.h"
+#include "services/folder_sync.h"
+#include "services/gcal_service.h"
+#include "services/lock_service.h"
+#include "services/sync_keys.h"
+#include "services/sync_service.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace vexo {
+
+namespace {
+QCoro::Task<QString> setting(const char *key, QString fallback = {})
+{
+    const std::optional<QString> v = co_await AppDb::instance().getSetting(QString::fromLatin1(key));
+    co_return v.value_or(fallback);
+}
+
+// Whether a secret is stored; a keyring that does not answer counts as none, so the rest of the
+// page still loads.
+QCoro::Task<bool> secretSet(QCoro::Task<QString> reading)
+{
+    try {
+        co_return !(co_await std::move(reading)).isEmpty();
+    } catch (const CredentialStoreUnavailable &) {
+        co_return false;
+    }
+}
+} // namespace
+
+QCoro::Task<SettingsSnapshot> loadSettingsPage()
+{
+    AppDb &db = AppDb::instance();
+    SettingsSnapshot s;
+    for (PortalSection section : allSections())
+        s.rules.insert(section, co_await db.sectionRule(section));
+    co_await db.db();
+    s.artKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kSteamGridKey)));
+    s.tmdbKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kTmdbKey)));
+    s.backupDir = co_await setting(sync_keys::kBackupDir);
+    s.backupFreq = co_await setting(sync_keys::kBackupFreq, QString::fromLatin1(sync_keys::kBackupFreqDefault));
+    s.backupLast = co_await setting(sync_keys::kBackupLast);
+    s.calendars = co_await GCalService::calendars();
+    s.flutterPath = co_await setting(settings_page::kFlutterPath);
+    s.syncHost = co_await setting(sync_settings::kHost);
+    s.clientCodeSaved = co_await secretSet(SyncService::clientCode());
+    s.pairingCode = co_await SyncService::instance().pairingCode();
+    s.localIp = SyncService::localIp();
+    s.syncAuto = (co_await setting(sync_settings::kAuto, QString::fromLatin1(sync_settings::kAutoDefault))) ==
+                 QLatin1String("1");
+    s.syncLive = (co_await setting(sync_settings::kLive, QString::fromLatin1(sync_settings::kLiveDefault))) ==
+                 QLatin1String("1");
+    s.syncLast = co_await setting(sync_settings::kLast);
+    s.folderSyncDir = (co_await FolderSync::instance().folder()).value_or(QString());
+    s.folderSyncAuto = co_await FolderSync::instance().autoSync();
+    s.ai = co_await AiSettings::load();
+    s.stt = co_await TranscribeSettings::load();
+    s.lockOn = co_await LockService::instance().isEnabled();
+    s.lockTimeout = co_await LockService::instance().timeoutMinutes();
+    s.templateRows = co_await db.templates();
+    s.userName = co_await setting(dash_settings::kUserName);
+    s.order = settingsSectionOrder(co_await setting(settings_page::kSectionOrder));
+    s.gcalLast = fmtGcalLast(co_await GCalService::lastSync());
+    s.dataDir = AppDb::dataDir();
+    s.baseDir = AppDb::baseDir();
+    s.dbPath = db.dbPath();
+    co_return s;
+}
+
+QStringList parseShut(const QString &stored)
+{
+    QStringList out;
+    for (const QString &piece : stored.split(QLatin1Char(',')))
+        if (!piece.isEmpty() && !out.contains(piece))
+            out.append(piece);
+    return out;
+}
+
+QCoro::Task<QStringList> loadSettingsShut() { co_return parseShut(co_await setting(settings_page::kShut)); }
+
+QList<PortalSection> settingsSectionOrder(const QString &stored)
+{
+    QList<PortalSection> out;
+    for (const QString &piece : stored.split(QLatin1Char(','))) {
+        const std::optional<PortalSection> s = sectionFromName(piece.trimmed());
+        if (s && *s != PortalSection::dashboard && !out.contains(*s))
+            out.append(*s);
+    }
+    for (PortalSection s : allSections())
+        if (s != PortalSection::dashboard && !out.contains(s))
+            out.append(s);
+    return out;
+}
+
+QString fmtSyncLast(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    const std::optional<QDateTime> t = parseLocalIso(parts.first());
+    if (!t || !t->isValid())
+        return text;
+    const QString note = parts.size() >= 2 ? parts.at(1) : QString();
+    QString out = QStringLiteral("%1/%2 %3")
+                      .arg(t->date().day())
+                      .arg(t->date().month())
+                      .arg(t->time().toString(QStringLiteral("HH:mm")));
+    if (!note.isEmpty())
+        out += QStringLiteral(" \u2014 ") + note;
+    return out;
+}
+
+QString fmtLastBackup(const QString &text)
+{
+    const std::optional<QDateTime> t = parseLocalIso(text);
+    if (!t || !t->isValid())
+        return text;
+    return QLocale().toString(*t, QStringLiteral("d MMM yyyy \u00B7 HH:mm"));
+}
+
+QString fmtGcalLast(const std::optional<QDateTime> &t)
+{
+    if (!t || !t->isValid())
+        return {};
+    return QLocale().toString(*t, QStringLiteral("d MMM \u00B7 HH:mm"));
+}
+
+QString exportFileName(const QDate &localDay)
+{
+    return QStringLiteral("vexo-portal-export-") + localDay.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral(".json");
+}
+
+} // namespace vexo

@@ -1,0 +1,69 @@
+#include "ui/settings/settings_platform.h"
+
+#include "ui/editors/vexo_modal.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace vexo {
+
+namespace {
+QCoro::Task<bool> informDialog(QWidget *parent, QString title, QString text, QString buttonLabel)
+{
+    auto *dlg = new VexoModal(parent);
+    dlg->setObjectName(QStringLiteral("settingsInform"));
+    dlg->setCardWidth(440);
+    auto *col = new QVBoxLayout(dlg->card());
+    col->setContentsMargins(24, 22, 24, 16);
+    col->setSpacing(12);
+    auto *head = new QLabel(title);
+    head->setFont(vFont(17, QFont::DemiBold, true));
+    col->addWidget(head);
+    auto *body = new QLabel(text);
+    body->setFont(vFont(13));
+    setTextRole(body, TextRole::muted);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    col->addWidget(body);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *ok = new QPushButton(buttonLabel);
+    ok->setAutoDefault(false);
+    row->addWidget(ok);
+    col->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    co_return (co_await runModal(dlg)) == QDialog::Accepted;
+}
+} // namespace
+
+SettingsPlatform &settingsPlatform()
+{
+    static SettingsPlatform p{
+        [](QWidget *w, const QString &title, const QString &suggested, const QString &filter) {
+            return QFileDialog::getSaveFileName(w, title, suggested, filter);
+        },
+        [](QWidget *w, const QString &title, const QString &filter) {
+            return QFileDialog::getOpenFileName(w, title, QString(), filter);
+        },
+        [](QWidget *w, const QString &title) { return QFileDialog::getExistingDirectory(w, title); },
+        [](QWidget *w, QString title, QString text, QString label) {
+            return askConfirm(w, std::move(title), std::move(text), std::move(label));
+        },
+        &informDialog,
+        [](int code) { std::_Exit(code); },
+        [] {
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), {kWaitForLockArg});
+            std::_Exit(0);
+        },
+    };
+    return p;
+}
+
+} // namespace vexo

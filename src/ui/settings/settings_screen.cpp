@@ -1,0 +1,215 @@
+#include "ui/settings/settings_screen.h"
+
+#include "core/app_db.h"
+#include "core/settings/settings_page_settings.h"
+#include "services/error_log.h"
+#include "ui/screens/hotkeys.h"
+#include "ui/settings/data_location_card.h"
+#include "ui/settings/data_tools_card.h"
+#include "ui/settings/device_sync_card.h"
+#include "ui/settings/folder_sync_card.h"
+#include "ui/settings/importing_card.h"
+#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_card.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+const QList<SettingsCardInfo> &settingsCards()
+{
+    static const QList<SettingsCardInfo> cards = {
+        {"sections", "Sections", "view_sidebar_outlined"},
+        {"appearance", "Appearance", "palette_outlined"},
+        {"options", "Options", "tune_rounded"},
+        {"data", "Data tools", "build_outlined"},
+        {"sync", "Device sync", "sync_rounded"},
+        {"folder_sync", "Sync through a folder", "folder_shared_outlined"},
+        {"assistant", "Assistant", "auto_awesome_rounded"},
+        {"transcription", "Transcription", "mic_rounded"},
+        {"tags", "Categories & tags", "sell_outlined"},
+        {"lock", "Lock the portal", "lock_rounded"},
+        {"templates", "Templates", "dashboard_customize_outlined"},
+        {"importing", "Importing", "download_rounded"},
+        {"gcal", "Google Calendar", "event_rounded"},
+        {"flutter", "Flutter SDK", "code_rounded"},
+        {"shortcuts", "Keyboard shortcuts", "keyboard_rounded"},
+        {"diagnostics", "Diagnostics", "bug_report_outlined"},
+        {"datadir", "Data location", "folder_outlined"},
+    };
+    return cards;
+}
+
+namespace {
+// The body of a card whose controls this build does not have yet.
+QWidget *placeholderBody(const QString &title)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("settingsPlaceholder"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(cardCaption(title.toUpper()));
+    col->addWidget(cardHelp(QStringLiteral("These settings are not available in this build yet.")));
+    return w;
+}
+} // namespace
+
+SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("settingsContent"));
+    m_column = new QVBoxLayout(content);
+    m_column->setSpacing(0);
+    m_column->setContentsMargins(26, 26, 26, 26);
+
+    auto *title = vLabel(QStringLiteral("Settings"), TextRole::headlineMedium);
+    m_column->addWidget(title);
+    m_column->addSpacing(6);
+    auto *sub = new QLabel(kSettingsSubline);
+    sub->setFont(vFont(12.5));
+    setTextRole(sub, TextRole::faint);
+    sub->setWordWrap(true);
+    m_column->addWidget(sub);
+    m_column->addSpacing(18);
+
+    for (const SettingsCardInfo &info : settingsCards()) {
+        const QString key = QString::fromLatin1(info.key);
+        auto *card = new SettingsCard(key, QString::fromLatin1(info.icon), QString::fromUtf8(info.title), bodyFor(key));
+        connect(card, &SettingsCard::toggleRequested, this, [this](const QString &k) { runLogged(toggleBlock(k)); });
+        m_cards.append(card);
+        m_column->addWidget(card);
+        m_column->addSpacing(18);
+    }
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+}
+
+QWidget *SettingsScreen::bodyFor(const QString &key)
+{
+    if (key == QLatin1String("data"))
+        return m_dataTools = new DataToolsCard(this);
+    if (key == QLatin1String("sync"))
+        return m_deviceSync = new DeviceSyncCard(this);
+    if (key == QLatin1String("folder_sync"))
+        return m_folderSync = new FolderSyncCard(this);
+    if (key == QLatin1String("importing"))
+        return m_importing = new ImportingCard(this);
+    if (key == QLatin1String("datadir"))
+        return m_dataLocation = new DataLocationCard(this);
+    if (key == QLatin1String("shortcuts"))
+        return new HotkeyList(false);
+    for (const SettingsCardInfo &info : settingsCards())
+        if (key == QLatin1String(info.key))
+            return placeholderBody(QString::fromUtf8(info.title));
+    return placeholderBody(key);
+}
+
+SettingsCard *SettingsScreen::card(const QString &key) const
+{
+    for (SettingsCard *c : m_cards)
+        if (c->key() == key)
+            return c;
+    return nullptr;
+}
+
+void SettingsScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    applyNarrow();
+    if (m_started)
+        return;
+    m_started = true;
+    runLogged(loadShut());
+    runLogged(reload());
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    applyNarrow();
+}
+
+void SettingsScreen::applyNarrow()
+{
+    const int narrow = vMobile(this) ? 1 : 0;
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    const int pad = narrow ? 12 : 26;
+    m_column->setContentsMargins(pad, pad, pad, pad);
+    for (SettingsCard *c : m_cards)
+        c->setNarrow(narrow);
+}
+
+QCoro::Task<> SettingsScreen::reload()
+{
+    QPointer<SettingsScreen> self(this);
+    SettingsSnapshot s = co_await loadSettingsPage();
+    if (!self)
+        co_return;
+    apply(s);
+}
+
+void SettingsScreen::apply(const SettingsSnapshot &s)
+{
+    m_snap = s;
+    ++m_loads;
+    m_dataTools->apply(s);
+    m_deviceSync->apply(s);
+    m_folderSync->apply(s);
+    m_importing->apply(s);
+    m_dataLocation->apply(s);
+    Q_EMIT snapshotApplied();
+}
+
+QCoro::Task<> SettingsScreen::loadShut()
+{
+    if (m_shutRead)
+        co_return;
+    m_shutRead = true;
+    QPointer<SettingsScreen> self(this);
+    const QStringList stored = co_await loadSettingsShut();
+    if (!self || stored.isEmpty())
+        co_return;
+    for (const QString &key : stored)
+        if (!m_shut.contains(key))
+            m_shut.append(key);
+    for (SettingsCard *c : m_cards)
+        c->setOpen(!m_shut.contains(c->key()));
+}
+
+QCoro::Task<> SettingsScreen::toggleBlock(QString key)
+{
+    if (m_shut.contains(key))
+        m_shut.removeAll(key);
+    else
+        m_shut.append(key);
+    if (SettingsCard *c = card(key))
+        c->setOpen(!m_shut.contains(key));
+    co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kShut), m_shut.join(QLatin1Char(',')));
+}
+
+void SettingsScreen::say(const QString &text, bool whileExists)
+{
+    if (!whileExists && !isVisible())
+        return;
+    m_lastMessage = text;
+    showSnack(this, text, 4000);
+    Q_EMIT messageShown(text);
+}
+
+} // namespace vexo

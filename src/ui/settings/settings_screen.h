@@ -1,0 +1,100 @@
+// The Settings page: the title, its sub-line and 17 collapsible cards in a fixed order, each
+// around the controls of one service. It loads everything once when first shown (and again
+// after an import), writes every change at once, and remembers which cards are collapsed.
+#pragma once
+
+#include "ui/settings/settings_data.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexo {
+
+class DataLocationCard;
+class DataToolsCard;
+class DeviceSyncCard;
+class FolderSyncCard;
+class ImportingCard;
+class SettingsCard;
+
+struct SettingsCardInfo {
+    const char *key;
+    const char *title;
+    const char *icon;
+};
+// The 17 cards in page order.
+const QList<SettingsCardInfo> &settingsCards();
+
+inline const QString kSettingsSubline =
+    QStringLiteral("Turn sections on/off, or give them a daily time window \u2014 e.g. Gaming only after work hours.");
+
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsScreen(QWidget *parent = nullptr);
+
+    // ---- state ----
+    const SettingsSnapshot &snapshot() const { return m_snap; }
+    bool loaded() const { return m_loads > 0; }
+    int loads() const { return m_loads; }
+    bool shutRead() const { return m_shutRead; }
+    const QStringList &shut() const { return m_shut; }
+    QString lastMessage() const { return m_lastMessage; }
+
+    // ---- actions ----
+    // Reads everything the page shows and shows it; a failing step is logged and the values
+    // read so far stay.
+    QCoro::Task<> reload();
+    // Collapses an open card or opens a collapsed one, then stores the set.
+    QCoro::Task<> toggleBlock(QString key);
+    // A message at the bottom of the window: only while the page is shown, unless
+    // `whileExists` (the page still exists, shown or not).
+    void say(const QString &text, bool whileExists = false);
+
+    // ---- views (tests, screenshots) ----
+    const QList<SettingsCard *> &cards() const { return m_cards; }
+    SettingsCard *card(const QString &key) const;
+    DataToolsCard *dataTools() const { return m_dataTools; }
+    DeviceSyncCard *deviceSync() const { return m_deviceSync; }
+    FolderSyncCard *folderSync() const { return m_folderSync; }
+    ImportingCard *importing() const { return m_importing; }
+    DataLocationCard *dataLocation() const { return m_dataLocation; }
+    QScrollArea *scroller() const { return m_scroll; }
+
+Q_SIGNALS:
+    void snapshotApplied();
+    void messageShown(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void apply(const SettingsSnapshot &s);
+    QCoro::Task<> loadShut();
+    QWidget *bodyFor(const QString &key);
+    void applyNarrow();
+
+    SettingsSnapshot m_snap;
+    int m_loads = 0;
+    bool m_started = false;
+    bool m_shutRead = false;
+    QStringList m_shut;
+    QString m_lastMessage;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QList<SettingsCard *> m_cards;
+    DataToolsCard *m_dataTools = nullptr;
+    DeviceSyncCard *m_deviceSync = nullptr;
+    FolderSyncCard *m_folderSync = nullptr;
+    ImportingCard *m_importing = nullptr;
+    DataLocationCard *m_dataLocation = nullptr;
+    int m_narrow = -1;
+};
+
+} // namespace vexo

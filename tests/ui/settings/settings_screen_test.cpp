@@ -1,0 +1,225 @@
+// The Settings page: what it loads, its cards and their collapsing, and the Data tools card.
+#include "core/iso_time.h"
+#include "core/settings/settings_page_settings.h"
+#include "services/backup.h"
+#include "services/sync_keys.h"
+#include "settings_test_kit.h"
+#include "ui/settings/data_tools_card.h"
+#include "ui/settings/settings_card.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class SettingsPage : public SettingsTest {
+protected:
+    qint64 todoCount()
+    {
+        return sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos")).toLongLong(); });
+    }
+    void addTodo(const QString &title)
+    {
+        Todo t;
+        t.title = title;
+        blockOn(store().saveTodo(t));
+    }
+    QString tmpFile(const QString &name) const { return QDir(m_tmp->path()).filePath(name); }
+};
+
+TEST_F(SettingsPage, MissingSettingsLoadTheirDefaultsAndTheOrderSkipsWhatItCannotUse)
+{
+    blockOn(store().setSetting(QString::fromLatin1(settings_page::kSectionOrder),
+                               QStringLiteral(" gaming,dashboard,gaming,foo")));
+    const SettingsSnapshot s = blockOn(loadSettingsPage());
+    EXPECT_TRUE(s.syncLive);
+    EXPECT_FALSE(s.syncAuto);
+    EXPECT_EQ(s.backupFreq, QStringLiteral("daily"));
+    EXPECT_EQ(s.localIp, QStringLiteral("192.168.1.23"));
+    EXPECT_EQ(s.pairingCode.size(), 6);
+    EXPECT_EQ(s.dataDir, dataDir());
+    ASSERT_EQ(s.order.size(), 16);
+    EXPECT_EQ(s.order.first(), PortalSection::gaming);
+    QList<PortalSection> rest;
+    for (PortalSection p : allSections())
+        if (p != PortalSection::dashboard && p != PortalSection::gaming)
+            rest << p;
+    EXPECT_EQ(s.order.mid(1), rest);
+    EXPECT_TRUE(s.gcalLast.isEmpty());
+}
+
+TEST(SettingsText, LastSyncLastBackupAndExportName)
+{
+    const struct {
+        QString stored, shown;
+    } syncs[] = {
+        {QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23"),
+         QStringLiteral("3/12 14:05 \u2014 pulled from 192.168.1.23")},
+        {QStringLiteral("2026-12-03T14:05:00.000"), QStringLiteral("3/12 14:05")},
+        {QStringLiteral("2026-01-09T08:00:00.000|"), QStringLiteral("9/1 08:00")},
+        {QStringLiteral("yesterday|merged"), QStringLiteral("yesterday|merged")},
+    };
+    for (const auto &c : syncs)
+        EXPECT_EQ(fmtSyncLast(c.stored), c.shown) << c.stored.toStdString();
+    EXPECT_EQ(fmtLastBackup(QStringLiteral("2026-12-03T14:05:00.000")), QStringLiteral("3 Dec 2026 \u00B7 14:05"));
+    EXPECT_EQ(fmtLastBackup(QStringLiteral("soon")), QStringLiteral("soon"));
+    EXPECT_EQ(exportFileName(QDate(2026, 12, 3)), QStringLiteral("vexo-portal-export-2026-12-03.json"));
+    EXPECT_EQ(parseShut(QStringLiteral("sync,,x y, lock")),
+              (QStringList{QStringLiteral("sync"), QStringLiteral("x y"), QStringLiteral(" lock")}));
+}
+
+TEST_F(SettingsPage, SeventeenCardsInOrderWithTheShortcutListAndPlaceholders)
+{
+    auto page = openPage();
+    ASSERT_EQ(page->cards().size(), 17);
+    const QStringList keys = {"sections",  "appearance",    "options",   "data",        "sync",      "folder_sync",
+                              "assistant", "transcription", "tags",      "lock",        "templates", "importing",
+                              "gcal",      "flutter",       "shortcuts", "diagnostics", "datadir"};
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(page->cards()[i]->key(), keys[i]);
+        EXPECT_TRUE(page->cards()[i]->isOpen());
+    }
+    EXPECT_EQ(page->card(QStringLiteral("tags"))->title(), QStringLiteral("Categories & tags"));
+    EXPECT_NE(page->card(QStringLiteral("shortcuts"))->body()->metaObject()->className(), nullptr);
+    EXPECT_STREQ(page->card(QStringLiteral("shortcuts"))->body()->metaObject()->className(), "vexo::HotkeyList");
+    EXPECT_EQ(page->card(QStringLiteral("lock"))->body()->objectName(), QStringLiteral("settingsPlaceholder"));
+    EXPECT_EQ(page->card(QStringLiteral("data"))->body(), page->dataTools());
+}
+
+TEST_F(SettingsPage, CollapsingStoresTheSetAsADataChangeAndKeepsUnknownKeys)
+{
+    blockOn(store().setSetting(QString::fromLatin1(settings_page::kShut), QStringLiteral("gone,sync")));
+    auto page = openPage();
+    ASSERT_TRUE(waitFor([&] { return !page->card(QStringLiteral("sync"))->isOpen(); }));
+    EXPECT_EQ(page->shut(), (QStringList{QStringLiteral("gone"), QStringLiteral("sync")}));
+    EXPECT_TRUE(page->card(QStringLiteral("data"))->isOpen());
+
+    const int dataChanges = store().dataChanged.value();
+    SettingsCard *data = page->card(QStringLiteral("data"));
+    QTest::mouseClick(data->toggleButton(), Qt::LeftButton);
+    EXPECT_FALSE(data->isOpen()); // at once, before the write lands
+    ASSERT_TRUE(waitFor([&] { return store().dataChanged.value() > dataChanges; }));
+    EXPECT_EQ(blockOn(store().getSetting(QString::fromLatin1(settings_page::kShut))), QStringLiteral("gone,sync,data"));
+    EXPECT_TRUE(blockOn(store().getSetting(QString::fromLatin1(sync_keys::kDataRev))).has_value());
+    EXPECT_TRUE(data->collapsedLine()->isVisibleTo(data));
+    EXPECT_FALSE(data->body()->isVisibleTo(data));
+    ASSERT_TRUE(waitFor([&] { return !data->animating(); }));
+    EXPECT_DOUBLE_EQ(data->chevron()->angle(), -90.0);
+
+    blockOn(page->toggleBlock(QStringLiteral("sync")));
+    EXPECT_TRUE(page->card(QStringLiteral("sync"))->isOpen());
+    EXPECT_EQ(blockOn(store().getSetting(QString::fromLatin1(settings_page::kShut))), QStringLiteral("gone,data"));
+}
+
+TEST_F(SettingsPage, ExportNamesTheLocalDayAndCountsTheRows)
+{
+    fixClock(QDateTime(QDate(2026, 12, 3), QTime(23, 30)));
+    addTodo(QStringLiteral("one"));
+    auto page = openPage();
+    nextPath = tmpFile(QStringLiteral("out.json"));
+    blockOn(page->dataTools()->exportJson());
+    EXPECT_EQ(pickerTitles.value(0), QStringLiteral("Export VeXo Portal data"));
+    EXPECT_EQ(suggestedName, QStringLiteral("vexo-portal-export-2026-12-03.json"));
+    ASSERT_TRUE(page->lastMessage().startsWith(QStringLiteral("Exported ")));
+    EXPECT_TRUE(page->lastMessage().endsWith(QStringLiteral(" rows to ") + nextPath));
+    EXPECT_TRUE(QFile::exists(nextPath));
+
+    // A cancelled save dialog shows nothing.
+    page->say(QString());
+    nextPath.clear();
+    blockOn(page->dataTools()->exportJson());
+    EXPECT_TRUE(page->lastMessage().isEmpty());
+}
+
+TEST_F(SettingsPage, ImportAsksThenBacksUpReplacesAndReloads)
+{
+    addTodo(QStringLiteral("exported"));
+    const QString file = tmpFile(QStringLiteral("export.json"));
+    blockOn(BackupService::exportJson(file));
+    addTodo(QStringLiteral("made later"));
+    const QString backups = tmpFile(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
+    auto page = openPage();
+    const int loads = page->loads();
+
+    nextPath = file;
+    answer = false;
+    blockOn(page->dataTools()->importJson());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Import & replace?"));
+    EXPECT_EQ(asked[0].text, kImportQuestion);
+    EXPECT_EQ(asked[0].label, QStringLiteral("Import"));
+    EXPECT_EQ(todoCount(), 2); // declined: nothing happened
+    EXPECT_TRUE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    answer = true;
+    blockOn(page->dataTools()->importJson());
+    EXPECT_EQ(todoCount(), 1);
+    EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Imported ")));
+    EXPECT_TRUE(page->lastMessage().endsWith(QStringLiteral(" rows.")));
+    EXPECT_EQ(page->loads(), loads + 1);
+    // The data before the import is kept in a backup.
+    const QStringList made = QDir(backups).entryList({QStringLiteral("VexoPortal-backup-*")}, QDir::Dirs);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(backups).filePath(made[0] + QStringLiteral("/vexo_portal.db"))));
+}
+
+TEST_F(SettingsPage, AFileWithoutTablesChangesNothingAndDoesNotReload)
+{
+    addTodo(QStringLiteral("kept"));
+    const QString file = tmpFile(QStringLiteral("other.json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"app": "Something else", "rows": []})");
+    f.close();
+    auto page = openPage();
+    const int loads = page->loads();
+    nextPath = file;
+    blockOn(page->dataTools()->importJson());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Import failed: Not a VeXo Portal export file."));
+    EXPECT_EQ(todoCount(), 1);
+    EXPECT_EQ(page->loads(), loads);
+}
+
+TEST_F(SettingsPage, RestoreAsksAndAFolderWithoutADatabaseKeepsTheAppRunning)
+{
+    auto page = openPage();
+    const QString folder = tmpFile(QStringLiteral("not-a-backup"));
+    QDir().mkpath(folder);
+    nextPath = folder;
+    blockOn(page->dataTools()->restoreBackup());
+    EXPECT_EQ(pickerTitles.value(0), QStringLiteral("Pick a VexoPortal-backup-\u2026 folder"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Restore backup?"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("Replaces the live data with:\n") + folder +
+                                 QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the "
+                                                "restored data."));
+    EXPECT_EQ(asked[0].label, QStringLiteral("Restore & close app"));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Restore failed: No vexo_portal.db found in that folder \u2014 pick "
+                                                  "a VexoPortal-backup-\u2026 folder."));
+    EXPECT_EQ(exitCode, -1);
+}
+
+TEST_F(SettingsPage, ARestoredBackupEndsTheProcessWithCodeZero)
+{
+    addTodo(QStringLiteral("in the backup"));
+    const QString backups = tmpFile(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
+    const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
+    ASSERT_TRUE(made.has_value());
+    BackupService::_waitForPruning();
+    auto page = openPage();
+    nextPath = *made;
+    blockOn(page->dataTools()->restoreBackup());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(page->lastMessage().isEmpty());
+}
+
+} // namespace

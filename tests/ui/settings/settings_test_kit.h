@@ -1,0 +1,109 @@
+// The Settings tests' fixture: an empty store, an in-memory keyring, a fixed network address and
+// fake pickers and questions that record what they were asked.
+#pragma once
+
+#include "services/credential_store.h"
+#include "services/sync_pairing.h"
+#include "services/sync_service.h"
+#include "support/test_env.h"
+#include "ui/settings/settings_platform.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/theme.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+
+namespace vexo::test {
+
+inline bool waitFor(const std::function<bool()> &cond, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+class HomeLan : public InterfaceLister {
+public:
+    QList<NetInterface> list() const override
+    {
+        return {NetInterface{QStringLiteral("wlan0"), false, {QHostAddress(QStringLiteral("192.168.1.23"))}}};
+    }
+};
+
+struct Asked {
+    QString title, text, label;
+};
+
+class SettingsTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
+        InterfaceLister::set(std::make_shared<HomeLan>());
+        SyncService::resetForTests();
+        m_saved = settingsPlatform();
+        SettingsPlatform &p = settingsPlatform();
+        p.savePath = [this](QWidget *, const QString &title, const QString &suggested, const QString &) {
+            pickerTitles << title;
+            suggestedName = suggested;
+            return nextPath;
+        };
+        p.openFile = [this](QWidget *, const QString &title, const QString &) {
+            pickerTitles << title;
+            return nextPath;
+        };
+        p.pickFolder = [this](QWidget *, const QString &title) {
+            pickerTitles << title;
+            return nextPath;
+        };
+        p.confirm = [this](QWidget *, QString title, QString text, QString label) -> QCoro::Task<bool> {
+            asked.append({title, text, label});
+            co_return answer;
+        };
+        p.inform = [this](QWidget *, QString title, QString text, QString label) -> QCoro::Task<bool> {
+            informed.append({title, text, label});
+            co_return false;
+        };
+        p.exitNow = [this](int code) { exitCode = code; };
+        p.restart = [this] { ++restarts; };
+    }
+    void TearDown() override
+    {
+        settingsPlatform() = m_saved;
+        SyncService::resetForTests();
+        InterfaceLister::set(nullptr);
+        CredentialStore::setInstance(nullptr);
+        StoreTest::TearDown();
+    }
+    // A shown page whose first load has finished.
+    std::unique_ptr<SettingsScreen> openPage(int width = 1100)
+    {
+        auto page = std::make_unique<SettingsScreen>();
+        page->resize(width, 800);
+        page->show();
+        EXPECT_TRUE(waitFor([&] { return page->loaded(); }));
+        return page;
+    }
+
+    QString nextPath;
+    QString suggestedName;
+    QStringList pickerTitles;
+    bool answer = true;
+    QList<Asked> asked;
+    QList<Asked> informed;
+    int exitCode = -1;
+    int restarts = 0;
+
+private:
+    SettingsPlatform m_saved;
+};
+
+} // namespace vexo::test
