@@ -23,6 +23,7 @@
 #include "ui/search/search_palette.h"
 #include "ui/shell_factory.h"
 #include "ui/theme.h"
+#include "ui/widgets/clamped_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -434,12 +435,13 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     QStringList texts;
     for (QLabel *l : shell->notificationCentre()->card(1)->findChildren<QLabel *>())
         texts << l->text();
-    ASSERT_EQ(texts.size(), 2);
+    ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first(), QStringLiteral("Netflix"));
-    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Renews in 1 day"))) << texts.last().toStdString();
+    auto *subtitle = shell->notificationCentre()->card(1)->findChild<ClampedLabel *>(QStringLiteral("alertSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_TRUE(subtitle->text().startsWith(QStringLiteral("Renews in 1 day"))) << subtitle->text().toStdString();
     // Renewing within two days is pressing: its subtitle takes the palette's err colour.
-    EXPECT_TRUE(shell->notificationCentre()->card(1)->findChildren<QLabel *>().last()->styleSheet().contains(
-        cssColor(Vexo::err)));
+    EXPECT_EQ(subtitle->color(), Vexo::err);
     click(shell->notificationCentre()->card(1));
     EXPECT_FALSE(shell->centrePanel()->isOpen());
     EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
