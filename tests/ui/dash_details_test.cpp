@@ -3,6 +3,7 @@
 #include "support/test_env.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/quick_launch_tile.h"
+#include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -121,4 +122,30 @@ TEST_F(DashDetailsStore, TheGreetingFollowsTheWindowWidthBothWays)
     QCoreApplication::processEvents();
     greeting->ensurePolished();
     EXPECT_EQ(greeting->font().pixelSize(), 19);
+}
+
+// Every reminder is listed (no cap), and a row's quick action dismisses a one-off reminder.
+TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsRow)
+{
+    const QDateTime at(QDate(2026, 3, 12), QTime(9, 0));
+    for (int i = 0; i < 150; ++i) {
+        Reminder r;
+        r.title = QStringLiteral("Reminder %1").arg(i);
+        r.remindAt = at.addSecs(i * 60);
+        blockOn(store().saveReminder(r));
+    }
+    auto s = std::make_shared<DashSnapshot>();
+    s->reminders = blockOn(store().reminders());
+    RemindersBlock block;
+    block.resize(420, 500);
+    block.show();
+    block.apply(s);
+    ASSERT_EQ(block.model()->rowCount(), 150);
+    EXPECT_EQ(block.model()->reminder(149).title, QStringLiteral("Reminder 149"));
+
+    QListView *list = block.list();
+    const QRect row = list->visualRect(block.model()->index(0, 0));
+    const QPoint at0 = row.topLeft() + RemindersBlock::actionRect(row.size()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blockOn(store().reminders()).size() == 149; }, 5000));
 }

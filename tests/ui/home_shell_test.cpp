@@ -1,6 +1,7 @@
 #include "core/navigation.h"
 #include "services/reminder_service.h"
 #include "support/test_env.h"
+#include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/todo_dialog.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -546,15 +548,13 @@ TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
     portalNavProject().set({});
     assistantPrefill().set({});
 
-    // The reminders block lists the shared tiles; a tile opens the shared editor over the window,
+    // The reminders block lists the reminders; a row opens the shared editor over the window,
     // which outlives the reload a reminder poll causes.
-    const auto tiles = dash->block(QStringLiteral("reminders"))->findChildren<ReminderTile *>();
-    ASSERT_EQ(tiles.size(), 1);
-    EXPECT_EQ(tiles[0]->reminder().title, QStringLiteral("Water the plants"));
-    const QPointF at(10, 10);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[0]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(tiles[0], &release);
+    auto *reminders = static_cast<RemindersBlock *>(dash->block(QStringLiteral("reminders")));
+    ASSERT_EQ(reminders->model()->rowCount(), 1);
+    EXPECT_EQ(reminders->model()->reminder(0).title, QStringLiteral("Water the plants"));
+    const QRect row = reminders->list()->visualRect(reminders->model()->index(0, 0));
+    QTest::mouseClick(reminders->list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.topLeft() + QPoint(40, 20));
     ASSERT_TRUE(waitFor([] { return openDialogs<ReminderDialog>().size() == 1; }));
     QPointer<ReminderDialog> editor = openDialogs<ReminderDialog>().first();
     EXPECT_EQ(editor->parentWidget(), shell->window());
