@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -611,4 +612,38 @@ TEST(ShellIcons, EveryGlyphTheShellNamesIsInTheFont)
           << QStringLiteral("dashboard_rounded") << QStringLiteral("notifications_none_rounded");
     for (const QString &n : names)
         EXPECT_NE(glyphCode(n), 0u) << n.toStdString();
+}
+
+// Optional preview (VEXO_DASH_SHOTS): the welcome, an introduction and the shortcut sheet over
+// the window, in both palettes, written as images for a look by eye.
+TEST_F(ShellTest, ModalsOverTheWindowScreenshots)
+{
+    const QString dir = QString::fromUtf8(qgetenv("VEXO_DASH_SHOTS"));
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set VEXO_DASH_SHOTS to a folder to write the images";
+    HomeShell *shell = start(1200, 800);
+    auto shoot = [&](VexoModal *modal, const QString &name) {
+        for (bool light : {false, true}) {
+            switchPalette(light);
+            QTest::qWait(300);
+            QPixmap shot = shell->grab();
+            QPainter p(&shot);
+            p.drawPixmap(shell->mapFromGlobal(modal->mapToGlobal(QPoint(0, 0))), modal->grab());
+            p.end();
+            shot.save(dir + QLatin1Char('/') + name +
+                      (light ? QStringLiteral("_light.png") : QStringLiteral("_dark.png")));
+        }
+        switchPalette(false);
+    };
+    ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
+    shoot(openDialogs<WelcomeDialog>().first(), QStringLiteral("welcome"));
+    closeDialogs();
+    shell->goSection(S::projects);
+    ASSERT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
+    shoot(openDialogs<SectionIntroDialog>().first(), QStringLiteral("intro_projects"));
+    closeDialogs();
+    shell->openHotkeys();
+    ASSERT_TRUE(waitFor([] { return openDialogs<HotkeySheet>().size() == 1; }));
+    shoot(openDialogs<HotkeySheet>().first(), QStringLiteral("shortcuts"));
+    closeDialogs();
 }
