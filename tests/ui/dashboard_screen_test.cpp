@@ -1,16 +1,22 @@
 #include "core/money.h"
 #include "dash_seed.h"
 #include "support/test_env.h"
+#include "ui/dashboard/blocks/notes_block.h"
+#include "ui/dashboard/blocks/spotify_player.h"
+#include "ui/dashboard/blocks/sticky_block.h"
 #include "ui/dashboard/blocks/todo_block.h"
+#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
-#include "ui/dashboard/spotify_player.h"
 #include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/section_intro.h"
 #include "ui/theme.h"
+#include "ui/widgets/clamped_text.h"
 #include "ui/widgets/dash_grid.h"
 #include "ui/widgets/money_text.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -19,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -547,4 +554,118 @@ TEST(DashSeed, DISABLED_FillDataFolder)
     for (PortalSection s : allSections())
         blockOn(db.setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
     AppDb::resetForTests();
+}
+
+namespace {
+
+// What a block shows in words: its labels, buttons, fields, rows of painted lists and amounts.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList out;
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.prepend(root);
+    for (QWidget *w : all) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            out << b->text();
+        else if (auto *c = qobject_cast<ClampedLabel *>(w))
+            out << c->text();
+        else if (auto *m = qobject_cast<dashkit::MiniRow *>(w))
+            out << m->label() << m->trailing();
+        else if (auto *t = qobject_cast<MoneyText *>(w))
+            out << t->text();
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+            out << e->toPlainText();
+        out << w->toolTip() << w->accessibleName();
+        if (auto *v = qobject_cast<QAbstractItemView *>(w);
+            v && v->model() && !qobject_cast<QComboBox *>(w->parent())) {
+            auto *notes = qobject_cast<NotesModel *>(v->model());
+            for (int r = 0; r < v->model()->rowCount(); ++r)
+                out << (notes ? notes->note(r).title() : v->model()->index(r, 0).data().toString());
+        }
+    }
+    out.removeAll(QString());
+    return out;
+}
+
+} // namespace
+
+// Each of the 26 blocks over the seeded store shows its key figures and texts.
+TEST_F(DashboardScreenTest, EveryBlockShowsWhatTheSeededStoreHolds)
+{
+    test::seedDashboard();
+    auto screen = open(1500);
+    QTest::qWait(300);
+    struct Case {
+        const char *block;
+        QStringList texts;
+    };
+    const QList<Case> cases = {
+        {"stats", {"This week", "This month", "This year"}},
+        {"todo", {"8 open", "Reply to the landlord about the lease", "Cancel the unused VPN"}},
+        {"reminders", {"4", "Transfer rent", "Take out the recycling", "Stand-up with the design team"}},
+        {"notes", {"Trip packing list", "Recipes to try", "Meeting takeaways", "Gift ideas"}},
+        {"upcoming", {"Dinner with Jo", "Flight to Lisbon"}},
+        {"money", {"Income", "Expenses", "Subs", "Net", Money::round(4850)}},
+        {"today", {"Habits", "2/4 done", "Workout", "not yet", "overdue"}},
+        {"journal", {"5-day streak"}},
+        {"goals", {"Run a half marathon", "Launch Pixel Forge 1.0", "Read 20 books"}},
+        {"focus", {"focused today"}},
+        {"reading", {"Crafting Interpreters", "The Left Hand of Darkness", "33%"}},
+        {"gaming", {"Launch Hades", "Launch Celeste", "Launch Stardew Valley", "Change picks →"}},
+        {"media", {"+ Movie", "+ Series"}},
+        {"ask", {}},
+        {"quote", {"— "}},
+        {"clock", {"SF", "NYC", "Tokyo"}},
+        {"projects", {"Home Lab", "Nebula Notes", "Pixel Forge"}},
+        {"meeting", {"Sprint planning", "Draft tasks"}},
+        {"sticky", {"Call the bike shop before 6"}},
+        {"shopping", {"4 to get", "Oat milk", "Coffee beans"}},
+        {"nextworkout", {}},
+        {"habitstrip", {"Meditate", "Read 20 pages"}},
+        {"ratings", {}},
+        {"countdown", {"Lisbon trip"}},
+        {"timer", {}},
+        {"spotify", {}},
+    };
+    ASSERT_EQ(cases.size(), 26);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block);
+        QWidget *block = screen->block(QString::fromLatin1(c.block));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(block->isVisible());
+        const QString all = shownTexts(block).join(QLatin1Char('\n'));
+        for (const QString &t : c.texts)
+            EXPECT_TRUE(all.contains(t)) << t.toStdString() << " not in:\n" << all.toStdString();
+    }
+}
+
+// The scratch pad stores its strokes 600 ms after the last change, once for a burst, and a new
+// pad reads them back as they were.
+TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
+{
+    const QList<InkStroke> strokes = {{QPointF(1, 2), QPointF(3.5, 4)}, {QPointF(10, 10)}};
+    EXPECT_EQ(decodeInk(encodeInk(strokes)), strokes);
+    EXPECT_TRUE(decodeInk(QStringLiteral("not json")).isEmpty());
+    blockOn(store().setSetting(QStringLiteral("dash_sticky_text"), QStringLiteral("Milk")));
+    {
+        StickyBlock pad;
+        pad.show();
+        // Drawn only once the stored pad is read, or the read would replace the strokes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pad.textField()->toPlainText() == QStringLiteral("Milk"); }, 3000));
+        pad.pad()->strokes = strokes;
+        Q_EMIT pad.pad()->changed();
+        QTest::qWait(200);
+        Q_EMIT pad.pad()->changed(); // the burst goes on: the save waits again
+        EXPECT_TRUE(pad.savePending());
+        EXPECT_NE(blockOn(store().getSetting(QStringLiteral("dash_sticky_ink"))), encodeInk(strokes));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return blockOn(store().getSetting(QStringLiteral("dash_sticky_ink"))) == encodeInk(strokes); },
+            3000));
+        EXPECT_FALSE(pad.savePending());
+    }
+    StickyBlock again;
+    again.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.pad()->strokes == strokes; }, 3000));
 }

@@ -1,6 +1,7 @@
 #include "core/navigation.h"
 #include "services/reminder_service.h"
 #include "support/test_env.h"
+#include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/todo_dialog.h"
@@ -23,12 +24,15 @@
 #include "ui/search/search_palette.h"
 #include "ui/shell_factory.h"
 #include "ui/theme.h"
+#include "ui/widgets/clamped_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -434,12 +438,13 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     QStringList texts;
     for (QLabel *l : shell->notificationCentre()->card(1)->findChildren<QLabel *>())
         texts << l->text();
-    ASSERT_EQ(texts.size(), 2);
+    ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first(), QStringLiteral("Netflix"));
-    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Renews in 1 day"))) << texts.last().toStdString();
+    auto *subtitle = shell->notificationCentre()->card(1)->findChild<ClampedLabel *>(QStringLiteral("alertSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_TRUE(subtitle->text().startsWith(QStringLiteral("Renews in 1 day"))) << subtitle->text().toStdString();
     // Renewing within two days is pressing: its subtitle takes the palette's err colour.
-    EXPECT_TRUE(shell->notificationCentre()->card(1)->findChildren<QLabel *>().last()->styleSheet().contains(
-        cssColor(Vexo::err)));
+    EXPECT_EQ(subtitle->color(), Vexo::err);
     click(shell->notificationCentre()->card(1));
     EXPECT_FALSE(shell->centrePanel()->isOpen());
     EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
@@ -544,15 +549,13 @@ TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
     portalNavProject().set({});
     assistantPrefill().set({});
 
-    // The reminders block lists the shared tiles; a tile opens the shared editor over the window,
+    // The reminders block lists the reminders; a row opens the shared editor over the window,
     // which outlives the reload a reminder poll causes.
-    const auto tiles = dash->block(QStringLiteral("reminders"))->findChildren<ReminderTile *>();
-    ASSERT_EQ(tiles.size(), 1);
-    EXPECT_EQ(tiles[0]->reminder().title, QStringLiteral("Water the plants"));
-    const QPointF at(10, 10);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[0]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(tiles[0], &release);
+    auto *reminders = static_cast<RemindersBlock *>(dash->block(QStringLiteral("reminders")));
+    ASSERT_EQ(reminders->model()->rowCount(), 1);
+    EXPECT_EQ(reminders->model()->reminder(0).title, QStringLiteral("Water the plants"));
+    const QRect row = reminders->list()->visualRect(reminders->model()->index(0, 0));
+    QTest::mouseClick(reminders->list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.topLeft() + QPoint(40, 20));
     ASSERT_TRUE(waitFor([] { return openDialogs<ReminderDialog>().size() == 1; }));
     QPointer<ReminderDialog> editor = openDialogs<ReminderDialog>().first();
     EXPECT_EQ(editor->parentWidget(), shell->window());
@@ -609,4 +612,38 @@ TEST(ShellIcons, EveryGlyphTheShellNamesIsInTheFont)
           << QStringLiteral("dashboard_rounded") << QStringLiteral("notifications_none_rounded");
     for (const QString &n : names)
         EXPECT_NE(glyphCode(n), 0u) << n.toStdString();
+}
+
+// Optional preview (VEXO_DASH_SHOTS): the welcome, an introduction and the shortcut sheet over
+// the window, in both palettes, written as images for a look by eye.
+TEST_F(ShellTest, ModalsOverTheWindowScreenshots)
+{
+    const QString dir = QString::fromUtf8(qgetenv("VEXO_DASH_SHOTS"));
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set VEXO_DASH_SHOTS to a folder to write the images";
+    HomeShell *shell = start(1200, 800);
+    auto shoot = [&](VexoModal *modal, const QString &name) {
+        for (bool light : {false, true}) {
+            switchPalette(light);
+            QTest::qWait(300);
+            QPixmap shot = shell->grab();
+            QPainter p(&shot);
+            p.drawPixmap(shell->mapFromGlobal(modal->mapToGlobal(QPoint(0, 0))), modal->grab());
+            p.end();
+            shot.save(dir + QLatin1Char('/') + name +
+                      (light ? QStringLiteral("_light.png") : QStringLiteral("_dark.png")));
+        }
+        switchPalette(false);
+    };
+    ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
+    shoot(openDialogs<WelcomeDialog>().first(), QStringLiteral("welcome"));
+    closeDialogs();
+    shell->goSection(S::projects);
+    ASSERT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
+    shoot(openDialogs<SectionIntroDialog>().first(), QStringLiteral("intro_projects"));
+    closeDialogs();
+    shell->openHotkeys();
+    ASSERT_TRUE(waitFor([] { return openDialogs<HotkeySheet>().size() == 1; }));
+    shoot(openDialogs<HotkeySheet>().first(), QStringLiteral("shortcuts"));
+    closeDialogs();
 }

@@ -22,15 +22,15 @@
 #include "ui/dashboard/blocks/reading_block.h"
 #include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/blocks/shopping_block.h"
+#include "ui/dashboard/blocks/spotify_player.h"
 #include "ui/dashboard/blocks/stats_block.h"
+#include "ui/dashboard/blocks/sticky_block.h"
 #include "ui/dashboard/blocks/store_rating_block.h"
 #include "ui/dashboard/blocks/today_block.h"
 #include "ui/dashboard/blocks/todo_block.h"
 #include "ui/dashboard/blocks/top_projects_block.h"
 #include "ui/dashboard/blocks/upcoming_block.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/dashboard/spotify_player.h"
-#include "ui/dashboard/sticky_block.h"
 #include "ui/icons.h"
 #include "ui/widgets/dash_grid.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -226,10 +226,19 @@ void DashboardScreen::refreshHeader()
 {
     const QDateTime now = m_snapshot ? m_snapshot->now : Clock::current();
     m_greeting->setText(dash::greeting(now.time().hour(), m_snapshot ? m_snapshot->userName : QString()));
-    if (vMobile(this))
-        m_greeting->setFont(vFont(19, QFont::Bold, true));
+    // 19 px in a narrow window, the headline's own size again once it is wide.
+    m_greeting->setStyleSheet(vMobile(this) ? QStringLiteral("font-size: 19px;") : QString());
     m_date->setText(
         QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const bool narrow = vMobile(this);
+    if (narrow != m_greeting->styleSheet().isEmpty())
+        return;
+    refreshHeader();
 }
 
 void DashboardScreen::setEditing(bool editing)

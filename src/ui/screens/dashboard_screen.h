@@ -43,6 +43,9 @@ public:
 Q_SIGNALS:
     void snapshotApplied();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void load(LiveReload::Ticket ticket);
     void onLayoutChanged(const QList<DashBlock> &blocks);

@@ -142,9 +142,24 @@ public:
     QString label() const { return m_label; }
     QSize sizeHint() const override
     {
-        QFont f = shellFont(14, 800);
-        const int text = QFontMetrics(f).horizontalAdvance(m_label);
+        const int text = figuresWidth(QFontMetrics(shellFont(14, 800)), m_label);
         return {14 + 16 + 7 + text + (m_locked ? 6 + 12 : 0) + 14, 9 + 20 + 9};
+    }
+    // Every digit takes the width of the widest one, so the pill keeps its size as the time runs.
+    static int digitCell(const QFontMetrics &fm)
+    {
+        int cell = 0;
+        for (char c = '0'; c <= '9'; ++c)
+            cell = std::max(cell, fm.horizontalAdvance(QChar::fromLatin1(c)));
+        return cell;
+    }
+    static int figuresWidth(const QFontMetrics &fm, const QString &s)
+    {
+        const int cell = digitCell(fm);
+        int w = 0;
+        for (const QChar c : s)
+            w += c.isDigit() ? cell : fm.horizontalAdvance(c);
+        return w;
     }
 
 protected:
@@ -166,9 +181,14 @@ protected:
         QFont f = shellFont(14, 800);
         p.setFont(f);
         p.setPen(m_running ? QColor(Qt::white) : Vexo::text);
-        const int w = p.fontMetrics().horizontalAdvance(m_label);
-        p.drawText(QRect(x, 0, w + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
-        x += w + 6;
+        const QFontMetrics fm = p.fontMetrics();
+        const int cell = digitCell(fm);
+        for (const QChar c : m_label) {
+            const int cw = c.isDigit() ? cell : fm.horizontalAdvance(c);
+            p.drawText(QRect(x, 0, cw, height()), Qt::AlignCenter, QString(c));
+            x += cw;
+        }
+        x += 6;
         if (m_locked) {
             p.setFont(iconFont(12));
             p.setPen(m_running ? QColor(255, 255, 255, 217) : Vexo::muted);

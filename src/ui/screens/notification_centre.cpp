@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/screens/shell_style.h"
 #include "ui/screens/shell_widgets.h"
+#include "ui/widgets/clamped_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,13 +67,11 @@ public:
         title->setTextFormat(Qt::PlainText);
         title->setText(title->fontMetrics().elidedText(a.title, Qt::ElideRight, 290));
         col->addWidget(title);
-        auto *sub = new QLabel(a.subtitle, this);
+        // Two lines at most, the second cut with an ellipsis.
+        auto *sub = new ClampedLabel(a.subtitle, 2, this);
+        sub->setObjectName(QStringLiteral("alertSubtitle"));
         sub->setFont(shellFont(10.5));
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-        onTheme(sub,
-                [sub, c = m_color] { sub->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(Vexo::color(c)))); });
+        onTheme(sub, [sub, c = m_color] { sub->setColor(Vexo::color(c)); });
         col->addWidget(sub);
         row->addLayout(col, 1);
         row->addWidget(new VIcon(QStringLiteral("chevron_right_rounded"), 16, VColor::faint, this), 0,

@@ -1,4 +1,5 @@
 #include "ui/dashboard/blocks/notes_block.h"
+#include "ui/widgets/clamped_text.h"
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vexo {
 
@@ -75,12 +77,52 @@ QStringList NotesBlock::foldersOf(const QList<Note> &notes)
 
 namespace {
 
-constexpr int kNoteCardH = 118;
+// A card's parts, top to bottom: the title row, up to four body lines, the picture strip and the
+// day of the last change. Its height comes from the note alone, so that a long list lays out
+// without setting any text.
+constexpr int kCardPadX = 12, kCardPadY = 9, kTitleH = 18, kStripH = 64, kDateH = 15, kCardGap = 8;
+constexpr int kBodyLines = 4;
+
+QFont bodyFont() { return vFont(11.5); }
+
+// The body's lines at `width`, estimated from its length: the card's height and its painting
+// agree on this count.
+int bodyLineCount(const QString &body, int width)
+{
+    if (body.isEmpty() || width <= 0)
+        return 0;
+    const double perLine = std::max(1.0, double(width) / QFontMetricsF(bodyFont()).averageCharWidth());
+    int lines = 0;
+    for (const QStringView para : QStringView(body).split(QLatin1Char('\n'))) {
+        lines += std::max(1, int(std::ceil(para.trimmed().size() / perLine)));
+        if (lines >= kBodyLines)
+            return kBodyLines;
+    }
+    return lines;
+}
+
+int cardHeight(const Note &n, int innerWidth)
+{
+    const int lineH = QFontMetrics(bodyFont()).lineSpacing();
+    const int body = bodyLineCount(n.body(), innerWidth);
+    int h = kCardPadY + kTitleH;
+    if (body > 0)
+        h += 3 + body * lineH;
+    if (!n.images.isEmpty())
+        h += 6 + kStripH;
+    return h + 4 + kDateH + kCardPadY + kCardGap;
+}
 
 class NoteDelegate : public QStyledItemDelegate {
 public:
-    explicit NoteDelegate(NotesModel *m, QObject *parent) : QStyledItemDelegate(parent), m_model(m) {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {300, kNoteCardH}; }
+    NoteDelegate(NotesModel *m, QListView *view) : QStyledItemDelegate(view), m_model(m), m_view(view) {}
+
+    int innerWidth() const { return m_view->viewport()->width() - 5 - 2 * kCardPadX; }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return {300, cardHeight(m_model->note(index.row()), innerWidth())};
+    }
 
     static QPixmap thumb(const QString &path)
     {
@@ -95,8 +137,8 @@ public:
         const QImage img = reader.read();
         if (img.isNull())
             return {};
-        pm = QPixmap::fromImage(img.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        pm = pm.copy((pm.width() - 64) / 2, (pm.height() - 64) / 2, 64, 64);
+        pm = QPixmap::fromImage(img.scaled(kStripH, kStripH, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        pm = pm.copy((pm.width() - kStripH) / 2, (pm.height() - kStripH) / 2, kStripH, kStripH);
         QPixmapCache::insert(key, pm);
         return pm;
     }
@@ -104,116 +146,100 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
         const Note &n = m_model->note(index.row());
-        const QRectF card = QRectF(opt.rect).adjusted(0.5, 0.5, -4.5, -8.5);
+        const QRectF card = QRectF(opt.rect).adjusted(0.5, 0.5, -4.5, -kCardGap - 0.5);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const bool hover = opt.state & QStyle::State_MouseOver;
         p->setBrush(n.pinned ? Vexo::panel2 : (hover ? withAlphaF(Vexo::panel2, 0.7) : Vexo::panel));
         p->setPen(QPen(n.pinned ? withAlphaF(Vexo::purple, 0.5) : withAlphaF(Vexo::line, 0.65), 1));
         p->drawRoundedRect(card, 12, 12);
-        const QRect inner = card.toRect().adjusted(12, 9, -12, -9);
-        // Pictures sit on the right: up to four that exist, then "+n" for the rest.
-        int right = inner.right();
+        const QRect inner = card.toRect().adjusted(kCardPadX, kCardPadY, -kCardPadX, -kCardPadY);
+        int y = inner.top();
+
+        // The title row: folder, title, pin.
+        int x = inner.left();
+        if (!n.folder.isEmpty()) {
+            p->setPen(Vexo::lilac);
+            p->setFont(iconFont(13));
+            p->drawText(QRect(x, y, 14, kTitleH), Qt::AlignCenter, glyphText(QStringLiteral("folder_rounded")));
+            x += 17;
+            p->setFont(vFont(11, QFont::DemiBold));
+            const QFontMetrics ffm(p->font());
+            const QString folder = ffm.elidedText(n.folder, Qt::ElideRight, inner.width() / 3);
+            const int fw = ffm.horizontalAdvance(folder);
+            p->drawText(QRect(x, y, fw, kTitleH), Qt::AlignVCenter, folder);
+            x += fw + 8;
+        }
+        int titleRight = inner.right();
+        if (n.pinned) {
+            p->setPen(Vexo::lilac);
+            p->setFont(iconFont(13));
+            p->drawText(QRect(titleRight - 14, y, 14, kTitleH), Qt::AlignCenter, glyphText(QStringLiteral("push_pin")));
+            titleRight -= 18;
+        }
+        const QFont tf = vFont(13, QFont::Bold);
+        p->setFont(tf);
+        p->setPen(Vexo::text);
+        const QRect titleRect(x, y, qMax(0, titleRight - x), kTitleH);
+        p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(tf).elidedText(n.title(), Qt::ElideRight, titleRect.width()));
+        y += kTitleH;
+
+        // The body, its line breaks kept, at most four lines.
+        const QString body = n.body();
+        const int lines = bodyLineCount(body, innerWidth());
+        if (lines > 0) {
+            y += 3;
+            p->setFont(bodyFont());
+            p->setPen(Vexo::muted);
+            const int lineH = QFontMetrics(bodyFont()).lineSpacing();
+            const QStringList shown = clampLines(body.left(2000), bodyFont(), inner.width(), lines);
+            for (int i = 0; i < shown.size(); ++i)
+                p->drawText(QRect(inner.left(), y + i * lineH, inner.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                            shown[i]);
+            y += lines * lineH;
+        }
+
+        // The picture strip: the first four pictures that exist, then "+n" beyond four.
         if (!n.images.isEmpty()) {
-            QList<QPixmap> shots;
+            y += 6;
+            int px = inner.left();
             for (int i = 0; i < n.images.size() && i < 4; ++i) {
                 const QString path = AppDb::resolveAsset(n.images[i]);
-                if (QFileInfo::exists(path)) {
-                    const QPixmap pm = thumb(path);
-                    if (!pm.isNull())
-                        shots << pm;
-                }
-            }
-            const int extra = int(n.images.size()) - 4;
-            if (extra > 0) {
-                const QString more = QStringLiteral("+") + QString::number(extra);
-                p->setFont(vFont(11, QFont::Bold));
-                p->setPen(Vexo::muted);
-                const int w = QFontMetrics(p->font()).horizontalAdvance(more) + 6;
-                p->drawText(QRect(right - w, inner.top(), w, 64), Qt::AlignCenter, more);
-                right -= w + 4;
-            }
-            for (int i = int(shots.size()) - 1; i >= 0; --i) {
-                const QRect tr(right - 64, inner.top(), 64, 64);
+                if (!QFileInfo::exists(path))
+                    continue;
+                const QPixmap pm = thumb(path);
+                if (pm.isNull() || px + kStripH > inner.right() + 1)
+                    continue;
+                const QRect tr(px, y, kStripH, kStripH);
                 QPainterPath clip;
                 clip.addRoundedRect(tr, 8, 8);
                 p->save();
                 p->setClipPath(clip);
-                p->drawPixmap(tr, shots[i]);
+                p->drawPixmap(tr, pm);
                 p->restore();
-                right -= 70;
+                px += kStripH + 6;
             }
-        }
-        int x = inner.left();
-        const int rowH = 18;
-        if (!n.folder.isEmpty()) {
-            p->setPen(Vexo::lilac);
-            p->setFont(iconFont(13));
-            p->drawText(QRect(x, inner.top(), 14, rowH), Qt::AlignCenter, glyphText(QStringLiteral("folder_rounded")));
-            x += 17;
-            p->setFont(vFont(11, QFont::DemiBold));
-            const int fw = QFontMetrics(p->font()).horizontalAdvance(n.folder);
-            p->drawText(QRect(x, inner.top(), fw, rowH), Qt::AlignVCenter, n.folder);
-            x += fw + 8;
-        }
-        int titleRight = right - 4;
-        if (n.pinned) {
-            p->setPen(Vexo::lilac);
-            p->setFont(iconFont(13));
-            p->drawText(QRect(titleRight - 14, inner.top(), 14, rowH), Qt::AlignCenter,
-                        glyphText(QStringLiteral("push_pin")));
-            titleRight -= 18;
-        }
-        QFont tf = vFont(13, QFont::Bold);
-        p->setFont(tf);
-        p->setPen(Vexo::text);
-        const QRect titleRect(x, inner.top(), qMax(0, titleRight - x), rowH);
-        p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetrics(tf).elidedText(n.title(), Qt::ElideRight, titleRect.width()));
-        const QString body = n.body();
-        const QRect bodyRect(inner.left(), inner.top() + rowH + 3, qMax(0, right - 4 - inner.left()),
-                             inner.height() - rowH - 20);
-        if (!body.isEmpty()) {
-            p->setFont(vFont(11.5));
-            p->setPen(Vexo::muted);
-            QString shown = body.left(600);
-            shown.replace(QLatin1Char('\n'), QStringLiteral("  "));
-            const QFontMetrics fm(p->font());
-            // Up to four lines, the last cut with an ellipsis.
-            QStringList lines;
-            QString rest = shown;
-            const int maxLines = qMax(1, bodyRect.height() / fm.lineSpacing());
-            while (!rest.isEmpty() && lines.size() < maxLines) {
-                int fit = rest.size();
-                while (fit > 1 && fm.horizontalAdvance(rest.left(fit)) > bodyRect.width())
-                    fit = fit * 3 / 4;
-                while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= bodyRect.width())
-                    ++fit;
-                int cut = fit;
-                if (fit < rest.size()) {
-                    const int sp = rest.left(fit).lastIndexOf(QLatin1Char(' '));
-                    if (sp > fit / 2)
-                        cut = sp + 1;
-                }
-                lines << rest.left(cut);
-                rest = rest.mid(cut);
+            const int extra = int(n.images.size()) - 4;
+            if (extra > 0) {
+                p->setFont(vFont(11, QFont::Bold));
+                p->setPen(Vexo::muted);
+                p->drawText(QRect(px, y, std::max(0, inner.right() - px), kStripH), Qt::AlignLeft | Qt::AlignVCenter,
+                            QStringLiteral("+") + QString::number(extra));
             }
-            if (!rest.isEmpty() && !lines.isEmpty())
-                lines.last() = fm.elidedText(lines.last() + rest.left(40), Qt::ElideRight, bodyRect.width());
-            for (int i = 0; i < lines.size(); ++i)
-                p->drawText(
-                    QRect(bodyRect.left(), bodyRect.top() + i * fm.lineSpacing(), bodyRect.width(), fm.lineSpacing()),
-                    Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+            y += kStripH;
         }
+
         p->setFont(vFont(10.5));
         p->setPen(Vexo::faint);
-        p->drawText(QRect(inner.left(), inner.bottom() - 14, inner.width(), 15), Qt::AlignLeft | Qt::AlignVCenter,
+        p->drawText(QRect(inner.left(), y + 4, inner.width(), kDateH), Qt::AlignLeft | Qt::AlignVCenter,
                     n.updatedAt.toString(QStringLiteral("d MMM · HH:mm")));
         p->restore();
     }
 
 private:
     NotesModel *m_model;
+    QListView *m_view;
 };
 
 } // namespace
@@ -240,6 +266,11 @@ NotesBlock::NotesBlock(QWidget *parent) : SnapshotBlock(parent)
 
     m_model = new NotesModel(this);
     auto *list = new ClickList(this);
+    // Cards differ in height; they are laid out a batch at a time, and again when the width changes.
+    list->setUniformItemSizes(false);
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
+    list->setResizeMode(QListView::Adjust);
     list->setModel(m_model);
     list->setItemDelegate(new NoteDelegate(m_model, list));
     list->onClick = [this](const QModelIndex &i, const QPoint &) { dashlinks::viewNote(this, m_model->note(i.row())); };

@@ -1,4 +1,5 @@
 #include "ui/dashboard/blocks/quick_launch_tile.h"
+#include "ui/widgets/clamped_text.h"
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
@@ -39,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
 
 namespace vexo {
 
@@ -58,6 +61,19 @@ QuickLaunchTile::QuickLaunchTile(const QString &name, const QString &imagePath, 
             r.setScaledSize(QSize(900, sz.height() * 900 / sz.width()));
         m_cover = QPixmap::fromImage(r.read());
     }
+    m_hoverAnim = new QVariantAnimation(this);
+    m_hoverAnim->setDuration(160);
+    m_hoverAnim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_hoverT = v.toDouble();
+        update();
+    });
+    m_playAnim = new QVariantAnimation(this);
+    m_playAnim->setDuration(180);
+    connect(m_playAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_playT = v.toDouble();
+        update();
+    });
 }
 
 int QuickLaunchTile::playSize(const QSize &tile)
@@ -65,18 +81,39 @@ int QuickLaunchTile::playSize(const QSize &tile)
     return std::clamp(int(qMin(tile.width(), tile.height()) * 0.44), 26, 46);
 }
 
+QStringList QuickLaunchTile::nameLines(const QString &name, int width)
+{
+    return clampLines(name, vFont(11.5, QFont::Bold), width, 2);
+}
+
+void QuickLaunchTile::animateTo(bool hover)
+{
+    m_hover = hover;
+    m_hoverAnim->stop();
+    m_hoverAnim->setStartValue(m_hoverT);
+    m_hoverAnim->setEndValue(hover ? 1.0 : 0.0);
+    m_hoverAnim->start();
+    m_playAnim->stop();
+    // Growing overshoots a little; shrinking eases out.
+    m_playAnim->setEasingCurve(hover ? QEasingCurve::OutBack : QEasingCurve::OutCubic);
+    m_playAnim->setStartValue(m_playT);
+    m_playAnim->setEndValue(hover ? 1.0 : 0.0);
+    m_playAnim->start();
+}
+
 void QuickLaunchTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double t = m_hoverT;
     QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    if (m_hover) {
-        const double dx = r.width() * 0.0175, dy = r.height() * 0.0175;
-        r.adjust(-dx, -dy, dx, dy);
-        // Glow.
+    // Grows to 1.035 under the pointer.
+    const double grow = 0.0175 * t;
+    r.adjust(-r.width() * grow, -r.height() * grow, r.width() * grow, r.height() * grow);
+    if (t > 0) {
         for (int i = 4; i >= 1; --i) {
-            p.setPen(QPen(withAlphaF(Vexo::purple, 0.10), i * 2));
+            p.setPen(QPen(withAlphaF(Vexo::purple, 0.10 * t), i * 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, 8, 8);
         }
@@ -99,28 +136,30 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
     grad.setColorAt(0, QColor(0, 0, 0, 0xCC));
     grad.setColorAt(1, QColor(0, 0, 0, 0));
     p.fillRect(r, grad);
-    if (m_hover)
-        p.fillRect(r, QColor(0, 0, 0, int(0.42 * 255)));
-    p.setFont(vFont(11.5, QFont::Bold));
-    const QRectF nameRect(r.left() + 8, r.top(), r.width() - 16, r.height() - 6);
+    if (t > 0)
+        p.fillRect(r, QColor(0, 0, 0, int(0.42 * 255 * t)));
+    // The name: two lines at most, from the bottom up, with a soft shadow.
+    const QFont nameFont = vFont(11.5, QFont::Bold);
+    p.setFont(nameFont);
+    const int nameW = std::max(0, int(r.width()) - 16);
+    const QStringList lines = nameLines(m_name, nameW);
+    const double step = std::ceil(QFontMetricsF(nameFont).height() * 1.2);
+    const QRectF nameRect(r.left() + 8, r.bottom() - 6 - step * lines.size(), nameW, step * lines.size());
     p.setPen(QColor(0, 0, 0, 160));
-    p.drawText(nameRect.translated(0, 1), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, m_name);
-    p.setPen(withAlphaF(Qt::white, m_hover ? 0.75 : 1.0));
-    p.drawText(nameRect, Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, m_name);
+    drawClampedLines(p, nameRect.translated(0, 1), lines, 1.2, Qt::AlignLeft);
+    p.setPen(withAlphaF(Qt::white, 1.0 - 0.25 * t));
+    drawClampedLines(p, nameRect, lines, 1.2, Qt::AlignLeft);
     p.restore();
-    p.setPen(QPen(m_hover ? Vexo::purpleHi : Vexo::line, 1));
+    const QColor from = Vexo::line, to = Vexo::purpleHi;
+    const QColor border =
+        QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                         from.blueF() + (to.blueF() - from.blueF()) * t);
+    p.setPen(QPen(border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, 8, 8);
-    if (m_hover) {
-        const int s = playSize(size());
-        const QRectF c(r.center().x() - s / 2.0, r.center().y() - s / 2.0, s, s);
-        p.setBrush(Vexo::purple);
-        p.setPen(QPen(withAlphaF(Qt::white, 0.85), 2));
-        p.drawEllipse(c);
-        p.setPen(Qt::white);
-        p.setFont(iconFont(int(s * 0.62)));
-        p.drawText(c, Qt::AlignCenter, glyphText(QStringLiteral("play_arrow_rounded")));
-    } else {
+    // The small badge fades out as the play button grows in.
+    if (t < 1) {
+        p.setOpacity(1.0 - t);
         const QRectF badge(r.right() - 4 - 19, r.bottom() - 4 - 19, 19, 19);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
@@ -128,20 +167,25 @@ void QuickLaunchTile::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.setFont(iconFont(13));
         p.drawText(badge, Qt::AlignCenter, glyphText(QStringLiteral("play_arrow_rounded")));
+        p.setOpacity(1.0);
+    }
+    if (t > 0) {
+        p.setOpacity(std::clamp(t, 0.0, 1.0));
+        const double s = playSize(size()) * (0.6 + 0.4 * m_playT);
+        const QRectF c(r.center().x() - s / 2.0, r.center().y() - s / 2.0, s, s);
+        p.setBrush(Vexo::purple);
+        p.setPen(QPen(withAlphaF(Qt::white, 0.85), 2));
+        p.drawEllipse(c);
+        p.setPen(Qt::white);
+        p.setFont(iconFont(std::max(1, int(s * 0.62))));
+        p.drawText(c, Qt::AlignCenter, glyphText(QStringLiteral("play_arrow_rounded")));
+        p.setOpacity(1.0);
     }
 }
 
-void QuickLaunchTile::enterEvent(QEnterEvent *)
-{
-    m_hover = true;
-    update();
-}
+void QuickLaunchTile::enterEvent(QEnterEvent *) { animateTo(true); }
 
-void QuickLaunchTile::leaveEvent(QEvent *)
-{
-    m_hover = false;
-    update();
-}
+void QuickLaunchTile::leaveEvent(QEvent *) { animateTo(false); }
 
 void QuickLaunchTile::mouseReleaseEvent(QMouseEvent *e)
 {

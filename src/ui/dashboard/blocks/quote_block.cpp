@@ -1,4 +1,5 @@
 #include "ui/dashboard/blocks/quote_block.h"
+#include "ui/widgets/clamped_text.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
@@ -72,13 +73,15 @@ void QuoteBlock::rebuild()
         auto *icon = new VIcon(QStringLiteral("format_quote_rounded"), 20, VColor::purpleHi);
         m_col->addWidget(icon, 0, Qt::AlignHCenter);
     }
-    auto *body = text(QStringLiteral("“") + q.text + QStringLiteral("”"), compact ? 12.5 : 13.5, VColor::text);
-    QFont f = body->font();
+    // Cut after four lines (two when compact), the last one ending in an ellipsis.
+    auto *body = new ClampedLabel(QStringLiteral("“") + q.text + QStringLiteral("”"), compact ? 2 : 4);
+    body->setObjectName(QStringLiteral("quoteText"));
+    QFont f = vFont(compact ? 12.5 : 13.5);
     f.setItalic(true);
     body->setFont(f);
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignCenter);
-    body->setMaximumHeight(QFontMetrics(f).lineSpacing() * (compact ? 2 : 4) + 4);
+    body->setLineHeight(1.45);
+    body->setAlignment(Qt::AlignHCenter);
+    onTheme(body, [body] { body->setColor(Vexo::text); });
     m_col->addWidget(body);
     if (!q.author.isEmpty()) {
         auto *a = text(QStringLiteral("— ") + q.author, 11, VColor::muted);

@@ -1,49 +1,175 @@
 #include "ui/dashboard/blocks/reminders_block.h"
 
 #include "core/app_db.h"
-#include "core/iso_time.h"
-#include "core/money.h"
-#include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
-#include "services/focus_service.h"
-#include "services/game_launch.h"
+#include "core/clock.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
-#include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
-#include "ui/reminders/reminder_tile.h"
+#include "ui/reminders/reminder_text.h"
+#include "ui/widgets/clamped_text.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
-#include <QLineEdit>
-#include <QListView>
-#include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmapCache>
-#include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QStyledItemDelegate>
 
 namespace vexo {
 
 using namespace dashkit;
 using namespace dashblocks;
+
+namespace {
+
+// A row: a card with the bell, the title in up to two lines, the moment, the repeat rule, then
+// the time left and the quick action; a gap below each card.
+constexpr int kPadX = 12, kPadY = 10, kGap = 7, kBell = 20, kAction = 30, kRelGap = 10;
+
+QFont titleFont() { return vFont(13.5, QFont::DemiBold); }
+QFont momentFont() { return vFont(11.5); }
+QFont relFont() { return vFont(12, QFont::Bold); }
+
+QColor stateColor(const Reminder &r)
+{
+    if (r.overdue())
+        return Vexo::err;
+    return r.notifiedAt ? Vexo::warn : Vexo::purpleHi;
+}
+
+QCoro::Task<> actOn(Reminder r)
+{
+    // A one-off reminder is marked done; a repeating one skips to its next moment.
+    if (r.repeat == RepeatRule::none)
+        r.done = true;
+    else
+        r.advance();
+    co_await AppDb::instance().saveReminder(r);
+}
+
+class ReminderDelegate : public QStyledItemDelegate {
+public:
+    ReminderDelegate(RemindersModel *m, QListView *view) : QStyledItemDelegate(view), m_model(m), m_view(view) {}
+
+    static int titleWidth(int rowWidth, const QString &rel)
+    {
+        return rowWidth - 4 - 2 * kPadX - kBell - 10 - QFontMetrics(relFont()).horizontalAdvance(rel) - kRelGap -
+               kAction;
+    }
+
+    static QStringList titleLines(const Reminder &r, int rowWidth)
+    {
+        const QString rel = relativeLabel(r.remindAt, Clock::current());
+        return clampLines(r.title, titleFont(), std::max(40, titleWidth(rowWidth, rel)), 2);
+    }
+
+    static int rowHeight(const Reminder &r, int rowWidth)
+    {
+        const int lines = int(std::max<qsizetype>(1, titleLines(r, rowWidth).size()));
+        int h = kPadY + lines * QFontMetrics(titleFont()).lineSpacing() + 3 + QFontMetrics(momentFont()).lineSpacing();
+        if (r.repeat != RepeatRule::none)
+            h += 3 + 16;
+        return h + kPadY + kGap;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return {300, rowHeight(m_model->reminder(index.row()), m_view->viewport()->width())};
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const Reminder &r = m_model->reminder(index.row());
+        const QColor state = stateColor(r);
+        const QRect row = opt.rect.adjusted(0, 0, -4, 0);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5 - kGap);
+        const bool hover = opt.state & QStyle::State_MouseOver;
+        p->setBrush(hover ? Vexo::panel2 : Vexo::panel);
+        p->setPen(QPen(r.overdue() ? withAlphaF(Vexo::err, 0.5) : withAlphaF(Vexo::line, 0.65), 1));
+        p->drawRoundedRect(box, 11, 11);
+
+        int x = row.left() + kPadX;
+        int y = row.top() + kPadY;
+        p->setPen(state);
+        p->setFont(iconFont(kBell));
+        p->drawText(QRect(x, y, kBell, kBell), Qt::AlignCenter,
+                    glyphText(r.notifiedAt ? QStringLiteral("notifications_active_rounded")
+                                           : QStringLiteral("notifications_none_rounded")));
+        x += kBell + 10;
+
+        // Right side: the quick action, then the time left before it.
+        const QRect action = RemindersBlock::actionRect(row.size()).translated(row.topLeft());
+        const bool once = r.repeat == RepeatRule::none;
+        p->setPen(Vexo::muted);
+        p->setFont(iconFont(19));
+        p->drawText(action, Qt::AlignCenter,
+                    glyphText(once ? QStringLiteral("check_rounded") : QStringLiteral("skip_next_rounded")));
+        const QString rel = relativeLabel(r.remindAt, Clock::current());
+        p->setFont(relFont());
+        p->setPen(state);
+        const int relW = QFontMetrics(relFont()).horizontalAdvance(rel);
+        const int cardH = row.height() - kGap;
+        p->drawText(QRect(action.left() - kRelGap - relW, row.top(), relW, cardH), Qt::AlignVCenter, rel);
+
+        const int textW = std::max(40, action.left() - kRelGap - relW - 10 - x);
+        p->setFont(titleFont());
+        p->setPen(Vexo::text);
+        const int titleH = QFontMetrics(titleFont()).lineSpacing();
+        const QStringList lines = titleLines(r, row.width() + 4);
+        for (const QString &l : lines) {
+            p->drawText(QRect(x, y, textW, titleH), Qt::AlignLeft | Qt::AlignVCenter, l);
+            y += titleH;
+        }
+        y += 3;
+        p->setFont(momentFont());
+        p->setPen(state);
+        const int momentH = QFontMetrics(momentFont()).lineSpacing();
+        p->drawText(QRect(x, y, textW, momentH), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(momentFont()).elidedText(tileMomentText(r.remindAt), Qt::ElideRight, textW));
+        y += momentH;
+        if (r.repeat != RepeatRule::none) {
+            y += 3;
+            p->setPen(Vexo::purpleHi);
+            p->setFont(iconFont(13));
+            p->drawText(QRect(x, y, 14, 16), Qt::AlignCenter, glyphText(QStringLiteral("repeat_rounded")));
+            p->setFont(vFont(11));
+            p->drawText(QRect(x + 18, y, textW - 18, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(vFont(11)).elidedText(r.repeatLabel(), Qt::ElideRight, textW - 18));
+        }
+        p->restore();
+    }
+
+private:
+    RemindersModel *m_model;
+    QListView *m_view;
+};
+
+} // namespace
+
+void RemindersModel::setReminders(QList<Reminder> reminders)
+{
+    beginResetModel();
+    m_rows = std::move(reminders);
+    endResetModel();
+}
+
+QVariant RemindersModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole && index.isValid() && index.row() < m_rows.size())
+        return m_rows[index.row()].title;
+    return {};
+}
+
+QRect RemindersBlock::actionRect(const QSize &row)
+{
+    const int cardH = row.height() - kGap;
+    return {row.width() - 4 - 8 - kAction, (cardH - kAction) / 2, kAction, kAction};
+}
 
 RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
 {
@@ -55,32 +181,36 @@ RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
     head->addWidget(button(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::outlined,
                            [this] { dashlinks::editReminder(this); }));
     col->addLayout(head);
-    auto *host = new QWidget;
-    m_body = blockColumn(host, 0);
-    col->addWidget(host, 1);
+
+    m_model = new RemindersModel(this);
+    auto *list = new ClickList(this);
+    // Rows differ in height (a second title line, the repeat rule); they follow the width.
+    list->setUniformItemSizes(false);
+    list->setResizeMode(QListView::Adjust);
+    list->setModel(m_model);
+    list->setItemDelegate(new ReminderDelegate(m_model, list));
+    list->onClick = [this](const QModelIndex &i, const QPoint &pos) {
+        const Reminder r = m_model->reminder(i.row());
+        if (actionRect(m_list->visualRect(i).size()).contains(pos))
+            detach(actOn(r));
+        else
+            dashlinks::editReminder(this, r);
+    };
+    m_list = list;
+    auto *stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(new VEmptyState(QStringLiteral("Nothing to be reminded about."),
+                                       QStringLiteral("notifications_none_rounded"), QStringLiteral("Add a reminder"),
+                                       [this] { dashlinks::editReminder(this); }));
+    col->addWidget(stackHost, 1);
 }
 
 void RemindersBlock::apply(const SnapshotPtr &s)
 {
     m_count->setText(QString::number(s->reminders.size()));
-    clearLayout(m_body);
-    if (s->reminders.isEmpty()) {
-        m_body->addWidget(new VEmptyState(QStringLiteral("Nothing to be reminded about."),
-                                          QStringLiteral("notifications_none_rounded"),
-                                          QStringLiteral("Add a reminder"), [this] { dashlinks::editReminder(this); }));
-        return;
-    }
-    QScrollArea *scroll = nullptr;
-    auto *list = scrollColumn(this, &scroll);
-    list->setSpacing(0); // each tile keeps its own gap below
-    // A long list is cut: the block is a glance, the calendar holds the rest.
-    const int shown = int(qMin<qsizetype>(s->reminders.size(), 60));
-    for (int i = 0; i < shown; ++i)
-        list->addWidget(new ReminderTile(s->reminders[i], QString(), Vexo::purpleHi));
-    if (s->reminders.size() > shown)
-        list->addWidget(text(QStringLiteral("+%1 more").arg(s->reminders.size() - shown), 11, VColor::faint));
-    list->addStretch();
-    m_body->addWidget(scroll);
+    m_model->setReminders(s->reminders);
+    m_stack->setCurrentIndex(s->reminders.isEmpty() ? 1 : 0);
 }
 
 } // namespace vexo

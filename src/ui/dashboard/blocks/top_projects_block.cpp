@@ -81,6 +81,8 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(24);
+        // Painted: the name is given to screen readers.
+        setAccessibleName(r.project.name);
     }
 
 protected:

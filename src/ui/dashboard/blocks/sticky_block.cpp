@@ -1,4 +1,4 @@
-#include "ui/dashboard/sticky_block.h"
+#include "ui/dashboard/blocks/sticky_block.h"
 
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"

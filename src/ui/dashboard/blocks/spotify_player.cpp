@@ -1,4 +1,4 @@
-#include "ui/dashboard/spotify_player.h"
+#include "ui/dashboard/blocks/spotify_player.h"
 
 #include "core/app_db.h"
 #include "ui/dashboard/dash_kit.h"

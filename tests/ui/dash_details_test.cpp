@@ -1,0 +1,151 @@
+// The dashboard's smaller views: text cut to a number of lines, the quick-launch tile's hover,
+// the note cards' height, and the greeting's size in a narrow window.
+#include "support/test_env.h"
+#include "ui/dashboard/blocks/notes_block.h"
+#include "ui/dashboard/blocks/quick_launch_tile.h"
+#include "ui/dashboard/blocks/reminders_block.h"
+#include "ui/screens/dashboard_screen.h"
+#include "ui/widgets/clamped_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+using namespace vexo;
+
+namespace {
+
+struct ClampCase {
+    const char *name;
+    QString text;
+    int width;
+    int maxLines;
+    int lines;     // lines shown
+    bool ellipsis; // the last one ends in "…"
+};
+
+} // namespace
+
+TEST(DashDetails, TextIsCutToItsLinesWithAnEllipsis)
+{
+    const QFont f = vFont(12);
+    const QString word = QStringLiteral("word ");
+    const QList<ClampCase> cases = {
+        {"short text, one line", QStringLiteral("Hello"), 300, 4, 1, false},
+        {"line breaks are kept", QStringLiteral("one\ntwo\nthree"), 300, 4, 3, false},
+        {"more lines than allowed", QStringLiteral("a\nb\nc\nd\ne\nf"), 300, 4, 4, true},
+        {"a long paragraph wraps and is cut", word.repeated(200), 200, 2, 2, true},
+        {"blank lines keep their place", QStringLiteral("a\n\nb"), 300, 4, 3, false},
+        {"trailing breaks add nothing", QStringLiteral("a\n\n\n"), 300, 4, 1, false},
+        {"a cut at a blank line still shows the cut", QStringLiteral("a\n\nb"), 300, 2, 2, true},
+    };
+    for (const ClampCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = clampLines(c.text, f, c.width, c.maxLines);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.ellipsis) << lines.last().toStdString();
+        for (const QString &l : lines)
+            EXPECT_LE(QFontMetrics(f).horizontalAdvance(l), c.width + 1) << l.toStdString();
+    }
+}
+
+TEST(DashDetails, QuickLaunchTileGrowsUnderThePointerAndNamesInTwoLines)
+{
+    QuickLaunchTile tile(QStringLiteral("A game with a name long enough to need more than two lines on a small tile"),
+                         QString(), [] {});
+    tile.resize(140, 180);
+    tile.show();
+    EXPECT_EQ(tile.hoverProgress(), 0.0);
+    QEnterEvent enter(QPointF(70, 90), QPointF(70, 90), QPointF(70, 90));
+    QApplication::sendEvent(&tile, &enter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.hoverProgress() == 1.0 && tile.playProgress() == 1.0; }, 2000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tile, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.hoverProgress() == 0.0; }, 2000));
+
+    const QStringList lines = QuickLaunchTile::nameLines(QStringLiteral("One two three four five six seven eight"), 90);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(QuickLaunchTile::nameLines(QStringLiteral("Tetris"), 90), QStringList{QStringLiteral("Tetris")});
+}
+
+class DashDetailsStore : public test::StoreTest {};
+
+// A card is as tall as what it shows: up to four body lines, and the picture strip only when the
+// note has pictures.
+TEST_F(DashDetailsStore, NoteCardsGrowWithTheirBodyAndPictures)
+{
+    NotesBlock block;
+    block.resize(420, 600);
+    block.show();
+    Note plain, lines, many, pictured;
+    plain.text = QStringLiteral("Just a title");
+    lines.text = QStringLiteral("Title\none\ntwo");
+    many.text = QStringLiteral("Title\n1\n2\n3\n4\n5\n6\n7");
+    pictured.text = QStringLiteral("Title\none\ntwo");
+    pictured.images = {QStringLiteral("a.png"), QStringLiteral("b.png")};
+    auto s = std::make_shared<DashSnapshot>();
+    s->notes = {plain, lines, many, pictured};
+    block.apply(s);
+    QListView *view = nullptr;
+    for (QListView *v : block.findChildren<QListView *>())
+        if (v->model() == block.model())
+            view = v;
+    ASSERT_NE(view, nullptr);
+    auto height = [&](int row) {
+        return view->itemDelegate()->sizeHint(QStyleOptionViewItem(), block.model()->index(row, 0)).height();
+    };
+    const int line = QFontMetrics(vFont(11.5)).lineSpacing();
+    EXPECT_EQ(height(1) - height(0), 3 + 2 * line);
+    EXPECT_EQ(height(2) - height(0), 3 + 4 * line); // four lines at most
+    EXPECT_EQ(height(3) - height(1), 6 + 64);       // the picture strip
+}
+
+// 19 px in a narrow window, and back to the headline's size when the window widens again.
+TEST_F(DashDetailsStore, TheGreetingFollowsTheWindowWidthBothWays)
+{
+    DashboardScreen screen;
+    screen.resize(560, 900);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.applied() > 0; }, 5000));
+    auto *greeting = screen.findChild<QLabel *>(QStringLiteral("dashGreeting"));
+    greeting->ensurePolished();
+    EXPECT_EQ(greeting->font().pixelSize(), 19);
+    screen.resize(1400, 900);
+    QCoreApplication::processEvents();
+    greeting->ensurePolished();
+    EXPECT_NE(greeting->font().pixelSize(), 19);
+    screen.resize(600, 900);
+    QCoreApplication::processEvents();
+    greeting->ensurePolished();
+    EXPECT_EQ(greeting->font().pixelSize(), 19);
+}
+
+// Every reminder is listed (no cap), and a row's quick action dismisses a one-off reminder.
+TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsRow)
+{
+    const QDateTime at(QDate(2026, 3, 12), QTime(9, 0));
+    for (int i = 0; i < 150; ++i) {
+        Reminder r;
+        r.title = QStringLiteral("Reminder %1").arg(i);
+        r.remindAt = at.addSecs(i * 60);
+        blockOn(store().saveReminder(r));
+    }
+    auto s = std::make_shared<DashSnapshot>();
+    s->reminders = blockOn(store().reminders());
+    RemindersBlock block;
+    block.resize(420, 500);
+    block.show();
+    block.apply(s);
+    ASSERT_EQ(block.model()->rowCount(), 150);
+    EXPECT_EQ(block.model()->reminder(149).title, QStringLiteral("Reminder 149"));
+
+    QListView *list = block.list();
+    const QRect row = list->visualRect(block.model()->index(0, 0));
+    const QPoint at0 = row.topLeft() + RemindersBlock::actionRect(row.size()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blockOn(store().reminders()).size() == 149; }, 5000));
+}
