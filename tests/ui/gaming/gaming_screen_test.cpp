@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -246,6 +247,26 @@ TEST_F(GamingScreenTest, MenuRemoveAndDialogDeleteAskNothing)
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->deleteButton(), nullptr);
     d->deleteButton()->click();
+    ASSERT_TRUE(waitFor([&] { return s->launchers().isEmpty(); }));
+}
+
+TEST_F(GamingScreenTest, TheTileMenuHasSixEntriesAndRemoveWorks)
+{
+    save(QStringLiteral("A"));
+    GamingScreen *s = open();
+    s->showMenu(*s->launchers()[0].id, s->mapToGlobal(QPoint(100, 100)));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (menu = s->findChild<QMenu *>(QStringLiteral("gameTileMenu"))) != nullptr; }));
+    QStringList values;
+    for (QAction *a : menu->actions())
+        values << a->data().toString();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("play"), QStringLiteral("pick"), QStringLiteral("grid"),
+                                   QStringLiteral("art"), QStringLiteral("edit"), QStringLiteral("remove")}));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Choose art (top 10)\u2026"));
+    auto *remove = menu->findChild<QPushButton *>(QStringLiteral("gameMenuRemove"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), QStringLiteral("Remove"));
+    remove->click();
     ASSERT_TRUE(waitFor([&] { return s->launchers().isEmpty(); }));
 }
 
