@@ -21,12 +21,14 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
@@ -216,6 +218,18 @@ bool acquireInstanceLock()
     }
 }
 
+bool acquireInstanceLock(int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!acquireInstanceLock()) {
+        if (waited.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 int runApplication(int argc, char **argv)
 {
     pinLocalTimeZone();
@@ -226,7 +240,7 @@ int runApplication(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    if (!acquireInstanceLock()) {
+    if (!acquireInstanceLock(QCoreApplication::arguments().contains(kWaitForLockArg) ? kWaitForLockMs : 0)) {
         installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);

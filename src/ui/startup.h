@@ -29,4 +29,10 @@ inline constexpr qint64 kImageCacheBytes = 536870912;
 // exclusive, non-waiting flock held for the life of the process. False on any failure.
 bool acquireInstanceLock();
 
+// Given to a process started by the one before it (after moving the data folder): it waits up
+// to kWaitForLockMs for that one to end instead of reporting a second copy.
+inline const QString kWaitForLockArg = QStringLiteral("--wait-for-lock");
+inline constexpr int kWaitForLockMs = 30000;
+bool acquireInstanceLock(int waitMs);
+
 } // namespace vexo

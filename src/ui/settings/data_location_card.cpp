@@ -187,12 +187,12 @@ QCoro::Task<> DataLocationCard::moveData()
         m_dataDir = *moved;
         setBusy(false);
         // The store refuses writes from now on, so the only way forward is a restart.
-        const bool restart = co_await settingsPlatform().inform(
-            this, QStringLiteral("Data folder moved"),
-            QStringLiteral("A full copy is now at:\n\n") + *moved +
-                QStringLiteral("\n\nRestart VeXo Portal to start using it there. (The old copy is left in place "
-                               "\u2014 delete it once you've confirmed everything works.)"),
-            QStringLiteral("Restart now"));
+        const QString text = QStringLiteral("A full copy is now at:\n\n") + *moved +
+                             QStringLiteral("\n\nRestart VeXo Portal to start using it there. (The old copy is left "
+                                            "in place \u2014 delete it once you've confirmed everything works.)");
+        auto telling =
+            settingsPlatform().inform(this, QStringLiteral("Data folder moved"), text, QStringLiteral("Restart now"));
+        const bool restart = co_await std::move(telling);
         if (restart)
             settingsPlatform().restart();
         co_return;

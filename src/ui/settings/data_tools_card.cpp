@@ -91,11 +91,12 @@ QCoro::Task<> DataToolsCard::restoreBackup()
         settingsPlatform().pickFolder(this, QStringLiteral("Pick a VexoPortal-backup-\u2026 folder"));
     if (folder.isEmpty())
         co_return;
-    const bool yes = co_await settingsPlatform().confirm(
-        this, QStringLiteral("Restore backup?"),
+    const QString question =
         QStringLiteral("Replaces the live data with:\n") + folder +
-            QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the restored data."),
-        QStringLiteral("Restore & close app"));
+        QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the restored data.");
+    auto asking = settingsPlatform().confirm(this, QStringLiteral("Restore backup?"), question,
+                                             QStringLiteral("Restore & close app"));
+    const bool yes = co_await std::move(asking);
     if (!yes)
         co_return;
     try {

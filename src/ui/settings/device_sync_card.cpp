@@ -206,14 +206,16 @@ QCoro::Task<> DeviceSyncCard::setServer(bool on)
 
 QCoro::Task<> DeviceSyncCard::storeHost(QString text)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), text.trimmed());
+    const QString host = text.trimmed();
+    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), host);
 }
 
 QCoro::Task<> DeviceSyncCard::storeCode(QString text)
 {
     QPointer<SettingsScreen> page(m_page);
     try {
-        co_await SyncService::setClientCode(text.trimmed());
+        const QString code = text.trimmed();
+        co_await SyncService::setClientCode(code);
     } catch (const CredentialStoreUnavailable &) {
         if (page)
             page->say(kKeyringUnavailable);

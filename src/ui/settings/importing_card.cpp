@@ -21,8 +21,9 @@ namespace {
 // The file's text, read off the interface thread; a file that is not UTF-8 is refused.
 QCoro::Task<QString> readUtf8(QString path)
 {
-    const std::optional<QByteArray> bytes =
-        co_await QtConcurrent::run([path] { return BackupService::readWhole(path); });
+    // The future goes into a local first: g++ 12 destroys a lambda written in an awaited operand twice.
+    auto reading = QtConcurrent::run([path] { return BackupService::readWhole(path); });
+    const std::optional<QByteArray> bytes = co_await reading;
     if (!bytes)
         throw std::runtime_error("Could not read the file.");
     QStringDecoder decode(QStringDecoder::Utf8);
@@ -82,7 +83,11 @@ QCoro::Task<> ImportingCard::importCsv(bool todos)
         QString message;
         try {
             const QString text = co_await readUtf8(path);
-            const int n = todos ? co_await Importers::todosFromCsv(text) : co_await Importers::notesFromCsv(text);
+            int n = 0; // co_await stays out of ?: (g++ 12 miscompiles it there)
+            if (todos)
+                n = co_await Importers::todosFromCsv(text);
+            else
+                n = co_await Importers::notesFromCsv(text);
             message = n > 0 ? QStringLiteral("Imported %1 %2.")
                                   .arg(n)
                                   .arg(todos ? QStringLiteral("to-dos") : QStringLiteral("notes"))

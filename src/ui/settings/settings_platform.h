@@ -30,7 +30,4 @@ struct SettingsPlatform {
 };
 SettingsPlatform &settingsPlatform();
 
-// The argument that makes a restarted process wait for the previous one to end.
-inline const QString kWaitForLockArg = QStringLiteral("--wait-for-lock");
-
 } // namespace vexo

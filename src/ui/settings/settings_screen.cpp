@@ -200,7 +200,8 @@ QCoro::Task<> SettingsScreen::toggleBlock(QString key)
         m_shut.append(key);
     if (SettingsCard *c = card(key))
         c->setOpen(!m_shut.contains(key));
-    co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kShut), m_shut.join(QLatin1Char(',')));
+    const QString stored = m_shut.join(QLatin1Char(','));
+    co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kShut), stored);
 }
 
 void SettingsScreen::say(const QString &text, bool whileExists)

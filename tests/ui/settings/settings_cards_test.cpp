@@ -1,0 +1,271 @@
+// The Device sync, Sync through a folder, Data location and Importing cards of Settings.
+#include "core/settings/settings_page_settings.h"
+#include "services/backup.h"
+#include "services/folder_sync.h"
+#include "services/sync_keys.h"
+#include "settings_test_kit.h"
+#include "ui/settings/data_location_card.h"
+#include "ui/settings/device_sync_card.h"
+#include "ui/settings/folder_sync_card.h"
+#include "ui/settings/importing_card.h"
+#include "ui/settings/settings_bits.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QToolButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class SettingsCards : public SettingsTest {
+protected:
+    QString tmpPath(const QString &name) const { return QDir(m_tmp->path()).filePath(name); }
+    QString setting(const char *key)
+    {
+        return blockOn(store().getSetting(QString::fromLatin1(key))).value_or(QStringLiteral("<none>"));
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = tmpPath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+// ---- device sync ----
+
+TEST(SyncServerLine, RunningFailedAndOff)
+{
+    EXPECT_EQ(syncServerLine(true, QStringLiteral("running at 192.168.1.23:8765"), QStringLiteral("192.168.1.23"),
+                             QStringLiteral("123456")),
+              QStringLiteral("Server running at 192.168.1.23:8765 \u00B7 pairing code 123456"));
+    EXPECT_EQ(syncServerLine(false, QStringLiteral("failed: boom"), QStringLiteral("?"), QStringLiteral("1")),
+              QStringLiteral("failed: boom"));
+    EXPECT_EQ(syncServerLine(false, QStringLiteral("off"), QStringLiteral("?"), QStringLiteral("123456")),
+              QStringLiteral("Server off \u2014 enable to let your phone sync (IP ?, code 123456)"));
+}
+
+TEST_F(SettingsCards, AServerThatCannotBindShowsWhyInTheErrorColourAndStillStoresOn)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
+    SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.7")), blocker.serverPort());
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_TRUE(card->serverLabel()->text().startsWith(QStringLiteral("Server off \u2014 enable")));
+    QTest::mouseClick(card->serverSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->lastMessage().isEmpty(); }));
+    const QString why = QStringLiteral("failed: port %1 is already in use \u2014 is another copy of VeXo Portal still "
+                                       "running?")
+                            .arg(blocker.serverPort());
+    EXPECT_EQ(page->lastMessage(), why);
+    EXPECT_EQ(card->serverLabel()->text(), why);
+    EXPECT_TRUE(card->serverLabel()->property("failed").toBool());
+    EXPECT_FALSE(card->serverSwitch()->isChecked());
+    EXPECT_EQ(setting(sync_settings::kServerOn), QStringLiteral("1"));
+}
+
+TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
+{
+    // A port nobody listens on.
+    quint16 closed = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress(QStringLiteral("127.0.0.8")), 0));
+        closed = s.serverPort();
+    }
+    SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.8")), closed);
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    card->hostField()->setText(QStringLiteral(" 127.0.0.8 "));
+    card->codeField()->setText(QStringLiteral("123456"));
+
+    answer = false;
+    blockOn(card->run(SyncAction::pull));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Pull from other device?"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("This REPLACES all data on THIS device with the other device's data."));
+    EXPECT_EQ(asked[0].label, QStringLiteral("Pull"));
+    EXPECT_TRUE(page->lastMessage().isEmpty());
+    EXPECT_TRUE(card->pullButton()->isEnabled());
+
+    blockOn(card->run(SyncAction::push));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Sync failed: "))) << page->lastMessage().toStdString();
+    EXPECT_FALSE(card->syncBusy());
+    EXPECT_TRUE(card->mergeButton()->isEnabled());
+}
+
+TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
+{
+    blockOn(SyncService::setClientCode(QStringLiteral("654321")));
+    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kLast),
+                               QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23")));
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_TRUE(card->codeField()->text().isEmpty());
+    EXPECT_EQ(card->codeField()->placeholderText(), QStringLiteral("Code saved"));
+    EXPECT_EQ(card->lastLabel()->text(), QStringLiteral("Last sync: 3/12 14:05 \u2014 pulled from 192.168.1.23"));
+    EXPECT_TRUE(card->liveSwitch()->isChecked());
+    EXPECT_FALSE(card->autoSwitch()->isChecked());
+
+    card->codeField()->setFocus();
+    QTest::keyClicks(card->codeField(), QStringLiteral(" 111222 "));
+    ASSERT_TRUE(waitFor([] { return blockOn(SyncService::clientCode()) == QLatin1String("111222"); }));
+    EXPECT_EQ(setting(sync_settings::kClientCode), QStringLiteral("<none>")); // never in settings
+    QTest::keyClicks(card->hostField(), QStringLiteral("10.0.0.9 "));
+    ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kHost) == QLatin1String("10.0.0.9"); }));
+
+    QTest::mouseClick(card->autoSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(card->autoSwitch()->isChecked());
+    ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kAuto) == QLatin1String("1"); }));
+}
+
+// ---- data location and backups ----
+
+TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
+{
+    fixClock(QDateTime(QDate(2026, 12, 3), QTime(14, 5)));
+    auto page = openPage();
+    DataLocationCard *card = page->dataLocation();
+    EXPECT_FALSE(card->backupButton()->isEnabled());
+    EXPECT_EQ(card->backupBox()->text(), QStringLiteral("No backup folder chosen"));
+    EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Choose\u2026"));
+    EXPECT_FALSE(card->resetButton()->isVisibleTo(card)); // the default folder
+    ASSERT_EQ(card->chips().size(), 3);
+    EXPECT_TRUE(card->chips()[1]->isSelected()); // "Daily" when missing
+
+    nextPath = tmpPath(QStringLiteral("backups"));
+    QDir().mkpath(nextPath);
+    blockOn(card->chooseBackupDir());
+    EXPECT_EQ(pickerTitles.last(), QStringLiteral("Choose backup folder"));
+    EXPECT_EQ(setting(sync_keys::kBackupDir), nextPath);
+    EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Change"));
+    EXPECT_TRUE(card->backupButton()->isEnabled());
+
+    QTest::mouseClick(card->chips()[2], Qt::LeftButton);
+    EXPECT_TRUE(card->chips()[2]->isSelected());
+    ASSERT_TRUE(waitFor([&] { return setting(sync_keys::kBackupFreq) == QLatin1String("weekly"); }));
+
+    blockOn(card->backupNow());
+    ASSERT_TRUE(page->lastMessage().startsWith(QStringLiteral("Backed up to ") + nextPath + QStringLiteral("/")));
+    EXPECT_EQ(card->lastLabel()->text(), QStringLiteral("Last backup: 3 Dec 2026 \u00B7 14:05"));
+    EXPECT_FALSE(card->busy());
+    BackupService::_waitForPruning();
+
+    // A folder that went away makes nothing.
+    QDir(nextPath).removeRecursively();
+    blockOn(card->backupNow());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Backup failed \u2014 check the folder"));
+}
+
+TEST_F(SettingsCards, AMoveShowsTheNewFolderAndOffersARestart)
+{
+    auto page = openPage();
+    DataLocationCard *card = page->dataLocation();
+    nextPath = dataDir();
+    blockOn(card->moveData());
+    EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Move failed: That is the data folder in use")));
+    EXPECT_FALSE(card->busy());
+
+    nextPath = tmpPath(QStringLiteral("Cloud"));
+    QDir().mkpath(nextPath);
+    blockOn(card->moveData());
+    ASSERT_EQ(informed.size(), 1);
+    EXPECT_EQ(informed[0].title, QStringLiteral("Data folder moved"));
+    EXPECT_EQ(informed[0].label, QStringLiteral("Restart now"));
+    const QString moved = QDir(nextPath).filePath(QStringLiteral("VexoPortal"));
+    EXPECT_TRUE(informed[0].text.startsWith(QStringLiteral("A full copy is now at:\n\n") + moved));
+    EXPECT_EQ(card->dataDir(), moved);
+    EXPECT_TRUE(card->resetButton()->isVisibleTo(card));
+    EXPECT_EQ(restarts, 0); // the dialog was closed without its button
+}
+
+// ---- sync through a folder ----
+
+TEST_F(SettingsCards, FolderSyncRowsFollowTheFolderAndStoppingKeepsAuto)
+{
+    auto page = openPage();
+    FolderSyncCard *card = page->folderSync();
+    EXPECT_FALSE(card->syncRows()->isVisibleTo(card));
+    EXPECT_FALSE(card->stopButton()->isVisibleTo(card));
+    EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Choose\u2026"));
+    EXPECT_EQ(card->folderLabel()->toolTip(), QStringLiteral("No folder chosen"));
+
+    nextPath = tmpPath(QStringLiteral("shared"));
+    QDir().mkpath(nextPath);
+    blockOn(card->chooseFolder());
+    EXPECT_EQ(pickerTitles.last(), QStringLiteral("Pick a synced folder"));
+    EXPECT_EQ(setting(sync_keys::kFolderSyncDir), nextPath);
+    EXPECT_TRUE(card->syncRows()->isVisibleTo(card));
+    EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Change"));
+
+    blockOn(card->setAuto(true));
+    EXPECT_EQ(setting(sync_keys::kFolderSyncAuto), QStringLiteral("1"));
+
+    blockOn(card->syncNow());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
+    EXPECT_EQ(card->statusLabel()->toolTip(), page->lastMessage());
+    EXPECT_TRUE(card->syncButton()->isEnabled());
+
+    blockOn(card->stopUsing());
+    EXPECT_EQ(setting(sync_keys::kFolderSyncDir), QString());
+    EXPECT_EQ(setting(sync_keys::kFolderSyncAuto), QStringLiteral("1"));
+    EXPECT_FALSE(card->syncRows()->isVisibleTo(card));
+}
+
+// ---- importing ----
+
+TEST_F(SettingsCards, ImportsReportWhatTheyFound)
+{
+    auto page = openPage();
+    ImportingCard *card = page->importing();
+    const struct {
+        QByteArray csv;
+        bool todos;
+        QString message;
+    } cases[] = {
+        {"Name,Done\n", true, kNoColumnMessage},
+        {"Name,Done\n", false, kNoColumnMessage},
+        {"Colour,Size\nred,1\n", true, kNoColumnMessage},
+        {"Task,Done\nOne,no\nTwo,yes\nThree,\n", true, QStringLiteral("Imported 3 to-dos.")},
+        {"Title,Body\nA,first\nB,second\n", false, QStringLiteral("Imported 2 notes.")},
+        {"Task\n\xff\xfe\n", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        nextPath = writeFile(QStringLiteral("in%1.csv").arg(i++), c.csv);
+        blockOn(card->importCsv(c.todos));
+        EXPECT_EQ(page->lastMessage(), c.message) << c.csv.toStdString();
+        EXPECT_FALSE(card->busy());
+        EXPECT_TRUE(card->todosButton()->isEnabled());
+    }
+
+    nextPath = tmpPath(QStringLiteral("empty-notes"));
+    QDir().mkpath(nextPath);
+    writeFile(QStringLiteral("empty-notes/picture.png"), "png");
+    blockOn(card->importMarkdown());
+    EXPECT_EQ(pickerTitles.last(), QStringLiteral("Pick a folder of Markdown notes"));
+    EXPECT_EQ(page->lastMessage(), kNoMarkdownMessage);
+    writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
+    blockOn(card->importMarkdown());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes."));
+
+    // A cancelled picker says nothing and frees the buttons.
+    page->say(QString());
+    nextPath.clear();
+    blockOn(card->importCsv(true));
+    EXPECT_TRUE(page->lastMessage().isEmpty());
+    EXPECT_TRUE(card->notesButton()->isEnabled());
+}
+
+} // namespace

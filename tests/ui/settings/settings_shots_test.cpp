@@ -1,0 +1,78 @@
+// Pictures of the Settings page for a person to look at: wide and narrow, both palettes, cards
+// open and collapsed. Written only when VEXO_SHOTS_DIR names a folder.
+#include "services/folder_sync.h"
+#include "services/sync_keys.h"
+#include "settings_test_kit.h"
+#include "ui/settings/settings_card.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QScrollArea>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class SettingsShots : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
+        if (m_dir.isEmpty())
+            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
+        SettingsTest::SetUp();
+        QDir().mkpath(m_dir);
+    }
+    void TearDown() override
+    {
+        if (m_dir.isEmpty())
+            return;
+        switchPalette(false);
+        SettingsTest::TearDown();
+    }
+    void shoot(SettingsScreen &page, const QString &name)
+    {
+        QTest::qWait(400); // animations end
+        // In pieces of a screen's height, so each one can be looked at.
+        QWidget *content = page.scroller()->widget();
+        QPixmap all(content->size());
+        all.fill(Vexo::bg); // the window's background, which the page leaves to show through
+        content->render(&all);
+        for (int y = 0, i = 0; y < all.height(); y += 1000, ++i)
+            all.copy(0, y, all.width(), qMin(1000, all.height() - y))
+                .save(QDir(m_dir).filePath(QStringLiteral("settings_%1_%2.png").arg(name).arg(i)));
+    }
+    QString m_dir;
+};
+
+TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)
+{
+    const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("Backups/a rather long folder name/VeXo"));
+    QDir().mkpath(backups);
+    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
+    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupLast), QStringLiteral("2026-12-03T14:05:00.000")));
+    blockOn(store().setSetting(QStringLiteral("sync_last"),
+                               QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23")));
+    blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("192.168.1.40")));
+    blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/Apps/VeXo Portal exchange folder")));
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");
+        for (int width : {1100, 420}) {
+            SettingsScreen page;
+            page.resize(width, 900);
+            page.show();
+            ASSERT_TRUE(waitFor([&] { return page.loaded(); }));
+            const QString w = width > 640 ? QStringLiteral("wide") : QStringLiteral("narrow");
+            shoot(page, pal + QStringLiteral("_") + w);
+            for (const char *key : {"sections", "appearance", "options", "assistant", "transcription", "tags"})
+                blockOn(page.toggleBlock(QString::fromLatin1(key)));
+            shoot(page, pal + QStringLiteral("_") + w + QStringLiteral("_collapsed"));
+            for (const char *key : {"sections", "appearance", "options", "assistant", "transcription", "tags"})
+                blockOn(page.toggleBlock(QString::fromLatin1(key)));
+        }
+    }
+}
+
+} // namespace
