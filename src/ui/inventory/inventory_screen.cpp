@@ -264,8 +264,10 @@ void InventoryScreen::refreshPills()
         const InvState states[] = {InvState::owned, InvState::wishlist, InvState::sold};
         for (int i = 0; i < 3; ++i)
             m_pills[w][i + 1]->setSelected(m_filter.state == states[i]);
-        for (InventoryPill *p : m_pills[w])
+        for (InventoryPill *p : m_pills[w]) {
             p->updateGeometry();
+            p->update(); // hiding amounts keeps the text and changes the drawing
+        }
     }
     m_wide->updateGeometry();
 }

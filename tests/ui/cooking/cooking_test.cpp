@@ -323,7 +323,10 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
     const Recipe saved = blockOn(store().recipes())[0];
 
     auto again = s->editRecipe(saved);
-    ed = s->findChild<RecipeEditor *>();
+    ed = nullptr;
+    for (RecipeEditor *open : s->findChildren<RecipeEditor *>())
+        if (open->isVisible()) // the first editor may still wait for its deletion
+            ed = open;
     ASSERT_NE(ed, nullptr);
     ed->deleteButton()->click();
     blockOn(std::move(again));
