@@ -3,8 +3,10 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/schema.h"
+#include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/inventory_settings.h"
 #include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 
@@ -52,8 +54,7 @@ const QSet<QString> &deviceLocalKeys()
             QStringLiteral("backup_last"),        QStringLiteral("backup_rev"),
             QStringLiteral("flutter_path"),       QStringLiteral("fin_profile"),
             QStringLiteral("fin_filters_open"),   QStringLiteral("subs_filters_open"),
-            QStringLiteral("money_hidden"),       QStringLiteral("inv_filters_open"),
-            QStringLiteral("cook_filters_open"),  QStringLiteral("backlog_filters_open"),
+            QStringLiteral("money_hidden"),       QStringLiteral("backlog_filters_open"),
             QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
             QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
             QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
@@ -67,6 +68,10 @@ const QSet<QString> &deviceLocalKeys()
         for (const char *key : shell_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         for (const char *key : gaming_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        for (const char *key : inventory_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        for (const char *key : cooking_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         return k;
     }();

@@ -7,7 +7,10 @@ namespace vexo::cooking_settings {
 inline constexpr char kUnits[] = "cooking_units"; // "metric" or "us"; a data change
 inline constexpr char kUnitsDefault[] = "metric";
 inline constexpr char kUnitsUs[] = "us";
-// "1" while the narrow window's filter panel is open (device-local; the store's list holds it).
+// "1" while the narrow window's filter panel is open (device-local).
 inline constexpr char kFiltersOpen[] = "cook_filters_open";
+
+// The keys that stay on this device.
+inline constexpr const char *kDeviceLocal[] = {kFiltersOpen};
 
 } // namespace vexo::cooking_settings
