@@ -4,6 +4,7 @@
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/quick_launch_tile.h"
 #include "ui/dashboard/blocks/reminders_block.h"
+#include "ui/dashboard/blocks/shopping_block.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -148,4 +149,20 @@ TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsR
     const QPoint at0 = row.topLeft() + RemindersBlock::actionRect(row.size()).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return blockOn(store().reminders()).size() == 149; }, 5000));
+}
+
+// Ticking an item on the dashboard writes the list as the cooking section does: keys in their
+// order, quantities real, keys this build does not know kept.
+TEST_F(DashDetailsStore, ShoppingTickKeepsTheSharedListFormat)
+{
+    blockOn(store().setSetting(QStringLiteral("shopping_list"),
+                               QStringLiteral("[{\"c\":0,\"q\":200.0,\"u\":\"g\",\"n\":\"Flour\",\"x\":7}]")));
+    ShoppingBlock block;
+    block.show();
+    ASSERT_TRUE(waitFor([&] { return block.items().size() == 1; }));
+    block.toggle(0);
+    ASSERT_TRUE(waitFor([&] {
+        return blockOn(store().getSetting(QStringLiteral("shopping_list"))) ==
+               std::optional(QStringLiteral("[{\"n\":\"Flour\",\"u\":\"g\",\"q\":200.0,\"c\":1,\"x\":7}]"));
+    }));
 }

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/shopping_list.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
@@ -41,24 +42,13 @@ QCoro::Task<> loadShopping(QPointer<ShoppingBlock> self, quint64 g)
                              .value_or(QStringLiteral("[]"));
     if (!self || !self->reload()->current(g))
         co_return;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     QJsonArray items;
-    bool ok = doc.isArray();
-    for (const QJsonValue &v : doc.array()) {
-        if (!v.isObject()) {
-            ok = false;
-            break;
-        }
-        items.append(v.toObject());
-    }
-    self->show(ok ? items : QJsonArray());
+    for (const QJsonObject &o : shopping::parse(text))
+        items.append(o);
+    self->show(items);
 }
 
-bool ticked(const QJsonObject &o)
-{
-    const QJsonValue c = o.value(QLatin1String("c"));
-    return c.toInt() == 1 || c.toBool();
-}
+using shopping::ticked;
 } // namespace
 
 ShoppingBlock::ShoppingBlock(QWidget *parent)
@@ -79,12 +69,14 @@ void ShoppingBlock::toggle(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
-    QJsonObject o = m_items[index].toObject();
-    o.insert(QStringLiteral("c"), ticked(o) ? 0 : 1);
-    m_items[index] = o;
+    shopping::Items items;
+    for (const QJsonValue &v : std::as_const(m_items))
+        items.append(v.toObject());
+    shopping::setTicked(items, index, !ticked(items[index]));
+    m_items[index] = items[index];
     rebuild();
-    detach(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList),
-                          QString::fromUtf8(QJsonDocument(m_items).toJson(QJsonDocument::Compact))));
+    // Written as the cooking section writes it, so the two views never reorder each other's keys.
+    detach(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList), shopping::encode(items)));
 }
 
 void ShoppingBlock::rebuild()
