@@ -5,6 +5,7 @@
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -31,9 +32,10 @@ KanbanFullDialog::KanbanFullDialog(const QString &projectName, const QColor &acc
     m_title->setObjectName(QStringLiteral("kanbanFullTitle"));
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const QString full = projectName + QStringLiteral(" \u2014 board");
-    m_title->setText(full);
-    m_title->setToolTip(full);
+    m_fullTitle = projectName + QStringLiteral(" \u2014 board");
+    m_title->setText(m_fullTitle);
+    m_title->setToolTip(m_fullTitle);
+    m_title->installEventFilter(this);
     title->addWidget(m_title, 1);
     m_close = new PageGlyphButton(pageglyph::close, 20, Vexo::muted, QStringLiteral("Close"));
     m_close->setObjectName(QStringLiteral("kanbanFullClose"));
@@ -56,6 +58,14 @@ KanbanFullDialog::KanbanFullDialog(const QString &projectName, const QColor &acc
     scroll->setWidget(holder);
     col->addWidget(scroll, 1);
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+bool KanbanFullDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A long name is cut with an ellipsis to the room the title line leaves.
+    if (watched == m_title && event->type() == QEvent::Resize)
+        m_title->setText(QFontMetrics(m_title->font()).elidedText(m_fullTitle, Qt::ElideRight, m_title->width()));
+    return VexoModal::eventFilter(watched, event);
 }
 
 } // namespace vexo

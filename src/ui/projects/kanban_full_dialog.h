@@ -20,7 +20,11 @@ public:
     QLabel *titleLabel() const { return m_title; }
     PageGlyphButton *closeButton() const { return m_close; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QString m_fullTitle;
     KanbanBoard *m_board;
     QLabel *m_title;
     PageGlyphButton *m_close;

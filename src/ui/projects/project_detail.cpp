@@ -285,10 +285,17 @@ void ProjectDetail::applyStats(const std::optional<StoreStatsData> &stats, bool 
 
 void ProjectDetail::apply(ProjectPageSnapshot s)
 {
+    // Panels whose lists did not change stay as they are: one write usually touches one list.
+    const bool first = !m_loaded;
+    const bool notesChanged = first || !sameRecords(m_snap.notes, s.notes);
+    const bool buildsChanged = first || !sameRecords(m_snap.builds, s.builds) ||
+                               openTaskCounts(m_snap.builds, m_snap.openTodos) != openTaskCounts(s.builds, s.openTodos);
     m_snap = std::move(s);
     m_loaded = true;
-    m_notes->setNotes(m_snap.notes);
-    m_builds->setBuilds(m_snap.builds, m_snap.openTodos);
+    if (notesChanged)
+        m_notes->setNotes(m_snap.notes);
+    if (buildsChanged)
+        m_builds->setBuilds(m_snap.builds, m_snap.openTodos);
     refreshTodos();
     ++m_applied;
     Q_EMIT snapshotApplied();

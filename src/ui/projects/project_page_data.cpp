@@ -6,6 +6,7 @@
 #include "ui/projects/projects_keys.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace vexo {
@@ -22,6 +23,18 @@ QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId)
     s.builds = co_await db.buildsFor(projectId);
     s.files = co_await db.projectFiles(projectId);
     co_return s;
+}
+
+QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &openTodos)
+{
+    QHash<qint64, int> counts;
+    for (const Todo &t : openTodos)
+        if (t.buildId)
+            ++counts[*t.buildId];
+    QList<int> out;
+    for (const AppBuild &b : builds)
+        out << (b.id ? counts.value(*b.id) : 0);
+    return out;
 }
 
 bool kanbanStoredOn(const std::optional<QString> &value) { return value && *value == projects::kKanbanOn; }

@@ -30,6 +30,21 @@ struct ProjectPageSnapshot {
 // One load, the reads one after another: open to-dos, done to-dos, notes, reminders, builds, files.
 QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId);
 
+// Whether two loads of a list hold the same records, field for field (a panel whose list did
+// not change is left as it is).
+template <typename T>
+bool sameRecords(const QList<T> &a, const QList<T> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].toRow() != b[i].toRow())
+            return false;
+    return true;
+}
+// The open tasks of each build, in the order of `builds`.
+QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &openTodos);
+
 // Only the exact text "true" turns the board on.
 bool kanbanStoredOn(const std::optional<QString> &value);
 

@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
+#include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
@@ -181,6 +182,10 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
         m_body->setCurrentWidget(m_empty);
     }
 
+    if (m_remindersShown && sameRecords(m_reminders, reminders))
+        return; // the same reminders: their rows stay
+    m_remindersShown = true;
+    m_reminders = reminders;
     while (QLayoutItem *item = m_reminderRows->takeAt(0)) {
         delete item->widget();
         delete item;

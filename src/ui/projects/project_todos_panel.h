@@ -75,6 +75,8 @@ private:
     QScrollArea *m_reminderScroll;
     QVBoxLayout *m_reminderRows;
     QLabel *m_noReminders;
+    QList<Reminder> m_reminders;
+    bool m_remindersShown = false;
 };
 
 } // namespace vexo

@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -126,7 +127,18 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const int w = qMax(60, m_view->viewport()->width() - 1);
-        return {w, cardHeight(m_view->cards()->todos()[index.row()], w, m_view->doneStyle()) + kCardGap};
+        const Todo &t = m_view->cards()->todos()[index.row()];
+        // Wrapping a title is the dear part of a card's height: a reload of thousands of cards
+        // measures only the ones whose text or width changed.
+        const QString key =
+            QString::number(w) + QLatin1Char(t.dueAt ? 'd' : '-') + QLatin1Char(t.completedAt ? 'c' : '-') + t.title;
+        auto it = m_heights.constFind(key);
+        if (it == m_heights.constEnd()) {
+            if (m_heights.size() > 50000)
+                m_heights.clear();
+            it = m_heights.insert(key, cardHeight(t, w, m_view->doneStyle()));
+        }
+        return {w, it.value() + kCardGap};
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
@@ -142,6 +154,7 @@ public:
 
 private:
     KanbanCardsView *m_view;
+    mutable QHash<QString, int> m_heights;
 };
 
 } // namespace

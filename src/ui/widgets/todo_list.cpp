@@ -124,8 +124,46 @@ TodoTile *TodoList::makeTile(const Todo &t)
     return tile;
 }
 
+namespace {
+// Whether a row shows anything different for `b` than for `a`.
+bool sameShown(const Todo &a, const Todo &b)
+{
+    return a.id == b.id && a.title == b.title && a.projectId == b.projectId && a.boardCol == b.boardCol &&
+           a.priority == b.priority && a.dueAt == b.dueAt && a.completedAt == b.completedAt && a.buildId == b.buildId &&
+           a.recur == b.recur && a.sortOrder == b.sortOrder && a.onDashboard == b.onDashboard;
+}
+} // namespace
+
+bool TodoList::updateInPlace()
+{
+    // A reload that keeps the same rows in the same order (the usual case after one write) only
+    // refreshes the rows that changed: re-placing thousands of rows would lay them all out anew.
+    if (m_todos.isEmpty() || m_rows->count() != m_todos.size())
+        return false;
+    QList<TodoTile *> shown;
+    shown.reserve(m_todos.size());
+    for (int i = 0; i < m_todos.size(); ++i) {
+        auto *tile = qobject_cast<TodoTile *>(m_rows->itemAt(i)->widget());
+        if (!tile || !m_todos[i].id || tile->todo().id != m_todos[i].id)
+            return false;
+        shown << tile;
+    }
+    for (int i = 0; i < m_todos.size(); ++i) {
+        const Todo &t = m_todos[i];
+        TodoTile *tile = shown[i];
+        const QString tag = tagFor(t);
+        if (!sameShown(tile->todo(), t) || tile->tag() != tag)
+            tile->setTodo(t, tag, tagColorFor(t));
+        if (tile->accent() != accent())
+            tile->setAccent(accent());
+    }
+    return true;
+}
+
 void TodoList::rebuild()
 {
+    if (updateInPlace())
+        return;
     QHash<qint64, QPointer<TodoTile>> keep;
     for (int i = m_rows->count() - 1; i >= 0; --i)
         m_rows->takeAt(i); // widgets stay; they are re-placed or deleted below

@@ -55,6 +55,7 @@ protected:
 
 private:
     void rebuild();
+    bool updateInPlace();
     TodoTile *makeTile(const Todo &t);
     int dropIndexAt(int y) const;
     void finishDrag(bool drop);
