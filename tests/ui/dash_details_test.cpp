@@ -158,11 +158,13 @@ TEST_F(DashDetailsStore, ShoppingTickKeepsTheSharedListFormat)
     blockOn(store().setSetting(QStringLiteral("shopping_list"),
                                QStringLiteral("[{\"c\":0,\"q\":200.0,\"u\":\"g\",\"n\":\"Flour\",\"x\":7}]")));
     ShoppingBlock block;
-    block.show();
-    ASSERT_TRUE(waitFor([&] { return block.items().size() == 1; }));
+    block.QWidget::show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.items().size() == 1; }, 5000));
     block.toggle(0);
-    ASSERT_TRUE(waitFor([&] {
-        return blockOn(store().getSetting(QStringLiteral("shopping_list"))) ==
-               std::optional(QStringLiteral("[{\"n\":\"Flour\",\"u\":\"g\",\"q\":200.0,\"c\":1,\"x\":7}]"));
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return blockOn(store().getSetting(QStringLiteral("shopping_list"))) ==
+                   std::optional(QStringLiteral("[{\"n\":\"Flour\",\"u\":\"g\",\"q\":200.0,\"c\":1,\"x\":7}]"));
+        },
+        5000));
 }
