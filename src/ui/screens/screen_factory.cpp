@@ -12,6 +12,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
+#include "ui/subscriptions/subscriptions_screen.h"
 #include "ui/workout/workout_screen.h"
 
 namespace vexo {
@@ -35,7 +36,7 @@ QWidget *createScreen(PortalSection section)
     case S::inventory:
         return new PendingSectionView(int(section)); // InventoryScreen
     case S::subscriptions:
-        return new PendingSectionView(int(section)); // SubscriptionsScreen
+        return new SubscriptionsScreen;
     case S::events:
         return new EventsScreen;
     case S::finances:
