@@ -82,6 +82,18 @@ void BM_SubsRebuild(benchmark::State &state)
     state.counters["band"] = double(g_snap.band.size());
 }
 
+void BM_SortOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(subsFiltered(g_snap, SubsFilter{}).size());
+}
+
+void BM_RepaintOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        g_screen->repaint();
+}
+
 void BM_SubsLoad(benchmark::State &state)
 {
     for (auto _ : state)
@@ -110,6 +122,8 @@ void BM_RawRead(benchmark::State &state)
 }
 
 BENCHMARK(BM_SubsRebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_SortOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_SubsLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

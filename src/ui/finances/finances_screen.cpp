@@ -117,6 +117,8 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
         m_loading->setStyleSheet(faint);
         if (m_top)
             rebuildTop();
+        if (m_snap) // the cards set their colours when built
+            m_debts->setDebts(m_snap->debts, Clock::current().date());
         m_list->viewport()->update();
     });
 

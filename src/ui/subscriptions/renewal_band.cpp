@@ -5,6 +5,7 @@
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +21,8 @@ QFont dueFont() { return vFont(11.5, QFont::Bold); }
 QFont badgeFont() { return vFont(8.5, QFont::Bold); }
 } // namespace
 
+const int SubsBand::kThreeLines = kPad + kHead + 6 + 3 * kChipH + 2 * kGap + kPad;
+
 SubsBand::SubsBand(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("subsBand"));
@@ -28,17 +31,44 @@ SubsBand::SubsBand(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
+namespace {
+// Chip widths from cached per-character advances: shaping every name, price and due text of a
+// long band costs tens of milliseconds per reload, while the sum of character advances is as
+// wide as the shaped text or a little wider (kerning only narrows), so nothing is cut that fits.
+class Advances {
+public:
+    explicit Advances(const QFont &f) : m_fm(f) {}
+    int of(const QString &text)
+    {
+        int w = 0;
+        for (const QChar c : text) {
+            auto it = m_cache.constFind(c.unicode());
+            if (it == m_cache.cend())
+                it = m_cache.insert(c.unicode(), m_fm.horizontalAdvance(c));
+            w += *it;
+        }
+        return w;
+    }
+    const QFontMetrics &metrics() const { return m_fm; }
+
+private:
+    QFontMetrics m_fm;
+    QHash<char16_t, int> m_cache;
+};
+} // namespace
+
 void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
 {
     m_snap = std::move(snap);
     m_chips.clear();
-    const QFontMetrics nm(nameFont()), sm(smallFont()), dm(dueFont()), bm(badgeFont());
+    m_chips.reserve(m_snap->band.size());
+    Advances names(nameFont()), small(smallFont()), due(dueFont());
+    const int badge = QFontMetrics(badgeFont()).horizontalAdvance(kYearly) + 10 + 6;
     for (int row : m_snap->band) {
         const SubRow &r = m_snap->rows.at(row);
-        Chip c{row, nm.elidedText(r.sub.name, Qt::ElideRight, kNameMax), Money::fmt(r.sub.price),
-               subsBandDue(*r.daysLeft), 0};
-        c.width = 12 + (r.sub.yearly() ? bm.horizontalAdvance(kYearly) + 10 + 6 : 0) + nm.horizontalAdvance(c.name) +
-                  8 + sm.horizontalAdvance(c.price) + 8 + dm.horizontalAdvance(c.due) + 12;
+        Chip c{row, r.sub.name, Money::fmt(r.sub.price), subsBandDue(*r.daysLeft), 0};
+        c.width = 14 + (r.sub.yearly() ? badge : 0) + std::min(names.of(c.name), kNameMax) + 8 + small.of(c.price) + 8 +
+                  due.of(c.due) + 12;
         m_chips << c;
     }
     layoutFor(width(), &m_rects);
@@ -138,10 +168,11 @@ void SubsBand::paintEvent(QPaintEvent *ev)
             p.drawText(badge, Qt::AlignCenter, kYearly);
             x += bw + 6;
         }
-        const int end = r.right() - 12;
+        const int end = r.x() + r.width() - 12;
         const int dueW = dm.horizontalAdvance(c.due);
         const int priceW = sm.horizontalAdvance(c.price);
-        const int nameW = std::max(10, std::min(nm.horizontalAdvance(c.name), end - x - dueW - priceW - 16));
+        // One pixel of slack: the elided name must not lose a letter to rounding.
+        const int nameW = std::max(10, std::min(nm.horizontalAdvance(c.name) + 1, end - x - dueW - priceW - 16));
         p.setFont(nameFont());
         p.setPen(Vexo::text);
         p.drawText(QRect(x, r.top(), nameW, r.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -12,6 +12,9 @@ namespace vexo {
 class SubsBand : public QWidget {
     Q_OBJECT
 public:
+    // The heading and three lines of chips; the band scrolls beyond that.
+    static const int kThreeLines;
+
     explicit SubsBand(QWidget *parent = nullptr);
     void setRows(std::shared_ptr<const SubsSnapshot> snap);
     int chipCount() const { return int(m_chips.size()); }

@@ -190,7 +190,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     static const QLocale english(QLocale::English);
     const QString date = english.toString(*r.next, QStringLiteral("d MMM yyyy"));
     p->setPen(Vexo::muted);
-    const int dateW = std::min(sm.horizontalAdvance(date), nextW);
+    const int dateW = std::min(sm.horizontalAdvance(date) + 2, nextW);
     p->drawText(QRect(cx, card.top(), dateW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 sm.elidedText(date, Qt::ElideRight, dateW));
     if (r.daysLeft) {

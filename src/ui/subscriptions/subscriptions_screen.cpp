@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,14 +36,23 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
 {
     m_root = new QVBoxLayout(this);
     m_root->setSpacing(12);
-    m_band = new SubsBand(this);
-    m_band->hide();
+    // The band scrolls past three lines of chips, so a long list of renewals never pushes the
+    // list off the screen.
+    m_bandScroll = new QScrollArea(this);
+    m_bandScroll->setFrameShape(QFrame::NoFrame);
+    m_bandScroll->setWidgetResizable(true);
+    m_bandScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bandScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_bandScroll->viewport()->setAutoFillBackground(false);
+    m_band = new SubsBand;
+    m_bandScroll->setWidget(m_band);
+    m_bandScroll->hide();
     m_list = new SubsList(this);
     m_status = new QLabel(QStringLiteral("Loading\u2026"), this);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     m_status->setFont(vFont(13));
-    m_root->addWidget(m_band);
+    m_root->addWidget(m_bandScroll);
     m_root->addWidget(m_status);
     m_root->addWidget(m_list, 1);
     m_list->hide();
@@ -96,9 +106,53 @@ void SubscriptionsScreen::apply(SubsSnapshot s)
     m_status->hide();
     m_list->show();
     refilter();
-    rebuildTop();
+    // A reload refreshes the figures in place; building the header anew costs more than the list.
+    if (m_top && m_topHasData)
+        refreshTop();
+    else
+        rebuildTop();
     ++m_applied;
     Q_EMIT snapshotApplied();
+}
+
+void SubscriptionsScreen::refreshTop()
+{
+    const QStringList texts{subsMonthlyPill(m_snap->monthlyTotal), subsYearlyPill(m_snap->yearlyTotal),
+                            QStringLiteral("%1 active").arg(m_snap->activeCount)};
+    for (int i = 0; i < m_pills.size() && i < texts.size(); ++i) {
+        if (auto *m = m_pills.at(i)->findChild<MoneyText *>())
+            m->setText(texts.at(i));
+        else if (auto *l = m_pills.at(i)->findChild<QLabel *>())
+            l->setText(texts.at(i));
+    }
+    styleAlerts();
+    // The category list: rebuilt only when it changed.
+    QStringList shown;
+    for (int i = 1; i < m_category->count(); ++i)
+        shown << m_category->itemText(i);
+    QStringList wanted = m_snap->categories;
+    if (m_filter.category && !wanted.contains(*m_filter.category))
+        wanted << *m_filter.category;
+    if (shown != wanted) {
+        const QSignalBlocker block(m_category);
+        while (m_category->count() > 1)
+            m_category->removeItem(1);
+        for (const QString &c : wanted)
+            m_category->addItem(c, c);
+        m_category->setCurrentIndex(m_filter.category ? m_category->findData(*m_filter.category) : 0);
+    }
+}
+
+void SubscriptionsScreen::styleAlerts()
+{
+    const bool y = m_snap && m_snap->alertsYearly, m = m_snap && m_snap->alertsMonthly;
+    const bool any = y || m;
+    m_alerts->setText(subsAlertsLabel(y, m));
+    m_alerts->setIcon(glyphIcon(any ? QStringLiteral("notifications_active") : QStringLiteral("notifications_off"),
+                                any ? VColor::warn : VColor::faint));
+    m_alerts->setEnabled(m_snap != nullptr);
+    m_alertYearly->setChecked(y);
+    m_alertMonthly->setChecked(m);
 }
 
 void SubscriptionsScreen::refilter()
@@ -108,9 +162,11 @@ void SubscriptionsScreen::refilter()
     m_list->subsDelegate()->setNarrow(m_narrow);
     m_list->subsModel()->setRows(m_snap, subsFiltered(*m_snap, m_filter));
     const bool band = !m_narrow && !m_snap->band.isEmpty();
-    if (band)
+    if (band) {
         m_band->setRows(m_snap);
-    m_band->setVisible(band);
+        fitBand();
+    }
+    m_bandScroll->setVisible(band);
 }
 
 QStringList SubscriptionsScreen::pillTexts() const
@@ -175,7 +231,16 @@ void SubscriptionsScreen::resizeEvent(QResizeEvent *e)
     if (vMobile(this) != m_narrow) {
         rebuildTop();
         refilter();
+    } else if (m_bandScroll->isVisible()) {
+        fitBand();
     }
+}
+
+void SubscriptionsScreen::fitBand()
+{
+    const QMargins pad = m_root->contentsMargins();
+    const int w = std::max(200, width() - pad.left() - pad.right());
+    m_bandScroll->setFixedHeight(std::min(m_band->heightForWidth(w), SubsBand::kThreeLines));
 }
 
 // ---- the frame ----
@@ -268,30 +333,30 @@ QWidget *SubscriptionsScreen::buildSortRow()
 
 QToolButton *SubscriptionsScreen::buildAlertsMenu()
 {
-    const bool y = m_snap && m_snap->alertsYearly, m = m_snap && m_snap->alertsMonthly;
-    const bool any = y || m;
     auto *b = new QToolButton;
     b->setObjectName(QStringLiteral("subsAlerts"));
     b->setToolTip(QStringLiteral("Renewal notifications"));
-    b->setText(subsAlertsLabel(y, m));
-    b->setIcon(glyphIcon(any ? QStringLiteral("notifications_active") : QStringLiteral("notifications_off"),
-                         any ? VColor::warn : VColor::faint));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setPopupMode(QToolButton::InstantPopup);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
-    b->setEnabled(m_snap != nullptr);
     auto *menu = new QMenu(b);
-    QAction *yearly = menu->addAction(QStringLiteral("Notify for yearly renewals"));
-    yearly->setCheckable(true);
-    yearly->setChecked(y);
-    QAction *monthly = menu->addAction(QStringLiteral("Notify for monthly renewals"));
-    monthly->setCheckable(true);
-    monthly->setChecked(m);
-    connect(yearly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(true)); });
-    connect(monthly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(false)); });
+    m_alertYearly = menu->addAction(QStringLiteral("Notify for yearly renewals"));
+    m_alertYearly->setCheckable(true);
+    m_alertMonthly = menu->addAction(QStringLiteral("Notify for monthly renewals"));
+    m_alertMonthly->setCheckable(true);
+    // The check marks show the stored switches; a choice writes and the reload sets them.
+    connect(m_alertYearly, &QAction::triggered, this, [this] {
+        styleAlerts();
+        runLogged(toggleAlerts(true));
+    });
+    connect(m_alertMonthly, &QAction::triggered, this, [this] {
+        styleAlerts();
+        runLogged(toggleAlerts(false));
+    });
     b->setMenu(menu);
     m_alerts = b;
+    styleAlerts();
     return b;
 }
 
@@ -355,6 +420,7 @@ void SubscriptionsScreen::rebuildTop()
         m_root->insertWidget(0, top);
     }
     m_top = top;
+    m_topHasData = m_snap != nullptr;
 }
 
 } // namespace vexo

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -61,6 +63,9 @@ private:
     QCoro::Task<> load(LiveReload::Ticket t);
     void refilter();
     void rebuildTop();
+    void refreshTop();
+    void fitBand();
+    void styleAlerts();
     QWidget *buildPill(const QString &text, const QColor &color, bool money);
     QWidget *buildChips();
     QWidget *buildCategoryBox();
@@ -77,12 +82,16 @@ private:
     QVBoxLayout *m_root = nullptr;
     QWidget *m_top = nullptr;
     SubsBand *m_band = nullptr;
+    QScrollArea *m_bandScroll = nullptr;
     SubsList *m_list = nullptr;
     QLabel *m_status = nullptr; // loading / failed
     QToolButton *m_alerts = nullptr;
     QComboBox *m_category = nullptr;
     QComboBox *m_sort = nullptr;
     QList<QWidget *> m_pills;
+    QAction *m_alertYearly = nullptr;
+    QAction *m_alertMonthly = nullptr;
+    bool m_topHasData = false;
 };
 
 } // namespace vexo

@@ -204,7 +204,7 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     SubscriptionsScreen *s = open();
     EXPECT_EQ(s->pillTexts(), (QStringList{subsMonthlyPill(0), subsYearlyPill(0), QStringLiteral("0 active")}));
     EXPECT_EQ(s->list()->subsModel()->rowCount(), 0);
-    EXPECT_TRUE(s->band()->isHidden());
+    EXPECT_FALSE(s->band()->isVisible());
 
     Subscription cloud = sub(QStringLiteral("Cloud"), 120, QStringLiteral("Yearly"), QDate(2025, 3, 21));
     cloud.category = QStringLiteral("Storage");
@@ -241,7 +241,7 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     s->resize(420, 760);
     QTest::qWait(50);
     EXPECT_TRUE(s->narrow());
-    EXPECT_TRUE(s->band()->isHidden());
+    EXPECT_FALSE(s->band()->isVisible());
     EXPECT_TRUE(s->list()->subsDelegate()->narrow());
 }
 
