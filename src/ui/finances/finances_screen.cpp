@@ -110,7 +110,13 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
     connect(m_list->entryDelegate(), &FinEntryDelegate::openInvoice, this, [this](const QModelIndex &i) {
         runLogged(openFinInvoice(this, m_list->entryModel()->entryAt(i.row()).invoicePath));
     });
-    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] { m_list->viewport()->update(); });
+    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
+        // A new currency changes every amount text; a new hiding changes the house tooltip.
+        m_list->viewport()->update();
+        rebuildFigures();
+        if (m_snap)
+            m_debts->setDebts(m_snap->debts, Clock::current().date());
+    });
     onTheme(this, [this] {
         const QString faint = QStringLiteral("color: %1;").arg(Vexo::faint.name());
         m_empty->setStyleSheet(faint);

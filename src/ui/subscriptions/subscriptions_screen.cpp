@@ -65,8 +65,10 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
     });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         m_list->viewport()->update();
-        if (m_snap)
+        if (m_snap) {
             rebuildTop(); // the pills' amounts
+            refilter();   // the band's chips hold their price texts
+        }
         m_band->update();
     });
     onTheme(this, [this] {
