@@ -101,7 +101,9 @@ QList<QPair<Subscription, qint64>> renewalsDue(Sql &sql, const QDateTime &now, b
     for (int i = 0; i < kWindowDays; ++i) {
         const QDate d = lo.addDays(i);
         monthDays |= quint64(1) << d.day();
-        if (d.day() == d.daysInMonth())
+        // A start after the 28th pays on a shorter month's last day and, once clamped, keeps
+        // that day (28 or 29) in every later month: any day from the 28th on may be its payment.
+        if (d.day() >= 28)
             monthDays |= kLateDays;
     }
     const QVariantList params{dayKey(lo), qint64(monthDays), dayKey(lo.addDays(kWindowDays - 1))};

@@ -71,21 +71,22 @@ TEST_P(NextPayment, ByCalendar)
 INSTANTIATE_TEST_SUITE_P(Cases, NextPayment,
                          ::testing::Values(PayCase{"2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
                                            PayCase{"2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
-                                           // Counted from the start: back on the 31st once the month has one.
-                                           PayCase{"2025-01-31", "Monthly", "2025-03-01", "2025-03-31"},
-                                           PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-30"},
+                                           // A clamped day stays clamped: the 28th from then on.
+                                           PayCase{"2026-01-31", "Monthly", "2026-03-01", "2026-03-28"},
+                                           PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-28"},
+                                           PayCase{"2025-01-31", "Monthly", "2027-08-29", "2027-09-28"},
                                            PayCase{"2025-01-31", "Weekly", "2025-02-28",
                                                    "2025-02-28"}, // anything else is monthly
                                            PayCase{"2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
-                                           PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-29"},
+                                           PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-28"},
                                            PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
 
-// The next payment found by walking every cycle from the start, one by one.
+// The next payment found by walking every cycle, each from the one before.
 std::optional<QDate> walkedPayment(const QDate &start, bool yearly, const QDate &today)
 {
     QDate d = start;
     for (int n = 1; d < today && n <= 1200; ++n)
-        d = yearly ? start.addYears(n) : start.addMonths(n);
+        d = Subscription::addCycle(d, yearly);
     return d;
 }
 

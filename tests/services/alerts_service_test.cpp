@@ -452,6 +452,15 @@ TEST_F(AlertsCompute, AFailedReadOnEitherConnectionFailsTheListAndTheStoreGoesOn
     }
 }
 
+TEST_F(AlertsCompute, AClampedPaymentDayIsFoundAwayFromTheMonthsEnd)
+{
+    // From 31 January every payment falls on the 28th; on 21 July the window holds no month end.
+    fixClock(QDateTime(QDate(2026, 7, 21), QTime(10, 0)));
+    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
+    addSub(QStringLiteral("Gym"), QStringLiteral("Monthly"), day(2026, 1, 31));
+    EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("Gym | Renews in 6 days · €9.99")});
+}
+
 TEST_F(AlertsCompute, OpenCenterRequestStartsOff) { EXPECT_EQ(AlertsService::instance().openCenter.value(), 0); }
 
 // The list is read with narrower queries than the full record lists; this compares it with the

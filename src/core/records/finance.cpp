@@ -194,20 +194,24 @@ std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
         return std::nullopt;
     if (willNotRenew && endDate)
         return endDate->date();
-    // Every payment is counted from the start day, so a start on the 31st pays on the 28th/29th
-    // in February and on the 31st again in March instead of drifting to the 28th for good.
-    const QDate start = startDate->date();
+    // Each payment is one cycle on from the one before, so a day clamped once stays clamped
+    // (31 January, 28 February, 28 March, ...). Clamping only happens to days above the 28th;
+    // once the day is 28 or less every later step keeps it, and the walk jumps straight to the
+    // first payment not before today instead of stepping through every past cycle.
     const bool y = yearly();
-    QDate d = start;
-    int n = 1;
-    if (d < today) {
-        // Every payment before the cycle ahead of today's is past: begin the walk there.
-        const int gap = y ? today.year() - start.year() - 1
-                          : (today.year() - start.year()) * 12 + today.month() - start.month() - 1;
-        n = std::clamp(gap, 1, 1200);
+    QDate d = startDate->date();
+    int steps = 0;
+    while (d < today && steps < kMaxCycles && d.day() > 28) {
+        d = addCycle(d, y);
+        ++steps;
     }
-    for (; d < today && n <= 1200; ++n)
-        d = y ? start.addYears(n) : start.addMonths(n);
+    if (d < today && steps < kMaxCycles) {
+        int n = y ? today.year() - d.year() : (today.year() - d.year()) * 12 + today.month() - d.month();
+        if ((y ? d.addYears(n) : d.addMonths(n)) < today)
+            ++n;
+        n = std::min(n, kMaxCycles - steps);
+        d = y ? d.addYears(n) : d.addMonths(n);
+    }
     return d;
 }
 

@@ -104,6 +104,8 @@ struct Subscription {
     double monthlyCost() const { return yearly() ? price / 12 : price; }
     double yearlyCost() const { return yearly() ? price : price * 12; }
 
+    // The walk to the next payment stops after this many cycles.
+    static constexpr int kMaxCycles = 1200;
     // One cycle on from `date`; the day is clamped to the target month's length.
     static QDate addCycle(const QDate &date, bool yearly);
 

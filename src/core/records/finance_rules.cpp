@@ -1,5 +1,8 @@
 #include "core/records/finance_rules.h"
 
+#include "core/iso_time.h"
+
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -62,14 +65,31 @@ std::optional<double> parseFinAmount(const QString &text)
     return v;
 }
 
-QString finAmountText(double amount)
+QString finAmountText(double amount) { return finFieldText(amount, 2); }
+
+QString finFieldText(double value, int decimals)
 {
-    for (int d = 2; d <= 12; ++d) {
-        const QString s = QString::number(amount, 'f', d);
-        if (s.toDouble() == amount)
+    for (int d = decimals; d <= 12; ++d) {
+        const QString s = QString::number(value, 'f', d);
+        if (s.toDouble() == value)
             return s;
     }
-    return QString::number(amount, 'g', 17);
+    return QString::number(value, 'g', 17);
+}
+
+QString finShortestText(double value)
+{
+    QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!s.contains(QLatin1Char('.')) && std::isfinite(value))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+void appendFinLog(QJsonArray &log, const QDateTime &when, double value, int cap)
+{
+    log.append(QJsonObject{{QStringLiteral("d"), localIso(when)}, {QStringLiteral("v"), value}});
+    while (log.size() > cap)
+        log.removeFirst();
 }
 
 bool sameSnapshotFigures(const NetWorthSnapshot &a, const NetWorthSnapshot &b)

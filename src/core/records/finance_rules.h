@@ -5,6 +5,7 @@
 #include "core/records/finance.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -26,6 +27,15 @@ std::optional<double> parseFinAmount(const QString &text);
 // The amount as the editor shows it: two decimals, more when the stored value has them, so that
 // reading the text back gives the stored value.
 QString finAmountText(double amount);
+
+// A stored number in a dialog's field: `decimals` places, more when the value has more, so
+// that an unchanged field reads back as the stored value ("250.6" where whole units are shown).
+QString finFieldText(double value, int decimals);
+// The shortest decimal that reads back as the same number, whole numbers with ".0" ("12500.0",
+// "1.5"); the form number settings are stored in and rates are shown in.
+QString finShortestText(double value);
+// Appends {"d": `when` as local ISO-8601, "v": value} and drops the oldest beyond `cap`.
+void appendFinLog(QJsonArray &log, const QDateTime &when, double value, int cap);
 
 // True when every figure differs by less than 0.01 (a difference of exactly 0.01 counts).
 bool sameSnapshotFigures(const NetWorthSnapshot &a, const NetWorthSnapshot &b);

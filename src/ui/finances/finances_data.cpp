@@ -149,11 +149,22 @@ QCoro::Task<FinSnapshot> loadFinances()
 }
 
 FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, const QDate &month,
-                      const std::optional<QString> &kindFilter)
+                      const std::optional<QString> &kindFilter, const QDateTime &now)
 {
     FinView v;
     v.profileName = profileNameOf(profileId, s.profiles);
+    v.personal = !profileId;
+    v.subs = v.personal ? s.subsMonthly : 0;
     const int y = month.year(), m = month.month();
+    // The trend and the twelve-month figures run up to today's month, whatever month is shown.
+    const int nowIndex = now.date().year() * 12 + now.date().month() - 1;
+    const int firstIndex = nowIndex - 11;
+    static const QLocale english(QLocale::English);
+    for (int i = 0; i < 12; ++i) {
+        const int idx = firstIndex + i;
+        v.trend << FinTrendMonth{english.toString(QDate(idx / 12, idx % 12 + 1, 1), QStringLiteral("MMM")), 0, 0};
+    }
+    bool monthsWithData[12] = {};
     const qsizetype n = s.entries.size();
     for (qsizetype i = 0; i < n; ++i) {
         const FinEntry &e = s.entries.at(i);
@@ -161,17 +172,32 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
             continue;
         v.prof << i;
         const QDate d = e.date.date();
+        const bool income = e.kind == fin::kIncome, expense = e.kind == fin::kExpense;
+        const int slot = d.year() * 12 + d.month() - 1 - firstIndex;
+        if ((income || expense) && slot >= 0 && slot < 12) {
+            (income ? v.trend[slot].income : v.trend[slot].expense) += e.amount;
+            (income ? v.fire.income : v.fire.expense) += e.amount;
+            monthsWithData[slot] = true;
+        }
         if (d.year() != y || d.month() != m)
             continue;
-        if (e.kind == fin::kIncome)
+        if (income)
             v.income += e.amount;
-        else if (e.kind == fin::kExpense)
+        else if (expense) {
             v.expense += e.amount;
-        else if (e.kind == fin::kInvestment)
+            const QString cat = e.category.trimmed();
+            v.spendByCategory[cat.isEmpty() ? QStringLiteral("Other") : cat] += e.amount;
+        } else if (e.kind == fin::kInvestment)
             v.invested += e.amount;
         if (!kindFilter || e.kind == *kindFilter)
             v.month << e;
     }
+    // The same figures as FireStats::computeAt, gathered in the one pass over the entries.
+    for (bool has : monthsWithData)
+        v.fire.months += has ? 1 : 0;
+    v.fire.expense += v.subs * v.fire.months;
+    v.fire.savings = s.savings;
+    v.net = v.income - v.expense - v.subs;
     return v;
 }
 

@@ -3,6 +3,7 @@
 // benchmark run the load alone.
 #pragma once
 
+#include "core/clock.h"
 #include "core/records/collections.h"
 #include "core/records/finance.h"
 
@@ -46,6 +47,13 @@ std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QLis
 double houseEquityOf(double worth, double bought, double paid);
 QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles);
 
+// One month of the twelve-month trend.
+struct FinTrendMonth {
+    QString label; // "MMM"
+    double income = 0, expense = 0;
+    bool operator==(const FinTrendMonth &) const = default;
+};
+
 // What the cash-flow tab shows for one selection; computed once per load and selection, not
 // on every repaint.
 struct FinView {
@@ -53,8 +61,14 @@ struct FinView {
     QList<FinEntry> month;                        // the book's entries of the month, kind filter applied, newest first
     double income = 0, expense = 0, invested = 0; // the month's sums; the kind filter does not apply
     QString profileName;
+    bool personal = true;
+    double subs = 0;                       // subscriptions per month counted against the book (Personal only)
+    double net = 0;                        // income − expense − subs; investments do not lower it
+    FireStats fire;                        // the last twelve months up to today
+    QMap<QString, double> spendByCategory; // the month's expenses by trimmed category, "Other" without one
+    QList<FinTrendMonth> trend;            // twelve months up to today's, oldest first
 };
 FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, const QDate &month,
-                      const std::optional<QString> &kindFilter);
+                      const std::optional<QString> &kindFilter, const QDateTime &now = Clock::current());
 
 } // namespace vexo

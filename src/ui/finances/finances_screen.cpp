@@ -5,6 +5,10 @@
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
+#include "ui/finances/budget_bars.h"
+#include "ui/finances/budgets_dialog.h"
+#include "ui/finances/debt_editor.h"
+#include "ui/finances/debts_tab.h"
 #include "ui/finances/entry_editor.h"
 #include "ui/finances/entry_list.h"
 #include "ui/finances/finance_csv.h"
@@ -12,6 +16,9 @@
 #include "ui/finances/finances_platform.h"
 #include "ui/finances/profile_bar.h"
 #include "ui/finances/profile_editor.h"
+#include "ui/finances/savings_dialog.h"
+#include "ui/finances/stats_row.h"
+#include "ui/finances/trend_chart.h"
 #include "ui/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
@@ -87,25 +94,37 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
     m_loading = new QLabel(QStringLiteral("Loading\u2026"), m_body);
     m_loading->setAlignment(Qt::AlignCenter);
     m_loading->setFont(vFont(13));
-    m_debts = new VEmptyState(QStringLiteral("Debts you track appear here."), QStringLiteral("payments"));
+    m_debts = new FinDebtsTab;
+    m_debts->onEdit = [this](std::optional<DebtItem> d) { runLogged(editDebt(std::move(d))); };
     m_body->addWidget(m_loading);
     m_body->addWidget(m_list);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_debts);
     m_root->addWidget(m_body, 1);
+    m_stripCol = new QVBoxLayout;
+    m_stripCol->setContentsMargins(0, 0, 0, 0);
+    m_root->addLayout(m_stripCol);
 
     connect(m_list->entryDelegate(), &FinEntryDelegate::openEntry, this,
             [this](const QModelIndex &i) { runLogged(editEntry(m_list->entryModel()->entryAt(i.row()))); });
     connect(m_list->entryDelegate(), &FinEntryDelegate::openInvoice, this, [this](const QModelIndex &i) {
         runLogged(openFinInvoice(this, m_list->entryModel()->entryAt(i.row()).invoicePath));
     });
-    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] { m_list->viewport()->update(); });
+    connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
+        // A new currency changes every amount text; a new hiding changes the house tooltip.
+        m_list->viewport()->update();
+        rebuildFigures();
+        if (m_snap)
+            m_debts->setDebts(m_snap->debts, Clock::current().date());
+    });
     onTheme(this, [this] {
         const QString faint = QStringLiteral("color: %1;").arg(Vexo::faint.name());
         m_empty->setStyleSheet(faint);
         m_loading->setStyleSheet(faint);
         if (m_top)
             rebuildTop();
+        if (m_snap) // the cards set their colours when built
+            m_debts->setDebts(m_snap->debts, Clock::current().date());
         m_list->viewport()->update();
     });
 
@@ -170,10 +189,57 @@ void FinancesScreen::recompute()
     if (!m_snap)
         return;
     m_view = deriveFinView(*m_snap, m_profileId, m_month, m_kindFilter);
+    m_debts->setDebts(m_snap->debts, Clock::current().date());
     m_list->entryModel()->setEntries(m_view.month);
     m_empty->setText(QStringLiteral("No entries in ") + english().toString(m_month, QStringLiteral("MMMM")) +
                      QStringLiteral(" \u2014 add revenue, expenses or investments."));
     showBody();
+    rebuildFigures();
+}
+
+void FinancesScreen::rebuildFigures()
+{
+    // The figures follow every load and selection; the header around them stays.
+    if (!m_figuresCol)
+        return;
+    auto replace = [](QVBoxLayout *col, QWidget *&old, QWidget *now) {
+        if (old) {
+            col->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        old = now;
+        if (now)
+            col->addWidget(now);
+    };
+    const bool flow = m_tab == QLatin1String("flow");
+    QWidget *figures = nullptr;
+    QWidget *strip = nullptr;
+    if (m_snap && flow) {
+        const FinStatActions actions{[this] { runLogged(editSavings()); }, [this] { runLogged(editHouse()); }};
+        figures = new QWidget;
+        figures->setObjectName(QStringLiteral("finFigures"));
+        auto *col = new QVBoxLayout(figures);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        if (!m_narrow)
+            col->addWidget(buildFinStatsRow(*m_snap, m_view, actions));
+        if (!m_narrow || m_showTrend)
+            col->addWidget(new FinTrendBox(m_view.trend));
+        if (!m_snap->budgets.isEmpty()) {
+            auto *bars = new FinBudgetBars(finBudgetRows(m_snap->budgets, m_view.spendByCategory), m_month);
+            bars->setObjectName(QStringLiteral("finBudgets"));
+            col->addWidget(bars);
+        }
+        if (m_narrow)
+            strip = buildFinCompactStats(*m_snap, m_view, actions);
+        if (col->count() == 0) {
+            delete figures;
+            figures = nullptr;
+        }
+    }
+    replace(m_figuresCol, m_figures, figures);
+    replace(m_stripCol, m_strip, strip);
 }
 
 void FinancesScreen::showBody()
@@ -228,6 +294,36 @@ QCoro::Task<> FinancesScreen::editEntry(std::optional<FinEntry> entry)
 QCoro::Task<> FinancesScreen::editProfile(std::optional<FinProfile> profile)
 {
     auto job = editFinProfile(this, std::move(profile), m_profileId);
+    co_await std::move(job);
+}
+
+QCoro::Task<> FinancesScreen::editSavings()
+{
+    if (!m_snap)
+        co_return;
+    auto job = editFinSavings(this, m_snap->savings);
+    co_await std::move(job);
+}
+
+QCoro::Task<> FinancesScreen::editDebt(std::optional<DebtItem> debt)
+{
+    auto job = editFinDebt(this, std::move(debt));
+    co_await std::move(job);
+}
+
+QCoro::Task<> FinancesScreen::editBudgets()
+{
+    if (!m_snap)
+        co_return;
+    auto job = editFinBudgets(this, m_snap->budgets, finExpenseCategories(m_snap->entries));
+    co_await std::move(job);
+}
+
+QCoro::Task<> FinancesScreen::editHouse()
+{
+    if (!m_snap)
+        co_return;
+    auto job = editFinHouse(this, m_snap->houseBought, m_snap->housePaid, m_snap->houseWorth);
     co_await std::move(job);
 }
 
@@ -314,7 +410,7 @@ QWidget *FinancesScreen::buildTools()
     auto *menu = new QMenu(b);
     QAction *budgets = menu->addAction(QStringLiteral("Monthly budgets\u2026"));
     budgets->setData(QStringLiteral("budgets"));
-    budgets->setEnabled(false); // the budget editor comes with the budget bars
+    connect(budgets, &QAction::triggered, this, [this] { runLogged(editBudgets()); });
     QAction *month = menu->addAction(QStringLiteral("Export this month (CSV)"));
     month->setData(QStringLiteral("csv_month"));
     QAction *all = menu->addAction(QStringLiteral("Export everything (CSV)"));
@@ -358,7 +454,7 @@ QWidget *FinancesScreen::buildWideHeader()
     add->setCursor(Qt::PointingHandCursor);
     add->setAutoDefault(false);
     if (m_tab == QLatin1String("debts"))
-        add->setEnabled(false); // the debt editor comes with the debts view
+        connect(add, &QPushButton::clicked, this, [this] { runLogged(editDebt(std::nullopt)); });
     else
         connect(add, &QPushButton::clicked, this, [this] { runLogged(editEntry(std::nullopt)); });
     return vHeader({title, new MoneyHideButton, buildMonthButton(-1), monthLabel, buildMonthButton(1), buildTabs(),
@@ -373,12 +469,13 @@ QWidget *FinancesScreen::buildNarrowHeader()
     const bool debts = m_tab == QLatin1String("debts");
     QPushButton *add = vMiniAdd(
         [this, debts] {
-            if (!debts)
+            if (debts)
+                runLogged(editDebt(std::nullopt));
+            else
                 runLogged(editEntry(std::nullopt));
         },
         debts ? QStringLiteral("Add debt") : QStringLiteral("Add entry"));
     add->setObjectName(QStringLiteral("finAdd"));
-    add->setEnabled(!debts);
     QList<QWidget *> filters;
     if (!debts) {
         auto *bar = new FinProfileBar(m_snap ? m_snap->profiles : QList<FinProfile>(), m_profileId);
@@ -425,9 +522,13 @@ void FinancesScreen::rebuildTop()
         bar->onSelect = [this](std::optional<qint64> id) { selectProfile(id); };
         bar->onEdit = [this](std::optional<FinProfile> p) { runLogged(editProfile(std::move(p))); };
         col->addWidget(bar);
-        // The stats row, the trend and the budget bars stand here once they are built.
-        col->addWidget(buildKindChips());
     }
+    m_figuresCol = new QVBoxLayout;
+    m_figuresCol->setContentsMargins(0, 0, 0, 0);
+    m_figures = nullptr;
+    col->addLayout(m_figuresCol);
+    if (m_tab == QLatin1String("flow") && !m_narrow)
+        col->addWidget(buildKindChips());
     if (m_top) {
         m_root->replaceWidget(m_top, top);
         m_top->hide();
@@ -436,6 +537,7 @@ void FinancesScreen::rebuildTop()
         m_root->insertWidget(0, top);
     }
     m_top = top;
+    rebuildFigures();
 }
 
 } // namespace vexo

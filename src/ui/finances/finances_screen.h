@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class FinDebtsTab;
 class FinEntryList;
 
 class FinancesScreen : public QWidget {
@@ -48,6 +49,13 @@ public:
 
     QCoro::Task<> editEntry(std::optional<FinEntry> entry);
     QCoro::Task<> editProfile(std::optional<FinProfile> profile);
+    QCoro::Task<> editSavings();
+    QCoro::Task<> editHouse();
+    QCoro::Task<> editBudgets();
+    QCoro::Task<> editDebt(std::optional<DebtItem> debt);
+    FinDebtsTab *debtsTab() const { return m_debts; }
+    QWidget *figures() const { return m_figures; }
+    QWidget *strip() const { return m_strip; }
     // Answers the number of entries written, or none when nothing was written.
     QCoro::Task<std::optional<int>> exportCsv(bool all);
 
@@ -62,6 +70,7 @@ private:
     void apply(FinSnapshot s);
     void recompute();
     void rebuildTop();
+    void rebuildFigures();
     QWidget *buildWideHeader();
     QWidget *buildNarrowHeader();
     QWidget *buildKindChips();
@@ -89,7 +98,11 @@ private:
     FinEntryList *m_list = nullptr;
     QLabel *m_empty = nullptr;
     QLabel *m_loading = nullptr;
-    QWidget *m_debts = nullptr;
+    FinDebtsTab *m_debts = nullptr;
+    QVBoxLayout *m_figuresCol = nullptr; // in the top: stats, trend, budgets
+    QWidget *m_figures = nullptr;
+    QVBoxLayout *m_stripCol = nullptr; // under the body: the narrow strip
+    QWidget *m_strip = nullptr;
 };
 
 } // namespace vexo

@@ -16,6 +16,7 @@
 #include "ui/screens/nav_model.h"
 #include "ui/screens/pending_section_view.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/subscriptions/subscriptions_screen.h"
 #include "ui/workout/workout_screen.h"
 
 namespace vexo {
@@ -39,7 +40,7 @@ QWidget *createScreen(PortalSection section)
     case S::inventory:
         return new InventoryScreen;
     case S::subscriptions:
-        return new PendingSectionView(int(section)); // SubscriptionsScreen
+        return new SubscriptionsScreen;
     case S::events:
         return new EventsScreen;
     case S::finances:

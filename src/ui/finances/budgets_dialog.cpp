@@ -1,0 +1,158 @@
+#include "ui/finances/budgets_dialog.h"
+
+#include "core/app_db.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/finances/fin_figures.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+QStringList finExpenseCategories(const QList<FinEntry> &entries)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const FinEntry &e : entries) {
+        if (e.kind != fin::kExpense)
+            continue;
+        const QString c = e.category.trimmed();
+        if (!c.isEmpty() && !seen.contains(c)) {
+            seen.insert(c);
+            out << c;
+        }
+    }
+    return out;
+}
+
+FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budgets, const QStringList &categories)
+    : FinDialog(parent, QStringLiteral("Monthly budgets"), 380)
+{
+    QSet<QString> all(categories.begin(), categories.end());
+    for (auto it = budgets.cbegin(); it != budgets.cend(); ++it)
+        all.insert(it.key());
+    QStringList names(all.begin(), all.end());
+    std::sort(names.begin(), names.end()); // character codes
+
+    auto *intro = vLabel(
+        QStringLiteral("Cap what a category may cost per month \u2014 the bars turn red when you sail past it."));
+    intro->setWordWrap(true);
+    intro->setFont(vFont(11.5));
+    content()->addWidget(intro);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setMaximumHeight(260);
+    content()->addWidget(scroll);
+    for (const QString &n : names)
+        addRow(n, budgets.contains(n) ? finFieldText(budgets.value(n), 0) : QString());
+
+    m_add = new QLineEdit;
+    m_add->setPlaceholderText(QStringLiteral("Add a category\u2026"));
+    m_add->setAccessibleName(QStringLiteral("Add a category"));
+    m_add->setFont(vFont(12.5));
+    connect(m_add, &QLineEdit::returnPressed, this, [this] { addCategory(m_add->text()); });
+    content()->addWidget(m_add);
+
+    addActionStretch();
+    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    scroll->setMinimumHeight(std::min(260, list->sizeHint().height()));
+    fitContent();
+}
+
+void FinBudgetsDialog::addRow(const QString &category, const QString &text)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *name = vLabel(category);
+    name->setFont(vFont(13));
+    name->setMinimumWidth(40);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setToolTip(category);
+    row->addWidget(name, 1);
+    auto *sym = vLabel(Money::active().symbol + QLatin1Char(' '), TextRole::muted);
+    sym->setFont(vFont(12.5));
+    row->addWidget(sym);
+    auto *cap = new QLineEdit(text);
+    cap->setFixedSize(110, 38);
+    cap->setFont(vFont(12.5));
+    cap->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    cap->setAccessibleName(category);
+    row->addWidget(cap);
+    m_rows->addLayout(row);
+    m_names << category;
+    m_caps << cap;
+}
+
+QLineEdit *FinBudgetsDialog::capEdit(const QString &category) const
+{
+    const qsizetype i = m_names.indexOf(category);
+    return i < 0 ? nullptr : m_caps.at(i);
+}
+
+void FinBudgetsDialog::addCategory(const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return;
+    if (QLineEdit *cap = capEdit(name))
+        cap->clear();
+    else
+        addRow(name, QString());
+    m_add->clear();
+}
+
+QCoro::Task<> FinBudgetsDialog::save()
+{
+    if (m_busy)
+        co_return;
+    showError(QString());
+    QList<std::pair<QString, double>> caps;
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const std::optional<double> v = readNumber(m_caps.at(i));
+        if (!v) {
+            m_caps.at(i)->setFocus();
+            co_return;
+        }
+        if (*v > 0)
+            caps.append({m_names.at(i), *v});
+    }
+    QPointer<FinBudgetsDialog> self(this);
+    try {
+        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().setSetting(fin::kBudgets, finBudgetsJson(caps)));
+        if (!co_await std::move(job) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not save the budgets: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    accept();
+}
+
+QCoro::Task<> editFinBudgets(QWidget *parent, QMap<QString, double> budgets, QStringList categories)
+{
+    co_await runModal(new FinBudgetsDialog(parent, std::move(budgets), categories));
+}
+
+} // namespace vexo

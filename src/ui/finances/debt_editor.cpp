@@ -1,0 +1,130 @@
+#include "ui/finances/debt_editor.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
+    : FinDialog(parent, debt && debt->id ? QStringLiteral("Edit debt") : QStringLiteral("Add debt"), 400),
+      m_existing(debt && debt->id)
+{
+    if (debt)
+        m_debt = *debt;
+    else
+        m_debt.kind = kDebtKinds.first();
+    auto whole = [](double v) { return v > 0 ? finFieldText(v, 0) : QString(); };
+
+    m_name = labelledField(content(), QStringLiteral("Name (e.g. DUO student loan)"), m_debt.name);
+    auto *type = new QHBoxLayout;
+    type->setSpacing(8);
+    auto *typeLabel = vLabel(QStringLiteral("Type:"), TextRole::muted);
+    typeLabel->setFont(vFont(13));
+    type->addWidget(typeLabel);
+    m_kind = new QComboBox;
+    m_kind->addItems(kDebtKinds);
+    // A kind from elsewhere is listed after the five, so that saving keeps it unless changed.
+    if (!kDebtKinds.contains(m_debt.kind))
+        m_kind->addItem(m_debt.kind);
+    m_kind->setCurrentText(m_debt.kind);
+    type->addWidget(m_kind, 1);
+    content()->addLayout(type);
+
+    auto *amounts = new QHBoxLayout;
+    amounts->setSpacing(10);
+    m_borrowed = labelledField(amounts, Money::label(QStringLiteral("Borrowed")), whole(m_debt.original), {}, true);
+    m_owed = labelledField(amounts, Money::label(QStringLiteral("Still owed")), whole(m_debt.remaining), {}, true);
+    content()->addLayout(amounts);
+    auto *terms = new QHBoxLayout;
+    terms->setSpacing(10);
+    m_rate = labelledField(terms, QStringLiteral("Interest % / yr"),
+                           m_debt.rate > 0 ? finShortestText(m_debt.rate) : QString(), {}, true);
+    m_payment =
+        labelledField(terms, Money::label(QStringLiteral("Payment / month")), whole(m_debt.monthlyPayment), {}, true);
+    content()->addLayout(terms);
+
+    if (m_existing) {
+        m_delete = addAction(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    }
+    addActionStretch();
+    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled),
+            &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
+    if (!m_existing)
+        m_name->setFocus();
+}
+
+QCoro::Task<> FinDebtEditor::save()
+{
+    if (m_busy)
+        co_return;
+    showError(QString());
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty())
+        co_return;
+    std::optional<double> values[4];
+    QLineEdit *fields[4] = {m_borrowed, m_owed, m_rate, m_payment};
+    for (int i = 0; i < 4; ++i)
+        if (!(values[i] = readNumber(fields[i])))
+            co_return;
+    DebtItem d = m_debt;
+    d.name = name;
+    d.kind = m_kind->currentText();
+    d.original = *values[0];
+    const double owed = *values[1];
+    if (!m_existing || owed != d.remaining)
+        appendFinLog(d.log, Clock::current(), owed, kDebtLogCap);
+    d.remaining = owed;
+    d.rate = *values[2];
+    d.monthlyPayment = *values[3];
+    QPointer<FinDebtEditor> self(this);
+    try {
+        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveDebt(d));
+        if (!co_await std::move(job) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not save the debt: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    m_debt = d;
+    accept();
+}
+
+QCoro::Task<> FinDebtEditor::remove()
+{
+    if (!m_existing || !m_debt.id || m_busy)
+        co_return;
+    QPointer<FinDebtEditor> self(this);
+    try {
+        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().deleteDebt(*m_debt.id));
+        if (!co_await std::move(job) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not delete the debt: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    done(QDialog::Accepted);
+}
+
+QCoro::Task<> editFinDebt(QWidget *parent, std::optional<DebtItem> debt)
+{
+    co_await runModal(new FinDebtEditor(parent, std::move(debt)));
+}
+
+} // namespace vexo

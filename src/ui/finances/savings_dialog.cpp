@@ -1,0 +1,194 @@
+#include "ui/finances/savings_dialog.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/finances/finances_keys.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+constexpr int kHistoryShown = 12;
+constexpr int kHistoryRow = 26;
+
+QJsonArray logOf(const std::optional<QString> &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.value_or(QStringLiteral("[]")).toUtf8());
+    return doc.isArray() ? doc.array() : QJsonArray();
+}
+
+QWidget *historyRow(const QJsonArray &log, qsizetype i)
+{
+    const QJsonObject e = log.at(i).toObject();
+    auto *row = new QWidget;
+    row->setFixedHeight(kHistoryRow);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 4, 0);
+    h->setSpacing(0);
+    const QDateTime when = parseLocalIso(e.value(QStringLiteral("d")).toString()).value_or(QDateTime());
+    auto *date = vLabel(when.isValid() ? QLocale(QLocale::English).toString(when.date(), QStringLiteral("d MMM yyyy"))
+                                       : QStringLiteral("?"));
+    date->setFont(vFont(11.5));
+    date->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::faint.name()));
+    h->addWidget(date, 1);
+    const double v = e.value(QStringLiteral("v")).toDouble();
+    if (i > 0) {
+        const double before = log.at(i - 1).toObject().value(QStringLiteral("v")).toDouble();
+        if (v != before) {
+            const bool rise = v > before;
+            auto *delta = new MoneyText((rise ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+                                        Money::round(std::abs(v - before)) + QStringLiteral("  "));
+            delta->setFont(vFont(10.5));
+            delta->setColor(rise ? Vexo::ok : Vexo::err);
+            h->addWidget(delta);
+        }
+    }
+    auto *value = new MoneyText(Money::fmt(v));
+    value->setFont(vFont(12, QFont::Bold));
+    h->addWidget(value);
+    return row;
+}
+
+QCoro::Task<bool> writeSettings(FinDialog *d, bool &busy, QList<std::pair<QString, QString>> values)
+{
+    QPointer<FinDialog> self(d);
+    try {
+        for (const auto &[key, value] : values) {
+            auto job = awaitWhileBusy(d, busy, AppDb::instance().setSetting(key, value));
+            if (!co_await std::move(job) || !self)
+                co_return false;
+        }
+    } catch (const std::exception &err) {
+        if (self)
+            d->showError(QStringLiteral("Could not save: ") + QString::fromUtf8(err.what()));
+        co_return false;
+    }
+    co_return true;
+}
+} // namespace
+
+FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const std::optional<QString> &log)
+    : FinDialog(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
+{
+    m_amount = labelledField(content(), Money::label(QStringLiteral("Amount")),
+                             savings > 0 ? finFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"), true);
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { runLogged(save()); });
+    if (!m_log.isEmpty()) {
+        auto *caption = vLabel(QStringLiteral("HISTORY"));
+        QFont f = vFont(9.5, QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        caption->setFont(f);
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::faint.name()));
+        content()->addWidget(caption);
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_history = new QWidget;
+        m_history->setObjectName(QStringLiteral("finSavingsHistory"));
+        m_history->setAttribute(Qt::WA_TranslucentBackground);
+        auto *col = new QVBoxLayout(m_history);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        const qsizetype n = m_log.size();
+        for (qsizetype i = n - 1; i >= 0 && i >= n - kHistoryShown; --i)
+            col->addWidget(historyRow(m_log, i));
+        scroll->setWidget(m_history);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setFixedHeight(kHistoryRow * int(std::clamp<qsizetype>(n, 1, 6)));
+        content()->addWidget(scroll);
+    }
+    addActionStretch();
+    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
+    m_amount->setFocus();
+}
+
+QCoro::Task<> FinSavingsDialog::save()
+{
+    if (m_busy)
+        co_return;
+    showError(QString());
+    const std::optional<double> v = readNumber(m_amount);
+    if (!v)
+        co_return;
+    QList<std::pair<QString, QString>> writes{{fin::kSavings, finShortestText(*v)}};
+    if (*v != m_savings) {
+        QJsonArray log = m_log;
+        appendFinLog(log, Clock::current(), *v, kSavingsLogCap);
+        writes.append({fin::kSavingsLog, QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact))});
+    }
+    QPointer<FinSavingsDialog> self(this);
+    auto job = writeSettings(this, m_busy, writes);
+    if (co_await std::move(job) && self)
+        accept();
+}
+
+FinHouseDialog::FinHouseDialog(QWidget *parent, double bought, double paid, double worth)
+    : FinDialog(parent, QStringLiteral("House"), 360)
+{
+    auto text = [](double v) { return v > 0 ? finFieldText(v, 0) : QString(); };
+    m_bought = labelledField(content(), Money::label(QStringLiteral("Bought for")), text(bought), {}, true);
+    m_paid = labelledField(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid), {}, true);
+    m_worth = labelledField(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth), {}, true);
+    addActionStretch();
+    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
+    m_bought->setFocus();
+}
+
+QCoro::Task<> FinHouseDialog::save()
+{
+    if (m_busy)
+        co_return;
+    showError(QString());
+    const auto bought = readNumber(m_bought);
+    const auto paid = bought ? readNumber(m_paid) : std::nullopt;
+    const auto worth = paid ? readNumber(m_worth) : std::nullopt;
+    if (!worth)
+        co_return;
+    QPointer<FinHouseDialog> self(this);
+    auto job = writeSettings(this, m_busy,
+                             {{fin::kHouseBought, finShortestText(*bought)},
+                              {fin::kHousePaid, finShortestText(*paid)},
+                              {fin::kHouseWorth, finShortestText(*worth)}});
+    if (co_await std::move(job) && self)
+        accept();
+}
+
+QCoro::Task<> editFinSavings(QWidget *parent, double savings)
+{
+    QPointer<QWidget> owner(parent);
+    auto read = AppDb::instance().getSetting(fin::kSavingsLog);
+    const std::optional<QString> log = co_await std::move(read);
+    if (!owner)
+        co_return;
+    co_await runModal(new FinSavingsDialog(parent, savings, log));
+}
+
+QCoro::Task<> editFinHouse(QWidget *parent, double bought, double paid, double worth)
+{
+    co_await runModal(new FinHouseDialog(parent, bought, paid, worth));
+}
+
+} // namespace vexo

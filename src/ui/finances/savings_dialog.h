@@ -1,0 +1,50 @@
+// The savings-balance dialog (with the history of changes) and the house dialog. Both write
+// their settings on Save; the section reloads from the write.
+#pragma once
+
+#include "ui/finances/fin_dialog.h"
+
+#include <QJsonArray>
+
+class QLineEdit;
+
+namespace vexo {
+
+inline constexpr int kSavingsLogCap = 60;
+
+class FinSavingsDialog : public FinDialog {
+    Q_OBJECT
+public:
+    // `log`: the stored fin_savings_log text (none when missing).
+    FinSavingsDialog(QWidget *parent, double savings, const std::optional<QString> &log);
+    QLineEdit *amountEdit() const { return m_amount; }
+    QWidget *historyList() const { return m_history; }
+    QCoro::Task<> save();
+
+private:
+    double m_savings;
+    QJsonArray m_log;
+    QLineEdit *m_amount = nullptr;
+    QWidget *m_history = nullptr;
+};
+
+class FinHouseDialog : public FinDialog {
+    Q_OBJECT
+public:
+    FinHouseDialog(QWidget *parent, double bought, double paid, double worth);
+    QLineEdit *boughtEdit() const { return m_bought; }
+    QLineEdit *paidEdit() const { return m_paid; }
+    QLineEdit *worthEdit() const { return m_worth; }
+    QCoro::Task<> save();
+
+private:
+    QLineEdit *m_bought = nullptr;
+    QLineEdit *m_paid = nullptr;
+    QLineEdit *m_worth = nullptr;
+};
+
+// Read fin_savings_log first, then open; complete when the dialog closes.
+QCoro::Task<> editFinSavings(QWidget *parent, double savings);
+QCoro::Task<> editFinHouse(QWidget *parent, double bought, double paid, double worth);
+
+} // namespace vexo

@@ -1,0 +1,192 @@
+#include "ui/subscriptions/renewal_band.h"
+
+#include "core/money.h"
+#include "ui/icons.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexo {
+
+namespace {
+constexpr int kPad = 12, kHead = 22, kChipH = 30, kGap = 8, kNameMax = 180;
+const QString kYearly = QStringLiteral("YEARLY");
+
+QFont nameFont() { return vFont(12.5, QFont::DemiBold); }
+QFont smallFont() { return vFont(11.5); }
+QFont dueFont() { return vFont(11.5, QFont::Bold); }
+QFont badgeFont() { return vFont(8.5, QFont::Bold); }
+} // namespace
+
+const int SubsBand::kThreeLines = kPad + kHead + 6 + 3 * kChipH + 2 * kGap + kPad;
+
+SubsBand::SubsBand(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("subsBand"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMouseTracking(true);
+}
+
+namespace {
+// Chip widths from cached per-character advances: shaping every name, price and due text of a
+// long band costs tens of milliseconds per reload, while the sum of character advances is as
+// wide as the shaped text or a little wider (kerning only narrows), so nothing is cut that fits.
+class Advances {
+public:
+    explicit Advances(const QFont &f) : m_fm(f) {}
+    int of(const QString &text)
+    {
+        int w = 0;
+        for (const QChar c : text) {
+            auto it = m_cache.constFind(c.unicode());
+            if (it == m_cache.cend())
+                it = m_cache.insert(c.unicode(), m_fm.horizontalAdvance(c));
+            w += *it;
+        }
+        return w;
+    }
+    const QFontMetrics &metrics() const { return m_fm; }
+
+private:
+    QFontMetrics m_fm;
+    QHash<char16_t, int> m_cache;
+};
+} // namespace
+
+void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
+{
+    m_snap = std::move(snap);
+    m_chips.clear();
+    m_chips.reserve(m_snap->band.size());
+    Advances names(nameFont()), small(smallFont()), due(dueFont());
+    const int badge = QFontMetrics(badgeFont()).horizontalAdvance(kYearly) + 10 + 6;
+    for (int row : m_snap->band) {
+        const SubRow &r = m_snap->rows.at(row);
+        Chip c{row, r.sub.name, Money::fmt(r.sub.price), subsBandDue(*r.daysLeft), 0};
+        c.width = 14 + (r.sub.yearly() ? badge : 0) + std::min(names.of(c.name), kNameMax) + 8 + small.of(c.price) + 8 +
+                  due.of(c.due) + 12;
+        m_chips << c;
+    }
+    layoutFor(width(), &m_rects);
+    updateGeometry();
+    update();
+}
+
+int SubsBand::layoutFor(int width, QList<QRect> *rects) const
+{
+    if (rects)
+        rects->clear();
+    const int inner = std::max(60, width - 2 * kPad);
+    int x = 0, y = kPad + kHead + 6;
+    for (const Chip &c : m_chips) {
+        const int w = std::min(c.width, inner);
+        if (x > 0 && x + w > inner) {
+            x = 0;
+            y += kChipH + kGap;
+        }
+        if (rects)
+            rects->append(QRect(kPad + x, y, w, kChipH));
+        x += w + kGap;
+    }
+    return y + kChipH + kPad;
+}
+
+int SubsBand::heightForWidth(int w) const { return layoutFor(w, nullptr); }
+QSize SubsBand::sizeHint() const { return {400, heightForWidth(width() > 0 ? width() : 800)}; }
+
+void SubsBand::resizeEvent(QResizeEvent *)
+{
+    const int before = m_rects.isEmpty() ? 0 : m_rects.last().bottom();
+    layoutFor(width(), &m_rects);
+    if (!m_rects.isEmpty() && m_rects.last().bottom() != before)
+        updateGeometry();
+}
+
+QRect SubsBand::chipRect(int i) const { return i >= 0 && i < m_rects.size() ? m_rects.at(i) : QRect(); }
+
+int SubsBand::rowAt(const QPoint &pos) const
+{
+    for (int i = 0; i < m_rects.size(); ++i)
+        if (m_rects.at(i).contains(pos))
+            return m_chips.at(i).row;
+    return -1;
+}
+
+void SubsBand::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int row = e->button() == Qt::LeftButton ? rowAt(e->position().toPoint()) : -1;
+    if (row >= 0)
+        Q_EMIT open(row);
+}
+
+void SubsBand::paintEvent(QPaintEvent *ev)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor wash = Vexo::warn;
+    wash.setAlphaF(0.06);
+    p.setPen(QPen(Vexo::warn, 1));
+    p.setBrush(wash);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.setFont(iconFont(16));
+    p.setPen(Vexo::warn);
+    p.drawText(QRect(kPad, kPad, 18, kHead), Qt::AlignCenter, glyphText(QStringLiteral("notifications_active")));
+    QFont head = vFont(10.5, QFont::Bold);
+    head.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(head);
+    p.drawText(QRect(kPad + 24, kPad, width() - 2 * kPad - 24, kHead), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("RENEWS WITHIN 30 DAYS"));
+
+    const QFontMetrics nm(nameFont()), sm(smallFont()), dm(dueFont()), bm(badgeFont());
+    for (int i = 0; i < m_rects.size(); ++i) {
+        const QRect r = m_rects.at(i);
+        if (!ev->rect().intersects(r))
+            continue;
+        const Chip &c = m_chips.at(i);
+        const SubRow &row = m_snap->rows.at(c.row);
+        const QColor due = Vexo::color(subsDueColor(*row.daysLeft));
+        p.setPen(QPen(due, 1));
+        p.setBrush(Vexo::panel);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+        p.save();
+        p.setClipRect(r.adjusted(1, 1, -1, -1));
+        int x = r.left() + 12;
+        if (row.sub.yearly()) {
+            const int bw = bm.horizontalAdvance(kYearly) + 10;
+            const QRect badge(x, r.center().y() - 8, bw, 16);
+            QColor bg = Vexo::lilac;
+            bg.setAlphaF(0.2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(bg);
+            p.drawRoundedRect(QRectF(badge), 5, 5);
+            p.setFont(badgeFont());
+            p.setPen(Vexo::lilac);
+            p.drawText(badge, Qt::AlignCenter, kYearly);
+            x += bw + 6;
+        }
+        const int end = r.x() + r.width() - 12;
+        const int dueW = dm.horizontalAdvance(c.due);
+        const int priceW = sm.horizontalAdvance(c.price);
+        // One pixel of slack: the elided name must not lose a letter to rounding.
+        const int nameW = std::max(10, std::min(nm.horizontalAdvance(c.name) + 1, end - x - dueW - priceW - 16));
+        p.setFont(nameFont());
+        p.setPen(Vexo::text);
+        p.drawText(QRect(x, r.top(), nameW, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   nm.elidedText(c.name, Qt::ElideRight, nameW));
+        x += nameW + 8;
+        p.setFont(smallFont());
+        p.setPen(Vexo::muted);
+        paintMoneyText(&p, QRect(x, r.top(), priceW + 2, r.height()), c.price, Qt::AlignLeft | Qt::AlignVCenter);
+        x += priceW + 8;
+        p.setFont(dueFont());
+        p.setPen(due);
+        p.drawText(QRect(x, r.top(), dueW + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, c.due);
+        p.restore();
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,51 @@
+// The "RENEWS WITHIN 30 DAYS" box of wide windows: one painted chip per subscription that renews
+// soon, soonest first; tapping a chip opens that subscription.
+#pragma once
+
+#include "ui/subscriptions/subs_data.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace vexo {
+
+class SubsBand : public QWidget {
+    Q_OBJECT
+public:
+    // The heading and three lines of chips; the band scrolls beyond that.
+    static const int kThreeLines;
+
+    explicit SubsBand(QWidget *parent = nullptr);
+    void setRows(std::shared_ptr<const SubsSnapshot> snap);
+    int chipCount() const { return int(m_chips.size()); }
+    // The row index (into the snapshot) under a point, or -1.
+    int rowAt(const QPoint &pos) const;
+    QRect chipRect(int i) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void open(int row);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    struct Chip {
+        int row;
+        QString name, price, due;
+        int width;
+    };
+    // Lays the chips out for a width; answers the height.
+    int layoutFor(int width, QList<QRect> *rects) const;
+
+    std::shared_ptr<const SubsSnapshot> m_snap;
+    QList<Chip> m_chips;
+    QList<QRect> m_rects;
+};
+
+} // namespace vexo

@@ -1,0 +1,367 @@
+#include "ui/subscriptions/sub_editor.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/editors/editor_bits.h"
+#include "ui/editors/pickers.h"
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+const QDate kFirstDay(2000, 1, 1);
+const QDate kLastDay(2100, 1, 1);
+const QStringList kStatuses{QStringLiteral("Active"), QStringLiteral("Paused"), QStringLiteral("Cancelled")};
+
+QString dayText(const QDate &d) { return QLocale(QLocale::English).toString(d, QStringLiteral("d MMM yyyy")); }
+
+QColor statusColor(const QString &s)
+{
+    if (s == QLatin1String("Active"))
+        return Vexo::ok;
+    return s == QLatin1String("Paused") ? Vexo::warn : Vexo::err;
+}
+
+// The renewal box: a tap anywhere on it flips the check box inside.
+class TapFrame : public QFrame {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && onTap)
+            onTap();
+    }
+};
+} // namespace
+
+SubsPlatform &subsPlatform()
+{
+    static SubsPlatform p{
+        [](const QUrl &url) { return QDesktopServices::openUrl(url); },
+        [](QWidget *parent, QDate initial, QDate first, QDate last) { return pickDate(parent, initial, first, last); }};
+    return p;
+}
+
+bool subsOpenableUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+std::optional<double> parseSubsPrice(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+QDate proposedEndDate(const QString &cycle, std::optional<QDate> start, const QDate &today)
+{
+    Subscription s;
+    s.cycle = cycle;
+    s.startDate = (start ? *start : today).startOfDay();
+    return s.nextPaymentOn(today).value_or(today);
+}
+
+SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
+    : FinDialog(parent, sub && sub->id ? sub->name : QStringLiteral("Add subscription"), 480),
+      m_existing(sub && sub->id)
+{
+    if (sub)
+        m_sub = *sub;
+    m_cycle = m_existing ? m_sub.cycle : QStringLiteral("Monthly");
+    if (m_existing) {
+        m_start = m_sub.startDate ? std::optional<QDate>(m_sub.startDate->date()) : std::nullopt;
+        m_end = m_sub.endDate ? std::optional<QDate>(m_sub.endDate->date()) : std::nullopt;
+        m_willNotRenew = m_sub.willNotRenew;
+    }
+    titleLabel()->setText(QFontMetrics(titleLabel()->font()).elidedText(titleLabel()->text(), Qt::ElideRight, 430));
+
+    m_name = labelledField(content(), QStringLiteral("Name"), m_existing ? m_sub.name : QString());
+    auto *money = new QHBoxLayout;
+    money->setSpacing(10);
+    m_price = labelledField(money, Money::label(QStringLiteral("Price per cycle")),
+                            m_existing ? finFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"), true);
+    m_category = labelledField(money, QStringLiteral("Category"), m_existing ? m_sub.category : QString(),
+                               QStringLiteral("Streaming / Utilities\u2026"));
+    content()->addLayout(money);
+
+    // Cycle toggle and status.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    for (int i = 0; i < 2; ++i) {
+        const QString c = i == 0 ? QStringLiteral("Monthly") : QStringLiteral("Yearly");
+        auto *b = new QPushButton(c);
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        b->setProperty("cycle", c);
+        connect(b, &QPushButton::clicked, this, [this, c] { chooseCycle(c); });
+        m_cycles << b;
+        row->addWidget(b);
+    }
+    row->addSpacing(12);
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("subStatus"));
+    for (const QString &s : kStatuses) {
+        m_status->addItem(s, s);
+        m_status->setItemData(m_status->count() - 1, statusColor(s), Qt::ForegroundRole);
+    }
+    const QString status = m_existing ? m_sub.status : QStringLiteral("Active");
+    if (!kStatuses.contains(status)) // kept unless another is picked
+        m_status->addItem(status, status);
+    m_status->setCurrentIndex(m_status->findData(status));
+    auto paintStatus = [this] {
+        m_status->setStyleSheet(
+            QStringLiteral("QComboBox { color: %1; }").arg(statusColor(m_status->currentData().toString()).name()));
+    };
+    connect(m_status, &QComboBox::currentIndexChanged, this, paintStatus);
+    paintStatus();
+    row->addWidget(m_status);
+    row->addStretch(1);
+    content()->addLayout(row);
+
+    // Start date.
+    auto *start = new QHBoxLayout;
+    start->setSpacing(8);
+    start->addWidget(new VIcon(QStringLiteral("calendar_month"), 18, VColor::purpleHi));
+    m_startText = vLabel(QString());
+    m_startText->setFont(vFont(13, QFont::DemiBold));
+    start->addWidget(m_startText, 1);
+    m_startButton = new QPushButton;
+    setButtonKind(m_startButton, ButtonKind::text);
+    m_startButton->setAutoDefault(false);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { runLogged(pickStart()); });
+    start->addWidget(m_startButton);
+    m_clearStart = new QPushButton(QStringLiteral("Clear"));
+    setButtonKind(m_clearStart, ButtonKind::text);
+    m_clearStart->setAutoDefault(false);
+    connect(m_clearStart, &QPushButton::clicked, this, [this] { setStartDate(std::nullopt); });
+    start->addWidget(m_clearStart);
+    content()->addLayout(start);
+
+    // Will not renew.
+    auto *frame = new TapFrame;
+    frame->setObjectName(QStringLiteral("subRenewBox"));
+    frame->setCursor(Qt::PointingHandCursor);
+    frame->onTap = [this] { setWillNotRenew(!m_willNotRenew); };
+    m_renewFrame = frame;
+    auto *renew = new QHBoxLayout(frame);
+    renew->setContentsMargins(12, 8, 12, 8);
+    m_renew = new QCheckBox;
+    connect(m_renew, &QCheckBox::clicked, this, [this](bool on) { setWillNotRenew(on); });
+    renew->addWidget(m_renew);
+    auto *renewText = vLabel(QStringLiteral("Set to not renew \u2014 runs until the end date, then stops"));
+    renewText->setWordWrap(true);
+    renewText->setFont(vFont(12.5));
+    renewText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    renew->addWidget(renewText, 1);
+    content()->addWidget(frame);
+
+    m_endRow = new QWidget;
+    auto *end = new QHBoxLayout(m_endRow);
+    end->setContentsMargins(0, 0, 0, 0);
+    end->setSpacing(8);
+    end->addWidget(new VIcon(QStringLiteral("event_busy"), 18, VColor::warn));
+    m_endText = vLabel(QString());
+    m_endText->setFont(vFont(13, QFont::DemiBold));
+    end->addWidget(m_endText, 1);
+    auto *changeEnd = new QPushButton(QStringLiteral("Change end date"));
+    setButtonKind(changeEnd, ButtonKind::text);
+    changeEnd->setAutoDefault(false);
+    connect(changeEnd, &QPushButton::clicked, this, [this] { runLogged(pickEnd()); });
+    end->addWidget(changeEnd);
+    content()->addWidget(m_endRow);
+
+    m_url = labelledField(content(), QStringLiteral("Manage / cancel URL"), m_existing ? m_sub.url : QString());
+    m_notes = labelledField(content(), QStringLiteral("Notes"), m_existing ? m_sub.notes : QString());
+
+    if (m_existing) {
+        m_delete = addAction(QStringLiteral("Delete"), ButtonKind::text);
+        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
+        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        // The stored address, not what the field holds now.
+        if (!m_sub.url.trimmed().isEmpty()) {
+            m_openSite = addAction(QStringLiteral("Open site"), ButtonKind::text);
+            connect(m_openSite, &QPushButton::clicked, this, &SubEditor::openSite);
+        }
+    }
+    addActionStretch();
+    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled),
+            &QPushButton::clicked, this, [this] { runLogged(save()); });
+    refresh();
+    fitContent(600);
+    m_name->setFocus();
+}
+
+void SubEditor::refresh()
+{
+    for (int i = 0; i < m_cycles.size(); ++i) {
+        QPushButton *b = m_cycles.at(i);
+        const bool on = b->property("cycle").toString() == m_cycle;
+        b->setChecked(on);
+        const QString radius = i == 0
+                                   ? QStringLiteral("border-top-left-radius: 15px; border-bottom-left-radius: 15px;")
+                                   : QStringLiteral("border-top-right-radius: 15px; border-bottom-right-radius: 15px;");
+        b->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 14px; border: 1px solid %1; %2 "
+                                        "background: %3; color: %4; font-weight: 600; }")
+                             .arg(Vexo::line.name(), radius, on ? Vexo::purpleDeep.name() : Vexo::bg2.name(),
+                                  on ? Vexo::text.name() : Vexo::muted.name()));
+    }
+    m_startText->setText(m_start ? dayText(*m_start) : QStringLiteral("No start date"));
+    m_startButton->setText(m_start ? QStringLiteral("Change") : QStringLiteral("Set start date"));
+    m_clearStart->setVisible(m_start.has_value());
+    m_renew->setChecked(m_willNotRenew);
+    QColor tint = Vexo::warn;
+    tint.setAlphaF(0.12);
+    m_renewFrame->setStyleSheet(
+        QStringLiteral("QFrame#subRenewBox { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(m_willNotRenew ? Vexo::warn.name() : Vexo::line.name(),
+                 m_willNotRenew ? tint.name(QColor::HexArgb) : QStringLiteral("transparent")));
+    m_endRow->setVisible(m_willNotRenew);
+    m_endText->setText(m_end ? QStringLiteral("Runs until ") + dayText(*m_end) : QStringLiteral("Ends: \u2014"));
+}
+
+void SubEditor::chooseCycle(const QString &cycle)
+{
+    m_cycle = cycle;
+    refresh();
+}
+
+void SubEditor::setStartDate(std::optional<QDate> day)
+{
+    m_start = day;
+    refresh();
+}
+
+void SubEditor::setEndDate(std::optional<QDate> day)
+{
+    m_end = day;
+    refresh();
+}
+
+void SubEditor::setWillNotRenew(bool on)
+{
+    if (on && !m_willNotRenew)
+        m_end = proposedEndDate(m_cycle, m_start, Clock::current().date());
+    else if (!on)
+        m_end.reset();
+    m_willNotRenew = on;
+    refresh();
+}
+
+QCoro::Task<> SubEditor::pickStart()
+{
+    QPointer<SubEditor> self(this);
+    auto job = subsPlatform().pickDate(this, m_start.value_or(Clock::current().date()), kFirstDay, kLastDay);
+    const std::optional<QDate> day = co_await std::move(job);
+    if (self && day)
+        setStartDate(day);
+}
+
+QCoro::Task<> SubEditor::pickEnd()
+{
+    QPointer<SubEditor> self(this);
+    auto job = subsPlatform().pickDate(this, m_end.value_or(Clock::current().date()), kFirstDay, kLastDay);
+    const std::optional<QDate> day = co_await std::move(job);
+    if (self && day)
+        setEndDate(day);
+}
+
+void SubEditor::openSite()
+{
+    if (!subsOpenableUrl(m_sub.url)) {
+        showError(QStringLiteral("Only web addresses (http or https) can be opened: ") + m_sub.url.trimmed());
+        return;
+    }
+    showError(QString());
+    if (!subsPlatform().openUrl(QUrl(m_sub.url.trimmed(), QUrl::StrictMode)))
+        showError(QStringLiteral("The site could not be opened."));
+}
+
+QCoro::Task<> SubEditor::save()
+{
+    if (m_busy)
+        co_return;
+    showError(QString());
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty())
+        co_return;
+    const QString typed = m_price->text().trimmed();
+    std::optional<double> price = typed.isEmpty() ? std::optional<double>(0) : parseSubsPrice(typed);
+    if (!price) {
+        showError(QStringLiteral("Not a number: ") + typed);
+        co_return;
+    }
+    Subscription s = m_existing ? m_sub : Subscription();
+    s.name = name;
+    s.price = *price;
+    s.category = m_category->text().trimmed();
+    s.cycle = m_cycle;
+    s.status = m_status->currentData().toString();
+    s.startDate = m_start ? std::optional<QDateTime>(m_start->startOfDay()) : std::nullopt;
+    s.willNotRenew = m_willNotRenew;
+    s.endDate = m_willNotRenew && m_end ? std::optional<QDateTime>(m_end->startOfDay()) : std::nullopt;
+    s.url = m_url->text().trimmed();
+    s.notes = m_notes->text().trimmed();
+    QPointer<SubEditor> self(this);
+    try {
+        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveSubscription(s));
+        if (!co_await std::move(job) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not save the subscription: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    m_sub = s;
+    accept();
+}
+
+QCoro::Task<> SubEditor::remove()
+{
+    if (!m_existing || !m_sub.id || m_busy)
+        co_return;
+    QPointer<SubEditor> self(this);
+    try {
+        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().deleteSubscription(*m_sub.id));
+        if (!co_await std::move(job) || !self)
+            co_return;
+    } catch (const std::exception &err) {
+        if (self)
+            showError(QStringLiteral("Could not delete the subscription: ") + QString::fromUtf8(err.what()));
+        co_return;
+    }
+    done(QDialog::Accepted);
+}
+
+QCoro::Task<> editSubscription(QWidget *parent, std::optional<Subscription> sub)
+{
+    co_await runModal(new SubEditor(parent, std::move(sub)));
+}
+
+} // namespace vexo

@@ -1,0 +1,132 @@
+#include "ui/subscriptions/subs_data.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/money.h"
+#include "core/settings/subs_settings.h"
+
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+
+namespace vexo {
+
+SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const std::optional<QString> &yearly,
+                            const std::optional<QString> &monthly)
+{
+    SubsSnapshot s;
+    s.alertsYearly = yearly.value_or(subs::kAlertsYearlyDefault) == QLatin1String("1");
+    s.alertsMonthly = monthly.value_or(subs::kAlertsMonthlyDefault) == QLatin1String("1");
+    s.rows.reserve(subs.size());
+    QSet<QString> cats;
+    for (Subscription &sub : subs) {
+        SubRow r;
+        r.ended = sub.endedOn(today);
+        r.active = sub.activeOn(today);
+        r.next = sub.nextPaymentOn(today);
+        r.daysLeft = sub.daysLeftOn(today);
+        r.monthly = sub.monthlyCost();
+        r.nameLower = sub.name.toLower();
+        if (r.active) {
+            s.monthlyTotal += r.monthly;
+            s.yearlyTotal += sub.yearlyCost();
+            ++s.activeCount;
+        }
+        if (!sub.category.isEmpty())
+            cats.insert(sub.category);
+        r.sub = std::move(sub);
+        s.rows << std::move(r);
+    }
+    s.categories = QStringList(cats.begin(), cats.end());
+    std::sort(s.categories.begin(), s.categories.end());
+    for (int i = 0; i < s.rows.size(); ++i) {
+        const SubRow &r = s.rows.at(i);
+        if (r.active && r.daysLeft && *r.daysLeft <= 30)
+            s.band << i;
+    }
+    std::stable_sort(s.band.begin(), s.band.end(),
+                     [&](int a, int b) { return *s.rows.at(a).daysLeft < *s.rows.at(b).daysLeft; });
+    return s;
+}
+
+QCoro::Task<SubsSnapshot> loadSubscriptions()
+{
+    AppDb &db = AppDb::instance();
+    QList<Subscription> subs = co_await db.subscriptions();
+    const std::optional<QString> yearly = co_await db.getSetting(subs::kAlertsYearly);
+    const std::optional<QString> monthly = co_await db.getSetting(subs::kAlertsMonthly);
+    co_return subsSnapshotOf(std::move(subs), Clock::current().date(), yearly, monthly);
+}
+
+QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f)
+{
+    QList<int> out;
+    out.reserve(s.rows.size());
+    for (int i = 0; i < s.rows.size(); ++i) {
+        const Subscription &sub = s.rows.at(i).sub;
+        if ((f.status && sub.status != *f.status) || (f.cycle && sub.cycle != *f.cycle) ||
+            (f.category && sub.category != *f.category))
+            continue;
+        out << i;
+    }
+    const auto &rows = s.rows;
+    if (f.sort == QLatin1String("costM")) {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return rows[a].monthly > rows[b].monthly; });
+    } else if (f.sort == QLatin1String("category")) {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            const int c = QString::compare(rows[a].sub.category, rows[b].sub.category);
+            return c != 0 ? c < 0 : rows[a].monthly > rows[b].monthly;
+        });
+    } else if (f.sort == QLatin1String("name")) {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return rows[a].nameLower < rows[b].nameLower; });
+    } else {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            return rows[a].daysLeft.value_or(99999) < rows[b].daysLeft.value_or(99999);
+        });
+    }
+    return out;
+}
+
+VColor subsDueColor(int days)
+{
+    if (days <= 7)
+        return VColor::err;
+    return days <= 30 ? VColor::warn : VColor::muted;
+}
+
+QString subsBandDue(int days)
+{
+    if (days == 0)
+        return QStringLiteral("today!");
+    return QStringLiteral("in %1 day%2").arg(days).arg(days == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString subsRowDue(int days) { return days == 0 ? QStringLiteral("today") : QStringLiteral("%1 d").arg(days); }
+
+QString subsMobileDue(int days) { return days > 0 ? QStringLiteral("in %1d").arg(days) : QStringLiteral("today"); }
+
+QString subsAlertsLabel(bool yearly, bool monthly)
+{
+    if (yearly && monthly)
+        return QStringLiteral("Alerts: all");
+    if (yearly)
+        return QStringLiteral("Alerts: yearly");
+    return monthly ? QStringLiteral("Alerts: monthly") : QStringLiteral("Alerts: off");
+}
+
+QString subsMobileLine(const SubRow &r)
+{
+    QStringList parts{r.sub.cycle};
+    if (r.next && r.active)
+        parts << QStringLiteral("next ") + QLocale(QLocale::English).toString(*r.next, QStringLiteral("d MMM"));
+    if (r.sub.willNotRenew)
+        parts << QStringLiteral("won't renew");
+    if (!r.active)
+        parts << r.sub.status.toLower();
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString subsMonthlyPill(double total) { return Money::fmt(total) + QStringLiteral(" / month"); }
+QString subsYearlyPill(double total) { return Money::round(total) + QStringLiteral(" / year"); }
+
+} // namespace vexo

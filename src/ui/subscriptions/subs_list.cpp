@@ -1,0 +1,274 @@
+#include "ui/subscriptions/subs_list.h"
+
+#include "core/money.h"
+#include "ui/icons.h"
+#include "ui/widgets/money_text.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexo {
+
+namespace {
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+// A small rounded tag; answers its width.
+int paintTag(QPainter *p, int x, int centerY, const QString &text, const QColor &fg, const QColor &bg, double px)
+{
+    const QFont f = vFont(px, QFont::Bold);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text) + 12, h = fm.height() + 2;
+    const QRect r(x, centerY - h / 2, w, h);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    p->drawRoundedRect(QRectF(r), 6, 6);
+    p->setFont(f);
+    p->setPen(fg);
+    p->drawText(r, Qt::AlignCenter, text);
+    return w;
+}
+
+int tagWidth(const QString &text, double px)
+{
+    return QFontMetrics(vFont(px, QFont::Bold)).horizontalAdvance(text) + 12;
+}
+
+QColor markerColor(const SubRow &r)
+{
+    if (r.ended)
+        return Vexo::faint;
+    if (r.sub.willNotRenew)
+        return Vexo::warn;
+    return r.sub.status == QLatin1String("Cancelled") ? Vexo::err : Vexo::warn;
+}
+} // namespace
+
+QString subsMarker(const SubRow &r)
+{
+    if (r.ended)
+        return QStringLiteral("ENDED");
+    if (r.sub.willNotRenew)
+        return QStringLiteral("WON'T RENEW");
+    if (r.sub.status != QLatin1String("Active"))
+        return r.sub.status.toUpper();
+    return {};
+}
+
+void SubsModel::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
+{
+    beginResetModel();
+    m_snap = std::move(snap);
+    m_order = std::move(order);
+    endResetModel();
+}
+
+int SubsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
+
+QVariant SubsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_order.size())
+        return {};
+    const SubRow &r = rowAt(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return r.sub.name;
+    return {};
+}
+
+QSize SubsDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &) const
+{
+    return {opt.rect.width(), (m_narrow ? kNarrowHeight : kWideHeight) + kGap};
+}
+
+void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const SubsModel *>(index.model());
+    if (!model)
+        return;
+    const SubRow &r = model->rowAt(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), m_narrow ? kNarrowHeight : kWideHeight);
+    p->setPen(QPen(alpha(Vexo::line, 0.6), 1));
+    p->setBrush((opt.state & QStyle::State_MouseOver) ? Vexo::panel2 : Vexo::panel);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (m_narrow)
+        paintNarrow(p, card, r);
+    else
+        paintWide(p, card, r);
+    p->restore();
+}
+
+void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) const
+{
+    const bool inactive = !r.active;
+    const int left = card.left() + 14, right = card.right() - 14;
+    const double unit = double(right - left) / 12.0; // shares 4, 1, 2, 2, 3
+    const int cy = card.center().y();
+    const QColor main = inactive ? Vexo::faint : Vexo::text;
+
+    // Name, category tag and marker.
+    const int nameCol = int(unit * 4) - 10;
+    const QString marker = subsMarker(r);
+    int extras = 0;
+    if (!r.sub.category.isEmpty())
+        extras += std::min(tagWidth(r.sub.category, 9.5), nameCol / 3) + 6;
+    if (!marker.isEmpty())
+        extras += tagWidth(marker, 9) + 6;
+    QFont name = vFont(13.5, QFont::Bold);
+    name.setStrikeOut(r.sub.status == QLatin1String("Cancelled"));
+    const QFontMetrics nm(name);
+    const QString nameText = nm.elidedText(r.sub.name, Qt::ElideRight, std::max(24, nameCol - extras));
+    p->setFont(name);
+    p->setPen(main);
+    const int nameW = nm.horizontalAdvance(nameText);
+    p->drawText(QRect(left, card.top(), nameW + 2, card.height()), Qt::AlignLeft | Qt::AlignVCenter, nameText);
+    int x = left + nameW + 8;
+    if (!r.sub.category.isEmpty()) {
+        const int maxW = nameCol / 3;
+        const QString cat = QFontMetrics(vFont(9.5, QFont::Bold)).elidedText(r.sub.category, Qt::ElideRight, maxW - 12);
+        x += paintTag(p, x, cy, cat, Vexo::muted, alpha(Vexo::line, 0.7), 9.5) + 6;
+    }
+    if (!marker.isEmpty()) {
+        const QColor mc = markerColor(r);
+        if (r.ended) {
+            p->setFont(vFont(9, QFont::Bold));
+            p->setPen(mc);
+            p->drawText(QRect(x, card.top(), tagWidth(marker, 9), card.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        marker);
+        } else if (r.sub.willNotRenew) {
+            paintTag(p, x, cy, marker, Vexo::bg, mc, 9);
+        } else {
+            paintTag(p, x, cy, marker, mc, alpha(mc, 0.15), 9);
+        }
+    }
+
+    // Cycle.
+    int cx = left + int(unit * 4);
+    const bool yearly = r.sub.yearly();
+    p->setFont(iconFont(15));
+    p->setPen(yearly ? Vexo::lilac : Vexo::faint);
+    p->drawText(QRect(cx, card.top(), 18, card.height()), Qt::AlignCenter,
+                glyphText(yearly ? QStringLiteral("event") : QStringLiteral("repeat")));
+    const QFont small = vFont(11.5);
+    p->setFont(small);
+    const QFontMetrics sm(small);
+    p->drawText(QRect(cx + 20, card.top(), int(unit) - 22, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                sm.elidedText(r.sub.cycle, Qt::ElideRight, int(unit) - 22));
+
+    // Price per cycle and per month.
+    cx = left + int(unit * 5);
+    const QFont price = vFont(13, QFont::DemiBold);
+    p->setFont(price);
+    p->setPen(main);
+    const QString priceText =
+        Money::fmt(r.sub.price) + QStringLiteral(" / ") + (yearly ? QStringLiteral("yr") : QStringLiteral("mo"));
+    const int priceW = int(unit * 2) - 8;
+    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()),
+                   QFontMetrics(price).elidedText(priceText, Qt::ElideRight, priceW), Qt::AlignLeft | Qt::AlignVCenter);
+    cx = left + int(unit * 7);
+    p->setFont(small);
+    p->setPen(Vexo::muted);
+    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()),
+                   sm.elidedText(Money::fmt(r.monthly) + QStringLiteral(" / mo"), Qt::ElideRight, priceW),
+                   Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Next payment.
+    cx = left + int(unit * 9);
+    const int nextW = right - cx;
+    if (!r.next) {
+        p->setPen(Vexo::faint);
+        p->drawText(QRect(cx, card.top(), nextW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    inactive ? QStringLiteral("\u2014") : QStringLiteral("no start date"));
+        return;
+    }
+    static const QLocale english(QLocale::English);
+    const QString date = english.toString(*r.next, QStringLiteral("d MMM yyyy"));
+    p->setPen(Vexo::muted);
+    const int dateW = std::min(sm.horizontalAdvance(date) + 2, nextW);
+    p->drawText(QRect(cx, card.top(), dateW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                sm.elidedText(date, Qt::ElideRight, dateW));
+    if (r.daysLeft) {
+        const QColor dc = Vexo::color(subsDueColor(*r.daysLeft));
+        const QString chip = subsRowDue(*r.daysLeft);
+        if (cx + dateW + 8 + tagWidth(chip, 10) <= right)
+            paintTag(p, cx + dateW + 8, cy, chip, dc, alpha(dc, 0.16), 10);
+    }
+}
+
+void SubsDelegate::paintNarrow(QPainter *p, const QRect &card, const SubRow &r) const
+{
+    const bool inactive = !r.active;
+    const QColor main = inactive ? Vexo::faint : Vexo::text;
+    const QColor second = inactive ? Vexo::faint : (r.daysLeft ? Vexo::color(subsDueColor(*r.daysLeft)) : Vexo::muted);
+    const int left = card.left() + 14, right = card.right() - 12;
+    const QFont price = vFont(14, QFont::ExtraBold);
+    const QFontMetrics pm(price);
+    const QString priceText = Money::fmt(r.sub.price);
+    const int priceW = std::min(pm.horizontalAdvance(priceText) + 2, (right - left) / 2);
+    const int textW = std::max(20, right - priceW - 10 - left);
+
+    QFont name = vFont(13.5, QFont::Bold);
+    name.setStrikeOut(r.sub.status == QLatin1String("Cancelled"));
+    const QFontMetrics nm(name);
+    p->setFont(name);
+    p->setPen(main);
+    p->drawText(QRect(left, card.top() + 9, textW, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                nm.elidedText(r.sub.name, Qt::ElideRight, textW));
+    const QFont small = vFont(11);
+    const QFontMetrics sm(small);
+    p->setFont(small);
+    p->setPen(second);
+    p->drawText(QRect(left, card.top() + 11 + nm.height(), textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                sm.elidedText(subsMobileLine(r), Qt::ElideRight, textW));
+
+    p->setFont(price);
+    p->setPen(main);
+    paintMoneyText(p, QRect(right - priceW, card.top() + 8, priceW, pm.height()),
+                   pm.elidedText(priceText, Qt::ElideLeft, priceW), Qt::AlignRight | Qt::AlignVCenter);
+    if (r.active && r.daysLeft) {
+        p->setFont(small);
+        p->setPen(second);
+        p->drawText(QRect(right - priceW - 20, card.top() + 10 + pm.height(), priceW + 20, sm.height()),
+                    Qt::AlignRight | Qt::AlignVCenter, subsMobileDue(*r.daysLeft));
+    }
+}
+
+bool SubsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
+                               const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const int h = m_narrow ? kNarrowHeight : kWideHeight;
+        if (me->position().toPoint().y() <= opt.rect.top() + h)
+            Q_EMIT open(index);
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, opt, index);
+}
+
+SubsList::SubsList(QWidget *parent) : QListView(parent)
+{
+    m_model = new SubsModel(this);
+    m_delegate = new SubsDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace vexo

@@ -1,0 +1,97 @@
+// The subscriptions section: what the active subscriptions cost per month and year, those that
+// renew within 30 days, the filtered and sorted list, and the renewal-alert switches. It loads
+// a snapshot on every store write (the load started last wins); next payments are worked out
+// once per load.
+#pragma once
+
+#include "ui/live_reload.h"
+#include "ui/subscriptions/subs_data.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QScrollArea;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vexo {
+
+class SubsBand;
+class SubsList;
+
+class SubscriptionsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SubscriptionsScreen(QWidget *parent = nullptr);
+
+    const SubsSnapshot *snapshot() const { return m_snap.get(); }
+    const SubsFilter &filter() const { return m_filter; }
+    int applied() const { return m_applied; }
+    bool loading() const { return m_inFlight > 0; }
+    bool narrow() const { return m_narrow; }
+    LiveReload *live() const { return m_live; }
+    SubsList *list() const { return m_list; }
+    SubsBand *band() const { return m_band; }
+    QWidget *top() const { return m_top; }
+    QToolButton *alertsButton() const { return m_alerts; }
+    QComboBox *categoryBox() const { return m_category; }
+    QComboBox *sortBox() const { return m_sort; }
+    // The texts of the three pills, in order.
+    QStringList pillTexts() const;
+
+    void setStatusFilter(std::optional<QString> status);
+    void toggleCycleFilter(const QString &cycle);
+    void setCategoryFilter(std::optional<QString> category);
+    void setSort(const QString &key);
+    // Writes the flipped switch; the shown flags follow through the reload.
+    QCoro::Task<> toggleAlerts(bool yearly);
+    QCoro::Task<> edit(std::optional<Subscription> sub);
+    // Applies a loaded snapshot (the benchmark drives it directly).
+    void apply(SubsSnapshot s);
+
+Q_SIGNALS:
+    void snapshotApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<> load(LiveReload::Ticket t);
+    void refilter();
+    void rebuildTop();
+    void refreshTop();
+    void fitBand();
+    void styleAlerts();
+    QWidget *buildPill(const QString &text, const QColor &color, bool money);
+    QWidget *buildChips();
+    QWidget *buildCategoryBox();
+    QWidget *buildSortRow();
+    QToolButton *buildAlertsMenu();
+
+    LiveReload *m_live = nullptr;
+    std::shared_ptr<const SubsSnapshot> m_snap;
+    SubsFilter m_filter;
+    bool m_narrow = false;
+    int m_applied = 0;
+    int m_inFlight = 0;
+
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_top = nullptr;
+    SubsBand *m_band = nullptr;
+    QScrollArea *m_bandScroll = nullptr;
+    SubsList *m_list = nullptr;
+    QLabel *m_status = nullptr; // loading / failed
+    QToolButton *m_alerts = nullptr;
+    QComboBox *m_category = nullptr;
+    QComboBox *m_sort = nullptr;
+    QList<QWidget *> m_pills;
+    QAction *m_alertYearly = nullptr;
+    QAction *m_alertMonthly = nullptr;
+    bool m_topHasData = false;
+};
+
+} // namespace vexo
