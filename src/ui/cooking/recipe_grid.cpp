@@ -1,6 +1,7 @@
 #include "ui/cooking/recipe_grid.h"
 
 #include "ui/cooking/recipe_card.h"
+#include "ui/widgets/grid_cells.h"
 
 #include <QAbstractItemDelegate>
 #include <QHelpEvent>
@@ -87,13 +88,7 @@ QRectF RecipeGridView::cardRect(int row) const
 
 void RecipeGridView::relayoutGrid()
 {
-    // The list keeps room for a scroll bar as wide as the style's extent while it wraps.
-    const int bar = qMax(verticalScrollBar()->sizeHint().width(),
-                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
-    const int width = qMax(1, viewport()->width() - bar - 2);
-    const int columns = qMax(1, int(std::ceil(double(width) / (kRecipeCardMaxWidth + kRecipeCardGap))));
-    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
-    const int cell = qMax(kRecipeCardGap + 80, (width - columns) / columns);
+    const int cell = fitGridCells(this, kRecipeCardMaxWidth + kRecipeCardGap, kRecipeCardGap + 80).cell;
     const QSize grid(cell, int(std::ceil((cell - kRecipeCardGap) / kRecipeCardRatio)) + kRecipeCardGap);
     if (grid != gridSize())
         setGridSize(grid);

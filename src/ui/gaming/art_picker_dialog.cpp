@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/grid_cells.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -170,9 +171,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override
     {
         QListView::resizeEvent(e);
-        const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
-        const int cols = qMax(1, int(std::ceil(double(width) / (kTileMax + kTileGap))));
-        const int cell = qMax(40, (width - cols) / cols);
+        const int cell = fitGridCells(this, kTileMax + kTileGap, 40).cell;
         const int tile = cell - kTileGap;
         setGridSize(QSize(cell, int(std::lround(tile * 1.5)) + kTileGap));
     }

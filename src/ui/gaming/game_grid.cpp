@@ -4,6 +4,7 @@
 #include "ui/gaming/gaming_data.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/grid_cells.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -317,10 +318,9 @@ QRectF GameGridView::tileRect(int row) const
 
 void GameGridView::relayoutGrid()
 {
-    const int width = qMax(1, viewport()->width() - verticalScrollBar()->sizeHint().width() - 2);
-    m_columns = qMax(1, int(std::ceil(double(width) / (m_maxWidth + kGap))));
-    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
-    const int cell = qMax(kGap + 40, (width - m_columns) / m_columns);
+    const GridCells g = fitGridCells(this, m_maxWidth + kGap, kGap + 40);
+    m_columns = g.columns;
+    const int cell = g.cell;
     const int tileW = cell - kGap;
     const QSize grid(cell, int(std::lround(tileW * 1.5)) + kGap);
     if (grid != gridSize())

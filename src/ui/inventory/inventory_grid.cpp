@@ -1,6 +1,7 @@
 #include "ui/inventory/inventory_grid.h"
 
 #include "ui/inventory/inventory_tile.h"
+#include "ui/widgets/grid_cells.h"
 
 #include <QAbstractItemDelegate>
 #include <QHelpEvent>
@@ -101,13 +102,9 @@ QRectF InventoryGridView::tileRect(int row) const
 
 void InventoryGridView::relayoutGrid()
 {
-    // The list keeps room for a scroll bar as wide as the style's extent while it wraps.
-    const int bar = qMax(verticalScrollBar()->sizeHint().width(),
-                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
-    const int width = qMax(1, viewport()->width() - bar - 2);
-    m_columns = qMax(1, int(std::ceil(double(width) / (kInvTileMaxWidth + kInvTileGap))));
-    // One pixel short per column: a row whose cells fill the width exactly is wrapped by the view.
-    const int cell = qMax(kInvTileGap + 60, (width - m_columns) / m_columns);
+    const GridCells g = fitGridCells(this, kInvTileMaxWidth + kInvTileGap, kInvTileGap + 60);
+    m_columns = g.columns;
+    const int cell = g.cell;
     const int tileW = cell - kInvTileGap;
     const QSize grid(cell, int(std::ceil(tileW / kInvTileRatio)) + kInvTileGap);
     if (grid != gridSize())

@@ -1,6 +1,7 @@
 #include "ui/projects/project_grid.h"
 
 #include "ui/projects/project_paint.h"
+#include "ui/widgets/grid_cells.h"
 
 #include <QAbstractItemDelegate>
 #include <QHelpEvent>
@@ -136,15 +137,10 @@ QRectF ProjectGridView::cardRect(int row) const
 void ProjectGridView::relayoutGrid()
 {
     const CardMetrics m = cardMetrics(m_style);
-    // A wrapping list lays its rows out in its width less the style's scroll bar extent (whether
-    // the bar shows or not), which can be wider than the bar's own size hint: use the same room,
-    // or the last column wraps to the next row and leaves an empty band.
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const int width = qMax(1, viewport()->width() - extent);
     // As many columns as fit with no tile wider than the style allows.
-    m_columns = qMax(1, int(std::ceil(double(width) / (m.maxWidth + kGap))));
-    const int cell = qMax(kGap + 40, width / m_columns);
-    const QSize grid(cell, m.height + kGap);
+    const GridCells g = fitGridCells(this, m.maxWidth + kGap, kGap + 40);
+    m_columns = g.columns;
+    const QSize grid(g.cell, m.height + kGap);
     if (grid != gridSize())
         setGridSize(grid);
     viewport()->update();

@@ -356,18 +356,39 @@ TEST_F(ProjectsScreenTest, ANarrowWindowFillsEveryColumnThatFits)
 {
     // Spotlight tiles in a narrow window: two columns fit, and two are shown side by side.
     blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 12; ++i) // enough to need the scroll bar
         save(QStringLiteral("P%1").arg(i));
-    for (const int width : {480, 560, 700}) {
+    // 420 is below the screen's narrowest: the list is then exactly as wide as two cells want.
+    for (const int width : {420, 480, 560, 700}) {
         ProjectsScreen *s = open(width, 760);
         ProjectGridView *g = s->grid();
         auto *m = g->gridModel();
         EXPECT_GE(g->columns(), 2) << width;
-        // The list lays out again a moment after a resize; then the second tile shares the first row
-        // and the row reaches close to the right edge.
-        EXPECT_TRUE(waitFor([&] { return g->visualRect(m->index(1, 0)).top() == g->visualRect(m->index(0, 0)).top(); }))
-            << width;
+        // The list lays out again a moment after a resize; then the first row holds every column.
+        const int last = g->columns() - 1;
+        EXPECT_TRUE(waitFor([&] {
+            return g->visualRect(m->index(last, 0)).top() == g->visualRect(m->index(0, 0)).top();
+        })) << width;
         EXPECT_GT(g->visualRect(m->index(g->columns() - 1, 0)).right(), g->viewport()->width() - 40) << width;
         EXPECT_LE(g->tileSize().width(), 315) << width;
+    }
+}
+
+// Every width near two columns' worth: the first row holds as many tiles as the grid has columns.
+TEST_F(ProjectsScreenTest, TheFirstRowHoldsEveryColumnAtEveryWidth)
+{
+    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    for (int i = 0; i < 12; ++i)
+        save(QStringLiteral("P%1").arg(i));
+    ProjectsScreen *s = open(420, 760);
+    ProjectGridView *g = s->grid();
+    auto *m = g->gridModel();
+    for (int width = 420; width <= 720; width += 3) {
+        s->resize(width, 760);
+        QCoreApplication::processEvents();
+        const int last = g->columns() - 1;
+        EXPECT_TRUE(waitFor(
+            [&] { return g->visualRect(m->index(last, 0)).top() == g->visualRect(m->index(0, 0)).top(); }, 1000))
+            << width << " columns " << g->columns();
     }
 }
