@@ -19,6 +19,8 @@ namespace vexo {
 
 namespace {
 
+constexpr int kRecipeViewWidth = 620;
+
 QPushButton *stepButton(const QString &glyph, const QString &tip)
 {
     auto *b = new QPushButton;
@@ -86,7 +88,7 @@ RecipeView::RecipeView(Recipe recipe, QString units, QWidget *parent)
     : VexoModal(parent), m_recipe(std::move(recipe)), m_units(std::move(units)), m_servings(m_recipe.servings)
 {
     setObjectName(QStringLiteral("recipeView"));
-    setCardWidth(620);
+    setCardWidth(kRecipeViewWidth);
     setCardMaxHeight(640);
     auto *col = new QVBoxLayout(card());
     col->setContentsMargins(22, 18, 16, 16);
@@ -210,8 +212,11 @@ RecipeView::RecipeView(Recipe recipe, QString units, QWidget *parent)
     steps->addStretch(1);
     cols->addLayout(steps, 1);
     scroll->setWidget(content);
-    // As tall as the lines need, within the view's 640 px.
-    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 8, 380));
+    // As tall as the lines need, within the view's 640 px. Wrapped lines are measured at about the
+    // width they get inside the card (a little less, so a long step is never cut), since a
+    // wrapping label's own size hint assumes a wider line.
+    const int wrapped = content->heightForWidth(kRecipeViewWidth - 60);
+    scroll->setMinimumHeight(qMin(qMax(wrapped, content->sizeHint().height()) + 8, 380));
     col->addWidget(scroll, 1);
 
     rebuild();
