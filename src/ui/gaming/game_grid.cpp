@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/grid_cells.h"
+#include "ui/widgets/row_hover.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -278,8 +279,7 @@ GameGridView::GameGridView(QWidget *parent) : QListView(parent), m_model(new Gam
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_anim.setInterval(16);
-    connect(&m_anim, &QTimer::timeout, this, &GameGridView::stepHover);
+    m_hover = new RowHover(viewport(), kHoverMs);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -288,10 +288,7 @@ GameGridView::GameGridView(QWidget *parent) : QListView(parent), m_model(new Gam
             Q_EMIT editRequested(*id);
         }
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_hover.clear();
-        m_hoverRow = -1;
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     relayoutGrid();
 }
 
@@ -342,44 +339,10 @@ std::optional<qint64> GameGridView::idAt(int row) const
 
 void GameGridView::setHoverRow(int row, bool settle)
 {
-    if (settle) {
-        m_hover.clear();
-        if (row >= 0)
-            m_hover.insert(row, 1.0);
-        m_hoverRow = row;
-        viewport()->update();
-        return;
-    }
-    if (row == m_hoverRow)
-        return;
-    m_hoverRow = row;
-    if (!m_anim.isActive()) {
-        m_animClock.start();
-        m_anim.start();
-    }
-}
-
-void GameGridView::stepHover()
-{
-    const double dt = qMax<qint64>(1, m_animClock.restart()) / kHoverMs;
-    bool moving = false;
-    if (m_hoverRow >= 0 && !m_hover.contains(m_hoverRow))
-        m_hover.insert(m_hoverRow, 0);
-    for (auto it = m_hover.begin(); it != m_hover.end();) {
-        const double target = it.key() == m_hoverRow ? 1.0 : 0.0;
-        double v = it.value();
-        v = target > v ? qMin(target, v + dt) : qMax(target, v - dt);
-        if (v <= 0 && target == 0) {
-            it = m_hover.erase(it);
-            continue;
-        }
-        moving = moving || v != target;
-        it.value() = v;
-        ++it;
-    }
-    if (!moving)
-        m_anim.stop();
-    viewport()->update();
+    if (settle)
+        m_hover->settle(row);
+    else
+        m_hover->setRow(row);
 }
 
 void GameGridView::mouseMoveEvent(QMouseEvent *e)
@@ -413,7 +376,7 @@ void GameGridView::mousePressEvent(QMouseEvent *e)
     }
     if (e->button() != Qt::LeftButton)
         return;
-    if (m_hoverRow == row && gameTileMoreRect(tileRect(row)).contains(e->position())) {
+    if (m_hover->row() == row && gameTileMoreRect(tileRect(row)).contains(e->position())) {
         Q_EMIT menuRequested(*id, e->globalPosition().toPoint());
         return;
     }
@@ -435,7 +398,7 @@ void GameGridView::mouseReleaseEvent(QMouseEvent *e)
     if (!idx.isValid() || idx.row() != pressed)
         return;
     // Only the play button starts the game; a plain click elsewhere does nothing.
-    if (m_hoverRow == pressed && gameTilePlayRect(tileRect(pressed)).contains(e->position()))
+    if (m_hover->row() == pressed && gameTilePlayRect(tileRect(pressed)).contains(e->position()))
         if (const auto id = idAt(pressed))
             Q_EMIT launchClicked(*id);
 }

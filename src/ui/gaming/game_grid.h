@@ -4,10 +4,11 @@
 // the edit dialog. Cover pictures are decoded once at 400 px wide and kept in QPixmapCache.
 #pragma once
 
+#include "ui/widgets/row_hover.h"
+
 #include "core/records/launchers.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
 #include <QTimer>
@@ -62,8 +63,8 @@ public:
     int columns() const { return m_columns; }
     QSizeF tileSize() const;
     QRectF tileRect(int row) const; // before hover growth
-    int hoveredRow() const { return m_hoverRow; }
-    double hoverOf(int row) const { return m_hover.value(row); }
+    int hoveredRow() const { return m_hover->row(); }
+    double hoverOf(int row) const { return m_hover->of(row); }
     // Hover by hand (tests and screenshots); -1 for none; `settle` skips the animation.
     void setHoverRow(int row, bool settle = false);
 
@@ -86,16 +87,12 @@ protected:
 
 private:
     void relayoutGrid();
-    void stepHover();
     std::optional<qint64> idAt(int row) const;
 
     GameGridModel *m_model;
     int m_maxWidth = 168;
     int m_columns = 1;
-    int m_hoverRow = -1;
-    QHash<int, double> m_hover;
-    QTimer m_anim;
-    QElapsedTimer m_animClock;
+    RowHover *m_hover = nullptr; // row → 0..1 lift, moving towards 1 for the hovered row
     QTimer m_longPress;
     int m_pressRow = -1;
     bool m_pressUsed = false;

@@ -2,6 +2,7 @@
 
 #include "ui/inventory/inventory_tile.h"
 #include "ui/widgets/grid_cells.h"
+#include "ui/widgets/row_hover.h"
 
 #include <QAbstractItemDelegate>
 #include <QHelpEvent>
@@ -77,12 +78,8 @@ InventoryGridView::InventoryGridView(QWidget *parent) : QListView(parent), m_mod
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_anim.setInterval(16);
-    connect(&m_anim, &QTimer::timeout, this, &InventoryGridView::stepHover);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_hover.clear();
-        m_hoverRow = -1;
-    });
+    m_hover = new RowHover(viewport(), 150);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     relayoutGrid();
 }
 
@@ -124,39 +121,7 @@ bool InventoryGridView::onCart(int row, const QPointF &pos) const
     return item && invCartRect(tileRect(row), *item).contains(pos);
 }
 
-void InventoryGridView::setHoverRow(int row)
-{
-    if (row == m_hoverRow)
-        return;
-    m_hoverRow = row;
-    if (!m_anim.isActive()) {
-        m_animClock.start();
-        m_anim.start();
-    }
-}
-
-void InventoryGridView::stepHover()
-{
-    const double dt = qMax<qint64>(1, m_animClock.restart()) / 150.0; // 150 ms from 0 to 1
-    bool moving = false;
-    if (m_hoverRow >= 0 && !m_hover.contains(m_hoverRow))
-        m_hover.insert(m_hoverRow, 0);
-    for (auto it = m_hover.begin(); it != m_hover.end();) {
-        const double target = it.key() == m_hoverRow ? 1.0 : 0.0;
-        double v = it.value();
-        v = target > v ? qMin(target, v + dt) : qMax(target, v - dt);
-        if (v <= 0 && target == 0) {
-            it = m_hover.erase(it);
-            continue;
-        }
-        moving = moving || v != target;
-        it.value() = v;
-        ++it;
-    }
-    if (!moving)
-        m_anim.stop();
-    viewport()->update();
-}
+void InventoryGridView::setHoverRow(int row) { m_hover->setRow(row); }
 
 void InventoryGridView::mouseMoveEvent(QMouseEvent *e)
 {

@@ -3,13 +3,13 @@
 // are painted; hovering lifts a tile; a click opens the item, a click on its cart the store.
 #pragma once
 
+#include "ui/widgets/row_hover.h"
+
 #include "core/records/collections.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
-#include <QTimer>
 
 namespace vexo {
 
@@ -36,7 +36,7 @@ public:
     int columns() const { return m_columns; }
     QSizeF tileSize() const;
     QRectF tileRect(int row) const;
-    double hoverOf(int row) const { return m_hover.value(row); }
+    double hoverOf(int row) const { return m_hover->of(row); }
     // Paints the visible tiles again (amounts after a currency switch or hiding).
     void redraw() { viewport()->update(); }
 
@@ -55,15 +55,11 @@ protected:
 private:
     void relayoutGrid();
     void setHoverRow(int row);
-    void stepHover();
     bool onCart(int row, const QPointF &pos) const;
 
     InventoryGridModel *m_model;
     int m_columns = 1;
-    int m_hoverRow = -1;
-    QHash<int, double> m_hover;
-    QTimer m_anim;
-    QElapsedTimer m_animClock;
+    RowHover *m_hover = nullptr; // row → 0..1 lift, moving towards 1 for the hovered row
     int m_pressRow = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/projects/project_paint.h"
 #include "ui/widgets/grid_cells.h"
+#include "ui/widgets/row_hover.h"
 
 #include <QAbstractItemDelegate>
 #include <QHelpEvent>
@@ -104,12 +105,8 @@ ProjectGridView::ProjectGridView(QWidget *parent) : QListView(parent), m_model(n
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_anim.setInterval(16);
-    connect(&m_anim, &QTimer::timeout, this, &ProjectGridView::stepHover);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_hover.clear();
-        m_hoverRow = -1;
-    });
+    m_hover = new RowHover(viewport(), 150);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     relayoutGrid();
 }
 
@@ -162,39 +159,7 @@ std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos)
     return std::nullopt;
 }
 
-void ProjectGridView::setHoverRow(int row)
-{
-    if (row == m_hoverRow)
-        return;
-    m_hoverRow = row;
-    if (!m_anim.isActive()) {
-        m_animClock.start();
-        m_anim.start();
-    }
-}
-
-void ProjectGridView::stepHover()
-{
-    const double dt = qMax<qint64>(1, m_animClock.restart()) / 150.0; // 150 ms from 0 to 1
-    bool moving = false;
-    if (m_hoverRow >= 0 && !m_hover.contains(m_hoverRow))
-        m_hover.insert(m_hoverRow, 0);
-    for (auto it = m_hover.begin(); it != m_hover.end();) {
-        const double target = it.key() == m_hoverRow ? 1.0 : 0.0;
-        double v = it.value();
-        v = target > v ? qMin(target, v + dt) : qMax(target, v - dt);
-        if (v <= 0 && target == 0) {
-            it = m_hover.erase(it);
-            continue;
-        }
-        moving = moving || v != target;
-        it.value() = v;
-        ++it;
-    }
-    if (!moving)
-        m_anim.stop();
-    viewport()->update();
-}
+void ProjectGridView::setHoverRow(int row) { m_hover->setRow(row); }
 
 void ProjectGridView::mouseMoveEvent(QMouseEvent *e)
 {

@@ -3,13 +3,13 @@
 // on a card selects its project, a click on one of its buttons runs it or opens the link.
 #pragma once
 
+#include "ui/widgets/row_hover.h"
+
 #include "ui/projects/project_cards.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
-#include <QTimer>
 
 namespace vexo {
 
@@ -43,8 +43,8 @@ public:
     int columns() const { return m_columns; }
     QSize tileSize() const; // the card itself, without the gap
     QRectF cardRect(int row) const;
-    int hoveredRow() const { return m_hoverRow; }
-    double hoverOf(int row) const { return m_hover.value(row); }
+    int hoveredRow() const { return m_hover->row(); }
+    double hoverOf(int row) const { return m_hover->of(row); }
 
     static constexpr int kGap = 14;
 
@@ -65,16 +65,12 @@ protected:
 private:
     void relayoutGrid();
     void setHoverRow(int row);
-    void stepHover();
     std::optional<CardButton> buttonAt(int row, const QPointF &pos) const;
 
     ProjectGridModel *m_model;
     CardStyle m_style = CardStyle::card;
     int m_columns = 1;
-    int m_hoverRow = -1;
-    QHash<int, double> m_hover; // row → 0..1 lift, moving towards 1 for the hovered row
-    QTimer m_anim;
-    QElapsedTimer m_animClock;
+    RowHover *m_hover = nullptr; // row → 0..1 lift, moving towards 1 for the hovered row
     int m_pressRow = -1;
 };
 
