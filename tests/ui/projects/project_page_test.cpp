@@ -296,7 +296,9 @@ TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
         r.remindAt = Clock::current().addDays(i + 1);
         blockOn(store().saveReminder(r));
     }
+    // Each save may trigger its own reload: wait for the one that saw all four.
     reloaded(before);
+    EXPECT_TRUE(waitFor([&] { return d->todosPanel()->remindersBox()->height() == 186; }));
     EXPECT_EQ(d->todosPanel()->remindersBox()->height(), 186);
     EXPECT_FALSE(d->todosPanel()->noRemindersLabel()->isVisible());
 }
