@@ -469,6 +469,48 @@ TEST_F(ShellTest, CompactAndFoldedGroupsAreRemembered)
     EXPECT_TRUE(waitFor([&] { return shell->compact() && shell->folded().contains(QStringLiteral("life")); }));
 }
 
+TEST_F(ShellTest, SidebarHeaderKeepsItsPaddingsWideAndCompact)
+{
+    quiet();
+    HomeShell *shell = start();
+    Sidebar *bar = shell->sidebar();
+    auto at = [&](const char *name) {
+        auto *w = bar->findChild<QWidget *>(QString::fromLatin1(name));
+        return QRect(w->mapTo(bar, QPoint(0, 0)), w->size());
+    };
+    // 14 left, 8 right, a 9-pixel gap after the 32-pixel logo; glyph buttons 5 (bell 6) around their glyph
+    EXPECT_EQ(at("sidebarTitle").left(), 14 + 32 + 9);
+    EXPECT_EQ(at("bellButton").right() + 1, Sidebar::kWidth - 8);
+    EXPECT_EQ(at("bellButton").width(), 18 + 12);
+    EXPECT_EQ(at("searchButton").width(), 17 + 10);
+    EXPECT_EQ(at("backButton").width(), 17 + 10);
+    auto *title = bar->findChild<QLabel *>(QStringLiteral("sidebarTitle"));
+    EXPECT_GE(title->height(), title->heightForWidth(title->width())); // the whole name shows, wrapped if need be
+    click(bar->findChild<QWidget *>(QStringLiteral("widthSwitch")));
+    ASSERT_TRUE(shell->compact());
+    waitFor([&] { return at("backButton").top() != at("searchButton").top(); });
+    EXPECT_EQ(at("bellButton").left() + at("bellButton").width() / 2, 14 + (Sidebar::kCompactWidth - 14 - 8) / 2);
+    EXPECT_EQ(at("backButton").top(), at("searchButton").top() - at("backButton").height());
+}
+
+TEST_F(ShellTest, AnOpenModalRetakesTheWindowBehindItAfterAPaletteSwitch)
+{
+    quiet();
+    HomeShell *shell = start();
+    shell->openHotkeys();
+    ASSERT_TRUE(waitFor([] { return openDialogs<HotkeySheet>().size() == 1; }));
+    VexoModal *sheet = openDialogs<HotkeySheet>().first();
+    QTest::qWait(50);
+    const QPoint corner(sheet->width() - 3, sheet->height() - 3);
+    const QColor dark = sheet->grab().toImage().pixelColor(corner);
+    switchPalette(true);
+    QCoreApplication::processEvents();
+    const QColor light = sheet->grab().toImage().pixelColor(corner);
+    switchPalette(false);
+    EXPECT_GT(light.lightness(), dark.lightness() + 40);
+    closeDialogs();
+}
+
 TEST_F(ShellTest, MountedFlagHoldsWhileAnyShellLives)
 {
     quiet();

@@ -40,7 +40,14 @@ VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("vexoModalCard"));
     m_card->installEventFilter(this);
-    onTheme(this, [this] { restyleCard(); });
+    onTheme(this, [this] {
+        restyleCard();
+        // The barrier shows a picture of the window taken at opening: retake it in the new colours.
+        if (isVisible() && parentWidget()) {
+            m_backdrop = parentWidget()->window()->grab();
+            update();
+        }
+    });
 }
 
 void VexoModal::setCardRadius(int radius)

@@ -315,14 +315,15 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     m_title = new QLabel(QStringLiteral("VeXo Portal"), m_header);
     m_title->setObjectName(QStringLiteral("sidebarTitle"));
     setTextRole(m_title, TextRole::titleMedium);
-    // a little tighter than the other glyph buttons so that the product name fits beside them
-    m_back = new GlyphButton(QStringLiteral("arrow_back_rounded"), 17, 3, 7, m_header);
+    // With the header's paddings the name may not fit on one line: it wraps rather than being cut.
+    m_title->setWordWrap(true);
+    m_back = new GlyphButton(QStringLiteral("arrow_back_rounded"), 17, 5, 7, m_header);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(QStringLiteral("Back"));
-    m_search = new GlyphButton(QStringLiteral("search_rounded"), 17, 3, 7, m_header);
+    m_search = new GlyphButton(QStringLiteral("search_rounded"), 17, 5, 7, m_header);
     m_search->setObjectName(QStringLiteral("searchButton"));
     m_search->setToolTip(QStringLiteral("Search (Ctrl+K)"));
-    m_bell = new GlyphButton(QStringLiteral("notifications_none_rounded"), 18, 5, 8, m_header);
+    m_bell = new GlyphButton(QStringLiteral("notifications_none_rounded"), 18, 6, 8, m_header);
     m_bell->setObjectName(QStringLiteral("bellButton"));
     m_bell->setToolTip(QStringLiteral("Notifications"));
     connect(m_back, &QAbstractButton::clicked, this, &Sidebar::backTapped);
@@ -379,8 +380,8 @@ void Sidebar::placeHeader()
     m_title->setVisible(!compact);
     if (compact) {
         auto *col = new QVBoxLayout(m_header);
-        col->setContentsMargins(0, 16, 0, 10);
-        col->setSpacing(2);
+        col->setContentsMargins(14, 16, 8, 10);
+        col->setSpacing(0);
         col->addWidget(m_logoSmall, 0, Qt::AlignHCenter);
         col->addSpacing(6);
         col->addWidget(m_back, 0, Qt::AlignHCenter);
@@ -388,10 +389,10 @@ void Sidebar::placeHeader()
         col->addWidget(m_bell, 0, Qt::AlignHCenter);
     } else {
         auto *row = new QHBoxLayout(m_header);
-        row->setContentsMargins(14, 16, 6, 10);
+        row->setContentsMargins(14, 16, 8, 10);
         row->setSpacing(0);
         row->addWidget(m_logo);
-        row->addSpacing(8);
+        row->addSpacing(9);
         row->addWidget(m_title, 1);
         row->addWidget(m_back);
         row->addWidget(m_search);
