@@ -793,6 +793,9 @@ void _ensureIndexes(Sql &db)
                                      "completedAt, createdAt) WHERE projectId IS NOT NULL"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_project_activity ON notes(projectId, "
                                      "updatedAt) WHERE projectId IS NOT NULL"));
+        // The dashboard's notes, a page at a time in their shown order.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_order ON notes(pinned DESC, "
+                                     "updatedAt DESC) WHERE projectId IS NULL"));
     } catch (const SqlError &) {
         // a file opened read-only keeps working without it
     }

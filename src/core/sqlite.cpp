@@ -419,6 +419,20 @@ void isInt32(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, ok);
 }
 
+// folded_contains(text, part): 1 when `text`, lower-cased, contains `part` lower-cased. Unicode
+// case folding, which SQLite's own lower() and LIKE keep to ASCII.
+void foldedContains(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto part = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    int found = 0;
+    if (text && part) {
+        const QString needle = QString::fromUtf8(part).toLower();
+        found = needle.isEmpty() || QString::fromUtf8(text).toLower().contains(needle);
+    }
+    sqlite3_result_int(ctx, found);
+}
+
 } // namespace
 
 Sql::Sql(const QString &path, Mode mode) : m_path(path)
@@ -438,6 +452,8 @@ Sql::Sql(const QString &path, Mode mode) : m_path(path)
                                nullptr, &isStoredMoment, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "is_int32", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                &isInt32, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "folded_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &foldedContains, nullptr, nullptr, nullptr);
 }
 
 Sql::~Sql()

@@ -9,9 +9,11 @@
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -103,6 +105,69 @@ TEST_F(DashDetailsStore, NoteCardsGrowWithTheirBodyAndPictures)
     EXPECT_EQ(height(1) - height(0), 3 + 2 * line);
     EXPECT_EQ(height(2) - height(0), 3 + 4 * line); // four lines at most
     EXPECT_EQ(height(3) - height(1), 6 + 64);       // the picture strip
+}
+
+// The block holds a page of cards and reads further pages, searches and folder filters from the
+// store: a search in capitals finds the same letters in lower case, non-ASCII ones included.
+TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
+{
+    const char *folders[] = {"b", "A", "a"};
+    for (int i = 0; i < 95; ++i) {
+        Note n;
+        n.text = QStringLiteral("Note %1\nsome body").arg(i);
+        n.folder = QString::fromLatin1(folders[i % 3]);
+        blockOn(store().saveNote(n));
+    }
+    Note groceries;
+    groceries.text = QStringLiteral("Groceries\nbuy \u00e4pfel and pears");
+    blockOn(store().saveNote(groceries));
+    Project p;
+    p.name = QStringLiteral("Elsewhere");
+    blockOn(store().saveProject(p));
+    Note inProject;
+    inProject.text = QStringLiteral("Project note \u00e4pfel");
+    inProject.projectId = p.id;
+    blockOn(store().saveNote(inProject));
+
+    auto s = std::make_shared<DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual"))));
+    EXPECT_EQ(s->noteCount, 96);
+    NotesBlock block;
+    block.resize(420, 600);
+    block.show();
+    block.apply(s);
+    EXPECT_EQ(block.model()->rowCount(), kNotePage);
+    EXPECT_EQ(block.model()->note(0).title(), QStringLiteral("Groceries")); // newest first
+    QStringList shownFolders;
+    for (int i = 0; i < block.folderBox()->count(); ++i)
+        shownFolders << block.folderBox()->itemText(i);
+    EXPECT_EQ(shownFolders, (QStringList{QStringLiteral("All folders"), QStringLiteral("A"), QStringLiteral("a"),
+                                         QStringLiteral("b")}));
+
+    block.model()->fetchMore({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.model()->rowCount() == 2 * kNotePage; }, 5000));
+    block.model()->fetchMore({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.model()->rowCount() == 96; }, 5000));
+    EXPECT_FALSE(block.model()->canFetchMore({}));
+
+    block.search()->setText(QStringLiteral("\u00c4PFEL"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(block.model()->note(0).title(), QStringLiteral("Groceries"));
+
+    block.search()->clear();
+    block.folderBox()->setCurrentIndex(1);
+    Q_EMIT block.folderBox()->activated(1); // "A"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.model()->rowCount() == 32; }, 5000));
+    for (int i = 0; i < block.model()->rowCount(); ++i)
+        EXPECT_EQ(block.model()->note(i).folder, QStringLiteral("A"));
+
+    block.search()->setText(QStringLiteral("nothing like this"));
+    auto emptyShown = [&](const QString &text) { return block.emptyText() == text; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return emptyShown(QStringLiteral("No notes match that.")); }, 5000));
+    // A reload keeps the filter and reads the filtered page again.
+    const int before = block.fetches();
+    block.apply(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block.fetches() > before; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyShown(QStringLiteral("No notes match that.")); }, 5000));
 }
 
 // 19 px in a narrow window, and back to the headline's size when the window widens again.

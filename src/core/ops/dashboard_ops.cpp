@@ -120,4 +120,36 @@ QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to)
     bumpTables(db, {QStringLiteral("todos")});
 }
 
+QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<QString> folder, int offset, int limit,
+                                        bool withTotals)
+{
+    QString where = QStringLiteral("projectId IS NULL");
+    QVariantList params;
+    if (folder) {
+        where += QStringLiteral(" AND folder = ?");
+        params << *folder;
+    }
+    if (!query.isEmpty()) {
+        where += QStringLiteral(" AND folded_contains(text, ?)");
+        params << query;
+    }
+    const QString select = QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes "
+                                          "WHERE %1 ORDER BY pinned DESC, updatedAt DESC LIMIT ? OFFSET ?")
+                               .arg(where);
+    params << limit << offset;
+    auto job = db.run([select, params, withTotals](Sql &sql) {
+        NotePage page;
+        page.rows = queryRecords<Note>(sql, QStringLiteral("notes"), select, params, &Note::fromRow);
+        if (withTotals) {
+            page.total = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE projectId IS NULL")).toLongLong();
+            for (const Row &r : sql.query(QStringLiteral("SELECT DISTINCT folder FROM notes WHERE projectId IS NULL "
+                                                         "AND folder IS NOT NULL AND folder <> ''")))
+                page.folders << r.text(u"folder");
+            std::sort(page.folders.begin(), page.folders.end()); // by character codes
+        }
+        return page;
+    });
+    co_return co_await job;
+}
+
 } // namespace vexo

@@ -2,6 +2,7 @@
 // made by the store rather than handed over row by row.
 #pragma once
 
+#include "core/records/notes.h"
 #include "core/records/todos.h"
 
 #include <QDateTime>
@@ -49,5 +50,17 @@ QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limi
 // Moves the open to-do `id` to place `to` of the dashboard's manual order and stores that order.
 // Only the rows whose place changed are written.
 QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to);
+
+// The dashboard's notes are those without a project, pinned first, newest change first. The block
+// shows them a page at a time, filtered in the store: `folder` exactly, and `query` found in the
+// note's whole text without regard to case. With `withTotals`, also how many notes there are
+// without a project (filter or not) and the folders in use, sorted by character codes.
+struct NotePage {
+    QList<Note> rows;
+    qint64 total = 0;
+    QStringList folders;
+};
+QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<QString> folder, int offset, int limit,
+                                        bool withTotals);
 
 } // namespace vexo

@@ -77,8 +77,12 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.perDay = co_await db.completionsPerDay();
         s.recentDone = co_await db.completedTodos(8);
     }
-    if (parts & DashNotes)
-        s.notes = co_await db.notes();
+    if (parts & DashNotes) {
+        NotePage page = co_await dashboardNotePage(db, QString(), std::nullopt, 0, kNotePage, true);
+        s.notes = std::move(page.rows);
+        s.noteCount = page.total;
+        s.noteFolders = std::move(page.folders);
+    }
     if (parts & DashReminders)
         s.reminders = co_await db.reminders();
     if (parts & DashProjects) {

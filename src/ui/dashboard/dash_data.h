@@ -25,11 +25,13 @@ namespace vexo {
 
 struct DashSnapshot {
     QDateTime now;
-    QList<Todo> todos;      // the first rows of the open ones without a project or marked for the dashboard
-    qint64 openTodos = 0;   // how many open ones there are in all
-    QList<Todo> dueToday;   // the first 5 of them due before tomorrow, in manual order
-    QList<Note> notes;      // without a project, pinned first, newest change first
-    QList<Todo> recentDone; // the 8 newest completed
+    QList<Todo> todos;       // the first rows of the open ones without a project or marked for the dashboard
+    qint64 openTodos = 0;    // how many open ones there are in all
+    QList<Todo> dueToday;    // the first 5 of them due before tomorrow, in manual order
+    QList<Note> notes;       // the first page of those without a project, pinned first, newest change first
+    qint64 noteCount = 0;    // how many notes there are without a project
+    QStringList noteFolders; // their folders in use, by character codes
+    QList<Todo> recentDone;  // the 8 newest completed
     QList<Reminder> reminders;
     QHash<qint64, Project> projects;
     qint64 doneWeek = 0, doneMonth = 0, doneYear = 0;
@@ -88,6 +90,8 @@ quint32 dashPartsTouched(Touches touches)
 
 // The to-do block reads the open to-dos this many at a time.
 inline constexpr int kTodoPage = 100;
+// The notes block reads its cards this many at a time.
+inline constexpr int kNotePage = 40;
 
 // One pass over the store. `sort` orders the open to-dos, of which the first `todoRows` are read;
 // `withSettings` also reads the stored sort, show-done flag and layout (the first pass of a

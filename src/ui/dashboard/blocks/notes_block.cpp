@@ -47,32 +47,43 @@ namespace vexo {
 using namespace dashkit;
 using namespace dashblocks;
 
-void NotesModel::setNotes(QList<Note> notes, const QString &query, const std::optional<QString> &folder)
+void NotesModel::setNotes(QList<Note> notes, bool more)
 {
     beginResetModel();
     m_notes = std::move(notes);
-    m_rows.clear();
-    const QString q = query.toLower();
-    for (int i = 0; i < m_notes.size(); ++i) {
-        const Note &n = m_notes[i];
-        if (folder && n.folder != *folder)
-            continue;
-        if (!q.isEmpty() && !n.text.toLower().contains(q))
-            continue;
-        m_rows << i;
-    }
+    m_more = more;
+    m_fetching = false;
     endResetModel();
 }
 
-QStringList NotesBlock::foldersOf(const QList<Note> &notes)
+void NotesModel::appendNotes(const QList<Note> &notes, bool more)
 {
-    QSet<QString> set;
-    for (const auto &n : notes)
-        if (!n.folder.isEmpty())
-            set.insert(n.folder);
-    QStringList out(set.begin(), set.end());
-    std::sort(out.begin(), out.end()); // by character codes
-    return out;
+    m_fetching = false;
+    m_more = more;
+    if (notes.isEmpty())
+        return;
+    beginInsertRows({}, int(m_notes.size()), int(m_notes.size() + notes.size() - 1));
+    m_notes.append(notes);
+    endInsertRows();
+}
+
+void NotesModel::fetchFailed()
+{
+    m_fetching = false;
+    m_more = false; // a failing read is not retried on every scroll step
+}
+
+bool NotesModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more && !m_fetching && onFetch;
+}
+
+void NotesModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_fetching = true;
+    onFetch(int(m_notes.size()));
 }
 
 namespace {
@@ -283,48 +294,91 @@ NotesBlock::NotesBlock(QWidget *parent) : SnapshotBlock(parent)
     m_stack->addWidget(m_emptyHost);
     col->addWidget(stackHost, 1);
 
+    m_model->onFetch = [this](int offset) { detach(fetch(offset, kNotePage, false)); };
+    // The search runs in the store: a short pause in the typing first, so a word costs one read.
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(120);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { refetch(kNotePage); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_query = t;
-        refilter();
+        m_searchDelay->start();
     });
     connect(m_folderBox, &QComboBox::activated, this, [this](int i) {
         const QVariant v = m_folderBox->itemData(i);
         m_folder = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
-        refilter();
+        refetch(kNotePage);
     });
 }
 
 void NotesBlock::apply(const SnapshotPtr &s)
 {
     m_s = s;
-    const QStringList folders = foldersOf(s->notes);
     m_folderBox->clear();
     m_folderBox->addItem(QStringLiteral("All folders"), QVariant());
-    for (const auto &f : folders)
+    for (const auto &f : s->noteFolders)
         m_folderBox->addItem(f, f);
-    m_folderBox->setVisible(!folders.isEmpty());
+    m_folderBox->setVisible(!s->noteFolders.isEmpty());
     const int at = m_folder ? m_folderBox->findData(*m_folder) : 0;
     m_folderBox->setCurrentIndex(qMax(0, at));
-    refilter();
+    // The snapshot holds the first page without a filter; a filtered or longer list reads its own.
+    if (filtered() || m_model->rowCount() > kNotePage) {
+        refetch(std::max(m_model->rowCount(), kNotePage));
+        return;
+    }
+    ++m_generation;
+    m_model->setNotes(s->notes, s->notes.size() < s->noteCount);
+    showState();
 }
 
-void NotesBlock::refilter()
+void NotesBlock::refetch(int limit)
+{
+    m_searchDelay->stop();
+    ++m_generation;
+    detach(fetch(0, limit, true));
+}
+
+QCoro::Task<> NotesBlock::fetch(int offset, int limit, bool replace)
+{
+    QPointer<NotesBlock> self(this);
+    const quint64 generation = m_generation;
+    ++m_fetches;
+    try {
+        NotePage page = co_await dashboardNotePage(AppDb::instance(), m_query, m_folder, offset, limit, false);
+        if (!self || self->m_generation != generation)
+            co_return;
+        const bool more = page.rows.size() == limit;
+        if (replace)
+            self->m_model->setNotes(std::move(page.rows), more);
+        else
+            self->m_model->appendNotes(page.rows, more);
+        self->showState();
+    } catch (...) {
+        if (self && self->m_generation == generation)
+            self->m_model->fetchFailed();
+        throw;
+    }
+}
+
+void NotesBlock::showState()
 {
     if (!m_s)
         return;
-    m_model->setNotes(m_s->notes, m_query, m_folder);
     if (m_model->rowCount() > 0) {
+        m_emptyText.clear();
         m_stack->setCurrentIndex(0);
         return;
     }
     auto *col = static_cast<QVBoxLayout *>(m_emptyHost->layout());
     clearLayout(col);
-    if (m_s->notes.isEmpty())
-        col->addWidget(new VEmptyState(QStringLiteral("Nothing written down yet."),
-                                       QStringLiteral("sticky_note_2_outlined"), QStringLiteral("Write a note"),
-                                       [this] { dashlinks::editNote(this); }));
-    else
-        col->addWidget(new VEmptyState(QStringLiteral("No notes match that."), QStringLiteral("search_off_rounded")));
+    if (m_s->noteCount == 0 && m_s->notes.isEmpty()) {
+        m_emptyText = QStringLiteral("Nothing written down yet.");
+        col->addWidget(new VEmptyState(m_emptyText, QStringLiteral("sticky_note_2_outlined"),
+                                       QStringLiteral("Write a note"), [this] { dashlinks::editNote(this); }));
+    } else {
+        m_emptyText = QStringLiteral("No notes match that.");
+        col->addWidget(new VEmptyState(m_emptyText, QStringLiteral("search_off_rounded")));
+    }
     m_stack->setCurrentIndex(1);
 }
 

@@ -14,22 +14,29 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QStackedLayout;
+class QTimer;
 
 namespace vexo {
 
+// The loaded cards; more are asked for through `onFetch` as the list scrolls.
 class NotesModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setNotes(QList<Note> notes, const QString &query, const std::optional<QString> &folder);
-    int rowCount(const QModelIndex & = {}) const override { return int(m_rows.size()); }
+    void setNotes(QList<Note> notes, bool more);
+    void appendNotes(const QList<Note> &notes, bool more);
+    void fetchFailed();
+    int rowCount(const QModelIndex & = {}) const override { return int(m_notes.size()); }
     QVariant data(const QModelIndex &, int) const override { return {}; }
-    const Note &note(int row) const { return m_notes.at(m_rows.at(row)); }
-    int total() const { return int(m_notes.size()); }
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    const Note &note(int row) const { return m_notes.at(row); }
+    std::function<void(int offset)> onFetch;
 
 private:
     QList<Note> m_notes;
-    QList<int> m_rows;
+    bool m_more = false;
+    bool m_fetching = false;
 };
 
 class NotesBlock : public SnapshotBlock {
@@ -39,13 +46,24 @@ public:
     void apply(const SnapshotPtr &s) override;
     NotesModel *model() const { return m_model; }
     QLineEdit *search() const { return m_search; }
-    static QStringList foldersOf(const QList<Note> &notes);
+    QComboBox *folderBox() const { return m_folderBox; }
+    // Counts the store reads the block made itself (a filter, a further page).
+    int fetches() const { return m_fetches; }
+    // The empty state's text while it shows, else empty.
+    QString emptyText() const { return m_emptyText; }
 
 private:
-    void refilter();
+    bool filtered() const { return !m_query.isEmpty() || m_folder.has_value(); }
+    void refetch(int limit);
+    QCoro::Task<> fetch(int offset, int limit, bool replace);
+    void showState();
     SnapshotPtr m_s;
     QString m_query;
     std::optional<QString> m_folder;
+    quint64 m_generation = 0;
+    int m_fetches = 0;
+    QString m_emptyText;
+    QTimer *m_searchDelay;
     QLineEdit *m_search;
     QComboBox *m_folderBox;
     QListView *m_list;
