@@ -40,8 +40,8 @@ using namespace vexo;
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr double kGoalRatio = 3.0;
-constexpr double kGoalResidentMb = 120.0;
+constexpr double kGoalRatio = 2.0;
+constexpr double kGoalResidentMb = 60.0;
 constexpr int kStartTimeoutMs = 60000;
 
 struct Target {
@@ -269,14 +269,14 @@ void printSummary(int runs)
         const double a = medianOf(app, field), b = medianOf(bare, field);
         const bool met = b > 0 && a / b <= kGoalRatio;
         ok = ok && met;
-        row(what, "ms", a, b, label.empty() ? 0 : medianOf(label, field), met, "  <- over 3x the bare window");
+        row(what, "ms", a, b, label.empty() ? 0 : medianOf(label, field), met, "  <- over 2x the bare window");
     };
     timeRow("boot_trace.txt \"first frame\" at", &Sample::traceMs);
     timeRow("process: exec to first frame", &Sample::toFrameMs);
     timeRow("process: exec to boot_trace.txt", &Sample::toTraceMs);
     const double appHwm = maxHwm(app);
     const bool memOk = appHwm <= kGoalResidentMb;
-    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk, "  <- over 120 MB");
+    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk, "  <- over 60 MB");
     std::printf("goal (<= %.0fx the bare window, <= %.0f MB): %s\n", kGoalRatio, kGoalResidentMb,
                 ok && memOk ? "met" : "missed");
 }
