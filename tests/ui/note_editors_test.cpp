@@ -2,6 +2,7 @@
 #include "support/test_env.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/note_dialog.h"
+#include "ui/editors/note_viewer.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/theme.h"
 

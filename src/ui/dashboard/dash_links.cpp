@@ -2,6 +2,7 @@
 
 #include "core/navigation.h"
 #include "ui/editors/note_dialog.h"
+#include "ui/editors/note_viewer.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/reminders/reminder_dialog.h"

@@ -1,5 +1,4 @@
-// Writing and reading notes: the editor (text, folder, pin, pictures) and the viewer, which
-// renders the line markup and ticks checklist items in place.
+// Writing notes: the editor of a note's text, folder, pin and pictures.
 #pragma once
 
 #include "core/records/notes.h"
@@ -20,9 +19,6 @@ namespace vexo {
 // Edits `note`, or without it writes a new note inside `projectId` (none: no project).
 QCoro::Task<> showNoteDialog(QWidget *parent, std::optional<Note> note = std::nullopt,
                              std::optional<qint64> projectId = std::nullopt);
-// Shows `note`; ticks are saved at once. "Edit" closes the viewer and opens the editor.
-QCoro::Task<> showNoteViewer(QWidget *parent, Note note);
-
 class NoteDialog : public VexoModal {
     Q_OBJECT
 public:
@@ -68,33 +64,5 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_save = nullptr;
 };
-
-class NoteViewer : public VexoModal {
-    Q_OBJECT
-public:
-    NoteViewer(Note note, QWidget *parent);
-
-    const Note &note() const { return m_note; }
-    QPushButton *editButton() const { return m_edit; }
-    // Checklist rows by line number (tests).
-    QWidget *checklistRow(int line) const;
-    QList<QWidget *> thumbnails() const;
-    bool editRequested() const { return m_editRequested; }
-
-    QCoro::Task<> toggle(int line);
-
-private:
-    void rebuild();
-
-    Note m_note;
-    QVBoxLayout *m_body = nullptr;
-    QWidget *m_bodyHost = nullptr;
-    QPushButton *m_edit = nullptr;
-    bool m_editRequested = false;
-    bool m_busy = false;
-};
-
-// A picture shown large on black, zoomable between half and five times, with a close button.
-void showImageLarge(QWidget *parent, const QString &path);
 
 } // namespace vexo

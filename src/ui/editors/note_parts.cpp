@@ -1,0 +1,106 @@
+#include "ui/editors/note_parts.h"
+
+#include "ui/icons.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFrame>
+#include <QImageReader>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace vexo::noteparts {
+
+namespace {
+const QLocale &usLocale()
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+} // namespace
+
+QString stampText(const QDateTime &t) { return usLocale().toString(t, QStringLiteral("dddd d MMMM \u00B7 HH:mm")); }
+
+Thumb::Thumb(const QString &path, int size, int radius, QWidget *parent)
+    : QWidget(parent), m_path(path), m_size(size), m_radius(radius)
+{
+    setFixedSize(size, size);
+    setProperty("imagePath", path);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && !full.isEmpty()) {
+        // Decode at about twice the tile so large photos stay cheap.
+        const QSize want = full.scaled(QSize(2 * size, 2 * size), Qt::KeepAspectRatioByExpanding);
+        if (want.width() < full.width())
+            reader.setScaledSize(want);
+    }
+    m_image = reader.read();
+    setProperty("broken", m_image.isNull());
+}
+
+void Thumb::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.setClipPath(clip);
+    if (m_image.isNull()) {
+        p.fillRect(rect(), Vexo::bg2);
+        p.setFont(iconFont(30));
+        p.setPen(Vexo::faint);
+        p.drawText(rect(), Qt::AlignCenter, glyphText(QStringLiteral("broken_image")));
+        return;
+    }
+    const QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRect target((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
+    p.drawImage(target, m_image);
+}
+
+void Thumb::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
+        onClick();
+}
+
+QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip)
+{
+    auto *b = vIconButton(glyph, 19, tooltip, VColor::purpleHi);
+    b->setFixedSize(38, 38);
+    onTheme(b, [b] {
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; }"
+                                        "QToolButton:hover { background: %2; }")
+                             .arg(cssColor(Vexo::line), cssColor(withAlphaF(Vexo::purpleHi, 0.10))));
+    });
+    return b;
+}
+
+QPushButton *plainButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
+
+QCoro::Task<> discardResult(QCoro::Task<int> t) { co_await std::move(t); }
+
+} // namespace vexo::noteparts
