@@ -85,10 +85,18 @@ GcalFeedRow::GcalFeedRow(const GCalCalendar &feed, QWidget *parent) : QFrame(par
     onTheme(this, [this] { restyle(); });
 }
 
+void GcalFeedRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Vexo::line, 1));
+    p.setBrush(Vexo::bg2);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
 void GcalFeedRow::restyle()
 {
-    setStyleSheet(QStringLiteral("QFrame#gcalFeedRow { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                      .arg(cssColor(Vexo::line), cssColor(Vexo::bg2)));
+    update();
     m_name->setColor(m_feed.enabled ? Vexo::text : Vexo::faint);
     m_url->setColor(Vexo::faint);
 }

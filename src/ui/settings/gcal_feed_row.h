@@ -54,6 +54,10 @@ Q_SIGNALS:
     void editRequested();
     void removeRequested();
 
+protected:
+    // The frame is painted: a style sheet per row costs a restyle of the row on every build.
+    void paintEvent(QPaintEvent *) override;
+
 private:
     void restyle();
 

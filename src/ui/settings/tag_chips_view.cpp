@@ -35,16 +35,32 @@ void TagChipsView::setTags(const QList<Tag> &tags)
 {
     m_tags = tags;
     m_hover = {-1, none};
+    measure();
     m_rects = layoutFor(width());
     updateGeometry();
     update();
 }
 
-int TagChipsView::chipWidth(const Tag &t, int maxWidth) const
+// Labels are measured once per list: layouts ask for the height at many widths.
+void TagChipsView::measure()
 {
     const QFontMetrics fm(chipFont());
-    const int natural = kPadLeft + fm.horizontalAdvance(t.label) + kSlack + kLabelGap + 2 * kButton + kPadRight;
-    return qMax(kPadLeft + kLabelGap + 2 * kButton + kPadRight + 24, qMin(natural, maxWidth));
+    m_natural.clear();
+    m_natural.reserve(m_tags.size());
+    for (const Tag &t : std::as_const(m_tags))
+        m_natural.append(qMax(kPadLeft + kLabelGap + 2 * kButton + kPadRight + 24,
+                              kPadLeft + fm.horizontalAdvance(t.label) + kSlack + kLabelGap + 2 * kButton + kPadRight));
+    m_hfw = {-1, 0};
+}
+
+void TagChipsView::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        measure();
+        m_rects = layoutFor(width());
+        updateGeometry();
+    }
 }
 
 QList<QRect> TagChipsView::layoutFor(int width) const
@@ -53,8 +69,8 @@ QList<QRect> TagChipsView::layoutFor(int width) const
     out.reserve(m_tags.size());
     const int w = qMax(width, 80);
     int x = 0, y = 0;
-    for (const Tag &t : m_tags) {
-        const int cw = qMin(chipWidth(t, w), w);
+    for (int natural : m_natural) {
+        const int cw = qMin(natural, w);
         if (x > 0 && x + cw > w) {
             x = 0;
             y += kChipHeight + kGap;
@@ -67,8 +83,11 @@ QList<QRect> TagChipsView::layoutFor(int width) const
 
 int TagChipsView::heightForWidth(int width) const
 {
-    const QList<QRect> rects = layoutFor(width);
-    return rects.isEmpty() ? 0 : rects.last().bottom() + 1;
+    if (m_hfw.first != width) {
+        const QList<QRect> rects = layoutFor(width);
+        m_hfw = {width, rects.isEmpty() ? 0 : rects.last().bottom() + 1};
+    }
+    return m_hfw.second;
 }
 
 QSize TagChipsView::sizeHint() const { return {400, heightForWidth(width() > 0 ? width() : 400)}; }

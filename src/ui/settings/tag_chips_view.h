@@ -38,16 +38,19 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
     enum Part { none, pencil, cross };
     QList<QRect> layoutFor(int width) const;
-    int chipWidth(const Tag &t, int maxWidth) const;
+    void measure();
     std::pair<int, Part> hit(const QPoint &p) const;
 
     QList<Tag> m_tags;
+    QList<int> m_natural; // each chip's width with its whole label
     QList<QRect> m_rects;
+    mutable std::pair<int, int> m_hfw{-1, 0}; // the last width asked and its height
     std::pair<int, Part> m_hover{-1, none};
 };
 
