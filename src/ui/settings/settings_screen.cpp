@@ -7,10 +7,15 @@
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/device_sync_card.h"
+#include "ui/settings/flutter_card.h"
 #include "ui/settings/folder_sync_card.h"
+#include "ui/settings/gcal_card.h"
 #include "ui/settings/importing_card.h"
+#include "ui/settings/lock_card.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_card.h"
+#include "ui/settings/tags_card.h"
+#include "ui/settings/templates_card.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
@@ -110,6 +115,16 @@ QWidget *SettingsScreen::bodyFor(const QString &key)
         return m_importing = new ImportingCard(this);
     if (key == QLatin1String("datadir"))
         return m_dataLocation = new DataLocationCard(this);
+    if (key == QLatin1String("tags"))
+        return new TagsCard(this);
+    if (key == QLatin1String("lock"))
+        return new LockCard(this);
+    if (key == QLatin1String("templates"))
+        return new TemplatesCard(this);
+    if (key == QLatin1String("gcal"))
+        return new GcalCard(this);
+    if (key == QLatin1String("flutter"))
+        return new FlutterCard(this);
     if (key == QLatin1String("shortcuts"))
         return new HotkeyList(false);
     for (const SettingsCardInfo &info : settingsCards())

@@ -87,7 +87,7 @@ TEST_F(SettingsPage, SeventeenCardsInOrderWithTheShortcutListAndPlaceholders)
     EXPECT_EQ(page->card(QStringLiteral("tags"))->title(), QStringLiteral("Categories & tags"));
     EXPECT_NE(page->card(QStringLiteral("shortcuts"))->body()->metaObject()->className(), nullptr);
     EXPECT_STREQ(page->card(QStringLiteral("shortcuts"))->body()->metaObject()->className(), "vexo::HotkeyList");
-    EXPECT_EQ(page->card(QStringLiteral("lock"))->body()->objectName(), QStringLiteral("settingsPlaceholder"));
+    EXPECT_EQ(page->card(QStringLiteral("lock"))->body()->objectName(), QStringLiteral("lockCard"));
     EXPECT_EQ(page->card(QStringLiteral("data"))->body(), page->dataTools());
 }
 

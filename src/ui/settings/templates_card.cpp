@@ -1,0 +1,122 @@
+#include "ui/settings/templates_card.h"
+
+#include "core/app_db.h"
+#include "services/error_log.h"
+#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/template_editor_dialog.h"
+#include "ui/settings/template_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+TemplatesCard::TemplatesCard(SettingsScreen *page) : m_page(page)
+{
+    setObjectName(QStringLiteral("templatesCard"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->addWidget(cardHeading(QStringLiteral("dashboard_customize"), QStringLiteral("TEMPLATES")), 1);
+    m_new = cardButton(QStringLiteral("New"), QStringLiteral("add"), ButtonKind::text);
+    m_new->setObjectName(QStringLiteral("newTemplateButton"));
+    head->addWidget(m_new);
+    col->addLayout(head);
+    col->addSpacing(6);
+    m_empty = cardHelp(kNoTemplatesText);
+    col->addWidget(m_empty);
+    m_list = new TemplateListView;
+    col->addWidget(m_list);
+
+    connect(m_new, &QPushButton::clicked, this, [this] { runLogged(editTemplate({})); });
+    connect(m_list, &TemplateListView::useRequested, this, [this](int i) { runLogged(useTemplate(m_rows.value(i))); });
+    connect(m_list, &TemplateListView::editRequested, this,
+            [this](int i) { runLogged(editTemplate(m_rows.value(i))); });
+    connect(m_list, &TemplateListView::deleteRequested, this,
+            [this](int i) { runLogged(deleteTemplate(m_rows.value(i))); });
+    connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });
+    showRows({});
+}
+
+void TemplatesCard::apply(const SettingsSnapshot &s) { showRows(s.templateRows); }
+
+void TemplatesCard::showRows(const QList<QVariantMap> &rows)
+{
+    m_rows = rows;
+    m_list->setRows(rows);
+    m_empty->setVisible(rows.isEmpty());
+    m_list->setVisible(!rows.isEmpty());
+}
+
+QCoro::Task<> TemplatesCard::loadTemplates()
+{
+    QPointer<TemplatesCard> self(this);
+    const QList<QVariantMap> rows = co_await AppDb::instance().templates();
+    if (self)
+        showRows(rows);
+}
+
+QCoro::Task<> TemplatesCard::editTemplate(QVariantMap row)
+{
+    QPointer<TemplatesCard> self(this);
+    QPointer<SettingsScreen> page(m_page);
+    std::optional<TemplateDraft> draft;
+    while (self) {
+        draft = co_await TemplateEditorDialog::ask(this, row, draft);
+        if (!self || !draft || draft->name.trimmed().isEmpty())
+            co_return;
+        std::optional<qint64> id;
+        if (row.value(QStringLiteral("id")).isValid())
+            id = row.value(QStringLiteral("id")).toLongLong();
+        try {
+            co_await AppDb::instance().saveTemplate(id, draft->name, draft->kind, draft->body);
+        } catch (const std::exception &e) {
+            // The editor opens again with what was typed.
+            if (page)
+                page->say(QStringLiteral("Could not save the template: ") + QString::fromUtf8(e.what()), true);
+            continue;
+        }
+        break;
+    }
+    if (self)
+        co_await loadTemplates();
+}
+
+QCoro::Task<> TemplatesCard::useTemplate(QVariantMap row)
+{
+    if (row.isEmpty())
+        co_return;
+    QPointer<SettingsScreen> page(m_page);
+    QString message;
+    try {
+        message = co_await AppDb::instance().applyTemplate(row);
+    } catch (const std::exception &e) {
+        message = QStringLiteral("Could not use the template: ") + QString::fromUtf8(e.what());
+    }
+    if (page)
+        page->say(message, true);
+}
+
+QCoro::Task<> TemplatesCard::deleteTemplate(QVariantMap row)
+{
+    if (!row.value(QStringLiteral("id")).isValid())
+        co_return;
+    QPointer<TemplatesCard> self(this);
+    QPointer<SettingsScreen> page(m_page);
+    try {
+        co_await AppDb::instance().deleteTemplate(row.value(QStringLiteral("id")).toLongLong());
+    } catch (const std::exception &e) {
+        if (page)
+            page->say(QStringLiteral("Could not delete the template: ") + QString::fromUtf8(e.what()), true);
+        co_return;
+    }
+    if (self)
+        co_await loadTemplates();
+}
+
+} // namespace vexo

@@ -1,0 +1,49 @@
+// The Templates card: reusable texts that become to-dos (one per line), a new note, or an
+// addition to today's journal; listed by name, applied with "Use", edited in a dialog.
+#pragma once
+
+#include "ui/settings/settings_data.h"
+
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace vexo {
+
+class SettingsScreen;
+class TemplateListView;
+
+inline const QString kNoTemplatesText = QStringLiteral(
+    "None yet. A checklist becomes tasks, a note template becomes a note, a journal template appends to today.");
+
+class TemplatesCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit TemplatesCard(SettingsScreen *page);
+    void apply(const SettingsSnapshot &s);
+
+    const QList<QVariantMap> &rows() const { return m_rows; }
+    QCoro::Task<> loadTemplates();
+    // A new template without a row, else the row's editor.
+    QCoro::Task<> editTemplate(QVariantMap row);
+    QCoro::Task<> useTemplate(QVariantMap row);
+    QCoro::Task<> deleteTemplate(QVariantMap row);
+
+    QPushButton *newButton() const { return m_new; }
+    QLabel *emptyLabel() const { return m_empty; }
+    TemplateListView *list() const { return m_list; }
+
+private:
+    void showRows(const QList<QVariantMap> &rows);
+
+    SettingsScreen *m_page;
+    QList<QVariantMap> m_rows;
+    QPushButton *m_new;
+    QLabel *m_empty;
+    TemplateListView *m_list;
+};
+
+} // namespace vexo
