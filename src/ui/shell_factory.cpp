@@ -1,6 +1,6 @@
 #include "ui/shell_factory.h"
 
-#include "ui/screens/home_shell.h"
+#include "ui/shell/home_shell.h"
 
 namespace vexo {
 

@@ -9,7 +9,7 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/screens/section_intro.h"
+#include "ui/shell/section_intro.h"
 #include "ui/theme.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/dash_grid.h"

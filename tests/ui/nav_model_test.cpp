@@ -1,6 +1,6 @@
 #include "core/navigation.h"
-#include "ui/screens/nav_model.h"
-#include "ui/screens/section_intro_data.h"
+#include "ui/shell/nav_model.h"
+#include "ui/shell/section_intro_data.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "ui/editors/todo_dialog.h"
 #include "ui/lock_screen.h"
 #include "ui/root_window.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/side_panel.h"
+#include "ui/shell/home_shell.h"
+#include "ui/shell/side_panel.h"
 #include "ui/theme.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/screens/pending_section_view.h"
 
 #include "ui/icons.h"
-#include "ui/screens/nav_model.h"
+#include "ui/shell/nav_model.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 

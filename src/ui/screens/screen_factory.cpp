@@ -13,7 +13,7 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/reviews/review_screen.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/screens/nav_model.h"
+#include "ui/shell/nav_model.h"
 #include "ui/screens/pending_section_view.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/subscriptions/subscriptions_screen.h"

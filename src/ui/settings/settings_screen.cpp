@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
-#include "ui/screens/hotkeys.h"
+#include "ui/shell/hotkeys.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/device_sync_card.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/nav_model.h"
+#include "ui/shell/nav_model.h"
 
 namespace vexo {
 

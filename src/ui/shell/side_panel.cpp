@@ -1,6 +1,6 @@
-#include "ui/screens/side_panel.h"
+#include "ui/shell/side_panel.h"
 
-#include "ui/screens/shell_style.h"
+#include "ui/shell/shell_style.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "ui/screens/welcome_dialog.h"
+#include "ui/shell/welcome_dialog.h"
 
 #include "ui/icons.h"
-#include "ui/screens/shell_style.h"
+#include "ui/shell/shell_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

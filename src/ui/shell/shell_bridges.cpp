@@ -1,4 +1,4 @@
-#include "ui/screens/shell_bridges.h"
+#include "ui/shell/shell_bridges.h"
 
 #include "core/app_db.h"
 #include "core/ops/shell_ops.h"

@@ -1,8 +1,8 @@
-#include "ui/screens/hotkeys.h"
+#include "ui/shell/hotkeys.h"
 
 #include "ui/icons.h"
-#include "ui/screens/section_intro_data.h"
-#include "ui/screens/shell_style.h"
+#include "ui/shell/section_intro_data.h"
+#include "ui/shell/shell_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

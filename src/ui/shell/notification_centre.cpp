@@ -1,9 +1,9 @@
-#include "ui/screens/notification_centre.h"
+#include "ui/shell/notification_centre.h"
 
 #include "services/error_log.h"
 #include "ui/icons.h"
-#include "ui/screens/shell_style.h"
-#include "ui/screens/shell_widgets.h"
+#include "ui/shell/shell_style.h"
+#include "ui/shell/shell_widgets.h"
 #include "ui/widgets/clamped_text.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "ui/screens/shell_widgets.h"
+#include "ui/shell/shell_widgets.h"
 
 #include "ui/icons.h"
-#include "ui/screens/shell_style.h"
+#include "ui/shell/shell_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

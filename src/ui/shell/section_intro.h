@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/sections.h"
-#include "ui/screens/section_intro_data.h"
+#include "ui/shell/section_intro_data.h"
 
 #include "ui/editors/vexo_modal.h"
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/screens/section_intro_data.h"
+#include "ui/shell/section_intro_data.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "ui/screens/section_intro.h"
+#include "ui/shell/section_intro.h"
 
 #include "core/app_db.h"
 #include "ui/icons.h"
-#include "ui/screens/nav_model.h"
-#include "ui/screens/shell_style.h"
+#include "ui/shell/nav_model.h"
+#include "ui/shell/shell_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 
 #include "core/records/sections.h"
 #include "ui/live_reload.h"
-#include "ui/screens/nav_model.h"
+#include "ui/shell/nav_model.h"
 
 #include <QHash>
 #include <QSet>

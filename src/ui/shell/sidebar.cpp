@@ -1,9 +1,9 @@
-#include "ui/screens/sidebar.h"
+#include "ui/shell/sidebar.h"
 
 #include "ui/icons.h"
-#include "ui/screens/nav_model.h"
-#include "ui/screens/shell_style.h"
-#include "ui/screens/shell_widgets.h"
+#include "ui/shell/nav_model.h"
+#include "ui/shell/shell_style.h"
+#include "ui/shell/shell_widgets.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

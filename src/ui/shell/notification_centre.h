@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/sections.h"
-#include "ui/screens/shell_bridges.h"
+#include "ui/shell/shell_bridges.h"
 
 #include <QWidget>
 
