@@ -5,8 +5,8 @@
 #include "ui/dashboard/blocks/spotify_player.h"
 #include "ui/dashboard/blocks/sticky_block.h"
 #include "ui/dashboard/blocks/todo_block.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
+#include "ui/kit/view_kit.h"
 #include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/shell/section_intro.h"
@@ -571,7 +571,7 @@ QStringList shownTexts(QWidget *root)
             out << b->text();
         else if (auto *c = qobject_cast<ClampedLabel *>(w))
             out << c->text();
-        else if (auto *m = qobject_cast<dashkit::MiniRow *>(w))
+        else if (auto *m = qobject_cast<kit::MiniRow *>(w))
             out << m->label() << m->trailing();
         else if (auto *t = qobject_cast<MoneyText *>(w))
             out << t->text();

@@ -1,6 +1,7 @@
 #include "ui/editors/note_parts.h"
 
 #include "ui/icons.h"
+#include "ui/kit/us_locale.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFrame>
@@ -14,14 +15,6 @@
 #include <QToolButton>
 
 namespace vexo::noteparts {
-
-namespace {
-const QLocale &usLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
-} // namespace
 
 QString stampText(const QDateTime &t) { return usLocale().toString(t, QStringLiteral("dddd d MMMM \u00B7 HH:mm")); }
 

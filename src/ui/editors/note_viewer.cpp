@@ -2,6 +2,7 @@
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_parts.h"
+#include "ui/kit/view_kit.h"
 
 #include "core/app_db.h"
 #include "core/editing/note_markup.h"
@@ -28,31 +29,6 @@ namespace vexo {
 using namespace noteparts;
 
 namespace {
-
-// Lets the viewer's checklist rows act as buttons.
-class Clickable : public QObject {
-public:
-    Clickable(QWidget *w, std::function<void()> fn) : QObject(w), m_fn(std::move(fn))
-    {
-        w->installEventFilter(this);
-        w->setCursor(Qt::PointingHandCursor);
-    }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            auto *me = static_cast<QMouseEvent *>(e);
-            auto *w = static_cast<QWidget *>(o);
-            if (me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
-                m_fn();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
 
 QString escapedPre(const QString &text)
 {
@@ -171,7 +147,7 @@ void NoteViewer::rebuild()
             text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(done ? Vexo::faint : Vexo::text)));
             rl->addWidget(text, 1);
             const int n = line.index;
-            new Clickable(row, [this, n] { runLogged(toggle(n)); });
+            kit::onTap(row, [this, n] { runLogged(toggle(n)); });
             m_body->addWidget(row);
             break;
         }

@@ -5,6 +5,7 @@
 #include "ui/editors/editor_bits.h"
 #include "ui/editors/pickers.h"
 #include "ui/icons.h"
+#include "ui/kit/us_locale.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -26,12 +27,6 @@ namespace vexo {
 
 namespace {
 constexpr int kContentWidth = 440;
-
-const QLocale &usLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
 
 // Presses anywhere on the row flip the box; the box itself still works on its own.
 class RowToggle : public QObject {

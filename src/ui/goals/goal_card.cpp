@@ -37,12 +37,6 @@ private:
     QColor m_c;
 };
 
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
 QLabel *elided(const QString &text, QWidget *parent = nullptr)
 {
     auto *l = new QLabel(text, parent);
@@ -61,8 +55,9 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     const bool done = goal.done();
     const bool active = goal.status == QLatin1String("active");
     const QColor accent = done ? Vexo::ok : QColor::fromRgba(QRgb(goal.colorValue));
-    setStyleSheet(QStringLiteral("#goalCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                      .arg(Vexo::panel.name(), done ? alpha(Vexo::ok, 0.5).name(QColor::HexArgb) : Vexo::line.name()));
+    setStyleSheet(
+        QStringLiteral("#goalCard{background:%1;border:1px solid %2;border-radius:14px;}")
+            .arg(Vexo::panel.name(), done ? withAlphaF(Vexo::ok, 0.5).name(QColor::HexArgb) : Vexo::line.name()));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
@@ -89,8 +84,9 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         m_pill = new QLabel(QFontMetrics(vFont(9.5)).elidedText(tracked, Qt::ElideRight, 120));
         m_pill->setObjectName(QStringLiteral("goalPill"));
         m_pill->setToolTip(tracked);
-        m_pill->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:6px;padding:1px 6px;font-size:10px;")
-                                  .arg(alpha(Vexo::purpleDeep, 0.25).name(QColor::HexArgb), Vexo::purpleHi.name()));
+        m_pill->setStyleSheet(
+            QStringLiteral("background:%1;color:%2;border-radius:6px;padding:1px 6px;font-size:10px;")
+                .arg(withAlphaF(Vexo::purpleDeep, 0.25).name(QColor::HexArgb), Vexo::purpleHi.name()));
         line->addWidget(m_pill);
     }
     const int left = goal.daysLeftAt(now);

@@ -1,4 +1,5 @@
 #include "ui/reminders/reminder_text.h"
+#include "ui/kit/us_locale.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -21,14 +22,6 @@ QString relativeLabel(const QDateTime &moment, const QDateTime &now)
         return QStringLiteral("tomorrow");
     return QStringLiteral("in %1d").arg(days);
 }
-
-namespace {
-const QLocale &usLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
-} // namespace
 
 QString dialogMomentText(const QDateTime &moment)
 {

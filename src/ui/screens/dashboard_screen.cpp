@@ -32,6 +32,7 @@
 #include "ui/dashboard/blocks/upcoming_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/us_locale.h"
 #include "ui/widgets/dash_grid.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -42,7 +43,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 
 namespace {
 
@@ -131,11 +132,11 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
         m_sort = sort;
         // The write reloads the dashboard, which reads the list in the new order.
-        detach(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
+        runLogged(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
     });
     connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
-        detach(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
-                            show ? QStringLiteral("true") : QStringLiteral("false")));
+        runLogged(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
+                               show ? QStringLiteral("true") : QStringLiteral("false")));
     });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (m_snapshot && isVisible())
@@ -185,8 +186,8 @@ void DashboardScreen::load(LiveReload::Ticket ticket)
     // As many open to-dos as the list has read so far, so a reload keeps where it was scrolled.
     const auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
     const int todoRows = todo ? todo->model()->loadedOpen() : kTodoPage;
-    detach(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts, first ? SnapshotPtr() : m_snapshot,
-                   ticket.generation(), todoRows));
+    runLogged(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts,
+                      first ? SnapshotPtr() : m_snapshot, ticket.generation(), todoRows));
 }
 
 void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
@@ -228,8 +229,7 @@ void DashboardScreen::refreshHeader()
     m_greeting->setText(dash::greeting(now.time().hour(), m_snapshot ? m_snapshot->userName : QString()));
     // 19 px in a narrow window, the headline's own size again once it is wide.
     m_greeting->setStyleSheet(vMobile(this) ? QStringLiteral("font-size: 19px;") : QString());
-    m_date->setText(
-        QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
+    m_date->setText(usLocale().toString(now.date(), QStringLiteral("dddd d MMMM yyyy")));
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *e)
@@ -260,14 +260,14 @@ void DashboardScreen::setEditing(bool editing)
 void DashboardScreen::onLayoutChanged(const QList<DashBlock> &blocks)
 {
     m_layout = blocks;
-    detach(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+    runLogged(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
 }
 
 void DashboardScreen::resetLayout()
 {
     m_layout = defaultDashLayout();
     m_grid->setBlocks(m_layout);
-    detach(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+    runLogged(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
 }
 
 } // namespace vexo

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ui/dashboard/blocks/snapshot_block.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_layout.h"
+#include "ui/kit/view_kit.h"
 #include "ui/live_reload.h"
 
 #include <QHash>

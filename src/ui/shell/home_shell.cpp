@@ -7,12 +7,11 @@
 #include "services/error_log.h"
 #include "services/lock_service.h"
 #include "ui/icons.h"
+#include "ui/screens/screen_factory.h"
 #include "ui/shell/hotkeys.h"
 #include "ui/shell/notification_centre.h"
-#include "ui/screens/screen_factory.h"
 #include "ui/shell/section_intro.h"
 #include "ui/shell/shell_bridges.h"
-#include "ui/shell/shell_style.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/shell/side_panel.h"
 #include "ui/shell/sidebar.h"
@@ -142,7 +141,7 @@ public:
     QString label() const { return m_label; }
     QSize sizeHint() const override
     {
-        const int text = figuresWidth(QFontMetrics(shellFont(14, 800)), m_label);
+        const int text = figuresWidth(QFontMetrics(vFont(14, 800)), m_label);
         return {14 + 16 + 7 + text + (m_locked ? 6 + 12 : 0) + 14, 9 + 20 + 9};
     }
     // Every digit takes the width of the widest one, so the pill keeps its size as the time runs.
@@ -168,7 +167,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-        p.setPen(QPen(alpha(Vexo::purpleHi, 0.70), 1.2));
+        p.setPen(QPen(withAlphaF(Vexo::purpleHi, 0.70), 1.2));
         p.setBrush(m_running ? Vexo::purpleDeep : Vexo::panel2);
         p.drawRoundedRect(r, 24 > r.height() / 2 ? r.height() / 2 : 24, r.height() / 2);
         int x = 14;
@@ -178,7 +177,7 @@ protected:
         p.drawText(QRect(x, cy - 8, 16, 16), Qt::AlignCenter,
                    glyphText(m_running ? QStringLiteral("timer_rounded") : QStringLiteral("pause_rounded")));
         x += 16 + 7;
-        QFont f = shellFont(14, 800);
+        QFont f = vFont(14, 800);
         p.setFont(f);
         p.setPen(m_running ? QColor(Qt::white) : Vexo::text);
         const QFontMetrics fm = p.fontMetrics();
@@ -219,7 +218,7 @@ public:
         row->addSpacing(6);
         title = new QLabel(this);
         title->setObjectName(QStringLiteral("appBarTitle"));
-        title->setFont(headingFont(17));
+        title->setFont(vFont(17, 700, true));
         row->addWidget(title, 1);
         add = new GlyphButton(QStringLiteral("add_rounded"), 22, 8, 10, this);
         add->setObjectName(QStringLiteral("appBarAdd"));
@@ -339,13 +338,13 @@ private:
             const bool current = property("current").toBool() && m_index != kSettingsIdx;
             if (current || underMouse()) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(current ? Vexo::panel2 : alpha(Vexo::purpleHi, 0.07));
+                p.setBrush(current ? Vexo::panel2 : withAlphaF(Vexo::purpleHi, 0.07));
                 p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 10, 10);
             }
             p.setFont(iconFont(20));
             p.setPen(current ? Vexo::purpleHi : Vexo::muted);
             p.drawText(QRect(14, 0, 20, height()), Qt::AlignCenter, glyphText(viewIcon(m_index)));
-            p.setFont(shellFont(14, current ? 600 : 400));
+            p.setFont(vFont(14, current ? 600 : 400));
             p.setPen(current ? Vexo::text : Vexo::muted);
             p.drawText(QRect(14 + 20 + 16, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
                        viewLabel(m_index));

@@ -2,7 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/shell/section_intro_data.h"
-#include "ui/shell/shell_style.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,7 @@ constexpr int kCapGap = 3;
 constexpr int kCapPadX = 6;
 constexpr int kCapPadY = 3;
 
-QFont capFont() { return shellFont(11, 700); }
+QFont capFont() { return vFont(11, 700); }
 } // namespace
 
 KeyCaps::KeyCaps(const QString &keys, QWidget *parent) : QWidget(parent), m_caps(hotkeyCaps(keys))
@@ -80,7 +80,7 @@ HotkeyList::HotkeyList(bool scrolling, QWidget *parent) : QWidget(parent)
     for (const HotkeyGroup &g : hotkeyGroups()) {
         col->addSpacing(12);
         auto *title = new QLabel(g.title.toUpper(), content);
-        QFont f = shellFont(10.5, 800);
+        QFont f = vFont(10.5, 800);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         title->setFont(f);
         setTextRole(title, TextRole::faint);
@@ -93,7 +93,7 @@ HotkeyList::HotkeyList(bool scrolling, QWidget *parent) : QWidget(parent)
             row->addWidget(new KeyCaps(k.keys, content), 0, Qt::AlignTop);
             auto *text = new QLabel(k.text, content);
             text->setWordWrap(true);
-            text->setFont(shellFont(12.5));
+            text->setFont(vFont(12.5));
             text->setContentsMargins(0, 3, 0, 0);
             setTextRole(text, TextRole::muted);
             row->addWidget(text, 1, Qt::AlignTop);
@@ -128,7 +128,7 @@ HotkeySheet::HotkeySheet(QWidget *parent) : VexoModal(parent)
     head->setSpacing(8);
     head->addWidget(new VIcon(QStringLiteral("keyboard_rounded"), 18, VColor::purpleHi, card()));
     auto *title = new QLabel(QStringLiteral("Keyboard shortcuts"), card());
-    title->setFont(shellFont(16, 800));
+    title->setFont(vFont(16, 800));
     head->addWidget(title, 1);
     auto *close = new QToolButton(card());
     close->setIcon(glyphIcon(QStringLiteral("close_rounded"), VColor::muted));

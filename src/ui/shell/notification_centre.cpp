@@ -2,9 +2,9 @@
 
 #include "services/error_log.h"
 #include "ui/icons.h"
-#include "ui/shell/shell_style.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/widgets/clamped_text.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,14 +63,14 @@ public:
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
         auto *title = new QLabel(this);
-        title->setFont(shellFont(12.5, 600));
+        title->setFont(vFont(12.5, 600));
         title->setTextFormat(Qt::PlainText);
         title->setText(title->fontMetrics().elidedText(a.title, Qt::ElideRight, 290));
         col->addWidget(title);
         // Two lines at most, the second cut with an ellipsis.
         auto *sub = new ClampedLabel(a.subtitle, 2, this);
         sub->setObjectName(QStringLiteral("alertSubtitle"));
-        sub->setFont(shellFont(10.5));
+        sub->setFont(vFont(10.5));
         onTheme(sub, [sub, c = m_color] { sub->setColor(Vexo::color(c)); });
         col->addWidget(sub);
         row->addLayout(col, 1);
@@ -90,7 +90,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(alpha(Vexo::color(m_color), 0.40), 1));
+        p.setPen(QPen(withAlphaF(Vexo::color(m_color), 0.40), 1));
         p.setBrush(underMouse() ? Vexo::panel2 : Vexo::panel);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
@@ -112,7 +112,7 @@ NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
     head->setSpacing(9);
     head->addWidget(new VIcon(QStringLiteral("notifications_active_rounded"), 19, VColor::purpleHi, this));
     auto *title = new QLabel(QStringLiteral("What's up"), this);
-    title->setFont(headingFont(16));
+    title->setFont(vFont(16, 700, true));
     head->addWidget(title, 1);
     auto *close = new GlyphButton(QStringLiteral("close_rounded"), 19, 6, 8, this);
     close->setObjectName(QStringLiteral("centreClose"));
@@ -128,7 +128,7 @@ NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
     m_empty->setObjectName(QStringLiteral("centreEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setFont(shellFont(12.5));
+    m_empty->setFont(vFont(12.5));
     setTextRole(m_empty, TextRole::faint);
     m_body->addWidget(m_empty);
     auto *scroll = new QScrollArea(m_body);

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "ui/icons.h"
 #include "ui/shell/nav_model.h"
-#include "ui/shell/shell_style.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntro
     titleRow->setSpacing(9);
     titleRow->addWidget(new VIcon(sectionIcon(section), 19, VColor::purpleHi, card()));
     auto *title = new QLabel(sectionLabel(section), card());
-    title->setFont(shellFont(17, 700));
+    title->setFont(vFont(17, 700));
     titleRow->addWidget(title, 1);
     lay->addLayout(titleRow);
     lay->addSpacing(16);
@@ -68,7 +68,7 @@ SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntro
     col->setSpacing(0);
     auto *headline = new QLabel(intro.headline, body);
     headline->setObjectName(QStringLiteral("introHeadline"));
-    headline->setFont(shellFont(13.5, 600));
+    headline->setFont(vFont(13.5, 600));
     headline->setWordWrap(true);
     col->addWidget(headline);
     col->addSpacing(14);
@@ -78,7 +78,7 @@ SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntro
         row->addWidget(new VIcon(pt.glyph, 16, VColor::purpleHi, body), 0, Qt::AlignTop);
         auto *text = new QLabel(pt.text, body);
         text->setWordWrap(true);
-        text->setFont(shellFont(12.5));
+        text->setFont(vFont(12.5));
         text->setTextFormat(Qt::PlainText);
         setTextRole(text, TextRole::muted);
         row->addWidget(text, 1, Qt::AlignTop);

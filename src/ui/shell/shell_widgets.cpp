@@ -1,7 +1,7 @@
 #include "ui/shell/shell_widgets.h"
 
 #include "ui/icons.h"
-#include "ui/shell/shell_style.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -56,7 +56,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
     const QRect area(0, 0, m_size + 2 * m_pad, m_size + 2 * m_pad);
     if (isEnabled() && (m_hover || isDown())) {
         p.setPen(Qt::NoPen);
-        p.setBrush(alpha(Vexo::purpleHi, isDown() ? 0.18 : 0.10));
+        p.setBrush(withAlphaF(Vexo::purpleHi, isDown() ? 0.18 : 0.10));
         p.drawRoundedRect(area, m_radius, m_radius);
     }
     p.setFont(iconFont(m_size));
@@ -65,7 +65,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
     if (m_badge > 0) {
         // overhangs the glyph's top right corner by 5 px
         const QString n = QString::number(m_badge);
-        const QFont f = shellFont(8.5, 800);
+        const QFont f = vFont(8.5, 800);
         const QFontMetrics fm(f);
         const int w = qMax(fm.horizontalAdvance(n) + 8, fm.height() + 2);
         const int h = fm.height() + 2;
@@ -98,7 +98,7 @@ void LogoTile::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(rect(), m_radius, m_radius);
-    p.setFont(shellFont(m_letter, 800));
+    p.setFont(vFont(m_letter, 800));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("V"));
 }

@@ -1,6 +1,6 @@
 #include "ui/shell/side_panel.h"
 
-#include "ui/shell/shell_style.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,9 +1,10 @@
 #include "ui/shell/sidebar.h"
 
 #include "ui/icons.h"
+#include "ui/kit/us_locale.h"
 #include "ui/shell/nav_model.h"
-#include "ui/shell/shell_style.h"
 #include "ui/shell/shell_widgets.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -93,12 +94,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(10, settings ? 6 : 2, -10, settings ? -6 : -2);
         if (m_sel > 0.001) {
-            p.setPen(settings ? Qt::NoPen : QPen(alpha(Vexo::line, m_sel), 1));
-            p.setBrush(alpha(Vexo::panel2, m_sel));
+            p.setPen(settings ? Qt::NoPen : QPen(withAlphaF(Vexo::line, m_sel), 1));
+            p.setBrush(withAlphaF(Vexo::panel2, m_sel));
             p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         } else if (m_hover) {
             p.setPen(Qt::NoPen);
-            p.setBrush(alpha(Vexo::purpleHi, 0.07));
+            p.setBrush(withAlphaF(Vexo::purpleHi, 0.07));
             p.drawRoundedRect(box, 10, 10);
         }
         const int glyphSize = settings ? 19 : 18;
@@ -116,13 +117,13 @@ protected:
         p.drawText(glyphRect, Qt::AlignCenter, glyphText(glyph()));
         QRectF textRect = inner.adjusted(glyphSize + 11, 0, 0, 0);
         if (!m_windowText.isEmpty()) {
-            p.setFont(shellFont(10));
+            p.setFont(vFont(10));
             p.setPen(Vexo::faint);
             const int w = p.fontMetrics().horizontalAdvance(m_windowText);
             p.drawText(textRect, Qt::AlignVCenter | Qt::AlignRight, m_windowText);
             textRect.adjust(0, 0, -(w + 6), 0);
         }
-        p.setFont(shellFont(13.5, m_selected ? 600 : 400));
+        p.setFont(vFont(13.5, m_selected ? 600 : 400));
         p.setPen(textColor);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(viewLabel(m_index), Qt::ElideRight, int(textRect.width())));
@@ -257,7 +258,7 @@ private:
             const QRectF area = QRectF(rect()).adjusted(14, 12, -10, -2);
             if (m_hover) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(alpha(Vexo::purpleHi, 0.06));
+                p.setBrush(withAlphaF(Vexo::purpleHi, 0.06));
                 p.drawRoundedRect(area, 8, 8);
             }
             const QRectF inner = area.adjusted(4, 4, -4, -4);
@@ -270,15 +271,15 @@ private:
             p.setPen(Vexo::faint);
             p.drawText(QRectF(-7.5, -7.5, 15, 15), Qt::AlignCenter, glyphText(QStringLiteral("expand_more_rounded")));
             p.restore();
-            QFont f = shellFont(10, 800);
+            QFont f = vFont(10, 800);
             f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
             p.setFont(f);
             p.setPen(Vexo::faint);
             const QRectF titleRect = inner.adjusted(15 + 6, 0, 0, 0);
             p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, navGroupName(m_block->m_group).toUpper());
             if (folded && countOpacity > 0) {
-                p.setFont(shellFont(10.5));
-                p.setPen(alpha(Vexo::faint, countOpacity));
+                p.setFont(vFont(10.5));
+                p.setPen(withAlphaF(Vexo::faint, countOpacity));
                 p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignRight, QString::number(count));
             }
         }
@@ -348,7 +349,7 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     bottom->setSpacing(0);
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("sidebarClock"));
-    m_clock->setFont(shellFont(11));
+    m_clock->setFont(vFont(11));
     m_clock->setContentsMargins(18, 0, 0, 0);
     setTextRole(m_clock, TextRole::faint);
     bottom->addWidget(m_clock, 1);
@@ -489,8 +490,7 @@ void Sidebar::refreshItems()
 
 QString Sidebar::clockText() const
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(m_state.now, QStringLiteral("ddd d MMM \u00b7 HH:mm"));
+    return usLocale().toString(m_state.now, QStringLiteral("ddd d MMM \u00b7 HH:mm"));
 }
 
 QWidget *Sidebar::itemFor(int index) const

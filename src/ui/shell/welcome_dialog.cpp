@@ -1,7 +1,7 @@
 #include "ui/shell/welcome_dialog.h"
 
 #include "ui/icons.h"
-#include "ui/shell/shell_style.h"
+#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +36,7 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : VexoModal(parent)
     lay->setContentsMargins(24, 22, 24, 18);
     lay->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("Welcome to VeXo Portal"), card());
-    title->setFont(headingFont(18));
+    title->setFont(vFont(18, 700, true));
     lay->addWidget(title);
     lay->addSpacing(18);
 
@@ -59,14 +59,14 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : VexoModal(parent)
         row->addWidget(new VIcon(QString::fromLatin1(glyph), 18, VColor::purpleHi, body), 0, Qt::AlignTop);
         auto *label = new QLabel(QString::fromUtf8(text), body);
         label->setWordWrap(true);
-        label->setFont(shellFont(12.5));
+        label->setFont(vFont(12.5));
         row->addWidget(label, 1, Qt::AlignTop);
         col->addLayout(row);
         col->addSpacing(12);
     }
     col->addSpacing(4);
     auto *fieldLabel = new QLabel(QStringLiteral("What should we call you?"), body);
-    fieldLabel->setFont(shellFont(12));
+    fieldLabel->setFont(vFont(12));
     setTextRole(fieldLabel, TextRole::muted);
     col->addWidget(fieldLabel);
     col->addSpacing(6);

@@ -12,11 +12,6 @@
 namespace vexo {
 
 namespace {
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
 
 // A small rounded tag; answers its width.
 int paintTag(QPainter *p, int x, int centerY, const QString &text, const QColor &fg, const QColor &bg, double px)
@@ -94,7 +89,7 @@ void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), m_narrow ? kNarrowHeight : kWideHeight);
-    p->setPen(QPen(alpha(Vexo::line, 0.6), 1));
+    p->setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
     p->setBrush((opt.state & QStyle::State_MouseOver) ? Vexo::panel2 : Vexo::panel);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (m_narrow)
@@ -132,7 +127,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     if (!r.sub.category.isEmpty()) {
         const int maxW = nameCol / 3;
         const QString cat = QFontMetrics(vFont(9.5, QFont::Bold)).elidedText(r.sub.category, Qt::ElideRight, maxW - 12);
-        x += paintTag(p, x, cy, cat, Vexo::muted, alpha(Vexo::line, 0.7), 9.5) + 6;
+        x += paintTag(p, x, cy, cat, Vexo::muted, withAlphaF(Vexo::line, 0.7), 9.5) + 6;
     }
     if (!marker.isEmpty()) {
         const QColor mc = markerColor(r);
@@ -144,7 +139,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
         } else if (r.sub.willNotRenew) {
             paintTag(p, x, cy, marker, Vexo::bg, mc, 9);
         } else {
-            paintTag(p, x, cy, marker, mc, alpha(mc, 0.15), 9);
+            paintTag(p, x, cy, marker, mc, withAlphaF(mc, 0.15), 9);
         }
     }
 
@@ -197,7 +192,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
         const QColor dc = Vexo::color(subsDueColor(*r.daysLeft));
         const QString chip = subsRowDue(*r.daysLeft);
         if (cx + dateW + 8 + tagWidth(chip, 10) <= right)
-            paintTag(p, cx + dateW + 8, cy, chip, dc, alpha(dc, 0.16), 10);
+            paintTag(p, cx + dateW + 8, cy, chip, dc, withAlphaF(dc, 0.16), 10);
     }
 }
 

@@ -24,12 +24,6 @@ namespace g = dashgrid;
 
 namespace {
 
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
 constexpr int kTitleH = 18;
 constexpr int kPadL = 14, kPadR = 14, kPadT = 10, kPadB = 12;
 
@@ -61,11 +55,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (m_hover) {
-            p.setBrush(alpha(Vexo::purple, 0.22));
+            p.setBrush(withAlphaF(Vexo::purple, 0.22));
             p.setPen(QPen(Vexo::purpleHi, 1.6));
         } else {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(alpha(Vexo::line, 0.35), 1));
+            p.setPen(QPen(withAlphaF(Vexo::line, 0.35), 1));
         }
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
     }
@@ -212,8 +206,8 @@ void DashCard::paintEvent(QPaintEvent *)
     if (m_dragging)
         p.setOpacity(0.25);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(alpha(Vexo::panel, m_editing ? 0.85 : 0.4));
-    p.setPen(QPen(m_editing ? alpha(Vexo::purple, 0.5) : alpha(Vexo::line, 0.5), 1));
+    p.setBrush(withAlphaF(Vexo::panel, m_editing ? 0.85 : 0.4));
+    p.setPen(QPen(m_editing ? withAlphaF(Vexo::purple, 0.5) : withAlphaF(Vexo::line, 0.5), 1));
     p.drawRoundedRect(r, 14, 14);
     if (m_dropHover) {
         p.setBrush(Qt::NoBrush);

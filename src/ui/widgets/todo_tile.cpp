@@ -4,6 +4,7 @@
 #include "ui/editors/editor_bits.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/kit/us_locale.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -121,7 +122,7 @@ bool TodoTile::hasMetaLine() const { return !m_todo.recur.isEmpty() || m_todo.du
 
 QString TodoTile::dueLabel(const QDateTime &due, const QDateTime &now)
 {
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale &us = usLocale();
     const QString time = due.toString(QStringLiteral("HH:mm"));
     const QDate d = due.date(), today = now.date();
     if (d == today)

@@ -25,12 +25,6 @@ const Oval kSilhouette[] = {{44, 28, 12, 10}, {27, 33, 46, 46},  {31, 60, 38, 40
                             {70, 36, 17, 48}, {10, 76, 13, 30},  {77, 76, 13, 30}, {30, 95, 19, 60},
                             {51, 95, 19, 60}, {32, 145, 15, 45}, {53, 145, 15, 45}};
 
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
-
 } // namespace
 
 const QList<MuscleRegion> &MuscleMap::regions(bool back)
@@ -62,12 +56,12 @@ const QList<MuscleRegion> &MuscleMap::regions(bool back)
 QColor MuscleMap::fillFor(int count)
 {
     if (count <= 0)
-        return alpha(Vexo::bg2, 0.45);
+        return withAlphaF(Vexo::bg2, 0.45);
     if (count == 1)
-        return alpha(Vexo::ok, 0.88);
+        return withAlphaF(Vexo::ok, 0.88);
     if (count == 2)
-        return alpha(kOrange, 0.88);
-    return alpha(Vexo::err, 0.88);
+        return withAlphaF(kOrange, 0.88);
+    return withAlphaF(Vexo::err, 0.88);
 }
 
 std::optional<QString> MuscleMap::muscleAt(const QPointF &pos, bool back)
@@ -125,14 +119,14 @@ protected:
     {
         const double sx = kFigW / 100, sy = kFigH / 220;
         p.setPen(Qt::NoPen);
-        p.setBrush(alpha(Vexo::panel2, 0.5));
+        p.setBrush(withAlphaF(Vexo::panel2, 0.5));
         p.drawEllipse(QPointF(50 * sx, 17 * sy), 12.5 * sx, 12.5 * sx);
         for (const Oval &o : kSilhouette)
             p.drawEllipse(QRectF(o.left * sx, o.top * sy, o.width * sx, o.height * sy));
         for (const MuscleRegion &m : MuscleMap::regions(back)) {
             const QString key = QString::fromLatin1(m.key);
             p.setBrush(MuscleMap::fillFor(m_map->m_counts.value(key, 0)));
-            p.setPen(m_map->m_highlight.contains(key) ? QPen(Qt::white, 2) : QPen(alpha(Vexo::line, 0.8), 0.8));
+            p.setPen(m_map->m_highlight.contains(key) ? QPen(Qt::white, 2) : QPen(withAlphaF(Vexo::line, 0.8), 0.8));
             p.save();
             p.translate(sx * (m.left + m.width / 2), sy * (m.top + m.height / 2));
             p.rotate(qRadiansToDegrees(m.rotation));

@@ -12,7 +12,7 @@
 
 namespace vexo::dashblocks {
 
-using namespace dashkit;
+using namespace kit;
 
 MoneyText *moneyText(double amount, double px, Tint color, int weight)
 {

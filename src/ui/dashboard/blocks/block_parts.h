@@ -6,7 +6,7 @@
 #include "core/records/events.h"
 #include "core/records/todos.h"
 #include "core/records/tracking.h"
-#include "ui/dashboard/dash_kit.h"
+#include "ui/kit/view_kit.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -23,7 +23,7 @@ class SelfBlock;
 namespace dashblocks {
 
 // An amount that blurs itself in place while amounts are hidden.
-MoneyText *moneyText(double amount, double px, dashkit::Tint color, int weight);
+MoneyText *moneyText(double amount, double px, kit::Tint color, int weight);
 
 // A vertical scroller without frame whose column the caller fills.
 QVBoxLayout *scrollColumn(QWidget *host, QScrollArea **out = nullptr);
@@ -34,7 +34,7 @@ QVBoxLayout *blockColumn(QWidget *w, int spacing = 6);
 QLabel *centred(const QString &s, QWidget *parent = nullptr);
 
 QString eventIcon(EventTag t);
-dashkit::Tint eventTint(EventTag t);
+kit::Tint eventTint(EventTag t);
 
 QCoro::Task<> saveTodoCopy(Todo t);
 QCoro::Task<> saveJournalCopy(JournalEntry e);

@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -57,7 +57,7 @@ ClockBlock::ClockBlock(QWidget *parent) : SelfBlock({}, parent)
     rebuild();
 }
 
-void ClockBlock::load(quint64 g) { detach(loadClocks(QPointer<ClockBlock>(this), g)); }
+void ClockBlock::load(quint64 g) { runLogged(loadClocks(QPointer<ClockBlock>(this), g)); }
 
 void ClockBlock::show(const QString &stored)
 {
@@ -121,7 +121,7 @@ void ClockBlock::edit()
                                  QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
                                 m_lines.join(QLatin1Char('\n')), 8);
     if (text)
-        detach(setThenReload(QString::fromLatin1(dash_settings::kClocks), *text, QPointer<SelfBlock>(this)));
+        runLogged(setThenReload(QString::fromLatin1(dash_settings::kClocks), *text, QPointer<SelfBlock>(this)));
 }
 
 } // namespace vexo

@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -54,7 +54,7 @@ CountdownBlock::CountdownBlock(QWidget *parent) : SelfBlock({}, parent)
     m_reload->reloadNow();
 }
 
-void CountdownBlock::load(quint64 g) { detach(loadCountdown(QPointer<CountdownBlock>(this), g)); }
+void CountdownBlock::load(quint64 g) { runLogged(loadCountdown(QPointer<CountdownBlock>(this), g)); }
 
 void CountdownBlock::show(const QString &stored)
 {
@@ -128,9 +128,9 @@ void CountdownBlock::edit()
     field->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    detach(setThenReload(QString::fromLatin1(dash_settings::kCountdown),
-                         chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
-                         QPointer<SelfBlock>(this)));
+    runLogged(setThenReload(QString::fromLatin1(dash_settings::kCountdown),
+                            chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
+                            QPointer<SelfBlock>(this)));
 }
 
 } // namespace vexo

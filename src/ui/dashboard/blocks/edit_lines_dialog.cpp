@@ -1,6 +1,6 @@
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 
-#include "ui/dashboard/dash_kit.h"
+#include "ui/kit/view_kit.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDialog>
@@ -11,7 +11,7 @@
 
 namespace vexo::dashblocks {
 
-using namespace dashkit;
+using namespace kit;
 
 std::optional<QString> editLines(QWidget *anchor, const QString &title, const QStringList &hints,
                                  const QString &prefill, int visibleLines)

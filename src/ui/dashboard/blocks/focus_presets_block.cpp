@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 FocusPresetsBlock::FocusPresetsBlock(QWidget *parent) : SelfBlock({}, parent)

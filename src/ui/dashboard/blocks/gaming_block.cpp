@@ -5,14 +5,15 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -43,7 +44,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 GamingBlock::GamingBlock(QWidget *parent) : SnapshotBlock(parent) { m_body = blockColumn(this, 6); }
@@ -140,7 +141,7 @@ void GamingBlock::pickGames()
     QStringList ids;
     for (qint64 id : chosen)
         ids << QString::number(id);
-    detach(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
+    runLogged(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
 }
 
 } // namespace vexo

@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -103,7 +103,7 @@ HabitStripBlock::HabitStripBlock(QWidget *parent)
     m_reload->reloadNow();
 }
 
-void HabitStripBlock::load(quint64 g) { detach(loadHabits(QPointer<HabitStripBlock>(this), g)); }
+void HabitStripBlock::load(quint64 g) { runLogged(loadHabits(QPointer<HabitStripBlock>(this), g)); }
 
 void HabitStripBlock::show(QList<Row> rows)
 {
@@ -131,7 +131,7 @@ void HabitStripBlock::rebuild()
         QPointer<HabitStripBlock> self(this);
         onTap(name, [id, self] {
             if (id)
-                detach(toggleToday(*id, self));
+                runLogged(toggleToday(*id, self));
         });
         row->addWidget(name, 1);
         row->addWidget(new HabitCells(r.habit, r.days, cells, nullptr));

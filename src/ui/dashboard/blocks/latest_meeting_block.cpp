@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -48,7 +48,7 @@ LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : SelfBlock({QStringLite
     m_reload->reloadNow();
 }
 
-void LatestMeetingBlock::load(quint64 g) { detach(loadMeeting(QPointer<LatestMeetingBlock>(this), g)); }
+void LatestMeetingBlock::load(quint64 g) { runLogged(loadMeeting(QPointer<LatestMeetingBlock>(this), g)); }
 
 void LatestMeetingBlock::show(std::optional<Meeting> m)
 {

@@ -5,14 +5,15 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -42,7 +43,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 MediaBlock::MediaBlock(QWidget *parent) : SnapshotBlock(parent)
@@ -82,7 +83,7 @@ void MediaBlock::quickAdd(const QString &type)
     MediaItem m;
     m.name = field->text().trimmed();
     m.type = type;
-    detach(saveMediaCopy(m, QPointer<QWidget>(this)));
+    runLogged(saveMediaCopy(m, QPointer<QWidget>(this)));
 }
 
 } // namespace vexo

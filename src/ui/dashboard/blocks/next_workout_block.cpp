@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -75,7 +75,7 @@ NextWorkoutBlock::NextWorkoutBlock(QWidget *parent)
     m_reload->reloadNow();
 }
 
-void NextWorkoutBlock::load(quint64 g) { detach(loadWorkout(QPointer<NextWorkoutBlock>(this), g)); }
+void NextWorkoutBlock::load(quint64 g) { runLogged(loadWorkout(QPointer<NextWorkoutBlock>(this), g)); }
 
 void NextWorkoutBlock::show(QList<Row> rows, bool doneToday)
 {

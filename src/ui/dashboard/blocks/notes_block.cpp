@@ -6,14 +6,15 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -44,7 +45,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 void NotesModel::setNotes(QList<Note> notes, bool more)
@@ -294,7 +295,7 @@ NotesBlock::NotesBlock(QWidget *parent) : SnapshotBlock(parent)
     m_stack->addWidget(m_emptyHost);
     col->addWidget(stackHost, 1);
 
-    m_model->onFetch = [this](int offset) { detach(fetch(offset, kNotePage, false)); };
+    m_model->onFetch = [this](int offset) { runLogged(fetch(offset, kNotePage, false)); };
     // The search runs in the store: a short pause in the typing first, so a word costs one read.
     m_searchDelay = new QTimer(this);
     m_searchDelay->setSingleShot(true);
@@ -335,7 +336,7 @@ void NotesBlock::refetch(int limit)
 {
     m_searchDelay->stop();
     ++m_generation;
-    detach(fetch(0, limit, true));
+    runLogged(fetch(0, limit, true));
 }
 
 QCoro::Task<> NotesBlock::fetch(int offset, int limit, bool replace)

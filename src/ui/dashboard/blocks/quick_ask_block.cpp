@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock({}, parent)

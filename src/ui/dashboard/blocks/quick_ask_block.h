@@ -6,8 +6,8 @@
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
 #include "ui/dashboard/blocks/self_block.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/kit/view_kit.h"
 
 #include <QJsonArray>
 #include <QTimer>

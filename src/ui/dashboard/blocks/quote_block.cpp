@@ -32,7 +32,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -52,7 +52,7 @@ QuoteBlock::QuoteBlock(QWidget *parent) : SelfBlock({}, parent)
     rebuild();
 }
 
-void QuoteBlock::load(quint64 g) { detach(loadQuotes(QPointer<QuoteBlock>(this), g)); }
+void QuoteBlock::load(quint64 g) { runLogged(loadQuotes(QPointer<QuoteBlock>(this), g)); }
 
 void QuoteBlock::show(const QString &stored)
 {
@@ -99,7 +99,7 @@ void QuoteBlock::edit()
                                   "order, so it does not change under you.")},
                   m_lines.join(QLatin1Char('\n')), 12);
     if (text)
-        detach(setThenReload(QString::fromLatin1(dash_settings::kQuotes), *text, QPointer<SelfBlock>(this)));
+        runLogged(setThenReload(QString::fromLatin1(dash_settings::kQuotes), *text, QPointer<SelfBlock>(this)));
 }
 
 } // namespace vexo

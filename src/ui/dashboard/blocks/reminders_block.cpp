@@ -2,11 +2,12 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "services/error_log.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/empty_state.h"
@@ -20,7 +21,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -192,7 +193,7 @@ RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
     list->onClick = [this](const QModelIndex &i, const QPoint &pos) {
         const Reminder r = m_model->reminder(i.row());
         if (actionRect(m_list->visualRect(i).size()).contains(pos))
-            detach(actOn(r));
+            runLogged(actOn(r));
         else
             dashlinks::editReminder(this, r);
     };

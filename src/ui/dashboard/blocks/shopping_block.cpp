@@ -32,7 +32,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -57,7 +57,7 @@ ShoppingBlock::ShoppingBlock(QWidget *parent)
     m_reload->reloadNow();
 }
 
-void ShoppingBlock::load(quint64 g) { detach(loadShopping(QPointer<ShoppingBlock>(this), g)); }
+void ShoppingBlock::load(quint64 g) { runLogged(loadShopping(QPointer<ShoppingBlock>(this), g)); }
 
 void ShoppingBlock::show(QJsonArray items)
 {
@@ -76,7 +76,7 @@ void ShoppingBlock::toggle(int index)
     m_items[index] = items[index];
     rebuild();
     // Written as the cooking section writes it, so the two views never reorder each other's keys.
-    detach(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList), shopping::encode(items)));
+    runLogged(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList), shopping::encode(items)));
 }
 
 void ShoppingBlock::rebuild()

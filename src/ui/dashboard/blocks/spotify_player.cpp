@@ -1,10 +1,11 @@
 #include "ui/dashboard/blocks/spotify_player.h"
 
 #include "core/app_db.h"
-#include "ui/dashboard/dash_kit.h"
+#include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -18,7 +19,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 
 namespace {
 
@@ -149,7 +150,7 @@ void SpotifyPlayer::paintEvent(QPaintEvent *)
         this, [this] { init(); }, Qt::QueuedConnection);
 }
 
-void SpotifyPlayer::init() { detach(readStored(QPointer<SpotifyPlayer>(this))); }
+void SpotifyPlayer::init() { runLogged(readStored(QPointer<SpotifyPlayer>(this))); }
 
 void SpotifyPlayer::play(const QString &url)
 {
@@ -190,13 +191,13 @@ void SpotifyPlayer::applyLink(const QString &text)
         showSnack(this, QStringLiteral("That doesn't look like a Spotify link."), 4000);
         return;
     }
-    detach(storeLink(source, *url));
+    runLogged(storeLink(source, *url));
     m_error.clear();
     play(*url);
     rebuild();
 }
 
-void SpotifyPlayer::setLink() { detach(openLinkDialog(QPointer<SpotifyPlayer>(this))); }
+void SpotifyPlayer::setLink() { runLogged(openLinkDialog(QPointer<SpotifyPlayer>(this))); }
 
 void SpotifyPlayer::rebuild()
 {

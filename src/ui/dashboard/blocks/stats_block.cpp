@@ -5,14 +5,15 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -42,7 +43,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -259,7 +260,8 @@ QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateT
 
 void StatsBlock::showCompleted(const QString &title, QDateTime from)
 {
-    detach(showCompletedTask(QPointer<StatsBlock>(this), title, from, m_s ? m_s->projects : QHash<qint64, Project>{}));
+    runLogged(
+        showCompletedTask(QPointer<StatsBlock>(this), title, from, m_s ? m_s->projects : QHash<qint64, Project>{}));
 }
 
 } // namespace vexo

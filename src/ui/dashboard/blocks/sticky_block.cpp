@@ -2,8 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
-#include "ui/dashboard/dash_kit.h"
+#include "services/error_log.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -21,7 +22,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 
 QString encodeInk(const QList<InkStroke> &strokes)
 {
@@ -215,7 +216,7 @@ StickyBlock::StickyBlock(QWidget *parent) : QWidget(parent)
     });
     connect(m_pad, &InkPad::changed, this, &StickyBlock::queueSave);
     rebuildButtons();
-    detach(loadSticky(QPointer<StickyBlock>(this)));
+    runLogged(loadSticky(QPointer<StickyBlock>(this)));
 }
 
 void StickyBlock::setDrawing(bool drawing)
@@ -243,7 +244,7 @@ void StickyBlock::clearDrawing()
 
 void StickyBlock::queueSave() { m_saveTimer.start(); }
 
-void StickyBlock::persist() { detach(saveSticky(m_text->toPlainText(), encodeInk(m_pad->strokes))); }
+void StickyBlock::persist() { runLogged(saveSticky(m_text->toPlainText(), encodeInk(m_pad->strokes))); }
 
 void StickyBlock::rebuildButtons()
 {

@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -78,7 +78,7 @@ QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
 
 StoreRatingBlock::StoreRatingBlock(QWidget *parent) : SelfBlock({}, parent) { m_reload->reloadNow(); }
 
-void StoreRatingBlock::load(quint64 g) { detach(loadRatings(QPointer<StoreRatingBlock>(this), g)); }
+void StoreRatingBlock::load(quint64 g) { runLogged(loadRatings(QPointer<StoreRatingBlock>(this), g)); }
 
 void StoreRatingBlock::show(QList<QPair<QString, StoreStatsData>> rows)
 {

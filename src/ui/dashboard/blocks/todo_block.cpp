@@ -5,14 +5,15 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_kit.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
+#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -42,7 +43,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 void TodoListModel::setLists(QList<Todo> open, qint64 total, QList<Todo> done, bool withDone,
@@ -267,7 +268,7 @@ TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
         return m_sort == QLatin1String("manual") && row >= 0 && row < m_model->loadedOpen();
     };
     list->onMove = [this](int from, int to) { moveTodo(from, to); };
-    m_model->onFetch = [this](int offset) { detach(fetchPage(offset)); };
+    m_model->onFetch = [this](int offset) { runLogged(fetchPage(offset)); };
     m_list = list;
     m_allClear = centred(QStringLiteral("All clear! Add your next move above."));
     auto *stackHost = new QWidget;
@@ -344,7 +345,7 @@ void TodoBlock::quickAddTodo()
     const QString title = m_quickAdd->text().trimmed();
     if (title.isEmpty() || m_adding)
         return;
-    detach(addTodo(title));
+    runLogged(addTodo(title));
 }
 
 QCoro::Task<> TodoBlock::addTodo(QString title)
@@ -383,7 +384,7 @@ void TodoBlock::moveTodo(int from, int to)
         return;
     // Shown in the new order at once; the write stores it, and its reload reads it back.
     m_model->moveOpen(from, to);
-    detach(moveDashboardTodo(AppDb::instance(), *id, to));
+    runLogged(moveDashboardTodo(AppDb::instance(), *id, to));
 }
 
 void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
@@ -401,7 +402,7 @@ void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
         Todo t = item.todo;
         QTimer::singleShot(950, this, [t]() mutable {
             t.complete();
-            detach(saveTodoCopy(t));
+            runLogged(saveTodoCopy(t));
         });
         return;
     }

@@ -31,7 +31,7 @@
 
 namespace vexo {
 
-using namespace dashkit;
+using namespace kit;
 using namespace dashblocks;
 
 namespace {
@@ -66,7 +66,7 @@ TopProjectsBlock::TopProjectsBlock(QWidget *parent)
     m_reload->reloadNow();
 }
 
-void TopProjectsBlock::load(quint64 g) { detach(loadProjects(QPointer<TopProjectsBlock>(this), g)); }
+void TopProjectsBlock::load(quint64 g) { runLogged(loadProjects(QPointer<TopProjectsBlock>(this), g)); }
 
 void TopProjectsBlock::show(QList<Row> rows)
 {

@@ -1,7 +1,8 @@
-// Small views the dashboard's blocks share: palette-following labels, the one-line mini row,
-// thin progress bars, tap areas, and a way to run a store write nobody waits for.
+// Small views the screens share: palette-following labels, the one-line mini row, thin progress
+// bars and tap areas. A store write nobody waits for goes through `runLogged` (services/error_log.h).
 #pragma once
 
+#include "services/error_log.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@
 class QBoxLayout;
 class QPushButton;
 
-namespace vexo::dashkit {
+namespace vexo::kit {
 
 // A palette entry or a fixed colour, resolved when painting.
 struct Tint {
@@ -78,10 +79,7 @@ private:
 // Removes and deletes every item of a layout (widgets included).
 void clearLayout(QBoxLayout *layout);
 
-// Runs a store write nobody waits for; what it throws goes to the error log as uncaught.
-void detach(QCoro::Task<> task);
-
 // The colour of a record's tone (ok, err, …) or its fixed ARGB.
 QColor argb(qint64 value);
 
-} // namespace vexo::dashkit
+} // namespace vexo::kit

@@ -1,4 +1,4 @@
-#include "ui/dashboard/dash_kit.h"
+#include "ui/kit/view_kit.h"
 
 #include "services/error_log.h"
 #include "ui/icons.h"
@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-namespace vexo::dashkit {
+namespace vexo::kit {
 
 void recolor(QLabel *label, Tint color)
 {
@@ -38,9 +38,10 @@ public:
     TapFilter(QWidget *w, std::function<void()> fn) : QObject(w), m_fn(std::move(fn)) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+            static_cast<QWidget *>(o)->rect().contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
             if (m_fn)
                 m_fn();
             return true;
@@ -174,8 +175,6 @@ void clearLayout(QBoxLayout *layout)
     }
 }
 
-void detach(QCoro::Task<> task) { runLogged(std::move(task)); }
-
 QColor argb(qint64 value) { return QColor::fromRgba(QRgb(quint32(value))); }
 
-} // namespace vexo::dashkit
+} // namespace vexo::kit
