@@ -4,13 +4,19 @@
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "ui/screens/hotkeys.h"
+#include "ui/settings/appearance_card.h"
+#include "ui/settings/assistant_card.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/device_sync_card.h"
+#include "ui/settings/diagnostics_card.h"
 #include "ui/settings/folder_sync_card.h"
 #include "ui/settings/importing_card.h"
+#include "ui/settings/options_card.h"
+#include "ui/settings/sections_card.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_card.h"
+#include "ui/settings/transcription_card.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
@@ -110,6 +116,18 @@ QWidget *SettingsScreen::bodyFor(const QString &key)
         return m_importing = new ImportingCard(this);
     if (key == QLatin1String("datadir"))
         return m_dataLocation = new DataLocationCard(this);
+    if (key == QLatin1String("sections"))
+        return new SectionsCard(this);
+    if (key == QLatin1String("appearance"))
+        return new AppearanceCard(this);
+    if (key == QLatin1String("options"))
+        return new OptionsCard(this);
+    if (key == QLatin1String("diagnostics"))
+        return new DiagnosticsCard(this);
+    if (key == QLatin1String("assistant"))
+        return new AssistantCard(this);
+    if (key == QLatin1String("transcription"))
+        return new TranscriptionCard(this);
     if (key == QLatin1String("shortcuts"))
         return new HotkeyList(false);
     for (const SettingsCardInfo &info : settingsCards())
