@@ -94,18 +94,12 @@ OptionsCard::OptionsCard(SettingsScreen *page) : m_page(page)
 
 QWidget *OptionsCard::keyRow(const QString &label, const QString &name, QLineEdit *&field, QPushButton *&remove)
 {
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     field = keyField();
     field->setObjectName(name);
-    row->addWidget(new LabelledField(label, field), 1);
     auto *save = cardButton(QStringLiteral("Save"), QStringLiteral("save_rounded"), ButtonKind::outlined);
-    remove = cardButton(QStringLiteral("Remove key"), QStringLiteral("delete_outline_rounded"), ButtonKind::text);
+    remove = cardButton(QStringLiteral("Remove key"), QStringLiteral("delete_rounded"), ButtonKind::text);
     remove->setEnabled(false);
-    row->addWidget(save, 0, Qt::AlignBottom);
-    row->addWidget(remove, 0, Qt::AlignBottom);
+    auto *w = new FieldRow(new LabelledField(label, field), {save, remove});
     connect(field, &QLineEdit::returnPressed, this, [this, name] { runLogged(saveKey(name)); });
     connect(save, &QPushButton::clicked, this, [this, name] { runLogged(saveKey(name)); });
     connect(remove, &QPushButton::clicked, this, [this, name] { runLogged(removeKey(name)); });

@@ -3,7 +3,9 @@
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -28,6 +30,29 @@ LabelledField::LabelledField(const QString &label, QLineEdit *field, QWidget *pa
     setTextRole(m_label, TextRole::muted);
     col->addWidget(m_label);
     col->addWidget(m_field);
+}
+
+FieldRow::FieldRow(LabelledField *field, const QList<QWidget *> &buttons, QWidget *parent) : QWidget(parent)
+{
+    m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_box->setContentsMargins(0, 0, 0, 0);
+    m_box->setSpacing(8);
+    m_box->addWidget(field, 1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    for (QWidget *b : buttons)
+        m_buttons->addWidget(b);
+    m_buttons->addStretch(1);
+    m_box->addLayout(m_buttons);
+    m_box->setAlignment(m_buttons, Qt::AlignBottom);
+}
+
+void FieldRow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const auto dir = width() < 460 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_box->direction() != dir)
+        m_box->setDirection(dir);
 }
 
 QLineEdit *keyField()

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 
 namespace vexo {
@@ -23,6 +25,20 @@ public:
 private:
     QLabel *m_label;
     QLineEdit *m_field;
+};
+
+// A labelled field with buttons after it; below it when the row is too narrow.
+class FieldRow : public QWidget {
+    Q_OBJECT
+public:
+    FieldRow(LabelledField *field, const QList<QWidget *> &buttons, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QBoxLayout *m_box;
+    QHBoxLayout *m_buttons;
 };
 
 // Placeholders of a key field: whether a key is stored is all it ever tells.

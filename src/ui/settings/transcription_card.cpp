@@ -56,14 +56,10 @@ TranscriptionCard::TranscriptionCard(SettingsScreen *page) : m_page(page)
     pair->addWidget(language);
     col->addLayout(pair);
 
-    m_keyRow = new QWidget;
-    auto *keyLine = new QHBoxLayout(m_keyRow);
-    keyLine->setContentsMargins(0, 10, 0, 0);
-    keyLine->setSpacing(8);
     m_key = vexo::keyField();
-    keyLine->addWidget(new LabelledField(QStringLiteral("API key"), m_key), 1);
-    m_removeKey = cardButton(QStringLiteral("Remove key"), QStringLiteral("delete_outline_rounded"), ButtonKind::text);
-    keyLine->addWidget(m_removeKey, 0, Qt::AlignBottom);
+    m_removeKey = cardButton(QStringLiteral("Remove key"), QStringLiteral("delete_rounded"), ButtonKind::text);
+    m_keyRow = new FieldRow(new LabelledField(QStringLiteral("API key"), m_key), {m_removeKey});
+    m_keyRow->setContentsMargins(0, 10, 0, 0);
     col->addWidget(m_keyRow);
     col->addSpacing(12);
 

@@ -2,7 +2,9 @@
 // wide and narrow, in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
 #include "ai/ai_settings.h"
 #include "settings_test_kit.h"
+#include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/settings_card.h"
+#include "ui/settings/time_pick_dialog.h"
 
 #include <QDir>
 #include <QPixmap>
