@@ -29,6 +29,8 @@ TimePickDialog::TimePickDialog(const QString &help, QTime initial, QWidget *pare
     m_edit->setFont(vFont(26, QFont::DemiBold, true));
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setMinimumHeight(56);
+    // Typed, or stepped with the arrow keys and the wheel; the spin arrows are too small to aim at.
+    m_edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     col->addWidget(m_edit);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -16,6 +16,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_card.h"
 #include "ui/settings/settings_fields.h"
+#include "ui/settings/time_pick_dialog.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -374,6 +376,27 @@ TEST_F(LookCards, ANarrowPageTakesPressesOnItsRows)
     EXPECT_EQ(card->groupList(NavGroup::life)->rows().size(), 7);
     EXPECT_EQ(card->groupList(NavGroup::play)->dropIndexAt(-1, 0), 0);
     EXPECT_EQ(card->groupList(NavGroup::play)->dropIndexAt(100000, 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LookCards, ThePickerAnswersItsTimeOrNothing)
+{
+    SectionsCard::pickTime() = &pickDayTime;
+    auto page = openPage();
+    for (bool ok : {true, false}) {
+        auto picking = pickDayTime(page.get(), QStringLiteral("Gaming \u2014 available FROM"), QTime(18, 0));
+        TimePickDialog *dlg = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dlg = page->findChild<TimePickDialog *>()) != nullptr; }));
+        EXPECT_EQ(dlg->editor()->time(), QTime(18, 0));
+        dlg->editor()->setTime(QTime(9, 5));
+        QTest::mouseClick(ok ? dlg->okButton() : dlg->cancelButton(), Qt::LeftButton);
+        const std::optional<QTime> picked = blockOn(std::move(picking));
+        EXPECT_EQ(picked, ok ? std::optional<QTime>(QTime(9, 5)) : std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return page->findChild<TimePickDialog *>() == nullptr; }));
+    }
 }
 
 } // namespace

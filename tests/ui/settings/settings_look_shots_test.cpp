@@ -63,6 +63,21 @@ TEST_F(LookShots, MyCardsWideNarrowBothPalettes)
                         .arg(QString::fromLatin1(key), light ? QStringLiteral("light") : QStringLiteral("dark"),
                              width > 640 ? QStringLiteral("wide") : QStringLiteral("narrow"))));
             }
+            if (width < 640)
+                continue;
+            const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");
+            auto *log = new RecentErrorsDialog(QStringLiteral("2026-12-15T03:12:00 [uncaught] something broke\n  at "
+                                                              "somewhere"),
+                                               &page);
+            log->open();
+            QTest::qWait(300);
+            log->grab().save(QDir(m_dir).filePath(QStringLiteral("log_dialog_%1.png").arg(pal)));
+            delete log;
+            auto *pick = new TimePickDialog(QStringLiteral("Gaming \u2014 available FROM"), QTime(18, 0), &page);
+            pick->open();
+            QTest::qWait(300);
+            pick->grab().save(QDir(m_dir).filePath(QStringLiteral("time_pick_%1.png").arg(pal)));
+            delete pick;
         }
     }
 }
