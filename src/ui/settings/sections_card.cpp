@@ -385,13 +385,14 @@ QCoro::Task<> SectionsCard::pickWindow(PortalSection section)
     QPointer<SectionsCard> self(this);
     const SectionRule rule = ruleOf(section);
     const QTime fromStart = rule.from ? QTime(rule.from->hour, rule.from->minute) : QTime(18, 0);
-    const std::optional<QTime> from =
-        co_await pickTime()(window(), windowPickerHelp(section, true), fromStart.isValid() ? fromStart : QTime(18, 0));
+    auto askFrom =
+        pickTime()(window(), windowPickerHelp(section, true), fromStart.isValid() ? fromStart : QTime(18, 0));
+    const std::optional<QTime> from = co_await std::move(askFrom);
     if (!from || !self || !m_page->isVisible())
         co_return;
     const QTime toStart = rule.to ? QTime(rule.to->hour, rule.to->minute) : QTime(23, 59);
-    const std::optional<QTime> to =
-        co_await pickTime()(window(), windowPickerHelp(section, false), toStart.isValid() ? toStart : QTime(23, 59));
+    auto askTo = pickTime()(window(), windowPickerHelp(section, false), toStart.isValid() ? toStart : QTime(23, 59));
+    const std::optional<QTime> to = co_await std::move(askTo);
     if (!to || !self)
         co_return;
     SectionRule next;
