@@ -186,6 +186,8 @@ const QHash<QString, char32_t> &glyphTable()
         {"photo_size_select_actual", 0xE432},
         {"photo_size_select_large", 0xE433},
         {"photo_size_select_small", 0xE434},
+        // settings cards
+        {"save", 0xE161},
     };
     return table;
 }

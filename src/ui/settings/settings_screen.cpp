@@ -3,19 +3,25 @@
 #include "core/app_db.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
-#include "ui/shell/hotkeys.h"
+#include "ui/settings/appearance_card.h"
+#include "ui/settings/assistant_card.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/device_sync_card.h"
+#include "ui/settings/diagnostics_card.h"
 #include "ui/settings/flutter_card.h"
 #include "ui/settings/folder_sync_card.h"
 #include "ui/settings/gcal_card.h"
 #include "ui/settings/importing_card.h"
 #include "ui/settings/lock_card.h"
+#include "ui/settings/options_card.h"
+#include "ui/settings/sections_card.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_card.h"
 #include "ui/settings/tags_card.h"
 #include "ui/settings/templates_card.h"
+#include "ui/settings/transcription_card.h"
+#include "ui/shell/hotkeys.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
@@ -125,6 +131,18 @@ QWidget *SettingsScreen::bodyFor(const QString &key)
         return new GcalCard(this);
     if (key == QLatin1String("flutter"))
         return new FlutterCard(this);
+    if (key == QLatin1String("sections"))
+        return new SectionsCard(this);
+    if (key == QLatin1String("appearance"))
+        return new AppearanceCard(this);
+    if (key == QLatin1String("options"))
+        return new OptionsCard(this);
+    if (key == QLatin1String("diagnostics"))
+        return new DiagnosticsCard(this);
+    if (key == QLatin1String("assistant"))
+        return new AssistantCard(this);
+    if (key == QLatin1String("transcription"))
+        return new TranscriptionCard(this);
     if (key == QLatin1String("shortcuts"))
         return new HotkeyList(false);
     for (const SettingsCardInfo &info : settingsCards())

@@ -1,0 +1,192 @@
+// The Assistant and Transcription cards of Settings: the stored entries per service, the
+// write-only keys, and the local speech server.
+#include "ai/ai_settings.h"
+#include "ai/transcriber.h"
+#include "services/backup.h"
+#include "settings_test_kit.h"
+#include "ui/settings/assistant_card.h"
+#include "ui/settings/settings_card.h"
+#include "ui/settings/settings_fields.h"
+#include "ui/settings/transcription_card.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+class AiCards : public SettingsTest {
+protected:
+    template <typename T>
+    T *body(SettingsScreen &page, const char *key)
+    {
+        return qobject_cast<T *>(page.card(QString::fromLatin1(key))->body());
+    }
+    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
+    VFilterChip *chip(AssistantCard *card, const QString &provider)
+    {
+        for (VFilterChip *c : card->chips())
+            if (c->objectName() == provider)
+                return c;
+        return nullptr;
+    }
+    void storeAi()
+    {
+        AiSettings s;
+        s.provider = QStringLiteral("openai");
+        s.models = {{QStringLiteral("ollama"), QStringLiteral("qwen2")},
+                    {QStringLiteral("anthropic"), QStringLiteral("claude-x")},
+                    {QStringLiteral("openai"), QStringLiteral("gpt-x")}};
+        s.keys = {{QStringLiteral("anthropic"), QStringLiteral("sk-ant-stored")},
+                  {QStringLiteral("openai"), QStringLiteral("sk-openai-stored")}};
+        s.bases = {{QStringLiteral("ollama"), QStringLiteral("http://localhost:11500")},
+                   {QStringLiteral("openai"), QStringLiteral("https://llm.example.org/v1")}};
+        blockOn(s.save());
+    }
+};
+
+TEST_F(AiCards, NothingShowsBeforeTheConnectionIsRead)
+{
+    SettingsScreen page; // never shown: nothing loads
+    EXPECT_TRUE(body<AssistantCard>(page, "assistant")->content()->isHidden());
+    EXPECT_TRUE(body<TranscriptionCard>(page, "transcription")->content()->isHidden());
+}
+
+TEST_F(AiCards, EachServiceShowsItsStoredEntriesAndItsOwnFields)
+{
+    storeAi();
+    auto page = openPage();
+    auto *card = body<AssistantCard>(*page, "assistant");
+    ASSERT_FALSE(card->content()->isHidden());
+    EXPECT_TRUE(chip(card, QStringLiteral("openai"))->isSelected());
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("gpt-x"));
+    EXPECT_EQ(card->baseField()->text(), QStringLiteral("https://llm.example.org/v1"));
+    EXPECT_EQ(card->keyField()->text(), QString()); // never shown
+    EXPECT_EQ(card->keyField()->placeholderText(), kKeySavedHint);
+    EXPECT_TRUE(card->explanation()->text().endsWith(QStringLiteral("The key is kept in this computer's credential "
+                                                                    "store.")));
+
+    QTest::mouseClick(chip(card, QStringLiteral("ollama")), Qt::LeftButton);
+    EXPECT_TRUE(card->keyRow()->isHidden());
+    EXPECT_FALSE(card->baseRow()->isHidden());
+    EXPECT_TRUE(card->explanation()->text().startsWith(QStringLiteral("Runs on this machine through Ollama.")));
+    EXPECT_EQ(card->modelField()->placeholderText(), QStringLiteral("llama3.1"));
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("qwen2"));
+
+    QTest::mouseClick(chip(card, QStringLiteral("anthropic")), Qt::LeftButton);
+    EXPECT_FALSE(card->keyRow()->isHidden());
+    EXPECT_TRUE(card->baseRow()->isHidden());
+    EXPECT_EQ(card->modelField()->placeholderText(), QStringLiteral("claude-opus-5"));
+    // Typed and not saved: gone after switching away and back.
+    card->modelField()->setText(QStringLiteral("typed"));
+    QTest::mouseClick(chip(card, QStringLiteral("openai")), Qt::LeftButton);
+    QTest::mouseClick(chip(card, QStringLiteral("anthropic")), Qt::LeftButton);
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("claude-x"));
+    // The choice is stored only by "Save connection".
+    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("openai"));
+}
+
+TEST_F(AiCards, SavingStoresTheKeyOnlyInTheCredentialStore)
+{
+    storeAi();
+    auto page = openPage();
+    auto *card = body<AssistantCard>(*page, "assistant");
+    QTest::mouseClick(chip(card, QStringLiteral("anthropic")), Qt::LeftButton);
+    card->modelField()->clear();
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kAssistantSaved; }));
+    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("anthropic"));
+    EXPECT_EQ(setting(kAiModelKeyPrefix + QStringLiteral("anthropic")), QString());
+    // The empty key field kept the stored key; the other services' entries stayed.
+    AiSettings read = blockOn(AiSettings::load());
+    EXPECT_EQ(read.keys.value(QStringLiteral("anthropic")), QStringLiteral("sk-ant-stored"));
+    EXPECT_EQ(read.bases.value(QStringLiteral("openai")), QStringLiteral("https://llm.example.org/v1"));
+
+    QTest::keyClicks(card->keyField(), QStringLiteral(" sk-ant-new "));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->keyField()->text().isEmpty(); }));
+    EXPECT_EQ(blockOn(loadSecret(kAiKeyKeyPrefix + QStringLiteral("anthropic"))), QStringLiteral("sk-ant-new"));
+    EXPECT_FALSE(setting(kAiKeyKeyPrefix + QStringLiteral("anthropic")));
+    const QString exported = QDir(m_tmp->path()).filePath(QStringLiteral("export.json"));
+    blockOn(BackupService::exportJson(exported));
+    QFile f(exported);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray json = f.readAll();
+    EXPECT_FALSE(json.contains("sk-ant-new"));
+    EXPECT_FALSE(json.contains("sk-openai-stored"));
+
+    QTest::mouseClick(card->removeKeyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->keyField()->placeholderText() == kNoKeyHint; }));
+    EXPECT_EQ(blockOn(loadSecret(kAiKeyKeyPrefix + QStringLiteral("anthropic"))), QString());
+    EXPECT_FALSE(card->removeKeyButton()->isEnabled());
+}
+
+TEST_F(AiCards, ASaveWithoutAKeyringKeepsTheTypedKeyAndSaysWhy)
+{
+    auto page = openPage();
+    auto *card = body<AssistantCard>(*page, "assistant");
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->available = false;
+    CredentialStore::setInstance(store);
+    QTest::mouseClick(chip(card, QStringLiteral("openai")), Qt::LeftButton);
+    QTest::keyClicks(card->keyField(), QStringLiteral("sk-typed"));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kKeyringUnavailable; }));
+    EXPECT_EQ(card->keyField()->text(), QStringLiteral("sk-typed"));
+    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("openai"));
+}
+
+TEST_F(AiCards, ALocalServerHidesTheKeyWhileTyping)
+{
+    auto page = openPage();
+    auto *card = body<TranscriptionCard>(*page, "transcription");
+    ASSERT_FALSE(card->content()->isHidden());
+    EXPECT_EQ(card->baseField()->text(), kSttDefaultBase);
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("whisper-1"));
+    EXPECT_FALSE(card->keyRow()->isHidden());
+    EXPECT_EQ(card->line()->text(), sttLine(false));
+    card->baseField()->clear();
+    QTest::keyClicks(card->baseField(), QStringLiteral("http://localhost"));
+    EXPECT_TRUE(card->keyRow()->isHidden());
+    EXPECT_EQ(card->line()->text(), sttLine(true));
+    QTest::keyClick(card->baseField(), Qt::Key_Backspace);
+    EXPECT_FALSE(card->keyRow()->isHidden());
+    // Plain substrings, as typed: upper case is not local.
+    EXPECT_TRUE(sttLooksLocal(QStringLiteral("http://127.0.0.1:8080/v1")));
+    EXPECT_FALSE(sttLooksLocal(QStringLiteral("http://LOCALHOST:8080")));
+}
+
+TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
+{
+    blockOn(saveSecret(kSttKeyKey, QStringLiteral("stt-stored")));
+    auto page = openPage();
+    auto *card = body<TranscriptionCard>(*page, "transcription");
+    EXPECT_EQ(card->keyField()->placeholderText(), kKeySavedHint);
+    card->baseField()->clear();
+    card->modelField()->setText(QStringLiteral("  "));
+    card->languageField()->setText(QStringLiteral(" nl "));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->lastMessage() == kTranscriptionSaved; }));
+    EXPECT_EQ(setting(kSttBaseKey), kSttDefaultBase);
+    EXPECT_EQ(setting(kSttModelKey), QString());
+    EXPECT_EQ(setting(kSttLanguageKey), QStringLiteral("nl"));
+    EXPECT_EQ(blockOn(loadSecret(kSttKeyKey)), QStringLiteral("stt-stored"));
+    EXPECT_FALSE(setting(kSttKeyKey));
+
+    // A local setup keeps the stored key though its field is hidden.
+    card->baseField()->setText(QStringLiteral("http://localhost:8080/v1/"));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return setting(kSttBaseKey) == QStringLiteral("http://localhost:8080/v1/"); }));
+    EXPECT_EQ(blockOn(loadSecret(kSttKeyKey)), QStringLiteral("stt-stored"));
+    blockOn(page->reload());
+    EXPECT_EQ(card->baseField()->text(), QStringLiteral("http://localhost:8080/v1"));
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("whisper-1"));
+}
+
+} // namespace
