@@ -89,6 +89,7 @@ BacklogGameDialog::BacklogGameDialog(QWidget *parent, std::optional<BacklogGame>
         auto *e = new QLineEdit(s.value);
         e->setObjectName(QStringLiteral("backlogField%1").arg(int(s.f)));
         e->setPlaceholderText(QString::fromUtf8(s.hint));
+        e->setCursorPosition(0); // a long name shows its start
         m_fields[s.f] = e;
         boxes[s.f] = labelled(QString::fromUtf8(s.label), e);
     }

@@ -22,7 +22,7 @@ BacklogSegments::BacklogSegments(QList<Segment> segments, QWidget *parent)
         b->setCursor(Qt::PointingHandCursor);
         b->setIconSize(QSize(17, 17));
         b->setFixedHeight(34);
-        b->setText(s.label);
+        b->setText(QString(s.label).replace(QLatin1Char('&'), QStringLiteral("&&"))); // no mnemonic
         b->setToolTip(s.tooltip);
         b->setToolButtonStyle(s.label.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         if (s.label.isEmpty())
@@ -42,7 +42,7 @@ void BacklogSegments::setLabel(int i, const QString &label)
 {
     if (QToolButton *b = m_buttons.value(i)) {
         m_segments[i].label = label;
-        b->setText(label);
+        b->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
 }
 
@@ -75,7 +75,7 @@ void BacklogSegments::restyle()
         if (i == last)
             radius += QStringLiteral("border-top-right-radius: 9px; border-bottom-right-radius: 9px;");
         b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; %4 "
-                                        "padding: 0 12px; font-size: 13px; font-weight: 600; }"
+                                        "margin: 0; padding: 0 12px; font-size: 13px; font-weight: 600; }"
                                         "QToolButton:hover { border-color: %5; }")
                              .arg(cssColor(on ? QColor(Qt::white) : Vexo::muted),
                                   cssColor(on ? Vexo::purpleDeep : Vexo::bg2), cssColor(Vexo::line), radius,

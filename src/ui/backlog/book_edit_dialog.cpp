@@ -65,6 +65,7 @@ BookEditDialog::BookEditDialog(QWidget *parent, Book book)
     col->setSpacing(0);
     m_title = new QLineEdit(m_edit.title);
     m_title->setObjectName(QStringLiteral("bookTitle"));
+    m_title->setCursorPosition(0); // a long title shows its start
     col->addWidget(labelled(QStringLiteral("Title"), m_title));
     col->addSpacing(8);
     m_author = new QLineEdit(m_edit.author);

@@ -178,7 +178,7 @@ TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
     EXPECT_FALSE(hub->sizePicker()->isVisible());
     EXPECT_TRUE(hub->tabPicker(true)->isVisible());
     EXPECT_EQ(hub->tabPicker(true)->segment(1)->text(), QStringLiteral("Movies"));
-    EXPECT_EQ(hub->tabPicker()->segment(1)->text(), QStringLiteral("Movies & Series"));
+    EXPECT_EQ(hub->tabPicker()->segment(1)->text(), QStringLiteral("Movies && Series")); // "&" escaped: no mnemonic
 }
 
 TEST_F(BacklogHubTest, EmptyBacklogShowsZeroesAndTheFilterText)
