@@ -1,5 +1,6 @@
 #include "ui/screens/screen_factory.h"
 
+#include "ui/backlog/backlog_hub.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
@@ -36,7 +37,7 @@ QWidget *createScreen(PortalSection section)
     case S::gaming:
         return new GamingScreen;
     case S::backlog:
-        return new PendingSectionView(int(section)); // BacklogHub
+        return new BacklogHub;
     case S::inventory:
         return new InventoryScreen;
     case S::subscriptions:

@@ -1,0 +1,192 @@
+#include "ui/backlog/backlog_data.h"
+
+#include "core/app_db.h"
+#include "core/settings/backlog_settings.h"
+#include "core/taxonomy.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <algorithm>
+
+namespace vexo {
+
+int posterExtent(const QString &size)
+{
+    if (size == QLatin1String("m"))
+        return 205;
+    if (size == QLatin1String("l"))
+        return 265;
+    return 150;
+}
+
+bool isPosterSize(const QString &size)
+{
+    return size == QLatin1String("s") || size == QLatin1String("m") || size == QLatin1String("l");
+}
+
+bool isBacklogTab(const QString &tab)
+{
+    return tab == QLatin1String("games") || tab == QLatin1String("media") || tab == QLatin1String("books");
+}
+
+QCoro::Task<BacklogHubSettings> loadBacklogHubSettings()
+{
+    AppDb &db = AppDb::instance();
+    BacklogHubSettings s;
+    auto tab = db.getSetting(QString::fromLatin1(backlog_settings::kTab));
+    s.tab = co_await std::move(tab);
+    auto size = db.getSetting(QString::fromLatin1(backlog_settings::kPosterSize));
+    s.size = co_await std::move(size);
+    co_return s;
+}
+
+namespace {
+const char *const kFilterKeys[5] = {"status", "platform", "launcher", "year", "genre"};
+
+std::optional<QString> BacklogFilters::*const kFilterMembers[5] = {&BacklogFilters::status, &BacklogFilters::platform,
+                                                                   &BacklogFilters::launcher, &BacklogFilters::year,
+                                                                   &BacklogFilters::genre};
+
+QStringList labelsOf(const QList<Tag> &tags)
+{
+    QStringList out;
+    for (const Tag &t : tags)
+        out << t.label;
+    return out;
+}
+
+QStringList distinctOf(const QList<BacklogGame> &games, QString BacklogGame::*field)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const BacklogGame &g : games) {
+        const QString v = (g.*field).trimmed();
+        if (!v.isEmpty() && !seen.contains(v)) {
+            seen.insert(v);
+            out << v;
+        }
+    }
+    std::sort(out.begin(), out.end()); // by character codes
+    return out;
+}
+} // namespace
+
+QString BacklogFilters::toJson() const
+{
+    QJsonObject o;
+    for (int i = 0; i < 5; ++i) {
+        const auto &v = this->*kFilterMembers[i];
+        o.insert(QLatin1String(kFilterKeys[i]), v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null));
+    }
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<BacklogFilters> BacklogFilters::fromJson(const QString &text)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    BacklogFilters f;
+    for (int i = 0; i < 5; ++i) {
+        const QJsonValue v = o.value(QLatin1String(kFilterKeys[i]));
+        if (v.isString())
+            f.*kFilterMembers[i] = v.toString();
+    }
+    return f;
+}
+
+QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
+{
+    BacklogSnapshot s;
+    auto read = AppDb::instance().backlog();
+    s.games = co_await std::move(read);
+    QStringList statuses, genres, platforms;
+    for (const BacklogGame &g : std::as_const(s.games)) {
+        statuses << g.status;
+        genres << g.genreTags();
+        platforms << g.platform;
+    }
+    auto st = Taxonomy::options(QStringLiteral("game_status"), statuses);
+    s.statusOptions = labelsOf(co_await std::move(st));
+    auto ge = Taxonomy::options(QStringLiteral("game_genre"), genres);
+    s.genreOptions = labelsOf(co_await std::move(ge));
+    auto pl = Taxonomy::options(QStringLiteral("game_platform"), platforms);
+    s.platformOptions = labelsOf(co_await std::move(pl));
+    co_return s;
+}
+
+QCoro::Task<BacklogShelfSettings> loadBacklogShelfSettings()
+{
+    AppDb &db = AppDb::instance();
+    BacklogShelfSettings s;
+    auto filters = db.getSetting(QString::fromLatin1(backlog_settings::kFilters));
+    const auto text = co_await std::move(filters);
+    if (text && !text->isEmpty())
+        s.filters = BacklogFilters::fromJson(*text);
+    auto open = db.getSetting(QString::fromLatin1(backlog_settings::kFiltersOpen));
+    const auto openText = co_await std::move(open);
+    if (openText)
+        s.filtersOpen = *openText == QLatin1String("1");
+    co_return s;
+}
+
+bool passesBacklogFilters(const BacklogGame &g, const BacklogFilters &f, const QString &query)
+{
+    if (f.status && g.status != *f.status)
+        return false;
+    if (f.platform && g.platform != *f.platform)
+        return false;
+    if (f.launcher && g.launcher != *f.launcher)
+        return false;
+    if (f.year && g.lastFinished != *f.year)
+        return false;
+    if (f.genre && !g.genreTags().contains(*f.genre))
+        return false;
+    if (!query.isEmpty()) {
+        const QString q = query.toLower();
+        if (!g.name.toLower().contains(q) && !g.developer.toLower().contains(q))
+            return false;
+    }
+    return true;
+}
+
+QList<BacklogGame> filterBacklog(const QList<BacklogGame> &games, const BacklogFilters &f, const QString &query)
+{
+    QList<BacklogGame> out;
+    for (const BacklogGame &g : games)
+        if (passesBacklogFilters(g, f, query))
+            out << g;
+    return out;
+}
+
+QStringList distinctLaunchers(const QList<BacklogGame> &games) { return distinctOf(games, &BacklogGame::launcher); }
+QStringList distinctYears(const QList<BacklogGame> &games) { return distinctOf(games, &BacklogGame::lastFinished); }
+
+QList<BacklogGame> gamesMissingCovers(const QList<BacklogGame> &games)
+{
+    QList<BacklogGame> out;
+    for (const BacklogGame &g : games)
+        if (g.imagePath.isEmpty() || !QFileInfo::exists(g.imagePath))
+            out << g;
+    return out;
+}
+
+const QStringList &backlogStatuses()
+{
+    static const QStringList s = {QStringLiteral("Backlog"), QStringLiteral("In Progress"), QStringLiteral("Finished"),
+                                  QStringLiteral("Endless"), QStringLiteral("On Hold"),     QStringLiteral("Abandoned"),
+                                  QStringLiteral("Wishlist")};
+    return s;
+}
+
+int toggledScore(int score, int star) { return score == star ? 0 : star; }
+
+QString backlogCountText(int all) { return QStringLiteral("%1 games").arg(all); }
+QString backlogShownText(int shown, int all) { return QStringLiteral("%1 of %2").arg(shown).arg(all); }
+QString backlogFetchText(int done, int total) { return QStringLiteral("cover art %1/%2").arg(done).arg(total); }
+
+} // namespace vexo

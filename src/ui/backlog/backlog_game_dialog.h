@@ -1,0 +1,74 @@
+// "Add game" / a game's own name: every field of a backlog game, its status and score, and for
+// a saved game "Delete" (no question) and "Choose art…". Writes go through the store; a failed
+// write shows its reason and keeps what was typed.
+#pragma once
+
+#include "core/records/collections.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace vexo {
+
+class BacklogGameDialog : public VexoModal {
+    Q_OBJECT
+public:
+    BacklogGameDialog(QWidget *parent, std::optional<BacklogGame> game);
+
+    // The art picker; tests replace it. None when closed without a choice.
+    using ArtPicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString name)>;
+    static ArtPicker &artPicker();
+
+    // ---- state ----
+    int score() const { return m_score; }
+    QString status() const { return m_status; }
+
+    // ---- actions ----
+    void clickStar(int star); // 1..5
+    void chooseStatus(const QString &status);
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    QCoro::Task<> chooseArt();
+
+    // ---- views (tests) ----
+    enum Field { name, developer, hours, genres, platform, launcher, year, fieldCount };
+    QLineEdit *field(Field f) const { return m_fields[f]; }
+    QPlainTextEdit *notesField() const { return m_notes; }
+    QComboBox *statusBox() const { return m_statusBox; }
+    QToolButton *star(int i) const { return m_stars[i - 1]; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *artButton() const { return m_art; }
+    QLabel *errorLabel() const { return m_error; }
+
+private:
+    void refreshStars();
+    void fail(const QString &text);
+    void setBusy(bool busy);
+
+    std::optional<BacklogGame> m_game;
+    int m_score = 0;
+    QString m_status;
+    QLineEdit *m_fields[fieldCount];
+    QPlainTextEdit *m_notes;
+    QComboBox *m_statusBox;
+    QToolButton *m_stars[5];
+    QLabel *m_error;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_art = nullptr;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+// Opens the dialog for a game, or for a new one, and completes when it closes.
+QCoro::Task<> editBacklogGame(QWidget *parent, std::optional<BacklogGame> game);
+
+} // namespace vexo

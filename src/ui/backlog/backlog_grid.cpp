@@ -1,0 +1,196 @@
+#include "ui/backlog/backlog_grid.h"
+
+#include "core/app_db.h"
+#include "ui/backlog/poster_grid.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace vexo {
+
+QColor toneQColor(const ToneColor &tone)
+{
+    switch (tone.tone) {
+    case Tone::ok:
+        return Vexo::ok;
+    case Tone::err:
+        return Vexo::err;
+    case Tone::warn:
+        return Vexo::warn;
+    case Tone::purpleHi:
+        return Vexo::purpleHi;
+    case Tone::faint:
+        return Vexo::faint;
+    case Tone::fixed:
+        return QColor::fromRgba(tone.argb);
+    }
+    return Vexo::faint;
+}
+
+void BacklogGridModel::setGames(QList<BacklogGame> games)
+{
+    beginResetModel();
+    m_games = std::move(games);
+    m_covers.clear();
+    for (const BacklogGame &g : std::as_const(m_games)) {
+        QString cover;
+        if (!g.imagePath.isEmpty()) {
+            const QString resolved = AppDb::resolveAsset(g.imagePath);
+            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
+                cover = resolved;
+        }
+        m_covers << cover;
+    }
+    endResetModel();
+}
+
+int BacklogGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_games.size()); }
+
+QVariant BacklogGridModel::data(const QModelIndex &index, int role) const
+{
+    const BacklogGame *g = gameAt(index.row());
+    if (g && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return g->name;
+    return {};
+}
+
+const BacklogGame *BacklogGridModel::gameAt(int row) const
+{
+    return row >= 0 && row < m_games.size() ? &m_games[row] : nullptr;
+}
+
+namespace {
+// Up to `maxLines` lines, centred, the last one cut with an ellipsis.
+void drawWrapped(QPainter &p, const QRectF &box, const QString &text, const QFont &font, int maxLines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        if (lines.size() == maxLines - 1)
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                                    box.width());
+        else
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const QFontMetricsF fm(font);
+    double y = box.center().y() - fm.height() * lines.size() / 2;
+    p.setFont(font);
+    for (const QString &l : lines) {
+        p.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignCenter, l);
+        y += fm.height();
+    }
+}
+} // namespace
+
+void paintBacklogTile(QPainter &p, const QRectF &base, const BacklogGame &game, const QString &cover, double hover)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = 1.0 + 0.05 * hover;
+    QRectF r(0, 0, base.width() * scale, base.height() * scale);
+    r.moveCenter(base.center());
+    const QColor status = toneQColor(BacklogGame::statusColor(game.status));
+    constexpr double radius = 12;
+
+    if (hover > 0) {
+        for (int i = 6; i >= 1; --i) {
+            QColor c = Vexo::purple;
+            c.setAlphaF(0.06 * hover * (7 - i) / 6.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(r.adjusted(-i * 1.6, -i * 1.6, i * 1.6, i * 1.6), radius + i, radius + i);
+        }
+    }
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.setClipPath(clip);
+
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    if (!pm.isNull()) {
+        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
+        QRectF target(QPointF(0, 0), QSizeF(pm.width() * s, pm.height() * s));
+        target.moveCenter(r.center());
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    } else {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, withAlphaF(status, 0.35));
+        g.setColorAt(1, Vexo::panel);
+        p.fillRect(r, Vexo::panel);
+        p.fillRect(r, g);
+        p.setPen(Vexo::text);
+        drawWrapped(p, r.adjusted(12, 30, -12, -40), game.name, vFont(r.width() >= 200 ? 16 : 14, QFont::Bold, true),
+                    4);
+    }
+
+    // The bottom band: name (over a picture), stars and the year finished.
+    const QFont nameFont = vFont(12.5, QFont::DemiBold);
+    const QFont smallFont = vFont(11);
+    const QFontMetricsF nm(nameFont), sm(smallFont);
+    const double pad = 8;
+    const double bandH = (pm.isNull() ? 0 : nm.height()) + sm.height() + 2 * pad + 10;
+    QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
+    fade.setColorAt(0, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, 200));
+    p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
+    double y = r.bottom() - pad - sm.height();
+    if (!pm.isNull()) {
+        p.setFont(nameFont);
+        p.setPen(Qt::white);
+        const QRectF nameRect(r.left() + pad, y - nm.height(), r.width() - 2 * pad, nm.height());
+        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   nm.elidedText(game.name, Qt::ElideRight, nameRect.width()));
+    }
+    const QRectF line(r.left() + pad, y, r.width() - 2 * pad, sm.height());
+    double yearW = 0;
+    if (!game.lastFinished.isEmpty()) {
+        p.setFont(smallFont);
+        p.setPen(QColor(255, 255, 255, 220));
+        const QString year = sm.elidedText(game.lastFinished, Qt::ElideRight, line.width() * 0.5);
+        yearW = sm.horizontalAdvance(year) + 6;
+        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, year);
+    }
+    if (game.score > 0) {
+        QFont starFont = vFont(11);
+        p.setFont(starFont);
+        p.setPen(Vexo::warn);
+        const QString stars = QString(game.score, QChar(0x2605));
+        p.drawText(line.adjusted(0, 0, -yearW, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(starFont).elidedText(stars, Qt::ElideRight, line.width() - yearW));
+    }
+
+    // The status badge.
+    const QFont bf = vFont(10, QFont::Bold);
+    const QFontMetricsF bm(bf);
+    const double bw = qMin(bm.horizontalAdvance(game.status) + 12, r.width() - 16);
+    const QRectF badge(r.left() + 8, r.top() + 8, bw, bm.height() + 6);
+    p.setPen(QPen(status, 1));
+    p.setBrush(QColor(0, 0, 0, 170));
+    p.drawRoundedRect(badge, 6, 6);
+    p.setFont(bf);
+    p.setPen(status);
+    p.drawText(badge, Qt::AlignCenter, bm.elidedText(game.status, Qt::ElideRight, bw - 8));
+}
+
+PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent)
+{
+    auto paint = [model](QPainter &p, const QRectF &rect, int row, double hover) {
+        if (const BacklogGame *g = model->gameAt(row))
+            paintBacklogTile(p, rect, *g, model->coverAt(row), hover);
+    };
+    auto *grid = new PosterGridView(model, 0.625, 12, paint, parent);
+    grid->setObjectName(QStringLiteral("backlogGrid"));
+    return grid;
+}
+
+} // namespace vexo

@@ -1,0 +1,40 @@
+// The game shelf's tiles: a list model over the shown games with their cover files, and the
+// painting of one 5:8 tile (cover or gradient placeholder, status badge, name, stars, year).
+#pragma once
+
+#include "core/records/collections.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+
+class QPainter;
+
+namespace vexo {
+
+class PosterGridView;
+
+// A record colour in the current palette.
+QColor toneQColor(const ToneColor &tone);
+
+class BacklogGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setGames(QList<BacklogGame> games);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    const BacklogGame *gameAt(int row) const;
+    QString coverAt(int row) const { return m_covers.value(row); } // "" for the placeholder
+
+private:
+    QList<BacklogGame> m_games;
+    QStringList m_covers;
+};
+
+void paintBacklogTile(QPainter &p, const QRectF &rect, const BacklogGame &game, const QString &cover, double hover);
+
+// The grid of game tiles, 12 px apart, 5:8.
+PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent = nullptr);
+
+} // namespace vexo

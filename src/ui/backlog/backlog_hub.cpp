@@ -1,0 +1,165 @@
+#include "ui/backlog/backlog_hub.h"
+
+#include "core/app_db.h"
+#include "core/settings/backlog_settings.h"
+#include "services/error_log.h"
+#include "ui/backlog/backlog_data.h"
+#include "ui/backlog/backlog_screen.h"
+#include "ui/backlog/backlog_segments.h"
+#include "ui/backlog/books_screen.h"
+#include "ui/backlog/films/films_shelf.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+BacklogSegments *makeTabPicker()
+{
+    return new BacklogSegments(
+        {{QStringLiteral("games"), QStringLiteral("sports_esports"), QStringLiteral("Games"), {}},
+         {QStringLiteral("media"), QStringLiteral("local_movies"), QStringLiteral("Movies & Series"), {}},
+         {QStringLiteral("books"), QStringLiteral("menu_book"), QStringLiteral("Books"), {}}});
+}
+} // namespace
+
+BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backlogHub"));
+    m_page = new QVBoxLayout(this);
+    m_page->setSpacing(0);
+
+    m_tabs[0] = makeTabPicker();
+    m_tabs[0]->setObjectName(QStringLiteral("backlogTabs"));
+    m_tabs[1] = makeTabPicker();
+    m_tabs[1]->setObjectName(QStringLiteral("backlogTabsNarrow"));
+    m_tabs[1]->setLabel(1, QStringLiteral("Movies"));
+    m_sizes = new BacklogSegments(
+        {{QStringLiteral("s"), QStringLiteral("photo_size_select_small"), {}, QStringLiteral("Small posters")},
+         {QStringLiteral("m"), QStringLiteral("photo_size_select_large"), {}, QStringLiteral("Medium posters")},
+         {QStringLiteral("l"), QStringLiteral("photo_size_select_actual"), {}, QStringLiteral("Large posters")}});
+    m_sizes->setObjectName(QStringLiteral("backlogSizes"));
+    for (BacklogSegments *t : m_tabs)
+        connect(t, &BacklogSegments::chosen, this, &BacklogHub::chooseTab);
+    connect(m_sizes, &BacklogSegments::chosen, this, &BacklogHub::chooseSize);
+
+    auto *title = vLabel(QStringLiteral("Backlog"), TextRole::headlineMedium);
+    title->setObjectName(QStringLiteral("backlogTitle"));
+    m_wide = vHeader({title, m_tabs[0], vSpacer(), m_sizes});
+    m_narrowRow = new QWidget;
+    auto *narrowRow = new QHBoxLayout(m_narrowRow);
+    narrowRow->setContentsMargins(0, 0, 0, 0);
+    narrowRow->addStretch(1);
+    narrowRow->addWidget(m_tabs[1]);
+    narrowRow->addStretch(1);
+    m_page->addWidget(m_wide);
+    m_page->addWidget(m_narrowRow);
+    m_page->addSpacing(14);
+
+    m_body = new QStackedWidget;
+    m_games = new BacklogScreen;
+    m_films = new FilmsShelf;
+    m_books = new BooksScreen;
+    m_body->addWidget(m_games);
+    m_body->addWidget(m_films);
+    m_body->addWidget(m_books);
+    m_page->addWidget(m_body, 1);
+
+    applyMode();
+    applyTab();
+    applySize();
+    runLogged(restore());
+}
+
+int BacklogHub::tileWidth() const { return posterExtent(m_size); }
+
+QWidget *BacklogHub::currentShelf() const { return m_body->currentWidget(); }
+
+QCoro::Task<> BacklogHub::restore()
+{
+    QPointer<BacklogHub> self(this);
+    auto read = loadBacklogHubSettings();
+    const BacklogHubSettings s = co_await std::move(read);
+    if (!self)
+        co_return;
+    // Stored values apply as they are; an unknown word selects no segment.
+    if (s.tab) {
+        m_tab = *s.tab;
+        applyTab();
+    }
+    if (s.size) {
+        m_size = *s.size;
+        applySize();
+    }
+    m_read = true;
+    Q_EMIT settingsApplied();
+}
+
+void BacklogHub::chooseTab(const QString &tab)
+{
+    m_tab = tab;
+    applyTab();
+    runLogged(store(QString::fromLatin1(backlog_settings::kTab), tab));
+}
+
+void BacklogHub::chooseSize(const QString &size)
+{
+    m_size = size;
+    applySize();
+    runLogged(store(QString::fromLatin1(backlog_settings::kPosterSize), size));
+}
+
+QCoro::Task<> BacklogHub::store(QString key, QString value)
+{
+    QPointer<BacklogHub> self(this);
+    try {
+        auto write = AppDb::instance().setSetting(key, value);
+        co_await std::move(write);
+    } catch (const std::exception &e) {
+        if (self)
+            showSnack(this, QStringLiteral("Could not keep this choice: ") + QString::fromUtf8(e.what()), 4000);
+    }
+}
+
+void BacklogHub::applyTab()
+{
+    for (BacklogSegments *t : m_tabs)
+        t->setValue(m_tab);
+    if (m_tab == QLatin1String("games"))
+        m_body->setCurrentWidget(m_games);
+    else if (m_tab == QLatin1String("media"))
+        m_body->setCurrentWidget(m_films);
+    else
+        m_body->setCurrentWidget(m_books);
+}
+
+void BacklogHub::applySize()
+{
+    m_sizes->setValue(m_size);
+    const int px = posterExtent(m_size);
+    m_games->setPosterSize(px);
+    m_films->setPosterSize(px);
+    m_books->setPosterSize(px);
+}
+
+void BacklogHub::applyMode()
+{
+    const QMargins pad = vPad(this, 0);
+    m_page->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    m_wide->setVisible(!m_narrow);
+    m_narrowRow->setVisible(m_narrow);
+}
+
+void BacklogHub::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_narrow = vMobile(this);
+    applyMode();
+}
+
+} // namespace vexo

@@ -1,0 +1,74 @@
+// The Backlog section: three shelves (games, films and series, books) under a tab picker, with
+// a poster size that sets the tile width of all three. All shelves live at once, so a hidden
+// one keeps its scroll position, filters and running batches.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vexo {
+
+class BacklogScreen;
+class BacklogSegments;
+class BooksScreen;
+class FilmsShelf;
+
+class BacklogHub : public QWidget {
+    Q_OBJECT
+public:
+    explicit BacklogHub(QWidget *parent = nullptr);
+
+    // ---- state ----
+    const QString &tab() const { return m_tab; }
+    const QString &posterSize() const { return m_size; }
+    int tileWidth() const;
+    bool settingsRead() const { return m_read; }
+    bool isNarrow() const { return m_narrow; }
+
+    // ---- actions ----
+    void chooseTab(const QString &tab);
+    void chooseSize(const QString &size);
+
+    // ---- views (tests, screenshots) ----
+    BacklogSegments *tabPicker(bool narrow = false) const { return narrow ? m_tabs[1] : m_tabs[0]; }
+    BacklogSegments *sizePicker() const { return m_sizes; }
+    QWidget *wideHeader() const { return m_wide; }
+    QWidget *narrowHeader() const { return m_narrowRow; }
+    BacklogScreen *gamesShelf() const { return m_games; }
+    FilmsShelf *filmsShelf() const { return m_films; }
+    BooksScreen *booksShelf() const { return m_books; }
+    QWidget *currentShelf() const;
+
+Q_SIGNALS:
+    void settingsApplied();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<> restore();
+    QCoro::Task<> store(QString key, QString value);
+    void applyTab();
+    void applySize();
+    void applyMode();
+
+    QString m_tab = QStringLiteral("games");
+    QString m_size = QStringLiteral("s");
+    bool m_read = false;
+    bool m_narrow = false;
+
+    QVBoxLayout *m_page;
+    QWidget *m_wide;
+    QWidget *m_narrowRow;
+    BacklogSegments *m_tabs[2];
+    BacklogSegments *m_sizes;
+    QStackedWidget *m_body;
+    BacklogScreen *m_games;
+    FilmsShelf *m_films;
+    BooksScreen *m_books;
+};
+
+} // namespace vexo

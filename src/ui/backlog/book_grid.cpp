@@ -1,0 +1,180 @@
+#include "ui/backlog/book_grid.h"
+
+#include "core/app_db.h"
+#include "ui/backlog/books_data.h"
+#include "ui/backlog/poster_grid.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace vexo {
+
+void BookGridModel::setBooks(QList<Book> books)
+{
+    beginResetModel();
+    m_books = std::move(books);
+    m_covers.clear();
+    for (const Book &b : std::as_const(m_books)) {
+        QString cover;
+        if (!b.coverPath.isEmpty()) {
+            const QString resolved = AppDb::resolveAsset(b.coverPath);
+            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
+                cover = resolved;
+        }
+        m_covers << cover;
+    }
+    endResetModel();
+}
+
+int BookGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_books.size()); }
+
+QVariant BookGridModel::data(const QModelIndex &index, int role) const
+{
+    const Book *b = bookAt(index.row());
+    if (b && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return b->title;
+    return {};
+}
+
+const Book *BookGridModel::bookAt(int row) const { return row >= 0 && row < m_books.size() ? &m_books[row] : nullptr; }
+
+namespace {
+void drawLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, int maxLines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        if (lines.size() == maxLines - 1)
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                                    box.width());
+        else
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const QFontMetricsF fm(font);
+    p.setFont(font);
+    double y = box.top();
+    for (const QString &l : lines) {
+        p.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignHCenter | Qt::AlignVCenter, l);
+        y += fm.height();
+    }
+}
+} // namespace
+
+void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QString &cover, double hover)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = 1.0 + 0.03 * hover;
+    QRectF r(0, 0, base.width() * scale, base.height() * scale);
+    r.moveCenter(base.center());
+    constexpr double radius = 10;
+
+    const QFont titleFont = vFont(11.5, QFont::DemiBold);
+    const QFont markFont = vFont(9.5);
+    const QFont lineFont = vFont(10);
+    const QFontMetricsF tm(titleFont), lm(lineFont);
+    const double below = 5 + tm.height() + 2 + lm.height();
+    const QRectF box(r.left(), r.top(), r.width(), r.height() - below);
+
+    if (hover > 0) {
+        for (int i = 5; i >= 1; --i) {
+            QColor c = Vexo::purple;
+            c.setAlphaF(0.06 * hover * (6 - i) / 5.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(box.adjusted(-i * 1.5, -i * 1.5, i * 1.5, i * 1.5), radius + i, radius + i);
+        }
+    }
+    // The cover box.
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(box, Vexo::panel2);
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    if (!pm.isNull()) {
+        const double s = qMax(box.width() / pm.width(), box.height() / pm.height());
+        QRectF target(QPointF(0, 0), QSizeF(pm.width() * s, pm.height() * s));
+        target.moveCenter(box.center());
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    } else {
+        const QRectF inner = box.adjusted(8, 8, -8, -8);
+        const QFont tf = vFont(10.5);
+        const QFontMetricsF fm(tf);
+        const double textH = fm.height() * 4;
+        const double blockH = 26 + 6 + textH;
+        const double top = inner.center().y() - blockH / 2;
+        p.setFont(iconFont(26));
+        p.setPen(Vexo::faint);
+        p.drawText(QRectF(inner.left(), top, inner.width(), 26), Qt::AlignCenter,
+                   glyphText(QStringLiteral("menu_book")));
+        p.setPen(Vexo::muted);
+        drawLines(p, QRectF(inner.left(), top + 32, inner.width(), textH), book.title, tf, 4);
+    }
+    if (hover > 0)
+        p.fillRect(box, QColor(255, 255, 255, int(18 * hover)));
+    p.restore();
+    p.setPen(QPen(Vexo::line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+
+    // Title with the ownership marks at its right.
+    double y = box.bottom() + 5;
+    const QString marks = ownershipMarks(book);
+    const QFontMetricsF mm(markFont);
+    const double marksW = mm.horizontalAdvance(marks) + 4;
+    p.setFont(markFont);
+    p.setPen(Vexo::text);
+    p.drawText(QRectF(r.right() - marksW, y, marksW, tm.height()), Qt::AlignRight | Qt::AlignVCenter, marks);
+    p.setFont(titleFont);
+    p.drawText(QRectF(r.left(), y, r.width() - marksW - 4, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(book.title, Qt::ElideRight, r.width() - marksW - 4));
+    y += tm.height() + 2;
+
+    // The status line.
+    const QRectF line(r.left(), y, r.width(), lm.height());
+    if (showsProgress(book)) {
+        const QString pct = QStringLiteral("%1%").arg(progressPercent(book));
+        p.setFont(markFont);
+        const double pctW = mm.horizontalAdvance(pct) + 2;
+        const QRectF bar(line.left(), line.center().y() - 2 + 1.5, line.width() - pctW - 6, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Vexo::bg2);
+        p.drawRoundedRect(bar, 3, 3);
+        p.setBrush(Vexo::purpleHi);
+        p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * book.progress(), bar.height()), 3, 3);
+        p.setPen(Vexo::faint);
+        p.drawText(QRectF(line.right() - pctW, line.top(), pctW, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   pct);
+    } else {
+        p.setFont(lineFont);
+        p.setPen(Vexo::faint);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                   lm.elidedText(bookStatusText(book), Qt::ElideRight, line.width()));
+    }
+}
+
+PosterGridView *makeBookGrid(BookGridModel *model, QWidget *parent)
+{
+    auto paint = [model](QPainter &p, const QRectF &rect, int row, double hover) {
+        if (const Book *b = model->bookAt(row))
+            paintBookCard(p, rect, *b, model->coverAt(row), hover);
+    };
+    auto *grid = new PosterGridView(model, 0.62, 10, paint, parent);
+    grid->setObjectName(QStringLiteral("bookGrid"));
+    return grid;
+}
+
+} // namespace vexo

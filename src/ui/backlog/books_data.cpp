@@ -1,0 +1,160 @@
+#include "ui/backlog/books_data.h"
+
+#include "core/app_db.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexo {
+
+QCoro::Task<QList<Book>> loadBooks()
+{
+    auto read = AppDb::instance().books();
+    co_return co_await std::move(read);
+}
+
+const QStringList &bookStatuses()
+{
+    static const QStringList s = {QStringLiteral("To Read"), QStringLiteral("Reading"), QStringLiteral("Finished"),
+                                  QStringLiteral("Dropped")};
+    return s;
+}
+
+const QStringList &bookForms()
+{
+    static const QStringList s = {QStringLiteral("physical"), QStringLiteral("digital"), QStringLiteral("audio")};
+    return s;
+}
+
+QString formChipLabel(const QString &form)
+{
+    if (form == QLatin1String("physical"))
+        return QStringLiteral("\U0001F4D5 Physical");
+    if (form == QLatin1String("digital"))
+        return QStringLiteral("\U0001F4F1 Digital");
+    if (form == QLatin1String("audio"))
+        return QStringLiteral("\U0001F3A7 Audio");
+    return form;
+}
+
+QString formMark(const QString &form) { return formChipLabel(form).section(QLatin1Char(' '), 0, 0); }
+
+namespace {
+int statusRank(const QString &status)
+{
+    static const QStringList order = {QStringLiteral("Reading"), QStringLiteral("To Read"), QStringLiteral("Finished"),
+                                      QStringLiteral("Dropped")};
+    return int(order.indexOf(status)); // -1 for any other status: before all four
+}
+} // namespace
+
+QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter)
+{
+    QList<Book> out;
+    for (const Book &b : books) {
+        if (filter.status != QLatin1String("All") && b.status != filter.status)
+            continue;
+        if (filter.form == QLatin1String("none")
+                ? !b.formats.isEmpty()
+                : filter.form != QLatin1String("all") && !b.formats.contains(filter.form))
+            continue;
+        out << b;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Book &a, const Book &b) {
+        const int ra = statusRank(a.status), rb = statusRank(b.status);
+        if (ra != rb)
+            return ra < rb;
+        return a.title < b.title; // UTF-16 code units: upper case first
+    });
+    return out;
+}
+
+int formCount(const QList<Book> &books, const QString &form)
+{
+    int n = 0;
+    for (const Book &b : books)
+        n += form == QLatin1String("none") ? b.formats.isEmpty() : b.formats.contains(form);
+    return n;
+}
+
+QString booksSummary(int total, int visible, bool filtered)
+{
+    if (filtered)
+        return QStringLiteral("%1 of %2").arg(visible).arg(total);
+    return total == 1 ? QStringLiteral("1 book") : QStringLiteral("%1 books").arg(total);
+}
+
+int progressPercent(const Book &b) { return int(std::lround(b.progress() * 100)); }
+
+QString ownershipMarks(const Book &b)
+{
+    if (!b.owned())
+        return QStringLiteral("\U0001F6D2");
+    QString out;
+    for (const QString &f : bookForms())
+        if (b.formats.contains(f))
+            out += formMark(f);
+    return out;
+}
+
+bool showsProgress(const Book &b) { return b.status == QLatin1String("Reading") && b.pages > 0; }
+
+QString bookStatusText(const Book &b)
+{
+    if (b.status == QLatin1String("Finished") && b.rating > 0)
+        return QStringLiteral("\u2605 %1/10").arg(b.rating);
+    return b.author.isEmpty() ? b.status : b.author;
+}
+
+BookEdit BookEdit::of(const Book &b)
+{
+    BookEdit e;
+    e.title = b.title;
+    e.author = b.author;
+    e.pagesRead = b.pagesRead == 0 ? QString() : QString::number(b.pagesRead);
+    e.pages = b.pages == 0 ? QString() : QString::number(b.pages);
+    e.notes = b.notes;
+    e.status = b.status;
+    e.rating = b.rating;
+    e.formats = b.formats;
+    return e;
+}
+
+std::optional<int> parsePages(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QString &today)
+{
+    const auto pages = parsePages(edit.pages);
+    const auto pagesRead = parsePages(edit.pagesRead);
+    if (!pages || !pagesRead)
+        return kPagesNotWhole;
+    const QString title = edit.title.trimmed();
+    if (!title.isEmpty())
+        book.title = title;
+    book.author = edit.author.trimmed();
+    book.pages = *pages;
+    book.pagesRead = *pagesRead;
+    book.rating = edit.rating;
+    book.notes = edit.notes.trimmed();
+    book.formats = edit.formats;
+    const QString reading = QStringLiteral("Reading"), finished = QStringLiteral("Finished");
+    if (edit.status == reading && book.status != reading && book.startedAt.isEmpty())
+        book.startedAt = today;
+    if (edit.status == finished && book.status != finished) {
+        book.finishedAt = today;
+        if (book.pages > 0)
+            book.pagesRead = book.pages;
+    }
+    book.status = edit.status;
+    return std::nullopt;
+}
+
+} // namespace vexo

@@ -1,0 +1,282 @@
+#include "ui/backlog/books_screen.h"
+
+#include "core/app_db.h"
+#include "core/settings/backlog_settings.h"
+#include "services/book_art.h"
+#include "services/error_log.h"
+#include "ui/backlog/book_add_dialog.h"
+#include "ui/backlog/book_edit_dialog.h"
+#include "ui/backlog/book_grid.h"
+#include "ui/backlog/poster_grid.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/mobile_filters.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+const QColor kFormBlue(0xFF4EA7E7);
+
+QWidget *flowHost(FlowLayout *&flow)
+{
+    auto *host = new QWidget;
+    flow = new FlowLayout(6, 6, false, host);
+    flow->setContentsMargins(0, 0, 0, 0);
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return host;
+}
+} // namespace
+
+BooksScreen::BooksScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("booksScreen"));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // ---- wide: status chips and "Add book", then the form chips ----
+    m_wide = new QWidget;
+    auto *wideCol = new QVBoxLayout(m_wide);
+    wideCol->setContentsMargins(0, 0, 0, 0);
+    wideCol->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(flowHost(m_statusFlow[0]), 1);
+    auto *add = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add book"));
+    add->setObjectName(QStringLiteral("booksAdd"));
+    add->setIconSize(QSize(15, 15));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFixedHeight(30);
+    onTheme(add, [add] {
+        add->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                           "border-radius: 15px; padding: 0 12px; font-size: 12px; }")
+                .arg(cssColor(Vexo::text), cssColor(Vexo::bg2), cssColor(withAlphaF(Vexo::purpleHi, 0.5))));
+    });
+    connect(add, &QPushButton::clicked, this, [this] { runLogged(addBook()); });
+    m_addChip = add;
+    top->addWidget(add, 0, Qt::AlignTop);
+    wideCol->addLayout(top);
+    wideCol->addWidget(flowHost(m_formFlow[0]));
+
+    // ---- narrow: the filter bar ----
+    m_summary = vLabel(QString(), TextRole::faint);
+    m_summary->setObjectName(QStringLiteral("booksSummary"));
+    m_summary->setFont(vFont(12.5));
+    auto *mini = vMiniAdd([this] { runLogged(addBook()); }, QStringLiteral("Add book"));
+    auto *narrowFilters = new QWidget;
+    auto *nf = new QVBoxLayout(narrowFilters);
+    nf->setContentsMargins(0, 0, 0, 0);
+    nf->setSpacing(8);
+    nf->addWidget(flowHost(m_statusFlow[1]));
+    nf->addWidget(flowHost(m_formFlow[1]));
+    m_mobileBar = new VMobileFilters(QString::fromLatin1(backlog_settings::kBooksFiltersOpen), {m_summary}, mini,
+                                     {narrowFilters});
+
+    page->addWidget(m_wide);
+    page->addWidget(m_mobileBar);
+    page->addSpacing(12);
+
+    // ---- body ----
+    m_body = new QStackedWidget;
+    m_state = vLabel(QStringLiteral("Loading your books\u2026"), TextRole::faint);
+    m_state->setObjectName(QStringLiteral("booksState"));
+    m_state->setAlignment(Qt::AlignCenter);
+    m_state->setWordWrap(true);
+    m_empty = vLabel(kNoBooksYet, TextRole::faint);
+    m_empty->setObjectName(QStringLiteral("booksEmpty"));
+    m_empty->setFont(vFont(12.5));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_model = new BookGridModel(this);
+    m_grid = makeBookGrid(m_model);
+    connect(m_grid, &PosterGridView::tileClicked, this, [this](int row) {
+        if (const Book *b = m_model->bookAt(row))
+            runLogged(editBook(*b));
+    });
+    m_body->addWidget(m_state);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_grid);
+    page->addWidget(m_body, 1);
+
+    onTheme(this, [this] {
+        rebuildChips();
+        m_grid->redraw();
+    });
+    applyMode();
+    refresh();
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_live->watch({QStringLiteral("books")});
+}
+
+void BooksScreen::setPosterSize(int px) { m_grid->setMaxTileWidth(px); }
+
+QCoro::Task<> BooksScreen::load(LiveReload::Ticket t)
+{
+    QPointer<BooksScreen> self(this);
+    try {
+        auto job = loadBooks();
+        QList<Book> books = co_await std::move(job);
+        if (!self || !t.current())
+            co_return;
+        apply(std::move(books));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // A failed read keeps what is shown; before the first load there is nothing, so say so.
+        if (!m_loaded) {
+            m_state->setText(QStringLiteral("Could not load your books: ") + QString::fromUtf8(e.what()));
+            m_body->setCurrentWidget(m_state);
+        }
+        throw;
+    }
+}
+
+void BooksScreen::apply(QList<Book> books)
+{
+    m_books = std::move(books);
+    m_loaded = true;
+    rebuildChips();
+    refresh();
+    Q_EMIT snapshotApplied();
+}
+
+void BooksScreen::rebuildChips()
+{
+    for (int w = 0; w < 2; ++w) {
+        qDeleteAll(m_statusChips[w]);
+        m_statusChips[w].clear();
+        qDeleteAll(m_formChips[w]);
+        m_formChips[w].clear();
+        QStringList statuses = {QStringLiteral("All")};
+        statuses << bookStatuses();
+        for (const QString &s : std::as_const(statuses)) {
+            const QString label = s == QLatin1String("All") ? QStringLiteral("All (%1)").arg(m_books.size()) : s;
+            auto *chip = vFilterChip(
+                Vexo::purpleHi, label, [this, s] { chooseStatus(s); }, m_filter.status == s);
+            chip->setObjectName(QStringLiteral("bookStatusChip"));
+            m_statusFlow[w]->addWidget(chip);
+            m_statusChips[w] << chip;
+        }
+        for (const QString &f : bookForms()) {
+            auto *chip = vFilterChip(
+                kFormBlue, QStringLiteral("%1 (%2)").arg(formChipLabel(f)).arg(formCount(m_books, f)),
+                [this, f] { pressForm(f); }, m_filter.form == f);
+            chip->setObjectName(QStringLiteral("bookFormChip"));
+            m_formFlow[w]->addWidget(chip);
+            m_formChips[w] << chip;
+        }
+        auto *none = vFilterChip(
+            Vexo::warn, QStringLiteral("\U0001F6D2 Not owned (%1)").arg(formCount(m_books, QStringLiteral("none"))),
+            [this] { pressForm(QStringLiteral("none")); }, m_filter.form == QLatin1String("none"));
+        none->setObjectName(QStringLiteral("bookFormChip"));
+        m_formFlow[w]->addWidget(none);
+        m_formChips[w] << none;
+    }
+}
+
+void BooksScreen::refresh()
+{
+    const QList<Book> shown = visible();
+    m_summary->setText(booksSummary(int(m_books.size()), int(shown.size()), !m_filter.isDefault()));
+    m_model->setBooks(shown);
+    m_empty->setText(m_books.isEmpty() ? kNoBooksYet : kNothingWithStatus);
+    if (!m_loaded)
+        m_body->setCurrentWidget(m_state);
+    else
+        m_body->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_grid);
+}
+
+void BooksScreen::chooseStatus(const QString &status)
+{
+    if (m_filter.status == status)
+        return;
+    m_filter.status = status;
+    rebuildChips();
+    refresh();
+}
+
+void BooksScreen::pressForm(const QString &form)
+{
+    // Pressing the selected chip again returns to all forms.
+    m_filter.form = m_filter.form == form ? QStringLiteral("all") : form;
+    rebuildChips();
+    refresh();
+}
+
+void BooksScreen::applyMode()
+{
+    m_wide->setVisible(!m_narrow);
+    m_mobileBar->setVisible(m_narrow);
+}
+
+void BooksScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const bool narrow = vMobile(this);
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        applyMode();
+    }
+}
+
+QCoro::Task<> BooksScreen::addBook()
+{
+    QPointer<BooksScreen> self(this);
+    auto ask = runBookAddDialog(this);
+    const BookAddResult r = co_await std::move(ask);
+    if (!self)
+        co_return;
+    if (r.hit) {
+        // The dialog has closed; the book shows up once its cover and the save are done.
+        auto download = BookArt::downloadCover(*r.hit);
+        const QString cover = co_await std::move(download);
+        Book b;
+        b.title = r.hit->title;
+        b.author = r.hit->authors;
+        b.coverPath = cover;
+        b.pages = r.hit->pagesMedian;
+        b.olKey = r.hit->key;
+        try {
+            auto write = AppDb::instance().saveBook(b);
+            co_await std::move(write);
+        } catch (const std::exception &e) {
+            if (self)
+                showSnack(this, QStringLiteral("Could not add the book: ") + QString::fromUtf8(e.what()), 4000);
+        }
+    } else if (r.manual) {
+        Book b;
+        b.title = r.manual->isEmpty() ? QStringLiteral("New book") : *r.manual;
+        try {
+            auto write = AppDb::instance().saveBook(b);
+            co_await std::move(write);
+        } catch (const std::exception &e) {
+            if (self)
+                showSnack(this, QStringLiteral("Could not add the book: ") + QString::fromUtf8(e.what()), 4000);
+            co_return;
+        }
+        if (self) {
+            auto edit = editBook(b);
+            co_await std::move(edit);
+        }
+    }
+}
+
+QCoro::Task<> BooksScreen::editBook(Book book)
+{
+    auto *dlg = new BookEditDialog(this, std::move(book));
+    auto modal = runModal(dlg);
+    co_await std::move(modal);
+}
+
+} // namespace vexo

@@ -1,0 +1,358 @@
+#include "../../services/local_http_server.h"
+#include "core/app_db.h"
+#include "core/settings/backlog_settings.h"
+#include "core/settings/gaming_settings.h"
+#include "services/artwork.h"
+#include "services/credential_store.h"
+#include "support/test_env.h"
+#include "ui/backlog/backlog_game_dialog.h"
+#include "ui/backlog/backlog_grid.h"
+#include "ui/backlog/backlog_hub.h"
+#include "ui/backlog/backlog_screen.h"
+#include "ui/backlog/backlog_segments.h"
+#include "ui/backlog/books_screen.h"
+#include "ui/backlog/films/films_shelf.h"
+#include "ui/backlog/poster_grid.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vexo;
+
+namespace {
+bool waitFor(const std::function<bool()> &cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QByteArray pictureBytes(const QColor &c)
+{
+    QImage img(120, 192, QImage::Format_RGB32);
+    img.fill(c);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG", 0);
+    return out.size() > 1000 ? out : out + QByteArray(1200, '\0');
+}
+
+test::LocalHttpServer::Answer answer(const QByteArray &type, const QByteArray &body)
+{
+    test::LocalHttpServer::Answer a;
+    a.contentType = type;
+    a.body = body;
+    return a;
+}
+} // namespace
+
+class BacklogHubTest : public test::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        installVexoTheme();
+        m_secrets = std::make_shared<MemoryCredentialStore>();
+        CredentialStore::setInstance(m_secrets);
+        m_picker = BacklogGameDialog::artPicker();
+        // Nothing here may reach a real host.
+        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamGridDbBase), server.url().toString()));
+    }
+    void TearDown() override
+    {
+        m_hub.reset();
+        m_shelf.reset();
+        BacklogGameDialog::artPicker() = m_picker;
+        CredentialStore::setInstance(nullptr);
+        StoreTest::TearDown();
+    }
+
+    BacklogGame game(const QString &name, const QString &status = QStringLiteral("Backlog"),
+                     const QString &developer = {}, const QString &image = {})
+    {
+        BacklogGame g;
+        g.name = name;
+        g.status = status;
+        g.developer = developer;
+        g.imagePath = image;
+        blockOn(store().saveBacklogGame(g));
+        return g;
+    }
+    BacklogHub *openHub(int width = 1200, int height = 800)
+    {
+        m_hub = std::make_unique<BacklogHub>();
+        m_hub->resize(width, height);
+        m_hub->show();
+        // A hidden shelf loads when it is first shown.
+        EXPECT_TRUE(waitFor([&] {
+            return m_hub->settingsRead() &&
+                   (m_hub->currentShelf() != m_hub->gamesShelf() || m_hub->gamesShelf()->loaded());
+        }));
+        return m_hub.get();
+    }
+    BacklogScreen *openShelf()
+    {
+        m_shelf = std::make_unique<BacklogScreen>();
+        m_shelf->resize(1100, 760);
+        m_shelf->show();
+        EXPECT_TRUE(waitFor([&] { return m_shelf->loaded(); }));
+        QTest::qWait(20);
+        return m_shelf.get();
+    }
+    std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
+
+    test::LocalHttpServer server;
+    BacklogGameDialog::ArtPicker m_picker;
+    std::shared_ptr<MemoryCredentialStore> m_secrets;
+    std::unique_ptr<BacklogHub> m_hub;
+    std::unique_ptr<BacklogScreen> m_shelf;
+};
+
+TEST_F(BacklogHubTest, FirstStartShowsGamesAtSmallTiles)
+{
+    BacklogHub *hub = openHub();
+    EXPECT_EQ(hub->currentShelf(), hub->gamesShelf());
+    EXPECT_EQ(hub->tabPicker()->selected(), QStringLiteral("games"));
+    EXPECT_EQ(hub->sizePicker()->selected(), QStringLiteral("s"));
+    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 150);
+    EXPECT_TRUE(hub->wideHeader()->isVisible());
+    EXPECT_FALSE(hub->narrowHeader()->isVisible());
+}
+
+TEST_F(BacklogHubTest, UnknownStoredValuesShowBooksAndSmallTilesWithNothingSelected)
+{
+    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kTab), QStringLiteral("shelf")));
+    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kPosterSize), QStringLiteral("xl")));
+    BacklogHub *hub = openHub();
+    EXPECT_EQ(hub->currentShelf(), hub->booksShelf());
+    EXPECT_EQ(hub->tabPicker()->selected(), QString());
+    EXPECT_EQ(hub->sizePicker()->selected(), QString());
+    EXPECT_EQ(hub->tileWidth(), 150);
+}
+
+TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
+{
+    BacklogHub *hub = openHub();
+    const int data = store().dataChanged.value();
+    const int loads = hub->gamesShelf()->reloader()->loads();
+    hub->tabPicker()->segment(1)->click();
+    EXPECT_EQ(hub->currentShelf(), hub->filmsShelf());
+    hub->sizePicker()->segment(2)->click();
+    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 265);
+    ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kPosterSize) == QStringLiteral("l"); }));
+    EXPECT_EQ(setting(backlog_settings::kTab), QStringLiteral("media"));
+    hub->tabPicker()->segment(0)->click();
+    QTest::qWait(50);
+    EXPECT_EQ(hub->gamesShelf()->reloader()->loads(), loads);
+    EXPECT_EQ(store().dataChanged.value(), data);
+
+    hub = openHub();
+    EXPECT_EQ(hub->tab(), QStringLiteral("games"));
+    EXPECT_EQ(hub->posterSize(), QStringLiteral("l"));
+    EXPECT_EQ(hub->tileWidth(), 265);
+    hub->chooseSize(QStringLiteral("m"));
+    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 205);
+}
+
+TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
+{
+    BacklogHub *hub = openHub(520, 760);
+    EXPECT_TRUE(hub->isNarrow());
+    EXPECT_FALSE(hub->wideHeader()->isVisible());
+    EXPECT_FALSE(hub->sizePicker()->isVisible());
+    EXPECT_TRUE(hub->tabPicker(true)->isVisible());
+    EXPECT_EQ(hub->tabPicker(true)->segment(1)->text(), QStringLiteral("Movies"));
+    EXPECT_EQ(hub->tabPicker()->segment(1)->text(), QStringLiteral("Movies && Series")); // "&" escaped: no mnemonic
+}
+
+TEST_F(BacklogHubTest, EmptyBacklogShowsZeroesAndTheFilterText)
+{
+    BacklogScreen *s = openShelf();
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("0 games"));
+    ASSERT_FALSE(s->chips().isEmpty());
+    EXPECT_EQ(s->chips().first()->text(), QStringLiteral("All \u00B7 0"));
+    EXPECT_EQ(s->shownLabel()->text(), QStringLiteral("0 of 0"));
+    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("No games match this filter."));
+    EXPECT_FALSE(s->clearButton()->isVisible());
+}
+
+TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
+{
+    game(QStringLiteral("Rayman"), QStringLiteral("Finished"), QStringLiteral("Ubisoft Montpellier"));
+    game(QStringLiteral("Anno 1800"), QStringLiteral("Backlog"), QStringLiteral("UBI Blue Byte"));
+    game(QStringLiteral("Celeste"), QStringLiteral("Finished"), QStringLiteral("Maddy Makes Games"));
+    BacklogScreen *s = openShelf();
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("3 games"));
+    // The search matches the developer in any case.
+    QTest::keyClicks(s->searchField(), QStringLiteral("ubi"));
+    EXPECT_EQ(s->shown().size(), 2);
+    EXPECT_EQ(s->shownLabel()->text(), QStringLiteral("2 of 3"));
+    const int data = store().dataChanged.value();
+    s->chooseStatus(QStringLiteral("Finished"));
+    ASSERT_EQ(s->shown().size(), 1);
+    EXPECT_EQ(s->shown().first().name, QStringLiteral("Rayman"));
+    EXPECT_TRUE(s->clearButton()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFilters).has_value(); }));
+    EXPECT_EQ(BacklogFilters::fromJson(*setting(backlog_settings::kFilters))->status, QStringLiteral("Finished"));
+    // The saved filters are data; the filter switch is not.
+    EXPECT_GT(store().dataChanged.value(), data);
+    const int afterFilters = store().dataChanged.value();
+    s->filterButton()->click();
+    EXPECT_FALSE(s->filterRows()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFiltersOpen) == QStringLiteral("0"); }));
+    EXPECT_EQ(store().dataChanged.value(), afterFilters);
+
+    s->clearButton()->click();
+    EXPECT_EQ(s->shown().size(), 2); // the search text stays
+    EXPECT_FALSE(s->filters().any());
+}
+
+TEST_F(BacklogHubTest, RestoredFilterNoGameUsesStillAppliesAndCanBeCleared)
+{
+    game(QStringLiteral("Hades"));
+    BacklogFilters f;
+    f.platform = QStringLiteral("Dreamcast");
+    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kFilters), f.toJson()));
+    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kFiltersOpen), QStringLiteral("1")));
+    BacklogScreen *s = openShelf();
+    ASSERT_TRUE(waitFor([&] { return s->filters().platform.has_value(); }));
+    EXPECT_TRUE(s->shown().isEmpty());
+    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_TRUE(s->clearButton()->isVisible());
+    EXPECT_TRUE(s->dropButton(BacklogScreen::platformDrop)->text().startsWith(QStringLiteral("Dreamcast")));
+    s->clearButton()->click();
+    EXPECT_EQ(s->shown().size(), 1);
+    EXPECT_TRUE(s->dropButton(BacklogScreen::platformDrop)->text().startsWith(QStringLiteral("Platform")));
+}
+
+TEST_F(BacklogHubTest, DropDownOptionsAndGenreTags)
+{
+    BacklogGame a;
+    a.name = QStringLiteral("A");
+    a.launcher = QStringLiteral("steam");
+    a.genre = QStringLiteral("RPG, Story Heavy");
+    a.lastFinished = QStringLiteral("2024");
+    blockOn(store().saveBacklogGame(a));
+    BacklogGame b;
+    b.name = QStringLiteral("B");
+    b.launcher = QStringLiteral(" Steam ");
+    b.genre = QStringLiteral("Puzzle");
+    blockOn(store().saveBacklogGame(b));
+    BacklogScreen *s = openShelf();
+    // Upper case sorts first, by character codes.
+    EXPECT_EQ(s->dropOptions(BacklogScreen::launcherDrop),
+              (QStringList{QStringLiteral("Steam"), QStringLiteral("steam")}));
+    EXPECT_EQ(s->dropOptions(BacklogScreen::yearDrop), QStringList{QStringLiteral("2024")});
+    EXPECT_TRUE(s->dropOptions(BacklogScreen::genreDrop).contains(QStringLiteral("Story Heavy")));
+    s->chooseDrop(BacklogScreen::genreDrop, QStringLiteral("Story Heavy"));
+    ASSERT_EQ(s->shown().size(), 1);
+    EXPECT_EQ(s->shown().first().name, QStringLiteral("A"));
+}
+
+TEST_F(BacklogHubTest, CoverBatchStoresFilesWithoutCountingAsChange)
+{
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    server.answer("/api/v2/search/autocomplete/Hollow%20Knight",
+                  answer("application/json", R"({"success":true,"data":[{"id":7,"name":"Hollow Knight"}]})"));
+    server.answer("/api/v2/grids/game/7",
+                  answer("application/json", QByteArray(R"({"success":true,"data":[{"url":")") +
+                                                 server.url(QStringLiteral("/art/hk.png")).toString().toUtf8() +
+                                                 R"("}]})"));
+    server.answer("/art/hk.png", answer("image/png", pictureBytes(Qt::darkCyan)));
+    const BacklogGame hk = game(QStringLiteral("Hollow Knight"));
+    game(QStringLiteral("Unknown Thing"));
+    const int data = store().dataChanged.value();
+    const int writes = store().changed.value();
+    const auto rev = setting("data_rev");
+    BacklogScreen *s = openShelf();
+    ASSERT_TRUE(waitFor([&] { return s->fetchDone() == 2 && !s->fetching(); }, 8000));
+    const QString expected = QDir(Artwork::_artDir()).filePath(QStringLiteral("backlog_Hollow_Knight.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(expected));
+    const auto stored = blockOn(store().backlog());
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].imagePath, expected);
+    EXPECT_TRUE(stored[1].imagePath.isEmpty());
+    EXPECT_EQ(store().dataChanged.value(), data);
+    EXPECT_EQ(store().changed.value(), writes);
+    EXPECT_EQ(setting("data_rev"), rev);
+    EXPECT_EQ(s->gridModel()->coverAt(0), expected);
+}
+
+TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking)
+{
+    BacklogScreen *s = openShelf();
+    {
+        BacklogGameDialog dlg(s, std::nullopt);
+        dlg.show();
+        EXPECT_EQ(dlg.saveButton()->text(), QStringLiteral("Add"));
+        EXPECT_EQ(dlg.deleteButton(), nullptr);
+        blockOn(dlg.save()); // an empty name saves nothing, silently
+        EXPECT_TRUE(blockOn(store().backlog()).isEmpty());
+        dlg.clickStar(3);
+        dlg.clickStar(3);
+        EXPECT_EQ(dlg.score(), 0);
+        dlg.field(BacklogGameDialog::name)->setText(QStringLiteral("  Outer Wilds  "));
+        blockOn(dlg.save());
+    }
+    auto games = blockOn(store().backlog());
+    ASSERT_EQ(games.size(), 1);
+    EXPECT_EQ(games[0].name, QStringLiteral("Outer Wilds"));
+    EXPECT_EQ(games[0].status, QStringLiteral("Backlog"));
+    EXPECT_EQ(games[0].score, 0);
+    EXPECT_TRUE(games[0].developer.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return s->games().size() == 1; }));
+
+    games[0].score = 5;
+    blockOn(store().saveBacklogGame(games[0]));
+    {
+        BacklogGameDialog dlg(s, games[0]);
+        dlg.show();
+        EXPECT_EQ(dlg.saveButton()->text(), QStringLiteral("Save"));
+        dlg.clickStar(5);
+        EXPECT_EQ(dlg.score(), 0);
+        dlg.chooseStatus(QString()); // an empty choice keeps the status
+        EXPECT_EQ(dlg.status(), QStringLiteral("Backlog"));
+        EXPECT_EQ(dlg.statusBox()->count(), 7);
+        blockOn(dlg.remove());
+    }
+    EXPECT_TRUE(blockOn(store().backlog()).isEmpty());
+}
+
+TEST_F(BacklogHubTest, ChooseArtUsesTheStoredNameAndDropsTypedText)
+{
+    server.answer("/big.png", answer("image/png", pictureBytes(Qt::darkMagenta)));
+    const BacklogGame g = game(QStringLiteral("Tunic"));
+    QString askedFor;
+    BacklogGameDialog::artPicker() = [&](QWidget *, QString name) -> QCoro::Task<std::optional<QString>> {
+        askedFor = name;
+        co_return server.url(QStringLiteral("/big.png")).toString();
+    };
+    BacklogScreen *s = openShelf();
+    BacklogGameDialog dlg(s, g);
+    dlg.show();
+    dlg.field(BacklogGameDialog::name)->setText(QStringLiteral("Tunic Renamed"));
+    blockOn(dlg.chooseArt());
+    EXPECT_EQ(askedFor, QStringLiteral("Tunic Renamed"));
+    const auto games = blockOn(store().backlog());
+    ASSERT_EQ(games.size(), 1);
+    EXPECT_EQ(games[0].name, QStringLiteral("Tunic"));
+    EXPECT_EQ(games[0].imagePath, QDir(Artwork::_artDir()).filePath(QStringLiteral("backlog_Tunic.jpg")));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
