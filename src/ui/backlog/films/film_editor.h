@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -95,6 +96,8 @@ private:
     bool m_posterChanged = false;
 
     QLabel *m_title;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
     QLineEdit *m_name;
     QLineEdit *m_platform;
     QLineEdit *m_genre;

@@ -16,6 +16,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -251,9 +253,9 @@ void FilmsShelf::apply(FilmsSnapshot s)
 
 void FilmsShelf::refresh()
 {
-    refreshHeader();
-    refreshRows();
     const QList<MediaItem> shown = visible();
+    refreshHeader();
+    refreshRows(int(shown.size()));
     m_grid->gridModel()->setItems(shown);
     if (!m_loaded)
         m_stack->setCurrentWidget(m_state);
@@ -339,7 +341,7 @@ void FilmsShelf::rebuildChips()
             label);
 }
 
-void FilmsShelf::refreshRows()
+void FilmsShelf::refreshRows(int shown)
 {
     QHash<QString, int> counts;
     for (const MediaItem &m : std::as_const(m_items))
@@ -368,7 +370,7 @@ void FilmsShelf::refreshRows()
     fillDrop(m_drops[2], QString::fromLatin1(kDropLabels[2]), m_genreOptions, f.genre);
     fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), filmYears(m_items), f.year);
     m_clear->setVisible(f.any() || m_view.newOnly);
-    m_counter->setText(QStringLiteral("%1 of %2").arg(visible().size()).arg(m_items.size()));
+    m_counter->setText(QStringLiteral("%1 of %2").arg(shown).arg(m_items.size()));
 }
 
 // ---- filters ----
@@ -463,8 +465,10 @@ QCoro::Task<> FilmsShelf::fetchMissingArt()
 {
     if (m_fetching)
         co_return;
-    const QList<MediaItem> missing = missingPosters(m_items);
-    if (missing.isEmpty())
+    const bool anyMissing = std::any_of(m_items.cbegin(), m_items.cend(), [](const MediaItem &m) {
+        return m.imagePath.isEmpty() || !QFileInfo::exists(m.imagePath);
+    });
+    if (!anyMissing)
         co_return;
     QPointer<FilmsShelf> self(this);
     m_fetching = true; // held while the key is read, so a second start meanwhile does nothing
@@ -484,6 +488,8 @@ QCoro::Task<> FilmsShelf::fetchMissingArt()
         m_needKey = false;
         refreshHeader();
     }
+    // The titles as they are now: the batch keeps this list whatever later loads bring.
+    const QList<MediaItem> missing = missingPosters(m_items);
     m_fetchTotal = int(missing.size());
     m_fetchDone = 0;
     BatchHooks hooks;

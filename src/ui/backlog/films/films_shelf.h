@@ -108,7 +108,7 @@ private:
     void persistFilters();
     void refresh();
     void refreshHeader();
-    void refreshRows();
+    void refreshRows(int shown);
     void rebuildChips();
     void fillDrop(QComboBox *box, const QString &label, const QStringList &values, const std::optional<QString> &value);
     std::optional<QString> &filterRef(Filter which);

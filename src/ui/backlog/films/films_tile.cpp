@@ -124,7 +124,8 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         const QFontMetricsF fm(nf);
         const QStringList lines = wrapLines(m.name, nf, r.width() - 20, 4);
         p.setFont(nf);
-        p.setPen(QColor(255, 255, 255, 178));
+        // White on the dark set; the light set's pale gradient needs dark text to be read.
+        p.setPen(Vexo::light ? withAlphaF(Vexo::text, 0.75) : QColor(255, 255, 255, 178));
         double y = r.center().y() - fm.height() * lines.size() / 2;
         for (const QString &line : lines) {
             p.drawText(QRectF(r.left() + 10, y, r.width() - 20, fm.height()), Qt::AlignCenter, line);
@@ -184,7 +185,8 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         p.setBrush(QColor(0, 0, 0, int(255 * 0.62)));
         p.drawRoundedRect(badge, 5, 5);
         p.setFont(bf);
-        p.setPen(statusColor);
+        // The light set's status colours are dark: lifted so they read on the black badge.
+        p.setPen(Vexo::light ? statusColor.lighter(160) : statusColor);
         p.drawText(badge, Qt::AlignCenter, text);
     }
     // The kind badge, top right.

@@ -5,6 +5,7 @@
 #include "ui/gaming/gaming_widgets.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/grid_cells.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -100,7 +101,10 @@ namespace {
 class HitDelegate : public QAbstractItemDelegate {
 public:
     HitDelegate(PosterHitModel *model, QObject *parent) : QAbstractItemDelegate(parent), m_model(model) {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {kTileMax, kTileMax}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {kTileMax + kTileGap, int(kTileMax * kRatio) + kTileGap};
+    }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
         const int row = index.row();
@@ -197,15 +201,30 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         setCursor(Qt::PointingHandCursor);
+        relayout();
     }
 
 protected:
     void resizeEvent(QResizeEvent *e) override
     {
         QListView::resizeEvent(e);
+        relayout();
+    }
+    // A page of a stack is sized when it is first shown, not before.
+    void showEvent(QShowEvent *e) override
+    {
+        QListView::showEvent(e);
+        relayout();
+    }
+
+private:
+    void relayout()
+    {
         const int cell = fitGridCells(this, kTileMax + kTileGap, 60).cell;
         const int tile = cell - kTileGap;
-        setGridSize(QSize(cell, int(std::lround(tile * kRatio)) + kTileGap));
+        const QSize grid(cell, int(std::lround(tile * kRatio)) + kTileGap);
+        if (grid != gridSize())
+            setGridSize(grid);
     }
 };
 } // namespace
@@ -265,7 +284,7 @@ PosterPickerDialog::PosterPickerDialog(QWidget *parent, QString text, QString ki
     m_stack = new QStackedWidget;
     m_message = vLabel(QString(), TextRole::faint);
     m_message->setObjectName(QStringLiteral("posterPickerMessage"));
-    m_message->setFont(vFont(13));
+    setCssFont(m_message, vFont(13));
     m_message->setAlignment(Qt::AlignCenter);
     m_model = new PosterHitModel(this);
     m_grid = new HitGrid;

@@ -179,7 +179,13 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
     EXPECT_EQ(shelf->emptyLabel()->text(), QStringLiteral("No titles match this filter."));
 
     // The filter switch is device-local: no data change.
-    QTest::qWait(50); // the filter writes above have landed
+    // The filter writes above have landed (the last one names the platform).
+    ASSERT_TRUE(waitFor([&] {
+        return blockOn(store().getSetting(QStringLiteral("media_filters")))
+            .value_or(QString())
+            .contains(QStringLiteral("\"Netflix\""));
+    }));
+    QTest::qWait(50);
     const int before = store().dataChanged.value();
     QTest::mouseClick(shelf->filterSwitch(), Qt::LeftButton);
     EXPECT_FALSE(shelf->filterRows()->isVisible());
