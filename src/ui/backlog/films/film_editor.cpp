@@ -66,6 +66,17 @@ QToolButton *stepButton(const QString &sign)
     return b;
 }
 
+// Asks for the height of its content, so the card grows with it up to the window and only what
+// does not fit scrolls (a plain scroll area asks for a fixed 192 pixels).
+class ContentScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {QScrollArea::sizeHint().width(), inner.height() + 2 * frameWidth()};
+    }
+};
+
 } // namespace
 
 std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString, QString)> &FilmEditor::posterPicker()
@@ -100,12 +111,14 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoMod
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     outer->addWidget(m_title);
 
-    auto *scroll = new QScrollArea;
+    m_scroll = new ContentScroll;
+    auto *scroll = m_scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto *content = new QWidget;
+    m_content = new QWidget;
+    auto *content = m_content;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 4, 0);
@@ -345,6 +358,7 @@ void FilmEditor::refresh()
         m_chips << chip;
     }
     m_watched->setVisible(!m_log.isEmpty());
+    m_scroll->updateGeometry();
 }
 
 void FilmEditor::setKind(const QString &kind)
