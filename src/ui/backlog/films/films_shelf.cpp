@@ -1,19 +1,598 @@
 #include "ui/backlog/films/films_shelf.h"
 
+#include "core/app_db.h"
+#include "core/settings/films_settings.h"
+#include "services/error_log.h"
+#include "services/media_art.h"
+#include "services/media_batches.h"
+#include "ui/backlog/films/film_editor.h"
+#include "ui/backlog/films/films_grid.h"
+#include "ui/backlog/films/films_tile.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/gaming/gaming_widgets.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
-FilmsShelf::FilmsShelf(QWidget *parent) : QWidget(parent)
+namespace {
+const char *const kDropLabels[] = {"Type", "Platform", "Genre", "Year watched"};
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// A row that scrolls sideways when it does not fit.
+QScrollArea *sideways(QWidget *content, int height)
 {
-    auto *col = new QVBoxLayout(this);
-    auto *label = vLabel(QStringLiteral("Movies & Series"), TextRole::faint);
-    label->setAlignment(Qt::AlignCenter);
-    col->addWidget(label);
+    auto *area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setFixedHeight(height);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    return area;
+}
+} // namespace
+
+FilmsShelf::FilmsShelf(QWidget *parent)
+    : QWidget(parent), m_posterPause(films_settings::kPosterPauseMs), m_seasonPause(films_settings::kSeasonPauseMs)
+{
+    setObjectName(QStringLiteral("filmsShelf"));
+    m_page = new QVBoxLayout(this);
+    m_page->setContentsMargins(0, 0, 0, 0);
+    m_page->setSpacing(0);
+
+    // ---- header ----
+    m_count = vLabel(QString(), TextRole::faint);
+    m_count->setObjectName(QStringLiteral("filmsCount"));
+    setCssFont(m_count, vFont(12.5));
+    m_fetchSpin = new GamingSpinner(14);
+    m_progress = vLabel(QString(), TextRole::muted);
+    m_progress->setObjectName(QStringLiteral("filmsProgress"));
+    setCssFont(m_progress, vFont(11.5));
+    m_hintIcon = new VIcon(QStringLiteral("info"), 15, VColor::warn);
+    m_hint = vLabel(kNeedKeyHint, TextRole::body);
+    m_hint->setObjectName(QStringLiteral("filmsKeyHint"));
+    setCssFont(m_hint, vFont(11.5));
+    onTheme(m_hint, [this] { setCssColor(m_hint, Vexo::warn); });
+
+    m_pill = new QPushButton;
+    m_pill->setObjectName(QStringLiteral("filmsNewPill"));
+    m_pill->setCursor(Qt::PointingHandCursor);
+    m_pill->setFont(vFont(12, QFont::DemiBold));
+    connect(m_pill, &QPushButton::clicked, this, &FilmsShelf::toggleNewOnly);
+
+    m_bell = vIconButton(QStringLiteral("notifications_off"), 20, QString());
+    m_bell->setObjectName(QStringLiteral("filmsBell"));
+    connect(m_bell, &QToolButton::clicked, this, &FilmsShelf::toggleAlerts);
+
+    m_checkSpin = new GamingSpinner(14);
+    m_seasonBtn = new QPushButton;
+    m_seasonBtn->setObjectName(QStringLiteral("filmsCheckSeasons"));
+    m_seasonBtn->setCursor(Qt::PointingHandCursor);
+    setButtonKind(m_seasonBtn, ButtonKind::outlined);
+    connect(m_seasonBtn, &QPushButton::clicked, this, [this] { runLogged(checkAllSeasons()); });
+
+    m_filterBtn = vIconButton(QStringLiteral("filter_list"), 20, QStringLiteral("Show/hide filters"));
+    m_filterBtn->setObjectName(QStringLiteral("filmsFilterSwitch"));
+    connect(m_filterBtn, &QToolButton::clicked, this, &FilmsShelf::toggleFiltersOpen);
+
+    m_add = new QPushButton(glyphIcon(QStringLiteral("add"), QColor(Qt::white)), QStringLiteral("Add title"));
+    m_add->setObjectName(QStringLiteral("filmsAdd"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    connect(m_add, &QPushButton::clicked, this, [this] { runLogged(editItem(std::nullopt)); });
+
+    m_page->addWidget(vHeader({m_count, m_fetchSpin, m_progress, m_hintIcon, m_hint, vSpacer(), m_pill, m_bell,
+                               m_checkSpin, m_seasonBtn, m_filterBtn, m_add}));
+
+    // ---- filter rows ----
+    m_rows = new QWidget;
+    m_rows->setObjectName(QStringLiteral("filmsFilterRows"));
+    auto *rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 12, 0, 0);
+    rows->setSpacing(8);
+    auto *chipHost = new QWidget;
+    m_chipRow = new QHBoxLayout(chipHost);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(6);
+    m_chipRow->addStretch(1);
+    m_chipArea = sideways(chipHost, 40);
+    rows->addWidget(m_chipArea);
+
+    auto *second = new QWidget;
+    auto *secondRow = new QHBoxLayout(second);
+    secondRow->setContentsMargins(0, 0, 0, 0);
+    secondRow->setSpacing(8);
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("filmsDrop%1").arg(i));
+        box->setFixedHeight(36);
+        box->setMinimumWidth(120);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setFont(vFont(12.5));
+        box->setCursor(Qt::PointingHandCursor);
+        connect(box, &QComboBox::activated, this, [this, i, box](int index) {
+            const QVariant v = box->itemData(index);
+            setFilter(Filter(i + 1), v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+        });
+        m_drops[i] = box;
+        secondRow->addWidget(box);
+    }
+    secondRow->addSpacing(2);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("filmsSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search title"));
+    m_search->setFixedSize(180, 36);
+    m_search->setFont(vFont(12.5));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(glyphIcon(QStringLiteral("search"), VColor::faint), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &FilmsShelf::setQuery);
+    secondRow->addWidget(m_search);
+    secondRow->addSpacing(6);
+    m_clear = new QPushButton(glyphIcon(QStringLiteral("close"), VColor::purpleHi), QStringLiteral("Clear"));
+    m_clear->setObjectName(QStringLiteral("filmsClear"));
+    m_clear->setCursor(Qt::PointingHandCursor);
+    setButtonKind(m_clear, ButtonKind::text);
+    connect(m_clear, &QPushButton::clicked, this, &FilmsShelf::clearFilters);
+    secondRow->addWidget(m_clear);
+    m_counter = vLabel(QString(), TextRole::faint);
+    m_counter->setObjectName(QStringLiteral("filmsCounter"));
+    setCssFont(m_counter, vFont(11.5));
+    secondRow->addWidget(m_counter);
+    secondRow->addStretch(1);
+    rows->addWidget(sideways(second, 44));
+    m_page->addWidget(m_rows);
+    m_page->addSpacing(14);
+
+    // ---- grid ----
+    m_stack = new QStackedWidget;
+    m_state = vLabel(QStringLiteral("Loading your films and series\u2026"), TextRole::faint);
+    m_state->setObjectName(QStringLiteral("filmsState"));
+    m_state->setAlignment(Qt::AlignCenter);
+    m_state->setWordWrap(true);
+    m_empty = vLabel(kNoTitlesMatch, TextRole::faint);
+    m_empty->setObjectName(QStringLiteral("filmsEmpty"));
+    setCssFont(m_empty, vFont(13));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_grid = new FilmsGridView;
+    m_stack->addWidget(m_state);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_grid);
+    m_page->addWidget(m_stack, 1);
+    connect(m_grid, &FilmsGridView::itemClicked, this, [this](int row) {
+        if (const MediaItem *m = m_grid->gridModel()->itemAt(row))
+            runLogged(editItem(*m));
+    });
+    connect(&themeRev(), &ObservableInt::valueChanged, this, [this] {
+        refresh();
+        m_grid->redraw();
+    });
+
+    refresh();
+    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_live->watch({QStringLiteral("media"), QStringLiteral("tags"),
+                   QStringLiteral("settings/") + QLatin1String(films_settings::kAlertNewSeasons)});
 }
 
-void FilmsShelf::setPosterSize(int) {}
+void FilmsShelf::setPosterSize(int px) { m_grid->setMaxTileWidth(px); }
+int FilmsShelf::posterSize() const { return m_grid->maxTileWidth(); }
+
+void FilmsShelf::setBatchPauses(int posterMs, int seasonMs)
+{
+    m_posterPause = posterMs;
+    m_seasonPause = seasonMs;
+}
+
+QComboBox *FilmsShelf::dropDown(Filter which) const
+{
+    return which == Filter::status ? nullptr : m_drops[int(which) - 1];
+}
+
+void FilmsShelf::resizeEvent(QResizeEvent *e) { QWidget::resizeEvent(e); }
+
+// ---- loading ----
+
+QCoro::Task<> FilmsShelf::load(LiveReload::Ticket t)
+{
+    QPointer<FilmsShelf> self(this);
+    try {
+        auto job = loadFilmsSnapshot(m_first);
+        FilmsSnapshot s = co_await std::move(job);
+        if (!self || !t.current())
+            co_return;
+        apply(std::move(s));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        if (!m_loaded)
+            m_state->setText(QStringLiteral("Could not load your films and series: ") + errorText(e));
+        throw;
+    }
+    if (self)
+        runLogged(fetchMissingArt());
+}
+
+void FilmsShelf::apply(FilmsSnapshot s)
+{
+    if (m_first) {
+        m_first = false;
+        if (s.filters)
+            m_view.filters = *s.filters;
+        if (s.filtersOpen)
+            m_filtersOpen = *s.filtersOpen;
+    }
+    m_items = std::move(s.items);
+    m_alertsOn = s.alertsOn;
+    m_statusOptions = std::move(s.statusOptions);
+    m_genreOptions = std::move(s.genreOptions);
+    m_loaded = true;
+    refresh();
+    ++m_applied;
+    Q_EMIT snapshotApplied();
+}
+
+// ---- painting ----
+
+void FilmsShelf::refresh()
+{
+    const QList<MediaItem> shown = visible();
+    refreshHeader();
+    refreshRows(int(shown.size()));
+    m_grid->gridModel()->setItems(shown);
+    if (!m_loaded)
+        m_stack->setCurrentWidget(m_state);
+    else
+        m_stack->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_grid);
+}
+
+void FilmsShelf::refreshHeader()
+{
+    ++m_repaints;
+    m_count->setText(titlesCountText(int(m_items.size())));
+    m_count->setVisible(m_loaded);
+    m_fetchSpin->setVisible(m_fetching);
+    m_progress->setVisible(m_fetching);
+    m_progress->setText(postersProgressText(m_fetchDone, m_fetchTotal));
+    m_hintIcon->setVisible(!m_fetching && m_needKey);
+    m_hint->setVisible(!m_fetching && m_needKey);
+
+    const int k = newSeasonCount(m_items);
+    m_pill->setVisible(k > 0);
+    const bool on = m_view.newOnly;
+    const QColor ink = on ? QColor(0, 0, 0, int(255 * 0.87)) : Vexo::warn;
+    m_pill->setIcon(glyphIcon(QStringLiteral("new_releases"), ink));
+    m_pill->setText(newSeasonPillText(k) + (on ? QStringLiteral("  \u2715") : QString()));
+    m_pill->setToolTip(on ? QStringLiteral("Showing series with a new season \u2014 click to clear")
+                          : QStringLiteral("Show only series with a new season to watch"));
+    m_pill->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; "
+                       "padding: 4px 12px; min-height: 20px; }")
+            .arg(cssColor(on ? Vexo::warn : withAlphaF(Vexo::warn, 0.14)), cssColor(ink),
+                 cssColor(withAlphaF(Vexo::warn, 0.55))));
+
+    m_bell->setIcon(m_alertsOn ? glyphIcon(QStringLiteral("notifications_active"), VColor::warn)
+                               : glyphIcon(QStringLiteral("notifications_off"), VColor::faint));
+    m_bell->setToolTip(m_alertsOn ? QStringLiteral("New-season notifications ON \u2014 click to disable")
+                                  : QStringLiteral("New-season notifications OFF \u2014 click to enable"));
+
+    m_checkSpin->setVisible(m_checking);
+    m_seasonBtn->setEnabled(!m_checking);
+    m_seasonBtn->setIcon(m_checking ? QIcon() : glyphIcon(QStringLiteral("tv"), VColor::purpleHi));
+    m_seasonBtn->setText(m_checking ? checkingText(m_checkDone, m_checkTotal) : QStringLiteral("Check new seasons"));
+
+    m_filterBtn->setIcon(glyphIcon(QStringLiteral("filter_list"), m_filtersOpen ? VColor::purpleHi : VColor::muted));
+    m_rows->setVisible(m_filtersOpen);
+}
+
+void FilmsShelf::fillDrop(QComboBox *box, const QString &label, const QStringList &values,
+                          const std::optional<QString> &value)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QStringLiteral("All \u2014 ") + label);
+    for (const QString &v : values)
+        box->addItem(v, v);
+    box->setPlaceholderText(label);
+    // A restored value that no title carries any more shows only the muted label.
+    box->setCurrentIndex(!value ? 0 : values.contains(*value) ? int(values.indexOf(*value)) + 1 : -1);
+    const bool set = value.has_value();
+    box->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 8px; "
+                                      "padding: 0 10px; color: %3; font-size: 12.5px; }")
+                           .arg(cssColor(set ? withAlphaF(Vexo::purpleDeep, 0.35) : Vexo::bg2),
+                                cssColor(set ? Vexo::purple : Vexo::line),
+                                cssColor(box->currentIndex() < 0 ? Vexo::muted : Vexo::text)));
+}
+
+void FilmsShelf::rebuildChips()
+{
+    for (VFilterChip *c : std::as_const(m_chips))
+        delete c;
+    m_chips.clear();
+    auto add = [this](VFilterChip *chip, const std::optional<QString> &value) {
+        chip->setObjectName(QStringLiteral("filmsStatusChip"));
+        chip->setProperty("status", value ? QVariant(*value) : QVariant());
+        m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
+        m_chips << chip;
+    };
+    add(vFilterChip(
+            Vexo::purpleHi, QString(), [this] { setFilter(Filter::status, std::nullopt); }, false),
+        std::nullopt);
+    for (const QString &label : std::as_const(m_statusOptions))
+        add(vFilterChip(
+                filmStatusColor(label), QString(), [this, label] { setFilter(Filter::status, label); }, false),
+            label);
+}
+
+void FilmsShelf::refreshRows(int shown)
+{
+    QHash<QString, int> counts;
+    for (const MediaItem &m : std::as_const(m_items))
+        ++counts[m.status];
+    if (m_chipKeys != m_statusOptions || m_chips.isEmpty()) {
+        m_chipKeys = m_statusOptions;
+        rebuildChips();
+    }
+    const FilmsFilters &f = m_view.filters;
+    for (VFilterChip *c : std::as_const(m_chips)) {
+        const QVariant v = c->property("status");
+        if (!v.isValid()) {
+            c->setText(QStringLiteral("All \u00B7 %1").arg(m_items.size()));
+            c->setSelected(!f.status);
+        } else {
+            const QString label = v.toString();
+            c->setText(QStringLiteral("%1 \u00B7 %2").arg(label).arg(counts.value(label)));
+            c->setAccent(filmStatusColor(label));
+            c->setSelected(f.status == label);
+        }
+        c->updateGeometry();
+    }
+    fillDrop(m_drops[0], QString::fromLatin1(kDropLabels[0]), {QStringLiteral("Movie"), QStringLiteral("Series")},
+             f.type);
+    fillDrop(m_drops[1], QString::fromLatin1(kDropLabels[1]), filmPlatforms(m_items), f.platform);
+    fillDrop(m_drops[2], QString::fromLatin1(kDropLabels[2]), m_genreOptions, f.genre);
+    fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), filmYears(m_items), f.year);
+    m_clear->setVisible(f.any() || m_view.newOnly);
+    m_counter->setText(QStringLiteral("%1 of %2").arg(shown).arg(m_items.size()));
+}
+
+// ---- filters ----
+
+std::optional<QString> &FilmsShelf::filterRef(Filter which)
+{
+    FilmsFilters &f = m_view.filters;
+    switch (which) {
+    case Filter::status:
+        return f.status;
+    case Filter::type:
+        return f.type;
+    case Filter::platform:
+        return f.platform;
+    case Filter::genre:
+        return f.genre;
+    case Filter::year:
+        return f.year;
+    }
+    return f.status;
+}
+
+void FilmsShelf::setFilter(Filter which, std::optional<QString> value)
+{
+    filterRef(which) = std::move(value);
+    refresh();
+    persistFilters();
+}
+
+void FilmsShelf::setQuery(const QString &text)
+{
+    if (m_view.query == text)
+        return;
+    m_view.query = text;
+    if (m_search->text() != text)
+        m_search->setText(text);
+    refresh();
+}
+
+void FilmsShelf::toggleNewOnly()
+{
+    m_view.newOnly = !m_view.newOnly;
+    refresh();
+}
+
+void FilmsShelf::clearFilters()
+{
+    m_view.filters = {};
+    m_view.newOnly = false;
+    refresh();
+    persistFilters();
+}
+
+void FilmsShelf::toggleFiltersOpen()
+{
+    m_filtersOpen = !m_filtersOpen;
+    refreshHeader();
+    runLogged(writeSetting(QString::fromLatin1(films_settings::kFiltersOpen),
+                           m_filtersOpen ? QStringLiteral("1") : QStringLiteral("0"),
+                           QStringLiteral("Could not keep the filter switch: ")));
+}
+
+void FilmsShelf::toggleAlerts()
+{
+    // The icon follows the reload this write causes.
+    runLogged(writeSetting(QString::fromLatin1(films_settings::kAlertNewSeasons),
+                           m_alertsOn ? QStringLiteral("0") : QStringLiteral("1"),
+                           QStringLiteral("Could not change new-season notifications: ")));
+}
+
+void FilmsShelf::persistFilters()
+{
+    runLogged(writeSetting(QString::fromLatin1(films_settings::kFilters), encodeFilmsFilters(m_view.filters),
+                           QStringLiteral("Could not keep the filters: ")));
+}
+
+QCoro::Task<> FilmsShelf::writeSetting(QString key, QString value, QString failure)
+{
+    QPointer<FilmsShelf> self(this);
+    try {
+        auto write = AppDb::instance().setSetting(key, value);
+        co_await std::move(write);
+    } catch (const std::exception &e) {
+        if (self)
+            showSnack(this, failure + errorText(e), 4000);
+    }
+}
+
+// ---- batches ----
+
+QCoro::Task<> FilmsShelf::fetchMissingArt()
+{
+    if (m_fetching)
+        co_return;
+    const bool anyMissing = std::any_of(m_items.cbegin(), m_items.cend(), [](const MediaItem &m) {
+        return m.imagePath.isEmpty() || !QFileInfo::exists(m.imagePath);
+    });
+    if (!anyMissing)
+        co_return;
+    QPointer<FilmsShelf> self(this);
+    m_fetching = true; // held while the key is read, so a second start meanwhile does nothing
+    auto read = MediaArt::tmdbKey();
+    const QString key = co_await std::move(read);
+    if (!self)
+        co_return;
+    if (key.isEmpty()) {
+        m_fetching = false;
+        if (!m_needKey) {
+            m_needKey = true;
+            refreshHeader();
+        }
+        co_return;
+    }
+    if (m_needKey) {
+        m_needKey = false;
+        refreshHeader();
+    }
+    // The titles as they are now: the batch keeps this list whatever later loads bring.
+    const QList<MediaItem> missing = missingPosters(m_items);
+    m_fetchTotal = int(missing.size());
+    m_fetchDone = 0;
+    BatchHooks hooks;
+    hooks.pauseMs = m_posterPause;
+    hooks.alive = [self] { return !self.isNull(); };
+    hooks.stored = [self](const MediaItem &m) {
+        if (!self)
+            return;
+        for (MediaItem &mine : self->m_items)
+            if (mine.id == m.id)
+                mine.imagePath = m.imagePath;
+    };
+    hooks.step = [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_fetchDone = done;
+        if (done % 5 == 0 || done == total) {
+            self->refreshHeader();
+            self->m_grid->gridModel()->setItems(self->visible());
+        }
+    };
+    try {
+        auto batch = fetchPosters(missing, hooks);
+        co_await std::move(batch);
+    } catch (const std::exception &e) {
+        // A poster path that cannot be written is tried again by the next batch.
+        ErrorLog::instance().write(QStringLiteral("film posters"), errorText(e));
+    }
+    if (!self)
+        co_return;
+    m_fetching = false;
+    refresh();
+    Q_EMIT postersDone();
+}
+
+QCoro::Task<> FilmsShelf::checkAllSeasons()
+{
+    if (m_checking)
+        co_return;
+    QPointer<FilmsShelf> self(this);
+    m_checking = true; // held while the key is read
+    auto read = MediaArt::tmdbKey();
+    const QString key = co_await std::move(read);
+    if (!self)
+        co_return;
+    if (key.isEmpty()) {
+        m_checking = false;
+        showSnack(this, kSeasonsNeedKey, 4000);
+        Q_EMIT seasonsDone();
+        co_return;
+    }
+    QList<MediaItem> series;
+    for (const MediaItem &m : std::as_const(m_items))
+        if (m.isSeries())
+            series << m;
+    m_checkTotal = int(series.size());
+    m_checkDone = 0;
+    refreshHeader();
+    BatchHooks hooks;
+    hooks.pauseMs = m_seasonPause;
+    hooks.alive = [self] { return !self.isNull(); };
+    hooks.step = [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_checkDone = done;
+        if (done % 3 == 0 || done == total)
+            self->refreshHeader();
+    };
+    std::optional<int> found;
+    QString failure;
+    try {
+        auto batch = checkSeasons(series, hooks);
+        found = co_await std::move(batch);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    m_checking = false;
+    refreshHeader();
+    if (!failure.isEmpty())
+        showSnack(this, QStringLiteral("The season check stopped: ") + failure, 4000);
+    else if (found)
+        showSnack(this, seasonCheckSummary(*found));
+    Q_EMIT seasonsDone();
+}
+
+// ---- editing ----
+
+QCoro::Task<> FilmsShelf::editItem(std::optional<MediaItem> item)
+{
+    QPointer<FilmsShelf> self(this);
+    auto editing = runFilmEditor(this, std::move(item));
+    const bool posterChanged = co_await std::move(editing);
+    if (self && posterChanged)
+        clearPictureCache();
+}
+
+void FilmsShelf::clearPictureCache()
+{
+    clearGameCoverCache();
+    m_grid->gridModel()->forgetCovers();
+    m_grid->redraw();
+}
 
 } // namespace vexo

@@ -1,0 +1,133 @@
+// The editor of one film or series ("Add title" for a new one): name, platform, genre, year
+// watched, kind, status, rating, notes and, for a series, the season panel with its watched log
+// and the season check. Nothing is written before "Save"/"Add", "Delete" or a poster choice.
+#pragma once
+
+#include "core/records/collections.h"
+#include "ui/editors/vexo_modal.h"
+
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace vexo {
+
+class FlowLayout;
+class GamingSpinner;
+class KindSwitch;
+class VIcon;
+
+class FilmEditor : public VexoModal {
+    Q_OBJECT
+public:
+    FilmEditor(QWidget *parent, std::optional<MediaItem> item);
+
+    // ---- working values ----
+    bool editing() const { return m_saved.has_value(); }
+    QString kind() const { return m_kind; }
+    QString status() const { return m_status; }
+    int rating() const { return m_rating; }
+    int currentSeason() const { return m_current; }
+    int totalSeasons() const { return m_total; }
+    qint64 tmdbId() const { return m_tmdbId; }
+    const QMap<int, QDateTime> &seasonLog() const { return m_log; }
+    bool checking() const { return m_checking; }
+    bool posterChanged() const { return m_posterChanged; }
+
+    // ---- actions ----
+    void setKind(const QString &kind);
+    void setStatus(const QString &status);
+    void tapStar(int i); // 1..5
+    void stepDown();
+    void stepUp();
+    QCoro::Task<> checkSeasons();
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    QCoro::Task<> choosePoster();
+
+    // The picker the poster choice opens; tests replace it.
+    static std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString, QString)> &posterPicker();
+
+    // ---- views (tests) ----
+    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *platformField() const { return m_platform; }
+    QLineEdit *genreField() const { return m_genre; }
+    QLineEdit *yearField() const { return m_year; }
+    QPlainTextEdit *notesField() const { return m_notes; }
+    KindSwitch *kindSwitch() const { return m_switch; }
+    QComboBox *statusBox() const { return m_statusBox; }
+    QToolButton *star(int i) const { return m_stars[i - 1]; }
+    QFrame *seasonPanel() const { return m_panel; }
+    QLabel *seasonLabel() const { return m_seasonText; }
+    QLabel *totalLabel() const { return m_totalText; }
+    QLabel *statusLine() const { return m_lineText; }
+    QWidget *watchedBlock() const { return m_watched; }
+    QList<QLabel *> watchedChips() const { return m_chips; }
+    QPushButton *checkButton() const { return m_check; }
+    QToolButton *minusButton() const { return m_minus; }
+    QToolButton *plusButton() const { return m_plus; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *posterButton() const { return m_poster; }
+    QLabel *errorLabel() const { return m_error; }
+
+private:
+    void refresh();
+    void fail(const QString &what, const std::exception &e);
+
+    std::optional<MediaItem> m_saved;
+    QString m_kind = QStringLiteral("Movie");
+    QString m_status = QStringLiteral("To Watch");
+    int m_rating = 0;
+    int m_current = 0;
+    int m_total = 0;
+    qint64 m_tmdbId = 0;
+    QMap<int, QDateTime> m_log;
+    bool m_checking = false;
+    bool m_busy = false;
+    bool m_posterChanged = false;
+
+    QLabel *m_title;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QLineEdit *m_name;
+    QLineEdit *m_platform;
+    QLineEdit *m_genre;
+    QLineEdit *m_year;
+    KindSwitch *m_switch;
+    QComboBox *m_statusBox;
+    QToolButton *m_stars[5];
+    QFrame *m_panel;
+    QToolButton *m_minus;
+    QLabel *m_seasonText;
+    QToolButton *m_plus;
+    QLabel *m_totalText;
+    QPushButton *m_check;
+    GamingSpinner *m_checkSpin;
+    QWidget *m_lineRow;
+    VIcon *m_lineIcon;
+    QLabel *m_lineText;
+    QWidget *m_watched;
+    QWidget *m_chipHost;
+    FlowLayout *m_chipFlow;
+    QList<QLabel *> m_chips;
+    QPlainTextEdit *m_notes;
+    QLabel *m_error;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_poster = nullptr;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+// Shows the editor; true when a new poster was stored (the caller empties the picture cache).
+QCoro::Task<bool> runFilmEditor(QWidget *parent, std::optional<MediaItem> item);
+
+} // namespace vexo

@@ -1,0 +1,186 @@
+#include "ui/backlog/films/films_data.h"
+
+#include "core/app_db.h"
+#include "core/settings/films_settings.h"
+#include "core/taxonomy.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <algorithm>
+
+namespace vexo {
+
+namespace {
+
+QString jsonValue(const std::optional<QString> &v)
+{
+    if (!v)
+        return QStringLiteral("null");
+    // A one-element array gives the string's JSON form; its brackets are cut off.
+    const QByteArray a = QJsonDocument(QJsonArray{*v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+std::optional<QString> member(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    return std::nullopt;
+}
+
+QStringList labels(const QList<Tag> &tags)
+{
+    QStringList out;
+    for (const Tag &t : tags)
+        out << t.label;
+    return out;
+}
+
+QStringList distinctTrimmed(const QList<MediaItem> &items, QString MediaItem::*field)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const MediaItem &m : items) {
+        const QString v = (m.*field).trimmed();
+        if (!v.isEmpty() && !seen.contains(v)) {
+            seen.insert(v);
+            out << v;
+        }
+    }
+    std::sort(out.begin(), out.end()); // character-code order
+    return out;
+}
+
+} // namespace
+
+QString encodeFilmsFilters(const FilmsFilters &f)
+{
+    return QStringLiteral("{\"status\":%1,\"type\":%2,\"platform\":%3,\"genre\":%4,\"year\":%5}")
+        .arg(jsonValue(f.status), jsonValue(f.type), jsonValue(f.platform), jsonValue(f.genre), jsonValue(f.year));
+}
+
+std::optional<FilmsFilters> decodeFilmsFilters(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    return FilmsFilters{member(o, "status"), member(o, "type"), member(o, "platform"), member(o, "genre"),
+                        member(o, "year")};
+}
+
+QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
+{
+    AppDb &db = AppDb::instance();
+    FilmsSnapshot s;
+    auto read = db.media();
+    s.items = co_await std::move(read);
+    auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
+    const auto on = co_await std::move(alerts);
+    s.alertsOn = on && *on == QLatin1String("1");
+    QStringList statuses, genres;
+    for (const MediaItem &m : std::as_const(s.items)) {
+        statuses << m.status;
+        genres << m.genre;
+    }
+    statuses.removeDuplicates();
+    genres.removeDuplicates();
+    auto st = Taxonomy::options(QStringLiteral("media_status"), statuses);
+    s.statusOptions = labels(co_await std::move(st));
+    auto gn = Taxonomy::options(QStringLiteral("media_genre"), genres);
+    s.genreOptions = labels(co_await std::move(gn));
+    if (first) {
+        auto saved = db.getSetting(QString::fromLatin1(films_settings::kFilters));
+        const auto text = co_await std::move(saved);
+        if (text && !text->isEmpty())
+            s.filters = decodeFilmsFilters(*text);
+        auto open = db.getSetting(QString::fromLatin1(films_settings::kFiltersOpen));
+        const auto o = co_await std::move(open);
+        if (o)
+            s.filtersOpen = *o == QLatin1String("1");
+    }
+    co_return s;
+}
+
+bool FilmsView::passes(const MediaItem &m) const
+{
+    if (newOnly && !m.hasNewSeason())
+        return false;
+    if (filters.status && m.status != *filters.status)
+        return false;
+    if (filters.type && m.type != *filters.type)
+        return false;
+    if (filters.platform && m.platform != *filters.platform)
+        return false;
+    if (filters.genre && m.genre != *filters.genre)
+        return false;
+    if (filters.year && m.yearWatched != *filters.year)
+        return false;
+    return query.isEmpty() || m.name.toLower().contains(query.toLower());
+}
+
+QList<MediaItem> filterFilms(const QList<MediaItem> &items, const FilmsView &view)
+{
+    QList<MediaItem> out;
+    for (const MediaItem &m : items)
+        if (view.passes(m))
+            out << m;
+    return out;
+}
+
+QStringList filmPlatforms(const QList<MediaItem> &items) { return distinctTrimmed(items, &MediaItem::platform); }
+QStringList filmYears(const QList<MediaItem> &items) { return distinctTrimmed(items, &MediaItem::yearWatched); }
+
+int newSeasonCount(const QList<MediaItem> &items)
+{
+    return int(std::count_if(items.begin(), items.end(), [](const MediaItem &m) { return m.hasNewSeason(); }));
+}
+
+QString titlesCountText(int n) { return QStringLiteral("%1 titles").arg(n); }
+
+QString postersProgressText(int done, int total) { return QStringLiteral("posters %1/%2").arg(done).arg(total); }
+
+QString newSeasonPillText(int k)
+{
+    return QStringLiteral("%1 new season%2 to watch").arg(k).arg(k == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString checkingText(int done, int total) { return QStringLiteral("Checking %1/%2").arg(done).arg(total); }
+
+QString seasonBadgeText(const MediaItem &m)
+{
+    if (!m.isSeries() || m.totalSeasons <= 0)
+        return {};
+    const QString cur = m.currentSeason == 0 ? QStringLiteral("\u2013") : QString::number(m.currentSeason);
+    return QStringLiteral("S%1/%2").arg(cur).arg(m.totalSeasons);
+}
+
+QString newSeasonTooltip(const MediaItem &m)
+{
+    return QStringLiteral("New season! You're on S%1, S%2 is out").arg(m.currentSeason).arg(m.totalSeasons);
+}
+
+std::optional<SeasonLine> seasonStatusLine(int current, int total)
+{
+    if (total > 0 && current > 0 && current < total)
+        return SeasonLine{QStringLiteral("New season to watch! You're on S%1 \u2014 S%2 is out (%3 behind).")
+                              .arg(current)
+                              .arg(total)
+                              .arg(total - current),
+                          true};
+    if (total > 0 && current >= total && current > 0)
+        return SeasonLine{QStringLiteral("Up to date \u2014 S%1 is the latest.").arg(total), false};
+    return std::nullopt;
+}
+
+const QStringList &filmStatuses()
+{
+    static const QStringList s = {QStringLiteral("To Watch"),   QStringLiteral("Watching"), QStringLiteral("Completed"),
+                                  QStringLiteral("Continuing"), QStringLiteral("On Hold"),  QStringLiteral("Dropped")};
+    return s;
+}
+
+} // namespace vexo

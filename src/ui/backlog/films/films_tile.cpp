@@ -1,0 +1,226 @@
+#include "ui/backlog/films/films_tile.h"
+
+#include "ui/backlog/films/films_data.h"
+#include "ui/gaming/game_grid.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+constexpr double kGrow = 0.05;
+constexpr double kRadius = 11;
+
+QColor toneColor(const ToneColor &t)
+{
+    switch (t.tone) {
+    case Tone::ok:
+        return Vexo::ok;
+    case Tone::err:
+        return Vexo::err;
+    case Tone::warn:
+        return Vexo::warn;
+    case Tone::purpleHi:
+        return Vexo::purpleHi;
+    case Tone::faint:
+        return Vexo::faint;
+    case Tone::fixed:
+        return QColor::fromRgba(t.argb);
+    }
+    return Vexo::faint;
+}
+
+// Up to `maxLines` lines of `text` in `width`, the last cut with an ellipsis.
+QStringList wrapLines(const QString &text, const QFont &font, double width, int maxLines)
+{
+    QStringList out;
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    while (out.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.size() == maxLines - 1) {
+            out << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+QFont spaced(double px, int weight, double spacing)
+{
+    QFont f = vFont(px, weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return f;
+}
+} // namespace
+
+QColor filmStatusColor(const QString &status) { return toneColor(MediaItem::statusColor(status)); }
+
+QRectF filmNewBadgeRect(const QRectF &r, const MediaItem &m)
+{
+    if (!m.hasNewSeason())
+        return {};
+    const QFont f = vFont(8.5, QFont::ExtraBold);
+    const double w = 6 + 11 + 3 + QFontMetricsF(f).horizontalAdvance(QStringLiteral("S%1").arg(m.totalSeasons)) + 6;
+    return QRectF(r.right() - 6 - w, r.top() + 28, w, 18);
+}
+
+void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QString &cover, double hover)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Ease-out cubic on the way up and down.
+    const double eased = 1 - std::pow(1 - hover, 3);
+    const double scale = 1.0 + kGrow * eased;
+    QRectF r(0, 0, base.width() * scale, base.height() * scale);
+    r.moveCenter(base.center());
+    const QColor statusColor = filmStatusColor(m.status);
+
+    if (eased > 0) {
+        // A soft purple glow (45 %, about 16 px of blur) behind the card.
+        for (int i = 8; i >= 1; --i) {
+            QColor c = Vexo::purple;
+            c.setAlphaF(0.45 * eased * (9 - i) / 9.0 / 4.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(r.adjusted(-i * 2.0, -i * 2.0, i * 2.0, i * 2.0), kRadius + i * 2, kRadius + i * 2);
+        }
+    }
+
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(r, kRadius, kRadius);
+    p.setClipPath(clip);
+    p.fillRect(r, Vexo::panel);
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    const bool picture = !pm.isNull();
+    if (picture) {
+        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
+        QRectF target(0, 0, pm.width() * s, pm.height() * s);
+        target.moveCenter(r.center());
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    } else {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, withAlphaF(statusColor, 0.35));
+        g.setColorAt(1, Vexo::panel2);
+        p.fillRect(r, Vexo::panel2);
+        p.fillRect(r, g);
+        const QFont nf = vFont(12.5, QFont::Bold);
+        const QFontMetricsF fm(nf);
+        const QStringList lines = wrapLines(m.name, nf, r.width() - 20, 4);
+        p.setFont(nf);
+        // White on the dark set; the light set's pale gradient needs dark text to be read.
+        p.setPen(Vexo::light ? withAlphaF(Vexo::text, 0.75) : QColor(255, 255, 255, 178));
+        double y = r.center().y() - fm.height() * lines.size() / 2;
+        for (const QString &line : lines) {
+            p.drawText(QRectF(r.left() + 10, y, r.width() - 20, fm.height()), Qt::AlignCenter, line);
+            y += fm.height();
+        }
+    }
+
+    // The bottom band.
+    const QFont nameFont = vFont(10.5, QFont::Bold);
+    const QFontMetricsF nm(nameFont);
+    const double pad = 8;
+    const double rowH = 13;
+    const double bandH = pad + (picture ? nm.height() + 3 : 0) + rowH + pad + 14;
+    QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
+    fade.setColorAt(0, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, int(255 * 0.82)));
+    p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
+    const QRectF row(r.left() + pad, r.bottom() - pad - rowH, r.width() - 2 * pad, rowH);
+    if (picture) {
+        p.setFont(nameFont);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(row.left(), row.top() - 3 - nm.height(), row.width(), nm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, nm.elidedText(m.name, Qt::ElideRight, row.width()));
+    }
+    double yearLeft = row.right();
+    if (!m.yearWatched.isEmpty()) {
+        const QFont yf = vFont(9);
+        const QFontMetricsF ym(yf);
+        const QString year = ym.elidedText(m.yearWatched, Qt::ElideRight, row.width() * 0.45);
+        yearLeft = row.right() - ym.horizontalAdvance(year);
+        p.setFont(yf);
+        p.setPen(QColor(255, 255, 255, 153));
+        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, year);
+    }
+    if (m.rating >= 1) {
+        p.setFont(iconFont(9));
+        p.setPen(Vexo::warn);
+        const QString star = glyphText(QStringLiteral("star"));
+        for (int i = 0; i < qMin(m.rating, 5); ++i)
+            p.drawText(QRectF(row.left() + i * 10, row.top(), 10, row.height()), Qt::AlignCenter, star);
+    } else if (const QString s = seasonBadgeText(m); !s.isEmpty()) {
+        const QFont sf = vFont(8.5, QFont::Bold);
+        p.setFont(sf);
+        p.setPen(m.hasNewSeason() ? Vexo::warn : QColor(255, 255, 255, 178));
+        p.drawText(QRectF(row.left(), row.top(), yearLeft - row.left() - 4, row.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, s);
+    }
+
+    // The status badge, top left.
+    {
+        const QFont bf = spaced(8, QFont::Bold, 0.4);
+        const QFontMetricsF bm(bf);
+        const double maxW = r.width() - 12 - 30;
+        const QString text = bm.elidedText(m.status, Qt::ElideRight, maxW - 12);
+        const QRectF badge(r.left() + 6, r.top() + 6, qMin(bm.horizontalAdvance(text) + 12, maxW), bm.height() + 5);
+        p.setPen(QPen(withAlphaF(statusColor, 0.8), 1));
+        p.setBrush(QColor(0, 0, 0, int(255 * 0.62)));
+        p.drawRoundedRect(badge, 5, 5);
+        p.setFont(bf);
+        // The light set's status colours are dark: lifted so they read on the black badge.
+        p.setPen(Vexo::light ? statusColor.lighter(160) : statusColor);
+        p.drawText(badge, Qt::AlignCenter, text);
+    }
+    // The kind badge, top right.
+    {
+        const QRectF badge(r.right() - 6 - 20, r.top() + 6, 20, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * 0.62)));
+        p.drawRoundedRect(badge, 5, 5);
+        p.setFont(iconFont(11));
+        p.setPen(QColor(255, 255, 255, 178));
+        p.drawText(badge, Qt::AlignCenter,
+                   glyphText(m.isSeries() ? QStringLiteral("tv") : QStringLiteral("local_movies")));
+    }
+    p.restore(); // the clip: the new-season glow may reach past the card
+
+    if (m.hasNewSeason()) {
+        const QRectF badge = filmNewBadgeRect(r, m);
+        for (int i = 4; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlphaF(Vexo::warn, 0.08 * (5 - i)));
+            p.drawRoundedRect(badge.adjusted(-i * 1.5, -i * 1.5, i * 1.5, i * 1.5), 6 + i, 6 + i);
+        }
+        p.setBrush(Vexo::warn);
+        p.drawRoundedRect(badge, 6, 6);
+        const QColor ink(0, 0, 0, int(255 * 0.87));
+        p.setFont(iconFont(11));
+        p.setPen(ink);
+        p.drawText(QRectF(badge.left() + 5, badge.top(), 12, badge.height()), Qt::AlignCenter,
+                   glyphText(QStringLiteral("new_releases")));
+        p.setFont(vFont(8.5, QFont::ExtraBold));
+        p.drawText(badge.adjusted(19, 0, -5, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("S%1").arg(m.totalSeasons));
+    }
+    p.restore();
+}
+
+} // namespace vexo
