@@ -169,6 +169,8 @@ SheetEditorView::SheetEditorView(std::shared_ptr<XlsxEditor> editor, QString pat
     m_sheets->setObjectName(QStringLiteral("sheetPicker"));
     m_sheets->addItems(m_editor->sheetNames());
     m_sheets->setMaximumWidth(220);
+    m_sheets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_sheets->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const bool several = m_editor->sheetNames().size() > 1;
     m_sheetLabel->setVisible(several);
     m_sheets->setVisible(several);
@@ -182,16 +184,19 @@ SheetEditorView::SheetEditorView(std::shared_ptr<XlsxEditor> editor, QString pat
         setButtonKind(b, ButtonKind::outlined);
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; }"));
         tools->addWidget(b);
     }
-    tools->addStretch(1);
     auto *hint = new QLabel(QStringLiteral("=B2*1.21 or =SUM(A1:A9)"));
     hint->setObjectName(QStringLiteral("sheetHint"));
     hint->setFont(vFont(11.5));
     hint->setWordWrap(true);
     hint->setMaximumHeight(QFontMetrics(hint->font()).lineSpacing() * 2 + 2);
     hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tools->addWidget(hint, 0);
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hint->setMinimumWidth(0);
+    tools->addWidget(hint, 1);
     col->addLayout(tools);
 
     m_grid = new SheetGridView;

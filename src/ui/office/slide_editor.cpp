@@ -8,23 +8,26 @@
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vexo {
 
 namespace {
 
 // A compact field that grows with its text instead of scrolling inside the page.
-class RunField : public QPlainTextEdit {
+class RunField : public QTextEdit {
 public:
     explicit RunField(const QString &text)
     {
         setObjectName(QStringLiteral("slideRunField"));
+        setAcceptRichText(false);
         setPlainText(text);
         setFont(vFont(13));
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,17 +42,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override
     {
-        QPlainTextEdit::resizeEvent(e);
+        QTextEdit::resizeEvent(e);
         fit();
     }
 
 private:
     void fit()
     {
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-        const int h = std::max(1, lines) * fontMetrics().lineSpacing() + 2 * 6 + 4;
+        // The document is laid out at the field's width, so its height counts wrapped lines.
+        const int h = int(std::ceil(document()->size().height())) + 2 * frameWidth() + 2;
         if (height() != h)
             setFixedHeight(h);
     }
@@ -95,7 +96,7 @@ SlideEditorView::SlideEditorView(PptxDeck deck, QString path, QWidget *parent)
         inner->setContentsMargins(12, 12, 12, 12);
         inner->setSpacing(8);
         cards << card;
-        QList<QPlainTextEdit *> fields;
+        QList<QTextEdit *> fields;
         const QStringList texts = m_deck.texts(s);
         if (texts.isEmpty()) {
             auto *none = new QLabel(QStringLiteral("No editable text on this slide."));
@@ -125,7 +126,7 @@ SlideEditorView::SlideEditorView(PptxDeck deck, QString path, QWidget *parent)
         for (QFrame *c : cards)
             c->setStyleSheet(
                 QStringLiteral("QFrame#slideCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                               "QPlainTextEdit { background: %3; color: %4; border: 1px solid %2; "
+                               "QTextEdit { background: %3; color: %4; border: 1px solid %2; "
                                "border-radius: 6px; }")
                     .arg(cssColor(Vexo::panel), cssColor(Vexo::line), cssColor(Vexo::bg2), cssColor(Vexo::text)));
     });

@@ -9,7 +9,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace vexo {
 
@@ -20,7 +20,7 @@ public:
 
     int slideCount() const { return m_deck.slideCount(); }
     // The fields of one slide, in run order.
-    const QList<QPlainTextEdit *> &fields(int slide) const { return m_fields.at(slide); }
+    const QList<QTextEdit *> &fields(int slide) const { return m_fields.at(slide); }
     // The deck with the fields' texts in it.
     PptxDeck editedDeck() const;
     // Encodes and writes off the interface thread.
@@ -29,7 +29,7 @@ public:
 private:
     PptxDeck m_deck;
     QString m_path;
-    QList<QList<QPlainTextEdit *>> m_fields;
+    QList<QList<QTextEdit *>> m_fields;
 };
 
 // Reads the presentation off the interface thread, then shows the editor; completes when it

@@ -79,7 +79,14 @@ TEST_F(OfficeShots, Editors)
                                         QStringLiteral("[img:1]"), QStringLiteral("### Next steps"),
                                         QStringLiteral("Ship the beta before the holidays. [img:9] stays text.")},
                                        pics));
-    shoot(docx, QStringLiteral("docx_view"), {1000, 700});
+    // Headings and bullets as typed in the editor (a saved file keeps them only as bold runs).
+    shoot(docx, QStringLiteral("docx_view"), {1000, 700}, [](EditorShell *s) {
+        auto *v = s->findChild<DocxEditorView *>();
+        v->field()->setPlainText(QStringLiteral("# Quarterly report\n## Highlights\n- Revenue up 12 %\n- Two new "
+                                                "hires\n[img:1]\n### Next steps\nShip the beta before the holidays. "
+                                                "[img:9] stays text."));
+        v->setMode(DocxEditorView::Mode::View);
+    });
     shoot(docx, QStringLiteral("docx_edit"), {1000, 700},
           [](EditorShell *s) { s->findChild<DocxEditorView *>()->setMode(DocxEditorView::Mode::Edit); });
     shoot(put(QStringLiteral("empty.docx"), buildDocx({QString()}, {})), QStringLiteral("docx_empty"), {520, 600});
@@ -122,9 +129,8 @@ TEST_F(OfficeShots, FilesPanel)
                                         {QStringLiteral("name"), QString::fromUtf8(n)},
                                         {QStringLiteral("path"), QStringLiteral("/x")}};
             panel->setFiles(rows);
-            panel->setGeometry(10, 10, 620, panel->heightForWidth(620) > 0 ? panel->heightForWidth(620) : 160);
-            panel->adjustSize();
-            panel->resize(620, panel->sizeHint().height());
+            const int w = 520;
+            panel->resize(w, std::max(panel->heightForWidth(w), panel->minimumSizeHint().height()));
             panel->show();
             QTest::qWait(80);
             panel->grab().save(QStringLiteral("%1/files_panel%2_%3.png")

@@ -8,9 +8,9 @@
 #include "ui/office/slide_editor.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 using namespace vexo;
 using namespace vexo::test;
