@@ -22,7 +22,7 @@ constexpr int kRows = 300, kColumns = 30;
 
 std::shared_ptr<XlsxEditor> makeSheet(bool formulas)
 {
-    auto editor = std::make_shared<XlsxEditor>(XlsxWorkbook::create());
+    XlsxWorkbook book = XlsxWorkbook::create();
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             QString text = QString::number((r * 31 + c * 7) % 1000);
@@ -30,10 +30,10 @@ std::shared_ptr<XlsxEditor> makeSheet(bool formulas)
                 text = r == 0 ? QStringLiteral("1") : QStringLiteral("=A%1+1").arg(r);
             if (formulas && c == 1 && r <= 25)
                 text = r == 0 ? QStringLiteral("1") : QStringLiteral("=SUM(B1:B%1)+1").arg(r);
-            editor->setPending(r, c, text);
+            book.setCell(0, r, c, cellFor(text));
         }
     }
-    return editor;
+    return std::make_shared<XlsxEditor>(std::move(book));
 }
 
 struct Grid {

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -25,10 +26,33 @@ namespace vexo {
 namespace {
 constexpr int kRowHeight = 26, kColumnWidth = 104, kNumberWidth = 44;
 quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+// Cells painted directly: the style's item drawing under the application's style sheet costs
+// far more than the cell itself, and a grid repaints thousands of them.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const auto *m = static_cast<const SheetGridModel *>(index.model());
+        const XlsxCellView c = m->cell(index.row(), index.column());
+        if (c.pending)
+            p->fillRect(opt.rect, withAlphaF(Vexo::purple, 0.15));
+        if (c.shown.isEmpty())
+            return;
+        const QFont &font = index.row() == 0 ? m->boldFont() : m->cellFont();
+        p->setFont(font);
+        p->setPen(c.formula ? QColor::fromRgba(officecolor::sheet) : Vexo::text);
+        const QRect r = opt.rect.adjusted(6, 0, -6, 0);
+        const Qt::Alignment a = ((c.numeric || c.formula) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        p->drawText(r, int(a), QFontMetrics(font).elidedText(c.shown, Qt::ElideRight, r.width()));
+    }
+};
 } // namespace
 
 SheetGridModel::SheetGridModel(std::shared_ptr<XlsxEditor> editor, QObject *parent)
-    : QAbstractTableModel(parent), m_editor(std::move(editor))
+    : QAbstractTableModel(parent), m_editor(std::move(editor)), m_font(vFont(11.5)),
+      m_bold(vFont(11.5, QFont::DemiBold))
 {
 }
 
@@ -62,8 +86,11 @@ void SheetGridModel::endPaint()
 
 XlsxCellView SheetGridModel::cell(int row, int column) const
 {
-    if (!m_painting)
-        return m_editor->cellView(row, column);
+    if (!m_painting) {
+        // One cell on its own still shares results between the cells its formula reads.
+        XlsFormula::Memo memo;
+        return m_editor->cellView(row, column, &memo);
+    }
     // The view asks for several roles of each cell while painting: worked out once.
     const quint64 key = cellKey(row, column);
     auto it = m_cells.constFind(key);
@@ -123,6 +150,7 @@ SheetGridView::SheetGridView(QWidget *parent) : QTableView(parent)
     setTextElideMode(Qt::ElideRight);
     setCornerButtonEnabled(false);
     setFrameShape(QFrame::NoFrame);
+    setItemDelegate(new CellDelegate(this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     horizontalHeader()->setFixedHeight(kRowHeight);

@@ -6,6 +6,7 @@
 #include "office/xlsx_editor.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
@@ -34,12 +35,16 @@ public:
     void beginPaint();
     void endPaint();
     XlsxCellView cell(int row, int column) const;
+    const QFont &cellFont() const { return m_font; }
+    const QFont &boldFont() const { return m_bold; }
 
 private:
     std::shared_ptr<XlsxEditor> m_editor;
     mutable std::optional<XlsFormula::Memo> m_memo;
     mutable QHash<quint64, XlsxCellView> m_cells;
     bool m_painting = false;
+    QFont m_font;
+    QFont m_bold;
 };
 
 class SheetGridView : public QTableView {
