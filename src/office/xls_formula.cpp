@@ -284,7 +284,7 @@ private:
     XlsFormula &m_owner;
 };
 
-XlsFormula::XlsFormula(CellText valueAt) : m_valueAt(std::move(valueAt)) {}
+XlsFormula::XlsFormula(CellText valueAt, Memo *memo) : m_valueAt(std::move(valueAt)), m_memo(memo) {}
 
 bool XlsFormula::enter()
 {
@@ -329,8 +329,15 @@ std::optional<double> XlsFormula::cellNum(int row, int column)
     if (!countRead())
         return nan;
     const quint64 key = cellKey(row, column);
-    if (m_underEvaluation.contains(key))
+    if (m_underEvaluation.contains(key)) {
+        ++m_cycles;
         return nan;
+    }
+    if (m_memo) {
+        const auto it = m_memo->constFind(key);
+        if (it != m_memo->constEnd())
+            return *it;
+    }
     const QString text = m_valueAt(row, column).trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -338,10 +345,14 @@ std::optional<double> XlsFormula::cellNum(int row, int column)
         return parseDecimalText(text);
     if (!enter())
         return nan;
+    const qint64 cyclesBefore = m_cycles;
     m_underEvaluation.insert(key);
     const std::optional<double> v = evaluate(text);
     m_underEvaluation.remove(key);
     leave();
+    // A result that met a cycle depends on where the evaluation started: never shared.
+    if (m_memo && m_cycles == cyclesBefore && !m_exhausted)
+        m_memo->insert(key, v);
     return v;
 }
 
@@ -383,9 +394,9 @@ QString XlsFormula::formatNumber(double value)
     return QString::fromLatin1(out);
 }
 
-QString XlsFormula::display(const QString &text, const CellText &valueAt)
+QString XlsFormula::display(const QString &text, const CellText &valueAt, Memo *memo)
 {
-    XlsFormula f(valueAt);
+    XlsFormula f(valueAt, memo);
     const std::optional<double> v = f.evaluate(text);
     if (!v || f.exhausted())
         return QStringLiteral("#ERR");

@@ -9,6 +9,7 @@
 // count like a cycle, so no formula can exhaust the stack or hang the program.
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -25,7 +26,11 @@ public:
     static constexpr qint64 maxCellReads = 1'000'000;
     static constexpr qint64 maxFormulaChars = 50'000'000;
 
-    explicit XlsFormula(CellText valueAt);
+    // Results of formula cells worked out without meeting a cycle or a bound: such a result depends
+    // only on the cells' texts, so the formulas of one repaint (where no text changes) may share it.
+    using Memo = QHash<quint64, std::optional<double>>;
+
+    explicit XlsFormula(CellText valueAt, Memo *memo = nullptr);
 
     // The number of a formula text ("=" optional), or none.
     std::optional<double> evaluate(const QString &text);
@@ -38,7 +43,7 @@ public:
     static std::optional<int> colIndex(QStringView letters);
     // The grid's text for a formula cell: "#ERR", a whole number without decimals, else two
     // decimals (halves away from zero) without trailing zeros.
-    static QString display(const QString &text, const CellText &valueAt);
+    static QString display(const QString &text, const CellText &valueAt, Memo *memo = nullptr);
     // The same layout for a number.
     static QString formatNumber(double value);
 
@@ -49,6 +54,8 @@ private:
     bool countRead();
 
     CellText m_valueAt;
+    Memo *m_memo = nullptr;
+    qint64 m_cycles = 0; // cycle guards met so far
     QSet<quint64> m_underEvaluation;
     int m_depth = 0;
     qint64 m_reads = 0;

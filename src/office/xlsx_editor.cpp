@@ -47,7 +47,7 @@ QString XlsxEditor::valueAt(int row, int column) const
     return cellText(m_workbook.cell(m_sheetIndex, row, column));
 }
 
-XlsxCellView XlsxEditor::cellView(int row, int column) const
+XlsxCellView XlsxEditor::cellView(int row, int column, XlsFormula::Memo *memo) const
 {
     XlsxCellView v;
     v.value = valueAt(row, column);
@@ -59,7 +59,9 @@ XlsxCellView XlsxEditor::cellView(int row, int column) const
         v.formula = c == u'=';
         break;
     }
-    v.shown = v.formula ? XlsFormula::display(v.value, [this](int r, int c) { return valueAt(r, c); }) : v.value;
+    v.shown = v.formula ? XlsFormula::display(
+                              v.value, [this](int r, int c) { return valueAt(r, c); }, memo)
+                        : v.value;
     v.numeric = !v.shown.isEmpty() && parseDecimalText(v.shown).has_value();
     return v;
 }

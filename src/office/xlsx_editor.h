@@ -3,6 +3,7 @@
 // the rows and columns the user added to each sheet's grid.
 #pragma once
 
+#include "office/xls_formula.h"
 #include "office/xlsx_workbook.h"
 
 #include <QHash>
@@ -43,7 +44,8 @@ public:
 
     // The text of a cell of the current sheet: its pending edit, else the workbook's value.
     QString valueAt(int row, int column) const;
-    XlsxCellView cellView(int row, int column) const;
+    // `memo` shares formula results between the cells of one repaint (no edit in between).
+    XlsxCellView cellView(int row, int column, XlsFormula::Memo *memo = nullptr) const;
     bool isPending(int row, int column) const;
     // Stores an entered text for a cell of the current sheet, even when it did not change.
     void setPending(int row, int column, const QString &text);

@@ -9,6 +9,7 @@
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_builds_panel.h"
+#include "ui/projects/project_files_panel.h"
 #include "ui/projects/project_header.h"
 #include "ui/projects/project_notes_panel.h"
 #include "ui/projects/project_page_bits.h"
@@ -66,6 +67,7 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     connect(m_builds, &ProjectBuildsPanel::buildTapped, this, [this](const AppBuild &b) { runLogged(editBuild(b)); });
     connect(m_builds, &ProjectBuildsPanel::addTaskRequested, this,
             [this](const AppBuild &b) { runLogged(addBuildTask(b)); });
+    m_files = new ProjectFilesPanel;
     m_todos = new ProjectTodosPanel;
     m_todos->board()->onMove = [this](Todo t, QString key) { return moveCard(std::move(t), std::move(key)); };
     connect(m_todos, &ProjectTodosPanel::showDoneToggled, this, [this] { setShowDone(!m_showDone); });
@@ -103,6 +105,7 @@ void ProjectDetail::setProject(const Project &p)
     m_notes->setProject(p.id, accent);
     m_todos->setProject(p);
     m_builds->setProject(p);
+    m_files->setProject(p.id, accent);
     if (!other)
         return;
     // Another project: nothing of the last one may show, and every read is keyed by the new id.
@@ -130,6 +133,7 @@ void ProjectDetail::clearLists()
     m_snap = ProjectPageSnapshot{};
     m_notes->setNotes({});
     m_builds->setBuilds({}, {});
+    m_files->setFiles({});
     refreshTodos();
 }
 
@@ -290,8 +294,11 @@ void ProjectDetail::apply(ProjectPageSnapshot s)
     const bool notesChanged = first || !sameRecords(m_snap.notes, s.notes);
     const bool buildsChanged = first || !sameRecords(m_snap.builds, s.builds) ||
                                openTaskCounts(m_snap.builds, m_snap.openTodos) != openTaskCounts(s.builds, s.openTodos);
+    const bool filesChanged = first || m_snap.files != s.files;
     m_snap = std::move(s);
     m_loaded = true;
+    if (filesChanged)
+        m_files->setFiles(m_snap.files);
     if (notesChanged)
         m_notes->setNotes(m_snap.notes);
     if (buildsChanged)
@@ -322,6 +329,8 @@ void ProjectDetail::applyMode(bool narrow)
         m_wideCol->addSpacing(12);
         m_wideCol->addWidget(m_builds);
         m_wideCol->addSpacing(12);
+        m_wideCol->addWidget(m_files);
+        m_wideCol->addSpacing(12);
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -334,6 +343,8 @@ void ProjectDetail::applyMode(bool narrow)
         m_narrowCol->addWidget(m_header);
         m_narrowCol->addSpacing(12);
         m_narrowCol->addWidget(m_builds);
+        m_narrowCol->addSpacing(12);
+        m_narrowCol->addWidget(m_files);
         m_narrowCol->addSpacing(12);
         m_todos->setFixedHeight(560);
         m_narrowCol->addWidget(m_todos);

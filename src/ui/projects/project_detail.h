@@ -21,6 +21,7 @@ namespace vexo {
 
 class PageGlyphButton;
 class ProjectBuildsPanel;
+class ProjectFilesPanel;
 class ProjectHeaderCard;
 class ProjectNotesPanel;
 class ProjectTodosPanel;
@@ -67,6 +68,7 @@ public:
     ProjectNotesPanel *notesPanel() const { return m_notes; }
     ProjectTodosPanel *todosPanel() const { return m_todos; }
     ProjectBuildsPanel *buildsPanel() const { return m_builds; }
+    ProjectFilesPanel *filesPanel() const { return m_files; }
     KanbanFullDialog *fullBoard() const { return m_full; }
     QScrollArea *narrowScroll() const { return m_scroll; }
 
@@ -107,6 +109,7 @@ private:
     ProjectNotesPanel *m_notes;
     ProjectTodosPanel *m_todos;
     ProjectBuildsPanel *m_builds;
+    ProjectFilesPanel *m_files;
     QPointer<KanbanFullDialog> m_full;
 };
 

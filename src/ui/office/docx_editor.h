@@ -1,0 +1,84 @@
+// The DOCX viewer and editor: the document reduced to lines ("# " headings, "- " bullets,
+// "[img:N]" pictures), read rendered in View or typed in Edit, pictures pasted or attached, and
+// saved as a fresh package. A document that holds more than the lines keep (tables, formatting,
+// headers, footers) is saved only after the user agreed to lose it.
+#pragma once
+
+#include "office/docx_document.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QPushButton;
+class QToolButton;
+class QStackedWidget;
+
+namespace vexo {
+
+// The edit field: the paste shortcut runs the editor's own paste.
+class DocxTextField : public QPlainTextEdit {
+public:
+    std::function<void()> onPaste;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+class DocxEditorView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { View, Edit };
+    // `dropsContent`: saving loses part of the original, so the first save asks.
+    DocxEditorView(const DocxDoc &doc, QString path, bool dropsContent, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode m);
+    QString text() const { return m_field->toPlainText(); }
+    const QList<QByteArray> &pictures() const { return m_pictures; }
+    DocxTextField *field() const { return m_field; }
+    QTextBrowser *viewBody() const { return m_view; }
+    QPushButton *viewButton() const { return m_viewBtn; }
+    QPushButton *editButton() const { return m_editBtn; }
+    QToolButton *attachButton() const { return m_attach; }
+    QToolButton *pasteButton() const { return m_paste; }
+
+    // Clipboard picture first, else its text over the selection.
+    void pasteSmart();
+    // Adds the picture and its marker line at the start of the selection; false when the bytes
+    // are no picture.
+    bool insertImage(const QByteArray &bytes);
+    // The native picker limited to pictures; cancelling does nothing.
+    QCoro::Task<> attachImage();
+    // Asks first when the original holds what the editor drops; then writes the package.
+    QCoro::Task<> save();
+
+    // Tests answer the question instead of a person; none: the dialog is shown.
+    static std::function<bool()> &confirmOverride();
+    static std::function<QString()> &pickOverride();
+
+private:
+    void renderView();
+
+    QString m_path;
+    bool m_dropsContent;
+    Mode m_mode = Mode::Edit;
+    QList<QByteArray> m_pictures;
+    QPushButton *m_viewBtn;
+    QPushButton *m_editBtn;
+    QToolButton *m_attach;
+    QToolButton *m_paste;
+    QStackedWidget *m_stack;
+    QTextBrowser *m_view;
+    QPointer<QTextDocument> m_rendered;
+    DocxTextField *m_field;
+};
+
+// Reads the file off the interface thread, then shows the editor in its shell; completes when it
+// closes. Throws OfficeError for a file that is no document.
+QCoro::Task<> openDocx(QWidget *context, QString path);
+
+} // namespace vexo

@@ -1,0 +1,175 @@
+#include "ui/office/editor_shell.h"
+
+#include "ui/office/office_bits.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+ShellStyle docxShellStyle()
+{
+    return {QColor::fromRgba(officecolor::docx), officeglyph::article,
+            QStringLiteral("View or edit \u2014 # headings, - bullets, paste/attach images (Ctrl+V)")};
+}
+ShellStyle sheetShellStyle()
+{
+    return {QColor::fromRgba(officecolor::sheet), officeglyph::grid,
+            QStringLiteral("Tap a cell to edit \u00B7 =SUM(A1:A5), =AVG, =MIN, =MAX, =COUNT and +\u2212\u00D7\u00F7 "
+                           "with cell refs")};
+}
+ShellStyle slidesShellStyle()
+{
+    return {QColor::fromRgba(officecolor::slides), officeglyph::slides,
+            QStringLiteral("Slide text editor \u2014 layout and images stay as they are")};
+}
+ShellStyle textShellStyle() { return {Vexo::lilac, officeglyph::outline, {}}; }
+
+namespace {
+
+// A title that elides to the room it gets instead of widening the header.
+class ElidedTitle : public QLabel {
+public:
+    explicit ElidedTitle(const QString &text) : m_full(text)
+    {
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        QLabel::setText(text);
+    }
+    const QString &fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
+void useShellBackground(VexoModal *modal)
+{
+    modal->setFillWindow(true);
+    onTheme(modal, [modal] {
+        modal->card()->setStyleSheet(
+            QStringLiteral("QFrame#vexoModalCard { background: %1; border: none; border-radius: 0; }")
+                .arg(cssColor(Vexo::bg)));
+    });
+}
+
+QWidget *shellHeading(char32_t icon, const QColor &accent, const QString &title, const QString &subtitle,
+                      QLabel **titleOut, QLabel **subtitleOut)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(officeGlyphLabel(icon, 22, accent), 0, Qt::AlignVCenter);
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(1);
+    auto *t = new ElidedTitle(title);
+    t->setObjectName(QStringLiteral("shellTitle"));
+    t->setFont(vFont(15, QFont::Bold));
+    t->setTextFormat(Qt::PlainText);
+    col->addWidget(t);
+    if (titleOut)
+        *titleOut = t;
+    if (!subtitle.isEmpty()) {
+        auto *s = new ElidedTitle(subtitle);
+        s->setObjectName(QStringLiteral("shellSubtitle"));
+        s->setFont(vFont(11.5));
+        s->setTextFormat(Qt::PlainText);
+        onTheme(s, [s] { s->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint))); });
+        col->addWidget(s);
+        if (subtitleOut)
+            *subtitleOut = s;
+    }
+    row->addLayout(col, 1);
+    return box;
+}
+
+EditorShell::EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save)
+    : VexoModal(parent), m_action(std::move(save)), m_body(body)
+{
+    setObjectName(QStringLiteral("editorShell"));
+    useShellBackground(this);
+    auto *col = new QVBoxLayout(card());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(16, 10, 10, 10);
+    row->setSpacing(8);
+    row->addWidget(shellHeading(style.icon, style.accent, title, style.subtitle, &m_title, &m_subtitle), 1);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("shellSave"));
+    m_save->setAutoDefault(false);
+    m_save->setCursor(Qt::PointingHandCursor);
+    onTheme(m_save, [this] { m_save->setIcon(officeGlyphIcon(officeglyph::save, Vexo::text, 16)); });
+    row->addWidget(m_save, 0, Qt::AlignVCenter);
+    m_close = officeGlyphButton(officeglyph::close, 20, Vexo::muted, QStringLiteral("Close"));
+    m_close->setObjectName(QStringLiteral("shellClose"));
+    onTheme(m_close, [this] { m_close->setIcon(officeGlyphIcon(officeglyph::close, Vexo::muted, 20)); });
+    row->addWidget(m_close, 0, Qt::AlignVCenter);
+    col->addWidget(head);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    onTheme(line, [line] { line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(Vexo::line))); });
+    col->addWidget(line);
+    col->addWidget(body, 1);
+
+    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(this->save()); });
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+QCoro::Task<> EditorShell::save()
+{
+    if (m_saving)
+        co_return; // one write at a time; the button is back once it finished
+    m_saving = true;
+    m_save->setEnabled(false);
+    QPointer<EditorShell> self(this);
+    QString message = QStringLiteral("Saved.");
+    bool ok = true;
+    bool cancelled = false;
+    try {
+        co_await m_action();
+    } catch (const SaveCancelled &) {
+        cancelled = true;
+    } catch (const std::exception &e) {
+        ok = false;
+        message = QStringLiteral("Save failed: ") + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (cancelled)
+        co_return;
+    m_message = message;
+    if (isVisible())
+        showSnack(this, message, 4000);
+    Q_EMIT saveFinished(ok);
+}
+
+QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
+                              EditorShell::SaveAction save)
+{
+    auto *shell = new EditorShell(context, style, title, body, std::move(save));
+    co_await runModal(shell);
+}
+
+} // namespace vexo

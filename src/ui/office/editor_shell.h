@@ -1,0 +1,78 @@
+// The full-window frame every document editor runs in: a header with the document's glyph in its
+// accent, its name and a subtitle, "Save" and a close cross; a divider; the editor below. Save
+// reports "Saved." or "Save failed: <reason>" and leaves the editor open; the cross closes at once,
+// dropping unsaved changes without a prompt.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+
+#include <QColor>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vexo {
+
+// Thrown by a save action the user called off: the shell shows no message.
+struct SaveCancelled : std::exception {
+    const char *what() const noexcept override { return "save cancelled"; }
+};
+
+struct ShellStyle {
+    QColor accent;
+    char32_t icon = 0;
+    QString subtitle; // empty: none
+};
+ShellStyle docxShellStyle();
+ShellStyle sheetShellStyle();
+ShellStyle slidesShellStyle();
+ShellStyle textShellStyle();
+
+class EditorShell : public VexoModal {
+    Q_OBJECT
+public:
+    using SaveAction = std::function<QCoro::Task<>()>;
+    EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save);
+
+    QPushButton *saveButton() const { return m_save; }
+    QToolButton *closeButton() const { return m_close; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    QWidget *body() const { return m_body; }
+    // The last message the shell showed ("Saved.", "Save failed: …").
+    const QString &lastMessage() const { return m_message; }
+
+    // What "Save" runs: the save action, then its message while the shell is shown.
+    QCoro::Task<> save();
+
+Q_SIGNALS:
+    void saveFinished(bool ok);
+
+private:
+    SaveAction m_action;
+    QPushButton *m_save;
+    QToolButton *m_close;
+    QLabel *m_title;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_body;
+    QString m_message;
+    bool m_saving = false;
+};
+
+// The shell over `context`'s window with `body`; completes when it is closed.
+QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
+                              EditorShell::SaveAction save);
+
+// The header row of a full-window viewer (shared with the PDF viewer, which has no Save): glyph,
+// bold title that elides, optional subtitle.
+QWidget *shellHeading(char32_t icon, const QColor &accent, const QString &title, const QString &subtitle,
+                      QLabel **titleOut = nullptr, QLabel **subtitleOut = nullptr);
+// Makes a fill-window modal draw in the palette's background with no border.
+void useShellBackground(VexoModal *modal);
+
+} // namespace vexo

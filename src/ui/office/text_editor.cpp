@@ -1,0 +1,67 @@
+#include "ui/office/text_editor.h"
+
+#include "office/office_error.h"
+#include "office/worker_task.h"
+#include "office/zip_archive.h"
+#include "ui/office/editor_shell.h"
+#include "ui/office/office_opener.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <memory>
+
+namespace vexo {
+
+QString decodeStrictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = dec.decode(bytes);
+    if (dec.hasError())
+        throw OfficeError(QStringLiteral("the file is not UTF-8 text"));
+    return text;
+}
+
+namespace {
+
+QCoro::Task<> writeText(QString path, QByteArray bytes)
+{
+    auto job = onWorker([path, bytes] { saveFileBytes(path, bytes); });
+    co_await std::move(job);
+}
+
+} // namespace
+
+QCoro::Task<> openPlainText(QWidget *context, QString path)
+{
+    QPointer<QWidget> ctx(context);
+    auto text = std::make_shared<QString>();
+    auto read = onWorker([path, text] { *text = decodeStrictUtf8(readFileBytes(path)); });
+    co_await std::move(read);
+    if (!officeViewShown(ctx))
+        co_return;
+    auto *field = new QPlainTextEdit;
+    field->setObjectName(QStringLiteral("plainTextField"));
+    field->setFrameShape(QFrame::NoFrame);
+    field->setFont(vFont(13));
+    field->setPlainText(*text);
+    field->document()->setDocumentMargin(16);
+    onTheme(field, [field] {
+        field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
+                                 .arg(cssColor(Vexo::bg), cssColor(Vexo::text)));
+    });
+    QPointer<QPlainTextEdit> guard(field);
+    auto shown = showEditorShell(ctx, field, textShellStyle(), officeFileName(path), [guard, path]() -> QCoro::Task<> {
+        // The text is taken now; the write goes on even when the editor closes.
+        if (!guard)
+            throw OfficeError(QStringLiteral("the editor is closed"));
+        return writeText(path, guard->toPlainText().toUtf8());
+    });
+    co_await std::move(shown);
+}
+
+} // namespace vexo

@@ -1,0 +1,86 @@
+// The project page's files panel: "FILES" with a new-file menu and an attach button, then one chip
+// per stored file (its kind's icon and colour, its name, a cross). A tap opens the file in the
+// document viewers; the cross removes it. The page hands the rows on every load.
+#pragma once
+
+#include "ui/projects/project_files.h"
+#include "ui/projects/project_page_bits.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace vexo {
+
+class FlowLayout;
+
+// One file: icon, name (elided at 220), cross.
+class FileChip : public QWidget {
+    Q_OBJECT
+public:
+    FileChip(QVariantMap row, QWidget *parent = nullptr);
+    const QVariantMap &row() const { return m_row; }
+    QString name() const { return m_row.value(QStringLiteral("name")).toString(); }
+    QRect crossRect() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void openRequested();
+    void removeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QVariantMap m_row;
+    bool m_hover = false;
+};
+
+class ProjectFilesPanel : public PanelBox {
+    Q_OBJECT
+public:
+    explicit ProjectFilesPanel(QWidget *parent = nullptr);
+    void setProject(std::optional<qint64> projectId, const QColor &accent);
+    void setFiles(const QList<QVariantMap> &rows);
+
+    QList<FileChip *> chips() const { return m_chips; }
+    QLabel *emptyLabel() const { return m_empty; }
+    PageGlyphButton *newButton() const { return m_new; }
+    PageGlyphButton *attachButton() const { return m_attach; }
+    QMenu *newMenu() const { return m_menu; }
+
+    // ---- actions (complete when their dialogs and writes are done) ----
+    QCoro::Task<> attachFile();
+    QCoro::Task<> newFile(NewFileKind kind);
+    QCoro::Task<> openFile(QVariantMap row);
+    QCoro::Task<> removeFile(QVariantMap row);
+
+    // Tests stand in for the native picker and the name dialog; none: the real ones.
+    static std::function<QString()> &pickOverride();
+    static std::function<std::optional<QString>(const QString &title)> &nameOverride();
+
+private:
+    std::optional<qint64> m_projectId;
+    QColor m_accent;
+    GlyphView *m_icon;
+    PageGlyphButton *m_new;
+    PageGlyphButton *m_attach;
+    QMenu *m_menu;
+    QLabel *m_empty;
+    QWidget *m_chipBox;
+    FlowLayout *m_flow;
+    QList<FileChip *> m_chips;
+};
+
+// The dialog "New <kind>" with its "File name" field; the typed text, or none when cancelled.
+QCoro::Task<std::optional<QString>> askNewFileName(QWidget *parent, QString title);
+
+} // namespace vexo

@@ -1,0 +1,192 @@
+// The opener: which view a path goes to, the messages of failed openings, the plain-text editor's
+// save, and silence once the calling view is gone.
+#include "office/office_fixtures.h"
+#include "office/zip_archive.h"
+#include "support/test_env.h"
+#include "ui/office/editor_shell.h"
+#include "ui/office/office_opener.h"
+#include "ui/office/office_test_util.h"
+#include "ui/office/office_viewers.h"
+#include "ui/office/text_editor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(dir).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+class OfficeOpener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = officeExternalOpener();
+        officeExternalOpener() = [this](const QUrl &u) {
+            m_opened << u;
+            return m_systemAnswer;
+        };
+    }
+    void TearDown() override { officeExternalOpener() = m_saved; }
+
+    std::function<bool(const QUrl &)> m_saved;
+    QList<QUrl> m_opened;
+    bool m_systemAnswer = true;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(OfficeDispatch, PicksTheViewByTheLastDotOfTheWholePath)
+{
+    const struct {
+        const char *path;
+        OfficeKind kind;
+    } cases[] = {
+        {"/p/Report.DOCX", OfficeKind::Docx},
+        {"/p/notes.Md", OfficeKind::PlainText},
+        {"/p/book.xlsx", OfficeKind::Sheet},
+        {"/p/deck.PPTX", OfficeKind::Slides},
+        {"/p/scan.pdf", OfficeKind::Pdf},
+        {"/p/a.yml", OfficeKind::PlainText},
+        {"/p/pic.webp", OfficeKind::Picture},
+        {"/p/backup.tar.gz", OfficeKind::External},
+        {"/p/README", OfficeKind::External},
+        {"/data.old/README", OfficeKind::External},
+        {"C:\\data.old\\README", OfficeKind::External},
+        {"/p/old.doc", OfficeKind::External},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(officeKindFor(QString::fromUtf8(c.path)), c.kind) << c.path;
+    EXPECT_EQ(officeFileName(QStringLiteral("C:\\a\\b/c.txt")), QStringLiteral("c.txt"));
+    EXPECT_EQ(officeFileName(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+TEST_F(OfficeOpener, OtherFilesGoToTheSystemAndARefusalIsSaid)
+{
+    auto ctx = shownContext();
+    const QString path = m_dir.filePath(QStringLiteral("backup.tar.gz"));
+    auto ok = openOfficeFile(ctx.get(), path);
+    ASSERT_TRUE(waitUntil([&] { return ok.isReady(); }));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(path));
+    EXPECT_TRUE(snackText(ctx.get()).isEmpty());
+
+    m_systemAnswer = false;
+    auto refused = openOfficeFile(ctx.get(), m_dir.filePath(QStringLiteral("README")));
+    ASSERT_TRUE(waitUntil([&] { return refused.isReady(); }));
+    EXPECT_EQ(snackText(ctx.get()), QStringLiteral("No app on this device can open that file type."));
+}
+
+TEST_F(OfficeOpener, FilesThatCannotBeReadDoNotOpen)
+{
+    auto ctx = shownContext();
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("latin.txt"), QByteArray("caf\xE9 au lait"),
+         QStringLiteral("Could not open file: Exception: ")},
+        {QStringLiteral("empty.pptx"),
+         writeZip({entry(QStringLiteral("ppt/presentation.xml"), QStringLiteral("<p/>"))}),
+         QStringLiteral("Could not open file: Exception: no slides found")},
+        {QStringLiteral("broken.docx"), QByteArray("not a zip"), QStringLiteral("Could not open file: Exception: ")},
+        {QStringLiteral("broken.xlsx"), QByteArray("not a zip"), QStringLiteral("Could not open file: Exception: ")},
+    };
+    for (const auto &c : cases) {
+        const QString path = writeFile(m_dir.path(), c.name, c.bytes);
+        auto task = openOfficeFile(ctx.get(), path);
+        ASSERT_TRUE(waitUntil([&] { return task.isReady(); })) << c.name.toStdString();
+        EXPECT_TRUE(snackText(ctx.get()).startsWith(c.message)) << snackText(ctx.get()).toStdString();
+        EXPECT_EQ(shownDialog<EditorShell>(), nullptr);
+    }
+    // A missing file too.
+    auto missing = openOfficeFile(ctx.get(), m_dir.filePath(QStringLiteral("gone.md")));
+    ASSERT_TRUE(waitUntil([&] { return missing.isReady(); }));
+    EXPECT_TRUE(snackText(ctx.get()).startsWith(QStringLiteral("Could not open file: ")));
+}
+
+TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
+{
+    auto ctx = shownContext();
+    const QString path = writeFile(m_dir.path(), QStringLiteral("notes.Md"), QByteArray("first line\n"));
+    auto task = openOfficeFile(ctx.get(), path);
+    EditorShell *shell = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    EXPECT_EQ(shell->titleLabel()->toolTip(), QStringLiteral("notes.Md"));
+    EXPECT_EQ(shell->subtitleLabel(), nullptr);
+    auto *field = shell->findChild<QPlainTextEdit *>(QStringLiteral("plainTextField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("first line\n"));
+    field->setPlainText(QStringLiteral("caf\u00E9 \u2014 second"));
+    shell->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("caf\u00E9 \u2014 second"));
+    f.close();
+
+    // The file's place taken by a folder: the write fails, the editor stays with its text.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    field->setPlainText(QStringLiteral("kept"));
+    shell->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shell->lastMessage().startsWith(QStringLiteral("Save failed: ")); }));
+    EXPECT_TRUE(shell->isVisible());
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("kept"));
+    EXPECT_FALSE(task.isReady());
+    shell->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+}
+
+TEST_F(OfficeOpener, NothingShowsOnceTheCallingViewIsGone)
+{
+    auto ctx = shownContext();
+    const QString path = writeFile(m_dir.path(), QStringLiteral("a.txt"), QByteArray("text"));
+    const QString bad = writeFile(m_dir.path(), QStringLiteral("b.txt"), QByteArray("\xFF\xFE"));
+    auto task = openOfficeFile(ctx.get(), path);
+    auto failing = openOfficeFile(ctx.get(), bad);
+    ctx.reset(); // gone while the files are read
+    ASSERT_TRUE(waitUntil([&] { return task.isReady() && failing.isReady(); }));
+    EXPECT_EQ(shownDialog<EditorShell>(), nullptr);
+}
+
+TEST_F(OfficeOpener, PicturesOpenEvenWhenTheyAreNone)
+{
+    auto ctx = shownContext();
+    const QString good = writeFile(m_dir.path(), QStringLiteral("p.png"), pngBytes(40, 30));
+    const QString bad = writeFile(m_dir.path(), QStringLiteral("q.jpg"), QByteArray("nope"));
+    for (const QString &p : {good, bad}) {
+        auto task = openOfficeFile(ctx.get(), p);
+        VexoModal *dlg = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("pictureDialog"))) != nullptr; }));
+        auto *view = dlg->findChild<PictureView *>();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->hasPicture(), p == good);
+        view->zoomBy(100);
+        EXPECT_DOUBLE_EQ(view->zoom(), 8.0);
+        dlg->reject();
+        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    }
+}
+
+TEST(OfficeText, StrictUtf8)
+{
+    EXPECT_EQ(decodeStrictUtf8(QByteArray("caf\xC3\xA9")), QStringLiteral("caf\u00E9"));
+    EXPECT_THROW(decodeStrictUtf8(QByteArray("caf\xE9")), std::exception);
+    EXPECT_THROW(decodeStrictUtf8(QByteArray("\xC3")), std::exception); // cut in the middle
+}
