@@ -90,8 +90,6 @@ QWidget *AssistantScreen::buildHeader()
     row->setSpacing(10);
     m_title = vLabel(kAssistantTitle, TextRole::headlineSmall);
     m_title->setObjectName(QStringLiteral("assistantTitle"));
-    m_title->setMinimumWidth(40);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 0);
     m_pill = new QLabel;
     m_pill->setObjectName(QStringLiteral("providerPill"));

@@ -148,13 +148,12 @@ void ReviewCard::setDrafts(const QList<AiProposalPtr> &pending)
         h->addWidget(drop, 0, Qt::AlignTop);
         m_rows->addWidget(row);
     }
-    m_rows->addStretch(1);
     setVisible(true);
     placeButton();
     // As tall as its rows need, up to the card's limit.
     m_scroll->widget()->adjustSize();
     const int rowsH = m_scroll->widget()->sizeHint().height();
-    m_scroll->setMinimumHeight(std::min(rowsH, kMaxHeight - 24 - 8 - m_head->sizeHint().height()));
+    m_scroll->setFixedHeight(std::min(rowsH, kMaxHeight - 24 - 8 - m_head->sizeHint().height()));
 }
 
 void ReviewCard::placeButton()
