@@ -225,6 +225,47 @@ TEST_F(AssistantScreenTest, AToolCallThenAnAnswerShowsTwoBubblesAndStoresFourMes
     EXPECT_EQ(storedMessages().size(), 6);
 }
 
+TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepHasNoText)
+{
+    configure();
+    server.queueJson(kPath,
+                     R"({"choices":[{"message":{"role":"assistant","content":"Two to-dos are open.","tool_calls":)"
+                     R"([{"id":"c1","type":"function","function":{"name":"list_todos","arguments":"{}"}}]},)"
+                     R"("finish_reason":"tool_calls"}]})");
+    server.queueJson(kPath, R"({"choices":[{"message":{"role":"assistant","content":"","reasoning_content":"checked"},)"
+                            R"("finish_reason":"stop"}]})");
+    open();
+    type(QStringLiteral("How many?"));
+    enter();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")}));
+    EXPECT_EQ(screen->transcriptModel()->revealKey(), -2 - 3); // the answer after the fourth message
+}
+
+TEST_F(AssistantScreenTest, ReasoningFoldsUnderItsToggleAndOpensOnATap)
+{
+    configure();
+    server.answerJson(kPath, R"({"choices":[{"message":{"role":"assistant","content":"Friday works.",)"
+                             R"("reasoning_content":"Checked the calendar for free days"},"finish_reason":"stop"}]})");
+    open();
+    type(QStringLiteral("When can we meet?"));
+    enter();
+    ASSERT_TRUE(waitIdle());
+    TranscriptModel *m = screen->transcriptModel();
+    ASSERT_EQ(m->messageRows(), 2);
+    EXPECT_TRUE(m->row(0).reasoning.isEmpty());
+    EXPECT_EQ(m->row(1).reasoning, QStringLiteral("Checked the calendar for free days"));
+    TranscriptView *view = screen->transcript();
+    QTest::qWait(300);
+    const QRect item = view->visualRect(m->index(1));
+    const BubbleGeometry folded = view->bubbles()->geometry(m->row(1), view->viewport()->width());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.topLeft() + folded.reasoning.center());
+    EXPECT_TRUE(m->row(1).reasoningOpen);
+    const BubbleGeometry open = view->bubbles()->geometry(m->row(1), view->viewport()->width());
+    EXPECT_GT(open.height, folded.height);
+    shot(screen.get(), QStringLiteral("reasoning"));
+}
+
 TEST_F(AssistantScreenTest, AFailingServerShowsItsSentenceAndTheQuestionStaysStored)
 {
     configure();
