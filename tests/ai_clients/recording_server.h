@@ -58,6 +58,11 @@ public:
     {
         answer(path, Answer{status, "application/json", json, false});
     }
+    // Answers the next request to `path` once, before the standing answer; several queue up.
+    void queueJson(const QByteArray &path, const QByteArray &json, int status = 200)
+    {
+        m_queued[path].append(Answer{status, "application/json", json, false});
+    }
     const QList<Request> &requests() const { return m_requests; }
     void setRecording(bool on) { m_recording = on; } // off for benchmarks, which send thousands
     const Request &last() const { return m_requests.last(); }
@@ -133,8 +138,10 @@ private:
                 req.body = body;
                 c.buf.remove(0, used);
             }
-            const Answer a =
-                m_answers.value(req.target.split('?').first(), Answer{404, "text/plain", "not found", false});
+            const QByteArray path = req.target.split('?').first();
+            const Answer a = !m_queued.value(path).isEmpty()
+                                 ? m_queued[path].takeFirst()
+                                 : m_answers.value(path, Answer{404, "text/plain", "not found", false});
             if (m_recording)
                 m_requests << req;
             c.head.reset();
@@ -146,6 +153,7 @@ private:
     }
 
     QHash<QByteArray, Answer> m_answers;
+    QHash<QByteArray, QList<Answer>> m_queued;
     QHash<QTcpSocket *, Conn> m_conns;
     QList<Request> m_requests;
     bool m_recording = true;

@@ -1,6 +1,9 @@
 #include "core/navigation.h"
 #include "services/reminder_service.h"
 #include "support/test_env.h"
+#include "ui/assistant/assistant_overlay.h"
+#include "ui/assistant/assistant_screen.h"
+#include "ui/assistant/composer.h"
 #include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/editors/quick_capture.h"
@@ -545,9 +548,12 @@ TEST_F(ShellTest, SearchQuickCaptureAndAssistantOpenTheirViews)
     ASSERT_TRUE(waitFor([] { return openDialogs<QuickCaptureDialog>().size() == 1; }));
     closeDialogs();
 
-    // The assistant is not in this build: its button says so rather than doing nothing.
+    // The assistant's button opens its panel over the shell.
     click(shell->assistantButton());
-    EXPECT_EQ(snackText(shell), ShellHooks::kAssistantUnavailable);
+    ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().first()->screen()->loaded(); }));
+    closeDialogs();
+    ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().isEmpty(); }));
 }
 
 TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
@@ -584,7 +590,11 @@ TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
     EXPECT_EQ(portalNavProject().value().toLongLong(), 42);
     dashlinks::askAssistant(QStringLiteral("Plan my week"));
     EXPECT_EQ(shell->currentIndex(), int(S::assistant));
-    EXPECT_EQ(assistantPrefill().value().toString(), QStringLiteral("Plan my week"));
+    // the assistant screen took the question into its input
+    EXPECT_TRUE(assistantPrefill().value().isNull());
+    auto *assistant = qobject_cast<AssistantScreen *>(shell->viewAt(int(S::assistant)));
+    ASSERT_NE(assistant, nullptr);
+    EXPECT_EQ(assistant->composer()->text(), QStringLiteral("Plan my week"));
     dashlinks::openSection(S::dashboard);
     EXPECT_EQ(shell->currentIndex(), 0);
     EXPECT_EQ(order, (QStringList{"project", "nav", "prefill", "nav", "nav"}));

@@ -1,6 +1,7 @@
 #include "ui/screens/screen_factory.h"
 
 #include "ui/backlog/backlog_hub.h"
+#include "ui/assistant/assistant_screen.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
@@ -29,7 +30,7 @@ QWidget *createScreen(PortalSection section)
     case S::dashboard:
         return new DashboardScreen;
     case S::assistant:
-        return new PendingSectionView(int(section)); // AssistantScreen
+        return new AssistantScreen;
     case S::review:
         return new ReviewScreen;
     case S::projects:

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/shell_ops.h"
+#include "ui/assistant/assistant_overlay.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/search/search_palette.h"
@@ -35,6 +36,8 @@ void ShellHooks::openSearchPalette(QWidget *shell, std::function<void(PortalSect
 void ShellHooks::openQuickCapture(QWidget *shell) { runLogged(showQuickCapture(shell)); }
 
 void ShellHooks::assistantUnavailable(QWidget *shell) { showSnack(shell, kAssistantUnavailable); }
+
+void ShellHooks::openAssistantOverlay(QWidget *shell) { runLogged(showAssistantOverlay(shell)); }
 
 ShellHooks &ShellHooks::instance()
 {

@@ -36,7 +36,8 @@ struct ShellHooks {
     std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette =
         &openSearchPalette;
     std::function<void(QWidget *shell)> quickCapture = &openQuickCapture;
-    std::function<void(QWidget *shell)> assistantOverlay = &assistantUnavailable;
+    static void openAssistantOverlay(QWidget *shell);
+    std::function<void(QWidget *shell)> assistantOverlay = &openAssistantOverlay;
     static ShellHooks &instance();
 };
 

@@ -1,0 +1,100 @@
+#include "ui/assistant/attachments_strip.h"
+
+#include "ui/assistant/assistant_spinner.h"
+#include "ui/assistant/assistant_text.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+const QColor kOrange(0xFF, 0x9F, 0x43);
+
+QFrame *chip(QWidget *lead, const QString &text, const QColor &fill)
+{
+    auto *f = new QFrame;
+    f->setObjectName(QStringLiteral("attachmentChip"));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#attachmentChip { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(cssColor(fill), cssColor(Vexo::line)));
+    auto *row = new QHBoxLayout(f);
+    row->setContentsMargins(8, 4, 4, 4);
+    row->setSpacing(6);
+    row->addWidget(lead);
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("chipLabel"));
+    label->setFont(vFont(12));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(Vexo::text)));
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, 320));
+    label->setToolTip(text);
+    label->setProperty("fullText", text);
+    row->addWidget(label);
+    return f;
+}
+
+} // namespace
+
+AttachmentsStrip::AttachmentsStrip(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("attachments"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 8);
+    m_flow = new FlowLayout(6, 6);
+    col->addLayout(m_flow);
+    hide();
+}
+
+void AttachmentsStrip::setChips(const QList<DocExtract> &attached, bool reading)
+{
+    while (QLayoutItem *item = m_flow->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (attached.isEmpty() && !reading) {
+        setVisible(false);
+        return;
+    }
+    if (reading) {
+        auto *spin = new AssistantSpinner(14);
+        m_flow->addWidget(chip(spin, QStringLiteral("Reading\u2026"), Vexo::panel));
+    }
+    for (int i = 0; i < attached.size(); ++i) {
+        const DocExtract &e = attached.at(i);
+        const bool ok = e.ok();
+        auto *icon = new VIcon(ok ? QStringLiteral("description") : QStringLiteral("error_outline"), 16,
+                               ok ? Vexo::purpleHi : kOrange);
+        if (ok)
+            icon->setColor(VColor::purpleHi);
+        QFrame *c = chip(icon, attachmentLabel(e), ok ? Vexo::panel : withAlphaF(kOrange, 0.12));
+        auto *remove = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Remove"), VColor::muted);
+        remove->setObjectName(QStringLiteral("removeAttachment"));
+        connect(remove, &QToolButton::clicked, this, [this, i] { emit removeRequested(i); });
+        c->layout()->addWidget(remove);
+        m_flow->addWidget(c);
+    }
+    setVisible(true);
+    updateGeometry();
+}
+
+QStringList AttachmentsStrip::labels() const
+{
+    QStringList out;
+    for (int i = 0; i < m_flow->count(); ++i) {
+        if (QWidget *w = m_flow->itemAt(i)->widget()) {
+            if (auto *l = w->findChild<QLabel *>(QStringLiteral("chipLabel")))
+                out << l->property("fullText").toString();
+        }
+    }
+    return out;
+}
+
+} // namespace vexo
