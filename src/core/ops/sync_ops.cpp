@@ -661,13 +661,18 @@ private:
         return l->rowid;
     }
 
+    // The other side's deletions. A row changed here at or after a deletion survives it, and
+    // then the deletion is void here: a tombstone beside a live row would outlive the row's
+    // next deletion with an older time. Of two deletions of one row the later time is kept.
     void applyTombstones()
     {
         const QJsonArray stones = m_tables.value(kTombstones).toArray();
         if (stones.isEmpty())
             return;
-        StmtPtr ins = prepareRaw(
-            m_sql, QStringLiteral("INSERT OR IGNORE INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?)"));
+        StmtPtr ins = prepareRaw(m_sql, QStringLiteral("INSERT INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?) "
+                                                       "ON CONFLICT (uid) DO UPDATE SET tbl = excluded.tbl, "
+                                                       "deletedAt = excluded.deletedAt WHERE tombstones.deletedAt "
+                                                       "IS NULL OR excluded.deletedAt > tombstones.deletedAt"));
         for (const QJsonValue &v : stones) {
             const QJsonObject o = v.toObject();
             const QJsonValue uidV = o.value(kUid), tblV = o.value(QStringLiteral("tbl"));
@@ -677,6 +682,17 @@ private:
             const QString deletedAt = textOf(o.value(QStringLiteral("deletedAt")));
             if (!m_synced.contains(tbl))
                 continue;
+            if (info(tbl).exists()) {
+                UidMap &local = uids(tbl);
+                const auto it = local.find(uid);
+                if (it != local.end()) {
+                    if (!(it->updatedAt < deletedAt))
+                        continue;
+                    m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
+                    local.erase(it);
+                    ++m_counts.changes;
+                }
+            }
             bindJson(ins.get(), 1, uidV);
             bindJson(ins.get(), 2, tblV);
             bindJson(ins.get(), 3, QJsonValue(deletedAt));
@@ -684,16 +700,14 @@ private:
             sqlite3_reset(ins.get());
             if (rc != SQLITE_DONE)
                 m_sql.fail(rc, kTombstones);
-            if (!info(tbl).exists())
-                continue;
-            UidMap &local = uids(tbl);
-            const auto it = local.find(uid);
-            if (it != local.end() && it->updatedAt < deletedAt) {
-                m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
-                local.erase(it);
-                ++m_counts.changes;
-            }
         }
+    }
+
+    // A row of the other side changed at or after its deletion here lives again: its tombstone goes.
+    void revive(const QString &uid)
+    {
+        if (m_tombs.remove(uid))
+            m_sql.exec(QStringLiteral("DELETE FROM tombstones WHERE uid = ?"), {uid});
     }
 
     void readTombstones()
@@ -802,6 +816,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     local.insert(uid, {sqlite3_last_insert_rowid(m_sql.handle()), updatedAt});
                     ++m_counts.changes;
+                    revive(uid);
                 }
             } else {
                 if (!(updatedAt > existing->updatedAt))
@@ -819,6 +834,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     existing->updatedAt = updatedAt;
                     ++m_counts.changes;
+                    revive(uid);
                 }
             }
         }
