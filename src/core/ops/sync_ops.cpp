@@ -574,6 +574,7 @@ public:
     MergeCounts run()
     {
         applyTombstones();
+        loosenOrphans();
         readTombstones();
         for (const QString &t : tableOrder())
             mergeTable(t);
@@ -689,6 +690,7 @@ private:
                     if (!(it->updatedAt < deletedAt))
                         continue;
                     m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
+                    m_deleted[tbl].append(it->rowid);
                     local.erase(it);
                     ++m_counts.changes;
                 }
@@ -701,6 +703,45 @@ private:
             if (rc != SQLITE_DONE)
                 m_sql.fail(rc, kTombstones);
         }
+    }
+
+    // A to-do or note changed at or after the deletion of its project outlives the project: it
+    // is kept without one, stamped now so that the other side learns it. Skipping it instead
+    // would keep it on one side only, for good.
+    void loosenOrphans()
+    {
+        const QList<qint64> gone = m_deleted.value(QStringLiteral("projects"));
+        if (gone.isEmpty())
+            return;
+        for (const QString &child : looseChildTables()) {
+            if (!info(child).exists())
+                continue;
+            for (const qint64 id : gone)
+                m_counts.changes += m_sql.exec(
+                    QStringLiteral("UPDATE %1 SET projectId = NULL, updatedAt = strftime('%Y-%m-%dT%H:%M:%f', 'now') "
+                                   "WHERE projectId = ?")
+                        .arg(quoted(child)),
+                    {id});
+            m_uids.erase(child); // read again with the new stamps
+        }
+    }
+
+    // Whether a link to a project whose deletion this side knows may be cleared.
+    bool parentDeletedHere(const QString &table, const QString &parent, const QJsonValue &remote)
+    {
+        if (parent != QLatin1String("projects") || !looseChildTables().contains(table))
+            return false;
+        const auto id = exactInteger(remote);
+        if (!id)
+            return false;
+        const QString uid = remoteIds(parent).value(*id);
+        return !uid.isEmpty() && m_tombs.contains(uid);
+    }
+
+    static const QStringList &looseChildTables()
+    {
+        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes")};
+        return tables;
     }
 
     // A row of the other side changed at or after its deletion here lives again: its tombstone goes.
@@ -789,7 +830,7 @@ private:
                     continue;
                 if (const auto id = translate(l.parent, row.vals[l.col]))
                     row.vals[l.col] = QJsonValue(*id);
-                else if (l.nullable)
+                else if (l.nullable || parentDeletedHere(table, l.parent, row.vals[l.col]))
                     row.vals[l.col] = QJsonValue(QJsonValue::Null);
                 else
                     keep = false;
@@ -891,6 +932,7 @@ private:
     std::map<QString, UidMap> m_uids;
     std::map<QString, QHash<qint64, QString>> m_remote;
     QHash<QString, QString> m_tombs;
+    QHash<QString, QList<qint64>> m_deleted; // rowids removed by the other side's tombstones
     MergeCounts m_counts;
 };
 
