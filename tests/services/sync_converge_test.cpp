@@ -341,3 +341,35 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes\n", runs, seed,
                 divergent, resurrected, lost);
 }
+
+TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItOnBothSides)
+{
+    useRun(kA);
+    Project p;
+    p.name = QStringLiteral("Gone");
+    blockOn(store().saveProject(p));
+    const QString projectUid = uidOf(QStringLiteral("projects"), *p.id);
+    const QByteArray start = blockOn(BackupService::exportString());
+    useRun(kB);
+    blockOn(BackupService::importString(start));
+
+    useRun(kA);
+    blockOn(store().deleteProject(*p.id));
+    QThread::msleep(2);
+    useRun(kB);
+    Todo late;
+    late.title = QStringLiteral("added later");
+    late.projectId = rowByUid(QStringLiteral("projects"), projectUid)->value(QStringLiteral("id")).toLongLong();
+    blockOn(store().saveTodo(late));
+    const QString todoUid = uidOf(QStringLiteral("todos"), *late.id);
+
+    syncFrom(kA);
+    for (const QString &side : {kA, kB}) {
+        const Side s = read(side);
+        EXPECT_FALSE(s.rows.contains(projectUid)) << side.toStdString();
+        ASSERT_TRUE(s.rows.contains(todoUid)) << side.toStdString();
+        EXPECT_EQ(s.rows[todoUid].value, QStringLiteral("added later"));
+        EXPECT_TRUE(s.rows[todoUid].parentUid.isEmpty()) << side.toStdString();
+        EXPECT_TRUE(s.problems.isEmpty()) << side.toStdString();
+    }
+}
