@@ -199,17 +199,6 @@ QString AppDb::subDir(const QString &name)
     return path;
 }
 
-const QStringList &AppDb::assetFolders()
-{
-    static const QStringList names = {
-        QStringLiteral("art"),       QStringLiteral("icons"),   QStringLiteral("notes"),
-        QStringLiteral("inventory"), QStringLiteral("tickets"), QStringLiteral("recipes"),
-        QStringLiteral("exercises"), QStringLiteral("files"),   QStringLiteral("invoices"),
-        QStringLiteral("meetings"),
-    };
-    return names;
-}
-
 QString AppDb::resolveAsset(const QString &path)
 {
     if (path.isEmpty())

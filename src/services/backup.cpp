@@ -69,6 +69,46 @@ QStringList backupFolders(const QString &dir)
     return names;
 }
 
+// A backup being made, or cut off: never listed as a backup.
+const QString &unfinishedPrefix()
+{
+    static const QString p = QStringLiteral("VexoPortal-unfinished-");
+    return p;
+}
+
+// A backup of the same minute, moved aside while its successor takes its name.
+const QString &replacedPrefix()
+{
+    static const QString p = QStringLiteral("VexoPortal-replaced-");
+    return p;
+}
+
+void removeUnfinished(const QString &dir)
+{
+    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith(unfinishedPrefix()) || name.startsWith(replacedPrefix()))
+            QDir(QDir(dir).filePath(name)).removeRecursively();
+}
+
+// Gives the whole backup in `building` its final name `target`. A backup already there (made in
+// the same minute) is moved aside first and deleted after: a crash in between loses that
+// minute's copy, never leaves a half one under a backup's name.
+void finishBackup(const QString &building, const QString &target)
+{
+    QDir dir = QFileInfo(target).dir();
+    const QString aside = dir.filePath(replacedPrefix() + QFileInfo(target).fileName().mid(backupPrefix().size()));
+    if (QFileInfo::exists(target)) {
+        if (QFileInfo::exists(aside))
+            QDir(aside).removeRecursively();
+        if (!dir.rename(target, aside))
+            throw BackupError(QStringLiteral("Could not replace the folder %1").arg(QDir::toNativeSeparators(target)));
+    }
+    if (!dir.rename(building, target))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+    if (QFileInfo::exists(aside))
+        QDir(aside).removeRecursively();
+}
+
 // Two paths naming the same folder; only existing folders can be the same.
 bool sameFolder(const QString &a, const QString &b)
 {
@@ -364,23 +404,27 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
     status().set(QStringLiteral("backing up\u2026"));
     const QDateTime now = Clock::current();
     const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now));
-    if (QFileInfo::exists(target) && !QDir(target).removeRecursively())
-        throw BackupError(QStringLiteral("Could not replace the folder %1").arg(QDir::toNativeSeparators(target)));
-    if (!QDir().mkpath(target))
-        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target)));
+    // The copy is made under a name no listing takes for a backup and renamed once whole, so a
+    // backup cut off by a crash or a full disk is never offered for a restore. What such a cut
+    // left behind goes first.
+    removeUnfinished(dir);
+    const QString building = QDir(dir).filePath(unfinishedPrefix() + _stamp(now));
+    if (!QDir().mkpath(building))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(building)));
 
     // The database copy (on the store's worker) and the asset mirror (on a worker of its own)
     // need nothing from each other, so they run side by side; a failure of either fails the
     // backup, after both have ended.
-    const QString dbCopy = QDir(target).filePath(dbFileName());
+    const QString dbCopy = QDir(building).filePath(dbFileName());
     auto copying = db.run([dbCopy](Sql &sql) {
         backup_ops::vacuumInto(sql, dbCopy);
         return backup_ops::dataRev(sql); // what the copy holds
     });
-    const std::optional<QString> previous = _newestBackup(dir, target);
+    const std::optional<QString> previous = _newestBackup(dir, building);
     const QString data = AppDb::dataDir();
     const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
-    auto mirroring = offThread([data, target, previous, skip] { return _mirrorAssets(data, target, previous, skip); });
+    auto mirroring =
+        offThread([data, building, previous, skip] { return _mirrorAssets(data, building, previous, skip); });
     std::exception_ptr failure;
     QString rev;
     try {
@@ -394,8 +438,17 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
         if (!failure)
             failure = std::current_exception();
     }
-    if (failure)
+    if (!failure) {
+        try {
+            finishBackup(building, target);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        QDir(building).removeRecursively();
         std::rethrow_exception(failure);
+    }
 
     co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
     co_await db.setSetting(key(sync_keys::kBackupRev), rev);
@@ -540,7 +593,17 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
     QString safety = QDir(data).filePath(QStringLiteral("pre-restore-%1.db").arg(stamp));
     for (int n = 2; QFileInfo::exists(safety); ++n)
         safety = QDir(data).filePath(QStringLiteral("pre-restore-%1-%2.db").arg(stamp).arg(n));
-    auto saving = db.run([safety](Sql &sql) { backup_ops::vacuumInto(sql, safety); });
+    // Written under a passing name and renamed once whole: a safety copy cut off by a crash must
+    // not look like one.
+    const QString partial = safety + QStringLiteral(".part");
+    QFile::remove(partial);
+    auto saving = db.run([safety, partial](Sql &sql) {
+        backup_ops::vacuumInto(sql, partial);
+        if (!QFile::rename(partial, safety)) {
+            QFile::remove(partial);
+            throw BackupError(QStringLiteral("Could not write %1").arg(QDir::toNativeSeparators(safety)));
+        }
+    });
     try {
         co_await saving;
     } catch (const std::exception &e) {
@@ -576,12 +639,19 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
     AppDb &db = AppDb::instance();
     co_await db.refuseWrites(movingMessage());
     std::exception_ptr failure;
+    // The database is copied under a passing name and takes its own only when everything else
+    // is in place: a move cut off by a crash leaves no half database that would look like data
+    // and refuse the next attempt.
+    const QString partial = dbCopy + QStringLiteral(".moving");
+    QFile::remove(partial);
     try {
-        auto copying = db.run([dbCopy](Sql &sql) { backup_ops::vacuumInto(sql, dbCopy); });
+        auto copying = db.run([partial](Sql &sql) { backup_ops::vacuumInto(sql, partial); });
         co_await copying;
-        auto copyingAssets = offThread([data, target] {
+        auto copyingAssets = offThread([data, target, partial, dbCopy] {
             for (const QString &name : assetFolders())
                 copyDirSync(QDir(data).filePath(name), QDir(target).filePath(name));
+            if (!QFile::rename(partial, dbCopy))
+                throw BackupError(QStringLiteral("Could not write %1").arg(QDir::toNativeSeparators(dbCopy)));
             const QString base = AppDb::baseDir();
             if (!QFileInfo(base).isDir() && !QDir().mkpath(base))
                 throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(base)));
@@ -593,6 +663,7 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
         failure = std::current_exception();
     }
     if (failure) {
+        QFile::remove(partial);
         QFile::remove(dbCopy); // it was not there before: a second attempt must not be refused for it
         co_await db.allowWrites();
         std::rethrow_exception(failure);

@@ -40,6 +40,10 @@ public:
     // The header of the first row for the first candidate equal to a header (ignoring case),
     // else for the first candidate a header contains; none when nothing matches.
     static std::optional<QString> _pick(const CsvRow &row, const QStringList &candidates);
+    // The note made from one Markdown or text file: its trimmed text, headed by `title` (the
+    // file's base name) unless the first line is a "#" heading or already the title; none for a
+    // blank file.
+    static std::optional<QString> markdownNote(const QString &title, const QString &content);
 };
 
 class InventoryImporter {

@@ -6,21 +6,6 @@
 
 namespace vexo {
 
-std::optional<QString> HttpRequest::queryItem(const QString &name) const
-{
-    for (const QByteArray &pair : query.split('&')) {
-        const qsizetype eq = pair.indexOf('=');
-        QByteArray key = eq < 0 ? pair : pair.left(eq);
-        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        key.replace('+', ' ');
-        if (QString::fromUtf8(QByteArray::fromPercentEncoding(key)) != name)
-            continue;
-        value.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
-    }
-    return std::nullopt;
-}
-
 HttpResponse HttpResponse::text(int status, const QString &text)
 {
     return {status, QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8()};
@@ -101,42 +86,13 @@ private:
     // Parses the request line and headers, then asks the gate; an answer refuses the request.
     std::optional<HttpResponse> parseHead()
     {
-        const QList<QByteArray> lines = m_head.split('\n');
-        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-        if (start.size() != 3 || !start[2].startsWith("HTTP/1.") || !start[1].startsWith('/'))
-            return HttpResponse::empty(400);
-        m_request.method = start[0];
-        const QByteArray target = start[1];
-        const qsizetype q = target.indexOf('?');
-        m_request.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
-        m_request.query = q < 0 ? QByteArray() : target.mid(q + 1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            if (line.isEmpty())
-                continue;
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                return HttpResponse::empty(400);
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            QByteArray &slot = m_request.headers[name];
-            slot = slot.isEmpty() ? value : slot + ", " + value;
-        }
+        if (auto status = LanHttpServer::parseHead(m_head, m_request))
+            return HttpResponse::empty(*status);
         if (m_server->m_gate)
             if (auto answer = m_server->m_gate(m_request))
                 return answer;
-        if (m_request.headers.contains("transfer-encoding"))
-            return HttpResponse::empty(411);
-        const QByteArray length = m_request.header("content-length");
-        if (!length.isEmpty()) {
-            bool ok = false;
-            const qint64 n = length.toLongLong(&ok);
-            if (!ok || n < 0 || length.contains('+') || length.contains(','))
-                return HttpResponse::empty(400);
-            if (n > kMaxBody)
-                return HttpResponse::empty(413);
-            m_length = n;
-        }
+        if (auto status = LanHttpServer::bodyLength(m_request, m_length))
+            return HttpResponse::empty(*status);
         if (m_length > 0 && m_request.header("expect").toLower() == "100-continue")
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         return std::nullopt;

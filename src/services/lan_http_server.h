@@ -73,6 +73,14 @@ public:
 
     static QByteArray reasonPhrase(int status);
 
+    // The request line and headers of `head` (the bytes before the blank line) into `request`;
+    // the status of a refusal (400) when they cannot be read.
+    static std::optional<int> parseHead(const QByteArray &head, HttpRequest &request);
+    // The announced body length of a parsed head into `length` (0 without one); the status of a
+    // refusal: 411 for a chunked body, 400 for a length that is not a plain number, 413 over
+    // kMaxBody.
+    static std::optional<int> bodyLength(const HttpRequest &head, qint64 &length);
+
 private:
     class Connection;
     void accept();

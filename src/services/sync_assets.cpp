@@ -18,8 +18,10 @@ QStringList checkedParts(const QString &path)
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = p.split(QLatin1Char('/'));
+    // A ":" names a drive ("C:") or a file's side stream on Windows: no file name of ours has one.
     for (const QString &part : parts)
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            part.contains(QLatin1Char(':')))
             throw BadAssetPath();
     if (!AppDb::assetFolders().contains(parts.first()))
         throw BadAssetPath();
@@ -98,6 +100,8 @@ QList<AssetEntry> localAssets(const QString &dataDir)
             const QFileInfo info = it.fileInfo();
             if (!inside(info.canonicalFilePath(), root))
                 continue; // a link leading out of the folder is never offered
+            if (info.fileName().contains(QLatin1Char(':')))
+                continue; // a name the other side would refuse
             QString rel = dir.relativeFilePath(info.filePath());
             rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
             out.append({name + QLatin1Char('/') + rel, info.size()});

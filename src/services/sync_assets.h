@@ -26,8 +26,9 @@ struct AssetEntry {
 namespace sync_assets {
 
 // The file a path names inside `dataDir`: every "\" is read as "/"; a path with an empty, "."
-// or ".." part, or whose first part is not an asset folder, is refused; so is one that resolves
-// (symbolic links followed) outside its asset folder. Throws BadAssetPath.
+// or ".." part, a part holding ":" (a drive or a stream), or whose first part is not an asset
+// folder, is refused; so is one that resolves (symbolic links followed) outside its asset
+// folder. Throws BadAssetPath.
 QString assetFile(const QString &dataDir, const QString &path);
 // Where a received file is written: "<asset folder>/<file name>" of the path, where the data
 // store's look-up by name finds it. Throws BadAssetPath like assetFile.
@@ -36,7 +37,8 @@ QString receivedFile(const QString &dataDir, const QString &path);
 QString reducedPath(const QString &path);
 
 // Every file of the asset folders that exist, in folder order, recursively (links followed
-// while they stay inside their folder), as "<folder>/<relative path>" with its size.
+// while they stay inside their folder; names holding ":" left out), as
+// "<folder>/<relative path>" with its size.
 QList<AssetEntry> localAssets(const QString &dataDir);
 
 QJsonArray toJson(const QList<AssetEntry> &entries);

@@ -3,11 +3,14 @@
 // either there entirely or not at all, and that the sync triggers left uid, updatedAt and the
 // tombstones consistent. Prints the figures at the end; exits non-zero on any failure.
 //
-// Usage: crash_loop [--kills N] [--seed S] [--literal] [--dir DIR] [--verbose]
+// Usage: crash_loop [--mode MODE] [--kills N] [--seed S] [--literal] [--dir DIR] [--verbose]
+//   --mode     store (the default: the writes above), or a long operation of the data folder:
+//              import, merge, folder, backup, restore, move (crash_modes.cpp)
 //   --literal  the child writes multi-statement operations without a transaction
 //   --dir      keep the data folder there (default: a temporary folder, removed at the end)
 #include "core/app_db.h"
 #include "core/schema.h"
+#include "crash_modes.h"
 #include "crash_protocol.h"
 
 #include <QCoreApplication>
@@ -475,6 +478,7 @@ int main(int argc, char **argv)
     quint32 seed = QRandomGenerator::system()->generate();
     bool literal = false, verbose = false;
     QString dir;
+    QString mode = QStringLiteral("store");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -484,14 +488,22 @@ int main(int argc, char **argv)
             seed = args[++i].toUInt();
         else if (a == QLatin1String("--dir") && i + 1 < args.size())
             dir = args[++i];
+        else if (a == QLatin1String("--mode") && i + 1 < args.size())
+            mode = args[++i];
         else if (a == QLatin1String("--literal"))
             literal = true;
         else if (a == QLatin1String("--verbose"))
             verbose = true;
         else {
-            std::fprintf(stderr, "usage: crash_loop [--kills N] [--seed S] [--literal] [--dir DIR] [--verbose]\n");
+            std::fprintf(stderr, "usage: crash_loop [--mode MODE] [--kills N] [--seed S] [--literal] [--dir DIR] "
+                                 "[--verbose]\n");
             return 2;
         }
+    }
+    if (mode != QLatin1String("store") && !crashModes().contains(mode)) {
+        std::fprintf(stderr, "crash_loop: unknown mode %s (store, %s)\n", qPrintable(mode),
+                     qPrintable(crashModes().join(QStringLiteral(", "))));
+        return 2;
     }
     QTemporaryDir tmp;
     if (dir.isEmpty())
@@ -500,6 +512,8 @@ int main(int argc, char **argv)
         QDir().mkpath(dir);
     // The child inherits the data folder; the store here reads the same one.
     qputenv("LOCALAPPDATA", QFile::encodeName(dir));
+    if (mode != QLatin1String("store"))
+        return runModeLoop(mode, kills, seed, dir, verbose);
     std::printf("crash loop: %d kills, seed %u, data folder %s%s\n", kills, seed, qPrintable(dir),
                 literal ? ", multi-statement writes without a transaction" : "");
     std::fflush(stdout);

@@ -574,6 +574,7 @@ public:
     MergeCounts run()
     {
         applyTombstones();
+        loosenOrphans();
         readTombstones();
         for (const QString &t : tableOrder())
             mergeTable(t);
@@ -661,13 +662,18 @@ private:
         return l->rowid;
     }
 
+    // The other side's deletions. A row changed here at or after a deletion survives it, and
+    // then the deletion is void here: a tombstone beside a live row would outlive the row's
+    // next deletion with an older time. Of two deletions of one row the later time is kept.
     void applyTombstones()
     {
         const QJsonArray stones = m_tables.value(kTombstones).toArray();
         if (stones.isEmpty())
             return;
-        StmtPtr ins = prepareRaw(
-            m_sql, QStringLiteral("INSERT OR IGNORE INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?)"));
+        StmtPtr ins = prepareRaw(m_sql, QStringLiteral("INSERT INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?) "
+                                                       "ON CONFLICT (uid) DO UPDATE SET tbl = excluded.tbl, "
+                                                       "deletedAt = excluded.deletedAt WHERE tombstones.deletedAt "
+                                                       "IS NULL OR excluded.deletedAt > tombstones.deletedAt"));
         for (const QJsonValue &v : stones) {
             const QJsonObject o = v.toObject();
             const QJsonValue uidV = o.value(kUid), tblV = o.value(QStringLiteral("tbl"));
@@ -677,6 +683,18 @@ private:
             const QString deletedAt = textOf(o.value(QStringLiteral("deletedAt")));
             if (!m_synced.contains(tbl))
                 continue;
+            if (info(tbl).exists()) {
+                UidMap &local = uids(tbl);
+                const auto it = local.find(uid);
+                if (it != local.end()) {
+                    if (!(it->updatedAt < deletedAt))
+                        continue;
+                    m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
+                    m_deleted[tbl].append(it->rowid);
+                    local.erase(it);
+                    ++m_counts.changes;
+                }
+            }
             bindJson(ins.get(), 1, uidV);
             bindJson(ins.get(), 2, tblV);
             bindJson(ins.get(), 3, QJsonValue(deletedAt));
@@ -684,16 +702,53 @@ private:
             sqlite3_reset(ins.get());
             if (rc != SQLITE_DONE)
                 m_sql.fail(rc, kTombstones);
-            if (!info(tbl).exists())
-                continue;
-            UidMap &local = uids(tbl);
-            const auto it = local.find(uid);
-            if (it != local.end() && it->updatedAt < deletedAt) {
-                m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
-                local.erase(it);
-                ++m_counts.changes;
-            }
         }
+    }
+
+    // A to-do or note changed at or after the deletion of its project outlives the project: it
+    // is kept without one, stamped now so that the other side learns it. Skipping it instead
+    // would keep it on one side only, for good.
+    void loosenOrphans()
+    {
+        const QList<qint64> gone = m_deleted.value(QStringLiteral("projects"));
+        if (gone.isEmpty())
+            return;
+        for (const QString &child : looseChildTables()) {
+            if (!info(child).exists())
+                continue;
+            for (const qint64 id : gone)
+                m_counts.changes += m_sql.exec(
+                    QStringLiteral("UPDATE %1 SET projectId = NULL, updatedAt = strftime('%Y-%m-%dT%H:%M:%f', 'now') "
+                                   "WHERE projectId = ?")
+                        .arg(quoted(child)),
+                    {id});
+            m_uids.erase(child); // read again with the new stamps
+        }
+    }
+
+    // Whether a link to a project whose deletion this side knows may be cleared.
+    bool parentDeletedHere(const QString &table, const QString &parent, const QJsonValue &remote)
+    {
+        if (parent != QLatin1String("projects") || !looseChildTables().contains(table))
+            return false;
+        const auto id = exactInteger(remote);
+        if (!id)
+            return false;
+        const QString uid = remoteIds(parent).value(*id);
+        return !uid.isEmpty() && m_tombs.contains(uid);
+    }
+
+    static const QStringList &looseChildTables()
+    {
+        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes")};
+        return tables;
+    }
+
+    // A row of the other side changed at or after its deletion here lives again: its tombstone goes.
+    void revive(const QString &uid)
+    {
+        if (m_tombs.remove(uid))
+            m_sql.exec(QStringLiteral("DELETE FROM tombstones WHERE uid = ?"), {uid});
     }
 
     void readTombstones()
@@ -775,7 +830,7 @@ private:
                     continue;
                 if (const auto id = translate(l.parent, row.vals[l.col]))
                     row.vals[l.col] = QJsonValue(*id);
-                else if (l.nullable)
+                else if (l.nullable || parentDeletedHere(table, l.parent, row.vals[l.col]))
                     row.vals[l.col] = QJsonValue(QJsonValue::Null);
                 else
                     keep = false;
@@ -802,6 +857,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     local.insert(uid, {sqlite3_last_insert_rowid(m_sql.handle()), updatedAt});
                     ++m_counts.changes;
+                    revive(uid);
                 }
             } else {
                 if (!(updatedAt > existing->updatedAt))
@@ -819,6 +875,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     existing->updatedAt = updatedAt;
                     ++m_counts.changes;
+                    revive(uid);
                 }
             }
         }
@@ -875,6 +932,7 @@ private:
     std::map<QString, UidMap> m_uids;
     std::map<QString, QHash<qint64, QString>> m_remote;
     QHash<QString, QString> m_tombs;
+    QHash<QString, QList<qint64>> m_deleted; // rowids removed by the other side's tombstones
     MergeCounts m_counts;
 };
 

@@ -1,0 +1,36 @@
+// Spreadsheet formulas from a file or typed in: the first line is the formula shown, the next
+// lines are the cells of column A, B, … of rows 1, 2, … (cells separated by tabs). Whatever the
+// text, evaluation ends within its bounds and the display is "#ERR" or a finite number.
+#include "office/xls_formula.h"
+#include "fuzz_input.h"
+
+#include <cmath>
+
+using namespace vexo;
+using namespace vexo::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString input = storedText(data, size);
+    const QStringList lines = input.split(QLatin1Char('\n'));
+    QList<QStringList> grid;
+    for (qsizetype i = 1; i < lines.size() && i < 64; ++i)
+        grid << lines[i].split(QLatin1Char('\t'));
+    const XlsFormula::CellText cell = [&](int row, int column) {
+        return row >= 0 && row < grid.size() && column >= 0 ? grid[row].value(column) : QString();
+    };
+    XlsFormula formula(cell);
+    const std::optional<double> value = formula.evaluate(lines[0]);
+    const QString shown =
+        XlsFormula::display(lines[0].startsWith(QLatin1Char('=')) ? lines[0] : QLatin1Char('=') + lines[0], cell);
+    FUZZ_CHECK(!shown.isEmpty(), input);
+    if (shown != QLatin1String("#ERR")) {
+        bool ok = false;
+        const double n = shown.toDouble(&ok);
+        FUZZ_CHECK(ok && std::isfinite(n), input);
+    }
+    if (value && std::isfinite(*value))
+        (void)XlsFormula::formatNumber(*value);
+    (void)XlsFormula::colIndex(lines[0]);
+    return 0;
+}
