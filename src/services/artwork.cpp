@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
 #include "services/credential_store.h"
+#include "services/http_fetch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,19 +27,7 @@ namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-struct Answer {
-    bool reached = false; // a status came back (false: no network, refused, bad address)
-    int status = 0;
-    QByteArray contentType;
-    QByteArray body;
-};
-
-QNetworkAccessManager &network()
-{
-    // Lives for the process: replies may still be finishing while the application ends.
-    static auto *nam = new QNetworkAccessManager;
-    return *nam;
-}
+using Answer = HttpAnswer;
 
 QCoro::Task<Answer> httpGet(QUrl url, Headers headers, bool sameOriginOnly)
 {
@@ -52,44 +41,7 @@ QCoro::Task<Answer> httpGet(QUrl url, Headers headers, bool sameOriginOnly)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, sameOriginOnly
                                                                    ? QNetworkRequest::SameOriginRedirectPolicy
                                                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network().get(req),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await finished;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return out;
-    out.reached = true;
-    out.status = status.toInt();
-    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
-    co_return out;
-}
-
-// The body as text in the answer's character set: UTF-8 for JSON that names none, ISO-8859-1
-// for anything else that names none.
-QString decodeBody(const Answer &a)
-{
-    const QByteArray type = a.contentType.toLower();
-    QByteArray charset;
-    const int at = type.indexOf("charset=");
-    if (at >= 0) {
-        charset = type.mid(at + 8);
-        const int end = charset.indexOf(';');
-        if (end >= 0)
-            charset = charset.left(end);
-        charset = charset.trimmed();
-        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-            charset = charset.mid(1, charset.size() - 2);
-    }
-    if (charset.isEmpty())
-        charset = type.contains("json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        return QString::fromUtf8(a.body);
-    return decoder(a.body);
+    co_return co_await httpFetch(req);
 }
 
 struct ParseFailure {};
@@ -98,7 +50,7 @@ struct ParseFailure {};
 QJsonArray dataOf(const Answer &a)
 {
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(decodeBody(a).toUtf8(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(decodeHttpText(a).toUtf8(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         throw ParseFailure{};
     const QJsonValue data = doc.object().value(QLatin1String("data"));

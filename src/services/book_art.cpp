@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/backlog_settings.h"
 #include "services/artwork.h"
+#include "services/http_fetch.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -20,18 +21,7 @@ namespace vexo {
 
 namespace {
 
-struct Answer {
-    int status = 0; // 0: no answer
-    QByteArray contentType;
-    QByteArray body;
-};
-
-QNetworkAccessManager &network()
-{
-    // Lives for the process: replies may still be finishing while the application ends.
-    static auto *nam = new QNetworkAccessManager;
-    return *nam;
-}
+using Answer = HttpAnswer; // status 0: no answer
 
 QCoro::Task<Answer> httpGet(QUrl url, int timeoutMs)
 {
@@ -42,19 +32,7 @@ QCoro::Task<Answer> httpGet(QUrl url, int timeoutMs)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (timeoutMs > 0)
         req.setTransferTimeout(timeoutMs);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network().get(req),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await finished;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return out;
-    out.status = status.toInt();
-    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
-    co_return out;
+    co_return co_await httpFetch(req);
 }
 
 // The body in the character set the content type names; Latin-1 when it names none or one

@@ -4,6 +4,7 @@
 #include "core/settings/films_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
+#include "services/http_fetch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,19 +26,7 @@ namespace vexo {
 
 namespace {
 
-struct Answer {
-    bool reached = false; // a status came back (false: no network, refused, timed out, bad address)
-    int status = 0;
-    QByteArray contentType;
-    QByteArray body;
-};
-
-QNetworkAccessManager &network()
-{
-    // Lives for the process: replies may still be finishing while the application ends.
-    static auto *nam = new QNetworkAccessManager;
-    return *nam;
-}
+using Answer = HttpAnswer;
 
 QCoro::Task<Answer> httpGet(QUrl url)
 {
@@ -48,43 +37,7 @@ QCoro::Task<Answer> httpGet(QUrl url)
     req.setTransferTimeout(films_settings::kRequestTimeoutMs);
     // The key rides in the query, so a redirect may not take it to another host.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network().get(req),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await finished;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return out;
-    out.reached = true;
-    out.status = status.toInt();
-    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
-    co_return out;
-}
-
-// The body in the answer's character set: UTF-8 for JSON that names none, ISO-8859-1 otherwise.
-QString decodeBody(const Answer &a)
-{
-    const QByteArray type = a.contentType.toLower();
-    QByteArray charset;
-    const int at = type.indexOf("charset=");
-    if (at >= 0) {
-        charset = type.mid(at + 8);
-        const int end = charset.indexOf(';');
-        if (end >= 0)
-            charset = charset.left(end);
-        charset = charset.trimmed();
-        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-            charset = charset.mid(1, charset.size() - 2);
-    }
-    if (charset.isEmpty())
-        charset = type.contains("json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        return QString::fromUtf8(a.body);
-    return decoder(a.body);
+    co_return co_await httpFetch(req);
 }
 
 struct ParseFailure {};
@@ -92,7 +45,7 @@ struct ParseFailure {};
 QJsonValue parse(const Answer &a)
 {
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(decodeBody(a).toUtf8(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(decodeHttpText(a).toUtf8(), &err);
     if (err.error != QJsonParseError::NoError)
         throw ParseFailure{};
     if (doc.isObject())

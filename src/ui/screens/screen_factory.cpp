@@ -1,7 +1,7 @@
 #include "ui/screens/screen_factory.h"
 
-#include "ui/backlog/backlog_hub.h"
 #include "ui/assistant/assistant_screen.h"
+#include "ui/backlog/backlog_hub.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
@@ -15,9 +15,9 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/reviews/review_screen.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/shell/nav_model.h"
 #include "ui/screens/pending_section_view.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/shell/nav_model.h"
 #include "ui/subscriptions/subscriptions_screen.h"
 #include "ui/workout/workout_screen.h"
 

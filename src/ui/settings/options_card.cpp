@@ -3,10 +3,10 @@
 #include "core/settings/settings_page_settings.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
-#include "ui/shell/section_intro.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/shell/section_intro.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -1,8 +1,8 @@
 #include "ui/settings/section_row.h"
 
 #include "ui/icons.h"
-#include "ui/shell/nav_model.h"
 #include "ui/settings/settings_bits.h"
+#include "ui/shell/nav_model.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -5,7 +5,6 @@
 #include "core/units.h"
 #include "services/error_log.h"
 #include "settings_test_kit.h"
-#include "ui/shell/section_intro.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/diagnostics_card.h"
 #include "ui/settings/options_card.h"
@@ -17,6 +16,7 @@
 #include "ui/settings/settings_card.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/time_pick_dialog.h"
+#include "ui/shell/section_intro.h"
 
 #include <QClipboard>
 #include <QComboBox>

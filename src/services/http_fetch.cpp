@@ -1,0 +1,58 @@
+#include "services/http_fetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+QNetworkAccessManager &coverNetwork()
+{
+    static auto *nam = new QNetworkAccessManager;
+    return *nam;
+}
+
+QCoro::Task<HttpAnswer> httpFetch(QNetworkRequest request)
+{
+    HttpAnswer out;
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(coverNetwork().get(request),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply.get(), &QNetworkReply::finished);
+        co_await finished;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return out;
+    out.reached = true;
+    out.status = status.toInt();
+    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    out.body = reply->readAll();
+    co_return out;
+}
+
+QString decodeHttpText(const HttpAnswer &a)
+{
+    const QByteArray type = a.contentType.toLower();
+    QByteArray charset;
+    const int at = type.indexOf("charset=");
+    if (at >= 0) {
+        charset = type.mid(at + 8);
+        const int end = charset.indexOf(';');
+        if (end >= 0)
+            charset = charset.left(end);
+        charset = charset.trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+            charset = charset.mid(1, charset.size() - 2);
+    }
+    if (charset.isEmpty())
+        charset = type.contains("json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(a.body);
+    return decoder(a.body);
+}
+
+} // namespace vexo
