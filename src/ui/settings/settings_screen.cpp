@@ -55,21 +55,6 @@ const QList<SettingsCardInfo> &settingsCards()
     return cards;
 }
 
-namespace {
-// The body of a card whose controls this build does not have yet.
-QWidget *placeholderBody(const QString &title)
-{
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("settingsPlaceholder"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    col->addWidget(cardCaption(title.toUpper()));
-    col->addWidget(cardHelp(QStringLiteral("These settings are not available in this build yet.")));
-    return w;
-}
-} // namespace
-
 SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsScreen"));
@@ -145,10 +130,7 @@ QWidget *SettingsScreen::bodyFor(const QString &key)
         return new TranscriptionCard(this);
     if (key == QLatin1String("shortcuts"))
         return new HotkeyList(false);
-    for (const SettingsCardInfo &info : settingsCards())
-        if (key == QLatin1String(info.key))
-            return placeholderBody(QString::fromUtf8(info.title));
-    return placeholderBody(key);
+    return new QWidget; // every key of settingsCards() has its card above
 }
 
 SettingsCard *SettingsScreen::card(const QString &key) const

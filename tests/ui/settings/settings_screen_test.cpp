@@ -73,7 +73,7 @@ TEST(SettingsText, LastSyncLastBackupAndExportName)
               (QStringList{QStringLiteral("sync"), QStringLiteral("x y"), QStringLiteral(" lock")}));
 }
 
-TEST_F(SettingsPage, SeventeenCardsInOrderWithTheShortcutListAndPlaceholders)
+TEST_F(SettingsPage, SeventeenCardsInOrderEachWithItsOwnControls)
 {
     auto page = openPage();
     ASSERT_EQ(page->cards().size(), 17);
@@ -83,6 +83,7 @@ TEST_F(SettingsPage, SeventeenCardsInOrderWithTheShortcutListAndPlaceholders)
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(page->cards()[i]->key(), keys[i]);
         EXPECT_TRUE(page->cards()[i]->isOpen());
+        EXPECT_FALSE(page->cards()[i]->body()->findChildren<QWidget *>().isEmpty()) << keys[i].toStdString();
     }
     EXPECT_EQ(page->card(QStringLiteral("tags"))->title(), QStringLiteral("Categories & tags"));
     EXPECT_NE(page->card(QStringLiteral("shortcuts"))->body()->metaObject()->className(), nullptr);
