@@ -69,6 +69,8 @@ QString join(const QString &dataDir, const QStringList &parts)
 QString assetFile(const QString &dataDir, const QString &path)
 {
     const QStringList parts = checkedParts(path);
+    if (parts.size() < 2)
+        throw BadAssetPath(); // the folder itself is no file
     const QString file = join(dataDir, parts);
     checkContained(join(dataDir, {parts.first()}), file);
     return file;

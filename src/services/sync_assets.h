@@ -27,8 +27,8 @@ namespace sync_assets {
 
 // The file a path names inside `dataDir`: every "\" is read as "/"; a path with an empty, "."
 // or ".." part, a part holding ":" (a drive or a stream), or whose first part is not an asset
-// folder, is refused; so is one that resolves (symbolic links followed) outside its asset
-// folder. Throws BadAssetPath.
+// folder, is refused; so are the asset folder alone and a path that resolves (symbolic links
+// followed) outside its asset folder. Throws BadAssetPath.
 QString assetFile(const QString &dataDir, const QString &path);
 // Where a received file is written: "<asset folder>/<file name>" of the path, where the data
 // store's look-up by name finds it. Throws BadAssetPath like assetFile.

@@ -147,6 +147,8 @@ TEST(AssetPaths, ReducedToFolderAndName)
     EXPECT_EQ(sync_assets::reducedPath(QStringLiteral("art/x/y/cover.png")), QStringLiteral("art/cover.png"));
     EXPECT_EQ(sync_assets::reducedPath(QStringLiteral("files\\a\\doc.pdf")), QStringLiteral("files/doc.pdf"));
     EXPECT_THROW(sync_assets::reducedPath(QStringLiteral("art")), BadAssetPath);
+    EXPECT_THROW(sync_assets::assetFile(QStringLiteral("/data"), QStringLiteral("art")), BadAssetPath);
+    EXPECT_THROW(sync_assets::assetFile(QStringLiteral("/data"), QStringLiteral("art/")), BadAssetPath);
     EXPECT_THROW(sync_assets::reducedPath(QStringLiteral("art/../x")), BadAssetPath);
 }
 
