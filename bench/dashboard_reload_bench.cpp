@@ -127,13 +127,13 @@ void BM_DashboardReload(benchmark::State &state)
     double wallSum = 0;
     Todo todo;
     todo.title = QStringLiteral("A to-do the benchmark renames");
-    blockOn(AppDb::instance().saveTodo(todo));
+    todo.id = blockOn(AppDb::instance().saveTodo(todo));
     waitApplied(g_screen->applied());
     for (auto _ : state) {
         const int before = g_screen->applied();
         // One write; the dashboard hears of it through AppDb.changed.
         todo.title = QStringLiteral("A to-do the benchmark renames, %1 times").arg(++i);
-        blockOn(AppDb::instance().saveTodo(todo));
+        todo.id = blockOn(AppDb::instance().saveTodo(todo));
         const double cpu0 = threadCpuMs();
         const double wall0 = wallMs();
         waitApplied(before);
@@ -155,7 +155,7 @@ void BM_WriteNoBlockReads(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         item.price = ++i;
-        blockOn(AppDb::instance().saveInventoryItem(item));
+        item.id = blockOn(AppDb::instance().saveInventoryItem(item));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

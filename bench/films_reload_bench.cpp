@@ -84,14 +84,14 @@ void BM_FilmsReload(benchmark::State &state)
 {
     MediaItem item;
     item.name = QStringLiteral("A title the benchmark re-rates");
-    blockOn(AppDb::instance().saveMediaItem(item));
+    item.id = blockOn(AppDb::instance().saveMediaItem(item));
     waitApplied(g_shelf->applied());
     int i = 0;
     double wallSum = 0;
     for (auto _ : state) {
         const int before = g_shelf->applied();
         item.rating = ++i % 6;
-        blockOn(AppDb::instance().saveMediaItem(item));
+        item.id = blockOn(AppDb::instance().saveMediaItem(item));
         const double cpu0 = threadCpuMs();
         const double wall0 = wallMs();
         waitApplied(before);

@@ -80,14 +80,14 @@ void BM_InventoryReload(benchmark::State &state)
 {
     InventoryItem item;
     item.name = QStringLiteral("An item the benchmark reprices");
-    blockOn(AppDb::instance().saveInventoryItem(item));
+    item.id = blockOn(AppDb::instance().saveInventoryItem(item));
     waitApplied(g_screen->applied());
     int i = 0;
     double wallSum = 0;
     for (auto _ : state) {
         const int before = g_screen->applied();
         item.price = ++i;
-        blockOn(AppDb::instance().saveInventoryItem(item));
+        item.id = blockOn(AppDb::instance().saveInventoryItem(item));
         const double cpu0 = threadCpuMs();
         const double wall0 = wallMs();
         waitApplied(before);

@@ -45,7 +45,7 @@ Project fill()
 {
     Project p;
     p.name = QStringLiteral("Benchmark project");
-    blockOn(AppDb::instance().saveProject(p));
+    p.id = blockOn(AppDb::instance().saveProject(p));
     const qint64 id = *p.id;
     AppDb::instance().runBlocking([id](Sql &sql) {
         Transaction tx(sql);
@@ -139,7 +139,7 @@ void BM_ProjectPageReload(benchmark::State &state)
         const int before = g_page->applied();
         // One write to a to-do of the project; the page hears of it through AppDb.changed.
         t.title = QStringLiteral("Renamed %1").arg(++i);
-        blockOn(AppDb::instance().saveTodo(t));
+        t.id = blockOn(AppDb::instance().saveTodo(t));
         const double wall0 = wallMs();
         const double cpu0 = threadCpuMs();
         waitApplied(before);

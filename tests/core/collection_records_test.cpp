@@ -107,7 +107,7 @@ TEST_F(CollectionStore, BooksSortCaseSensitivelyTheOthersDoNot)
     m.name = QStringLiteral("Dark");
     m.type = QStringLiteral("Series");
     m.seasonLog.insert(2, QDateTime(QDate(2026, 1, 5), QTime(21, 0)));
-    blockOn(store().saveMediaItem(m));
+    m.id = blockOn(store().saveMediaItem(m));
     EXPECT_EQ(blockOn(store().media()).value(0).seasonLog, m.seasonLog);
     blockOn(store().deleteMediaItem(*m.id));
     EXPECT_TRUE(blockOn(store().media()).isEmpty());

@@ -129,7 +129,7 @@ TEST_F(EventStore, EventsAndMeetingsRoundTrip)
     e.tickets = {QStringLiteral("/t/a.pdf")};
     e.booked = true;
     e.external = true; // in memory only
-    blockOn(store().saveEvent(e));
+    e.id = blockOn(store().saveEvent(e));
     const EventItem back = blockOn(store().events()).value(0);
     EXPECT_EQ(back.id, e.id);
     EXPECT_EQ(back.tag, EventTag::flight);
@@ -143,8 +143,8 @@ TEST_F(EventStore, EventsAndMeetingsRoundTrip)
     older.startedAt = at("2026-01-03T10:00:00.000");
     newer.startedAt = at("2026-01-04T10:00:00.000");
     newer.durationSec = 61;
-    blockOn(store().saveMeeting(older));
-    blockOn(store().saveMeeting(newer));
+    older.id = blockOn(store().saveMeeting(older));
+    newer.id = blockOn(store().saveMeeting(newer));
     auto list = blockOn(store().meetings());
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].id, newer.id);

@@ -27,14 +27,14 @@ protected:
         e.recurring = recurring;
         e.profileId = profile;
         e.amount = 10;
-        blockOn(store().saveFinEntry(e));
+        e.id = blockOn(store().saveFinEntry(e));
         return e;
     }
     qint64 addProfile(QString name)
     {
         FinProfile p;
         p.name = name;
-        blockOn(store().saveFinProfile(p));
+        p.id = blockOn(store().saveFinProfile(p));
         return *p.id;
     }
     QList<FinEntry> inMay()

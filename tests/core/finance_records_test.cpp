@@ -184,9 +184,9 @@ TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
 {
     const int changed = store().changed.value(), data = store().dataChanged.value();
     NetWorthSnapshot a{std::nullopt, QStringLiteral("2026-03"), 100, 20, 0, 5};
-    blockOn(store().upsertNetWorthSnapshot(a));
+    a.id = blockOn(store().upsertNetWorthSnapshot(a));
     NetWorthSnapshot again{std::nullopt, QStringLiteral("2026-03"), 150, 20, 0, 5};
-    blockOn(store().upsertNetWorthSnapshot(again));
+    again.id = blockOn(store().upsertNetWorthSnapshot(again));
     NetWorthSnapshot april{std::nullopt, QStringLiteral("2026-04"), 10, 0, 0, 0};
     blockOn(store().upsertNetWorthSnapshot(april));
     EXPECT_EQ(again.id, a.id);
@@ -208,12 +208,12 @@ TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
 TEST_F(FinanceStore, DeletingAProfileKeepsItsEntriesAndBadRowsAreSkipped)
 {
     FinProfile p{std::nullopt, QStringLiteral("Studio")};
-    blockOn(store().saveFinProfile(p));
+    p.id = blockOn(store().saveFinProfile(p));
     FinEntry e;
     e.title = QStringLiteral("Invoice 12");
     e.profileId = p.id;
     e.date = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
-    blockOn(store().saveFinEntry(e));
+    e.id = blockOn(store().saveFinEntry(e));
     blockOn(store().deleteFinProfile(*p.id));
     const QList<FinEntry> entries = blockOn(store().finEntries());
     ASSERT_EQ(entries.size(), 1);

@@ -68,7 +68,7 @@ TEST_F(NoteStore, ListsSeparateGeneralAndProjectNotesAndSkipBadRows)
     project.text = QStringLiteral("project");
     project.projectId = 9;
     for (Note *n : {&general, &pinned, &project})
-        blockOn(store().saveNote(*n));
+        n->id = blockOn(store().saveNote(*n));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('broken', 'not json')"));
         s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('null images', NULL)"));

@@ -91,8 +91,8 @@ TEST_F(ProjectStore, DeletingAProjectRemovesItsTodosAndNotesOnly)
     Project keep, gone;
     keep.name = QStringLiteral("Keep");
     gone.name = QStringLiteral("Gone");
-    blockOn(store().saveProject(keep));
-    blockOn(store().saveProject(gone));
+    keep.id = blockOn(store().saveProject(keep));
+    gone.id = blockOn(store().saveProject(gone));
     const qint64 g = *gone.id, k = *keep.id;
     for (qint64 pid : {g, k}) {
         Todo t;
@@ -137,7 +137,7 @@ TEST_F(ProjectStore, BuildsSortAndDeletingOneUnlinksItsTodos)
         if (*releasedAt)
             b.releasedAt = parseLocalIso(QString::fromLatin1(releasedAt));
         b.createdAt = *parseLocalIso(QString::fromLatin1(createdAt));
-        blockOn(store().saveBuild(b));
+        b.id = blockOn(store().saveBuild(b));
         return *b.id;
     };
     build("1.0", true, "2026-01-01T00:00:00.000", "2025-12-01T00:00:00.000");

@@ -75,8 +75,8 @@ TEST_F(RecipeStore, FavouritesFirstAndADamagedListStillLoads)
     b.title = QStringLiteral("Borscht");
     b.favorite = true;
     b.ingredients = {Ingredient{2, "l", "Stock", 40}};
-    blockOn(store().saveRecipe(a));
-    blockOn(store().saveRecipe(b));
+    a.id = blockOn(store().saveRecipe(a));
+    b.id = blockOn(store().saveRecipe(b));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO recipes (title, ingredients) VALUES ('Chili', '[{\"q\":')"));
     });

@@ -46,14 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"upsertNetWorthSnapshot",
                     [](AppDb &db) {
                         NetWorthSnapshot s{std::nullopt, "2026-03"};
-                        blockOn(db.upsertNetWorthSnapshot(s));
+                        s.id = blockOn(db.upsertNetWorthSnapshot(s));
                         blockOn(db.upsertNetWorthSnapshot(s));
                     },
                     0, 0},
         CounterCase{"saveExercise",
                     [](AppDb &db) {
                         Exercise e = named<Exercise>("Dips");
-                        blockOn(db.saveExercise(e));
+                        e.id = blockOn(db.saveExercise(e));
                         blockOn(db.saveExercise(e)); // update
                     },
                     2, 2},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"routine",
                     [](AppDb &db) {
                         RoutineItem it;
-                        blockOn(db.saveRoutineItem(it));
+                        it.id = blockOn(db.saveRoutineItem(it));
                         blockOn(db.deleteRoutineItem(*it.id));
                     },
                     2, 2},
@@ -71,49 +71,49 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AppDb &db) {
                         FinEntry e;
                         e.title = "Rent";
-                        blockOn(db.saveFinEntry(e));
+                        e.id = blockOn(db.saveFinEntry(e));
                         blockOn(db.deleteFinEntry(*e.id));
                     },
                     2, 2},
         CounterCase{"finProfile",
                     [](AppDb &db) {
                         FinProfile p = named<FinProfile>("Studio");
-                        blockOn(db.saveFinProfile(p));
+                        p.id = blockOn(db.saveFinProfile(p));
                         blockOn(db.deleteFinProfile(*p.id));
                     },
                     2, 2},
         CounterCase{"debt",
                     [](AppDb &db) {
                         DebtItem d = named<DebtItem>("Car");
-                        blockOn(db.saveDebt(d));
+                        d.id = blockOn(db.saveDebt(d));
                         blockOn(db.deleteDebt(*d.id));
                     },
                     2, 2},
         CounterCase{"subscription",
                     [](AppDb &db) {
                         Subscription s = named<Subscription>("Music");
-                        blockOn(db.saveSubscription(s));
+                        s.id = blockOn(db.saveSubscription(s));
                         blockOn(db.deleteSubscription(*s.id));
                     },
                     2, 2},
         CounterCase{"inventory",
                     [](AppDb &db) {
                         InventoryItem i = named<InventoryItem>("Watch");
-                        blockOn(db.saveInventoryItem(i));
+                        i.id = blockOn(db.saveInventoryItem(i));
                         blockOn(db.deleteInventoryItem(*i.id));
                     },
                     2, 2},
         CounterCase{"backlog",
                     [](AppDb &db) {
                         BacklogGame g = named<BacklogGame>("Hades");
-                        blockOn(db.saveBacklogGame(g));
+                        g.id = blockOn(db.saveBacklogGame(g));
                         blockOn(db.deleteBacklogGame(*g.id));
                     },
                     2, 2},
         CounterCase{"media",
                     [](AppDb &db) {
                         MediaItem m = named<MediaItem>("Heat");
-                        blockOn(db.saveMediaItem(m));
+                        m.id = blockOn(db.saveMediaItem(m));
                         blockOn(db.deleteMediaItem(*m.id));
                     },
                     2, 2},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AppDb &db) {
                         Book b;
                         b.title = "Dune";
-                        blockOn(db.saveBook(b));
+                        b.id = blockOn(db.saveBook(b));
                         blockOn(db.deleteBook(*b.id));
                     },
                     2, 2},
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AppDb &db) {
                         Recipe r;
                         r.title = "Soup";
-                        blockOn(db.saveRecipe(r));
+                        r.id = blockOn(db.saveRecipe(r));
                         blockOn(db.deleteRecipe(*r.id));
                     },
                     2, 2}),

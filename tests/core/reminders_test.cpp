@@ -146,7 +146,7 @@ protected:
         r.remindAt = at(when);
         r.projectId = projectId;
         r.done = done;
-        blockOn(store().saveReminder(r));
+        r.id = blockOn(store().saveReminder(r));
         return r;
     }
     static QStringList titles(const QList<Reminder> &l)
@@ -166,7 +166,7 @@ TEST_F(ReminderStore, ListsFilterByDoneAndProject)
     add("project", "2026-01-10T08:00:00.000", 5);
     Reminder notified = add("notified", "2026-01-09T08:00:00.000");
     notified.notifiedAt = at("2026-01-09T08:00:00.000");
-    blockOn(store().saveReminder(notified));
+    notified.id = blockOn(store().saveReminder(notified));
 
     EXPECT_EQ(titles(blockOn(store().reminders())), (QStringList{"notified", "early", "late"}));
     EXPECT_EQ(titles(blockOn(store().reminders(true))), (QStringList{"notified", "finished", "early", "late"}));

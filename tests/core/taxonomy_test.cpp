@@ -157,14 +157,14 @@ class LauncherStore : public vexo::test::StoreTest {};
 TEST_F(LauncherStore, SavesReadsByNameAndFillsNulls)
 {
     Launcher b{std::nullopt, QStringLiteral("beta"), QStringLiteral("C:/b.exe")};
-    blockOn(store().saveLauncher(b));
+    b.id = blockOn(store().saveLauncher(b));
     ASSERT_TRUE(b.id.has_value());
     Launcher a{std::nullopt,       QStringLiteral("Alpha"), QStringLiteral("steam://run/1"),
                0xFF112233,         QStringLiteral("x.png"), QStringLiteral("steam"),
                QStringLiteral("1")};
-    blockOn(store().saveLauncher(a));
+    a.id = blockOn(store().saveLauncher(a));
     b.target = QStringLiteral("shell:AppsFolder");
-    blockOn(store().saveLauncher(b));
+    b.id = blockOn(store().saveLauncher(b));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO launchers (name, target, colorValue, imagePath, source, appId) "
                               "VALUES ('gamma', 'g', NULL, NULL, NULL, NULL)"));

@@ -151,7 +151,7 @@ protected:
         t.title = QString::fromLatin1(title);
         t.projectId = projectId;
         t.onDashboard = onDashboard;
-        blockOn(store().saveTodo(t));
+        t.id = blockOn(store().saveTodo(t));
         return t;
     }
     static QStringList titles(const QList<Todo> &l)
@@ -178,7 +178,7 @@ TEST_F(TodoStore, OpenTodosListsTheDashboardOrAProjectInEachOrder)
     b.sortOrder = 1, b.priority = TodoPriority::high;
     d.sortOrder = 0, d.priority = TodoPriority::low, d.dueAt = at("2026-03-01T10:00:00.000");
     for (Todo *t : {&a, &b, &d})
-        blockOn(store().saveTodo(*t));
+        t->id = blockOn(store().saveTodo(*t));
 
     EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"d", "b", "a"}));
     EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("priority")))),
@@ -232,4 +232,18 @@ TEST_F(TodoStore, CompletionsPerDayCountsCalendarDays)
 TEST_F(TodoStore, CompletionsPerDayOnAnEmptyTableIsSevenZeros)
 {
     EXPECT_EQ(blockOn(store().completionsPerDay()), QList<int>(7, 0));
+}
+
+TEST_F(TodoStore, SaveAnswersTheRowIdForAnInsertAndAnUpdate)
+{
+    Todo t;
+    t.title = QStringLiteral("first");
+    const qint64 id = blockOn(store().saveTodo(t));
+    t.id = id;
+    t.title = QStringLiteral("renamed");
+    EXPECT_EQ(blockOn(store().saveTodo(t)), id);
+    const QList<Todo> open = blockOn(store().openTodos());
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].id, id);
+    EXPECT_EQ(open[0].title, QStringLiteral("renamed"));
 }

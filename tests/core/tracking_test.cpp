@@ -129,7 +129,7 @@ class TrackingStore : public vexo::test::StoreTest {};
 TEST_F(TrackingStore, HabitDaysToggleAndGoWithTheHabit)
 {
     Habit h(QStringLiteral("Stretch"));
-    blockOn(store().saveHabit(h));
+    h.id = blockOn(store().saveHabit(h));
     ASSERT_TRUE(h.id.has_value());
     const QString d1 = QStringLiteral("2026-03-01"), d2 = QStringLiteral("2026-03-02");
     blockOn(store().toggleHabitDay(*h.id, d1));
@@ -155,7 +155,7 @@ TEST_F(TrackingStore, JournalKeepsOneEntryPerDayAndListsNewestFirst)
     }
     JournalEntry again(QStringLiteral("2026-02-03"), QStringLiteral("rewritten"));
     again.mood = 4;
-    blockOn(store().saveJournal(again));
+    again.id = blockOn(store().saveJournal(again));
     const auto third = blockOn(store().journalFor(QStringLiteral("2026-02-03")));
     ASSERT_TRUE(third.has_value());
     EXPECT_EQ(again.id, third->id);
@@ -175,14 +175,14 @@ TEST_F(TrackingStore, MilestonesGroupByGoalInOrderOfTheirFirstMilestone)
 {
     EXPECT_TRUE(blockOn(store().allMilestones()).isEmpty());
     Goal a(QStringLiteral("A")), b(QStringLiteral("B"));
-    blockOn(store().saveGoal(a));
-    blockOn(store().saveGoal(b));
+    a.id = blockOn(store().saveGoal(a));
+    b.id = blockOn(store().saveGoal(b));
     auto add = [&](const Goal &g, const char *title, int order) {
         GoalMilestone m;
         m.goalId = *g.id;
         m.title = QString::fromLatin1(title);
         m.sortOrder = order;
-        blockOn(store().saveMilestone(m));
+        m.id = blockOn(store().saveMilestone(m));
         return m;
     };
     add(a, "a2", 2);

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](AppDb &db) {
                             Project p;
                             p.name = QStringLiteral("p");
-                            blockOn(db.saveProject(p));
+                            p.id = blockOn(db.saveProject(p));
                             blockOn(db.saveProject(p));
                         },
                         2},

@@ -116,12 +116,12 @@ TEST_F(WorkoutStore, DayToggleWeightsAndExerciseDeletion)
     e.name = QStringLiteral("Zercher squat");
     e.muscles = {QStringLiteral("quads")};
     e.custom = true;
-    blockOn(store().saveExercise(e));
+    e.id = blockOn(store().saveExercise(e));
     ASSERT_TRUE(e.id);
     RoutineItem item;
     item.exerciseId = *e.id;
     item.plan = {reps(5, 100)};
-    blockOn(store().saveRoutineItem(item));
+    item.id = blockOn(store().saveRoutineItem(item));
     EXPECT_EQ(blockOn(store().routineItems()).value(0).plan, item.plan);
 
     blockOn(store().setExerciseKg(*e.id, QStringLiteral("2026-03-01"), 90.0));

@@ -12,7 +12,7 @@ protected:
         Exercise e;
         e.name = name;
         e.muscles = {QStringLiteral("chest")};
-        blockOn(store().saveExercise(e));
+        e.id = blockOn(store().saveExercise(e));
         return *e.id;
     }
     qint64 addItem(int day, qint64 exerciseId, int sets = 3, int reps = 10, QList<PlanSet> plan = {})
@@ -23,7 +23,7 @@ protected:
         i.sets = sets;
         i.reps = reps;
         i.plan = plan;
-        blockOn(store().saveRoutineItem(i));
+        i.id = blockOn(store().saveRoutineItem(i));
         return *i.id;
     }
     QList<RoutineItem> dayItems(int day)

@@ -42,7 +42,7 @@ qint64 newProject(AppDb &db, const QString &name)
 {
     Project p;
     p.name = name;
-    blockOn(db.saveProject(p));
+    p.id = blockOn(db.saveProject(p));
     return *p.id;
 }
 
@@ -51,7 +51,7 @@ qint64 newTodo(AppDb &db, const QString &title, std::optional<qint64> projectId)
     Todo t;
     t.title = title;
     t.projectId = projectId;
-    blockOn(db.saveTodo(t));
+    t.id = blockOn(db.saveTodo(t));
     return *t.id;
 }
 
@@ -68,7 +68,7 @@ qint64 newNote(AppDb &db, const QString &text, std::optional<qint64> projectId)
     Note n;
     n.text = text;
     n.projectId = projectId;
-    blockOn(db.saveNote(n));
+    n.id = blockOn(db.saveNote(n));
     return *n.id;
 }
 

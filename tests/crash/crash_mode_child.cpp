@@ -148,7 +148,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
         } else if (mode == QLatin1String("folder")) {
             Todo t;
             t.title = QStringLiteral("local-%1").arg(tag);
-            blockOn(db.saveTodo(t));
+            t.id = blockOn(db.saveTodo(t));
             say({QStringLiteral("begin"), mode, QString::number(tag)});
             const QString status = blockOn(FolderSync::instance().syncNow());
             say({QStringLiteral("done"), mode, status});

@@ -111,7 +111,7 @@ protected:
         r.title = title;
         r.remindAt = now.addSecs(-30);
         r.projectId = projectId;
-        blockOn(store().saveReminder(r));
+        r.id = blockOn(store().saveReminder(r));
         return r;
     }
     Reminder reload(qint64 id)
@@ -138,7 +138,7 @@ TEST_F(DbusNotificationTest, DueReminderGoesOverTheBusAndItsClickOpensTheCentre)
     serve();
     Project alpha;
     alpha.name = QStringLiteral("Alpha");
-    blockOn(store().saveProject(alpha));
+    alpha.id = blockOn(store().saveProject(alpha));
     const Reminder r = add(QStringLiteral("Water the plants"), alpha.id);
     service.setNotifier(std::make_shared<DbusNotifier>(client()));
     blockOn(service.init());

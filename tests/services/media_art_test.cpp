@@ -66,7 +66,7 @@ protected:
         MediaItem m;
         m.name = name;
         m.type = type;
-        blockOn(store().saveMediaItem(m));
+        m.id = blockOn(store().saveMediaItem(m));
         return m;
     }
 
@@ -300,7 +300,7 @@ TEST_F(MediaArtTest, SeasonCheckSavesAndCounts)
     MediaItem on2 = saved(QStringLiteral("Behind"), QStringLiteral("Series"));
     on2.currentSeason = 2;
     on2.tmdbId = 5;
-    blockOn(store().saveMediaItem(on2));
+    on2.id = blockOn(store().saveMediaItem(on2));
     MediaItem unknown = saved(QStringLiteral("Unknown"), QStringLiteral("Series"));
     tmdb.answer("/3/tv/5", json(R"({"number_of_seasons":3})"));
     tmdb.answer("/3/search/tv", json(R"({"results":[]})"));

@@ -51,7 +51,7 @@ protected:
         r.remindAt = at;
         r.repeat = repeat;
         r.projectId = projectId;
-        blockOn(store().saveReminder(r));
+        r.id = blockOn(store().saveReminder(r));
         return r;
     }
     Reminder reload(qint64 id)
@@ -79,7 +79,7 @@ TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChan
 {
     Project alpha;
     alpha.name = QStringLiteral("Alpha");
-    blockOn(store().saveProject(alpha));
+    alpha.id = blockOn(store().saveProject(alpha));
     ASSERT_EQ(alpha.id, 1);
     const Reminder later = add(QStringLiteral("Call the bank"), now.addSecs(-60), RepeatRule::none, alpha.id);
     const Reminder earlier = add(QStringLiteral("Stand up"), now.addSecs(-600), RepeatRule::none, qint64(99));

@@ -76,7 +76,7 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     AppDb &db = store();
     Project p;
     p.name = QStringLiteral("Portal");
-    blockOn(db.saveProject(p));
+    p.id = blockOn(db.saveProject(p));
 
     Todo general;
     general.title = QStringLiteral("Renew passport");
@@ -84,7 +84,7 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     Todo projectOnly;
     projectOnly.title = QStringLiteral("Project-only task");
     projectOnly.projectId = p.id;
-    blockOn(db.saveTodo(projectOnly));
+    projectOnly.id = blockOn(db.saveTodo(projectOnly));
     Todo pinned = projectOnly;
     pinned.id.reset();
     pinned.title = QStringLiteral("Pinned task");
@@ -119,7 +119,7 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     projectReminder.title = QStringLiteral("Ship build");
     projectReminder.projectId = p.id;
     for (Reminder *r : {&open, &done, &projectReminder})
-        blockOn(db.saveReminder(*r));
+        r->id = blockOn(db.saveReminder(*r));
 
     JournalEntry day(QStringLiteral("2026-03-09"), QStringLiteral("Long walk\nthen rain"));
     JournalEntry empty(QStringLiteral("2026-03-08"), QString());

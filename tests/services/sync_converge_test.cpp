@@ -149,7 +149,7 @@ protected:
         case 0: {
             Project p;
             p.name = text();
-            blockOn(store().saveProject(p));
+            p.id = blockOn(store().saveProject(p));
             changed(uidOf(QStringLiteral("projects"), *p.id), p.name, device);
             break;
         }
@@ -158,7 +158,7 @@ protected:
             Todo t;
             t.title = text();
             t.projectId = someProject();
-            blockOn(store().saveTodo(t));
+            t.id = blockOn(store().saveTodo(t));
             changed(uidOf(QStringLiteral("todos"), *t.id), t.title, device);
             break;
         }
@@ -166,7 +166,7 @@ protected:
             Note n;
             n.text = text();
             n.projectId = someProject();
-            blockOn(store().saveNote(n));
+            n.id = blockOn(store().saveNote(n));
             changed(uidOf(QStringLiteral("notes"), *n.id), n.text, device);
             break;
         }
@@ -347,7 +347,7 @@ TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItO
     useRun(kA);
     Project p;
     p.name = QStringLiteral("Gone");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     const QString projectUid = uidOf(QStringLiteral("projects"), *p.id);
     const QByteArray start = blockOn(BackupService::exportString());
     useRun(kB);
@@ -360,7 +360,7 @@ TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItO
     Todo late;
     late.title = QStringLiteral("added later");
     late.projectId = rowByUid(QStringLiteral("projects"), projectUid)->value(QStringLiteral("id")).toLongLong();
-    blockOn(store().saveTodo(late));
+    late.id = blockOn(store().saveTodo(late));
     const QString todoUid = uidOf(QStringLiteral("todos"), *late.id);
 
     syncFrom(kA);

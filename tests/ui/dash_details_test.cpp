@@ -123,7 +123,7 @@ TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
     blockOn(store().saveNote(groceries));
     Project p;
     p.name = QStringLiteral("Elsewhere");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     Note inProject;
     inProject.text = QStringLiteral("Project note \u00e4pfel");
     inProject.projectId = p.id;

@@ -34,7 +34,7 @@ inline void seedDashboard()
         p.name = name;
         p.colorValue = color;
         p.playUrl = QStringLiteral("https://play.google.com/store/apps/details?id=x");
-        blockOn(db.saveProject(p));
+        p.id = blockOn(db.saveProject(p));
         projectIds << *p.id;
     }
     StoreStatsData stats;
@@ -192,7 +192,7 @@ inline void seedDashboard()
         g.period = period;
         g.quarter = quarter;
         g.colorValue = color;
-        blockOn(db.saveGoal(g));
+        g.id = blockOn(db.saveGoal(g));
         for (int i = 0; i < count; ++i) {
             GoalMilestone m;
             m.goalId = *g.id;
@@ -225,7 +225,7 @@ inline void seedDashboard()
         l.name = name;
         l.target = QStringLiteral("steam://rungameid/1");
         l.source = QStringLiteral("steam");
-        blockOn(db.saveLauncher(l));
+        l.id = blockOn(db.saveLauncher(l));
         picks << QString::number(*l.id);
     }
     set("dash_game_picks", picks.join(QLatin1Char(',')));
@@ -236,7 +236,7 @@ inline void seedDashboard()
         Habit h(habits[i]);
         if (i == 2)
             h.schedule = {1, 2, 3, 4, 5};
-        blockOn(db.saveHabit(h));
+        h.id = blockOn(db.saveHabit(h));
         for (int d = 0; d < 14; ++d)
             if ((d * 7 + i * 3) % 5 < 3 && !(d == 0 && i == 3))
                 blockOn(db.toggleHabitDay(*h.id, dayKey(today.addDays(-d))));

@@ -130,7 +130,7 @@ TEST_F(NoteEditorsTest, ChecklistButtonAndEditingAndDelete)
 {
     Note n;
     n.text = QStringLiteral("Shopping");
-    blockOn(store().saveNote(n));
+    n.id = blockOn(store().saveNote(n));
     m_task.emplace(showNoteDialog(m_window.get(), n));
     NoteDialog *dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
@@ -155,7 +155,7 @@ TEST_F(NoteEditorsTest, ViewerTicksInPlaceKeepingThePrefix)
     Note n;
     n.text = QStringLiteral("# Trip\n  - [ ] passport\n[X] tickets\n- bullet");
     n.images = {picture(QStringLiteral("a.png")), QDir(dataDir()).filePath(QStringLiteral("missing.png"))};
-    blockOn(store().saveNote(n));
+    n.id = blockOn(store().saveNote(n));
     m_task.emplace(showNoteViewer(m_window.get(), n));
     NoteViewer *v = shown<NoteViewer>();
     ASSERT_NE(v, nullptr);

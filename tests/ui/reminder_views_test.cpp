@@ -95,7 +95,7 @@ protected:
         r.title = title;
         r.remindAt = at;
         r.repeat = rule;
-        blockOn(store().saveReminder(r));
+        r.id = blockOn(store().saveReminder(r));
         return r;
     }
     static QAbstractButton *chipButton(const QList<VFilterChip *> &chips, const QString &text)
@@ -175,7 +175,7 @@ TEST_F(ReminderViews, EditingKeepsTheStampUnlessTheMomentMoves)
 {
     Reminder r = stored(QStringLiteral("Pay rent"), now.addSecs(-600));
     r.notifiedAt = now.addSecs(-590);
-    blockOn(store().saveReminder(r));
+    r.id = blockOn(store().saveReminder(r));
 
     {
         ReminderDialog d(r, std::nullopt);

@@ -61,7 +61,7 @@ protected:
         t.title = title;
         t.recur = recur;
         t.projectId = project;
-        blockOn(store().saveTodo(t));
+        t.id = blockOn(store().saveTodo(t));
         return t;
     }
 
@@ -168,7 +168,7 @@ TEST_F(TodoDialogTest, ProjectToDoOffersTheDashboardAndItsBuilds)
     b1.released = true;
     AppBuild b2;
     b2.projectId = 3;
-    blockOn(store().saveBuild(b1));
+    b1.id = blockOn(store().saveBuild(b1));
     blockOn(store().saveBuild(b2));
     Todo t = stored(QStringLiteral("ship it"), QString(), 3);
     TodoDialog *dlg = open(t);
@@ -199,7 +199,7 @@ TEST_F(TodoDialogTest, WeeklyStartsOnTheDueWeekdayAndNoDayMeansNoRule)
     fixClock(QDateTime(QDate(2026, 3, 2), QTime(8, 0))); // a Monday
     Todo t = stored(QStringLiteral("gym"));
     t.dueAt = QDateTime(QDate(2026, 3, 5), QTime(18, 0)); // a Thursday
-    blockOn(store().saveTodo(t));
+    t.id = blockOn(store().saveTodo(t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
     dlg->repeatBox()->setCurrentIndex(2);
@@ -216,7 +216,7 @@ TEST_F(TodoDialogTest, GeneralToDoLosesItsDashboardFlag)
 {
     Todo t = stored(QStringLiteral("flagged"));
     t.onDashboard = true;
-    blockOn(store().saveTodo(t));
+    t.id = blockOn(store().saveTodo(t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->dashboardRow(), nullptr);

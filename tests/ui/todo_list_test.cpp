@@ -21,7 +21,7 @@ protected:
     {
         Todo t;
         t.title = title;
-        blockOn(store().saveTodo(t));
+        t.id = blockOn(store().saveTodo(t));
         return t;
     }
     QStringList openTitles()
@@ -169,7 +169,7 @@ TEST_F(TodoListTest, DoneRowReopensWithoutAnimating)
 {
     Todo t = stored(QStringLiteral("old"));
     t.completedAt = QDateTime::currentDateTime();
-    blockOn(store().saveTodo(t));
+    t.id = blockOn(store().saveTodo(t));
     TodoList list(QStringLiteral("manual"), {t});
     TodoTile *tile = list.tiles()[0];
     EXPECT_TRUE(tile->shownAsDone());

@@ -18,10 +18,9 @@ QCoro::Task<QList<InventoryItem>> CollectionOps::inventory()
         db, kInventory, QStringLiteral("SELECT * FROM inventory ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<> CollectionOps::saveInventoryItem(InventoryItem &item)
+QCoro::Task<qint64> CollectionOps::saveInventoryItem(InventoryItem item)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kInventory, item);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kInventory, std::move(item));
 }
 
 QCoro::Task<> CollectionOps::deleteInventoryItem(qint64 id)
@@ -37,10 +36,9 @@ QCoro::Task<QList<BacklogGame>> CollectionOps::backlog()
         db, kBacklog, QStringLiteral("SELECT * FROM backlog ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<> CollectionOps::saveBacklogGame(BacklogGame &game)
+QCoro::Task<qint64> CollectionOps::saveBacklogGame(BacklogGame game)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kBacklog, game);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kBacklog, std::move(game));
 }
 
 QCoro::Task<> CollectionOps::deleteBacklogGame(qint64 id)
@@ -56,10 +54,9 @@ QCoro::Task<QList<MediaItem>> CollectionOps::media()
                                                    QStringLiteral("SELECT * FROM media ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<> CollectionOps::saveMediaItem(MediaItem &item)
+QCoro::Task<qint64> CollectionOps::saveMediaItem(MediaItem item)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kMedia, item);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kMedia, std::move(item));
 }
 
 QCoro::Task<> CollectionOps::deleteMediaItem(qint64 id)
@@ -74,10 +71,9 @@ QCoro::Task<QList<Book>> CollectionOps::books()
     co_return co_await ops::listRecords<Book>(db, kBooks, QStringLiteral("SELECT * FROM books ORDER BY title"));
 }
 
-QCoro::Task<> CollectionOps::saveBook(Book &book)
+QCoro::Task<qint64> CollectionOps::saveBook(Book book)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kBooks, book);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kBooks, std::move(book));
 }
 
 QCoro::Task<> CollectionOps::deleteBook(qint64 id)

@@ -10,19 +10,19 @@ namespace vexo {
 class CollectionOps {
 public:
     QCoro::Task<QList<InventoryItem>> inventory();
-    QCoro::Task<> saveInventoryItem(InventoryItem &item);
+    QCoro::Task<qint64> saveInventoryItem(InventoryItem item);
     QCoro::Task<> deleteInventoryItem(qint64 id);
 
     QCoro::Task<QList<BacklogGame>> backlog();
-    QCoro::Task<> saveBacklogGame(BacklogGame &game);
+    QCoro::Task<qint64> saveBacklogGame(BacklogGame game);
     QCoro::Task<> deleteBacklogGame(qint64 id);
 
     QCoro::Task<QList<MediaItem>> media();
-    QCoro::Task<> saveMediaItem(MediaItem &item);
+    QCoro::Task<qint64> saveMediaItem(MediaItem item);
     QCoro::Task<> deleteMediaItem(qint64 id);
 
     QCoro::Task<QList<Book>> books(); // by title, case-sensitive
-    QCoro::Task<> saveBook(Book &book);
+    QCoro::Task<qint64> saveBook(Book book);
     QCoro::Task<> deleteBook(qint64 id);
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -38,14 +39,9 @@ QCoro::Task<QList<EventItem>> EventOps::eventsInRange(QDateTime from, QDateTime 
     co_return co_await job;
 }
 
-QCoro::Task<> EventOps::saveEvent(EventItem &event)
+QCoro::Task<qint64> EventOps::saveEvent(EventItem event)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = event.toRow();
-    const std::optional<qint64> id = event.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kEvents, row, id); });
-    event.id = co_await job;
-    bumpTables(db, {kEvents});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kEvents, std::move(event));
 }
 
 QCoro::Task<> EventOps::deleteEvent(qint64 id)
@@ -69,14 +65,9 @@ QCoro::Task<QList<Meeting>> EventOps::meetings()
     co_return co_await job;
 }
 
-QCoro::Task<> EventOps::saveMeeting(Meeting &meeting)
+QCoro::Task<qint64> EventOps::saveMeeting(Meeting meeting)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = meeting.toRow();
-    const std::optional<qint64> id = meeting.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kMeetings, row, id); });
-    meeting.id = co_await job;
-    bumpTables(db, {kMeetings});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kMeetings, std::move(meeting));
 }
 
 QCoro::Task<> EventOps::deleteMeeting(qint64 id)

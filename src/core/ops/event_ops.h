@@ -13,12 +13,12 @@ public:
     QCoro::Task<QList<EventItem>> events();
     // Every event that overlaps [from, to); an event without end counts as its start moment.
     QCoro::Task<QList<EventItem>> eventsInRange(QDateTime from, QDateTime to);
-    // Inserts or updates; a new row's id is stored in `event` (the caller awaits at once).
-    QCoro::Task<> saveEvent(EventItem &event);
+    // Inserts or updates; answers the row's id.
+    QCoro::Task<qint64> saveEvent(EventItem event);
     QCoro::Task<> deleteEvent(qint64 id);
 
     QCoro::Task<QList<Meeting>> meetings(); // newest first
-    QCoro::Task<> saveMeeting(Meeting &meeting);
+    QCoro::Task<qint64> saveMeeting(Meeting meeting);
     // Forgets the meeting; its audio file stays.
     QCoro::Task<> deleteMeeting(qint64 id);
 };

@@ -39,10 +39,9 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
                                                   QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
-QCoro::Task<> FinanceOps::saveFinEntry(FinEntry &entry)
+QCoro::Task<qint64> FinanceOps::saveFinEntry(FinEntry entry)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kEntries, entry);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kEntries, std::move(entry));
 }
 
 QCoro::Task<> FinanceOps::deleteFinEntry(qint64 id)
@@ -58,10 +57,9 @@ QCoro::Task<QList<FinProfile>> FinanceOps::finProfiles()
         db, kProfiles, QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
 }
 
-QCoro::Task<> FinanceOps::saveFinProfile(FinProfile &profile)
+QCoro::Task<qint64> FinanceOps::saveFinProfile(FinProfile profile)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kProfiles, profile);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kProfiles, std::move(profile));
 }
 
 QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
@@ -84,10 +82,9 @@ QCoro::Task<QList<DebtItem>> FinanceOps::debts()
                                                   QStringLiteral("SELECT * FROM debts ORDER BY remaining DESC"));
 }
 
-QCoro::Task<> FinanceOps::saveDebt(DebtItem &debt)
+QCoro::Task<qint64> FinanceOps::saveDebt(DebtItem debt)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kDebts, debt);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kDebts, std::move(debt));
 }
 
 QCoro::Task<> FinanceOps::deleteDebt(qint64 id)
@@ -103,13 +100,15 @@ QCoro::Task<QList<NetWorthSnapshot>> FinanceOps::netWorthSnapshots()
         db, kSnapshots, QStringLiteral("SELECT * FROM net_worth_snapshots ORDER BY month"));
 }
 
-QCoro::Task<> FinanceOps::upsertNetWorthSnapshot(NetWorthSnapshot &snapshot)
+// Not saveRecord: the row is found by its month rather than its id, a new one carries the
+// month's shared uid, and no counter advances.
+QCoro::Task<qint64> FinanceOps::upsertNetWorthSnapshot(NetWorthSnapshot snapshot)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([row = snapshot.toRow(), month = snapshot.month](Sql &sql) -> qint64 {
         return upsertSnapshotRow(sql, row, month);
     });
-    snapshot.id = co_await job;
+    co_return co_await job;
     // Written by the finances view while it loads; raising a counter would make it reload again.
 }
 
@@ -166,10 +165,9 @@ QCoro::Task<QList<Subscription>> FinanceOps::subscriptions()
         db, kSubs, QStringLiteral("SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<> FinanceOps::saveSubscription(Subscription &subscription)
+QCoro::Task<qint64> FinanceOps::saveSubscription(Subscription subscription)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kSubs, subscription);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kSubs, std::move(subscription));
 }
 
 QCoro::Task<> FinanceOps::deleteSubscription(qint64 id)

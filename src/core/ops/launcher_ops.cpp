@@ -1,6 +1,7 @@
 #include "core/ops/launcher_ops.h"
 
 #include "core/app_db.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -20,12 +21,9 @@ QCoro::Task<QList<Launcher>> LauncherOps::launchers()
     co_return co_await job;
 }
 
-QCoro::Task<> LauncherOps::saveLauncher(Launcher &launcher)
+QCoro::Task<qint64> LauncherOps::saveLauncher(Launcher launcher)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    auto job = db.run([row = launcher.toRow(), id = launcher.id](Sql &sql) { return saveRow(sql, kTable, row, id); });
-    launcher.id = co_await job;
-    bumpTables(db, {kTable});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kTable, std::move(launcher));
 }
 
 QCoro::Task<> LauncherOps::deleteLauncher(qint64 id)

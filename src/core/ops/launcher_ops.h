@@ -11,9 +11,8 @@ namespace vexo {
 class LauncherOps {
 public:
     QCoro::Task<QList<Launcher>> launchers();
-    // Inserts when the id is empty and stores the new id in `launcher`; otherwise updates.
-    // The caller awaits at once, so the reference outlives the save.
-    QCoro::Task<> saveLauncher(Launcher &launcher);
+    // Inserts when the id is empty, otherwise updates; answers the row's id.
+    QCoro::Task<qint64> saveLauncher(Launcher launcher);
     QCoro::Task<> deleteLauncher(qint64 id);
 };
 

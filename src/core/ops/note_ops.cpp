@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -25,15 +26,10 @@ QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
     co_return co_await job;
 }
 
-QCoro::Task<> NoteOps::saveNote(Note &note)
+QCoro::Task<qint64> NoteOps::saveNote(Note note)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     note.updatedAt = Clock::current();
-    const QVariantMap row = note.toRow();
-    const std::optional<qint64> id = note.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kNotes, row, id); });
-    note.id = co_await job;
-    bumpTables(db, {kNotes});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kNotes, std::move(note));
 }
 
 QCoro::Task<> NoteOps::deleteNote(qint64 id)

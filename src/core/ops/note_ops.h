@@ -13,8 +13,8 @@ class NoteOps {
 public:
     // A project's notes, or without one the general notes; pinned first, newest change first.
     QCoro::Task<QList<Note>> notes(std::optional<qint64> projectId = std::nullopt);
-    // Stamps updatedAt, then inserts or updates; a new row's id is stored in `note`.
-    QCoro::Task<> saveNote(Note &note);
+    // Stamps updatedAt with the clock's now, then inserts or updates; answers the row's id.
+    QCoro::Task<qint64> saveNote(Note note);
     QCoro::Task<> deleteNote(qint64 id);
 
     // Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
@@ -32,14 +33,9 @@ QCoro::Task<QList<Project>> ProjectOps::projects()
     co_return co_await job;
 }
 
-QCoro::Task<> ProjectOps::saveProject(Project &project)
+QCoro::Task<qint64> ProjectOps::saveProject(Project project)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = project.toRow();
-    const std::optional<qint64> id = project.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kProjects, row, id); });
-    project.id = co_await job;
-    bumpTables(db, {kProjects});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kProjects, std::move(project));
 }
 
 QCoro::Task<> ProjectOps::deleteProject(qint64 id)
@@ -71,14 +67,9 @@ QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<> ProjectOps::saveBuild(AppBuild &build)
+QCoro::Task<qint64> ProjectOps::saveBuild(AppBuild build)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = build.toRow();
-    const std::optional<qint64> id = build.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kBuilds, row, id); });
-    build.id = co_await job;
-    bumpTables(db, {kBuilds});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kBuilds, std::move(build));
 }
 
 QCoro::Task<> ProjectOps::deleteBuild(qint64 id)

@@ -12,14 +12,14 @@ namespace vexo {
 class ProjectOps {
 public:
     QCoro::Task<QList<Project>> projects();
-    // Inserts or updates; a new row's id is stored in `project` (the caller awaits at once).
-    QCoro::Task<> saveProject(Project &project);
+    // Inserts or updates; answers the row's id.
+    QCoro::Task<qint64> saveProject(Project project);
     // Removes the project with its to-dos and notes; reminders, builds, files, meetings, focus
     // sessions and goals that point at it stay.
     QCoro::Task<> deleteProject(qint64 id);
 
     QCoro::Task<QList<AppBuild>> buildsFor(qint64 projectId);
-    QCoro::Task<> saveBuild(AppBuild &build);
+    QCoro::Task<qint64> saveBuild(AppBuild build);
     // Unlinks the build's to-dos, then removes it.
     QCoro::Task<> deleteBuild(qint64 id);
 

@@ -15,10 +15,9 @@ QCoro::Task<QList<Recipe>> RecipeOps::recipes()
                                                 QStringLiteral("SELECT * FROM recipes ORDER BY favorite DESC, title"));
 }
 
-QCoro::Task<> RecipeOps::saveRecipe(Recipe &recipe)
+QCoro::Task<qint64> RecipeOps::saveRecipe(Recipe recipe)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kRecipes, recipe);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kRecipes, std::move(recipe));
 }
 
 QCoro::Task<> RecipeOps::deleteRecipe(qint64 id)

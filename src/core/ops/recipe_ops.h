@@ -10,7 +10,7 @@ namespace vexo {
 class RecipeOps {
 public:
     QCoro::Task<QList<Recipe>> recipes(); // favourites first, then by title
-    QCoro::Task<> saveRecipe(Recipe &recipe);
+    QCoro::Task<qint64> saveRecipe(Recipe recipe);
     QCoro::Task<> deleteRecipe(qint64 id);
 };
 

@@ -7,14 +7,25 @@
 
 namespace vexo::ops {
 
-// Inserts (storing the new id in `rec`) or updates the record's row, then bumps both counters.
-// `rec` is the caller's record, which stays alive because the caller awaits at once.
-template <typename T>
-QCoro::Task<> saveRecord(AppDb &db, QString table, T &rec)
+// Inserts the record's row (when it has no id) or updates it, bumps both counters and answers
+// the row's id. The record is taken by value, so the caller's copy may go away during the await.
+// `target` runs in the same job as the write and picks the row to write (by default the
+// record's own id), so a look-up for an existing row leaves no gap for another write.
+template <typename T, typename Target>
+QCoro::Task<qint64> saveRecord(AppDb &db, QString table, T rec, Target target)
 {
-    auto job = db.run([table, row = rec.toRow(), id = rec.id](Sql &sql) { return saveRow(sql, table, row, id); });
-    rec.id = co_await job;
+    auto job = db.run([table, row = rec.toRow(), id = rec.id, target = std::move(target)](Sql &sql) {
+        return saveRow(sql, table, row, target(sql, id));
+    });
+    const qint64 id = co_await job;
     bumpTables(db, {table});
+    co_return id;
+}
+
+template <typename T>
+QCoro::Task<qint64> saveRecord(AppDb &db, QString table, T rec)
+{
+    return saveRecord(db, std::move(table), std::move(rec), [](Sql &, std::optional<qint64> id) { return id; });
 }
 
 // Deletes one row by id, then bumps both counters. `table` comes from the code.

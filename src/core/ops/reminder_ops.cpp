@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -42,14 +43,9 @@ QCoro::Task<QList<Reminder>> ReminderOps::reminderssToFire(QDateTime now)
     co_return co_await job;
 }
 
-QCoro::Task<> ReminderOps::saveReminder(Reminder &reminder)
+QCoro::Task<qint64> ReminderOps::saveReminder(Reminder reminder)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = reminder.toRow();
-    const std::optional<qint64> id = reminder.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kReminders, row, id); });
-    reminder.id = co_await job;
-    bumpTables(db, {kReminders});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kReminders, std::move(reminder));
 }
 
 QCoro::Task<> ReminderOps::deleteReminder(qint64 id)

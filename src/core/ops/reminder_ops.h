@@ -14,8 +14,8 @@ public:
     QCoro::Task<QList<Reminder>> reminders(bool all = false, std::optional<qint64> projectId = std::nullopt);
     // Open, not yet notified and due at `now`.
     QCoro::Task<QList<Reminder>> reminderssToFire(QDateTime now);
-    // Inserts or updates; a new row's id is stored in `reminder` (the caller awaits at once).
-    QCoro::Task<> saveReminder(Reminder &reminder);
+    // Inserts or updates; answers the row's id.
+    QCoro::Task<qint64> saveReminder(Reminder reminder);
     QCoro::Task<> deleteReminder(qint64 id);
 };
 

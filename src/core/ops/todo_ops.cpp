@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/records/moment_cols.h"
 #include "core/store_changes.h"
@@ -114,14 +115,9 @@ QCoro::Task<QList<Todo>> TodoOps::doneTodosForProject(qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<> TodoOps::saveTodo(Todo &todo)
+QCoro::Task<qint64> TodoOps::saveTodo(Todo todo)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    const QVariantMap row = todo.toRow();
-    const std::optional<qint64> id = todo.id;
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, kTable, row, id); });
-    todo.id = co_await job;
-    bumpTables(db, {kTable});
+    return ops::saveRecord(static_cast<AppDb &>(*this), kTable, std::move(todo));
 }
 
 QCoro::Task<> TodoOps::deleteTodo(qint64 id)

@@ -20,8 +20,8 @@ public:
     // Seven counts, six days ago first, today last.
     QCoro::Task<QList<int>> completionsPerDay();
     QCoro::Task<QList<Todo>> doneTodosForProject(qint64 projectId);
-    // Inserts or updates; a new row's id is stored in `todo` (the caller awaits at once).
-    QCoro::Task<> saveTodo(Todo &todo);
+    // Inserts or updates; answers the row's id.
+    QCoro::Task<qint64> saveTodo(Todo todo);
     QCoro::Task<> deleteTodo(qint64 id);
     // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
     QCoro::Task<> reorderTodos(QList<Todo> &todos);

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -31,14 +32,6 @@ QCoro::Task<> deleteAndBump(AppDb &db, QString table, qint64 id)
         sql.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
     });
     co_await job;
-    bumpTables(db, {table});
-}
-
-template <typename T>
-QCoro::Task<> saveAndBump(AppDb &db, QString table, T &record)
-{
-    auto job = db.run([table, row = record.toRow(), id = record.id](Sql &sql) { return saveRow(sql, table, row, id); });
-    record.id = co_await job;
     bumpTables(db, {table});
 }
 
@@ -83,9 +76,9 @@ QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
     bumpTables(db, {QStringLiteral("habit_log")});
 }
 
-QCoro::Task<> TrackingOps::saveHabit(Habit &habit)
+QCoro::Task<qint64> TrackingOps::saveHabit(Habit habit)
 {
-    co_await saveAndBump(static_cast<AppDb &>(*this), kHabits, habit);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kHabits, std::move(habit));
 }
 
 QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
@@ -120,19 +113,18 @@ QCoro::Task<std::optional<JournalEntry>> TrackingOps::journalFor(QString day)
     co_return co_await job;
 }
 
-QCoro::Task<> TrackingOps::saveJournal(JournalEntry &entry)
+QCoro::Task<qint64> TrackingOps::saveJournal(JournalEntry entry)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    // The look-up and the write share one job, so no other write can slip in between.
-    auto job = db.run([row = entry.toRow(), id = entry.id, day = entry.day](Sql &sql) {
-        std::optional<qint64> target = id;
-        if (!target)
+    // A new entry for a day that already has one writes that day's row; the look-up runs in the
+    // save's own job, so no other write can slip in between.
+    const QString day = entry.day;
+    auto target = [day](Sql &sql, std::optional<qint64> id) -> std::optional<qint64> {
+        if (!id)
             if (auto existing = journalForDay(sql, day))
-                target = existing->id;
-        return saveRow(sql, kJournal, row, target);
-    });
-    entry.id = co_await job;
-    bumpTables(db, {kJournal});
+                return existing->id;
+        return id;
+    };
+    return ops::saveRecord(static_cast<AppDb &>(*this), kJournal, std::move(entry), std::move(target));
 }
 
 QCoro::Task<> TrackingOps::deleteJournal(qint64 id)
@@ -152,7 +144,10 @@ QCoro::Task<QList<Goal>> TrackingOps::goals()
     co_return co_await job;
 }
 
-QCoro::Task<> TrackingOps::saveGoal(Goal &goal) { co_await saveAndBump(static_cast<AppDb &>(*this), kGoals, goal); }
+QCoro::Task<qint64> TrackingOps::saveGoal(Goal goal)
+{
+    return ops::saveRecord(static_cast<AppDb &>(*this), kGoals, std::move(goal));
+}
 
 QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
 {
@@ -186,9 +181,9 @@ QCoro::Task<MilestonesByGoal> TrackingOps::allMilestones()
     co_return co_await job;
 }
 
-QCoro::Task<> TrackingOps::saveMilestone(GoalMilestone &milestone)
+QCoro::Task<qint64> TrackingOps::saveMilestone(GoalMilestone milestone)
 {
-    co_await saveAndBump(static_cast<AppDb &>(*this), kMilestones, milestone);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kMilestones, std::move(milestone));
 }
 
 QCoro::Task<> TrackingOps::deleteMilestone(qint64 id)
@@ -213,9 +208,9 @@ QCoro::Task<QList<FocusSession>> TrackingOps::focusSessions(std::optional<QDateT
     co_return co_await job;
 }
 
-QCoro::Task<> TrackingOps::saveFocusSession(FocusSession &session)
+QCoro::Task<qint64> TrackingOps::saveFocusSession(FocusSession session)
 {
-    co_await saveAndBump(static_cast<AppDb &>(*this), kFocus, session);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kFocus, std::move(session));
 }
 
 QCoro::Task<> TrackingOps::deleteFocusSession(qint64 id)

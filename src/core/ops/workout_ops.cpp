@@ -26,10 +26,9 @@ QCoro::Task<QList<Exercise>> WorkoutOps::exercises()
                                                   QStringLiteral("SELECT * FROM exercises ORDER BY name"));
 }
 
-QCoro::Task<> WorkoutOps::saveExercise(Exercise &exercise)
+QCoro::Task<qint64> WorkoutOps::saveExercise(Exercise exercise)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kExercises, exercise);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kExercises, std::move(exercise));
 }
 
 QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
@@ -52,10 +51,9 @@ QCoro::Task<QList<RoutineItem>> WorkoutOps::routineItems()
                                                      QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
 }
 
-QCoro::Task<> WorkoutOps::saveRoutineItem(RoutineItem &item)
+QCoro::Task<qint64> WorkoutOps::saveRoutineItem(RoutineItem item)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::saveRecord(db, kRoutine, item);
+    return ops::saveRecord(static_cast<AppDb &>(*this), kRoutine, std::move(item));
 }
 
 QCoro::Task<> WorkoutOps::deleteRoutineItem(qint64 id)

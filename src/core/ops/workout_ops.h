@@ -24,12 +24,12 @@ struct WorkoutSectionReads {
 class WorkoutOps {
 public:
     QCoro::Task<QList<Exercise>> exercises();
-    QCoro::Task<> saveExercise(Exercise &exercise);
+    QCoro::Task<qint64> saveExercise(Exercise exercise);
     // Removes its routine items too; its logged sets and weights stay.
     QCoro::Task<> deleteExercise(qint64 id);
 
     QCoro::Task<QList<RoutineItem>> routineItems();
-    QCoro::Task<> saveRoutineItem(RoutineItem &item);
+    QCoro::Task<qint64> saveRoutineItem(RoutineItem item);
     QCoro::Task<> deleteRoutineItem(qint64 id);
 
     QCoro::Task<QSet<QString>> workoutDays();

@@ -259,7 +259,7 @@ QCoro::Task<> BooksScreen::addBook()
         b.title = r.manual->isEmpty() ? QStringLiteral("New book") : *r.manual;
         try {
             auto write = AppDb::instance().saveBook(b);
-            co_await std::move(write);
+            b.id = co_await std::move(write);
         } catch (const std::exception &e) {
             if (self)
                 showSnack(this, QStringLiteral("Could not add the book: ") + QString::fromUtf8(e.what()), 4000);

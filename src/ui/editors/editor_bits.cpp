@@ -26,6 +26,23 @@ QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Tas
     co_return true;
 }
 
+QCoro::Task<std::optional<qint64>> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<qint64> save)
+{
+    busy = true;
+    qint64 id = 0;
+    try {
+        id = co_await std::move(save);
+    } catch (...) {
+        if (owner)
+            busy = false;
+        throw;
+    }
+    if (!owner)
+        co_return std::nullopt;
+    busy = false;
+    co_return id;
+}
+
 ChoiceChip::ChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent)
     : QAbstractButton(parent), m_glyph(glyph), m_color(color), m_fill(color)
 {

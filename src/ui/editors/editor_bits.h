@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -18,6 +19,8 @@ namespace vexo {
 // g++ 12 destroys some temporaries of a co_await operand twice (the QPointer made here among
 // them), so store the task in a local before awaiting it.
 QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<> write);
+// The same for a record save: gives the saved row's id, or nothing when `owner` was deleted.
+QCoro::Task<std::optional<qint64>> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<qint64> save);
 
 inline QColor priorityColor(TodoPriority p) { return swatchColor(todoPriorityColor(p)); }
 

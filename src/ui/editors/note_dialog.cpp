@@ -3,6 +3,7 @@
 #include "ui/editors/note_parts.h"
 
 #include "core/app_db.h"
+#include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
 #include "ui/editors/editor_bits.h"
@@ -309,8 +310,10 @@ QCoro::Task<> NoteDialog::save()
     n.pinned = m_pinned;
     n.images = m_images;
     n.folder = m_folder->text().trimmed();
+    n.updatedAt = Clock::current(); // the stamp the save writes
     auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(n));
-    if (co_await std::move(saving)) {
+    if (const std::optional<qint64> id = co_await std::move(saving)) {
+        n.id = *id;
         m_note = n;
         accept();
     }

@@ -5,6 +5,7 @@
 #include "ui/kit/view_kit.h"
 
 #include "core/app_db.h"
+#include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
 #include "ui/editors/editor_bits.h"
@@ -224,6 +225,7 @@ QCoro::Task<> NoteViewer::toggle(int line)
         co_return;
     Note next = m_note;
     next.text = *text;
+    next.updatedAt = Clock::current(); // the stamp the save writes, which the viewer shows
     auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(next));
     if (!co_await std::move(saving))
         co_return;

@@ -354,7 +354,8 @@ QCoro::Task<> TodoDialog::save()
     t.onDashboard = m_hasProject ? m_onDashboard : false;
     t.recur = m_recur.format();
     auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveTodo(t));
-    if (co_await std::move(saving)) {
+    if (const std::optional<qint64> id = co_await std::move(saving)) {
+        t.id = *id;
         m_todo = t;
         accept();
     }

@@ -94,8 +94,10 @@ QCoro::Task<> FinDebtEditor::save()
     QPointer<FinDebtEditor> self(this);
     try {
         auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveDebt(d));
-        if (!co_await std::move(job) || !self)
+        const std::optional<qint64> id = co_await std::move(job);
+        if (!id || !self)
             co_return;
+        d.id = *id;
     } catch (const std::exception &err) {
         if (self)
             showError(QStringLiteral("Could not save the debt: ") + QString::fromUtf8(err.what()));

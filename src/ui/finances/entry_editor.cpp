@@ -325,8 +325,10 @@ QCoro::Task<> FinEntryEditor::save()
     QPointer<FinEntryEditor> self(this);
     try {
         auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveFinEntry(e));
-        if (!co_await std::move(saving) || !self)
+        const std::optional<qint64> id = co_await std::move(saving);
+        if (!id || !self)
             co_return;
+        e.id = *id;
     } catch (const std::exception &err) {
         if (self)
             showError(QStringLiteral("Could not save the entry: ") + QString::fromUtf8(err.what()));

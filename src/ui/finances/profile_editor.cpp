@@ -148,7 +148,7 @@ QCoro::Task<> FinProfileEditor::save()
     p.colorValue = m_color;
     AppDb &db = AppDb::instance();
     try {
-        co_await db.saveFinProfile(p);
+        p.id = co_await db.saveFinProfile(p);
         if (fresh && p.id)
             co_await db.setSetting(fin::kProfile, QString::number(*p.id));
     } catch (const std::exception &e) {

@@ -22,14 +22,6 @@
 
 namespace vexo {
 
-namespace {
-
-// The saves take their record by reference; these keep a copy alive while they run.
-QCoro::Task<> saveGoalCopy(Goal g) { co_await AppDb::instance().saveGoal(g); }
-QCoro::Task<> saveMilestoneCopy(GoalMilestone m) { co_await AppDb::instance().saveMilestone(m); }
-
-} // namespace
-
 GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("goalsScreen"));
@@ -208,7 +200,8 @@ void GoalsScreen::rebuild()
             });
             connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
                 m.done = !m.done;
-                runLogged(write(QStringLiteral("Couldn't save the milestone"), saveMilestoneCopy(m)));
+                runLogged(write(QStringLiteral("Couldn't save the milestone"),
+                                dropResult(AppDb::instance().saveMilestone(m))));
             });
             connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
                 runLogged(
@@ -220,7 +213,8 @@ void GoalsScreen::rebuild()
                 Goal changed = g;
                 changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
                 changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
-                runLogged(write(QStringLiteral("Couldn't save the goal"), saveGoalCopy(changed)));
+                runLogged(
+                    write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(changed))));
             });
             col->addWidget(card);
         }
@@ -266,7 +260,8 @@ QCoro::Task<> GoalsScreen::editGoal(std::optional<qint64> goalId)
         co_await write(QStringLiteral("Couldn't delete the goal"), AppDb::instance().deleteGoal(*goalId));
     } else if (result == GoalDialog::Saved) {
         Goal g = dlg->result();
-        co_await write(QStringLiteral("Couldn't save the goal"), saveGoalCopy(g));
+        auto saving = write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(g)));
+        co_await std::move(saving);
     }
 }
 
@@ -285,7 +280,8 @@ QCoro::Task<> GoalsScreen::addMilestone(qint64 goalId)
     m.goalId = goalId;
     m.title = title;
     m.sortOrder = count + 1;
-    co_await write(QStringLiteral("Couldn't add the milestone"), saveMilestoneCopy(m));
+    auto saving = write(QStringLiteral("Couldn't add the milestone"), dropResult(AppDb::instance().saveMilestone(m)));
+    co_await std::move(saving);
 }
 
 } // namespace vexo

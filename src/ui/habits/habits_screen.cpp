@@ -218,7 +218,7 @@ QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)
                 Habit again(gone.name, std::nullopt, Clock::current(), gone.schedule);
                 try {
                     AppDb &db = AppDb::instance();
-                    co_await db.saveHabit(again);
+                    again.id = co_await db.saveHabit(again);
                     // All kept days go back in one transaction: either every one returns or none.
                     auto job = db.run([id = *again.id, days](Sql &sql) { insertHabitDays(sql, id, days); });
                     co_await job;

@@ -366,8 +366,10 @@ QCoro::Task<> InventoryEditor::save()
     try {
         auto job = AppDb::instance().saveInventoryItem(item);
         auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
-        if (!co_await std::move(waiting))
+        const std::optional<qint64> id = co_await std::move(waiting);
+        if (!id)
             co_return;
+        item.id = *id;
     } catch (const std::exception &e) {
         if (self)
             showError(QStringLiteral("Could not save the item: ") + QString::fromUtf8(e.what()));

@@ -226,7 +226,7 @@ QCoro::Task<> MeetingsState::stopRecording(bool keep)
     m.startedAt = now.addSecs(-seconds);
     m.createdAt = now;
     try {
-        co_await AppDb::instance().saveMeeting(m);
+        m.id = co_await AppDb::instance().saveMeeting(m);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not keep the meeting — its audio stays in the meetings folder: ") + failureOf(e));

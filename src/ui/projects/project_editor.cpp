@@ -414,8 +414,10 @@ QCoro::Task<> ProjectEditor::save()
     showError(QString());
     try {
         auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveProject(p));
-        if (!co_await std::move(saving))
+        const std::optional<qint64> id = co_await std::move(saving);
+        if (!id)
             co_return;
+        p.id = *id;
     } catch (const std::exception &e) {
         // The dialog stays open with everything typed.
         showError(QStringLiteral("Could not save the project: ") + QString::fromUtf8(e.what()));

@@ -205,7 +205,7 @@ QCoro::Task<> ReminderDialog::save()
     QPointer<ReminderDialog> self(this);
     setBusy(true);
     try {
-        co_await AppDb::instance().saveReminder(r);
+        r.id = co_await AppDb::instance().saveReminder(r);
     } catch (...) {
         if (self)
             self->setBusy(false);

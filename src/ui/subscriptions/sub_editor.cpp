@@ -331,8 +331,10 @@ QCoro::Task<> SubEditor::save()
     QPointer<SubEditor> self(this);
     try {
         auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveSubscription(s));
-        if (!co_await std::move(job) || !self)
+        const std::optional<qint64> id = co_await std::move(job);
+        if (!id || !self)
             co_return;
+        s.id = *id;
     } catch (const std::exception &err) {
         if (self)
             showError(QStringLiteral("Could not save the subscription: ") + QString::fromUtf8(err.what()));

@@ -16,7 +16,6 @@
 namespace vexo {
 
 namespace {
-QCoro::Task<> saveTodoCopy(Todo todo) { co_await AppDb::instance().saveTodo(todo); }
 QCoro::Task<> saveOrder(QList<Todo> todos) { co_await AppDb::instance().reorderTodos(todos); }
 QCoro::Task<> nothing() { co_return; }
 } // namespace
@@ -108,14 +107,14 @@ TodoTile *TodoList::makeTile(const Todo &t)
             return nothing();
         Todo todo = guard->todo();
         todo.complete();
-        return saveTodoCopy(todo);
+        return dropResult(AppDb::instance().saveTodo(todo));
     };
     tile->onUndo = [guard] {
         if (!guard)
             return;
         Todo todo = guard->todo();
         todo.completedAt.reset();
-        runLogged(saveTodoCopy(todo));
+        runLogged(AppDb::instance().saveTodo(todo));
     };
     tile->onTap = [this, guard] {
         if (guard)

@@ -164,7 +164,7 @@ QCoro::Task<> ExerciseEditor::save()
     QPointer<ExerciseEditor> self(this);
     m_busy = true;
     try {
-        co_await AppDb::instance().saveExercise(e);
+        e.id = co_await AppDb::instance().saveExercise(e);
     } catch (const std::exception &ex) {
         if (self) {
             m_busy = false;

@@ -35,7 +35,7 @@ QCoro::Task<> toggleDoneToday(bool wasDone)
         }
     if (!habit) {
         Habit h(QStringLiteral("Workout"), std::nullopt, Clock::current());
-        co_await db.saveHabit(h);
+        h.id = co_await db.saveHabit(h);
         habit = h;
     }
     const QSet<QString> days = co_await db.habitDays(*habit->id);

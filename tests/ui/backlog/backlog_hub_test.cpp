@@ -91,7 +91,7 @@ protected:
         g.status = status;
         g.developer = developer;
         g.imagePath = image;
-        blockOn(store().saveBacklogGame(g));
+        g.id = blockOn(store().saveBacklogGame(g));
         return g;
     }
     BacklogHub *openHub(int width = 1200, int height = 800)

@@ -140,7 +140,7 @@ protected:
     }
     Book save(Book b)
     {
-        blockOn(store().saveBook(b));
+        b.id = blockOn(store().saveBook(b));
         return b;
     }
     BooksScreen *open(int width = 1100, int height = 760)

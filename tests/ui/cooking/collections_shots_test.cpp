@@ -181,7 +181,7 @@ TEST_F(CollectionsShots, Cooking)
     c.category = QStringLiteral("breakfast");
     c.ingredients = {ing(2, "piece", "eggs")};
     for (Recipe *r : {&a, &b, &c})
-        blockOn(store().saveRecipe(*r));
+        r->id = blockOn(store().saveRecipe(*r));
     blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
                                QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":0},"
                                               "{\"n\":\"olive oil\",\"u\":\"\",\"q\":0,\"c\":1},"

@@ -142,7 +142,7 @@ protected:
     }
     Recipe save(Recipe r)
     {
-        blockOn(store().saveRecipe(r));
+        r.id = blockOn(store().saveRecipe(r));
         return r;
     }
     CookingScreen *open(int width = 1200, int height = 800)

@@ -56,7 +56,7 @@ protected:
         e.startAt = start;
         e.booked = booked;
         e.linkedUid = uid;
-        blockOn(store().saveEvent(e));
+        e.id = blockOn(store().saveEvent(e));
         return e;
     }
     QList<EventItem> rows()

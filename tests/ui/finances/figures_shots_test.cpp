@@ -103,7 +103,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     loan.monthlyPayment = 210;
     for (double v : {24000.0, 22100.0, 20400.0, 19000.0, 17850.0})
         appendFinLog(loan.log, QDateTime(QDate(2025, 1, 1), QTime(9, 0)), v, kDebtLogCap);
-    blockOn(store().saveDebt(loan));
+    loan.id = blockOn(store().saveDebt(loan));
     DebtItem card;
     card.name = QStringLiteral("Credit card");
     card.kind = QStringLiteral("Credit card");
@@ -153,7 +153,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{}")));
     FinProfile shop;
     shop.name = QStringLiteral("Shop");
-    blockOn(store().saveFinProfile(shop));
+    shop.id = blockOn(store().saveFinProfile(shop));
     QTest::qWait(300);
     screen.selectProfile(shop.id);
     QTest::qWait(300);

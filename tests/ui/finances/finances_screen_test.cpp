@@ -63,7 +63,7 @@ protected:
         e.amount = amount;
         e.profileId = profile;
         e.recurring = recurring;
-        blockOn(store().saveFinEntry(e));
+        e.id = blockOn(store().saveFinEntry(e));
         return e;
     }
     qint64 addProfile(QString name, int sortOrder = 0)
@@ -71,7 +71,7 @@ protected:
         FinProfile p;
         p.name = name;
         p.sortOrder = sortOrder;
-        blockOn(store().saveFinProfile(p));
+        p.id = blockOn(store().saveFinProfile(p));
         return *p.id;
     }
     FinancesScreen *open(int width = 1100)
@@ -435,7 +435,7 @@ TEST_F(FinScreen, PreviewShots)
                      QStringLiteral("Expense"), at(2026, 5, 6), 86.4);
     e.category = QStringLiteral("Household");
     e.invoicePath = QStringLiteral("/x/invoices/receipt.pdf");
-    blockOn(store().saveFinEntry(e));
+    e.id = blockOn(store().saveFinEntry(e));
     add(QStringLiteral("ETF"), QStringLiteral("Investment"), at(2026, 5, 9), 500);
     add(QStringLiteral("Steam sale"), QStringLiteral("Expense"), at(2026, 5, 11), 39.99);
     add(QStringLiteral("Gig"), QStringLiteral("Income"), at(2026, 5, 8), 450, side);

@@ -115,7 +115,7 @@ protected:
         l.source = source;
         l.appId = appId;
         l.imagePath = image;
-        blockOn(store().saveLauncher(l));
+        l.id = blockOn(store().saveLauncher(l));
         return l;
     }
     GamingScreen *open(int width = 1200, int height = 800)

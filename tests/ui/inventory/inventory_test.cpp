@@ -188,7 +188,7 @@ protected:
     }
     InventoryItem save(InventoryItem i)
     {
-        blockOn(store().saveInventoryItem(i));
+        i.id = blockOn(store().saveInventoryItem(i));
         return i;
     }
     InventoryScreen *open(int width = 1200, int height = 800)

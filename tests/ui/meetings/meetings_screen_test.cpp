@@ -67,7 +67,7 @@ protected:
         m.audioPath = audio;
         m.durationSec = 125 + daysAgo * 17;
         m.startedAt = QDateTime(QDate(2026, 11, 3), QTime(14, 5)).addDays(-daysAgo);
-        blockOn(store().saveMeeting(m));
+        m.id = blockOn(store().saveMeeting(m));
         return m;
     }
     void select(qint64 id)
@@ -189,10 +189,10 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
 {
     Project p;
     p.name = QStringLiteral("Apollo");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     Meeting m = stored(QStringLiteral("No audio"), QString(), QString());
     m.projectId = 999; // a project deleted since
-    blockOn(store().saveMeeting(m));
+    m.id = blockOn(store().saveMeeting(m));
     Meeting untranscribed = stored(QStringLiteral("Waiting"), QString(), QStringLiteral("w.wav"), 1);
     open();
     select(*m.id);

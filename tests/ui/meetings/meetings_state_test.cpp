@@ -54,7 +54,7 @@ protected:
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("RIFF-fake");
         }
-        blockOn(store().saveMeeting(m));
+        m.id = blockOn(store().saveMeeting(m));
         return m;
     }
     Meeting reread(qint64 id) { return blockOn(meetingops::meeting(store(), id)).value_or(Meeting{}); }
@@ -237,7 +237,7 @@ TEST_F(MeetingsFlow, ARenameOrProjectLinkMadeWhileTranscribingSurvives)
     server.hold();
     Project p;
     p.name = QStringLiteral("Apollo");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     Meeting m = stored();
     auto run = state->transcribe(m);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.waiting() == 1; }, 20000));

@@ -43,7 +43,7 @@ protected:
         QDir().mkpath(dataDir());
         Project p;
         p.name = QStringLiteral("Atlas");
-        blockOn(store().saveProject(p));
+        p.id = blockOn(store().saveProject(p));
         m_project = *p.id;
     }
     QList<QVariantMap> rows() { return blockOn(store().projectFiles(m_project)); }

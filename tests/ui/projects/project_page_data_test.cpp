@@ -27,8 +27,8 @@ TEST_F(ProjectPageData, OneLoadReadsTheSixListsOfTheProjectOnly)
     Project p, other;
     p.name = QStringLiteral("Alpha");
     other.name = QStringLiteral("Beta");
-    blockOn(store().saveProject(p));
-    blockOn(store().saveProject(other));
+    p.id = blockOn(store().saveProject(p));
+    other.id = blockOn(store().saveProject(other));
     for (const QString &t : {QStringLiteral("a"), QStringLiteral("b")}) {
         Todo x = todo(t, *p.id);
         blockOn(store().saveTodo(x));
@@ -194,11 +194,11 @@ TEST_F(ProjectPageData, MarkAllDoneStampsWithoutMovingARepeatingToDoOn)
 {
     Project p;
     p.name = QStringLiteral("P");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     Todo t = todo(QStringLiteral("daily"), *p.id);
     t.recur = QStringLiteral("daily");
     t.dueAt = Clock::current().addDays(-1);
-    blockOn(store().saveTodo(t));
+    t.id = blockOn(store().saveTodo(t));
     const QDateTime due = *t.dueAt;
     blockOn(markTasksDone({t}));
     const QList<Todo> done = blockOn(store().doneTodosForProject(*p.id));

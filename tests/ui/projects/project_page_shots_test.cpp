@@ -66,7 +66,7 @@ protected:
         p.repoUrl = QStringLiteral("https://git.example/starfall");
         p.websiteUrl = QStringLiteral("https://starfall.example");
         p.localPath = QStringLiteral("/tmp");
-        blockOn(store().saveProject(p));
+        p.id = blockOn(store().saveProject(p));
         StoreStatsData s;
         s.pr = 4.6;
         s.pc = 1284;
@@ -84,8 +84,8 @@ protected:
         rel.released = true;
         rel.releasedAt = Clock::current().addDays(-12);
         rel.changelog = QStringLiteral("Crash fix on launch");
-        blockOn(store().saveBuild(rel));
-        blockOn(store().saveBuild(dev));
+        rel.id = blockOn(store().saveBuild(rel));
+        dev.id = blockOn(store().saveBuild(dev));
         const char *titles[] = {"Balance the third boss so it does not one-shot new players", "Write the patch notes",
                                 "Record the trailer voice-over", "Port shaders to Vulkan", "Steam achievements"};
         int i = 0;
@@ -125,8 +125,8 @@ protected:
         a.images = images;
         b.text = QStringLiteral("\nStarts with a line break");
         b.projectId = p.id;
-        blockOn(store().saveNote(a));
-        blockOn(store().saveNote(b));
+        a.id = blockOn(store().saveNote(a));
+        b.id = blockOn(store().saveNote(b));
         for (int r = 0; r < 4; ++r) {
             Reminder rem;
             rem.title = QStringLiteral("Submit build to review %1").arg(r + 1);
@@ -185,7 +185,7 @@ TEST_F(ProjectPageShots, EmptyProject)
 {
     Project p;
     p.name = QStringLiteral("Empty");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     ProjectDetail page;
     page.resize(1100, 760);
     page.setProject(p);

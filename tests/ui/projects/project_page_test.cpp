@@ -96,7 +96,7 @@ protected:
     {
         if (p.name.isEmpty())
             p.name = QStringLiteral("Alpha");
-        blockOn(store().saveProject(p));
+        p.id = blockOn(store().saveProject(p));
         return p;
     }
     Todo addTodo(const Project &p, const QString &title, bool done = false,
@@ -108,7 +108,7 @@ protected:
         t.boardCol = col;
         if (done)
             t.completedAt = Clock::current();
-        blockOn(store().saveTodo(t));
+        t.id = blockOn(store().saveTodo(t));
         return t;
     }
     ProjectDetail *open(const Project &p, int width = 1200, int height = 860)
@@ -366,7 +366,7 @@ TEST_F(ProjectPageTest, DropsOnThePageBoardCompleteAndReopen)
     rep.projectId = p.id;
     rep.recur = QStringLiteral("daily");
     rep.dueAt = Clock::current().addSecs(-3600);
-    blockOn(store().saveTodo(rep));
+    rep.id = blockOn(store().saveTodo(rep));
     ProjectDetail *d = open(p);
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
     KanbanBoard *board = d->todosPanel()->board();
@@ -432,8 +432,8 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     dev.changelog = QStringLiteral("a\nb\nc\nd\ne");
     rel.version = QStringLiteral("1.3");
     rel.released = true;
-    blockOn(store().saveBuild(rel));
-    blockOn(store().saveBuild(dev));
+    rel.id = blockOn(store().saveBuild(rel));
+    dev.id = blockOn(store().saveBuild(dev));
     Todo task;
     task.title = QStringLiteral("Task one");
     task.projectId = p.id;
@@ -471,12 +471,12 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     AppBuild b;
     b.projectId = *p.id;
     b.version = QStringLiteral("2.0");
-    blockOn(store().saveBuild(b));
+    b.id = blockOn(store().saveBuild(b));
     Todo openTask;
     openTask.title = QStringLiteral("Open task");
     openTask.projectId = p.id;
     openTask.buildId = b.id;
-    blockOn(store().saveTodo(openTask));
+    openTask.id = blockOn(store().saveTodo(openTask));
     Todo done = openTask;
     done.id.reset();
     done.title = QStringLiteral("Done task");

@@ -87,8 +87,8 @@ TEST_F(ProjectsLoad, CountsOnlyOpenToDosOfEachProject)
 {
     Project a = named(QStringLiteral("A")), b = named(QStringLiteral("B"));
     a.status = ProjectStatus::live;
-    blockOn(store().saveProject(a));
-    blockOn(store().saveProject(b));
+    a.id = blockOn(store().saveProject(a));
+    b.id = blockOn(store().saveProject(b));
     auto todo = [&](std::optional<qint64> project, bool done) {
         Todo t;
         t.title = QStringLiteral("t");

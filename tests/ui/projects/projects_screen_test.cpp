@@ -63,7 +63,7 @@ protected:
         p.category = category;
         p.platform = platform;
         p.status = status;
-        blockOn(store().saveProject(p));
+        p.id = blockOn(store().saveProject(p));
         return p;
     }
     ProjectsScreen *open(int width = 1200, int height = 800)

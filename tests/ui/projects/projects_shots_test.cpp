@@ -89,7 +89,7 @@ protected:
             }
             if (i == 2)
                 p.iconPath = iconPath;
-            blockOn(store().saveProject(p));
+            p.id = blockOn(store().saveProject(p));
             for (int t = 0; t < s.todos; ++t) {
                 Todo todo;
                 todo.title = QStringLiteral("t");

@@ -164,7 +164,7 @@ protected:
     }
     Subscription add(Subscription s)
     {
-        blockOn(store().saveSubscription(s));
+        s.id = blockOn(store().saveSubscription(s));
         return s;
     }
     SubscriptionsScreen *open(int width = 1100)

@@ -96,7 +96,7 @@ protected:
     }
     qint64 saveGoal(Goal g)
     {
-        blockOn(store().saveGoal(g));
+        g.id = blockOn(store().saveGoal(g));
         return *g.id;
     }
     std::unique_ptr<QWidget> window;
@@ -107,7 +107,7 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
 {
     Project p;
     p.name = QStringLiteral("Vexo");
-    blockOn(store().saveProject(p));
+    p.id = blockOn(store().saveProject(p));
     for (int i = 0; i < 4; ++i) {
         Todo t;
         t.title = QStringLiteral("step %1").arg(i);
@@ -120,7 +120,7 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
     withProject.projectId = p.id;
     const qint64 a = saveGoal(withProject);
     Habit h(QStringLiteral("Read"), std::nullopt, kNow);
-    blockOn(store().saveHabit(h));
+    h.id = blockOn(store().saveHabit(h));
     for (int i = 0; i < 10; ++i)
         blockOn(store().toggleHabitDay(*h.id, habitDayKey(QDate(2026, 1, 1 + 2 * i))));
     Goal withHabit = goal(QStringLiteral("Read more"), QStringLiteral("year"), 2026);
@@ -128,7 +128,7 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
     const qint64 b = saveGoal(withHabit);
     Project empty;
     empty.name = QStringLiteral("Empty");
-    blockOn(store().saveProject(empty));
+    empty.id = blockOn(store().saveProject(empty));
     Goal none = goal(QStringLiteral("Nothing yet"), QStringLiteral("year"), 2026);
     none.projectId = empty.id;
     const qint64 c = saveGoal(none);
@@ -167,7 +167,7 @@ TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
     p.name = QStringLiteral("Vexo");
     blockOn(store().saveProject(p));
     Habit h(QStringLiteral("Read"), std::nullopt, kNow);
-    blockOn(store().saveHabit(h));
+    h.id = blockOn(store().saveHabit(h));
     reloadAndWait();
     auto task = screen->editGoal(std::nullopt);
     GoalDialog *dlg = nullptr;

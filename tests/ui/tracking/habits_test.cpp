@@ -110,7 +110,7 @@ protected:
     qint64 addHabit(const QString &name, QList<int> schedule = {})
     {
         Habit h(name, std::nullopt, Clock::current(), schedule);
-        blockOn(store().saveHabit(h));
+        h.id = blockOn(store().saveHabit(h));
         return *h.id;
     }
     void reloadAndWait()

@@ -151,7 +151,7 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     Habit weekend(QStringLiteral("Hike"), std::nullopt, now, {6, 7});
     blockOn(store().saveHabit(weekend));
     Habit daily(QStringLiteral("Read"), std::nullopt, now);
-    blockOn(store().saveHabit(daily));
+    daily.id = blockOn(store().saveHabit(daily));
     blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-09")));
     blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-11")));
     for (int i = 0; i < 8; ++i) {

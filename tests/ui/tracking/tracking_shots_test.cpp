@@ -33,7 +33,7 @@ protected:
                                 QStringLiteral("Stretch")};
         for (int i = 0; i < names.size(); ++i) {
             Habit h(names[i], std::nullopt, now, i == 1 ? QList<int>{1, 3, 5} : QList<int>{});
-            blockOn(store().saveHabit(h));
+            h.id = blockOn(store().saveHabit(h));
             for (int d = i == 0 ? 0 : 1; d < 30 - i * 6; ++d)
                 if ((d + i) % 5 != 4)
                     blockOn(store().toggleHabitDay(*h.id, habitDayKey(today.addDays(-d))));
@@ -53,12 +53,12 @@ protected:
         }
         Goal a(QStringLiteral("Ship the portal 1.0"), today.year());
         a.why = QStringLiteral("People are waiting for it.");
-        blockOn(store().saveGoal(a));
+        a.id = blockOn(store().saveGoal(a));
         GoalMilestone m;
         m.goalId = *a.id;
         m.title = QStringLiteral("Beta to ten friends");
         m.done = true;
-        blockOn(store().saveMilestone(m));
+        m.id = blockOn(store().saveMilestone(m));
         GoalMilestone m2 = m;
         m2.id.reset();
         m2.title = QStringLiteral("Public release");

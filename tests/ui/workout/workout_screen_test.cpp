@@ -66,7 +66,7 @@ protected:
         e.measure = measure;
         e.asset = asset;
         e.custom = true;
-        blockOn(store().saveExercise(e));
+        e.id = blockOn(store().saveExercise(e));
         return *e.id;
     }
     qint64 addItem(int day, qint64 exerciseId, int sets = 3, int reps = 10, QList<PlanSet> plan = {})
@@ -77,7 +77,7 @@ protected:
         i.sets = sets;
         i.reps = reps;
         i.plan = plan;
-        blockOn(store().saveRoutineItem(i));
+        i.id = blockOn(store().saveRoutineItem(i));
         return *i.id;
     }
     WorkoutScreen *open(int width = 1200)
@@ -178,7 +178,7 @@ TEST_F(WorkoutScreenTest, DoneTodayUsesMorningWorkoutAndLeavesAnAlreadyTickedHab
     Habit other(QStringLiteral("Read"));
     blockOn(store().saveHabit(other));
     Habit morning(QStringLiteral("Morning Workout"));
-    blockOn(store().saveHabit(morning));
+    morning.id = blockOn(store().saveHabit(morning));
     blockOn(store().toggleHabitDay(*morning.id, kToday)); // already ticked
     addItem(0, addExercise("Bench", {"chest"}));
     WorkoutScreen *s = open();

@@ -58,8 +58,6 @@ QLabel *centred(const QString &s, QWidget *parent)
     return l;
 }
 
-QCoro::Task<> saveTodoCopy(Todo t) { co_await AppDb::instance().saveTodo(t); }
-QCoro::Task<> saveJournalCopy(JournalEntry e) { co_await AppDb::instance().saveJournal(e); }
 QCoro::Task<> saveMediaCopy(MediaItem m, QPointer<QWidget> anchor)
 {
     co_await AppDb::instance().saveMediaItem(m);

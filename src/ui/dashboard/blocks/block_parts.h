@@ -36,8 +36,6 @@ QLabel *centred(const QString &s, QWidget *parent = nullptr);
 QString eventIcon(EventTag t);
 kit::Tint eventTint(EventTag t);
 
-QCoro::Task<> saveTodoCopy(Todo t);
-QCoro::Task<> saveJournalCopy(JournalEntry e);
 QCoro::Task<> saveMediaCopy(MediaItem m, QPointer<QWidget> anchor);
 QCoro::Task<> setSettingTask(QString key, QString value);
 // Saves a setting and then reloads the block that owns it (its own edit).

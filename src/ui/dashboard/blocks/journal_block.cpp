@@ -103,7 +103,7 @@ JournalBlock::JournalBlock(QWidget *parent) : SnapshotBlock(parent)
             JournalEntry e(dayKey(m_s->now.date()), m_s->todayEntry ? m_s->todayEntry->text : QString());
             e.photoPath = m_s->todayEntry ? m_s->todayEntry->photoPath : QString();
             e.mood = m == mood ? 0 : m;
-            runLogged(saveJournalCopy(e));
+            runLogged(AppDb::instance().saveJournal(e));
         });
         m_faces << b;
         row->addWidget(b);

@@ -402,7 +402,7 @@ void TodoBlock::onClicked(const QModelIndex &index, const QPoint &pos)
         Todo t = item.todo;
         QTimer::singleShot(950, this, [t]() mutable {
             t.complete();
-            runLogged(saveTodoCopy(t));
+            runLogged(AppDb::instance().saveTodo(t));
         });
         return;
     }
