@@ -27,7 +27,7 @@ void TodoListModel::setLists(QList<Todo> open, qint64 total, QList<Todo> done, b
     beginResetModel();
     m_open = std::move(open);
     m_total = std::max<qint64>(total, m_open.size());
-    m_fetching = false;
+    pageDone();
     m_done = std::move(done);
     m_withDone = withDone && !m_done.isEmpty();
     endResetModel();
@@ -42,7 +42,7 @@ void TodoListModel::setTagRules(TodoTagRules rules)
 
 void TodoListModel::appendOpen(const QList<Todo> &more)
 {
-    m_fetching = false;
+    pageDone();
     if (more.isEmpty()) {
         m_total = m_open.size(); // fewer than counted: the list ends here
         return;
@@ -63,19 +63,6 @@ void TodoListModel::moveOpen(int from, int to)
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     m_open.move(from, to);
     endMoveRows();
-}
-
-bool TodoListModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && !m_fetching && onFetch && m_open.size() < m_total;
-}
-
-void TodoListModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    m_fetching = true;
-    onFetch(int(m_open.size()));
 }
 
 int TodoListModel::rowCount(const QModelIndex &) const

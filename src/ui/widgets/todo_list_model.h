@@ -4,12 +4,11 @@
 
 #include "core/records/projects.h"
 #include "core/records/todos.h"
+#include "ui/widgets/paged_list_model.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
 #include <QMap>
-#include <functional>
 
 namespace vexo {
 
@@ -24,7 +23,7 @@ struct TodoTagRules {
     QColor color(const Todo &t) const;
 };
 
-class TodoListModel : public QAbstractListModel {
+class TodoListModel : public PagedListModel {
     Q_OBJECT
 public:
     enum Kind { Open, Gap, Caption, Done };
@@ -32,7 +31,7 @@ public:
         Kind kind;
         Todo todo;
     };
-    using QAbstractListModel::QAbstractListModel;
+    using PagedListModel::PagedListModel;
 
     // `total` open rows in all, of which `open` are the first; the done rows follow when
     // `withDone` holds and there are any.
@@ -42,12 +41,10 @@ public:
     // The next page of open rows.
     void appendOpen(const QList<Todo> &more);
     // A read of the next page failed: scrolling asks again.
-    void fetchFailed() { m_fetching = false; }
+    void fetchFailed() { pageDone(); }
     void moveOpen(int from, int to);
     int rowCount(const QModelIndex & = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
     Item item(int row) const;
     const Todo *openAt(int row) const { return row >= 0 && row < m_open.size() ? &m_open[row] : nullptr; }
     int loadedOpen() const { return int(m_open.size()); }
@@ -56,13 +53,15 @@ public:
 
     // Rows whose celebration runs: to-do id → its progress (0 to 1).
     QHash<qint64, double> completing;
-    // Asked for the open rows from `offset` on; answers with appendOpen.
-    std::function<void(int offset)> onFetch;
+
+protected:
+    // Pages hold open rows only; onFetch answers with appendOpen.
+    bool hasMore() const override { return m_open.size() < m_total; }
+    int loadedRows() const override { return loadedOpen(); }
 
 private:
     QList<Todo> m_open;
     qint64 m_total = 0;
-    bool m_fetching = false;
     QList<Todo> m_done;
     bool m_withDone = false;
     TodoTagRules m_tags;
