@@ -1,10 +1,10 @@
 #include "ui/widgets/todo_list_view.h"
 
 #include "core/app_db.h"
+#include "services/error_log.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/todo_tile.h"
-#include "services/error_log.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
@@ -44,20 +44,22 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
+        // Rows take the viewport's width (a list lays them out that wide), so they ask for no
+        // width of their own and a scroll bar that comes and goes cuts nothing off.
         const int w = m_view->viewport()->width();
         const TodoListModel &m = *m_view->todoModel();
         switch (m.item(index.row()).kind) {
         case TodoListModel::Gap:
-            return {w, kGapRow};
+            return {1, kGapRow};
         case TodoListModel::Caption:
-            return {w, kCaptionRow};
+            return {1, kCaptionRow};
         case TodoListModel::Done:
-            return {w, kDoneRow};
+            return {1, kDoneRow};
         case TodoListModel::Open:
             break;
         }
         const Todo *t = m.openAt(index.row());
-        return {w, t ? lookOf(m, *t, m_view->accent()).height(w) : 0};
+        return {1, t ? lookOf(m, *t, m_view->accent()).height(w) : 0};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
@@ -90,8 +92,7 @@ public:
             const int dayW = day.isEmpty() ? 0 : QFontMetrics(df).horizontalAdvance(day) + 8;
             p->setFont(df);
             p->setPen(Vexo::faint);
-            p->drawText(QRect(r.right() - dayW - 2, r.top(), dayW, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                        day);
+            p->drawText(QRect(r.right() - dayW - 2, r.top(), dayW, r.height()), Qt::AlignRight | Qt::AlignVCenter, day);
             QFont f = vFont(12.5);
             f.setStrikeOut(true);
             p->setFont(f);
@@ -120,14 +121,15 @@ TodoListView::TodoListView(TodoListModel *model, QWidget *parent) : QListView(pa
     setObjectName(QStringLiteral("todoList"));
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(false);
+    // Heights follow the width (a title wraps to two lines), so any resize lays the rows out again.
     setResizeMode(QListView::Adjust);
+    setWordWrap(true);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
-    viewport()->setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setModel(model);
@@ -283,7 +285,7 @@ void TodoListView::mouseReleaseEvent(QMouseEvent *e)
     if (m_dropRow >= 0) {
         const int from = m_pressRow, to = dropRowAt(at);
         m_pressRow = m_dropRow = -1;
-        viewport()->setCursor(Qt::PointingHandCursor);
+        viewport()->unsetCursor();
         viewport()->update();
         if (from != to) {
             if (onMove) {
