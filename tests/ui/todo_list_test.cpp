@@ -249,11 +249,15 @@ TEST_F(TodoListViewTest, RowsAreDrawnAsTilesWithTheTileTagRules)
     EXPECT_EQ(rules.tag(a), QStringLiteral("v1.2"));
     EXPECT_EQ(rules.color(a), Vexo::warn);
     EXPECT_EQ(rules.tag(b), QStringLiteral("Portal"));
-    rules.showTags = false;
-    EXPECT_EQ(rules.tag(b), QString());
+    TodoTagRules quiet = rules;
+    quiet.showTags = false; // build tags stay, project tags go
+    EXPECT_EQ(quiet.tag(a), QStringLiteral("v1.2"));
+    EXPECT_EQ(quiet.tag(b), QString());
 
     Shown s({a, b});
+    s.model.setTagRules(rules);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view));
+    QTest::qWait(200); // the rows lay out again at the shown width
     const QRect row = s.view.visualRect(s.model.index(0, 0));
     TodoTile tile(a, Vexo::purpleHi, QStringLiteral("v1.2"), Vexo::warn);
     EXPECT_EQ(row.height(), tile.heightForWidth(row.width()));
