@@ -14,6 +14,9 @@
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/dash_grid.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/todo_list_model.h"
+#include "ui/widgets/todo_list_view.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -252,6 +255,10 @@ TEST_F(DashboardScreenTest, DraggingATodoInManualOrderStoresTheNewOrder)
     ASSERT_EQ(todo->sort(), QStringLiteral("manual"));
     QListView *list = todo->list();
     ASSERT_EQ(list->model()->rowCount(), 3);
+    // The rows are the shared list's to-do tiles, project tags on.
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    EXPECT_EQ(first.height(), TodoRowLook{todo->model()->item(0).todo}.height(first.width()));
+    EXPECT_TRUE(todo->model()->tagRules().showTags);
     QWidget *port = list->viewport();
     const QPoint from = list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0);
     const QPoint to = list->visualRect(list->model()->index(2, 0)).center() + QPoint(40, 0);

@@ -2,6 +2,7 @@
 #include "support/test_env.h"
 #include "ui/theme.h"
 #include "ui/widgets/todo_list.h"
+#include "ui/widgets/todo_list_view.h"
 #include "ui/widgets/todo_tile.h"
 
 #include <QLabel>
@@ -203,4 +204,109 @@ TEST(TodoTileLabels, ConfettiRepeatsForTheSameSeed)
     };
     EXPECT_EQ(draw(7), draw(7));
     EXPECT_NE(draw(7), draw(8));
+}
+
+// The painted list: the same rows, tags and callbacks as the tiles, drawn by the tile's look.
+class TodoListViewTest : public TodoListTest {
+protected:
+    struct Shown {
+        TodoListModel model;
+        TodoListView view{&model};
+        Shown(const QList<Todo> &open, const QString &sort = QStringLiteral("manual"))
+        {
+            model.setLists(open, open.size(), {}, false);
+            view.setSort(sort);
+            view.resize(420, 400);
+            view.show();
+        }
+    };
+    static void drag(TodoListView &view, int fromRow, int toRow)
+    {
+        QWidget *port = view.viewport();
+        const QPoint from = view.visualRect(view.model()->index(fromRow, 0)).center() + QPoint(60, 0);
+        const QPoint to = view.visualRect(view.model()->index(toRow, 0)).center() + QPoint(60, 0);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QTest::mouseMove(port, from + QPoint(0, 12));
+        QTest::mouseMove(port, to);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    }
+};
+
+TEST_F(TodoListViewTest, RowsAreDrawnAsTilesWithTheTileTagRules)
+{
+    Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b"));
+    a.buildId = 11;
+    a.projectId = 2;
+    b.projectId = 2;
+    Project p;
+    p.id = 2;
+    p.name = QStringLiteral("Portal");
+    p.colorValue = 0xFF112233;
+    TodoTagRules rules;
+    rules.buildTags.insert(11, QStringLiteral("v1.2"));
+    rules.projects.insert(2, p);
+    rules.showTags = true;
+    EXPECT_EQ(rules.tag(a), QStringLiteral("v1.2"));
+    EXPECT_EQ(rules.color(a), Vexo::warn);
+    EXPECT_EQ(rules.tag(b), QStringLiteral("Portal"));
+    TodoTagRules quiet = rules;
+    quiet.showTags = false; // build tags stay, project tags go
+    EXPECT_EQ(quiet.tag(a), QStringLiteral("v1.2"));
+    EXPECT_EQ(quiet.tag(b), QString());
+
+    Shown s({a, b});
+    s.model.setTagRules(rules);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view));
+    QTest::qWait(200); // the rows lay out again at the shown width
+    const QRect row = s.view.visualRect(s.model.index(0, 0));
+    TodoTile tile(a, Vexo::purpleHi, QStringLiteral("v1.2"), Vexo::warn);
+    EXPECT_EQ(row.height(), tile.heightForWidth(row.width()));
+    EXPECT_EQ(s.view.checkRect(0).size(), QSize(23, 23));
+}
+
+TEST_F(TodoListViewTest, TickingSavesOnlyAfterTheCelebrationAndOnce)
+{
+    const Todo a = stored(QStringLiteral("write report"));
+    Shown s({a});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view));
+    const QPoint check = s.view.checkRect(0).center();
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, check);
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, check);
+    EXPECT_TRUE(s.model.completing.contains(*a.id));
+    QTest::qWait(500);
+    EXPECT_EQ(openTitles(), QStringList{"write report"}); // not yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles().isEmpty(); }, 3000));
+    const int completed = sql([](Sql &s) {
+        return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt IS NOT NULL")).toInt();
+    });
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TodoListViewTest, AViewGoneWithinTheCelebrationLeavesTheToDoOpen)
+{
+    const Todo a = stored(QStringLiteral("stays"));
+    auto s = std::make_unique<Shown>(QList<Todo>{a});
+    s->view.tick(0);
+    QTest::qWait(300);
+    s.reset();
+    QTest::qWait(1000);
+    EXPECT_EQ(openTitles(), QStringList{"stays"});
+}
+
+TEST_F(TodoListViewTest, DraggingInManualOrderSavesTheWholeOrderAndOtherOrdersDoNotDrag)
+{
+    const Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b")), c = stored(QStringLiteral("c"));
+    {
+        Shown byDue({a, b, c}, QStringLiteral("due"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&byDue.view));
+        drag(byDue.view, 0, 2);
+        QTest::qWait(200);
+        EXPECT_EQ(openTitles(), (QStringList{"a", "b", "c"}));
+    }
+    Shown s({a, b, c});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view));
+    drag(s.view, 0, 2);
+    EXPECT_EQ(s.model.item(2).todo.title, QStringLiteral("a")); // shown at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"b", "c", "a"}; }));
+    EXPECT_TRUE(s.model.completing.isEmpty()); // a drag is not a tick
 }

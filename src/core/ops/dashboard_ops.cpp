@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/note_columns.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -133,9 +134,8 @@ QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<
         where += QStringLiteral(" AND folded_contains(text, ?)");
         params << query;
     }
-    const QString select = QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes "
-                                          "WHERE %1 ORDER BY pinned DESC, updatedAt DESC LIMIT ? OFFSET ?")
-                               .arg(where);
+    const QString select = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                               .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
     params << limit << offset;
     auto job = db.run([select, params, withTotals](Sql &sql) {
         NotePage page;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/note_columns.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
@@ -16,10 +17,8 @@ QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
-    const QString query =
-        QStringLiteral("SELECT id, text, projectId, pinned, folder, images, updatedAt FROM notes WHERE %1 "
-                       "ORDER BY pinned DESC, updatedAt DESC")
-            .arg(where);
+    const QString query = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
+                              .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job =
         db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });

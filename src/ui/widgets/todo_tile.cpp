@@ -42,6 +42,9 @@ QStringList wrapTitle(const QString &title, int width)
     QStringList out;
     if (width <= 0)
         return {title};
+    // Most titles fit on one line; measuring them spares a text layout per row of a long list.
+    if (!title.contains(QLatin1Char('\n')) && QFontMetrics(titleFont()).horizontalAdvance(title) <= width)
+        return {title};
     QTextLayout layout(title, titleFont());
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -71,9 +74,9 @@ QStringList wrapTitle(const QString &title, int width)
 } // namespace
 
 TodoTile::TodoTile(Todo todo, QColor accent, QString tag, QColor tagColor, QWidget *parent)
-    : QWidget(parent), m_todo(std::move(todo)), m_accent(accent), m_tag(std::move(tag)), m_tagColor(tagColor)
+    : QWidget(parent), m_look{std::move(todo), accent, std::move(tag), tagColor}
 {
-    setObjectName(m_todo.id ? QStringLiteral("todo%1").arg(*m_todo.id) : QStringLiteral("todo"));
+    setObjectName(m_look.todo.id ? QStringLiteral("todo%1").arg(*m_look.todo.id) : QStringLiteral("todo"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(false);
@@ -82,14 +85,14 @@ TodoTile::TodoTile(Todo todo, QColor accent, QString tag, QColor tagColor, QWidg
     m_ctrl->setEndValue(1.0);
     m_ctrl->setDuration(kDurationMs);
     connect(m_ctrl, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double before = collapseAt(m_v);
-        m_v = v.toDouble();
-        if (collapseAt(m_v) != before)
+        const double before = collapseAt(m_look.v);
+        m_look.v = v.toDouble();
+        if (collapseAt(m_look.v) != before)
             updateGeometry();
         update();
     });
     connect(m_ctrl, &QVariantAnimation::finished, this, [this] {
-        m_v = 1.0;
+        m_look.v = 1.0;
         update();
         if (onComplete)
             runLogged(onComplete());
@@ -105,20 +108,20 @@ TodoTile::~TodoTile()
 
 void TodoTile::setTodo(Todo todo, QString tag, QColor tagColor)
 {
-    m_todo = std::move(todo);
-    m_tag = std::move(tag);
-    m_tagColor = tagColor;
+    m_look.todo = std::move(todo);
+    m_look.tag = std::move(tag);
+    m_look.tagColor = tagColor;
     updateGeometry();
     update();
 }
 
 void TodoTile::setAccent(const QColor &accent)
 {
-    m_accent = accent;
+    m_look.accent = accent;
     update();
 }
 
-bool TodoTile::hasMetaLine() const { return !m_todo.recur.isEmpty() || m_todo.dueAt || !m_tag.isEmpty(); }
+bool TodoRowLook::hasMetaLine() const { return !todo.recur.isEmpty() || todo.dueAt || !tag.isEmpty(); }
 
 QString TodoTile::dueLabel(const QDateTime &due, const QDateTime &now)
 {
@@ -151,7 +154,7 @@ double TodoTile::collapseAt(double v)
 }
 double TodoTile::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
 
-TodoTile::Layout TodoTile::layoutFor(int width) const
+TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
 {
     Layout l;
     int x = kPadX + 1;
@@ -159,7 +162,7 @@ TodoTile::Layout TodoTile::layoutFor(int width) const
         x += int(std::ceil(kBarW)) + kBarGap;
     x += kCheck + 12;
     l.textX = x;
-    l.titleLines = wrapTitle(m_todo.title, std::max(40, width - x - kPadX - 1));
+    l.titleLines = wrapTitle(todo.title, std::max(40, width - x - kPadX - 1));
     const int lineH = QFontMetrics(titleFont()).height();
     int textH = int(l.titleLines.size()) * lineH;
     if (hasMetaLine())
@@ -168,12 +171,14 @@ TodoTile::Layout TodoTile::layoutFor(int width) const
     return l;
 }
 
-int TodoTile::fullHeight(int width) const { return layoutFor(width).rowHeight + kGapBelow; }
+int TodoRowLook::fullHeight(int width) const { return layoutFor(width).rowHeight + kGapBelow; }
 
-int TodoTile::heightForWidth(int w) const
+int TodoRowLook::height(int width) const
 {
-    return int(std::round(fullHeight(w) * (1.0 - (m_completing ? collapseAt(m_v) : 0.0))));
+    return int(std::round(fullHeight(width) * (1.0 - (completing ? TodoTile::collapseAt(v) : 0.0))));
 }
+
+int TodoTile::heightForWidth(int w) const { return m_look.height(w); }
 
 QSize TodoTile::sizeHint() const
 {
@@ -181,12 +186,11 @@ QSize TodoTile::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-QRect TodoTile::checkRect() const
+QRect TodoRowLook::checkRect(const QSize &box) const
 {
-    const Layout l = layoutFor(width());
+    const Layout l = layoutFor(box.width());
     const int full = l.rowHeight + kGapBelow;
-    const int box = height();
-    const int top = (box - full) / 2; // centred while folding
+    const int top = (box.height() - full) / 2; // centred while folding
     int x = kPadX + 1;
     if (priorityBarShown())
         x += int(std::ceil(kBarW)) + kBarGap;
@@ -200,10 +204,10 @@ void TodoTile::tick()
             onUndo();
         return;
     }
-    if (m_completing)
+    if (m_look.completing)
         return;
-    m_completing = true;
-    m_v = 0;
+    m_look.completing = true;
+    m_look.v = 0;
     m_ctrl->start();
     update();
 }
@@ -228,22 +232,29 @@ void TodoTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Layout l = layoutFor(width());
-    const double collapse = m_completing ? collapseAt(m_v) : 0.0;
-    const double pop = m_completing ? popAt(m_v) : 1.0;
-    const double strike = m_completing ? strikeAt(m_v) : (shownAsDone() ? 1.0 : 0.0);
-    const double burst = burstAt(m_v);
+    m_look.paint(p, size());
+}
+
+void TodoRowLook::paint(QPainter &p, const QSize &size) const
+{
+    const int width = size.width();
+    const Layout l = layoutFor(width);
+    const double collapse = completing ? TodoTile::collapseAt(v) : 0.0;
+    const double pop = completing ? TodoTile::popAt(v) : 1.0;
+    const double strike = completing ? TodoTile::strikeAt(v) : (shownAsDone() ? 1.0 : 0.0);
+    const double burst = TodoTile::burstAt(v);
     const int full = l.rowHeight + kGapBelow;
-    p.setClipRect(rect());
+    p.save();
+    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     p.setOpacity((1.0 - collapse) * (shownAsDone() ? 0.72 : 1.0));
-    p.translate(0, (height() - full) / 2.0);
+    p.translate(0, (size.height() - full) / 2.0);
 
     // row box
-    const QRectF box(0.5, 0.5, width() - 1.0, l.rowHeight - 1.0);
+    const QRectF box(0.5, 0.5, width - 1.0, l.rowHeight - 1.0);
     QPainterPath path;
     path.addRoundedRect(box, 11, 11);
     p.fillPath(path, Vexo::panel);
-    p.setPen(QPen(withAlphaF(m_completing ? m_accent : Vexo::line, 0.65), 1));
+    p.setPen(QPen(withAlphaF(completing ? accent : Vexo::line, 0.65), 1));
     p.drawPath(path);
 
     double x = kPadX + 1;
@@ -251,30 +262,30 @@ void TodoTile::paintEvent(QPaintEvent *)
     if (priorityBarShown()) {
         QPainterPath bar;
         bar.addRoundedRect(QRectF(x, midY - 13, kBarW, 26), 3, 3);
-        p.fillPath(bar, priorityColor(m_todo.priority));
+        p.fillPath(bar, priorityColor(todo.priority));
         x += std::ceil(kBarW) + kBarGap;
     }
 
     // check circle
     {
         const QPointF c(x + kCheck / 2.0, midY);
-        const double scale = m_completing ? 0.75 + 0.45 * pop : 1.0;
+        const double scale = completing ? 0.75 + 0.45 * pop : 1.0;
         p.save();
         p.translate(c);
         p.scale(scale, scale);
         const QRectF circle(-kCheck / 2.0 + 1, -kCheck / 2.0 + 1, kCheck - 2, kCheck - 2);
-        if (m_completing && pop > 0) {
+        if (completing && pop > 0) {
             // glow
             for (int i = 4; i >= 1; --i) {
                 const double r = kCheck / 2.0 + 14 * pop * i / 4.0;
                 p.setPen(Qt::NoPen);
-                p.setBrush(withAlphaF(m_accent, 0.55 * 0.18));
+                p.setBrush(withAlphaF(accent, 0.55 * 0.18));
                 p.drawEllipse(QPointF(0, 0), r, r);
             }
         }
         if (ticked()) {
-            p.setPen(QPen(m_accent, 2));
-            p.setBrush(m_accent);
+            p.setPen(QPen(accent, 2));
+            p.setBrush(accent);
         } else {
             p.setPen(QPen(Vexo::faint, 2));
             p.setBrush(Qt::NoBrush);
@@ -298,13 +309,13 @@ void TodoTile::paintEvent(QPaintEvent *)
     p.setPen(ticked() ? Vexo::muted : Vexo::text);
     double titleW = 0;
     for (const QString &line : l.titleLines) {
-        p.drawText(QRectF(l.textX, y, width() - l.textX - kPadX, lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
+        p.drawText(QRectF(l.textX, y, width - l.textX - kPadX, lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
         titleW = std::max<double>(titleW, tfm.horizontalAdvance(line));
         y += lineH;
     }
     if (strike > 0) {
         const double sy = midY - textH / 2.0 + int(l.titleLines.size()) * lineH / 2.0;
-        p.setPen(QPen(withAlphaF(m_accent, 0.9), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(withAlphaF(accent, 0.9), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(l.textX, sy), QPointF(l.textX + titleW * strike, sy));
     }
     if (hasMetaLine()) {
@@ -324,42 +335,43 @@ void TodoTile::paintEvent(QPaintEvent *)
             p.drawText(QRectF(mx, y, w + 1, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, t);
             mx += w;
         };
-        if (!m_todo.recur.isEmpty()) {
+        if (!todo.recur.isEmpty()) {
             glyph(QStringLiteral("repeat"), Vexo::purpleHi);
-            words(m_todo.recurLabel(), Vexo::purpleHi, false);
+            words(todo.recurLabel(), Vexo::purpleHi, false);
             mx += 8;
         }
-        if (m_todo.dueAt) {
-            const bool late = m_todo.overdue();
+        if (todo.dueAt) {
+            const bool late = todo.overdue();
             const QColor c = late ? Vexo::err : Vexo::faint;
             glyph(QStringLiteral("schedule"), c);
-            words(dueLabel(*m_todo.dueAt, Clock::current()), c, late);
+            words(TodoTile::dueLabel(*todo.dueAt, Clock::current()), c, late);
             mx += 8;
         }
-        if (!m_tag.isEmpty()) {
+        if (!tag.isEmpty()) {
             p.setFont(tagFont());
             const QFontMetrics fm(p.font());
-            const double w = fm.horizontalAdvance(m_tag) + 12;
+            const double w = fm.horizontalAdvance(tag) + 12;
             const double h = fm.height() + 3;
             const QRectF chip(mx, y + (kMetaHeight - h) / 2.0, w, h);
             QPainterPath cp;
             cp.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-            p.fillPath(cp, withAlphaF(m_tagColor, 0.14));
-            p.setPen(QPen(withAlphaF(m_tagColor, 0.45), 1));
+            p.fillPath(cp, withAlphaF(tagColor, 0.14));
+            p.setPen(QPen(withAlphaF(tagColor, 0.45), 1));
             p.drawPath(cp);
-            p.setPen(m_tagColor);
-            p.drawText(chip, Qt::AlignCenter, m_tag);
+            p.setPen(tagColor);
+            p.drawText(chip, Qt::AlignCenter, tag);
         }
         Q_UNUSED(metaBox);
     }
 
     // confetti above the row, clipped by the tile's box
-    if (m_completing && burst > 0 && burst < 1) {
+    if (completing && burst > 0 && burst < 1) {
         p.save();
         p.translate(2, -26);
-        paintConfetti(p, QSizeF(96, 96), burst, m_todo.id ? int(*m_todo.id) : 7, m_accent);
+        TodoTile::paintConfetti(p, QSizeF(96, 96), burst, todo.id ? int(*todo.id) : 7, accent);
         p.restore();
     }
+    p.restore();
 }
 
 void TodoTile::paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color)

@@ -14,6 +14,36 @@ class QVariantAnimation;
 
 namespace vexo {
 
+// What one to-do row shows and how it is drawn. The tile widget and the to-do list's painted rows
+// share it, so a row looks the same wherever it is listed.
+struct TodoRowLook {
+    Todo todo;
+    QColor accent;
+    QString tag; // empty: no chip
+    QColor tagColor;
+    bool completing = false; // the celebration runs
+    double v = 0;            // its progress, 0 to 1
+
+    bool shownAsDone() const { return todo.completedAt.has_value() && !completing; }
+    bool ticked() const { return completing || shownAsDone(); }
+    bool priorityBarShown() const { return todo.priority != TodoPriority::none && !ticked(); }
+    bool hasMetaLine() const;
+    // The row with the gap below it, and that height folded as the celebration ends.
+    int fullHeight(int width) const;
+    int height(int width) const;
+    // The check circle within a box of `box`'s size (the row is centred in it while folding).
+    QRect checkRect(const QSize &box) const;
+    void paint(QPainter &p, const QSize &box) const;
+
+private:
+    struct Layout {
+        int rowHeight = 0;
+        QStringList titleLines;
+        int textX = 0;
+    };
+    Layout layoutFor(int width) const;
+};
+
 class TodoTile : public QWidget {
     Q_OBJECT
 public:
@@ -25,23 +55,23 @@ public:
     // Replaces what is shown; the animation state stays (a rebuild with the same key).
     void setTodo(Todo todo, QString tag, QColor tagColor);
     void setAccent(const QColor &accent);
-    const Todo &todo() const { return m_todo; }
-    QString tag() const { return m_tag; }
-    QColor tagColor() const { return m_tagColor; }
-    QColor accent() const { return m_accent; }
+    const Todo &todo() const { return m_look.todo; }
+    QString tag() const { return m_look.tag; }
+    QColor tagColor() const { return m_look.tagColor; }
+    QColor accent() const { return m_look.accent; }
 
     std::function<QCoro::Task<>()> onComplete; // after the animation
     std::function<void()> onTap;               // anywhere but the check circle
     std::function<void()> onUndo;              // check circle of a row shown as done
 
-    bool isCompleting() const { return m_completing; }
-    bool shownAsDone() const { return m_todo.completedAt.has_value() && !m_completing; }
-    bool ticked() const { return m_completing || shownAsDone(); }
-    double progress() const { return m_v; }
-    bool priorityBarShown() const { return m_todo.priority != TodoPriority::none && !ticked(); }
-    QRect checkRect() const;
+    bool isCompleting() const { return m_look.completing; }
+    bool shownAsDone() const { return m_look.shownAsDone(); }
+    bool ticked() const { return m_look.ticked(); }
+    double progress() const { return m_look.v; }
+    bool priorityBarShown() const { return m_look.priorityBarShown(); }
+    QRect checkRect() const { return m_look.checkRect(size()); }
     // Whether the row has its second line (repeat, due or tag).
-    bool hasMetaLine() const;
+    bool hasMetaLine() const { return m_look.hasMetaLine(); }
 
     // "Today 14:30", "Tomorrow 09:00", "Yesterday 18:00", else "Mon 5 Jan 14:30".
     static QString dueLabel(const QDateTime &due, const QDateTime &now);
@@ -64,21 +94,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    struct Layout {
-        int rowHeight = 0;
-        QStringList titleLines;
-        int textX = 0;
-    };
-    Layout layoutFor(int width) const;
-    int fullHeight(int width) const;
-
-    Todo m_todo;
-    QColor m_accent;
-    QString m_tag;
-    QColor m_tagColor;
+    TodoRowLook m_look;
     QVariantAnimation *m_ctrl;
-    double m_v = 0;
-    bool m_completing = false;
     bool m_pressOnCheck = false;
 };
 

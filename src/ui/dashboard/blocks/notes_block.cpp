@@ -53,13 +53,13 @@ void NotesModel::setNotes(QList<Note> notes, bool more)
     beginResetModel();
     m_notes = std::move(notes);
     m_more = more;
-    m_fetching = false;
+    pageDone();
     endResetModel();
 }
 
 void NotesModel::appendNotes(const QList<Note> &notes, bool more)
 {
-    m_fetching = false;
+    pageDone();
     m_more = more;
     if (notes.isEmpty())
         return;
@@ -70,21 +70,8 @@ void NotesModel::appendNotes(const QList<Note> &notes, bool more)
 
 void NotesModel::fetchFailed()
 {
-    m_fetching = false;
+    pageDone();
     m_more = false; // a failing read is not retried on every scroll step
-}
-
-bool NotesModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_more && !m_fetching && onFetch;
-}
-
-void NotesModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    m_fetching = true;
-    onFetch(int(m_notes.size()));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/dashboard/blocks/snapshot_block.h"
+#include "ui/widgets/paged_list_model.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -19,24 +20,24 @@ class QTimer;
 namespace vexo {
 
 // The loaded cards; more are asked for through `onFetch` as the list scrolls.
-class NotesModel : public QAbstractListModel {
+class NotesModel : public PagedListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using PagedListModel::PagedListModel;
     void setNotes(QList<Note> notes, bool more);
     void appendNotes(const QList<Note> &notes, bool more);
     void fetchFailed();
     int rowCount(const QModelIndex & = {}) const override { return int(m_notes.size()); }
     QVariant data(const QModelIndex &, int) const override { return {}; }
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
     const Note &note(int row) const { return m_notes.at(row); }
-    std::function<void(int offset)> onFetch;
+
+protected:
+    bool hasMore() const override { return m_more; }
+    int loadedRows() const override { return int(m_notes.size()); }
 
 private:
     QList<Note> m_notes;
     bool m_more = false;
-    bool m_fetching = false;
 };
 
 class NotesBlock : public SnapshotBlock {
