@@ -9,6 +9,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -43,7 +44,7 @@ QString weightHint()
 namespace {
 QLabel *hintLine()
 {
-    auto *l = new QLabel;
+    auto *l = new WrapLabel;
     l->setFont(vFont(11));
     setTextRole(l, TextRole::faint);
     l->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -82,7 +83,7 @@ AssistantCard::AssistantCard(SettingsScreen *page) : m_page(page)
     }
     col->addWidget(chips);
     col->addSpacing(8);
-    m_explain = new QLabel;
+    m_explain = new WrapLabel;
     m_explain->setFont(vFont(11.5));
     setTextRole(m_explain, TextRole::faint);
     m_explain->setWordWrap(true);

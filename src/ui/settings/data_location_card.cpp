@@ -9,6 +9,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
     m_spinner = new SettingsSpinner(14, m_backup);
     m_spinner->move(14, 0);
     m_spinner->hide();
-    m_lastLabel = new QLabel;
+    m_lastLabel = new WrapLabel;
     m_lastLabel->setFont(vFont(12));
     setTextRole(m_lastLabel, TextRole::faint);
     m_lastLabel->setWordWrap(true);
@@ -114,7 +115,7 @@ DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
     col->addWidget(gap(28));
     col->addWidget(cardCaption(QStringLiteral("DATABASE FILE")));
     col->addSpacing(6);
-    m_dbFile = new QLabel;
+    m_dbFile = new WrapLabel;
     m_dbFile->setFont(vFont(12));
     setTextRole(m_dbFile, TextRole::muted);
     m_dbFile->setWordWrap(true);

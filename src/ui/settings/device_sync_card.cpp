@@ -8,6 +8,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/sync/sync_qr_dialog.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -72,7 +73,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     auto *serverRow = new QHBoxLayout;
     serverRow->setSpacing(4);
     m_server = new SettingsSwitch;
-    m_serverLine = new QLabel;
+    m_serverLine = new WrapLabel;
     m_serverLine->setFont(vFont(12.5));
     m_serverLine->setWordWrap(true);
     m_serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -6,6 +6,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -19,9 +20,9 @@ namespace vexo {
 
 namespace {
 // At most two lines, the rest cut with an ellipsis.
-class TwoLineLabel : public QLabel {
+class TwoLineLabel : public WrapLabel {
 public:
-    TwoLineLabel() { setWordWrap(true); }
+    TwoLineLabel() = default;
     void setFull(const QString &text)
     {
         m_full = text;
@@ -33,7 +34,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override
     {
-        QLabel::resizeEvent(e);
+        WrapLabel::resizeEvent(e);
         fit();
     }
 

@@ -6,6 +6,7 @@
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/shell/section_intro.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -70,7 +71,7 @@ OptionsCard::OptionsCard(SettingsScreen *page) : m_page(page)
     col->addWidget(buttons);
     col->addSpacing(8);
     auto *note =
-        new QLabel(QStringLiteral("Found a bug or missing a feature? Feedback goes straight to the developer."));
+        new WrapLabel(QStringLiteral("Found a bug or missing a feature? Feedback goes straight to the developer."));
     note->setFont(vFont(11));
     setTextRole(note, TextRole::faint);
     note->setWordWrap(true);

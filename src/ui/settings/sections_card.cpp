@@ -96,9 +96,12 @@ void SectionGroupList::setRows(const QList<SectionRow *> &rows)
 
 void SectionGroupList::relayout()
 {
-    // Holders are rebuilt; the rows themselves move between them.
+    // Holders are rebuilt; the rows themselves move between them. Each move passes the style
+    // down a row's whole tree again, so a row moves only out of a holder about to go, and a
+    // holder joins the list before it takes its row.
     for (SectionRow *r : m_rows)
-        r->setParent(this);
+        if (m_holders.contains(r->parentWidget()))
+            r->setParent(this);
     for (QWidget *h : m_holders)
         delete h;
     m_holders.clear();
@@ -106,6 +109,7 @@ void SectionGroupList::relayout()
     m_empty->setVisible(m_rows.isEmpty());
     for (int i = 0; i < m_rows.size(); ++i) {
         auto *holder = new QWidget;
+        m_col->addWidget(holder);
         auto *line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
@@ -121,7 +125,6 @@ void SectionGroupList::relayout()
         line->addWidget(m_rows[i], 1);
         m_rows[i]->installEventFilter(this);
         m_rows[i]->show();
-        m_col->addWidget(holder);
         m_holders.append(holder);
         m_handles.append(handle);
     }

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_bits.h"
 
 #include "ui/icons.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ QWidget *cardHeading(const QString &icon, const QString &text)
 
 QLabel *cardHelp(const QString &text)
 {
-    auto *l = new QLabel(text);
+    auto *l = new WrapLabel(text);
     l->setFont(vFont(12));
     setTextRole(l, TextRole::muted);
     l->setWordWrap(true);
@@ -99,7 +100,7 @@ QPushButton *cardButton(const QString &label, const QString &icon, ButtonKind ki
 
 QLabel *pathBox()
 {
-    auto *l = new QLabel;
+    auto *l = new WrapLabel;
     l->setObjectName(QStringLiteral("settingsPathBox"));
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace vexo {
 
@@ -91,11 +92,39 @@ void SettingsChevron::paintEvent(QPaintEvent *)
 
 SettingsCard::SettingsCard(const QString &key, const QString &icon, const QString &title, QWidget *body,
                            QWidget *parent)
-    : QFrame(parent), m_key(key), m_title(title), m_clip(new QWidget(this)), m_body(body),
+    : SettingsCard(key, icon, title, std::function<QWidget *()>([body] { return body; }), parent)
+{
+    ensureBody();
+}
+
+SettingsCard::SettingsCard(const QString &key, const QString &icon, const QString &title,
+                           std::function<QWidget *()> make, QWidget *parent)
+    : QFrame(parent), m_key(key), m_title(title), m_clip(new QWidget(this)), m_make(std::move(make)),
       m_size(new QVariantAnimation(this)), m_fade(new QVariantAnimation(this))
 {
+    build(icon, title);
+}
+
+QWidget *SettingsCard::body()
+{
+    ensureBody();
+    return m_body;
+}
+
+void SettingsCard::ensureBody()
+{
+    if (m_body || !m_make)
+        return;
+    m_body = std::exchange(m_make, nullptr)();
+    m_body->setParent(m_clip);
+    m_clipLayout->insertWidget(0, m_body);
+    m_body->setVisible(m_open);
+}
+
+void SettingsCard::build(const QString &icon, const QString &title)
+{
     setProperty("vcard", true);
-    setObjectName(QStringLiteral("settingsCard_") + key);
+    setObjectName(QStringLiteral("settingsCard_") + m_key);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(kPad, kPad, kPad, kPad);
     outer->setSpacing(0);
@@ -119,9 +148,6 @@ SettingsCard::SettingsCard(const QString &key, const QString &icon, const QStrin
     row->addWidget(caption);
     row->addStretch(1);
     m_line->hide();
-
-    m_body->setParent(m_clip);
-    m_clipLayout->addWidget(m_body);
     m_clipLayout->addWidget(m_line);
 
     m_ghost = new QLabel(m_clip);
@@ -147,7 +173,7 @@ SettingsCard::SettingsCard(const QString &key, const QString &icon, const QStrin
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
         QWidget *shown = m_open ? m_body : m_line;
-        if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(shown->graphicsEffect()))
+        if (auto *e = shown ? qobject_cast<QGraphicsOpacityEffect *>(shown->graphicsEffect()) : nullptr)
             e->setOpacity(t);
         if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(m_ghost->graphicsEffect()))
             e->setOpacity(1.0 - t);
@@ -165,7 +191,8 @@ bool SettingsCard::animating() const
 
 void SettingsCard::endFade()
 {
-    m_body->setGraphicsEffect(nullptr);
+    if (m_body)
+        m_body->setGraphicsEffect(nullptr);
     m_line->setGraphicsEffect(nullptr);
     m_ghost->hide();
     m_ghost->setGraphicsEffect(nullptr);
@@ -197,13 +224,17 @@ void SettingsCard::setOpen(bool open, bool animate)
 {
     if (open == m_open)
         return;
+    // An opening card shows its body, so that body is built now; a closing one without a body
+    // has nothing to fade out.
+    if (open)
+        ensureBody();
     m_size->stop();
     m_fade->stop();
     endFade();
     const bool live = animate && isVisible() && m_clip->width() > 0;
     const int from = m_clip->height();
     QWidget *old = m_open ? m_body : m_line;
-    if (live) {
+    if (live && old) {
         m_ghost->setPixmap(old->grab());
         m_ghost->move(old->pos());
         m_ghost->resize(old->size());
@@ -215,7 +246,8 @@ void SettingsCard::setOpen(bool open, bool animate)
     }
     m_open = open;
     placeContent();
-    m_body->setVisible(open);
+    if (m_body)
+        m_body->setVisible(open);
     m_line->setVisible(!open);
     m_chevron->turnTo(open ? 0.0 : -90.0, live);
     if (!live) {

@@ -1,10 +1,12 @@
 // The collapsible frame every Settings card sits in: open, it shows the card's body; collapsed,
 // one line with the icon and the title in capitals. The contents cross-fade, the height follows
-// and the chevron in the corner turns.
+// and the chevron in the corner turns. The body may be made later than the frame: the page
+// shows its frames at once and fills in the bodies around the first frame.
 #pragma once
 
 #include <QFrame>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QVBoxLayout;
@@ -23,11 +25,17 @@ public:
 
     SettingsCard(const QString &key, const QString &icon, const QString &title, QWidget *body,
                  QWidget *parent = nullptr);
+    // A frame whose body `make` builds when first needed (ensureBody(), body(), opening).
+    SettingsCard(const QString &key, const QString &icon, const QString &title, std::function<QWidget *()> make,
+                 QWidget *parent = nullptr);
 
     QString key() const { return m_key; }
     QString title() const { return m_title; }
     bool isOpen() const { return m_open; }
-    QWidget *body() const { return m_body; }
+    // The body, built now when it was not yet.
+    QWidget *body();
+    bool hasBody() const { return m_body != nullptr; }
+    void ensureBody();
     QWidget *collapsedLine() const { return m_line; }
     QToolButton *toggleButton() const;
     SettingsChevron *chevron() const { return m_chevron; }
@@ -42,6 +50,7 @@ Q_SIGNALS:
     void toggleRequested(const QString &key);
 
 private:
+    void build(const QString &icon, const QString &title);
     void placeContent();
     void endFade();
     int contentHeight(int width) const;
@@ -52,7 +61,8 @@ private:
     bool m_narrow = false;
     QWidget *m_clip;
     QVBoxLayout *m_clipLayout;
-    QWidget *m_body;
+    std::function<QWidget *()> m_make;
+    QWidget *m_body = nullptr;
     QWidget *m_line;
     QLabel *m_ghost;
     SettingsChevron *m_chevron;

@@ -21,12 +21,14 @@
 #include "ui/settings/tags_card.h"
 #include "ui/settings/templates_card.h"
 #include "ui/settings/transcription_card.h"
+#include "ui/settings/wrap_label.h"
 #include "ui/shell/hotkeys.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -68,6 +70,9 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
+    // Into the scroller while still empty: placing a filled column there afterwards would pass
+    // the style down the whole tree once more and measure all of it.
+    m_scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setSpacing(0);
     m_column->setContentsMargins(26, 26, 26, 26);
@@ -75,7 +80,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     auto *title = vLabel(QStringLiteral("Settings"), TextRole::headlineMedium);
     m_column->addWidget(title);
     m_column->addSpacing(6);
-    auto *sub = new QLabel(kSettingsSubline);
+    auto *sub = new WrapLabel(kSettingsSubline);
     sub->setFont(vFont(12.5));
     setTextRole(sub, TextRole::faint);
     sub->setWordWrap(true);
@@ -84,50 +89,166 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 
     for (const SettingsCardInfo &info : settingsCards()) {
         const QString key = QString::fromLatin1(info.key);
-        auto *card = new SettingsCard(key, QString::fromLatin1(info.icon), QString::fromUtf8(info.title), bodyFor(key));
+        ++m_unbuilt;
+        auto *card = new SettingsCard(key, QString::fromLatin1(info.icon), QString::fromUtf8(info.title),
+                                      [this, key] { return makeBody(key); });
         connect(card, &SettingsCard::toggleRequested, this, [this](const QString &k) { runLogged(toggleBlock(k)); });
         m_cards.append(card);
         m_column->addWidget(card);
         m_column->addSpacing(18);
     }
     m_column->addStretch(1);
-    m_scroll->setWidget(content);
+    content->installEventFilter(this);
 }
 
-QWidget *SettingsScreen::bodyFor(const QString &key)
+DataToolsCard *SettingsScreen::dataTools()
 {
+    card(QStringLiteral("data"))->ensureBody();
+    return m_dataTools;
+}
+
+DeviceSyncCard *SettingsScreen::deviceSync()
+{
+    card(QStringLiteral("sync"))->ensureBody();
+    return m_deviceSync;
+}
+
+FolderSyncCard *SettingsScreen::folderSync()
+{
+    card(QStringLiteral("folder_sync"))->ensureBody();
+    return m_folderSync;
+}
+
+ImportingCard *SettingsScreen::importing()
+{
+    card(QStringLiteral("importing"))->ensureBody();
+    return m_importing;
+}
+
+DataLocationCard *SettingsScreen::dataLocation()
+{
+    card(QStringLiteral("datadir"))->ensureBody();
+    return m_dataLocation;
+}
+
+// The part of the page inside the scroller, in the coordinates of the cards.
+QRect SettingsScreen::seenRect() const
+{
+    const QWidget *content = m_scroll->widget();
+    return QRect(-content->pos(), m_scroll->viewport()->size());
+}
+
+bool SettingsScreen::shownLoaded() const
+{
+    if (m_loads == 0)
+        return false;
+    const QRect seen = seenRect();
+    for (const SettingsCard *c : m_cards)
+        if (!c->hasBody() && c->isOpen() && c->geometry().intersects(seen))
+            return false;
+    return true;
+}
+
+// Before the first frame: the bodies of the open cards from the top until the screen is full,
+// measured at the width they will have.
+void SettingsScreen::buildFirstScreen()
+{
+    const QMargins pad = m_column->contentsMargins();
+    const int width = qMax(1, m_scroll->viewport()->width()) - pad.left() - pad.right();
+    const int room = qMax(height(), m_scroll->viewport()->height());
+    int y = pad.top();
+    for (int i = 0; i < m_column->count() && y <= room; ++i) {
+        QLayoutItem *item = m_column->itemAt(i);
+        auto *c = qobject_cast<SettingsCard *>(item->widget());
+        if (c && c->isOpen())
+            c->ensureBody();
+        if (QWidget *w = item->widget())
+            y += w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        else
+            y += item->sizeHint().height();
+    }
+}
+
+void SettingsScreen::queueNextBody()
+{
+    if (m_bodyQueued || m_unbuilt == 0)
+        return;
+    m_bodyQueued = true;
+    QTimer::singleShot(0, this, [this] { buildNextBody(); });
+}
+
+// One body per turn: what is on screen first, then the open cards from the top, then the
+// collapsed ones. Input and painting run between turns.
+void SettingsScreen::buildNextBody()
+{
+    m_bodyQueued = false;
+    const QRect seen = seenRect();
+    SettingsCard *next = nullptr;
+    for (int pass = 0; pass < 3 && !next; ++pass)
+        for (SettingsCard *c : std::as_const(m_cards)) {
+            if (c->hasBody())
+                continue;
+            if ((pass == 0 && c->isOpen() && c->geometry().intersects(seen)) || (pass == 1 && c->isOpen()) ||
+                pass == 2) {
+                next = c;
+                break;
+            }
+        }
+    if (!next)
+        return;
+    next->ensureBody();
+    queueNextBody();
+}
+
+bool SettingsScreen::eventFilter(QObject *watched, QEvent *e)
+{
+    // The rest of the bodies wait for a frame that shows the loaded values.
+    if (e->type() == QEvent::Paint && m_loads > 0 && watched == m_scroll->widget())
+        queueNextBody();
+    return QWidget::eventFilter(watched, e);
+}
+
+// A body built after the first load starts from the values already read.
+QWidget *SettingsScreen::makeBody(const QString &key)
+{
+    --m_unbuilt;
+    const auto loaded = [this](auto *card) -> QWidget * {
+        if (m_loads > 0)
+            card->apply(m_snap);
+        return card;
+    };
     if (key == QLatin1String("data"))
-        return m_dataTools = new DataToolsCard(this);
+        return loaded(m_dataTools = new DataToolsCard(this));
     if (key == QLatin1String("sync"))
-        return m_deviceSync = new DeviceSyncCard(this);
+        return loaded(m_deviceSync = new DeviceSyncCard(this));
     if (key == QLatin1String("folder_sync"))
-        return m_folderSync = new FolderSyncCard(this);
+        return loaded(m_folderSync = new FolderSyncCard(this));
     if (key == QLatin1String("importing"))
-        return m_importing = new ImportingCard(this);
+        return loaded(m_importing = new ImportingCard(this));
     if (key == QLatin1String("datadir"))
-        return m_dataLocation = new DataLocationCard(this);
+        return loaded(m_dataLocation = new DataLocationCard(this));
     if (key == QLatin1String("tags"))
-        return new TagsCard(this);
+        return loaded(new TagsCard(this));
     if (key == QLatin1String("lock"))
-        return new LockCard(this);
+        return loaded(new LockCard(this));
     if (key == QLatin1String("templates"))
-        return new TemplatesCard(this);
+        return loaded(new TemplatesCard(this));
     if (key == QLatin1String("gcal"))
-        return new GcalCard(this);
+        return loaded(new GcalCard(this));
     if (key == QLatin1String("flutter"))
-        return new FlutterCard(this);
+        return loaded(new FlutterCard(this));
     if (key == QLatin1String("sections"))
-        return new SectionsCard(this);
+        return loaded(new SectionsCard(this));
     if (key == QLatin1String("appearance"))
-        return new AppearanceCard(this);
+        return loaded(new AppearanceCard(this));
     if (key == QLatin1String("options"))
-        return new OptionsCard(this);
+        return loaded(new OptionsCard(this));
     if (key == QLatin1String("diagnostics"))
-        return new DiagnosticsCard(this);
+        return new DiagnosticsCard(this); // nothing read to show
     if (key == QLatin1String("assistant"))
-        return new AssistantCard(this);
+        return loaded(new AssistantCard(this));
     if (key == QLatin1String("transcription"))
-        return new TranscriptionCard(this);
+        return loaded(new TranscriptionCard(this));
     if (key == QLatin1String("shortcuts"))
         return new HotkeyList(false);
     return new QWidget; // every key of settingsCards() has its card above
@@ -148,6 +269,7 @@ void SettingsScreen::showEvent(QShowEvent *e)
     if (m_started)
         return;
     m_started = true;
+    buildFirstScreen();
     runLogged(loadShut());
     runLogged(reload());
 }
@@ -183,12 +305,20 @@ void SettingsScreen::apply(const SettingsSnapshot &s)
 {
     m_snap = s;
     ++m_loads;
-    m_dataTools->apply(s);
-    m_deviceSync->apply(s);
-    m_folderSync->apply(s);
-    m_importing->apply(s);
-    m_dataLocation->apply(s);
+    // Bodies built later take the snapshot when they are made.
+    if (m_dataTools)
+        m_dataTools->apply(s);
+    if (m_deviceSync)
+        m_deviceSync->apply(s);
+    if (m_folderSync)
+        m_folderSync->apply(s);
+    if (m_importing)
+        m_importing->apply(s);
+    if (m_dataLocation)
+        m_dataLocation->apply(s);
     Q_EMIT snapshotApplied();
+    // Should no frame come (a page behind another), the bodies still follow.
+    QTimer::singleShot(100, this, [this] { queueNextBody(); });
 }
 
 QCoro::Task<> SettingsScreen::loadShut()

@@ -1,6 +1,9 @@
 // The Settings page: the title, its sub-line and 17 collapsible cards in a fixed order, each
 // around the controls of one service. It loads everything once when first shown (and again
 // after an import), writes every change at once, and remembers which cards are collapsed.
+// Showing it builds the card frames and the bodies that fill the first screen; the other
+// bodies follow after the first frame, one per turn of the event loop (those on screen first),
+// or at once when something needs one (opening its card, body()).
 #pragma once
 
 #include "ui/settings/settings_data.h"
@@ -40,7 +43,12 @@ public:
 
     // ---- state ----
     const SettingsSnapshot &snapshot() const { return m_snap; }
-    bool loaded() const { return m_loads > 0; }
+    // The first load has reached every card (every body is built).
+    bool loaded() const { return m_loads > 0 && m_unbuilt == 0; }
+    // The first load is shown on every card inside the visible part of the page.
+    bool shownLoaded() const;
+    // Cards whose bodies are still to be built.
+    int unbuilt() const { return m_unbuilt; }
     int loads() const { return m_loads; }
     bool shutRead() const { return m_shutRead; }
     const QStringList &shut() const { return m_shut; }
@@ -59,11 +67,12 @@ public:
     // ---- views (tests, screenshots) ----
     const QList<SettingsCard *> &cards() const { return m_cards; }
     SettingsCard *card(const QString &key) const;
-    DataToolsCard *dataTools() const { return m_dataTools; }
-    DeviceSyncCard *deviceSync() const { return m_deviceSync; }
-    FolderSyncCard *folderSync() const { return m_folderSync; }
-    ImportingCard *importing() const { return m_importing; }
-    DataLocationCard *dataLocation() const { return m_dataLocation; }
+    // These build their card's body when it is not built yet.
+    DataToolsCard *dataTools();
+    DeviceSyncCard *deviceSync();
+    FolderSyncCard *folderSync();
+    ImportingCard *importing();
+    DataLocationCard *dataLocation();
     QScrollArea *scroller() const { return m_scroll; }
 
 Q_SIGNALS:
@@ -73,11 +82,16 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void apply(const SettingsSnapshot &s);
     QCoro::Task<> loadShut();
-    QWidget *bodyFor(const QString &key);
+    QWidget *makeBody(const QString &key);
+    void buildFirstScreen();
+    void queueNextBody();
+    void buildNextBody();
+    QRect seenRect() const;
     void applyNarrow();
 
     SettingsSnapshot m_snap;
@@ -95,6 +109,8 @@ private:
     ImportingCard *m_importing = nullptr;
     DataLocationCard *m_dataLocation = nullptr;
     int m_narrow = -1;
+    int m_unbuilt = 0;
+    bool m_bodyQueued = false;
 };
 
 } // namespace vexo

@@ -105,8 +105,12 @@ QStringList ClampedLabel::shownLines() const { return clampLines(m_text, font(),
 
 int ClampedLabel::heightForWidth(int w) const
 {
+    const int line = int(std::ceil(QFontMetricsF(font()).height() * m_lineHeight));
+    // One line at any width: layouts ask at many widths, and laying the text out is costly.
+    if (m_maxLines <= 1)
+        return line;
     const int n = int(clampLines(m_text, font(), w, m_maxLines).size());
-    return int(std::ceil(QFontMetricsF(font()).height() * m_lineHeight)) * std::max(1, n);
+    return line * std::max(1, n);
 }
 
 QSize ClampedLabel::sizeHint() const
