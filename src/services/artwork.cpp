@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
+#include "services/cover_files.h"
 #include "services/credential_store.h"
 #include "services/http_fetch.h"
 
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <memory>
 #include <qcoro/qcorosignal.h>
@@ -132,12 +132,6 @@ QString textMember(const QJsonObject &o, const char *key)
     return v.isString() ? v.toString() : QString();
 }
 
-bool nonEmptyFile(const QString &path)
-{
-    const QFileInfo fi(path);
-    return fi.isFile() && fi.size() > 0;
-}
-
 void removeOrThrow(const QString &path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -155,25 +149,11 @@ void copyOver(const QString &from, const QString &to)
 
 } // namespace
 
-QString Artwork::_artDir() { return AppDb::subDir(QStringLiteral("art")); }
+QString Artwork::_artDir() { return cover_files::artDir(); }
 
-QString Artwork::_safe(const QString &id)
-{
-    QString out = id;
-    for (QChar &c : out) {
-        const ushort u = c.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
-                          u == '.' || u == '-';
-        if (!keep)
-            c = QLatin1Char('_');
-    }
-    return out;
-}
+QString Artwork::_safe(const QString &id) { return cover_files::safeName(id); }
 
-QString Artwork::destFor(const QString &source, const QString &id)
-{
-    return QDir(_artDir()).filePath(source + QLatin1Char('_') + _safe(id) + QStringLiteral(".jpg"));
-}
+QString Artwork::destFor(const QString &source, const QString &id) { return cover_files::destFor(source, id); }
 
 QCoro::Task<QList<QPair<QByteArray, QByteArray>>> Artwork::_headers()
 {
@@ -189,12 +169,7 @@ QCoro::Task<bool> Artwork::_download(QUrl url, QString dest)
     // Picture hosts never see the key: no headers here.
     auto pending9 = httpGet(url, {}, false);
     const Answer a = co_await std::move(pending9);
-    if (!a.reached || a.status != 200 || a.body.size() <= 1000)
-        co_return false;
-    QSaveFile f(dest);
-    if (!f.open(QIODevice::WriteOnly) || f.write(a.body) != a.body.size() || !f.commit())
-        co_return false;
-    co_return true;
+    co_return cover_files::saveAnswer(a, dest);
 }
 
 QCoro::Task<QList<SgdbGame>> Artwork::searchGames(QString name)
@@ -280,7 +255,7 @@ QCoro::Task<QString> Artwork::steamGridDb(ScannedGame game, bool force)
     const QString dest = destFor(game.source, game.appId);
     if (force)
         removeOrThrow(dest);
-    if (nonEmptyFile(dest))
+    if (cover_files::isKept(dest))
         co_return dest;
 
     // The search goes first, for Steam games too; its best hit is the last candidate.
@@ -333,7 +308,7 @@ QCoro::Task<QString> Artwork::steamGridDb(ScannedGame game, bool force)
 QCoro::Task<QString> Artwork::resolve(ScannedGame game)
 {
     const QString dest = destFor(game.source, game.appId);
-    if (nonEmptyFile(dest))
+    if (cover_files::isKept(dest))
         co_return dest;
     if (game.source == QLatin1String("steam")) {
         for (const QString &root : GameScanner::steamRoots()) {
@@ -342,7 +317,7 @@ QCoro::Task<QString> Artwork::resolve(ScannedGame game)
                                        QString(game.appId + QStringLiteral("_library_600x900.jpg"))};
             for (const QString &name : names) {
                 const QString file = QDir(cache).filePath(name);
-                if (nonEmptyFile(file)) {
+                if (cover_files::isKept(file)) {
                     copyOver(file, dest);
                     co_return dest;
                 }

@@ -2,17 +2,15 @@
 
 #include "core/app_db.h"
 #include "core/settings/backlog_settings.h"
-#include "services/artwork.h"
+#include "services/cover_files.h"
 #include "services/http_fetch.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <memory>
 #include <qcoro/qcorosignal.h>
@@ -168,11 +166,7 @@ QCoro::Task<QUrl> BookArt::coverUrl(qint64 coverId, QChar size)
     co_return QUrl(root + QStringLiteral("/b/id/%1-%2.jpg").arg(coverId).arg(size));
 }
 
-QString BookArt::destFor(const QString &title)
-{
-    return QDir(AppDb::subDir(QStringLiteral("art")))
-        .filePath(QStringLiteral("book_") + Artwork::_safe(title) + QStringLiteral(".jpg"));
-}
+QString BookArt::destFor(const QString &title) { return cover_files::destFor(QStringLiteral("book"), title); }
 
 QCoro::Task<QString> BookArt::downloadCover(BookHit hit)
 {
@@ -184,11 +178,7 @@ QCoro::Task<QString> BookArt::downloadCover(BookHit hit)
         const QUrl url = co_await std::move(pendingUrl);
         auto pendingGet = httpGet(url, kDownloadTimeoutMs);
         const Answer a = co_await std::move(pendingGet);
-        if (a.status != 200 || a.body.size() <= 1000)
-            co_return QString();
-        // Written beside the old cover and renamed over it only when complete.
-        QSaveFile f(dest);
-        if (!f.open(QIODevice::WriteOnly) || f.write(a.body) != a.body.size() || !f.commit())
+        if (!cover_files::saveAnswer(a, dest))
             co_return QString();
         co_return dest;
     } catch (const std::exception &) {

@@ -2,11 +2,10 @@
 
 #include "core/app_db.h"
 #include "core/settings/films_settings.h"
-#include "services/artwork.h"
+#include "services/cover_files.h"
 #include "services/credential_store.h"
 #include "services/http_fetch.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrlQuery>
 #include <cmath>
@@ -250,10 +248,7 @@ std::optional<MediaHit> MediaArt::bestMatch(const QString &title, const QList<Me
 
 QString MediaArt::destFor(const QString &kind, const QString &title)
 {
-    const QString dir = Artwork::_artDir();
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("media_") + kind.toLower() + QLatin1Char('_') + Artwork::_safe(title) +
-                              QStringLiteral(".jpg"));
+    return cover_files::destFor(QStringLiteral("media_") + kind.toLower(), title);
 }
 
 QCoro::Task<QString> MediaArt::downloadTo(QString url, QString dest)
@@ -261,10 +256,7 @@ QCoro::Task<QString> MediaArt::downloadTo(QString url, QString dest)
     // Picture hosts never see the key.
     auto get = httpGet(QUrl(url));
     const Answer a = co_await std::move(get);
-    if (!a.reached || a.status != 200 || a.body.size() <= 1000)
-        co_return QString();
-    QSaveFile f(dest);
-    if (!f.open(QIODevice::WriteOnly) || f.write(a.body) != a.body.size() || !f.commit())
+    if (!cover_files::saveAnswer(a, dest))
         co_return QString();
     co_return QFileInfo(dest).absoluteFilePath();
 }
@@ -272,9 +264,8 @@ QCoro::Task<QString> MediaArt::downloadTo(QString url, QString dest)
 QCoro::Task<QString> MediaArt::resolve(QString title, QString kind)
 {
     const QString dest = destFor(kind, title);
-    const QFileInfo fi(dest);
-    if (fi.isFile() && fi.size() > 0)
-        co_return fi.absoluteFilePath();
+    if (cover_files::isKept(dest))
+        co_return QFileInfo(dest).absoluteFilePath();
     auto find = search(title, kind, 10);
     const QList<MediaHit> hits = co_await std::move(find);
     const auto best = bestMatch(title, hits);
