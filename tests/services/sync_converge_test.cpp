@@ -105,6 +105,8 @@ protected:
     void syncFrom(const QString &client)
     {
         const QString server = client == kA ? kB : kA;
+        if (tracing())
+            std::printf("sync from %s\n", qPrintable(client));
         useRun(client);
         const QByteArray mine = blockOn(BackupService::exportString());
         useRun(server);
@@ -206,8 +208,11 @@ protected:
         return p ? QVariant(p->first) : QVariant();
     }
     QString text() { return QStringLiteral("v%1").arg(++m_counter); }
+    static bool tracing() { return qEnvironmentVariableIsSet("VEXO_SOAK_TRACE"); }
     void changed(const QString &uid, const QString &value, const QString &device)
     {
+        if (tracing())
+            std::printf("changed %s %s on %s\n", qPrintable(uid), qPrintable(value), qPrintable(device));
         LastChange &c = m_last[uid];
         c.deleted = false;
         c.either = false;
@@ -216,6 +221,8 @@ protected:
     }
     void deleted(const QString &uid, const QString &device)
     {
+        if (tracing())
+            std::printf("deleted %s on %s\n", qPrintable(uid), qPrintable(device));
         LastChange &c = m_last[uid];
         c.deleted = true;
         c.either = false;
@@ -464,8 +471,9 @@ protected:
             for (const Side *side : {&a, &b}) {
                 const QString name = side == &a ? kA : kB;
                 if (it->deleted && side->rows.contains(it.key()))
-                    broken << QStringLiteral("%1: %2 deleted on %3 came back as %4")
-                                  .arg(name, it.key(), it->device, side->rows[it.key()].value);
+                    broken << QStringLiteral("%1: %2 %3 deleted on %4 came back as %5")
+                                  .arg(name, side->rows[it.key()].table, it.key(), it->device,
+                                       side->rows[it.key()].value);
                 else if (!it->deleted && side->rows.value(it.key()).value != it->value)
                     broken << QStringLiteral("%1: %2 lost its change to %3 made on %4 (holds %5)")
                                   .arg(name, it.key(), it->value, it->device,

@@ -696,13 +696,12 @@ private:
             UidMap &local = uids(tbl);
             const auto it = local.find(uid);
             if (it != local.end()) {
-                if (!(it->updatedAt < deletedAt))
-                    return;
                 const qint64 rowid = it->rowid;
-                // Records that cannot stand without this one: those changed before the deletion
-                // go with it; one changed at or after it keeps it alive here, and the other side
-                // takes it back with that record (see neededParents).
-                bool kept = false;
+                // Records that cannot stand without this one go with the deletion when they were
+                // last changed before it, even when this row itself outlives it (changed at or
+                // after it). One changed at or after it keeps this row alive here, and the other
+                // side takes it back with that record (see comingBack).
+                bool kept = !(it->updatedAt < deletedAt);
                 for (const DependentLink &d : dependentsOf(tbl))
                     kept = kept || hasDependent(d, rowid, deletedAt, true);
                 for (const DependentLink &d : dependentsOf(tbl))
@@ -810,16 +809,25 @@ private:
             m_uids.erase(d.child);
     }
 
-    // A parent deleted here comes back when the document holds a dependent of it changed at or
-    // after the deletion (and not deleted here since): the dependent cannot stand alone, and
-    // the change must not be lost. The parent's other dependents, changed before the deletion,
-    // stay deleted: their tombstones are written here and travel back.
-    QSet<QString> neededParents(const QString &parent)
+    // A parent deleted here comes back when the document holds it changed at or after the
+    // deletion, or holds a dependent of it so changed (and not deleted here since): the
+    // dependent cannot stand alone, and the change must not be lost. Either way the parent's
+    // dependents changed before the deletion stay deleted: their tombstones are written here and
+    // travel back. Answers the parents that come back only for a dependent.
+    QSet<QString> comingBack(const QString &parent)
     {
         QSet<QString> needed;
         const QList<DependentLink> &deps = dependentsOf(parent);
         if (deps.isEmpty() || m_tombs.isEmpty())
             return needed;
+        QSet<QString> back;
+        for (const QJsonValue &v : m_tables.value(parent).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString uid = textOf(o.value(kUid));
+            const auto tomb = m_tombs.constFind(uid);
+            if (!uid.isEmpty() && tomb != m_tombs.cend() && !(tomb.value() > textOf(o.value(kUpdatedAt))))
+                back.insert(uid);
+        }
         const QHash<qint64, QString> &remote = remoteIds(parent);
         struct Doomed {
             QString uid, child, parentUid;
@@ -849,7 +857,7 @@ private:
             }
         }
         for (const Doomed &d : older) {
-            if (!needed.contains(d.parentUid))
+            if (!needed.contains(d.parentUid) && !back.contains(d.parentUid))
                 continue;
             const QString deletedAt = m_tombs.value(d.parentUid);
             if (info(d.child).exists()) {
@@ -874,25 +882,19 @@ private:
     // just after its last change, so that a copy changed later elsewhere still wins.
     void settleDanglingLinks()
     {
-        const QString now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now')");
-        for (const Link &l : foreignKeyMap()) {
-            if (!info(l.table).exists() || !info(l.parent).exists() || !info(l.table).index.contains(l.column) ||
-                info(l.table).updatedCol < 0)
-                continue;
-            const QString missing =
-                QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 p WHERE p.id = %3.%1)")
-                    .arg(quoted(l.column), quoted(l.parent), quoted(l.table));
-            if (l.nullable || looseChildTables().contains(l.table))
-                m_counts.changes += m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, updatedAt = %3 WHERE %4")
-                                                   .arg(quoted(l.table), quoted(l.column), now, missing));
-            else
-                dropDangling(l.table, missing);
-        }
-        for (const Link &l : extraLinks())
-            if (info(l.table).exists() && info(l.parent).exists() && info(l.table).updatedCol >= 0)
-                dropDangling(l.table,
-                             QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 p WHERE p.id = %3.%1)")
-                                 .arg(quoted(l.column), quoted(l.parent), quoted(l.table)));
+        const auto missing = [](const Link &l) {
+            return QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 p WHERE p.id = %3.%1)")
+                .arg(quoted(l.column), quoted(l.parent), quoted(l.table));
+        };
+        const auto usable = [this](const Link &l) {
+            return info(l.table).exists() && info(l.parent).exists() && info(l.table).index.contains(l.column) &&
+                   info(l.table).updatedCol >= 0;
+        };
+        // The records that go first, so that links to them are cleared in the same pass.
+        for (const QList<Link> *list : {&foreignKeyMap(), &extraLinks()})
+            for (const Link &l : *list)
+                if (usable(l) && !l.nullable && !looseChildTables().contains(l.table))
+                    dropDangling(l.table, missing(l));
         if (info(kAttachments).updatedCol >= 0)
             for (const QString &type :
                  {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
@@ -900,6 +902,11 @@ private:
                     dropDangling(kAttachments, QStringLiteral("entityType = '%1' AND NOT EXISTS (SELECT 1 FROM %2 p "
                                                               "WHERE p.id = attachments.entityId)")
                                                    .arg(type, quoted(ownerTableOf(type))));
+        const QString now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now')");
+        for (const Link &l : foreignKeyMap())
+            if (usable(l) && (l.nullable || looseChildTables().contains(l.table)))
+                m_counts.changes += m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, updatedAt = %3 WHERE %4")
+                                                   .arg(quoted(l.table), quoted(l.column), now, missing(l)));
     }
 
     void dropDangling(const QString &table, const QString &where)
@@ -999,7 +1006,7 @@ private:
         const int typeCol = ti.index.value(QStringLiteral("entityType"), -1);
         const int ownerCol = ti.index.value(QStringLiteral("entityId"), -1);
 
-        const QSet<QString> needed = neededParents(table);
+        const QSet<QString> needed = comingBack(table);
         UidMap &local = uids(table);
         SpreadRow row;
         QVarLengthArray<int, 48> which;
