@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/restore_journal.h"
 #include "core/schema.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
@@ -350,6 +351,7 @@ void AppDb::openOnWorker()
     const QString dir = dataDir();
     if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
         throw SqlError(QStringLiteral("Could not create the data folder %1").arg(dir));
+    restore_journal::settle(dir); // a restore cut off by a crash is finished or undone first
     const QString path = QDir(dir).filePath(QStringLiteral("vexo_portal.db"));
     {
         QMutexLocker lock(&m_pathMutex);

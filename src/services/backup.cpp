@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
 #include "core/ops/sync_ops.h"
+#include "core/restore_journal.h"
 #include "services/error_log.h"
 #include "services/file_link.h"
 #include "services/sync_keys.h"
@@ -279,6 +280,27 @@ void copyTree(const QString &from, const QString &to, const QString &avoid)
         } else if (e.isFile()) {
             FileLink::copyKeepingTime(e.filePath(), dest);
         }
+    }
+}
+
+// The tree of `from` under `to` as hard links (copies where links cannot be made), so that a
+// staged folder costs no copy of the files it keeps.
+void linkTree(const QString &from, const QString &to)
+{
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to))
+        throw BackupError(QStringLiteral("Could not create the folder %1").arg(to));
+    if (!QFileInfo(from).isDir())
+        return;
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink())
+            continue;
+        const QString dest = QDir(to).filePath(e.fileName());
+        if (e.isDir())
+            linkTree(e.filePath(), dest);
+        else if (e.isFile() && !FileLink::hardLink(e.filePath(), dest))
+            FileLink::copyKeepingTime(e.filePath(), dest);
     }
 }
 
@@ -611,14 +633,40 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
             QStringLiteral("Could not save a safety copy of the current data, so nothing was restored: ") + whatOf(e));
     }
 
-    co_await db.replaceFile(source);
-    db._bump(false);
-    auto copying = offThread([folder, data] {
-        for (const QString &name : assetFolders())
-            copyDirSync(QDir(folder).filePath(name), QDir(data).filePath(name));
+    // Everything the restore writes is staged apart first and swapped in with renames once
+    // whole (core/restore_journal.h): a crash at any moment leaves the data folder as it was or
+    // as restored, the next start finishing a restore whose staging was marked whole.
+    auto staging = offThread([folder, data, source] {
+        restore_journal::discard(data);
+        const QString staged = restore_journal::stagingDir(data);
+        if (!QDir().mkpath(staged))
+            throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(staged)));
+        FileLink::copyKeepingTime(source, restore_journal::stagedDatabase(data));
+        for (const QString &name : assetFolders()) {
+            const QString from = QDir(folder).filePath(name);
+            if (!QFileInfo(from).isDir())
+                continue;
+            const QString into = QDir(staged).filePath(name);
+            linkTree(QDir(data).filePath(name), into);
+            copyTree(from, into, QString());
+        }
+        restore_journal::markReady(data);
         return true;
     });
-    co_await copying;
+    try {
+        co_await staging;
+    } catch (...) {
+        restore_journal::discard(data);
+        throw;
+    }
+    auto swapping = offThread([data] {
+        restore_journal::swapAssets(data);
+        return true;
+    });
+    co_await swapping;
+    co_await db.replaceFile(restore_journal::stagedDatabase(data));
+    restore_journal::discard(data);
+    db._bump(false);
 }
 
 QCoro::Task<QString> BackupService::migrateTo(QString folder)

@@ -11,6 +11,12 @@
 //   of sync_ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
 //   through the parent's uid to the local id; an unresolved nullable link is cleared, a row with
 //   another unresolved link is not merged;
+// - a record whose parent is deleted (on either side) ends alike on both: one that stands alone
+//   (a to-do, note, reminder or meeting, and every nullable link) is kept without the parent,
+//   stamped now so the other side learns it; one that cannot (a build, project file, routine
+//   item, logged weight or set, ticked habit day, milestone or attachment) goes with the parent
+//   when it was last changed before the deletion, and keeps the parent alive on both sides when
+//   it was changed at or after it;
 // - settings follow the later updatedAt, except data_rev and the keys sync_keys::keptByMerge
 //   keeps; secrets are never written;
 // - a row carrying a column this database lacks (a newer version's) is skipped and counted.

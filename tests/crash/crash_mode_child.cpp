@@ -131,6 +131,20 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
             db.runBlocking([file](Sql &s) { backup_ops::vacuumInto(s, file + QStringLiteral(".part")); });
             QFile::rename(file + QStringLiteral(".part"), file);
         }
+        // Its asset files, each written whole.
+        const QDir assets(QDir(source).filePath(kRestoreFolder));
+        QDir().mkpath(assets.path());
+        for (int i = 0; i < kRestoreFiles; ++i) {
+            const QString path = assets.filePath(restoreFileName(i));
+            if (QFileInfo(path).size() == restoreBytes(i).size())
+                continue;
+            QFile f(path + QStringLiteral(".part"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(restoreBytes(i));
+            f.close();
+            QFile::remove(path);
+            QFile::rename(f.fileName(), path);
+        }
     }
     say({QStringLiteral("ready")});
 
@@ -165,6 +179,12 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
         } else if (mode == QLatin1String("restore")) {
             // Today's data gets a marker of its own, so that the checker tells it from the backup's.
             const QString marker = QStringLiteral("live-%1").arg(tag);
+            // Today's data lacks the backup's asset folder: it goes away at once, by a rename.
+            QDir data(AppDb::dataDir());
+            const QString gone = kRestoreFolder + QStringLiteral("-gone");
+            QDir(data.filePath(gone)).removeRecursively();
+            data.rename(kRestoreFolder, gone);
+            QDir(data.filePath(gone)).removeRecursively();
             say({QStringLiteral("mark"), mode, marker});
             setSetting(db, kRestoreKey, marker);
             say({QStringLiteral("marked"), mode, marker});

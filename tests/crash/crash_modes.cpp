@@ -6,6 +6,7 @@
 #include "crash_modes.h"
 #include "core/app_db.h"
 #include "core/ops/backup_ops.h"
+#include "core/restore_journal.h"
 #include "core/schema.h"
 #include "core/sqlite.h"
 
@@ -259,6 +260,14 @@ void ModeLoop::round(int n)
     }
 
     resetDataDirCache();
+    // As the next start does: a restore cut off after its staging was whole is finished, one cut
+    // off before that is undone.
+    try {
+        restore_journal::settle(AppDb::dataDir());
+    } catch (const std::exception &e) {
+        ++m_totals.otherFailures;
+        problem(n, QStringLiteral("finishing a restore at start: ") + QString::fromUtf8(e.what()));
+    }
     const Live live = readLive(liveDb());
     if (!live.problem.isEmpty()) {
         ++m_totals.integrityFailures;
@@ -415,6 +424,33 @@ void ModeLoop::checkRestore(int n, const Live &live, const std::optional<Line> &
             ++m_totals.lostFiles;
             problem(n, QStringLiteral("restore replaced the data without a safety copy of %1").arg(m_marker));
         }
+    }
+    // The backup's asset folder: absent (today's data) or whole (restored), never in between,
+    // and with a restore in flight it goes with the database.
+    const QDir assets(data.filePath(kRestoreFolder));
+    const QStringList files = assets.entryList(QDir::Files | QDir::Hidden);
+    int whole = 0;
+    for (int i = 0; i < kRestoreFiles; ++i)
+        if (QFileInfo(assets.filePath(restoreFileName(i))).size() == restoreBytes(i).size())
+            ++whole;
+    const bool restoredFiles = whole == kRestoreFiles && files.size() == kRestoreFiles;
+    if (!files.isEmpty() && !restoredFiles) {
+        ++m_totals.lostFiles;
+        problem(
+            n,
+            QStringLiteral("restore: %1 asset files, %2 of %3 whole").arg(files.size()).arg(whole).arg(kRestoreFiles));
+    } else if (inFlight && allowed && restoredFiles != (marker == kRestoredValue)) {
+        ++m_totals.partial;
+        problem(n, QStringLiteral("restore: the database holds %1 but the asset files are %2")
+                       .arg(marker, restoredFiles ? QStringLiteral("the backup's") : QStringLiteral("today's")));
+    }
+    if (const int missing = missingAssets(data.path())) {
+        ++m_totals.lostFiles;
+        problem(n, QStringLiteral("restore: %1 of today's asset files missing").arg(missing));
+    }
+    if (QFileInfo::exists(restore_journal::stagingDir(data.path()))) {
+        ++m_totals.partial;
+        problem(n, QStringLiteral("restore: the staging folder outlived the start"));
     }
     m_marker = marker;
     m_pendingMarker.clear();

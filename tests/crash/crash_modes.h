@@ -17,6 +17,11 @@ inline const QString kBatchKey = QStringLiteral("crash_batch");           // mer
 inline const QString kRestoreKey = QStringLiteral("crash_restore");       // restore: "backup" or "live-N"
 inline const QString kRestoredValue = QStringLiteral("backup");
 
+// restore: the asset folder the backup brings, which today's data lacks before every restore.
+inline constexpr int kRestoreFiles = 48;
+inline const QString kRestoreFolder = QStringLiteral("recipes");
+inline QString restoreFileName(int i) { return QStringLiteral("dish-%1.jpg").arg(i); }
+inline QByteArray restoreBytes(int i) { return QByteArray(196608 + i * 1013, char('A' + i % 26)); }
 inline QString assetName(int i) { return QStringLiteral("cover-%1.png").arg(i); }
 inline QByteArray assetBytes(int i) { return QByteArray(16384 + i * 997, char('a' + i % 26)); }
 

@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
+#include "core/restore_journal.h"
 #include "services/backup.h"
 #include "services/file_link.h"
 #include "services/sync_keys.h"
@@ -365,11 +366,46 @@ TEST_F(FolderBackupTest, RestoreKeepsASafetyCopyAndReplacesDatabaseAndAssets)
     EXPECT_EQ(todos(), 1);
     EXPECT_EQ(readFile(asset(QStringLiteral("art/cover.png"))), "old cover");
     EXPECT_EQ(readFile(asset(QStringLiteral("art/extra.png"))), "extra"); // files the backup lacks stay
+    EXPECT_FALSE(QFileInfo::exists(restore_journal::stagingDir(dataDir())));
 
     // A second restore in the same minute keeps the first safety copy.
     blockOn(BackupService::restoreFrom(*made));
     EXPECT_TRUE(QFileInfo::exists(safety));
     EXPECT_TRUE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0908-2.db"))));
+}
+
+// A restore killed while it copies: before its staging was marked whole the next start throws
+// the staging away and today's data and files stay; after that, even with one folder already
+// moved aside, the next start finishes it, database and files together.
+TEST_F(FolderBackupTest, ARestoreCutOffIsUndoneOrFinishedAtTheNextStart)
+{
+    addTodo(QStringLiteral("In the backup"));
+    const QString staging = restore_journal::stagingDir(dataDir());
+    QDir().mkpath(staging);
+    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { backup_ops::vacuumInto(s, db); });
+    addTodo(QStringLiteral("Made today"));
+    writeFile(asset(QStringLiteral("art/cover.png")), "today");
+    writeFile(QDir(staging).filePath(QStringLiteral("art/cover.png")), "resto"); // cut off mid-file
+
+    reopen();
+    EXPECT_EQ(todos(), 2);
+    EXPECT_EQ(readFile(asset(QStringLiteral("art/cover.png"))), "today");
+    EXPECT_FALSE(QFileInfo::exists(staging));
+
+    QDir().mkpath(staging);
+    sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM todos WHERE title = 'Made today'")); });
+    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { backup_ops::vacuumInto(s, db); });
+    addTodo(QStringLiteral("Made today"));
+    writeFile(QDir(staging).filePath(QStringLiteral("art/cover.png")), "restored");
+    writeFile(QDir(staging).filePath(QStringLiteral("recipes/dish.jpg")), "dish");
+    restore_journal::markReady(dataDir());
+    ASSERT_TRUE(QDir().rename(asset(QStringLiteral("art")), QDir(staging).filePath(QStringLiteral("old-art"))));
+
+    reopen();
+    EXPECT_EQ(todos(), 1);
+    EXPECT_EQ(readFile(asset(QStringLiteral("art/cover.png"))), "restored");
+    EXPECT_EQ(readFile(asset(QStringLiteral("recipes/dish.jpg"))), "dish");
+    EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
 // ---- moving the data folder ----

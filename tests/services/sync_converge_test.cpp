@@ -1,14 +1,18 @@
 // Two installations edited apart and merged now and then, as LAN sync merges them: random
-// inserts, edits, renames and deletes of projects, to-dos and notes on either side, with merges
-// in both directions between them. After a last merge both hold the same rows, identities,
-// values and tombstones; no deleted row is alive again unless it was changed after its
-// deletion; and every change reported before the last merge holds unless a later one replaced it.
+// inserts, edits, renames and deletes of projects, to-dos, notes, reminders, meetings and builds,
+// of exercises with their logged sets and of habits with their ticked days, on either side,
+// with merges in both directions between them. After a last merge both hold the same rows,
+// identities, links, values and tombstones, no link points at a missing row, no deleted row is
+// alive again unless it was changed after its deletion, and every change reported before the
+// last merge holds unless a later one replaced it.
 //
 // VEXO_SOAK_RUNS and VEXO_SOAK_SEED (scripts/sync-soak) run the long form; a failure prints the
 // seed and run that repeat it.
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "services/backup.h"
 #include "services/sync_merge.h"
 #include "sync_fixture.h"
@@ -21,7 +25,39 @@ using namespace vexo::test;
 
 namespace {
 
-// A synced record as compared across the two sides: its parent by identity, never by local id.
+// A kind of record the soak writes: the column compared as its value and its link, if any. A
+// dependent record cannot stand without its parent; the others are kept without it.
+struct Kind {
+    QString table;
+    QString value;
+    QString link = {}; // empty: none
+    QString parent = {};
+    bool dependent = false;
+};
+
+const Kind kKinds[] = {
+    {QStringLiteral("projects"), QStringLiteral("name")},
+    {QStringLiteral("todos"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
+    {QStringLiteral("notes"), QStringLiteral("text"), QStringLiteral("projectId"), QStringLiteral("projects")},
+    {QStringLiteral("reminders"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
+    {QStringLiteral("meetings"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
+    {QStringLiteral("builds"), QStringLiteral("version"), QStringLiteral("projectId"), QStringLiteral("projects"),
+     true},
+    {QStringLiteral("exercises"), QStringLiteral("name")},
+    {QStringLiteral("set_log"), QStringLiteral("day"), QStringLiteral("exerciseId"), QStringLiteral("exercises"), true},
+    {QStringLiteral("habits"), QStringLiteral("name")},
+    {QStringLiteral("habit_log"), QStringLiteral("day"), QStringLiteral("habitId"), QStringLiteral("habits"), true},
+};
+
+const Kind *kindOf(const QString &table)
+{
+    for (const Kind &k : kKinds)
+        if (table == k.table)
+            return &k;
+    return nullptr;
+}
+
+// A synced record as compared across the two sides: its parents by identity, never by local id.
 struct Kept {
     QString table;
     QString value;
@@ -36,11 +72,16 @@ struct Side {
     QStringList problems;
 };
 
-// What was last reported for one identity: its value, or deleted.
+// What was last reported for one identity: its value, or deleted. A parent deleted on one side
+// while a dependent of it changed later on the other comes back or stays deleted depending on
+// which merges happen between; `either` accepts both, the rows must still agree.
 struct LastChange {
     bool deleted = false;
     QString value;
     QString device;
+    QString parentUid; // dependents: their parent
+    bool dependent = false;
+    bool either = false;
 };
 
 const QString kA = QStringLiteral("A");
@@ -64,6 +105,8 @@ protected:
     void syncFrom(const QString &client)
     {
         const QString server = client == kA ? kB : kA;
+        if (tracing())
+            std::printf("sync from %s\n", qPrintable(client));
         useRun(client);
         const QByteArray mine = blockOn(BackupService::exportString());
         useRun(server);
@@ -78,25 +121,45 @@ protected:
         useRun(device);
         return sql([](Sql &s) {
             Side side;
-            QHash<qint64, QString> projectUid;
-            for (const Row &r : s.query(QStringLiteral("SELECT id, uid, name, updatedAt FROM projects"))) {
-                projectUid[r.integer(u"id")] = r.text(u"uid");
-                side.rows[r.text(u"uid")] = {QStringLiteral("projects"), r.text(u"name"), {}, r.text(u"updatedAt")};
+            QHash<QString, QHash<qint64, QString>> uidOf; // table → id → uid
+            for (const Kind &k : kKinds)
+                if (k.link.isEmpty())
+                    for (const Row &r : s.query(QStringLiteral("SELECT id, uid FROM %1").arg(k.table)))
+                        uidOf[k.table][r.integer(u"id")] = r.text(u"uid");
+            for (const Row &r : s.query(QStringLiteral("SELECT id, uid FROM builds")))
+                uidOf[QStringLiteral("builds")][r.integer(u"id")] = r.text(u"uid");
+            for (const Kind &k : kKinds) {
+                const bool todos = k.table == QLatin1String("todos");
+                const QString q = QStringLiteral("SELECT uid, %1 AS v, %2 AS p, %3 AS b, updatedAt FROM %4")
+                                      .arg(k.value, k.link.isEmpty() ? QStringLiteral("NULL") : k.link,
+                                           todos ? QStringLiteral("buildId") : QStringLiteral("NULL"), k.table);
+                for (const Row &r : s.query(q)) {
+                    QString parent;
+                    if (!k.link.isEmpty())
+                        parent = uidOf[k.parent].value(r.integer(u"p"));
+                    if (todos && r.optInteger(u"b"))
+                        parent += QStringLiteral("/") + uidOf[QStringLiteral("builds")].value(r.integer(u"b"));
+                    side.rows[r.text(u"uid")] = {k.table, r.text(u"v"), parent, r.text(u"updatedAt")};
+                }
+                if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 JOIN tombstones USING (uid)").arg(k.table))
+                        .toLongLong())
+                    side.problems << QStringLiteral("%1: a live row with a tombstone").arg(k.table);
+                if (s.scalar(QStringLiteral("SELECT COUNT(uid) - COUNT(DISTINCT uid) FROM %1").arg(k.table))
+                        .toLongLong())
+                    side.problems << QStringLiteral("%1: duplicate uids").arg(k.table);
+                if (!k.link.isEmpty() &&
+                    s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE c.%2 IS NOT NULL AND NOT EXISTS "
+                                            "(SELECT 1 FROM %3 p WHERE p.id = c.%2)")
+                                 .arg(k.table, k.link, k.parent))
+                        .toLongLong())
+                    side.problems << QStringLiteral("%1: a link to a missing %2 row").arg(k.table, k.parent);
             }
-            for (const Row &r : s.query(QStringLiteral("SELECT uid, title, projectId, updatedAt FROM todos")))
-                side.rows[r.text(u"uid")] = {QStringLiteral("todos"), r.text(u"title"),
-                                             projectUid.value(r.integer(u"projectId")), r.text(u"updatedAt")};
-            for (const Row &r : s.query(QStringLiteral("SELECT uid, text, projectId, updatedAt FROM notes")))
-                side.rows[r.text(u"uid")] = {QStringLiteral("notes"), r.text(u"text"),
-                                             projectUid.value(r.integer(u"projectId")), r.text(u"updatedAt")};
+            if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos t WHERE t.buildId IS NOT NULL AND NOT EXISTS "
+                                        "(SELECT 1 FROM builds b WHERE b.id = t.buildId)"))
+                    .toLongLong())
+                side.problems << QStringLiteral("todos: a link to a missing build");
             for (const Row &r : s.query(QStringLiteral("SELECT uid, tbl, deletedAt FROM tombstones")))
                 side.dead[r.text(u"uid")] = r.text(u"tbl") + QLatin1Char(' ') + r.text(u"deletedAt");
-            for (const QString &t : {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}) {
-                if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 JOIN tombstones USING (uid)").arg(t)).toLongLong())
-                    side.problems << t + QStringLiteral(": a live row with a tombstone");
-                if (s.scalar(QStringLiteral("SELECT COUNT(uid) - COUNT(DISTINCT uid) FROM %1").arg(t)).toLongLong())
-                    side.problems << t + QStringLiteral(": duplicate uids");
-            }
             if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_guard")).toLongLong())
                 side.problems << QStringLiteral("sync_guard left behind");
             return side;
@@ -106,128 +169,242 @@ protected:
     QString uidOf(const QString &table, qint64 id)
     {
         return sql([table, id](Sql &s) {
-            return s.scalar(QStringLiteral("SELECT uid FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id})
+            return s
+                .scalar(QStringLiteral("SELECT uid FROM %1 WHERE rowid = ?").arg(Sql::checkedIdentifier(table)), {id})
                 .toString();
         });
     }
-    // A random live row of `table` on the current side: its id and uid.
+    QString valueOf(const Kind &k, const QString &uid)
+    {
+        return sql([&k, uid](Sql &s) {
+            return s.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE uid = ?").arg(k.value, k.table), {uid}).toString();
+        });
+    }
+    // A random live row of `table` on the current side: its rowid and uid.
+    // A dependent is picked only while its parent is there, as the screens show it.
     std::optional<std::pair<qint64, QString>> pick(const QString &table)
     {
-        const auto rows = sql([table](Sql &s) {
+        const Kind *k = kindOf(table);
+        const QString where = k && k->dependent
+                                  ? QStringLiteral(" WHERE EXISTS (SELECT 1 FROM %1 p WHERE p.id = %2.%3)")
+                                        .arg(k->parent, k->table, k->link)
+                                  : QString();
+        const auto rows = sql([table, where](Sql &s) {
             QList<std::pair<qint64, QString>> out;
-            for (const Row &r :
-                 s.query(QStringLiteral("SELECT id, uid FROM %1 ORDER BY id").arg(Sql::checkedIdentifier(table))))
-                out.append({r.integer(u"id"), r.text(u"uid")});
+            for (const Row &r : s.query(QStringLiteral("SELECT rowid AS r, uid FROM %1%2 ORDER BY rowid")
+                                            .arg(Sql::checkedIdentifier(table), where)))
+                out.append({r.integer(u"r"), r.text(u"uid")});
             return out;
         });
         if (rows.isEmpty())
             return std::nullopt;
         return rows[qsizetype(m_rng.bounded(quint32(rows.size())))];
     }
-    std::optional<qint64> someProject()
+    QVariant someParent(const QString &table, bool required)
     {
-        if (m_rng.bounded(3) == 0)
-            return std::nullopt;
-        const auto p = pick(QStringLiteral("projects"));
-        return p ? std::optional<qint64>(p->first) : std::nullopt;
+        if (!required && m_rng.bounded(3) == 0)
+            return {};
+        const auto p = pick(table);
+        return p ? QVariant(p->first) : QVariant();
     }
     QString text() { return QStringLiteral("v%1").arg(++m_counter); }
+    static bool tracing() { return qEnvironmentVariableIsSet("VEXO_SOAK_TRACE"); }
     void changed(const QString &uid, const QString &value, const QString &device)
     {
-        m_last[uid] = {false, value, device};
+        if (tracing())
+            std::printf("changed %s %s on %s\n", qPrintable(uid), qPrintable(value), qPrintable(device));
+        LastChange &c = m_last[uid];
+        c.deleted = false;
+        c.either = false;
+        c.value = value;
+        c.device = device;
     }
-    void deleted(const QString &uid, const QString &device) { m_last[uid] = {true, {}, device}; }
+    void deleted(const QString &uid, const QString &device)
+    {
+        if (tracing())
+            std::printf("deleted %s on %s\n", qPrintable(uid), qPrintable(device));
+        LastChange &c = m_last[uid];
+        c.deleted = true;
+        c.either = false;
+        c.device = device;
+    }
+    // A dependent changed on `device` under `parentUid`: when the parent was deleted on the other
+    // side before, this change may bring it back.
+    void dependentChanged(const Kind &k, const QString &uid, const QString &value, const QString &parentUid,
+                          const QString &device)
+    {
+        changed(uid, value, device);
+        m_last[uid].dependent = true;
+        m_last[uid].parentUid = parentUid;
+        auto p = m_last.find(parentUid);
+        if (p != m_last.end() && p->deleted) {
+            p->value = valueOf(*kindOf(k.parent), parentUid);
+            p->either = true;
+        }
+    }
+    // A parent deleted on `device`: the rows the store deletes with it there, and every
+    // dependent of it anywhere, changed before now.
+    void parentDeleted(const QString &uid, const QStringList &alsoGone, const QString &device)
+    {
+        deleted(uid, device);
+        for (const QString &c : alsoGone)
+            deleted(c, device);
+        for (auto it = m_last.begin(); it != m_last.end(); ++it)
+            if (it->dependent && it->parentUid == uid && !it->deleted)
+                deleted(it.key(), device);
+    }
+    QStringList uidsWhere(const QString &table, const QString &column, qint64 id)
+    {
+        return sql([=](Sql &s) {
+            QStringList out;
+            for (const Row &r : s.query(QStringLiteral("SELECT uid FROM %1 WHERE %2 = ?").arg(table, column), {id}))
+                out << r.text(u"uid");
+            return out;
+        });
+    }
 
-    // One random change on `device`.
+    void insert(const Kind &k, const QString &device)
+    {
+        const QString value = text();
+        const QString table = k.table;
+        if (table == QLatin1String("projects")) {
+            Project p;
+            p.name = value;
+            p.id = blockOn(store().saveProject(p));
+            changed(uidOf(table, *p.id), value, device);
+            return;
+        }
+        if (table == QLatin1String("todos")) {
+            Todo t;
+            t.title = value;
+            const QVariant project = someParent(QStringLiteral("projects"), false);
+            if (project.isValid())
+                t.projectId = project.toLongLong();
+            if (m_rng.bounded(3) == 0)
+                if (const auto b = pick(QStringLiteral("builds")))
+                    t.buildId = b->first;
+            t.id = blockOn(store().saveTodo(t));
+            changed(uidOf(table, *t.id), value, device);
+            return;
+        }
+        if (table == QLatin1String("notes")) {
+            Note n;
+            n.text = value;
+            const QVariant project = someParent(QStringLiteral("projects"), false);
+            if (project.isValid())
+                n.projectId = project.toLongLong();
+            n.id = blockOn(store().saveNote(n));
+            changed(uidOf(table, *n.id), value, device);
+            return;
+        }
+        QVariant parent;
+        if (!k.link.isEmpty()) {
+            parent = someParent(k.parent, k.dependent);
+            if (k.dependent && !parent.isValid())
+                return;
+        }
+        QString statement;
+        if (table == QLatin1String("reminders"))
+            statement =
+                QStringLiteral("INSERT INTO reminders (title, projectId, remindAt) VALUES (?, ?, '2027-01-01T09:00')");
+        else if (table == QLatin1String("meetings"))
+            statement = QStringLiteral("INSERT INTO meetings (title, projectId) VALUES (?, ?)");
+        else if (table == QLatin1String("builds"))
+            statement = QStringLiteral("INSERT INTO builds (version, projectId) VALUES (?, ?)");
+        else if (table == QLatin1String("set_log"))
+            statement = QStringLiteral("INSERT INTO set_log (day, exerciseId, idx) VALUES (?, ?, 0)");
+        else if (table == QLatin1String("habit_log"))
+            statement = QStringLiteral("INSERT INTO habit_log (day, habitId) VALUES (?, ?)");
+        else if (table == QLatin1String("exercises"))
+            statement = QStringLiteral("INSERT INTO exercises (name) VALUES (?)");
+        else
+            statement = QStringLiteral("INSERT INTO habits (name) VALUES (?)");
+        QVariantList params{value};
+        if (!k.link.isEmpty())
+            params << (parent.isValid() ? parent : QVariant(QMetaType(QMetaType::LongLong)));
+        const qint64 rowid = sql([&](Sql &s) {
+            s.exec(statement, params);
+            return s.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        });
+        const QString uid = uidOf(table, rowid);
+        if (k.dependent)
+            dependentChanged(k, uid, value, uidOf(k.parent, parent.toLongLong()), device);
+        else
+            changed(uid, value, device);
+    }
+
+    void edit(const Kind &k, const QString &device)
+    {
+        const auto row = pick(k.table);
+        if (!row)
+            return;
+        const QString value = text();
+        const QString parentUid = sql([&](Sql &s) {
+            s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(k.table, k.value), {value, row->first});
+            if (!k.dependent)
+                return QString();
+            return s
+                .scalar(QStringLiteral("SELECT p.uid FROM %1 c JOIN %2 p ON p.id = c.%3 WHERE c.rowid = ?")
+                            .arg(k.table, k.parent, k.link),
+                        {row->first})
+                .toString();
+        });
+        if (k.dependent)
+            dependentChanged(k, row->second, value, parentUid, device);
+        else
+            changed(row->second, value, device);
+    }
+
+    void remove(const Kind &k, const QString &device)
+    {
+        const QString table = k.table;
+        const auto row = pick(table);
+        if (!row)
+            return;
+        if (table == QLatin1String("projects")) {
+            // Its to-dos and notes go with it; its reminders, meetings and builds stay behind.
+            const QStringList gone = uidsWhere(QStringLiteral("todos"), QStringLiteral("projectId"), row->first) +
+                                     uidsWhere(QStringLiteral("notes"), QStringLiteral("projectId"), row->first);
+            blockOn(store().deleteProject(row->first));
+            parentDeleted(row->second, gone, device);
+        } else if (table == QLatin1String("exercises")) {
+            blockOn(store().deleteExercise(row->first)); // its logged sets stay behind
+            parentDeleted(row->second, {}, device);
+        } else if (table == QLatin1String("habits")) {
+            const QStringList gone = uidsWhere(QStringLiteral("habit_log"), QStringLiteral("habitId"), row->first);
+            blockOn(store().deleteHabit(row->first));
+            parentDeleted(row->second, gone, device);
+        } else if (table == QLatin1String("todos")) {
+            blockOn(store().deleteTodo(row->first));
+            deleted(row->second, device);
+        } else if (table == QLatin1String("notes")) {
+            blockOn(store().deleteNote(row->first));
+            deleted(row->second, device);
+        } else if (table == QLatin1String("builds")) {
+            blockOn(store().deleteBuild(row->first));
+            deleted(row->second, device);
+        } else {
+            sql([&](Sql &s) { s.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(k.table), {row->first}); });
+            deleted(row->second, device);
+        }
+    }
+
+    // One random change on `device`: an insert, an edit or a delete of a random kind, with the
+    // kinds the first soak covered (projects, to-dos, notes) weighted as before.
     void step(const QString &device)
     {
         // Stamps have millisecond resolution: changes on the two sides never share one.
         if (device != m_current)
             QThread::msleep(2);
         useRun(device);
-        switch (m_rng.bounded(10)) {
-        case 0: {
-            Project p;
-            p.name = text();
-            p.id = blockOn(store().saveProject(p));
-            changed(uidOf(QStringLiteral("projects"), *p.id), p.name, device);
-            break;
-        }
-        case 1:
-        case 2: {
-            Todo t;
-            t.title = text();
-            t.projectId = someProject();
-            t.id = blockOn(store().saveTodo(t));
-            changed(uidOf(QStringLiteral("todos"), *t.id), t.title, device);
-            break;
-        }
-        case 3: {
-            Note n;
-            n.text = text();
-            n.projectId = someProject();
-            n.id = blockOn(store().saveNote(n));
-            changed(uidOf(QStringLiteral("notes"), *n.id), n.text, device);
-            break;
-        }
-        case 4:
-        case 5: {
-            const auto row = pick(QStringLiteral("todos"));
-            if (!row)
-                break;
-            const QString title = text();
-            sql([&](Sql &s) {
-                s.exec(QStringLiteral("UPDATE todos SET title = ? WHERE id = ?"), {title, row->first});
-            });
-            changed(row->second, title, device);
-            break;
-        }
-        case 6: { // a rename
-            const auto row = pick(QStringLiteral("projects"));
-            if (!row)
-                break;
-            const QString name = text();
-            sql([&](Sql &s) {
-                s.exec(QStringLiteral("UPDATE projects SET name = ? WHERE id = ?"), {name, row->first});
-            });
-            changed(row->second, name, device);
-            break;
-        }
-        case 7: {
-            const auto row = pick(QStringLiteral("todos"));
-            if (!row)
-                break;
-            blockOn(store().deleteTodo(row->first));
-            deleted(row->second, device);
-            break;
-        }
-        case 8: {
-            const auto row = pick(QStringLiteral("notes"));
-            if (!row)
-                break;
-            blockOn(store().deleteNote(row->first));
-            deleted(row->second, device);
-            break;
-        }
-        default: {
-            const auto row = pick(QStringLiteral("projects"));
-            if (!row)
-                break;
-            // Its to-dos and notes go with it.
-            const QStringList children = sql([id = row->first](Sql &s) {
-                QStringList out;
-                for (const QString &t : {QStringLiteral("todos"), QStringLiteral("notes")})
-                    for (const Row &r : s.query(QStringLiteral("SELECT uid FROM %1 WHERE projectId = ?").arg(t), {id}))
-                        out << r.text(u"uid");
-                return out;
-            });
-            blockOn(store().deleteProject(row->first));
-            deleted(row->second, device);
-            for (const QString &uid : children)
-                deleted(uid, device);
-            break;
-        }
-        }
+        const Kind &k = kKinds[m_rng.bounded(quint32(std::size(kKinds)))];
+        const quint32 what = m_rng.bounded(10);
+        if (what < 4)
+            insert(k, device);
+        else if (what < 7)
+            edit(k, device);
+        else
+            remove(k, device);
     }
 
     // One run from a shared start; the text of every broken rule.
@@ -238,9 +415,8 @@ protected:
         m_last.clear();
         // A shared start without the rows of the run before.
         useRun(kA);
-        guarded(QStringLiteral("DELETE FROM todos"));
-        guarded(QStringLiteral("DELETE FROM notes"));
-        guarded(QStringLiteral("DELETE FROM projects"));
+        for (const Kind &k : kKinds)
+            guarded(QStringLiteral("DELETE FROM %1").arg(k.table));
         guarded(QStringLiteral("DELETE FROM tombstones"));
         const QByteArray start = blockOn(BackupService::exportString());
         useRun(kB);
@@ -258,7 +434,7 @@ protected:
                 step(side);
         }
         // The last sync, started from either side: a change the first exchange makes on its own
-        // (a to-do left without its deleted project) travels back in the second.
+        // (a record left without its deleted parent) travels back in the second.
         const QString last = m_rng.bounded(2) ? kA : kB;
         syncFrom(last);
         syncFrom(last == kA ? kB : kA);
@@ -289,18 +465,22 @@ protected:
             if (!a.dead.contains(it.key()))
                 broken << QStringLiteral("tombstone %1 only on B").arg(it.key());
         // The last reported change of every identity holds on both sides.
-        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it) {
+            if (it->either)
+                continue;
             for (const Side *side : {&a, &b}) {
                 const QString name = side == &a ? kA : kB;
                 if (it->deleted && side->rows.contains(it.key()))
-                    broken << QStringLiteral("%1: %2 deleted on %3 came back as %4")
-                                  .arg(name, it.key(), it->device, side->rows[it.key()].value);
+                    broken << QStringLiteral("%1: %2 %3 deleted on %4 came back as %5")
+                                  .arg(name, side->rows[it.key()].table, it.key(), it->device,
+                                       side->rows[it.key()].value);
                 else if (!it->deleted && side->rows.value(it.key()).value != it->value)
                     broken << QStringLiteral("%1: %2 lost its change to %3 made on %4 (holds %5)")
                                   .arg(name, it.key(), it->value, it->device,
                                        side->rows.contains(it.key()) ? side->rows[it.key()].value
                                                                      : QStringLiteral("nothing"));
             }
+        }
         return broken;
     }
 
@@ -371,5 +551,93 @@ TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItO
         EXPECT_EQ(s.rows[todoUid].value, QStringLiteral("added later"));
         EXPECT_TRUE(s.rows[todoUid].parentUid.isEmpty()) << side.toStdString();
         EXPECT_TRUE(s.problems.isEmpty()) << side.toStdString();
+    }
+}
+
+// A record added under a parent deleted on the other side: a reminder or a meeting stands
+// alone and is kept without its project; a build or a logged set cannot, so its parent comes
+// back on both sides, while the parent's records from before the deletion stay deleted. Both
+// orders of the last two exchanges end alike.
+TEST_F(SyncConvergeTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOnBothSides)
+{
+    for (const QString &first : {kA, kB}) {
+        SCOPED_TRACE(first.toStdString());
+        useRun(kA);
+        clearAll();
+        const auto insert = [&](const QString &statement, const QVariantList &params) {
+            return sql([&](Sql &s) {
+                s.exec(statement, params);
+                return s.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            });
+        };
+        const auto idOf = [&](const QString &table, const QString &uid) {
+            return rowByUid(table, uid)->value(QStringLiteral("id"));
+        };
+        Project kept, gone;
+        kept.name = QStringLiteral("Kept");
+        gone.name = QStringLiteral("Gone");
+        kept.id = blockOn(store().saveProject(kept));
+        gone.id = blockOn(store().saveProject(gone));
+        const QString keptUid = uidOf(QStringLiteral("projects"), *kept.id);
+        const QString goneUid = uidOf(QStringLiteral("projects"), *gone.id);
+        const QString oldBuild =
+            uidOf(QStringLiteral("builds"),
+                  insert(QStringLiteral("INSERT INTO builds (projectId, version) VALUES (?, '1.0')"), {*kept.id}));
+        const QString oldReminder = uidOf(
+            QStringLiteral("reminders"),
+            insert(QStringLiteral("INSERT INTO reminders (title, projectId, remindAt) VALUES ('old', ?, '2027-01-01')"),
+                   {*gone.id}));
+        const qint64 exercise = insert(QStringLiteral("INSERT INTO exercises (name) VALUES ('Squat')"), {});
+        const QString exerciseUid = uidOf(QStringLiteral("exercises"), exercise);
+        const QString oldSet =
+            uidOf(QStringLiteral("set_log"),
+                  insert(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx) VALUES (?, 'd1', 0)"), {exercise}));
+        const QByteArray start = blockOn(BackupService::exportString());
+        useRun(kB);
+        blockOn(BackupService::importString(start));
+
+        useRun(kA);
+        blockOn(store().deleteProject(*kept.id));
+        blockOn(store().deleteProject(*gone.id));
+        blockOn(store().deleteExercise(exercise));
+        QThread::msleep(2);
+        useRun(kB);
+        const QVariant keptOnB = idOf(QStringLiteral("projects"), keptUid);
+        const QVariant goneOnB = idOf(QStringLiteral("projects"), goneUid);
+        const QString newBuild =
+            uidOf(QStringLiteral("builds"),
+                  insert(QStringLiteral("INSERT INTO builds (projectId, version) VALUES (?, '2.0')"), {keptOnB}));
+        const QString newSet =
+            uidOf(QStringLiteral("set_log"),
+                  insert(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx) VALUES (?, 'd2', 0)"),
+                         {idOf(QStringLiteral("exercises"), exerciseUid)}));
+        const QString reminder = uidOf(
+            QStringLiteral("reminders"),
+            insert(QStringLiteral("INSERT INTO reminders (title, projectId, remindAt) VALUES ('new', ?, '2027-01-01')"),
+                   {goneOnB}));
+        const QString meeting =
+            uidOf(QStringLiteral("meetings"),
+                  insert(QStringLiteral("INSERT INTO meetings (title, projectId) VALUES ('call', ?)"), {goneOnB}));
+
+        syncFrom(first);
+        syncFrom(first == kA ? kB : kA);
+        const Side a = read(kA), b = read(kB);
+        for (const Side *s : {&a, &b}) {
+            const std::string side = s == &a ? "A" : "B";
+            EXPECT_TRUE(s->problems.isEmpty()) << side << ": " << s->problems.join(u',').toStdString();
+            EXPECT_TRUE(s->rows.contains(keptUid)) << side;
+            EXPECT_TRUE(s->rows.contains(exerciseUid)) << side;
+            EXPECT_FALSE(s->rows.contains(goneUid)) << side;
+            EXPECT_EQ(s->rows.value(newBuild).parentUid, keptUid) << side;
+            EXPECT_EQ(s->rows.value(newSet).parentUid, exerciseUid) << side;
+            EXPECT_FALSE(s->rows.contains(oldBuild)) << side;
+            EXPECT_FALSE(s->rows.contains(oldSet)) << side;
+            for (const QString &loose : {reminder, meeting, oldReminder}) {
+                ASSERT_TRUE(s->rows.contains(loose)) << side;
+                EXPECT_TRUE(s->rows.value(loose).parentUid.isEmpty()) << side;
+            }
+        }
+        EXPECT_EQ(a.rows, b.rows);
+        EXPECT_EQ(a.dead, b.dead);
     }
 }

@@ -574,10 +574,10 @@ public:
     MergeCounts run()
     {
         applyTombstones();
-        loosenOrphans();
         readTombstones();
         for (const QString &t : tableOrder())
             mergeTable(t);
+        settleDanglingLinks();
         mergeSettings();
         return m_counts;
     }
@@ -665,15 +665,13 @@ private:
     // The other side's deletions. A row changed here at or after a deletion survives it, and
     // then the deletion is void here: a tombstone beside a live row would outlive the row's
     // next deletion with an older time. Of two deletions of one row the later time is kept.
+    // Rows that others depend on come last, once the deletions of their dependents are known.
     void applyTombstones()
     {
         const QJsonArray stones = m_tables.value(kTombstones).toArray();
         if (stones.isEmpty())
             return;
-        StmtPtr ins = prepareRaw(m_sql, QStringLiteral("INSERT INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?) "
-                                                       "ON CONFLICT (uid) DO UPDATE SET tbl = excluded.tbl, "
-                                                       "deletedAt = excluded.deletedAt WHERE tombstones.deletedAt "
-                                                       "IS NULL OR excluded.deletedAt > tombstones.deletedAt"));
+        QList<std::tuple<QString, QString, QString>> later; // uid, table, deletedAt
         for (const QJsonValue &v : stones) {
             const QJsonObject o = v.toObject();
             const QJsonValue uidV = o.value(kUid), tblV = o.value(QStringLiteral("tbl"));
@@ -683,53 +681,254 @@ private:
             const QString deletedAt = textOf(o.value(QStringLiteral("deletedAt")));
             if (!m_synced.contains(tbl))
                 continue;
-            if (info(tbl).exists()) {
-                UidMap &local = uids(tbl);
-                const auto it = local.find(uid);
-                if (it != local.end()) {
-                    if (!(it->updatedAt < deletedAt))
-                        continue;
-                    m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {it->rowid});
-                    m_deleted[tbl].append(it->rowid);
+            if (dependentsOf(tbl).isEmpty())
+                applyStone(uid, tbl, deletedAt);
+            else
+                later.append({uid, tbl, deletedAt});
+        }
+        for (const auto &[uid, tbl, deletedAt] : later)
+            applyStone(uid, tbl, deletedAt);
+    }
+
+    void applyStone(const QString &uid, const QString &tbl, const QString &deletedAt)
+    {
+        if (info(tbl).exists()) {
+            UidMap &local = uids(tbl);
+            const auto it = local.find(uid);
+            if (it != local.end()) {
+                const qint64 rowid = it->rowid;
+                // Records that cannot stand without this one go with the deletion when they were
+                // last changed before it, even when this row itself outlives it (changed at or
+                // after it). One changed at or after it keeps this row alive here, and the other
+                // side takes it back with that record (see comingBack).
+                bool kept = !(it->updatedAt < deletedAt);
+                for (const DependentLink &d : dependentsOf(tbl))
+                    kept = kept || hasDependent(d, rowid, deletedAt, true);
+                for (const DependentLink &d : dependentsOf(tbl))
+                    dropDependents(d, rowid, deletedAt);
+                if (kept)
+                    return;
+                m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {rowid});
+                local.erase(it);
+                ++m_counts.changes;
+            }
+        }
+        writeStone(uid, tbl, deletedAt);
+    }
+
+    void writeStone(const QString &uid, const QString &tbl, const QString &deletedAt)
+    {
+        if (!m_stoneWrite)
+            m_stoneWrite =
+                prepareRaw(m_sql, QStringLiteral("INSERT INTO tombstones (uid, tbl, deletedAt) VALUES (?, ?, ?) "
+                                                 "ON CONFLICT (uid) DO UPDATE SET tbl = excluded.tbl, "
+                                                 "deletedAt = excluded.deletedAt WHERE tombstones.deletedAt "
+                                                 "IS NULL OR excluded.deletedAt > tombstones.deletedAt"));
+        sqlite3_stmt *ins = m_stoneWrite.get();
+        bindJson(ins, 1, QJsonValue(uid));
+        bindJson(ins, 2, QJsonValue(tbl));
+        bindJson(ins, 3, QJsonValue(deletedAt));
+        const int rc = sqlite3_step(ins);
+        sqlite3_reset(ins);
+        if (rc != SQLITE_DONE)
+            m_sql.fail(rc, kTombstones);
+    }
+
+    // A link whose row cannot stand without its parent (a build without its project, a set
+    // without its exercise, an attachment without its owner).
+    struct DependentLink {
+        QString child;
+        QString column;
+        QString entityType; // attachments: the owner's type; otherwise empty
+    };
+
+    // The condition that selects the dependents of parent row ?1 (and, for attachments, owner type ?2).
+    static QString dependentWhere(const DependentLink &d)
+    {
+        return d.entityType.isEmpty() ? QStringLiteral("%1 = ?").arg(quoted(d.column))
+                                      : QStringLiteral("%1 = ? AND entityType = ?").arg(quoted(d.column));
+    }
+    static QVariantList dependentArgs(const DependentLink &d, qint64 rowid)
+    {
+        QVariantList args{rowid};
+        if (!d.entityType.isEmpty())
+            args << d.entityType;
+        return args;
+    }
+
+    const QList<DependentLink> &dependentsOf(const QString &parent)
+    {
+        auto it = m_dependents.find(parent);
+        if (it != m_dependents.end())
+            return it->second;
+        QList<DependentLink> out;
+        for (const QList<Link> *list : {&foreignKeyMap(), &extraLinks()})
+            for (const Link &l : *list)
+                if (l.parent == parent && !l.nullable && !looseChildTables().contains(l.table) &&
+                    info(l.table).index.contains(l.column) && info(l.table).updatedCol >= 0)
+                    out.append({l.table, l.column, {}});
+        for (const QString &type :
+             {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
+            if (ownerTableOf(type) == parent && info(kAttachments).updatedCol >= 0)
+                out.append({kAttachments, QStringLiteral("entityId"), type});
+        return m_dependents.emplace(parent, std::move(out)).first->second;
+    }
+
+    // Whether parent row `rowid` has a dependent changed at or after `since` (or before it).
+    bool hasDependent(const DependentLink &d, qint64 rowid, const QString &since, bool atOrAfter)
+    {
+        QVariantList args = dependentArgs(d, rowid);
+        args << since;
+        return m_sql
+            .queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 LIMIT 1")
+                          .arg(quoted(d.child), dependentWhere(d),
+                               atOrAfter ? QStringLiteral("updatedAt >= ?")
+                                         : QStringLiteral("(updatedAt IS NULL OR updatedAt < ?)")),
+                      args)
+            .has_value();
+    }
+
+    // Deletes the dependents of parent row `rowid` last changed before `deletedAt`, each leaving
+    // a tombstone of that time so the other side drops its copies too.
+    void dropDependents(const DependentLink &d, qint64 rowid, const QString &deletedAt)
+    {
+        QVariantList args = dependentArgs(d, rowid);
+        args << deletedAt;
+        const QList<Row> rows = m_sql.query(
+            QStringLiteral("SELECT rowid AS r, uid FROM %1 WHERE %2 AND (updatedAt IS NULL OR updatedAt < ?)")
+                .arg(quoted(d.child), dependentWhere(d)),
+            args);
+        for (const Row &r : rows) {
+            m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.child)), {r.integer(u"r")});
+            ++m_counts.changes;
+            const QString uid = r.text(u"uid");
+            if (!uid.isEmpty())
+                writeStone(uid, d.child, deletedAt);
+        }
+        if (!rows.isEmpty())
+            m_uids.erase(d.child);
+    }
+
+    // A parent deleted here comes back when the document holds it changed at or after the
+    // deletion, or holds a dependent of it so changed (and not deleted here since): the
+    // dependent cannot stand alone, and the change must not be lost. Either way the parent's
+    // dependents changed before the deletion stay deleted: their tombstones are written here and
+    // travel back. Answers the parents that come back only for a dependent.
+    QSet<QString> comingBack(const QString &parent)
+    {
+        QSet<QString> needed;
+        const QList<DependentLink> &deps = dependentsOf(parent);
+        if (deps.isEmpty() || m_tombs.isEmpty())
+            return needed;
+        QSet<QString> back;
+        for (const QJsonValue &v : m_tables.value(parent).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString uid = textOf(o.value(kUid));
+            const auto tomb = m_tombs.constFind(uid);
+            if (!uid.isEmpty() && tomb != m_tombs.cend() && !(tomb.value() > textOf(o.value(kUpdatedAt))))
+                back.insert(uid);
+        }
+        const QHash<qint64, QString> &remote = remoteIds(parent);
+        struct Doomed {
+            QString uid, child, parentUid;
+        };
+        QList<Doomed> older;
+        for (const DependentLink &d : deps) {
+            for (const QJsonValue &v : m_tables.value(d.child).toArray()) {
+                const QJsonObject o = v.toObject();
+                if (!d.entityType.isEmpty() && textOf(o.value(QStringLiteral("entityType"))) != d.entityType)
+                    continue;
+                const auto id = exactInteger(o.value(d.column));
+                const QJsonValue uidV = o.value(kUid);
+                if (!id || !uidV.isString())
+                    continue;
+                const QString parentUid = remote.value(*id);
+                const auto tomb = m_tombs.constFind(parentUid);
+                if (parentUid.isEmpty() || tomb == m_tombs.cend())
+                    continue;
+                const QString updatedAt = textOf(o.value(kUpdatedAt));
+                const auto own = m_tombs.constFind(uidV.toString());
+                if (own != m_tombs.cend() && own.value() > updatedAt)
+                    continue; // deleted here after its last change
+                if (updatedAt >= tomb.value())
+                    needed.insert(parentUid);
+                else
+                    older.append({uidV.toString(), d.child, parentUid});
+            }
+        }
+        for (const Doomed &d : older) {
+            if (!needed.contains(d.parentUid) && !back.contains(d.parentUid))
+                continue;
+            const QString deletedAt = m_tombs.value(d.parentUid);
+            if (info(d.child).exists()) {
+                UidMap &local = uids(d.child);
+                const auto it = local.find(d.uid);
+                if (it != local.end() && it->updatedAt < deletedAt) {
+                    m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.child)), {it->rowid});
                     local.erase(it);
                     ++m_counts.changes;
                 }
             }
-            bindJson(ins.get(), 1, uidV);
-            bindJson(ins.get(), 2, tblV);
-            bindJson(ins.get(), 3, QJsonValue(deletedAt));
-            const int rc = sqlite3_step(ins.get());
-            sqlite3_reset(ins.get());
-            if (rc != SQLITE_DONE)
-                m_sql.fail(rc, kTombstones);
+            writeStone(d.uid, d.child, deletedAt);
+            m_tombs.insert(d.uid, deletedAt);
         }
+        return needed;
     }
 
-    // A to-do or note changed at or after the deletion of its project outlives the project: it
-    // is kept without one, stamped now so that the other side learns it. Skipping it instead
-    // would keep it on one side only, for good.
-    void loosenOrphans()
+    // After the tables: a link left pointing at no row (its parent deleted by this merge, or
+    // earlier here, where deleting a project or an exercise leaves such links behind) is settled
+    // the same way on both sides. A record that can stand alone is kept without its parent,
+    // stamped now so that the other side learns it; one that cannot is deleted, with a tombstone
+    // just after its last change, so that a copy changed later elsewhere still wins.
+    void settleDanglingLinks()
     {
-        const QList<qint64> gone = m_deleted.value(QStringLiteral("projects"));
-        if (gone.isEmpty())
-            return;
-        for (const QString &child : looseChildTables()) {
-            if (!info(child).exists())
-                continue;
-            for (const qint64 id : gone)
-                m_counts.changes += m_sql.exec(
-                    QStringLiteral("UPDATE %1 SET projectId = NULL, updatedAt = strftime('%Y-%m-%dT%H:%M:%f', 'now') "
-                                   "WHERE projectId = ?")
-                        .arg(quoted(child)),
-                    {id});
-            m_uids.erase(child); // read again with the new stamps
+        const auto missing = [](const Link &l) {
+            return QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 p WHERE p.id = %3.%1)")
+                .arg(quoted(l.column), quoted(l.parent), quoted(l.table));
+        };
+        const auto usable = [this](const Link &l) {
+            return info(l.table).exists() && info(l.parent).exists() && info(l.table).index.contains(l.column) &&
+                   info(l.table).updatedCol >= 0;
+        };
+        // The records that go first, so that links to them are cleared in the same pass.
+        for (const QList<Link> *list : {&foreignKeyMap(), &extraLinks()})
+            for (const Link &l : *list)
+                if (usable(l) && !l.nullable && !looseChildTables().contains(l.table))
+                    dropDangling(l.table, missing(l));
+        if (info(kAttachments).updatedCol >= 0)
+            for (const QString &type :
+                 {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
+                if (info(ownerTableOf(type)).exists())
+                    dropDangling(kAttachments, QStringLiteral("entityType = '%1' AND NOT EXISTS (SELECT 1 FROM %2 p "
+                                                              "WHERE p.id = attachments.entityId)")
+                                                   .arg(type, quoted(ownerTableOf(type))));
+        const QString now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now')");
+        for (const Link &l : foreignKeyMap())
+            if (usable(l) && (l.nullable || looseChildTables().contains(l.table)))
+                m_counts.changes += m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, updatedAt = %3 WHERE %4")
+                                                   .arg(quoted(l.table), quoted(l.column), now, missing(l)));
+    }
+
+    void dropDangling(const QString &table, const QString &where)
+    {
+        const QList<Row> rows = m_sql.query(
+            QStringLiteral(
+                "SELECT rowid AS r, uid, COALESCE(strftime('%Y-%m-%dT%H:%M:%f', updatedAt, '+0.001 seconds'), "
+                "strftime('%Y-%m-%dT%H:%M:%f','now')) AS gone FROM %1 WHERE %2")
+                .arg(quoted(table), where));
+        for (const Row &r : rows) {
+            m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table)), {r.integer(u"r")});
+            ++m_counts.changes;
+            if (!r.text(u"uid").isEmpty())
+                writeStone(r.text(u"uid"), table, r.text(u"gone"));
         }
     }
 
-    // Whether a link to a project whose deletion this side knows may be cleared.
+    // Whether a link to a parent whose deletion this side knows may be cleared: records that
+    // stand alone are kept without it.
     bool parentDeletedHere(const QString &table, const QString &parent, const QJsonValue &remote)
     {
-        if (parent != QLatin1String("projects") || !looseChildTables().contains(table))
+        if (!looseChildTables().contains(table))
             return false;
         const auto id = exactInteger(remote);
         if (!id)
@@ -738,9 +937,11 @@ private:
         return !uid.isEmpty() && m_tombs.contains(uid);
     }
 
+    // The records whose project link is required by the merge but which stand alone without one.
     static const QStringList &looseChildTables()
     {
-        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes")};
+        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes"),
+                                           QStringLiteral("reminders"), QStringLiteral("meetings")};
         return tables;
     }
 
@@ -805,6 +1006,7 @@ private:
         const int typeCol = ti.index.value(QStringLiteral("entityType"), -1);
         const int ownerCol = ti.index.value(QStringLiteral("entityId"), -1);
 
+        const QSet<QString> needed = comingBack(table);
         UidMap &local = uids(table);
         SpreadRow row;
         QVarLengthArray<int, 48> which;
@@ -821,7 +1023,7 @@ private:
             const QString uid = uidV.toString();
             const QString updatedAt = ti.updatedCol >= 0 ? textOf(row.vals[ti.updatedCol]) : QString();
             const auto tomb = m_tombs.constFind(uid);
-            if (tomb != m_tombs.cend() && tomb.value() > updatedAt)
+            if (tomb != m_tombs.cend() && tomb.value() > updatedAt && !needed.contains(uid))
                 continue; // deleted here after the other side's last change
 
             bool keep = true;
@@ -932,7 +1134,8 @@ private:
     std::map<QString, UidMap> m_uids;
     std::map<QString, QHash<qint64, QString>> m_remote;
     QHash<QString, QString> m_tombs;
-    QHash<QString, QList<qint64>> m_deleted; // rowids removed by the other side's tombstones
+    std::map<QString, QList<DependentLink>> m_dependents;
+    StmtPtr m_stoneWrite;
     MergeCounts m_counts;
 };
 
