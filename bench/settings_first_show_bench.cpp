@@ -75,12 +75,6 @@ void useStore(bool empty)
     g_dbPath = AppDb::instance().dbPath();
 }
 
-void wait(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
 // One page, shown until the cards in view paint their loaded values, or with `whole` until every
 // card has its body and the tags card its chips (then the longest turn meanwhile is noted).
 QPixmap showOnce(bool whole, int *chips = nullptr, int *templateRows = nullptr)
@@ -89,7 +83,10 @@ QPixmap showOnce(bool whole, int *chips = nullptr, int *templateRows = nullptr)
     page.resize(1100, 900);
     page.show();
     if (!whole) {
-        wait([&] { return page.shownLoaded(); });
+        // One batch of events at a time: the frame is taken as soon as the values reach the
+        // cards in view, before a turn that builds the next body.
+        while (!page.shownLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         return page.grab(); // the painted frame with the loaded values
     }
     TagsCard *tags = nullptr;
