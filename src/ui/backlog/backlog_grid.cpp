@@ -1,15 +1,13 @@
 #include "ui/backlog/backlog_grid.h"
 
-#include "core/app_db.h"
 #include "ui/backlog/poster_grid.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/theme.h"
+#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace vexo {
 
@@ -37,15 +35,8 @@ void BacklogGridModel::setGames(QList<BacklogGame> games)
     beginResetModel();
     m_games = std::move(games);
     m_covers.clear();
-    for (const BacklogGame &g : std::as_const(m_games)) {
-        QString cover;
-        if (!g.imagePath.isEmpty()) {
-            const QString resolved = AppDb::resolveAsset(g.imagePath);
-            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
-                cover = resolved;
-        }
-        m_covers << cover;
-    }
+    for (const BacklogGame &g : std::as_const(m_games))
+        m_covers << existingCoverFile(g.imagePath);
     endResetModel();
 }
 
@@ -68,21 +59,7 @@ namespace {
 // Up to `maxLines` lines, centred, the last one cut with an ellipsis.
 void drawWrapped(QPainter &p, const QRectF &box, const QString &text, const QFont &font, int maxLines)
 {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        if (lines.size() == maxLines - 1)
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
-                                                    box.width());
-        else
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    const QStringList lines = elidedLines(text, font, box.width(), maxLines);
     const QFontMetricsF fm(font);
     double y = box.center().y() - fm.height() * lines.size() / 2;
     p.setFont(font);
@@ -103,25 +80,15 @@ void paintBacklogTile(QPainter &p, const QRectF &base, const BacklogGame &game, 
     const QColor status = toneQColor(BacklogGame::statusColor(game.status));
     constexpr double radius = 12;
 
-    if (hover > 0) {
-        for (int i = 6; i >= 1; --i) {
-            QColor c = Vexo::purple;
-            c.setAlphaF(0.06 * hover * (7 - i) / 6.0);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawRoundedRect(r.adjusted(-i * 1.6, -i * 1.6, i * 1.6, i * 1.6), radius + i, radius + i);
-        }
-    }
+    if (hover > 0)
+        drawHoverGlow(p, r, radius, 6, 1.6, 0.06, hover);
     QPainterPath clip;
     clip.addRoundedRect(r, radius, radius);
     p.setClipPath(clip);
 
     const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
     if (!pm.isNull()) {
-        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
-        QRectF target(QPointF(0, 0), QSizeF(pm.width() * s, pm.height() * s));
-        target.moveCenter(r.center());
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        drawCoverCropped(p, r, pm);
     } else {
         QLinearGradient g(r.topLeft(), r.bottomRight());
         g.setColorAt(0, withAlphaF(status, 0.35));

@@ -1,17 +1,15 @@
 #include "ui/backlog/book_grid.h"
 
-#include "core/app_db.h"
 #include "ui/backlog/books_data.h"
 #include "ui/backlog/poster_grid.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace vexo {
 
@@ -20,15 +18,8 @@ void BookGridModel::setBooks(QList<Book> books)
     beginResetModel();
     m_books = std::move(books);
     m_covers.clear();
-    for (const Book &b : std::as_const(m_books)) {
-        QString cover;
-        if (!b.coverPath.isEmpty()) {
-            const QString resolved = AppDb::resolveAsset(b.coverPath);
-            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
-                cover = resolved;
-        }
-        m_covers << cover;
-    }
+    for (const Book &b : std::as_const(m_books))
+        m_covers << existingCoverFile(b.coverPath);
     endResetModel();
 }
 
@@ -47,21 +38,7 @@ const Book *BookGridModel::bookAt(int row) const { return row >= 0 && row < m_bo
 namespace {
 void drawLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, int maxLines)
 {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        if (lines.size() == maxLines - 1)
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight,
-                                                    box.width());
-        else
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    const QStringList lines = elidedLines(text, font, box.width(), maxLines);
     const QFontMetricsF fm(font);
     p.setFont(font);
     double y = box.top();
@@ -88,15 +65,8 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     const double below = 5 + tm.height() + 2 + lm.height();
     const QRectF box(r.left(), r.top(), r.width(), r.height() - below);
 
-    if (hover > 0) {
-        for (int i = 5; i >= 1; --i) {
-            QColor c = Vexo::purple;
-            c.setAlphaF(0.06 * hover * (6 - i) / 5.0);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawRoundedRect(box.adjusted(-i * 1.5, -i * 1.5, i * 1.5, i * 1.5), radius + i, radius + i);
-        }
-    }
+    if (hover > 0)
+        drawHoverGlow(p, box, radius, 5, 1.5, 0.06, hover);
     // The cover box.
     QPainterPath clip;
     clip.addRoundedRect(box, radius, radius);
@@ -105,10 +75,7 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     p.fillRect(box, Vexo::panel2);
     const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
     if (!pm.isNull()) {
-        const double s = qMax(box.width() / pm.width(), box.height() / pm.height());
-        QRectF target(QPointF(0, 0), QSizeF(pm.width() * s, pm.height() * s));
-        target.moveCenter(box.center());
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        drawCoverCropped(p, box, pm);
     } else {
         const QRectF inner = box.adjusted(8, 8, -8, -8);
         const QFont tf = vFont(10.5);

@@ -4,7 +4,6 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/grid_cells.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -12,20 +11,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace vexo {
 
@@ -36,54 +31,17 @@ constexpr int kTileGap = 10;
 
 // ---- covers ----
 
-ArtCoverModel::ArtCoverModel(QObject *parent) : QAbstractListModel(parent), m_network(new QNetworkAccessManager(this))
-{
-}
+ArtCoverModel::ArtCoverModel(QObject *parent) : PickerThumbModel(0, parent) {}
 
 void ArtCoverModel::setCovers(QList<SgdbGrid> covers)
 {
-    beginResetModel();
     m_covers = std::move(covers);
-    m_pixmaps.clear();
-    m_states.clear();
-    ++m_generation;
-    endResetModel();
-    for (int i = 0; i < m_covers.size(); ++i)
-        fetch(i, m_generation);
-}
-
-int ArtCoverModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_covers.size()); }
-
-QVariant ArtCoverModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_covers.size())
-        return {};
-    if (role == Qt::ToolTipRole || role == Qt::DisplayRole)
-        return m_covers[index.row()].url;
-    return {};
-}
-
-ArtCoverModel::Thumb ArtCoverModel::thumbState(int row) const { return m_states.value(row, Thumb::loading); }
-
-void ArtCoverModel::fetch(int row, quint64 generation)
-{
-    const QUrl url(m_covers[row].thumb);
-    if (!url.isValid() || url.host().isEmpty()) {
-        m_states.insert(row, Thumb::broken);
-        return;
+    QStringList thumbs, urls;
+    for (const SgdbGrid &c : std::as_const(m_covers)) {
+        thumbs << c.thumb;
+        urls << c.url;
     }
-    QNetworkReply *reply = m_network->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return; // the covers of an earlier hit
-        QPixmap pm;
-        const bool ok = reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll());
-        if (ok)
-            m_pixmaps.insert(row, pm);
-        m_states.insert(row, ok ? Thumb::ready : Thumb::broken);
-        Q_EMIT dataChanged(index(row), index(row));
-    });
+    setRows(thumbs, urls);
 }
 
 namespace {
@@ -104,32 +62,7 @@ public:
         clip.addRoundedRect(r, 8, 8);
         p->setClipPath(clip);
         p->fillRect(r, Vexo::panel2);
-        const int row = index.row();
-        switch (m_model->thumbState(row)) {
-        case ArtCoverModel::Thumb::ready: {
-            const QPixmap pm = m_model->thumb(row);
-            const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
-            QRectF target(0, 0, pm.width() * s, pm.height() * s);
-            target.moveCenter(r.center());
-            p->drawPixmap(target, pm, QRectF(pm.rect()));
-            break;
-        }
-        case ArtCoverModel::Thumb::loading: {
-            QRectF spin(0, 0, 20, 20);
-            spin.moveCenter(r.center());
-            p->setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(spin, 0, 270 * 16);
-            break;
-        }
-        case ArtCoverModel::Thumb::broken: {
-            QRectF icon(0, 0, 32, 32);
-            icon.moveCenter(r.center());
-            p->setFont(iconFont(32));
-            p->setPen(Vexo::faint);
-            p->drawText(icon, Qt::AlignCenter, glyphText(QStringLiteral("broken_image")));
-            break;
-        }
-        }
+        paintPickerThumb(*p, r, *m_model, index.row(), true, 20, 32);
         if (opt.state & QStyle::State_MouseOver)
             p->fillRect(r, withAlphaF(Vexo::purple, 0.18));
         const QRectF check(r.right() - 22, r.top() + 4, 18, 18);
@@ -144,37 +77,6 @@ public:
 
 private:
     ArtCoverModel *m_model;
-};
-
-// The covers grid: as many columns as fit with no tile wider than 128 pixels.
-class CoverGrid : public QListView {
-public:
-    CoverGrid()
-    {
-        setViewMode(QListView::IconMode);
-        setMovement(QListView::Static);
-        setResizeMode(QListView::Adjust);
-        setWrapping(true);
-        setUniformItemSizes(true);
-        setSpacing(0);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setFrameShape(QFrame::NoFrame);
-        setMouseTracking(true);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QListView::resizeEvent(e);
-        const int cell = fitGridCells(this, kTileMax + kTileGap, 40).cell;
-        const int tile = cell - kTileGap;
-        setGridSize(QSize(cell, int(std::lround(tile * 1.5)) + kTileGap));
-    }
 };
 } // namespace
 
@@ -238,7 +140,8 @@ ArtPickerDialog::ArtPickerDialog(QWidget *parent, QString name) : VexoModal(pare
     m_message->setObjectName(QStringLiteral("artPickerMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_model = new ArtCoverModel(this);
-    m_grid = new CoverGrid;
+    // As many columns as fit with no tile wider than 128 pixels.
+    m_grid = new PickerGrid(kTileMax, kTileGap, 1.5, 40);
     m_grid->setObjectName(QStringLiteral("artPickerGrid"));
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new CoverDelegate(m_model, m_grid));
@@ -353,12 +256,7 @@ void ArtPickerDialog::choose(int row)
 
 QCoro::Task<std::optional<QString>> showArtPicker(QWidget *parent, QString name)
 {
-    auto *dlg = new ArtPickerDialog(parent, std::move(name));
-    std::optional<QString> out;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &out] { out = dlg->chosen(); });
-    auto pending25 = runModal(dlg);
-    co_await std::move(pending25);
-    co_return out;
+    return runPicker(new ArtPickerDialog(parent, std::move(name)));
 }
 
 } // namespace vexo

@@ -3,17 +3,13 @@
 #pragma once
 
 #include "services/artwork.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/widgets/cover_picker.h"
 
-#include <QAbstractListModel>
-#include <QHash>
-#include <QPixmap>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListView;
-class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -24,27 +20,16 @@ class FlowLayout;
 class GamingSpinner;
 class VFilterChip;
 
-// The covers of one hit; previews are fetched as the rows are shown.
-class ArtCoverModel : public QAbstractListModel {
+// The covers of one hit; previews are fetched as soon as the covers arrive.
+class ArtCoverModel : public PickerThumbModel {
     Q_OBJECT
 public:
-    enum class Thumb { loading, ready, broken };
     explicit ArtCoverModel(QObject *parent = nullptr);
     void setCovers(QList<SgdbGrid> covers);
     const QList<SgdbGrid> &covers() const { return m_covers; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    Thumb thumbState(int row) const;
-    QPixmap thumb(int row) const { return m_pixmaps.value(row); }
 
 private:
-    void fetch(int row, quint64 generation);
-
     QList<SgdbGrid> m_covers;
-    QHash<int, QPixmap> m_pixmaps;
-    QHash<int, Thumb> m_states;
-    quint64 m_generation = 0;
-    QNetworkAccessManager *m_network;
 };
 
 class ArtPickerDialog : public VexoModal {

@@ -1,24 +1,17 @@
 #include "ui/gaming/game_grid.h"
 
-#include "core/app_db.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/grid_cells.h"
-#include "ui/widgets/row_hover.h"
+#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QAbstractItemDelegate>
-#include <QFileInfo>
-#include <QHelpEvent>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QScrollBar>
 #include <QTextLayout>
-#include <QToolTip>
 #include <cmath>
 
 namespace vexo {
@@ -71,15 +64,8 @@ void GameGridModel::setLaunchers(QList<Launcher> launchers)
     beginResetModel();
     m_launchers = std::move(launchers);
     m_covers.clear();
-    for (const Launcher &l : std::as_const(m_launchers)) {
-        QString cover;
-        if (!l.imagePath.isEmpty()) {
-            const QString resolved = AppDb::resolveAsset(l.imagePath);
-            if (!resolved.isEmpty() && QFileInfo::exists(resolved))
-                cover = resolved;
-        }
-        m_covers << cover;
-    }
+    for (const Launcher &l : std::as_const(m_launchers))
+        m_covers << existingCoverFile(l.imagePath);
     endResetModel();
 }
 
@@ -143,15 +129,8 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
     r.moveCenter(base.center());
 
     // The glow: a few soft purple rings behind the tile.
-    if (hover > 0) {
-        for (int i = 6; i >= 1; --i) {
-            QColor c = Vexo::purple;
-            c.setAlphaF(0.05 * hover * (7 - i) / 6.0);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawRoundedRect(r.adjusted(-i * 1.6, -i * 1.6, i * 1.6, i * 1.6), kRadius + i, kRadius + i);
-        }
-    }
+    if (hover > 0)
+        drawHoverGlow(p, r, kRadius, 6, 1.6, 0.05, hover);
 
     QPainterPath clip;
     clip.addRoundedRect(r, kRadius, kRadius);
@@ -159,12 +138,7 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
 
     const QPixmap pm = look.cover.isEmpty() ? QPixmap() : gameCoverPixmap(look.cover);
     if (!pm.isNull()) {
-        // Cropped to cover the tile.
-        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
-        const QSizeF drawn(pm.width() * s, pm.height() * s);
-        QRectF target(QPointF(0, 0), drawn);
-        target.moveCenter(r.center());
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        drawCoverCropped(p, r, pm);
     } else {
         QLinearGradient g(r.topLeft(), r.bottomRight());
         g.setColorAt(0, withAlphaF(look.color, 0.75));
@@ -231,55 +205,13 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
     p.restore();
 }
 
-// ---- delegate ----
-
-namespace {
-class TileDelegate : public QAbstractItemDelegate {
-public:
-    explicit TileDelegate(GameGridView *view) : QAbstractItemDelegate(view), m_view(view) {}
-    void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        const int row = index.row();
-        const Launcher *l = m_view->gridModel()->launcherAt(row);
-        if (!l)
-            return;
-        GameTileLook look{l->name, l->source, QColor::fromRgba(quint32(l->colorValue)),
-                          m_view->gridModel()->coverAt(row)};
-        paintGameTile(*p, m_view->tileRect(row), look, m_view->hoverOf(row));
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
-
-private:
-    GameGridView *m_view;
-};
-} // namespace
-
 // ---- view ----
 
-GameGridView::GameGridView(QWidget *parent) : QListView(parent), m_model(new GameGridModel(this))
+GameGridView::GameGridView(QWidget *parent)
+    : TileGridView(new GameGridModel, kGap, 40, kHoverMs, parent), m_model(static_cast<GameGridModel *>(model()))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("gameGrid"));
-    setModel(m_model);
-    setItemDelegate(new TileDelegate(this));
-    setViewMode(QListView::IconMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_hover = new RowHover(viewport(), kHoverMs);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -288,47 +220,17 @@ GameGridView::GameGridView(QWidget *parent) : QListView(parent), m_model(new Gam
             Q_EMIT editRequested(*id);
         }
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
-    relayoutGrid();
+    setMaxTileWidth(168);
+    setTileRatio(1.5);
 }
 
-void GameGridView::setMaxTileWidth(int width)
+void GameGridView::paintTile(QPainter &p, int row, const QRectF &rect, double hover) const
 {
-    if (m_maxWidth == width)
+    const Launcher *l = m_model->launcherAt(row);
+    if (!l)
         return;
-    m_maxWidth = width;
-    relayoutGrid();
-}
-
-QSizeF GameGridView::tileSize() const
-{
-    const double w = gridSize().width() - kGap;
-    return {w, w * 1.5};
-}
-
-QRectF GameGridView::tileRect(int row) const
-{
-    const QRect cell = visualRect(m_model->index(row, 0));
-    // Half the gap on each side, so that a grown tile has room at the edges.
-    return QRectF(cell.left() + kGap / 2.0, cell.top() + kGap / 2.0, tileSize().width(), tileSize().height());
-}
-
-void GameGridView::relayoutGrid()
-{
-    const GridCells g = fitGridCells(this, m_maxWidth + kGap, kGap + 40);
-    m_columns = g.columns;
-    const int cell = g.cell;
-    const int tileW = cell - kGap;
-    const QSize grid(cell, int(std::lround(tileW * 1.5)) + kGap);
-    if (grid != gridSize())
-        setGridSize(grid);
-    viewport()->update();
-}
-
-void GameGridView::resizeEvent(QResizeEvent *e)
-{
-    QListView::resizeEvent(e);
-    relayoutGrid();
+    GameTileLook look{l->name, l->source, QColor::fromRgba(quint32(l->colorValue)), m_model->coverAt(row)};
+    paintGameTile(p, rect, look, hover);
 }
 
 std::optional<qint64> GameGridView::idAt(int row) const
@@ -337,32 +239,24 @@ std::optional<qint64> GameGridView::idAt(int row) const
     return l ? l->id : std::nullopt;
 }
 
-void GameGridView::setHoverRow(int row, bool settle)
+Qt::CursorShape GameGridView::cursorAt(int row, const QPointF &pos) const
 {
-    if (settle)
-        m_hover->settle(row);
-    else
-        m_hover->setRow(row);
+    const bool onButton =
+        row >= 0 && (gameTilePlayRect(tileRect(row)).contains(pos) || gameTileMoreRect(tileRect(row)).contains(pos));
+    return onButton ? Qt::PointingHandCursor : Qt::ArrowCursor;
 }
 
 void GameGridView::mouseMoveEvent(QMouseEvent *e)
 {
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    const int row = idx.isValid() && tileRect(idx.row()).contains(e->position()) ? idx.row() : -1;
-    setHoverRow(row);
-    const bool onButton = row >= 0 && (gameTilePlayRect(tileRect(row)).contains(e->position()) ||
-                                       gameTileMoreRect(tileRect(row)).contains(e->position()));
-    viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (m_pressRow >= 0 && row != m_pressRow)
+    if (m_pressRow >= 0 && rowAt(e->position()) != m_pressRow)
         m_longPress.stop();
-    QListView::mouseMoveEvent(e);
+    TileGridView::mouseMoveEvent(e);
 }
 
 void GameGridView::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    const int row = idx.isValid() && tileRect(idx.row()).contains(e->position()) ? idx.row() : -1;
+    const int row = rowAt(e->position());
     m_pressRow = -1;
     m_pressUsed = false;
     if (row < 0)
@@ -376,7 +270,7 @@ void GameGridView::mousePressEvent(QMouseEvent *e)
     }
     if (e->button() != Qt::LeftButton)
         return;
-    if (m_hover->row() == row && gameTileMoreRect(tileRect(row)).contains(e->position())) {
+    if (hoveredRow() == row && gameTileMoreRect(tileRect(row)).contains(e->position())) {
         Q_EMIT menuRequested(*id, e->globalPosition().toPoint());
         return;
     }
@@ -398,37 +292,23 @@ void GameGridView::mouseReleaseEvent(QMouseEvent *e)
     if (!idx.isValid() || idx.row() != pressed)
         return;
     // Only the play button starts the game; a plain click elsewhere does nothing.
-    if (m_hover->row() == pressed && gameTilePlayRect(tileRect(pressed)).contains(e->position()))
+    if (hoveredRow() == pressed && gameTilePlayRect(tileRect(pressed)).contains(e->position()))
         if (const auto id = idAt(pressed))
             Q_EMIT launchClicked(*id);
 }
 
 void GameGridView::leaveEvent(QEvent *e)
 {
-    setHoverRow(-1);
     m_longPress.stop();
-    QListView::leaveEvent(e);
+    TileGridView::leaveEvent(e);
 }
 
-bool GameGridView::viewportEvent(QEvent *e)
+std::optional<TileGridView::Tip> GameGridView::tipAt(const QPoint &pos) const
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto *he = static_cast<QHelpEvent *>(e);
-        const QModelIndex idx = indexAt(he->pos());
-        if (idx.isValid() && tileRect(idx.row()).contains(he->pos())) {
-            const Launcher *l = m_model->launcherAt(idx.row());
-            if (l && !l->name.isEmpty()) {
-                QToolTip::showText(he->globalPos(), l->name, viewport());
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        e->ignore();
-        return true;
-    }
-    if (e->type() == QEvent::Leave)
-        setHoverRow(-1);
-    return QListView::viewportEvent(e);
+    const Launcher *l = m_model->launcherAt(rowAt(pos));
+    if (l && !l->name.isEmpty())
+        return Tip{l->name, {}};
+    return std::nullopt;
 }
 
 } // namespace vexo

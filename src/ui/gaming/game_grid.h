@@ -1,16 +1,15 @@
-// The library's grid of cover tiles: a list model over the launchers, a painted delegate and a
-// list view that lays the 2:3 tiles out in as many columns as fit. Hovering grows a tile and
+// The library's grid of cover tiles: a list model over the launchers and the shared tile grid
+// laying the 2:3 tiles out in as many columns as fit. Hovering grows a tile and
 // shows its play and "⋯" buttons; a right-click or "⋯" asks for the menu, a long press for
 // the edit dialog. Cover pictures are decoded once at 400 px wide and kept in QPixmapCache.
 #pragma once
 
-#include "ui/widgets/row_hover.h"
+#include "ui/widgets/tile_grid.h"
 
 #include "core/records/launchers.h"
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <QTimer>
 
 class QPainter;
@@ -52,21 +51,13 @@ QPixmap gameCoverPixmap(const QString &path);
 // Forgets every decoded cover; the shown tiles repaint from the files.
 void clearGameCoverCache();
 
-class GameGridView : public QListView {
+class GameGridView : public TileGridView {
     Q_OBJECT
 public:
     explicit GameGridView(QWidget *parent = nullptr);
 
     GameGridModel *gridModel() const { return m_model; }
-    void setMaxTileWidth(int width);
-    int maxTileWidth() const { return m_maxWidth; }
-    int columns() const { return m_columns; }
-    QSizeF tileSize() const;
-    QRectF tileRect(int row) const; // before hover growth
-    int hoveredRow() const { return m_hover->row(); }
-    double hoverOf(int row) const { return m_hover->of(row); }
-    // Hover by hand (tests and screenshots); -1 for none; `settle` skips the animation.
-    void setHoverRow(int row, bool settle = false);
+    void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const override;
 
     static constexpr int kGap = 14;
     static constexpr int kLongPressMs = 500;
@@ -77,22 +68,19 @@ Q_SIGNALS:
     void editRequested(qint64 id);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
-    bool viewportEvent(QEvent *e) override;
+    bool ownTips() const override { return true; }
+    std::optional<Tip> tipAt(const QPoint &pos) const override;
+    Qt::CursorShape cursorAt(int row, const QPointF &pos) const override;
 
 private:
-    void relayoutGrid();
     std::optional<qint64> idAt(int row) const;
 
     GameGridModel *m_model;
-    int m_maxWidth = 168;
-    int m_columns = 1;
-    RowHover *m_hover = nullptr; // row → 0..1 lift, moving towards 1 for the hovered row
     QTimer m_longPress;
     int m_pressRow = -1;
     bool m_pressUsed = false;

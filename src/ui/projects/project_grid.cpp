@@ -1,17 +1,8 @@
 #include "ui/projects/project_grid.h"
 
 #include "ui/projects/project_paint.h"
-#include "ui/widgets/grid_cells.h"
-#include "ui/widgets/row_hover.h"
 
-#include <QAbstractItemDelegate>
-#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
-#include <QToolTip>
-#include <cmath>
 
 namespace vexo {
 
@@ -60,54 +51,17 @@ CardData ProjectGridModel::cardAt(int row) const
     return d;
 }
 
-// ---- delegate ----
-
-namespace {
-class CardDelegate : public QAbstractItemDelegate {
-public:
-    explicit CardDelegate(ProjectGridView *view) : QAbstractItemDelegate(view), m_view(view) {}
-    void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        const int row = index.row();
-        paintProjectCard(*p, m_view->cardStyle(), m_view->cardRect(row), m_view->gridModel()->cardAt(row),
-                         m_view->hoverOf(row));
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
-
-private:
-    ProjectGridView *m_view;
-};
-} // namespace
-
 // ---- view ----
 
-ProjectGridView::ProjectGridView(QWidget *parent) : QListView(parent), m_model(new ProjectGridModel(this))
+ProjectGridView::ProjectGridView(QWidget *parent)
+    : TileGridView(new ProjectGridModel, kGap, 40, 150, parent), m_model(static_cast<ProjectGridModel *>(model()))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("projectGrid"));
-    setModel(m_model);
-    setItemDelegate(new CardDelegate(this));
-    setViewMode(QListView::IconMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_hover = new RowHover(viewport(), 150);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
-    relayoutGrid();
+    // 6 pixels before and 8 after each tile: the gap, with room for the lift at the top edge.
+    setTileInset(6);
+    applyStyle();
 }
 
 void ProjectGridView::setCardStyle(CardStyle style)
@@ -115,38 +69,20 @@ void ProjectGridView::setCardStyle(CardStyle style)
     if (m_style == style)
         return;
     m_style = style;
-    relayoutGrid();
+    applyStyle();
 }
 
-QSize ProjectGridView::tileSize() const
+void ProjectGridView::applyStyle()
 {
-    const QSize g = gridSize();
-    return {g.width() - kGap, g.height() - kGap};
-}
-
-QRectF ProjectGridView::cardRect(int row) const
-{
-    const QRect cell = visualRect(m_model->index(row, 0));
-    // 6 pixels before and 8 after each tile: the gap, with room for the lift at the top edge.
-    return QRectF(cell.left() + 6, cell.top() + 6, tileSize().width(), tileSize().height());
-}
-
-void ProjectGridView::relayoutGrid()
-{
-    const CardMetrics m = cardMetrics(m_style);
     // As many columns as fit with no tile wider than the style allows.
-    const GridCells g = fitGridCells(this, m.maxWidth + kGap, kGap + 40);
-    m_columns = g.columns;
-    const QSize grid(g.cell, m.height + kGap);
-    if (grid != gridSize())
-        setGridSize(grid);
-    viewport()->update();
+    const CardMetrics m = cardMetrics(m_style);
+    setMaxTileWidth(m.maxWidth);
+    setTileHeight(m.height);
 }
 
-void ProjectGridView::resizeEvent(QResizeEvent *e)
+void ProjectGridView::paintTile(QPainter &p, int row, const QRectF &rect, double hover) const
 {
-    QListView::resizeEvent(e);
-    relayoutGrid();
+    paintProjectCard(p, m_style, rect, m_model->cardAt(row), hover);
 }
 
 std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos) const
@@ -157,17 +93,6 @@ std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos)
         if (b.rect.contains(pos))
             return b;
     return std::nullopt;
-}
-
-void ProjectGridView::setHoverRow(int row) { m_hover->setRow(row); }
-
-void ProjectGridView::mouseMoveEvent(QMouseEvent *e)
-{
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    const int row = idx.isValid() && cardRect(idx.row()).contains(e->position()) ? idx.row() : -1;
-    setHoverRow(row);
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QListView::mouseMoveEvent(e);
 }
 
 void ProjectGridView::mousePressEvent(QMouseEvent *e)
@@ -203,30 +128,13 @@ void ProjectGridView::mouseReleaseEvent(QMouseEvent *e)
         Q_EMIT projectClicked(*p->id);
 }
 
-void ProjectGridView::leaveEvent(QEvent *e)
+std::optional<TileGridView::Tip> ProjectGridView::tipAt(const QPoint &pos) const
 {
-    setHoverRow(-1);
-    QListView::leaveEvent(e);
-}
-
-bool ProjectGridView::viewportEvent(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *he = static_cast<QHelpEvent *>(e);
-        const QModelIndex idx = indexAt(he->pos());
-        if (idx.isValid()) {
-            if (const auto b = buttonAt(idx.row(), he->pos())) {
-                QToolTip::showText(he->globalPos(), b->tooltip, viewport(), b->rect.toAlignedRect());
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        e->ignore();
-        return true;
-    }
-    if (e->type() == QEvent::Leave)
-        setHoverRow(-1);
-    return QListView::viewportEvent(e);
+    const QModelIndex idx = indexAt(pos);
+    if (idx.isValid())
+        if (const auto b = buttonAt(idx.row(), pos))
+            return Tip{b->tooltip, b->rect.toAlignedRect()};
+    return std::nullopt;
 }
 
 } // namespace vexo

@@ -1,15 +1,14 @@
-// The grid of project cards: a list model over the filtered projects, a painted delegate and a
-// list view that lays the tiles out in as many columns as fit. Hovering lifts a tile; a click
+// The grid of project cards: a list model over the filtered projects and the shared tile grid
+// laying the cards out in as many columns as fit. Hovering lifts a tile; a click
 // on a card selects its project, a click on one of its buttons runs it or opens the link.
 #pragma once
 
-#include "ui/widgets/row_hover.h"
+#include "ui/widgets/tile_grid.h"
 
 #include "ui/projects/project_cards.h"
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 
 namespace vexo {
 
@@ -32,7 +31,7 @@ private:
     QList<Tag> m_categories;
 };
 
-class ProjectGridView : public QListView {
+class ProjectGridView : public TileGridView {
     Q_OBJECT
 public:
     explicit ProjectGridView(QWidget *parent = nullptr);
@@ -40,11 +39,8 @@ public:
     void setCardStyle(CardStyle style);
     CardStyle cardStyle() const { return m_style; }
     ProjectGridModel *gridModel() const { return m_model; }
-    int columns() const { return m_columns; }
-    QSize tileSize() const; // the card itself, without the gap
-    QRectF cardRect(int row) const;
-    int hoveredRow() const { return m_hover->row(); }
-    double hoverOf(int row) const { return m_hover->of(row); }
+    QRectF cardRect(int row) const { return tileRect(row); }
+    void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const override;
 
     static constexpr int kGap = 14;
 
@@ -54,23 +50,18 @@ Q_SIGNALS:
     void linkClicked(QString target);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    bool viewportEvent(QEvent *e) override;
+    bool ownTips() const override { return true; }
+    std::optional<Tip> tipAt(const QPoint &pos) const override;
 
 private:
-    void relayoutGrid();
-    void setHoverRow(int row);
+    void applyStyle();
     std::optional<CardButton> buttonAt(int row, const QPointF &pos) const;
 
     ProjectGridModel *m_model;
     CardStyle m_style = CardStyle::card;
-    int m_columns = 1;
-    RowHover *m_hover = nullptr; // row → 0..1 lift, moving towards 1 for the hovered row
     int m_pressRow = -1;
 };
 

@@ -1,14 +1,15 @@
 #include "ui/backlog/films/films_tile.h"
 
+#include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cmath>
 
 namespace vexo {
@@ -16,49 +17,6 @@ namespace vexo {
 namespace {
 constexpr double kGrow = 0.05;
 constexpr double kRadius = 11;
-
-QColor toneColor(const ToneColor &t)
-{
-    switch (t.tone) {
-    case Tone::ok:
-        return Vexo::ok;
-    case Tone::err:
-        return Vexo::err;
-    case Tone::warn:
-        return Vexo::warn;
-    case Tone::purpleHi:
-        return Vexo::purpleHi;
-    case Tone::faint:
-        return Vexo::faint;
-    case Tone::fixed:
-        return QColor::fromRgba(t.argb);
-    }
-    return Vexo::faint;
-}
-
-// Up to `maxLines` lines of `text` in `width`, the last cut with an ellipsis.
-QStringList wrapLines(const QString &text, const QFont &font, double width, int maxLines)
-{
-    QStringList out;
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    while (out.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == maxLines - 1) {
-            out << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
-}
 
 QFont spaced(double px, int weight, double spacing)
 {
@@ -68,7 +26,7 @@ QFont spaced(double px, int weight, double spacing)
 }
 } // namespace
 
-QColor filmStatusColor(const QString &status) { return toneColor(MediaItem::statusColor(status)); }
+QColor filmStatusColor(const QString &status) { return toneQColor(MediaItem::statusColor(status)); }
 
 QRectF filmNewBadgeRect(const QRectF &r, const MediaItem &m)
 {
@@ -110,10 +68,7 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
     const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
     const bool picture = !pm.isNull();
     if (picture) {
-        const double s = qMax(r.width() / pm.width(), r.height() / pm.height());
-        QRectF target(0, 0, pm.width() * s, pm.height() * s);
-        target.moveCenter(r.center());
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
+        drawCoverCropped(p, r, pm);
     } else {
         QLinearGradient g(r.topLeft(), r.bottomRight());
         g.setColorAt(0, withAlphaF(statusColor, 0.35));
@@ -122,7 +77,7 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         p.fillRect(r, g);
         const QFont nf = vFont(12.5, QFont::Bold);
         const QFontMetricsF fm(nf);
-        const QStringList lines = wrapLines(m.name, nf, r.width() - 20, 4);
+        const QStringList lines = elidedLines(m.name, nf, r.width() - 20, 4, QTextOption::WrapAtWordBoundaryOrAnywhere);
         p.setFont(nf);
         // White on the dark set; the light set's pale gradient needs dark text to be read.
         p.setPen(Vexo::light ? withAlphaF(Vexo::text, 0.75) : QColor(255, 255, 255, 178));

@@ -6,7 +6,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/grid_cells.h"
+#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -14,19 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStackedWidget>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace vexo {
 
@@ -47,54 +42,17 @@ QString hitCaption(const MediaHit &h) { return h.year ? QStringLiteral("%1 (%2)"
 
 // ---- hits ----
 
-PosterHitModel::PosterHitModel(QObject *parent) : QAbstractListModel(parent), m_network(new QNetworkAccessManager(this))
-{
-}
+PosterHitModel::PosterHitModel(QObject *parent) : PickerThumbModel(films_settings::kRequestTimeoutMs, parent) {}
 
 void PosterHitModel::setHits(QList<MediaHit> hits)
 {
-    beginResetModel();
     m_hits = std::move(hits);
-    m_pixmaps.clear();
-    m_states.clear();
-    ++m_generation;
-    endResetModel();
-    for (int i = 0; i < m_hits.size(); ++i)
-        fetch(i, m_generation);
-}
-
-int PosterHitModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_hits.size()); }
-
-QVariant PosterHitModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_hits.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return hitCaption(m_hits[index.row()]);
-    return {};
-}
-
-void PosterHitModel::fetch(int row, quint64 generation)
-{
-    const QUrl url(m_hits[row].thumbUrl);
-    if (!url.isValid() || url.host().isEmpty()) {
-        m_states.insert(row, Thumb::broken);
-        return;
+    QStringList thumbs, captions;
+    for (const MediaHit &h : std::as_const(m_hits)) {
+        thumbs << h.thumbUrl;
+        captions << hitCaption(h);
     }
-    QNetworkRequest req(url);
-    req.setTransferTimeout(films_settings::kRequestTimeoutMs);
-    QNetworkReply *reply = m_network->get(req);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return; // thumbnails of an earlier search
-        QPixmap pm;
-        const bool ok = reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll());
-        if (ok)
-            m_pixmaps.insert(row, pm);
-        m_states.insert(row, ok ? Thumb::ready : Thumb::broken);
-        Q_EMIT dataChanged(index(row), index(row));
-    });
+    setRows(thumbs, captions);
 }
 
 namespace {
@@ -124,49 +82,12 @@ public:
         const QFontMetricsF cm(cf);
         const double captionH = cm.height() * 2 + 10;
         const QRectF pic(r.left(), r.top(), r.width(), r.height() - captionH);
-        switch (m_model->thumbState(row)) {
-        case PosterHitModel::Thumb::ready: {
-            const QPixmap pm = m_model->thumb(row);
-            const double s = qMin(pic.width() / pm.width(), pic.height() / pm.height());
-            QRectF target(0, 0, pm.width() * s, pm.height() * s);
-            target.moveCenter(pic.center());
-            p->drawPixmap(target, pm, QRectF(pm.rect()));
-            break;
-        }
-        case PosterHitModel::Thumb::loading: {
-            QRectF spin(0, 0, 18, 18);
-            spin.moveCenter(pic.center());
-            p->setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(spin, 0, 270 * 16);
-            break;
-        }
-        case PosterHitModel::Thumb::broken: {
-            QRectF icon(0, 0, 20, 20);
-            icon.moveCenter(pic.center());
-            p->setFont(iconFont(20));
-            p->setPen(Vexo::faint);
-            p->drawText(icon, Qt::AlignCenter, glyphText(QStringLiteral("broken_image")));
-            break;
-        }
-        }
+        paintPickerThumb(*p, pic, *m_model, row, false, 18, 20);
+
         // The caption: two lines at most, the second cut with an ellipsis.
         const QString caption = hitCaption(hit);
         const double w = r.width() - 10;
-        QTextLayout layout(caption, cf);
-        QTextOption to;
-        to.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(to);
-        layout.beginLayout();
-        QStringList lines;
-        while (lines.size() < 2) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(w);
-            lines << (lines.size() == 1 ? cm.elidedText(caption.mid(line.textStart()).simplified(), Qt::ElideRight, w)
-                                        : caption.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
+        const QStringList lines = elidedLines(caption, cf, w, 2, QTextOption::WrapAtWordBoundaryOrAnywhere);
         p->setFont(cf);
         p->setPen(Vexo::muted);
         double y = pic.bottom() + 5;
@@ -183,50 +104,6 @@ private:
     PosterHitModel *m_model;
 };
 
-class HitGrid : public QListView {
-public:
-    HitGrid()
-    {
-        setViewMode(QListView::IconMode);
-        setMovement(QListView::Static);
-        setResizeMode(QListView::Adjust);
-        setWrapping(true);
-        setUniformItemSizes(true);
-        setSpacing(0);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setFrameShape(QFrame::NoFrame);
-        setMouseTracking(true);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-        setCursor(Qt::PointingHandCursor);
-        relayout();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QListView::resizeEvent(e);
-        relayout();
-    }
-    // A page of a stack is sized when it is first shown, not before.
-    void showEvent(QShowEvent *e) override
-    {
-        QListView::showEvent(e);
-        relayout();
-    }
-
-private:
-    void relayout()
-    {
-        const int cell = fitGridCells(this, kTileMax + kTileGap, 60).cell;
-        const int tile = cell - kTileGap;
-        const QSize grid(cell, int(std::lround(tile * kRatio)) + kTileGap);
-        if (grid != gridSize())
-            setGridSize(grid);
-    }
-};
 } // namespace
 
 // ---- dialog ----
@@ -287,7 +164,7 @@ PosterPickerDialog::PosterPickerDialog(QWidget *parent, QString text, QString ki
     setCssFont(m_message, vFont(13));
     m_message->setAlignment(Qt::AlignCenter);
     m_model = new PosterHitModel(this);
-    m_grid = new HitGrid;
+    m_grid = new PickerGrid(kTileMax, kTileGap, kRatio, 60);
     m_grid->setObjectName(QStringLiteral("posterPickerGrid"));
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new HitDelegate(m_model, m_grid));
@@ -353,12 +230,7 @@ void PosterPickerDialog::choose(int row)
 
 QCoro::Task<std::optional<QString>> showPosterPicker(QWidget *parent, QString text, QString kind)
 {
-    auto *dlg = new PosterPickerDialog(parent, std::move(text), std::move(kind));
-    std::optional<QString> out;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &out] { out = dlg->chosen(); });
-    auto modal = runModal(dlg);
-    co_await std::move(modal);
-    co_return out;
+    return runPicker(new PosterPickerDialog(parent, std::move(text), std::move(kind)));
 }
 
 } // namespace vexo

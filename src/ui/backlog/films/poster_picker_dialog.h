@@ -4,17 +4,13 @@
 #pragma once
 
 #include "services/media_art.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/widgets/cover_picker.h"
 
-#include <QAbstractListModel>
-#include <QHash>
-#include <QPixmap>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListView;
-class QNetworkAccessManager;
 class QPushButton;
 class QStackedWidget;
 
@@ -24,26 +20,15 @@ class GamingSpinner;
 class KindSwitch;
 
 // The hits with their thumbnails, fetched as soon as the hits arrive.
-class PosterHitModel : public QAbstractListModel {
+class PosterHitModel : public PickerThumbModel {
     Q_OBJECT
 public:
-    enum class Thumb { loading, ready, broken };
     explicit PosterHitModel(QObject *parent = nullptr);
     void setHits(QList<MediaHit> hits);
     const QList<MediaHit> &hits() const { return m_hits; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    Thumb thumbState(int row) const { return m_states.value(row, Thumb::loading); }
-    QPixmap thumb(int row) const { return m_pixmaps.value(row); }
 
 private:
-    void fetch(int row, quint64 generation);
-
     QList<MediaHit> m_hits;
-    QHash<int, QPixmap> m_pixmaps;
-    QHash<int, Thumb> m_states;
-    quint64 m_generation = 0;
-    QNetworkAccessManager *m_network;
 };
 
 // Newest first; a hit without a year comes last; equal years keep the service's order.

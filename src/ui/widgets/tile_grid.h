@@ -1,0 +1,78 @@
+// A wrapping icon-mode list of painted tiles over any list model, the one the cover shelves and
+// the project cards share: as many columns as fit tiles no wider than a given width, each cell a
+// tile with a gap around it. Only the tiles in view are painted (by the subclass); hovering lifts
+// a tile over a short animation. What a grid does on a click is its own.
+#pragma once
+
+#include <QListView>
+#include <optional>
+
+namespace vexo {
+
+class RowHover;
+
+// The file a stored cover path names, "" when there is none or its file is gone.
+QString existingCoverFile(const QString &stored);
+
+class TileGridView : public QListView {
+    Q_OBJECT
+public:
+    void setMaxTileWidth(int width);
+    int maxTileWidth() const { return m_maxWidth; }
+    int columns() const { return m_columns; }
+    QSizeF tileSize() const;        // the tile itself, without the gap
+    QRectF tileRect(int row) const; // before hover growth
+    int hoveredRow() const;
+    double hoverOf(int row) const;
+    // Hover by hand (tests and screenshots); -1 for none; `settle` skips the animation.
+    void setHoverRow(int row, bool settle = false);
+    void redraw();
+
+    // Paints row `row` into `rect`; `hover` runs 0..1.
+    virtual void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const = 0;
+
+protected:
+    struct Tip {
+        QString text;
+        QRect rect; // where the tip holds; empty for the whole view
+    };
+
+    // Cells `gap` apart and at least `gap + minTile` wide; the hover takes `hoverMs` to rise.
+    TileGridView(QAbstractItemModel *model, int gap, int minTile, double hoverMs, QWidget *parent);
+
+    // Tiles `heightOverWidth` times as high as wide, or all `height` high.
+    void setTileRatio(double heightOverWidth);
+    void setTileHeight(int height);
+    // Where a tile starts in its cell; half the gap unless set.
+    void setTileInset(double inset);
+    void relayoutGrid();
+    // The row whose tile holds `pos`, -1 for none.
+    int rowAt(const QPointF &pos) const;
+
+    // Grids that name what is under the mouse themselves answer true and give the tip (none
+    // hides it); the others keep the model's tooltip.
+    virtual bool ownTips() const { return false; }
+    virtual std::optional<Tip> tipAt(const QPoint &) const { return std::nullopt; }
+    // The mouse pointer over `row` (-1 for none) at `pos`.
+    virtual Qt::CursorShape cursorAt(int row, const QPointF &) const
+    {
+        return row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    }
+
+    void resizeEvent(QResizeEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+
+private:
+    int m_gap;
+    int m_minTile;
+    double m_ratio = 1.0; // height over width; 0 with a fixed height
+    int m_height = 0;
+    double m_inset;
+    int m_maxWidth = 150;
+    int m_columns = 1;
+    RowHover *m_hover;
+};
+
+} // namespace vexo
