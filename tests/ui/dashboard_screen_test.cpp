@@ -402,6 +402,7 @@ TEST_F(DashboardScreenTest, HiddenAmountsAreBlurredInPlaceAndTheButtonShowsThemA
     blockOn(store().setSetting(QStringLiteral("money_hidden"), QStringLiteral("1")));
     blockOn(Money::load());
     auto screen = open(1500);
+    ASSERT_NE(screen->block(QStringLiteral("money")), nullptr); // made now when not in view yet
     DashCard *card = screen->grid()->card(QStringLiteral("money"));
     ASSERT_NE(card, nullptr);
     QList<MoneyText *> amounts = card->findChildren<MoneyText *>();
@@ -646,6 +647,39 @@ TEST_F(DashboardScreenTest, EveryBlockShowsWhatTheSeededStoreHolds)
         for (const QString &t : c.texts)
             EXPECT_TRUE(all.contains(t)) << t.toStdString() << " not in:\n" << all.toStdString();
     }
+}
+
+// The first frame waits only for the blocks it shows: showing the screen makes those in view,
+// the rest follow on the turn after the first paint, and a block asked for before then is made
+// on the spot from the pass already shown.
+TEST_F(DashboardScreenTest, BlocksOutOfViewAreMadeAfterTheFirstFrame)
+{
+    test::seedDashboard();
+    auto screen = std::make_unique<DashboardScreen>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }, 5000));
+    DashGrid *grid = screen->grid();
+    for (const DashBlock &b : grid->blocks())
+        EXPECT_EQ(grid->content(b.id), nullptr) << b.id.toStdString();
+    // Made while hidden, from the pass it missed.
+    QWidget *journal = screen->block(QStringLiteral("journal"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(grid->content(QStringLiteral("journal")), journal);
+    EXPECT_TRUE(shownTexts(journal).join(QLatin1Char('\n')).contains(QStringLiteral("5-day streak")));
+
+    screen->resize(1400, 900);
+    screen->show();
+    for (const char *key : {"stats", "todo", "reminders"})
+        EXPECT_NE(grid->content(QString::fromLatin1(key)), nullptr) << key;
+    EXPECT_EQ(grid->content(QStringLiteral("timer")), nullptr); // far below the fold
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->content(QStringLiteral("timer")) != nullptr; }, 5000));
+    for (const DashBlock &b : grid->blocks()) {
+        QWidget *body = grid->content(b.id);
+        ASSERT_NE(body, nullptr) << b.id.toStdString();
+        EXPECT_EQ(body, screen->block(b.id));
+        EXPECT_TRUE(body->isVisible()) << b.id.toStdString();
+    }
+    const QString todo = shownTexts(screen->block(QStringLiteral("todo"))).join(QLatin1Char('\n'));
+    EXPECT_TRUE(todo.contains(QStringLiteral("8 open"))) << todo.toStdString();
 }
 
 // The scratch pad stores its strokes 600 ms after the last change, once for a burst, and a new

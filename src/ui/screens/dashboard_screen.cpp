@@ -93,51 +93,13 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     m_grid = new DashGrid(this);
     page->addWidget(m_grid, 1);
 
-    // The thirteen built-in blocks take the pass's data; the others load their own.
-    auto *todo = new TodoBlock;
-    QList<QPair<QString, SnapshotBlock *>> builtIn{
-        {QStringLiteral("stats"), new StatsBlock},         {QStringLiteral("todo"), todo},
-        {QStringLiteral("reminders"), new RemindersBlock}, {QStringLiteral("notes"), new NotesBlock},
-        {QStringLiteral("upcoming"), new UpcomingBlock},   {QStringLiteral("money"), new MoneyBlock},
-        {QStringLiteral("today"), new TodayBlock},         {QStringLiteral("journal"), new JournalBlock},
-        {QStringLiteral("goals"), new GoalsBlock},         {QStringLiteral("focus"), new FocusBlock},
-        {QStringLiteral("reading"), new ReadingBlock},     {QStringLiteral("gaming"), new GamingBlock},
-        {QStringLiteral("media"), new MediaBlock},
-    };
-    for (const auto &[key, w] : builtIn)
-        m_contents.insert(key, w);
-    m_builtIn = builtIn;
-    m_contents.insert(QStringLiteral("spotify"), new SpotifyPlayer);
-    m_contents.insert(QStringLiteral("ask"), new QuickAskBlock);
-    m_contents.insert(QStringLiteral("quote"), new QuoteBlock);
-    m_contents.insert(QStringLiteral("clock"), new ClockBlock);
-    m_contents.insert(QStringLiteral("projects"), new TopProjectsBlock);
-    m_contents.insert(QStringLiteral("meeting"), new LatestMeetingBlock);
-    m_contents.insert(QStringLiteral("sticky"), new StickyBlock);
-    m_contents.insert(QStringLiteral("shopping"), new ShoppingBlock);
-    m_contents.insert(QStringLiteral("nextworkout"), new NextWorkoutBlock);
-    m_contents.insert(QStringLiteral("habitstrip"), new HabitStripBlock);
-    m_contents.insert(QStringLiteral("ratings"), new StoreRatingBlock);
-    m_contents.insert(QStringLiteral("countdown"), new CountdownBlock);
-    m_contents.insert(QStringLiteral("timer"), new FocusPresetsBlock);
-    for (auto it = m_contents.begin(); it != m_contents.end(); ++it) {
-        it.value()->setObjectName(QStringLiteral("block_") + it.key());
-        m_grid->setContent(it.key(), it.value());
-    }
+    // The blocks are made as the grid needs them (those in view first, the rest once the first
+    // frame is out); the thirteen built-in ones take the pass's data, the others load their own.
     m_grid->setBlocks(m_layout);
 
     connect(m_grid, &DashGrid::changed, this, &DashboardScreen::onLayoutChanged);
     connect(m_reset, &QPushButton::clicked, this, &DashboardScreen::resetLayout);
     connect(m_edit, &QPushButton::clicked, this, [this] { setEditing(!m_editing); });
-    connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
-        m_sort = sort;
-        // The write reloads the dashboard, which reads the list in the new order.
-        runLogged(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
-    });
-    connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
-        runLogged(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
-                               show ? QStringLiteral("true") : QStringLiteral("false")));
-    });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (m_snapshot && isVisible())
             apply(m_snapshot, m_reload->generation(), DashMoney);
@@ -153,8 +115,96 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     m_reload->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
     setEditing(false);
     refreshHeader();
+    m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
     m_reload->reloadNow();
 }
+
+QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
+{
+    SnapshotBlock *fed = nullptr;
+    QWidget *w = nullptr;
+    if (key == QLatin1String("todo")) {
+        auto *todo = new TodoBlock(parent);
+        if (!m_showDone)
+            todo->setShowDone(false);
+        if (m_sort != QLatin1String("manual"))
+            todo->setSort(m_sort);
+        connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
+            m_sort = sort;
+            // The write reloads the dashboard, which reads the list in the new order.
+            runLogged(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
+        });
+        connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
+            runLogged(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
+                                   show ? QStringLiteral("true") : QStringLiteral("false")));
+        });
+        fed = todo;
+    } else if (key == QLatin1String("stats")) {
+        fed = new StatsBlock(parent);
+    } else if (key == QLatin1String("reminders")) {
+        fed = new RemindersBlock(parent);
+    } else if (key == QLatin1String("notes")) {
+        fed = new NotesBlock(parent);
+    } else if (key == QLatin1String("upcoming")) {
+        fed = new UpcomingBlock(parent);
+    } else if (key == QLatin1String("money")) {
+        fed = new MoneyBlock(parent);
+    } else if (key == QLatin1String("today")) {
+        fed = new TodayBlock(parent);
+    } else if (key == QLatin1String("journal")) {
+        fed = new JournalBlock(parent);
+    } else if (key == QLatin1String("goals")) {
+        fed = new GoalsBlock(parent);
+    } else if (key == QLatin1String("focus")) {
+        fed = new FocusBlock(parent);
+    } else if (key == QLatin1String("reading")) {
+        fed = new ReadingBlock(parent);
+    } else if (key == QLatin1String("gaming")) {
+        fed = new GamingBlock(parent);
+    } else if (key == QLatin1String("media")) {
+        fed = new MediaBlock(parent);
+    } else if (key == QLatin1String("spotify")) {
+        w = new SpotifyPlayer(parent);
+    } else if (key == QLatin1String("ask")) {
+        w = new QuickAskBlock(parent);
+    } else if (key == QLatin1String("quote")) {
+        w = new QuoteBlock(parent);
+    } else if (key == QLatin1String("clock")) {
+        w = new ClockBlock(parent);
+    } else if (key == QLatin1String("projects")) {
+        w = new TopProjectsBlock(parent);
+    } else if (key == QLatin1String("meeting")) {
+        w = new LatestMeetingBlock(parent);
+    } else if (key == QLatin1String("sticky")) {
+        w = new StickyBlock(parent);
+    } else if (key == QLatin1String("shopping")) {
+        w = new ShoppingBlock(parent);
+    } else if (key == QLatin1String("nextworkout")) {
+        w = new NextWorkoutBlock(parent);
+    } else if (key == QLatin1String("habitstrip")) {
+        w = new HabitStripBlock(parent);
+    } else if (key == QLatin1String("ratings")) {
+        w = new StoreRatingBlock(parent);
+    } else if (key == QLatin1String("countdown")) {
+        w = new CountdownBlock(parent);
+    } else if (key == QLatin1String("timer")) {
+        w = new FocusPresetsBlock(parent);
+    } else {
+        return nullptr;
+    }
+    if (fed) {
+        w = fed;
+        m_builtIn.append({key, fed});
+        // A block made after a pass was shown starts from that pass.
+        if (m_snapshot)
+            fed->apply(m_snapshot);
+    }
+    w->setObjectName(QStringLiteral("block_") + key);
+    m_contents.insert(key, w);
+    return w;
+}
+
+QWidget *DashboardScreen::block(const QString &key) { return m_grid->ensureContent(key); }
 
 quint32 DashboardScreen::blockParts(const QString &key)
 {
@@ -197,11 +247,15 @@ void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
     auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
     if (!m_settingsRead) {
         m_settingsRead = true;
-        if (s->showDone && *s->showDone == QLatin1String("false"))
-            todo->setShowDone(false);
+        if (s->showDone && *s->showDone == QLatin1String("false")) {
+            m_showDone = false;
+            if (todo)
+                todo->setShowDone(false);
+        }
         if (s->todoSort && !s->todoSort->isEmpty()) {
             m_sort = *s->todoSort;
-            todo->setSort(m_sort);
+            if (todo)
+                todo->setSort(m_sort);
         }
         if (s->layout) {
             m_layout = DashBlock::decode(*s->layout, defaultDashLayout());

@@ -29,7 +29,8 @@ public:
     bool editing() const { return m_editing; }
     void setEditing(bool editing);
     void resetLayout();
-    QWidget *block(const QString &key) const { return m_contents.value(key); }
+    // One block's body, made now when the grid has not needed it yet.
+    QWidget *block(const QString &key);
     SnapshotPtr snapshot() const { return m_snapshot; }
     LiveReload *reloader() const { return m_reload; }
     // Passes applied so far (tests, benchmark).
@@ -50,6 +51,7 @@ private:
     void load(LiveReload::Ticket ticket);
     void onLayoutChanged(const QList<DashBlock> &blocks);
     void refreshHeader();
+    QWidget *makeBlock(const QString &key, QWidget *parent);
 
     QLabel *m_greeting;
     QLabel *m_date;
@@ -60,6 +62,7 @@ private:
     bool m_editing = false;
     bool m_settingsRead = false;
     QString m_sort = QStringLiteral("manual");
+    bool m_showDone = true;
     QHash<QString, QWidget *> m_contents;
     QList<QPair<QString, SnapshotBlock *>> m_builtIn;
     SnapshotPtr m_snapshot;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vexo {
@@ -334,6 +335,7 @@ DashGrid::DashGrid(QWidget *parent) : QWidget(parent)
     m_scroll->setWidget(m_canvas);
     lay->addWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
 }
 
 void DashGrid::showEvent(QShowEvent *e)
@@ -353,6 +355,11 @@ bool DashGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && (watched == m_scroll->viewport() || watched == m_watchedWindow))
         relayout();
+    // Queued from the first paint: the bodies out of view are made once that frame is out.
+    if (event->type() == QEvent::Paint && watched == m_canvas && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &DashGrid::makeRemainingContents);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -377,6 +384,35 @@ void DashGrid::setContent(const QString &key, QWidget *content)
 }
 
 QWidget *DashGrid::content(const QString &key) const { return m_contents.value(key); }
+
+void DashGrid::setContentMaker(ContentMaker make)
+{
+    m_make = std::move(make);
+    relayout();
+}
+
+QWidget *DashGrid::ensureContent(const QString &key)
+{
+    if (QWidget *c = m_contents.value(key))
+        return c;
+    if (!m_make)
+        return nullptr;
+    DashCard *card = ensureCard(key);
+    // Made inside its card: a body built elsewhere and moved in would be styled twice.
+    QWidget *c = m_make(key, card->bodyHost());
+    if (!c)
+        return nullptr;
+    m_contents.insert(key, c);
+    card->setBody(c);
+    return c;
+}
+
+void DashGrid::makeRemainingContents()
+{
+    const QList<DashBlock> blocks = m_blocks;
+    for (const auto &b : blocks)
+        ensureContent(b.id);
+}
 
 void DashGrid::setBlocks(const QList<DashBlock> &blocks)
 {
@@ -518,6 +554,9 @@ void DashGrid::relayout()
 
     int bottom = top;
     QSet<QString> shown;
+    // Bodies in view are made as they are laid out; the rest after the first paint.
+    const QRect inView(0, m_scroll->verticalScrollBar()->value(), W, m_scroll->viewport()->height());
+    const bool makeInView = m_make && isVisible();
     for (const auto &b : m_blocks) {
         DashCard *c = ensureCard(b.id);
         if (!b.visible) {
@@ -536,6 +575,8 @@ void DashGrid::relayout()
         c->setEditing(m_editing, narrowWindow, b);
         c->show();
         c->raise();
+        if (makeInView && r.intersects(inView))
+            ensureContent(b.id);
     }
     for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
         if (!shown.contains(it.key()))

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QScrollArea;
 class QFrame;
@@ -28,6 +29,13 @@ public:
     // The body of one block; the grid takes it into the block's card.
     void setContent(const QString &key, QWidget *content);
     QWidget *content(const QString &key) const;
+    // Bodies made when first needed: those of cards in view as they are laid out, the rest on
+    // the turn after the grid's first paint, so the first frame waits only for what it shows.
+    // `make` builds the body of `key` as a child of `parent`.
+    using ContentMaker = std::function<QWidget *(const QString &key, QWidget *parent)>;
+    void setContentMaker(ContentMaker make);
+    // The body of `key`, made now when it was not yet; null when there is none to make.
+    QWidget *ensureContent(const QString &key);
     void setBlocks(const QList<DashBlock> &blocks);
     const QList<DashBlock> &blocks() const { return m_blocks; }
     void setEditing(bool editing);
@@ -56,6 +64,7 @@ private:
     void relayout();
     void rebuildTray();
     DashCard *ensureCard(const QString &key);
+    void makeRemainingContents();
 
     QList<DashBlock> m_blocks;
     bool m_editing = false;
@@ -65,6 +74,8 @@ private:
     QHash<QString, DashCard *> m_cards;
     QList<DashCell *> m_cells;
     QHash<QString, QPointer<QWidget>> m_contents;
+    ContentMaker m_make;
+    bool m_painted = false;
     bool m_inLayout = false;
     QPointer<QWidget> m_watchedWindow;
 };
@@ -76,6 +87,7 @@ public:
     DashCard(DashGrid *grid, const QString &key);
     QString key() const { return m_key; }
     void setBody(QWidget *content);
+    QWidget *bodyHost() const { return m_bodyHost; }
     void setEditing(bool editing, bool narrowWindow, const DashBlock &block);
     bool hovered() const { return m_dropHover; }
 
