@@ -935,7 +935,7 @@ private:
             return false;
         const QString uid = remoteIds(parent).value(*id);
         if (uid.isEmpty()) // the other side lists its parents and this one is not among them: gone there
-            return m_tables.value(parent).isArray() && !m_tables.value(parent).toArray().isEmpty();
+            return m_tables.value(parent).isArray();
         return m_tombs.contains(uid);
     }
 
