@@ -476,7 +476,8 @@ protected:
                                        side->rows[it.key()].value);
                 else if (!it->deleted && side->rows.value(it.key()).value != it->value)
                     broken << QStringLiteral("%1: %2 lost its change to %3 made on %4 (holds %5)")
-                                  .arg(name, it.key(), it->value, it->device,
+                                  .arg(name, side->rows.value(it.key()).table + QLatin1Char(' ') + it.key(), it->value,
+                                       it->device,
                                        side->rows.contains(it.key()) ? side->rows[it.key()].value
                                                                      : QStringLiteral("nothing"));
             }

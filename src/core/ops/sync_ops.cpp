@@ -924,8 +924,8 @@ private:
         }
     }
 
-    // Whether a link to a parent whose deletion this side knows may be cleared: records that
-    // stand alone are kept without it.
+    // Whether a link to a parent deleted here, or missing from the other side's full list of
+    // parents (deleted there), may be cleared: records that stand alone are kept without it.
     bool parentDeletedHere(const QString &table, const QString &parent, const QJsonValue &remote)
     {
         if (!looseChildTables().contains(table))
@@ -934,7 +934,9 @@ private:
         if (!id)
             return false;
         const QString uid = remoteIds(parent).value(*id);
-        return !uid.isEmpty() && m_tombs.contains(uid);
+        if (uid.isEmpty()) // the other side lists its parents and this one is not among them: gone there
+            return m_tables.value(parent).isArray();
+        return m_tombs.contains(uid);
     }
 
     // The records whose project link is required by the merge but which stand alone without one.
