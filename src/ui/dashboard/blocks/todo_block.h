@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/dashboard/blocks/snapshot_block.h"
+#include "ui/widgets/todo_list_model.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -15,7 +16,6 @@ class QToolButton;
 
 namespace vexo {
 
-class TodoListModel;
 class TodoListView;
 
 class TodoBlock : public SnapshotBlock {
