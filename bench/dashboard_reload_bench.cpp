@@ -6,7 +6,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/live_reload.h"
 #include "ui/screens/dashboard_screen.h"
 
@@ -26,20 +26,6 @@ using namespace vexo;
 namespace {
 
 constexpr int kRows = 100000;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -98,19 +84,7 @@ void fill()
 
 DashboardScreen *g_screen = nullptr;
 
-// Waits, without spinning, until the screen has applied one more pass than `before`.
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &DashboardScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
+void waitApplied(int before) { bench::waitApplied(g_screen, &DashboardScreen::snapshotApplied, before); }
 
 // Every load any view of the screen started (the pass and the blocks that load their own data).
 int loadsOfScreen()
@@ -123,25 +97,18 @@ int loadsOfScreen()
 
 void BM_DashboardReload(benchmark::State &state)
 {
-    int i = 0;
-    double wallSum = 0;
     Todo todo;
     todo.title = QStringLiteral("A to-do the benchmark renames");
     todo.id = blockOn(AppDb::instance().saveTodo(todo));
     waitApplied(g_screen->applied());
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        // One write; the dashboard hears of it through AppDb.changed.
-        todo.title = QStringLiteral("A to-do the benchmark renames, %1 times").arg(++i);
-        todo.id = blockOn(AppDb::instance().saveTodo(todo));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        QCoreApplication::processEvents(); // the repaint that shows it
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    // One write; the dashboard hears of it through AppDb.changed.
+    bench::measureReloads(
+        state, g_screen, &DashboardScreen::snapshotApplied,
+        [&](int i) {
+            todo.title = QStringLiteral("A to-do the benchmark renames, %1 times").arg(i);
+            todo.id = blockOn(AppDb::instance().saveTodo(todo));
+        },
+        bench::Timed::uiThread);
     state.counters["todos"] = double(g_screen->snapshot()->openTodos);
     state.counters["notes"] = double(g_screen->snapshot()->notes.size());
 }
@@ -163,7 +130,7 @@ void BM_WriteNoBlockReads(benchmark::State &state)
 }
 
 // The reads of one pass, as plain SQL.
-std::vector<std::pair<std::string, std::vector<std::string>>> passQueries()
+std::vector<bench::PlainRead> passQueries()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
@@ -209,48 +176,20 @@ std::vector<std::pair<std::string, std::vector<std::string>>> passQueries()
     };
 }
 
-void BM_PlainSqlOfThePass(benchmark::State &state)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto queries = passQueries();
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const auto &[sql, params] : queries) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue; // a table this schema names differently
-            for (size_t i = 0; i < params.size(); ++i)
-                sqlite3_bind_text(st, int(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
-}
+void BM_PlainSqlOfThePass(benchmark::State &state) { bench::plainSqlReads(state, passQueries()); }
 
 BENCHMARK(BM_DashboardReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_WriteNoBlockReads)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlainSqlOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
+class SideBySide : public bench::ReloadReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
+        ReloadReporter::ReportRuns(runs);
+        for (const Run &r : runs)
             if (r.counters.count("loads"))
                 m_idleLoads = r.counters.at("loads");
-        }
     }
 
 protected:
@@ -260,11 +199,10 @@ protected:
         std::printf("dashboard reload after one to-do save: UI thread %.2f ms (goal <= 16 ms), wall %.1f ms "
                     "(goal <= 100 ms); plain SQL of a whole pass %.1f ms; loads after writes no block reads: "
                     "%.0f (goal 0)\n",
-                    ui, m_wall, raw, m_idleLoads);
+                    ui, wall(), raw, m_idleLoads);
     }
 
 private:
-    double m_wall = 0;
     double m_idleLoads = -1;
 };
 
@@ -273,24 +211,12 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        DashboardScreen screen;
-        g_screen = &screen;
-        screen.resize(1500, 1000);
-        screen.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    DashboardScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &DashboardScreen::snapshotApplied, {1500, 1000});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -6,8 +6,8 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "reload_harness.h"
 #include "services/gcal_service.h"
-#include "summary_reporter.h"
 #include "ui/events/events_grid.h"
 #include "ui/events/events_screen.h"
 
@@ -30,19 +30,7 @@ constexpr int kFeed = 20000;
 constexpr int kEvents = 5000;
 constexpr int kHabitDays = 100000;
 
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 void fill()
 {
@@ -103,34 +91,14 @@ void fill()
 
 EventsScreen *g_screen = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &EventsScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
+void waitApplied(int before) { bench::waitApplied(g_screen, &EventsScreen::snapshotApplied, before); }
 
 void BM_EventsReload(benchmark::State &state)
 {
-    int i = 0;
-    double wallSum = 0;
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        QCoreApplication::processEvents(); // the repaint that shows it
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    bench::measureReloads(
+        state, g_screen, &EventsScreen::snapshotApplied,
+        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        bench::Timed::uiThread);
     state.counters["feed"] = double(g_screen->state().snap->gcal.size());
     state.counters["events"] = double(g_screen->state().snap->events.size());
 }
@@ -145,7 +113,7 @@ void BM_GridRepaint(benchmark::State &state)
     }
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> loadQueries()
+std::vector<bench::PlainRead> loadQueries()
 {
     const QDate d = QDate::currentDate();
     const QDate first(d.year(), d.month(), 1);
@@ -168,47 +136,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> loadQueries()
     };
 }
 
-void BM_PlainSqlOfTheLoad(benchmark::State &state)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto queries = loadQueries();
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const auto &[sql, params] : queries) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            for (size_t i = 0; i < params.size(); ++i)
-                sqlite3_bind_text(st, int(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
-}
+void BM_PlainSqlOfTheLoad(benchmark::State &state) { bench::plainSqlReads(state, loadQueries()); }
 
 BENCHMARK(BM_EventsReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_PlainSqlOfTheLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
@@ -216,11 +150,8 @@ protected:
                      raw = timeOf("BM_PlainSqlOfTheLoad");
         std::printf("calendar reload after one write: UI thread %.2f ms (goal < 100 ms), wall %.1f ms; "
                     "grid repaint %.2f ms (goal < 16 ms); plain SQL of the same reads %.1f ms\n",
-                    ui, m_wall, paint, raw);
+                    ui, wall(), paint, raw);
     }
-
-private:
-    double m_wall = 0;
 };
 
 } // namespace
@@ -228,26 +159,14 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        EventsScreen screen;
-        g_screen = &screen;
-        screen.resize(1500, 1000);
-        screen.show();
-        waitApplied(0);
-        screen.setView(EventsView::calendar);
-        waitApplied(screen.applied()); // the view's setting is a write too
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    EventsScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &EventsScreen::snapshotApplied, {1500, 1000});
+    screen.setView(EventsView::calendar);
+    waitApplied(screen.applied()); // the view's setting is a write too
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -4,8 +4,8 @@
 // SQL read of the same rows stepped through the raw SQLite C API in this process.
 #include "core/app_db.h"
 #include "core/async.h"
+#include "reload_harness.h"
 #include "services/credential_store.h"
-#include "summary_reporter.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
 
@@ -23,20 +23,6 @@ using namespace vexo;
 namespace {
 
 constexpr int kRows = 10000;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -67,18 +53,7 @@ void fill()
 
 FilmsShelf *g_shelf = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_shelf, &FilmsShelf::snapshotApplied, &loop, [&] {
-        if (g_shelf->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_shelf->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
+void waitApplied(int before) { bench::waitApplied(g_shelf, &FilmsShelf::snapshotApplied, before); }
 
 void BM_FilmsReload(benchmark::State &state)
 {
@@ -86,94 +61,50 @@ void BM_FilmsReload(benchmark::State &state)
     item.name = QStringLiteral("A title the benchmark re-rates");
     item.id = blockOn(AppDb::instance().saveMediaItem(item));
     waitApplied(g_shelf->applied());
-    int i = 0;
-    double wallSum = 0;
-    for (auto _ : state) {
-        const int before = g_shelf->applied();
-        item.rating = ++i % 6;
-        item.id = blockOn(AppDb::instance().saveMediaItem(item));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        g_shelf->grid()->viewport()->repaint(); // the tiles that show it
-        QCoreApplication::processEvents();
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    bench::measureReloads(
+        state, g_shelf, &FilmsShelf::snapshotApplied,
+        [&](int i) {
+            item.rating = i % 6;
+            item.id = blockOn(AppDb::instance().saveMediaItem(item));
+        },
+        bench::Timed::uiThread,
+        [] {
+            g_shelf->grid()->viewport()->repaint(); // the tiles that show it
+            QCoreApplication::processEvents();
+        });
     state.counters["titles"] = double(g_shelf->items().size());
 }
 
 void BM_PlainSqlOfTheRead(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t cells = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM media ORDER BY name COLLATE NOCASE", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                ++cells;
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(state, {{"SELECT * FROM media ORDER BY name COLLATE NOCASE", {}}});
 }
 
 BENCHMARK(BM_FilmsReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfTheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
         std::printf("films and series reload after one title save (10k titles): UI thread %.2f ms (goal < 50 ms), "
                     "wall %.1f ms; plain SQL read of the titles %.1f ms\n",
-                    timeOf("BM_FilmsReload"), m_wall, timeOf("BM_PlainSqlOfTheRead"));
+                    timeOf("BM_FilmsReload"), wall(), timeOf("BM_PlainSqlOfTheRead"));
     }
-
-private:
-    double m_wall = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>()); // no key: no poster requests
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
+    // No key: no poster requests.
+    CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
     fill();
-    {
-        FilmsShelf shelf;
-        g_shelf = &shelf;
-        shelf.resize(1400, 900);
-        shelf.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_shelf = nullptr;
-    }
-    AppDb::resetForTests();
-    CredentialStore::setInstance(nullptr);
+    FilmsShelf shelf;
+    g_shelf = &shelf;
+    bench::showLoaded(shelf, &FilmsShelf::snapshotApplied, {1400, 900});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

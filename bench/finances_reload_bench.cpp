@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/finances/finances_screen.h"
 
 #include <QApplication>
@@ -23,19 +23,7 @@ namespace {
 
 constexpr int kRows = 100000;
 
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using bench::wallMs;
 
 void fill()
 {
@@ -66,61 +54,22 @@ void fill()
 
 FinancesScreen *g_screen = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &FinancesScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
-
 double g_uiCpu = 0;
 
 void BM_FinancesReload(benchmark::State &state)
 {
-    int i = 0;
-    double cpuSum = 0;
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
-        const double wall0 = wallMs();
-        const double cpu0 = threadCpuMs();
-        waitApplied(before);
-        QCoreApplication::processEvents(); // the repaint that shows it
-        cpuSum += threadCpuMs() - cpu0;
-        state.SetIterationTime((wallMs() - wall0) / 1e3);
-    }
-    g_uiCpu = cpuSum / std::max<int64_t>(1, state.iterations());
-    state.counters["ui_cpu_ms"] = g_uiCpu;
+    bench::measureReloads(
+        state, g_screen, &FinancesScreen::snapshotApplied,
+        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        bench::Timed::wall);
+    g_uiCpu = state.counters["ui_cpu_ms"];
     state.counters["shown"] = double(g_screen->view().month.size());
 }
 
 void BM_RawReadTwice(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT * FROM fin_entries ORDER BY date DESC", -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(state, {{"SELECT * FROM fin_entries ORDER BY date DESC", {}},
+                                 {"SELECT * FROM fin_entries ORDER BY date DESC", {}}});
 }
 
 void BM_Repaint(benchmark::State &state)
@@ -151,29 +100,17 @@ protected:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        FinancesScreen screen;
-        g_screen = &screen;
-        screen.resize(1280, 900);
-        screen.show();
-        waitApplied(0);
-        // The first load carries recurring entries over, which starts one more.
-        QTimer::singleShot(300, &app, [] {});
-        const double until = wallMs() + 500;
-        while (wallMs() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    FinancesScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &FinancesScreen::snapshotApplied, {1280, 900});
+    // The first load carries recurring entries over, which starts one more.
+    QTimer::singleShot(300, &process.app(), [] {});
+    const double until = wallMs() + 500;
+    while (wallMs() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

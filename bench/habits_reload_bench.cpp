@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_data.h"
 #include "ui/habits/habits_screen.h"
@@ -25,20 +25,6 @@ namespace {
 
 constexpr int kHabits = 100;
 constexpr int kDays = 3650;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -69,89 +55,40 @@ void fill()
 
 HabitsScreen *g_screen = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &HabitsScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
-
 void BM_HabitsReloadAfterTick(benchmark::State &state)
 {
-    double wallSum = 0;
     const qint64 firstId = *g_screen->snapshot()->rows.first().habit.id;
     const QString today = habitDayKey(QDate::currentDate());
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        // One tick of today's circle; the section hears of it through AppDb.changed.
-        blockOn(AppDb::instance().toggleHabitDay(firstId, today));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        g_screen->repaint(); // the repaint that shows it
-        QCoreApplication::processEvents();
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    // One tick of today's circle; the section hears of it through AppDb.changed.
+    bench::measureReloads(
+        state, g_screen, &HabitsScreen::snapshotApplied,
+        [&](int) { blockOn(AppDb::instance().toggleHabitDay(firstId, today)); }, bench::Timed::uiThread,
+        [] {
+            g_screen->repaint(); // the repaint that shows it
+            QCoreApplication::processEvents();
+        });
     state.counters["habits"] = double(g_screen->snapshot()->rows.size());
     state.counters["streak0"] = double(g_screen->snapshot()->rows.first().streak);
 }
 
 void BM_PlainSqlOfHabitLog(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const char *q :
-             {"SELECT * FROM habits ORDER BY id", "SELECT habitId, day FROM habit_log ORDER BY habitId"}) {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, q, -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(
+        state, {{"SELECT * FROM habits ORDER BY id", {}}, {"SELECT habitId, day FROM habit_log ORDER BY habitId", {}}});
 }
 
 BENCHMARK(BM_HabitsReloadAfterTick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfHabitLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
         const double ui = timeOf("BM_HabitsReloadAfterTick"), raw = timeOf("BM_PlainSqlOfHabitLog");
         std::printf("habits reload after one tick (%d habits x %d days): UI thread %.2f ms (goal < 50 ms), "
                     "wall %.1f ms; plain SQL read of the same habit_log rows %.1f ms\n",
-                    kHabits, kDays, ui, m_wall, raw);
+                    kHabits, kDays, ui, wall(), raw);
     }
-
-private:
-    double m_wall = 0;
 };
 
 } // namespace
@@ -159,24 +96,12 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        HabitsScreen screen;
-        g_screen = &screen;
-        screen.resize(1200, 900);
-        screen.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    HabitsScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &HabitsScreen::snapshotApplied, {1200, 900});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

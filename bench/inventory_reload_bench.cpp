@@ -4,7 +4,7 @@
 // stepped through the raw SQLite C API in this process.
 #include "core/app_db.h"
 #include "core/async.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_screen.h"
 
@@ -22,20 +22,6 @@ using namespace vexo;
 namespace {
 
 constexpr int kRows = 10000;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -63,18 +49,7 @@ void fill()
 
 InventoryScreen *g_screen = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &InventoryScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
+void waitApplied(int before) { bench::waitApplied(g_screen, &InventoryScreen::snapshotApplied, before); }
 
 void BM_InventoryReload(benchmark::State &state)
 {
@@ -82,92 +57,48 @@ void BM_InventoryReload(benchmark::State &state)
     item.name = QStringLiteral("An item the benchmark reprices");
     item.id = blockOn(AppDb::instance().saveInventoryItem(item));
     waitApplied(g_screen->applied());
-    int i = 0;
-    double wallSum = 0;
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        item.price = ++i;
-        item.id = blockOn(AppDb::instance().saveInventoryItem(item));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        g_screen->grid()->viewport()->repaint(); // the tiles that show it
-        QCoreApplication::processEvents();
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    bench::measureReloads(
+        state, g_screen, &InventoryScreen::snapshotApplied,
+        [&](int i) {
+            item.price = i;
+            item.id = blockOn(AppDb::instance().saveInventoryItem(item));
+        },
+        bench::Timed::uiThread,
+        [] {
+            g_screen->grid()->viewport()->repaint(); // the tiles that show it
+            QCoreApplication::processEvents();
+        });
     state.counters["items"] = double(g_screen->snapshot().items.size());
 }
 
 void BM_PlainSqlOfTheRead(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t cells = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM inventory ORDER BY name COLLATE NOCASE", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                ++cells;
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(state, {{"SELECT * FROM inventory ORDER BY name COLLATE NOCASE", {}}});
 }
 
 BENCHMARK(BM_InventoryReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfTheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
         std::printf("inventory reload after one item save (10k items): UI thread %.2f ms (goal < 50 ms), wall %.1f "
                     "ms; plain SQL read of the items %.1f ms\n",
-                    timeOf("BM_InventoryReload"), m_wall, timeOf("BM_PlainSqlOfTheRead"));
+                    timeOf("BM_InventoryReload"), wall(), timeOf("BM_PlainSqlOfTheRead"));
     }
-
-private:
-    double m_wall = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        InventoryScreen screen;
-        g_screen = &screen;
-        screen.resize(1400, 900);
-        screen.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    InventoryScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &InventoryScreen::snapshotApplied, {1400, 900});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

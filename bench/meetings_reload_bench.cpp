@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/meetings/meetings_state.h"
 
@@ -62,26 +62,8 @@ void BM_MeetingsReload(benchmark::State &state)
 
 void BM_PlainSqlOfTheRows(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        for (const char *sql : {"SELECT * FROM meetings ORDER BY startedAt DESC, id DESC",
-                                "SELECT * FROM projects ORDER BY sortOrder, name"}) {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    bytes += size_t(sqlite3_column_bytes(st, c));
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(bytes);
+    bench::plainSqlReads(state, {{"SELECT * FROM meetings ORDER BY startedAt DESC, id DESC", {}},
+                                 {"SELECT * FROM projects ORDER BY sortOrder, name", {}}});
 }
 
 BENCHMARK(BM_MeetingsReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -103,26 +85,16 @@ protected:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        MeetingsScreen screen;
-        g_screen = &screen;
-        screen.resize(1400, 900);
-        screen.show();
-        blockOn(screen.state()->load());
-        screen.state()->select(screen.state()->snapshot().meetings.value(3).meeting.id);
-        blockOn(screen.state()->load());
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    MeetingsScreen screen;
+    g_screen = &screen;
+    screen.resize(1400, 900);
+    screen.show();
+    blockOn(screen.state()->load());
+    screen.state()->select(screen.state()->snapshot().meetings.value(3).meeting.id);
+    blockOn(screen.state()->load());
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/todo_ops.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/projects/project_detail.h"
 #include "ui/theme.h"
 
@@ -26,20 +26,6 @@ using namespace vexo;
 namespace {
 
 constexpr int kOpen = 10000, kDone = 30, kBuilds = 50, kNotes = 500, kReminders = 100;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 Project fill()
 {
@@ -115,39 +101,19 @@ Project fill()
 
 ProjectDetail *g_page = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_page, &ProjectDetail::snapshotApplied, &loop, [&] {
-        if (g_page->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_page->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
-
-double g_cpuSum = 0;
+void waitApplied(int before) { bench::waitApplied(g_page, &ProjectDetail::snapshotApplied, before); }
 
 void BM_ProjectPageReload(benchmark::State &state)
 {
-    int i = 0;
-    g_cpuSum = 0;
     Todo t = g_page->snapshot().openTodos.first();
-    for (auto _ : state) {
-        const int before = g_page->applied();
-        // One write to a to-do of the project; the page hears of it through AppDb.changed.
-        t.title = QStringLiteral("Renamed %1").arg(++i);
-        t.id = blockOn(AppDb::instance().saveTodo(t));
-        const double wall0 = wallMs();
-        const double cpu0 = threadCpuMs();
-        waitApplied(before);
-        g_page->repaint(); // the repaint that shows it
-        g_cpuSum += threadCpuMs() - cpu0;
-        state.SetIterationTime((wallMs() - wall0) / 1e3);
-    }
-    state.counters["ui_cpu_ms"] = g_cpuSum / std::max<int64_t>(1, state.iterations());
+    // One write to a to-do of the project; the page hears of it through AppDb.changed.
+    bench::measureReloads(
+        state, g_page, &ProjectDetail::snapshotApplied,
+        [&](int i) {
+            t.title = QStringLiteral("Renamed %1").arg(i);
+            t.id = blockOn(AppDb::instance().saveTodo(t));
+        },
+        bench::Timed::wall, [] { g_page->repaint(); }); // the repaint that shows it
     state.counters["open_todos"] = double(g_page->snapshot().openTodos.size());
 }
 
@@ -233,26 +199,14 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::BenchProcess process(argc, argv);
     installVexoTheme();
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
     const Project p = fill();
-    {
-        ProjectDetail page;
-        g_page = &page;
-        page.resize(1400, 1000);
-        page.setProject(p);
-        page.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_page = nullptr;
-    }
-    AppDb::resetForTests();
+    ProjectDetail page;
+    g_page = &page;
+    page.setProject(p);
+    bench::showLoaded(page, &ProjectDetail::snapshotApplied, {1400, 1000});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/project_counts.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/theme.h"
@@ -28,20 +28,6 @@ namespace {
 
 constexpr int kProjects = 200;
 constexpr int kTodos = 100000;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -90,37 +76,13 @@ void fill()
 
 ProjectsScreen *g_screen = nullptr;
 
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &ProjectsScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
-
-double g_cpuSum = 0;
-
 void BM_ProjectsReload(benchmark::State &state)
 {
-    int i = 0;
-    g_cpuSum = 0;
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        // One write; the section hears of it through AppDb.changed.
-        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
-        const double wall0 = wallMs();
-        const double cpu0 = threadCpuMs();
-        waitApplied(before);
-        g_screen->repaint(); // the repaint that shows it
-        g_cpuSum += threadCpuMs() - cpu0;
-        state.SetIterationTime((wallMs() - wall0) / 1e3);
-    }
-    state.counters["ui_cpu_ms"] = g_cpuSum / std::max<int64_t>(1, state.iterations());
+    // One write; the section hears of it through AppDb.changed.
+    bench::measureReloads(
+        state, g_screen, &ProjectsScreen::snapshotApplied,
+        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        bench::Timed::wall, [] { g_screen->repaint(); }); // the repaint that shows it
     state.counters["projects"] = double(g_screen->snapshot().projects.size());
     double open = 0;
     for (int n : g_screen->snapshot().openCounts)
@@ -130,57 +92,27 @@ void BM_ProjectsReload(benchmark::State &state)
 
 void BM_RawSqlOfTheReload(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::vector<std::string> queries{
-        "SELECT * FROM projects ORDER BY sortOrder, name",
-        "SELECT * FROM tags WHERE kind = 'project_category' ORDER BY sortOrder, label COLLATE NOCASE",
-        openTodoCountsQuery().toStdString(),
-    };
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const std::string &sql : queries) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(state, {
+                                    {"SELECT * FROM projects ORDER BY sortOrder, name", {}},
+                                    {"SELECT * FROM tags WHERE kind = 'project_category' ORDER BY sortOrder, label "
+                                     "COLLATE NOCASE",
+                                     {}},
+                                    {openTodoCountsQuery().toStdString(), {}},
+                                });
 }
 
 BENCHMARK(BM_ProjectsReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_RawSqlOfTheReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("ui_cpu_ms"))
-                m_cpu = r.counters.at("ui_cpu_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
         const double wall = timeOf("BM_ProjectsReload"), raw = timeOf("BM_RawSqlOfTheReload");
         std::printf("projects reload after one write (%d projects, %d open to-dos): write to repainted grid %.2f ms "
                     "(goal < 50 ms), UI thread %.2f ms; raw SQLite of the same reads %.2f ms\n",
-                    kProjects, kTodos, wall, m_cpu, raw);
+                    kProjects, kTodos, wall, uiCpu(), raw);
     }
-
-private:
-    double m_cpu = 0;
 };
 
 } // namespace
@@ -188,25 +120,13 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::BenchProcess process(argc, argv);
     installVexoTheme();
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
     fill();
-    {
-        ProjectsScreen screen;
-        g_screen = &screen;
-        screen.resize(1500, 1000);
-        screen.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    ProjectsScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &ProjectsScreen::snapshotApplied, {1500, 1000});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

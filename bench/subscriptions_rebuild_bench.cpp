@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/subscriptions/subs_data.h"
 #include "ui/subscriptions/subscriptions_screen.h"
 
@@ -24,12 +24,7 @@ namespace {
 
 constexpr int kRows = 1000;
 
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using bench::wallMs;
 
 void fill()
 {
@@ -56,19 +51,6 @@ void fill()
 
 SubscriptionsScreen *g_screen = nullptr;
 SubsSnapshot g_snap;
-
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &SubscriptionsScreen::snapshotApplied, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
 
 void BM_SubsRebuild(benchmark::State &state)
 {
@@ -102,23 +84,7 @@ void BM_SubsLoad(benchmark::State &state)
 
 void BM_RawRead(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    size_t cells = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            for (int c = 0; c < n; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                ++cells;
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    bench::plainSqlReads(state, {{"SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE", {}}});
 }
 
 BENCHMARK(BM_SubsRebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
@@ -143,25 +109,13 @@ protected:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        SubscriptionsScreen screen;
-        g_screen = &screen;
-        screen.resize(1280, 900);
-        screen.show();
-        waitApplied(0);
-        g_snap = blockOn(loadSubscriptions());
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    SubscriptionsScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &SubscriptionsScreen::snapshotApplied, {1280, 900});
+    g_snap = blockOn(loadSubscriptions());
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
-#include "summary_reporter.h"
+#include "reload_harness.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QApplication>
@@ -27,20 +27,6 @@ constexpr int kDays = 5 * 365 + 1;
 constexpr int kExercisesPerDay = 11;
 constexpr int kSetsPerExercise = 5;
 constexpr int kRoutineItems = 40;
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 void fill()
 {
@@ -94,40 +80,17 @@ void fill()
 
 WorkoutScreen *g_screen = nullptr;
 
-// Waits, without spinning, until the screen has applied one more load than `before`.
-void waitApplied(int before)
-{
-    QEventLoop loop;
-    auto conn = QObject::connect(g_screen, &WorkoutScreen::loadFinished, &loop, [&] {
-        if (g_screen->applied() > before)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (g_screen->applied() <= before)
-        loop.exec();
-    QObject::disconnect(conn);
-}
-
 void BM_WorkoutReload(benchmark::State &state)
 {
-    int i = 0;
-    double wallSum = 0;
-    for (auto _ : state) {
-        const int before = g_screen->applied();
-        blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(++i)));
-        const double cpu0 = threadCpuMs();
-        const double wall0 = wallMs();
-        waitApplied(before);
-        QCoreApplication::processEvents(); // the repaint that shows it
-        wallSum += wallMs() - wall0;
-        state.SetIterationTime((threadCpuMs() - cpu0) / 1e3);
-    }
-    state.counters["wall_ms"] = wallSum / std::max<int64_t>(1, state.iterations());
+    bench::measureReloads(
+        state, g_screen, &WorkoutScreen::loadFinished,
+        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        bench::Timed::uiThread);
     state.counters["rows"] = double(g_screen->rows().size());
 }
 
 // The reads of one load, as plain SQL.
-std::vector<std::pair<std::string, std::vector<std::string>>> loadQueries()
+std::vector<bench::PlainRead> loadQueries()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const std::string today = dayKey(now.date()).toStdString();
@@ -144,57 +107,20 @@ std::vector<std::pair<std::string, std::vector<std::string>>> loadQueries()
     };
 }
 
-void BM_PlainSqlOfTheLoad(benchmark::State &state)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto queries = loadQueries();
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const auto &[sql, params] : queries) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            for (size_t i = 0; i < params.size(); ++i)
-                sqlite3_bind_text(st, int(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
-}
+void BM_PlainSqlOfTheLoad(benchmark::State &state) { bench::plainSqlReads(state, loadQueries()); }
 
 BENCHMARK(BM_WorkoutReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfTheLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class SideBySide : public bench::SummaryReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        SummaryReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("wall_ms"))
-                m_wall = r.counters.at("wall_ms");
-    }
-
+class SideBySide : public bench::ReloadReporter {
 protected:
     void summary() override
     {
         const double ui = timeOf("BM_WorkoutReload"), raw = timeOf("BM_PlainSqlOfTheLoad");
         std::printf("workout reload after one write: UI thread %.2f ms (goal < 50 ms), wall %.1f ms; "
                     "plain SQL of the same reads %.1f ms\n",
-                    ui, m_wall, raw);
+                    ui, wall(), raw);
     }
-
-private:
-    double m_wall = 0;
 };
 
 } // namespace
@@ -202,24 +128,12 @@ private:
 int main(int argc, char **argv)
 {
     pinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("LOCALAPPDATA", dir.path().toLocal8Bit());
-    AppDb::resetForTests();
+    bench::BenchProcess process(argc, argv);
     fill();
-    {
-        WorkoutScreen screen;
-        g_screen = &screen;
-        screen.resize(1400, 900);
-        screen.show();
-        waitApplied(0);
-        benchmark::Initialize(&argc, argv);
-        SideBySide reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        g_screen = nullptr;
-    }
-    AppDb::resetForTests();
+    WorkoutScreen screen;
+    g_screen = &screen;
+    bench::showLoaded(screen, &WorkoutScreen::loadFinished, {1400, 900});
+    SideBySide reporter;
+    bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

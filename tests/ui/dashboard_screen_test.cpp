@@ -1,6 +1,5 @@
 #include "core/money.h"
 #include "dash_seed.h"
-#include "support/test_env.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/spotify_player.h"
 #include "ui/dashboard/blocks/sticky_block.h"
@@ -8,6 +7,7 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/view_kit.h"
 #include "ui/live_reload.h"
+#include "ui/screen_test.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/shell/section_intro.h"
 #include "ui/theme.h"
@@ -79,11 +79,11 @@ QToolButton *control(DashCard *card, const QString &tip)
 
 } // namespace
 
-class DashboardScreenTest : public test::StoreTest {
+class DashboardScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(QDateTime(QDate(2026, 3, 11), QTime(9, 0))); // a Wednesday
     }
     std::unique_ptr<DashboardScreen> open(int width = 1400)

@@ -1,13 +1,12 @@
 // The assistant screen against a fake OpenAI-compatible server on 127.0.0.1: sending, storing,
 // failing, the composer's keys, prefill, attachments, chat history, drafts and the floating
-// panel. With VEXO_SHOT_DIR set, each look is also saved there as a PNG.
+// panel. With VEXO_SHOTS_DIR set, each look is also saved there as a PNG.
 #include "ai/ai_settings.h"
 #include "ai/chat_store.h"
 #include "ai_clients/recording_server.h"
 #include "core/navigation.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
-#include "support/test_env.h"
 #include "ui/assistant/assistant_overlay.h"
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/assistant_text.h"
@@ -17,6 +16,7 @@
 #include "ui/assistant/message_views.h"
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -50,13 +50,11 @@ QByteArray callReply(const char *name, const char *arguments = "{}")
            name + R"(","arguments":")" + args + R"("}}]},"finish_reason":"tool_calls"}]})";
 }
 
-class AssistantScreenTest : public StoreTest {
+class AssistantScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        loadVexoFonts();
-        installVexoTheme();
+        ScreenTest::SetUp();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         assistantPrefill().set(QVariant());
     }
@@ -73,10 +71,8 @@ protected:
         QCoreApplication::processEvents();
         AssistantScreen::pickFiles = nullptr;
         assistantPrefill().set(QVariant());
-        if (Vexo::light)
-            switchPalette(false);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void configure(const QString &provider = QStringLiteral("openai"), const QString &key = QStringLiteral("sk-1"))
     {
@@ -126,15 +122,8 @@ protected:
     {
         return sql([](Sql &db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ai_chats")).toLongLong(); });
     }
-    void shot(QWidget *w, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("VEXO_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QTest::qWait(450); // entrances and reveals done
-        w->grab().save(dir + QStringLiteral("/assistant_") + name + QStringLiteral(".png"));
-    }
+    // Entrances and reveals are done after 450 ms.
+    void shot(QWidget *w, const QString &name) { test::shoot(w, QStringLiteral("assistant_") + name, 450); }
 
     RecordingServer server;
     std::unique_ptr<AssistantScreen> screen;
@@ -492,7 +481,7 @@ TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnA
     EXPECT_EQ(overlay->findChild<QLabel *>(QStringLiteral("panelTitle"))->text(), kAssistantTitle);
     EXPECT_EQ(overlay->findChild<QToolButton *>(QStringLiteral("closePanel"))->toolTip(),
               QStringLiteral("Close  \u00b7  Esc"));
-    if (!qEnvironmentVariable("VEXO_SHOT_DIR").isEmpty())
+    if (!shotsDir().isEmpty())
         shot(overlay, QStringLiteral("panel_dark"));
     switchPalette(true);
     shot(overlay, QStringLiteral("panel_light"));

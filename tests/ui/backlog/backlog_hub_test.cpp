@@ -4,7 +4,6 @@
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
-#include "support/test_env.h"
 #include "ui/backlog/backlog_game_dialog.h"
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/backlog_hub.h"
@@ -13,13 +12,13 @@
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,20 +27,9 @@
 #include <QToolButton>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 QByteArray pictureBytes(const QColor &c)
 {
     QImage img(120, 192, QImage::Format_RGB32);
@@ -62,12 +50,11 @@ test::LocalHttpServer::Answer answer(const QByteArray &type, const QByteArray &b
 }
 } // namespace
 
-class BacklogHubTest : public test::StoreTest {
+class BacklogHubTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         m_secrets = std::make_shared<MemoryCredentialStore>();
         CredentialStore::setInstance(m_secrets);
         m_picker = BacklogGameDialog::artPicker();
@@ -80,7 +67,7 @@ protected:
         m_shelf.reset();
         BacklogGameDialog::artPicker() = m_picker;
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     BacklogGame game(const QString &name, const QString &status = QStringLiteral("Backlog"),
@@ -108,10 +95,7 @@ protected:
     }
     BacklogScreen *openShelf()
     {
-        m_shelf = std::make_unique<BacklogScreen>();
-        m_shelf->resize(1100, 760);
-        m_shelf->show();
-        EXPECT_TRUE(waitFor([&] { return m_shelf->loaded(); }));
+        m_shelf = showScreen<BacklogScreen>(QSize(1100, 760), [](BacklogScreen &s) { return s.loaded(); });
         QTest::qWait(20);
         return m_shelf.get();
     }

@@ -2,18 +2,17 @@
 #include "core/app_db.h"
 #include "core/settings/backlog_settings.h"
 #include "services/book_art.h"
-#include "support/test_env.h"
 #include "ui/backlog/book_add_dialog.h"
 #include "ui/backlog/book_edit_dialog.h"
 #include "ui/backlog/book_grid.h"
 #include "ui/backlog/books_data.h"
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,20 +21,9 @@
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 Book book(const QString &title, const QString &status = QStringLiteral("To Read"), int pages = 0, int read = 0,
           QSet<QString> formats = {})
 {
@@ -124,19 +112,18 @@ TEST(BooksData, SavingMovesReadingDatesWithTheStatus)
     }
 }
 
-class BooksScreenTest : public test::StoreTest {
+class BooksScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookSearchBase), server.url().toString()));
         blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookCoverBase), server.url().toString()));
     }
     void TearDown() override
     {
         m_screen.reset();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Book save(Book b)
     {
@@ -145,10 +132,7 @@ protected:
     }
     BooksScreen *open(int width = 1100, int height = 760)
     {
-        m_screen = std::make_unique<BooksScreen>();
-        m_screen->resize(width, height);
-        m_screen->show();
-        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        m_screen = showScreen<BooksScreen>(QSize(width, height), [](BooksScreen &s) { return s.loaded(); });
         return m_screen.get();
     }
     test::LocalHttpServer server;

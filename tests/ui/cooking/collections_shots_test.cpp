@@ -2,55 +2,25 @@
 // and narrow, the empty grids and every dialog. Written only when VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
-#include "support/test_env.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/cooking/recipe_editor.h"
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_screen.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
-namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-} // namespace
-
-class CollectionsShots : public test::StoreTest {
+class CollectionsShots : public test::ShotsTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        installVexoTheme();
-        QDir().mkpath(m_dir);
-    }
-    void TearDown() override
-    {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        StoreTest::TearDown();
-    }
     QString picture(const QString &folder, const QString &name, QColor a, QColor b)
     {
         QImage img(600, 420, QImage::Format_ARGB32);
@@ -67,12 +37,7 @@ protected:
         img.save(path);
         return path;
     }
-    void shoot(QWidget *w, const QString &name)
-    {
-        QTest::qWait(40);
-        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
-    }
-    QString m_dir;
+    void shoot(QWidget *w, const QString &name) { ShotsTest::shoot(w, name, 40); }
 };
 
 TEST_F(CollectionsShots, Inventory)

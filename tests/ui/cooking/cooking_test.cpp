@@ -1,6 +1,5 @@
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
-#include "support/test_env.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/cooking/cooking_widgets.h"
@@ -8,12 +7,12 @@
 #include "ui/cooking/recipe_grid.h"
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -22,20 +21,9 @@
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 Ingredient ing(double q, const char *u, const char *n, double kc = 0, double p = 0)
 {
     Ingredient i;
@@ -127,18 +115,13 @@ TEST(CookingRules, EditorNumbersAndPreview)
 
 // ---- the screen and its dialogs ----
 
-class CookingTest : public test::StoreTest {
+class CookingTest : public test::ScreenTest {
 protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        installVexoTheme();
-    }
     void TearDown() override
     {
         m_screen.reset();
         RecipeEditor::photoPicker() = [](QWidget *) { return QString(); };
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Recipe save(Recipe r)
     {
@@ -147,10 +130,7 @@ protected:
     }
     CookingScreen *open(int width = 1200, int height = 800)
     {
-        m_screen = std::make_unique<CookingScreen>();
-        m_screen->resize(width, height);
-        m_screen->show();
-        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        m_screen = showScreen<CookingScreen>(QSize(width, height), [](CookingScreen &s) { return s.loaded(); });
         return m_screen.get();
     }
     QString shopSetting()

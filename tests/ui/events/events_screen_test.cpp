@@ -1,5 +1,4 @@
 #include "services/gcal_service.h"
-#include "support/test_env.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
@@ -7,6 +6,7 @@
 #include "ui/events/events_list.h"
 #include "ui/events/events_screen.h"
 #include "ui/events/ticket_block.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -31,23 +31,19 @@ QCoro::Task<std::optional<QTime>> answerTime(std::optional<QTime> t) { co_return
 
 } // namespace
 
-class EventsScreenTest : public test::StoreTest {
+class EventsScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         fixClock(at(2026, 3, 15, 12));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1100, 800);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_NE(hostWindow({1100, 800}), nullptr);
     }
     void TearDown() override
     {
         m_window.reset();
         QApplication::processEvents();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     EventItem saved(const QString &title, const QDateTime &start, bool booked = false, const QString &uid = {})
     {
@@ -102,7 +98,6 @@ protected:
         return QTest::qWaitFor([&] { return m_task->isReady(); });
     }
 
-    std::unique_ptr<QWidget> m_window;
     std::optional<QCoro::Task<>> m_task;
 };
 

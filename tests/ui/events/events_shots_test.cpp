@@ -1,10 +1,10 @@
 // Pictures of the calendar section for a person to look at: written only when VEXO_SHOTS_DIR names
 // a folder, otherwise the test is skipped.
 #include "services/gcal_service.h"
-#include "support/test_env.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
 #include "ui/events/events_screen.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -17,15 +17,10 @@ namespace {
 QDateTime at(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
 } // namespace
 
-class EventsShots : public test::StoreTest {};
+class EventsShots : public test::ShotsTest {};
 
 TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
 {
-    const QString dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-    QDir().mkpath(dir);
-    installVexoTheme();
     fixClock(at(2026, 3, 15, 12));
     const auto save = [&](const QString &title, const QDateTime &start, EventTag tag, bool booked,
                           std::optional<QDateTime> end = std::nullopt, QStringList tickets = {},
@@ -81,15 +76,12 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
         window.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }));
         screen->setView(EventsView::list);
-        QTest::qWait(100);
-        window.grab().save(QDir(dir).filePath(QStringLiteral("list_%1.png").arg(tag)));
+        shoot(&window, QStringLiteral("list_%1").arg(tag), 100);
         screen->setView(EventsView::calendar);
-        QTest::qWait(100);
-        window.grab().save(QDir(dir).filePath(QStringLiteral("grid_%1.png").arg(tag)));
+        shoot(&window, QStringLiteral("grid_%1").arg(tag), 100);
         window.resize(560, 800);
         screen->resize(window.size());
-        QTest::qWait(100);
-        window.grab().save(QDir(dir).filePath(QStringLiteral("grid_narrow_%1.png").arg(tag)));
+        shoot(&window, QStringLiteral("grid_narrow_%1").arg(tag), 100);
         window.resize(1180, 800);
         screen->resize(window.size());
         QTest::qWait(50);
@@ -100,8 +92,7 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
             panel = window.findChild<DayPanel *>();
             return panel && panel->isVisible();
         }));
-        QTest::qWait(100);
-        panel->grab().save(QDir(dir).filePath(QStringLiteral("day_%1.png").arg(tag)));
+        shoot(panel, QStringLiteral("day_%1").arg(tag), 100);
         panel->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panelTask.isReady(); }));
 
@@ -112,8 +103,7 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
             dlg = window.findChild<EventDialog *>();
             return dlg && dlg->isVisible();
         }));
-        QTest::qWait(100);
-        dlg->grab().save(QDir(dir).filePath(QStringLiteral("dialog_%1.png").arg(tag)));
+        shoot(dlg, QStringLiteral("dialog_%1").arg(tag), 100);
         dlg->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlgTask.isReady(); }));
         EventItem feedEvent;
@@ -125,10 +115,8 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
             dlg = window.findChild<EventDialog *>();
             return dlg && dlg->isVisible();
         }));
-        QTest::qWait(100);
-        dlg->grab().save(QDir(dir).filePath(QStringLiteral("dialog_feed_%1.png").arg(tag)));
+        shoot(dlg, QStringLiteral("dialog_feed_%1").arg(tag), 100);
         dlg->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return feedTask.isReady(); }));
     }
-    switchPalette(false);
 }

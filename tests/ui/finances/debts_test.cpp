@@ -1,12 +1,12 @@
 // The Debts tab: totals, cards with progress and payoff month, and the debt editor's log.
 #include "core/money.h"
 #include "core/records/finance_rules.h"
-#include "support/test_env.h"
 #include "ui/finances/debt_editor.h"
 #include "ui/finances/debts_tab.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/stat_tile.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -100,11 +100,11 @@ TEST(DebtFigures, RateTextSparkAndTotals)
     EXPECT_EQ(tab.totals()->findChildren<FinStatTile *>().first()->value(), Money::fmt(500, 2));
 }
 
-class DebtEditorTest : public test::StoreTest {
+class DebtEditorTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(QDateTime(kToday, QTime(12, 0)));
         m_parent = std::make_unique<QWidget>();
         m_parent->resize(900, 700);
@@ -112,8 +112,7 @@ protected:
     void TearDown() override
     {
         m_parent.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     DebtItem stored() { return blockOn(store().debts()).value(0); }
     std::unique_ptr<QWidget> m_parent;

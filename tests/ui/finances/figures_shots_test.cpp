@@ -1,12 +1,12 @@
 // Pictures of the finance figures, budgets, trend, the Debts tab and their dialogs for a person
 // to look at, wide and narrow in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
 #include "core/records/finance_rules.h"
-#include "support/test_env.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/debt_editor.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/savings_dialog.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -17,25 +17,13 @@ using namespace vexo;
 
 namespace {
 
-class FigureShots : public test::StoreTest {
+class FigureShots : public test::ShotsTest {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        fixClock(QDateTime(QDate(2026, 5, 14), QTime(12, 0)));
-        installVexoTheme();
-        QDir().mkpath(dir);
-    }
-    void TearDown() override
-    {
-        if (dir.isEmpty())
-            return;
-        switchPalette(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StoreTest::TearDown();
+        ShotsTest::SetUp();
+        if (!IsSkipped())
+            fixClock(QDateTime(QDate(2026, 5, 14), QTime(12, 0)));
     }
     void entry(const char *title, const QString &kind, QDate day, double amount, const char *category = "")
     {
@@ -63,7 +51,7 @@ protected:
         s.resize(1280, 900);
         QTest::qWait(150);
     }
-    QString dir;
+    const QString &dir = m_dir;
 };
 
 TEST_F(FigureShots, StatsDebtsAndDialogs)

@@ -1,7 +1,6 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
 #include "core/money.h"
 #include "core/records/finance_rules.h"
-#include "support/test_env.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/fin_figures.h"
@@ -11,6 +10,7 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/money_text.h"
 
@@ -222,11 +222,11 @@ TEST(FinFigures, StoredNumbersAndFieldTexts)
     EXPECT_EQ(budgetsOf(finBudgetsJson({{QStringLiteral("Food"), 300}})).value(QStringLiteral("Food")), 300);
 }
 
-class FinDialogs : public test::StoreTest {
+class FinDialogs : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(kNow);
         m_parent = std::make_unique<QWidget>();
         m_parent->resize(900, 700);
@@ -234,8 +234,7 @@ protected:
     void TearDown() override
     {
         m_parent.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     QString setting(const QString &key) { return blockOn(store().getSetting(key)).value_or(QStringLiteral("<none>")); }
     std::unique_ptr<QWidget> m_parent;

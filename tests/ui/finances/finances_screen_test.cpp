@@ -1,13 +1,13 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
-#include "support/test_env.h"
 #include "ui/finances/entry_editor.h"
 #include "ui/finances/entry_list.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/profile_editor.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -35,11 +35,11 @@ QString snackText(QWidget *w)
     return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
-class FinScreen : public test::StoreTest {
+class FinScreen : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(at(2026, 5, 14));
         m_saved = finPlatform();
     }
@@ -49,9 +49,8 @@ protected:
         if (m_screen)
             settle();
         m_screen.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         finPlatform() = m_saved;
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     FinEntry add(QString title, QString kind, QDateTime date, double amount = 10, std::optional<qint64> profile = {},
                  bool recurring = false)
@@ -85,16 +84,8 @@ protected:
     // Waits until a load has been applied and no further load starts or is pending for a while.
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->applied() > 0; }, 20000));
-        int quiet = 0, applied = -1, loads = -1;
-        for (int i = 0; i < 600 && quiet < 4; ++i) {
-            QTest::qWait(25);
-            const bool same = m_screen->applied() == applied && m_screen->live()->loads() == loads &&
-                              !m_screen->live()->pending() && !m_screen->loading();
-            quiet = same ? quiet + 1 : 0;
-            applied = m_screen->applied();
-            loads = m_screen->live()->loads();
-        }
+        ASSERT_TRUE(
+            settleReload([&] { return m_screen->applied(); }, *m_screen->live(), [&] { return m_screen->loading(); }));
         ASSERT_TRUE(m_screen->snapshot());
     }
     template <typename T>

@@ -4,7 +4,6 @@
 #include "services/artwork.h"
 #include "services/credential_store.h"
 #include "services/game_launch.h"
-#include "support/test_env.h"
 #include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
@@ -12,11 +11,11 @@
 #include "ui/gaming/gaming_screen.h"
 #include "ui/gaming/gaming_widgets.h"
 #include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include <tuple>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
 using test::LocalHttpServer;
@@ -40,18 +40,6 @@ LocalHttpServer::Answer reply(int status, const QByteArray &type, const QByteArr
     a.contentType = type;
     a.body = body;
     return a;
-}
-
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 QString snackText(QWidget *w)
@@ -85,12 +73,11 @@ T *waitDialog(QWidget *w)
 }
 } // namespace
 
-class GamingScreenTest : public test::StoreTest {
+class GamingScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         m_secrets = std::make_shared<MemoryCredentialStore>();
         CredentialStore::setInstance(m_secrets);
         GameStorePaths::set({});
@@ -104,7 +91,7 @@ protected:
         GameStorePaths::reset();
         LaunchPlatform::reset();
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Launcher save(const QString &name, const QString &source = QStringLiteral("manual"),
                   const QString &appId = QString(), const QString &image = QString())
@@ -120,10 +107,7 @@ protected:
     }
     GamingScreen *open(int width = 1200, int height = 800)
     {
-        m_screen = std::make_unique<GamingScreen>();
-        m_screen->resize(width, height);
-        m_screen->show();
-        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        m_screen = showScreen<GamingScreen>(QSize(width, height), [](GamingScreen &s) { return s.loaded(); });
         QTest::qWait(10);
         return m_screen.get();
     }

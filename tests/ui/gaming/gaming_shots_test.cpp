@@ -4,76 +4,37 @@
 #include "core/app_db.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
-#include "support/test_env.h"
 #include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/game_import_dialog.h"
 #include "ui/gaming/gaming_screen.h"
 #include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-QString cover(const QString &name, QColor a, QColor b)
-{
-    QImage img(600, 900, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 600, 900);
-    g.setColorAt(0, a);
-    g.setColorAt(1, b);
-    p.fillRect(img.rect(), g);
-    p.setPen(QColor(255, 255, 255, 200));
-    QFont f;
-    f.setPixelSize(90);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(img.rect().adjusted(30, 30, -30, -300), Qt::AlignCenter | Qt::TextWordWrap, name.toUpper());
-    p.end();
-    const QString path = QDir(Artwork::_artDir()).filePath(QStringLiteral("shot_%1.jpg").arg(Artwork::_safe(name)));
-    img.save(path, "JPG");
-    return path;
-}
+QString cover(const QString &name, QColor a, QColor b) { return test::posterArt(name, a, b, QSize(600, 900), 90); }
 } // namespace
 
-class GamingShots : public test::StoreTest {
+class GamingShots : public test::ShotsTest {
 protected:
     void SetUp() override
     {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        installVexoTheme();
-        CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
-        QDir().mkpath(m_dir);
+        ShotsTest::SetUp();
+        if (!IsSkipped())
+            CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
     }
     void TearDown() override
     {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ShotsTest::TearDown();
     }
     void seed()
     {
@@ -107,12 +68,6 @@ protected:
             ++i;
         }
     }
-    void shoot(QWidget *w, const QString &name)
-    {
-        QTest::qWait(60);
-        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
-    }
-    QString m_dir;
 };
 
 TEST_F(GamingShots, GridPalettesNarrowAndDialogs)

@@ -1,7 +1,6 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "services/importers.h"
-#include "support/test_env.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/inventory/inventory_data.h"
@@ -9,13 +8,13 @@
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_pill.h"
 #include "ui/inventory/inventory_screen.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -25,20 +24,9 @@
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 InventoryItem item(const QString &name, double price = 0, double bought = 0, double sold = 0,
                    std::optional<bool> flag = std::nullopt, const QString &category = QString())
 {
@@ -171,12 +159,11 @@ TEST(InventoryRules, OnlyWebAddressesOpen)
 
 // ---- the screen ----
 
-class InventoryScreenTest : public test::StoreTest {
+class InventoryScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         Money::_reset();
     }
     void TearDown() override
@@ -184,7 +171,7 @@ protected:
         m_screen.reset();
         InventoryScreen::urlOpener() = [](const QUrl &) { return true; };
         Money::_reset();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     InventoryItem save(InventoryItem i)
     {
@@ -193,10 +180,7 @@ protected:
     }
     InventoryScreen *open(int width = 1200, int height = 800)
     {
-        m_screen = std::make_unique<InventoryScreen>();
-        m_screen->resize(width, height);
-        m_screen->show();
-        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        m_screen = showScreen<InventoryScreen>(QSize(width, height), [](InventoryScreen &s) { return s.loaded(); });
         return m_screen.get();
     }
     std::unique_ptr<InventoryScreen> m_screen;

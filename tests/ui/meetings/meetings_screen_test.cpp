@@ -1,10 +1,9 @@
 // The meetings screen as a person sees it: empty state, the list beside the detail, the narrow
 // layout, the project picker, rename and delete dialogs, and the running recording's controls.
-// With VEXO_SHOT_DIR set, each look is also saved there as a PNG.
+// With VEXO_SHOTS_DIR set, each look is also saved there as a PNG.
 #include "core/ops/meeting_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
-#include "support/test_env.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
@@ -12,6 +11,7 @@
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
 #include "ui/meetings/rename_meeting_dialog.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -29,13 +29,11 @@ using namespace vexo::test;
 
 namespace {
 
-class MeetingsScreenTest : public StoreTest {
+class MeetingsScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        loadVexoFonts();
-        installVexoTheme();
+        ScreenTest::SetUp();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         clipboard = std::make_shared<FakeClipboard>();
         TextClipboard::setInstance(clipboard);
@@ -44,11 +42,9 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        if (Vexo::light)
-            switchPalette(false);
         TextClipboard::setInstance(nullptr);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void open(QSize size = {1100, 720})
     {
@@ -79,15 +75,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->detail().has_value(); }));
     }
     void settle() { QTest::qWait(60); }
-    void shot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("VEXO_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        settle();
-        screen->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) { test::shoot(screen.get(), name); }
     template <typename T>
     T *waitFor(const char *name)
     {

@@ -10,6 +10,7 @@
 #include "ui/office/office_test_util.h"
 #include "ui/office/sheet_editor.h"
 #include "ui/projects/project_files_panel.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -25,11 +26,10 @@ class OfficeShots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("VEXO_SHOTS_DIR");
+        m_out = shotsDir();
         if (m_out.isEmpty())
             GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
         installVexoTheme();
-        QDir().mkpath(m_out);
     }
     void TearDown() override
     {

@@ -3,53 +3,23 @@
 // folder.
 #include "core/app_db.h"
 #include "services/store_stats.h"
-#include "support/test_env.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_detail.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
-namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-} // namespace
-
-class ProjectPageShots : public test::StoreTest {
+class ProjectPageShots : public test::ShotsTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        installVexoTheme();
-        QDir().mkpath(m_dir);
-    }
-    void TearDown() override
-    {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        StoreTest::TearDown();
-    }
     Project seed()
     {
         QDir().mkpath(dataDir());
@@ -136,12 +106,6 @@ protected:
         }
         return p;
     }
-    void shoot(QWidget *w, const QString &name)
-    {
-        QTest::qWait(60);
-        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
-    }
-    QString m_dir;
 };
 
 TEST_F(ProjectPageShots, WideNarrowPalettesBoardAndDialogs)

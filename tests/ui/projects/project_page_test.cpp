@@ -2,7 +2,6 @@
 // list and board (drops driven by synthesized drag events), reminders and builds.
 #include "core/app_db.h"
 #include "services/store_stats.h"
-#include "support/test_env.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
@@ -13,6 +12,7 @@
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/todo_list.h"
@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,20 +29,9 @@
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 template <typename T>
 T *waitForChild(QWidget *top, const QString &name = {})
 {
@@ -77,20 +65,15 @@ void dropOn(KanbanColumn *c, const Todo &t)
 }
 } // namespace
 
-class ProjectPageTest : public test::StoreTest {
+class ProjectPageTest : public test::ScreenTest {
 protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        installVexoTheme();
-    }
     void TearDown() override
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(w))
                 delete w;
         m_page.reset();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Project save(Project p)
     {

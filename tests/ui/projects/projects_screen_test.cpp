@@ -1,17 +1,16 @@
 #include "core/app_db.h"
 #include "core/navigation.h"
 #include "services/project_runner.h"
-#include "support/test_env.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/projects/projects_widgets.h"
+#include "ui/screen_test.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,20 +18,9 @@
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 QString snackText(QWidget *w)
 {
     const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
@@ -40,12 +28,11 @@ QString snackText(QWidget *w)
 }
 } // namespace
 
-class ProjectsScreenTest : public test::StoreTest {
+class ProjectsScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         portalNavProject().set(QVariant());
     }
     void TearDown() override
@@ -53,7 +40,7 @@ protected:
         m_screen.reset();
         portalNavProject().set(QVariant());
         RunnerPlatform::reset();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Project save(const QString &name, const QString &category = QStringLiteral("app"),
                  const QString &platform = QString(), ProjectStatus status = ProjectStatus::dev)
@@ -68,10 +55,7 @@ protected:
     }
     ProjectsScreen *open(int width = 1200, int height = 800)
     {
-        m_screen = std::make_unique<ProjectsScreen>();
-        m_screen->resize(width, height);
-        m_screen->show();
-        EXPECT_TRUE(waitFor([&] { return m_screen->loaded(); }));
+        m_screen = showScreen<ProjectsScreen>(QSize(width, height), [](ProjectsScreen &s) { return s.loaded(); });
         // The list lays its tiles out on a timer of its own.
         ProjectGridView *g = m_screen->grid();
         EXPECT_TRUE(waitFor(

@@ -2,50 +2,20 @@
 // editor in both palettes, the narrow layout and the empty grid. Written only when
 // VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
-#include "support/test_env.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/projects_screen.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 
 using namespace vexo;
+using test::waitFor;
 
-namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-} // namespace
-
-class ProjectsShots : public test::StoreTest {
+class ProjectsShots : public test::ShotsTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        installVexoTheme();
-        QDir().mkpath(m_dir);
-    }
-    void TearDown() override
-    {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        StoreTest::TearDown();
-    }
     void seed()
     {
         QImage icon(96, 96, QImage::Format_ARGB32);
@@ -98,12 +68,7 @@ protected:
             }
         }
     }
-    void shoot(QWidget *w, const QString &name)
-    {
-        QTest::qWait(30);
-        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
-    }
-    QString m_dir;
+    void shoot(QWidget *w, const QString &name) { ShotsTest::shoot(w, name, 30); }
 };
 
 TEST_F(ProjectsShots, StylesPalettesEditorAndNarrow)

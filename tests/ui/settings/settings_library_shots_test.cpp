@@ -13,6 +13,7 @@
 #include "ui/settings/tags_card.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/settings/templates_card.h"
+#include "ui/shots.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -27,23 +28,13 @@ namespace {
 
 const char *const kMine[] = {"tags", "lock", "templates", "gcal", "flutter"};
 
-class LibraryShots : public SettingsTest {
+class LibraryShots : public WithShots<SettingsTest> {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        SettingsTest::SetUp();
-        QDir().mkpath(m_dir);
-    }
     void TearDown() override
     {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        LockService::instance().resetForTests();
-        SettingsTest::TearDown();
+        if (!m_dir.isEmpty())
+            LockService::instance().resetForTests();
+        WithShots::TearDown();
     }
     void save(const QPixmap &pix, const QString &name)
     {
@@ -67,7 +58,6 @@ protected:
         QTest::qWait(300);
         save(w.grab(), name);
     }
-    QString m_dir;
 };
 
 TEST_F(LibraryShots, CardsWithDataAndTheirDialogs)

@@ -5,6 +5,7 @@
 #include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/settings_card.h"
 #include "ui/settings/time_pick_dialog.h"
+#include "ui/shots.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -15,24 +16,8 @@ using namespace vexo::test;
 
 namespace {
 
-class LookShots : public SettingsTest {
+class LookShots : public WithShots<SettingsTest> {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        SettingsTest::SetUp();
-        QDir().mkpath(m_dir);
-    }
-    void TearDown() override
-    {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        SettingsTest::TearDown();
-    }
-    QString m_dir;
 };
 
 TEST_F(LookShots, MyCardsWideNarrowBothPalettes)

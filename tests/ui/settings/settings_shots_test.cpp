@@ -4,6 +4,7 @@
 #include "services/sync_keys.h"
 #include "settings_test_kit.h"
 #include "ui/settings/settings_card.h"
+#include "ui/shots.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -14,23 +15,8 @@ using namespace vexo::test;
 
 namespace {
 
-class SettingsShots : public SettingsTest {
+class SettingsShots : public WithShots<SettingsTest> {
 protected:
-    void SetUp() override
-    {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        SettingsTest::SetUp();
-        QDir().mkpath(m_dir);
-    }
-    void TearDown() override
-    {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
-        SettingsTest::TearDown();
-    }
     void shoot(SettingsScreen &page, const QString &name)
     {
         QTest::qWait(400); // animations end
@@ -43,7 +29,6 @@ protected:
             all.copy(0, y, all.width(), qMin(1000, all.height() - y))
                 .save(QDir(m_dir).filePath(QStringLiteral("settings_%1_%2.png").arg(name).arg(i)));
     }
-    QString m_dir;
 };
 
 TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)

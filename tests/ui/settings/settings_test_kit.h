@@ -5,28 +5,15 @@
 #include "services/credential_store.h"
 #include "services/sync_pairing.h"
 #include "services/sync_service.h"
-#include "support/test_env.h"
+#include "ui/screen_test.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/theme.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <functional>
 
 namespace vexo::test {
-
-inline bool waitFor(const std::function<bool()> &cond, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 class HomeLan : public InterfaceLister {
 public:
@@ -40,12 +27,11 @@ struct Asked {
     QString title, text, label;
 };
 
-class SettingsTest : public StoreTest {
+class SettingsTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         InterfaceLister::set(std::make_shared<HomeLan>());
         SyncService::resetForTests();
@@ -81,16 +67,12 @@ protected:
         SyncService::resetForTests();
         InterfaceLister::set(nullptr);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     // A shown page whose first load has finished.
     std::unique_ptr<SettingsScreen> openPage(int width = 1100)
     {
-        auto page = std::make_unique<SettingsScreen>();
-        page->resize(width, 800);
-        page->show();
-        EXPECT_TRUE(waitFor([&] { return page->loaded(); }));
-        return page;
+        return showScreen<SettingsScreen>(QSize(width, 800), [](SettingsScreen &p) { return p.loaded(); });
     }
 
     QString nextPath;

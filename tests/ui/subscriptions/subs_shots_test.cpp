@@ -1,6 +1,6 @@
 // Pictures of the subscriptions section and its editor for a person to look at, wide and narrow
 // in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
-#include "support/test_env.h"
+#include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subscriptions_screen.h"
 #include "ui/theme.h"
@@ -12,26 +12,15 @@ using namespace vexo;
 
 namespace {
 
-class SubsShots : public test::StoreTest {
+class SubsShots : public test::ShotsTest {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        fixClock(QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
-        installVexoTheme();
+        ShotsTest::SetUp();
+        if (!IsSkipped())
+            fixClock(QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
     }
-    void TearDown() override
-    {
-        if (dir.isEmpty())
-            return;
-        switchPalette(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StoreTest::TearDown();
-    }
-    QString dir;
+    const QString &dir = m_dir;
 };
 
 TEST_F(SubsShots, WideNarrowAndEditor)

@@ -2,7 +2,7 @@
 // screen, and the subscription editor.
 #include "core/money.h"
 #include "core/settings/subs_settings.h"
-#include "support/test_env.h"
+#include "ui/screen_test.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_data.h"
@@ -145,11 +145,11 @@ TEST(SubsEditorRules, EndDateProposalAndAddresses)
     EXPECT_EQ(parseSubsPrice(QStringLiteral("1e3")), std::nullopt);
 }
 
-class SubsScreenTest : public test::StoreTest {
+class SubsScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(QDateTime(kToday, QTime(12, 0)));
         m_saved = subsPlatform();
     }
@@ -158,9 +158,8 @@ protected:
         if (m_screen)
             settle();
         m_screen.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         subsPlatform() = m_saved;
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     Subscription add(Subscription s)
     {
@@ -177,16 +176,8 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->applied() > 0; }, 20000));
-        int quiet = 0, applied = -1, loads = -1;
-        for (int i = 0; i < 600 && quiet < 4; ++i) {
-            QTest::qWait(25);
-            const bool same = m_screen->applied() == applied && m_screen->live()->loads() == loads &&
-                              !m_screen->live()->pending() && !m_screen->loading();
-            quiet = same ? quiet + 1 : 0;
-            applied = m_screen->applied();
-            loads = m_screen->live()->loads();
-        }
+        ASSERT_TRUE(
+            settleReload([&] { return m_screen->applied(); }, *m_screen->live(), [&] { return m_screen->loading(); }));
     }
     std::optional<Subscription> byName(const QString &name)
     {

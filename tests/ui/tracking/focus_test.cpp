@@ -1,4 +1,3 @@
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_data.h"
 #include "ui/focus/focus_log_dialog.h"
@@ -8,6 +7,7 @@
 #include "ui/focus/focus_screen.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
+#include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -60,11 +60,11 @@ TEST(FocusData, WeekGroupsByProjectOrLabel)
     EXPECT_EQ(focusProfileSectionLabels(p), "Dashboard, Focus, Projects");
 }
 
-class FocusScreenTest : public StoreTest {
+class FocusScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         clock = fixClock(kNow);
         service = std::make_unique<FocusService>();
         window = std::make_unique<QWidget>();
@@ -78,7 +78,7 @@ protected:
         window.reset();
         service.reset();
         settle();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void add(const FocusSession &s)
     {

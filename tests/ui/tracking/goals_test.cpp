@@ -1,6 +1,5 @@
 #include "core/records/projects.h"
 #include "core/records/todos.h"
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
@@ -8,6 +7,7 @@
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_data.h"
 #include "ui/reviews/review_panel.h"
+#include "ui/screen_test.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -70,11 +70,11 @@ TEST(GoalsData, GroupsInDescendingLabelOrder)
     EXPECT_EQ(goalGroups(goals, false).size(), 2);
 }
 
-class GoalsScreenTest : public StoreTest {
+class GoalsScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(kNow);
         window = std::make_unique<QWidget>();
         window->resize(1000, 760);
@@ -86,7 +86,7 @@ protected:
     {
         window.reset();
         settle();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void reloadAndWait()
     {

@@ -1,9 +1,9 @@
 #include "core/ops/tracking_read_ops.h"
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_screen.h"
+#include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -89,11 +89,11 @@ TEST(HabitsData, SummaryCountsDoneTodayOffSchedule)
     EXPECT_FALSE(s.rows[1].strip.last());
 }
 
-class HabitsScreenTest : public StoreTest {
+class HabitsScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(QDateTime(kSunday, QTime(10, 0)));
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
@@ -105,7 +105,7 @@ protected:
     {
         window.reset();
         settle();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     qint64 addHabit(const QString &name, QList<int> schedule = {})
     {

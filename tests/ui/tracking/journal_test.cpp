@@ -1,10 +1,10 @@
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/screen_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,11 +79,11 @@ TEST(JournalData, PhotoCopiesNeverOverwriteAndStayInNotes)
                  std::runtime_error);
 }
 
-class JournalScreenTest : public StoreTest {
+class JournalScreenTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         fixClock(QDateTime(kToday, QTime(21, 0)));
         window = std::make_unique<QWidget>();
         window->resize(1000, 760);
@@ -95,7 +95,7 @@ protected:
     {
         window.reset();
         settle();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void write(const QDate &day, int mood, const QString &text = {})
     {

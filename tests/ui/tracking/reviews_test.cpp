@@ -1,11 +1,11 @@
 #include "core/records/finance.h"
 #include "core/records/todos.h"
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habits_data.h"
 #include "ui/reviews/review_data.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
+#include "ui/screen_test.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -43,12 +43,12 @@ TEST(ReviewData, TextsAndPeriods)
     EXPECT_EQ(reviewDayKey(QDate(987, 1, 2)), "0987-01-02");
 }
 
-class ReviewsStoreTest : public StoreTest {
+class ReviewsStoreTest : public ScreenTest {
 protected:
     void TearDown() override
     {
         settle();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void sessionAt(const QDateTime &at, int minutes)
     {

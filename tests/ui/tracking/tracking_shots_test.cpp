@@ -1,7 +1,6 @@
 // Screenshots of the tracking sections with seeded data, for looking at them by eye:
-//   VEXO_SHOT_DIR=/tmp/shots build/test/tests/test_ui --gtest_also_run_disabled_tests \
+//   VEXO_SHOTS_DIR=/tmp/shots build/test/tests/test_ui --gtest_also_run_disabled_tests \
 //       --gtest_filter='*TrackingShots*'
-#include "support/test_env.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_screen.h"
 #include "ui/goals/goals_screen.h"
@@ -10,6 +9,7 @@
 #include "ui/journal/journal_screen.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -19,13 +19,13 @@ using namespace vexo::test;
 
 namespace {
 
-class TrackingShots : public StoreTest {
+class TrackingShots : public ShotsTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        loadVexoFonts();
-        installVexoTheme();
+        ShotsTest::SetUp();
+        if (IsSkipped())
+            return;
         const QDate today = QDate::currentDate();
         const QDateTime now = QDateTime::currentDateTime();
         const QStringList names{QStringLiteral("Read 10 pages"), QStringLiteral("Workout"),
@@ -72,22 +72,18 @@ protected:
     template <typename W>
     void shoot(const QString &name, QSize size, std::function<bool(W *)> ready)
     {
-        const QString dir = qEnvironmentVariable("VEXO_SHOT_DIR");
         QWidget window;
         window.resize(size);
         auto *w = new W(&window);
         w->resize(size);
         window.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready(w); }, 10000)) << name.toStdString();
-        settle(150);
-        ASSERT_TRUE(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        ASSERT_TRUE(ShotsTest::shoot(&window, name, 150));
     }
 };
 
 TEST_F(TrackingShots, DISABLED_AllScreens)
 {
-    if (qEnvironmentVariableIsEmpty("VEXO_SHOT_DIR"))
-        GTEST_SKIP();
     for (bool light : {false, true}) {
         switchPalette(light);
         const QString tone = light ? QStringLiteral("_light") : QString();
@@ -101,7 +97,6 @@ TEST_F(TrackingShots, DISABLED_AllScreens)
             shoot<ReviewPanel>("panel" + w + tone, size, [](auto *s) { return !s->busy(); });
         }
     }
-    switchPalette(false);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/app_db.h"
 #include "core/units.h"
-#include "support/test_env.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
@@ -41,12 +41,11 @@ void retype(QLineEdit *field, const QString &text)
 const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0));
 const QString kToday = QStringLiteral("2026-12-14");
 
-class WorkoutScreenTest : public test::StoreTest {
+class WorkoutScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         Units::_reset(WeightUnit::kg);
         fixClock(kNow);
     }
@@ -55,7 +54,7 @@ protected:
         m_screen.reset();
         m_window.reset();
         Units::_reset(WeightUnit::kg);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     qint64 addExercise(const QString &name, const QStringList &muscles, const QString &measure = "reps",
                        const QString &asset = {})
@@ -124,7 +123,6 @@ protected:
     }
     QList<SetLog> sets(qint64 ex, const QString &day = kToday) { return blockOn(store().setsFor(ex, day)); }
 
-    std::unique_ptr<QWidget> m_window;
     std::unique_ptr<WorkoutScreen> m_screen;
 };
 
@@ -550,12 +548,12 @@ TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)
               (QStringList{QString::fromUtf8("Log weight…"), "History", "How-to video", "Edit sets/reps", "Remove"}));
 }
 
-// Pictures of the section for a person to look at: VEXO_SHOTS=<folder> writes them there.
+// Pictures of the section for a person to look at, written when VEXO_SHOTS_DIR names a folder.
 TEST_F(WorkoutScreenTest, Screenshots)
 {
-    const QString dir = qEnvironmentVariable("VEXO_SHOTS");
+    const QString dir = test::shotsDir();
     if (dir.isEmpty())
-        GTEST_SKIP() << "set VEXO_SHOTS to a folder to write the pictures";
+        GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
     {
         // A sheet of the built-in pictures, start and end frame side by side.
         QStringList assets;

@@ -3,16 +3,15 @@
 #include "core/settings/films_settings.h"
 #include "services/credential_store.h"
 #include "services/media_art.h"
-#include "support/test_env.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/films/kind_switch.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
+#include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 #include <QToolButton>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
 using test::LocalHttpServer;
@@ -33,18 +33,6 @@ LocalHttpServer::Answer reply(int status, const QByteArray &type, const QByteArr
     a.contentType = type;
     a.body = body;
     return a;
-}
-
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 QString snackText(QWidget *w)
@@ -70,11 +58,11 @@ MediaItem series(const QString &name, int current, int total)
 }
 } // namespace
 
-class FilmsShelfTest : public test::StoreTest {
+class FilmsShelfTest : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         m_secrets = std::make_shared<MemoryCredentialStore>();
         CredentialStore::setInstance(m_secrets);
         for (const char *key : {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
@@ -84,7 +72,7 @@ protected:
     {
         FilmEditor::posterPicker() = showPosterPicker;
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void save(MediaItem m) { blockOn(store().saveMediaItem(m)); }
     void setKey() { m_secrets->secrets.insert(QStringLiteral("tmdb_key"), QStringLiteral("k")); }

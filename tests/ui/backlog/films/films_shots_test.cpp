@@ -6,36 +6,24 @@
 #include "core/settings/films_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
-#include "support/test_env.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
+#include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace vexo;
+using test::waitFor;
 
 namespace {
-bool waitFor(const std::function<bool()> &cond, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 QImage poster(const QString &name, QColor a, QColor b)
 {
     QImage img(400, 640, QImage::Format_RGB32);
@@ -55,27 +43,21 @@ QImage poster(const QString &name, QColor a, QColor b)
 }
 } // namespace
 
-class FilmsShots : public test::StoreTest {
+class FilmsShots : public test::ShotsTest {
 protected:
     void SetUp() override
     {
-        m_dir = qEnvironmentVariable("VEXO_SHOTS_DIR");
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        StoreTest::SetUp();
-        installVexoTheme();
+        ShotsTest::SetUp();
+        if (IsSkipped())
+            return;
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         for (const char *key : {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
             blockOn(store().setSetting(QString::fromLatin1(key), server.url().toString()));
-        QDir().mkpath(m_dir);
     }
     void TearDown() override
     {
-        if (m_dir.isEmpty())
-            return;
-        switchPalette(false);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ShotsTest::TearDown();
     }
     void seed()
     {
@@ -117,11 +99,7 @@ protected:
             ++i;
         }
     }
-    void shoot(QWidget *w, const QString &name)
-    {
-        QTest::qWait(80);
-        w->grab().save(QDir(m_dir).filePath(name + QStringLiteral(".png")));
-    }
+    void shoot(QWidget *w, const QString &name) { ShotsTest::shoot(w, name, 80); }
     // A plain window holding the shelf, as the hub would.
     struct Window {
         QWidget win;
@@ -139,7 +117,6 @@ protected:
         }
     };
 
-    QString m_dir;
     test::LocalHttpServer server;
 };
 
