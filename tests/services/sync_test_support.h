@@ -23,6 +23,9 @@
 
 namespace vexo::test {
 
+// The peer program built beside the tests.
+QString syncPeerPath();
+
 // Spins the event loop until `done` holds or `ms` have passed; returns `done()`.
 inline bool spinUntil(const std::function<bool()> &done, int ms = 10000)
 {
@@ -233,7 +236,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
         m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(VEXO_SYNC_PEER_PATH), {address, QString::number(port), code});
+        m_process.start(syncPeerPath(), {address, QString::number(port), code});
         if (!m_process.waitForStarted(10000))
             return false;
         spinUntil([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 20000);
