@@ -110,7 +110,9 @@ TEST_F(OfficeOpener, FilesThatCannotBeReadDoNotOpen)
         const QString path = writeFile(m_dir.path(), c.name, c.bytes);
         auto task = openOfficeFile(ctx.get(), path);
         ASSERT_TRUE(waitUntil([&] { return task.isReady(); })) << c.name.toStdString();
-        EXPECT_TRUE(snackText(ctx.get()).startsWith(c.message)) << snackText(ctx.get()).toStdString();
+        // The message of the case before may still be on show while this one takes its place.
+        EXPECT_TRUE(waitUntil([&] { return snackText(ctx.get()).startsWith(c.message); }))
+            << snackText(ctx.get()).toStdString();
         EXPECT_EQ(shownDialog<EditorShell>(), nullptr);
     }
     // A missing file too.
