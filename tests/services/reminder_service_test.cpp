@@ -4,6 +4,10 @@
 #include "services/reminder_service.h"
 #include "support/test_env.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace vexo;
 
 namespace {
@@ -176,9 +180,20 @@ TEST_F(ReminderServiceTest, APollStartedWhileAnotherRunsReturnsAtOnce)
 {
     add(QStringLiteral("Once only"), now.addSecs(-1));
     blockOn(service.init());
+    // The store's worker waits on a gate, so the first poll's read cannot finish at once.
+    std::atomic<bool> open{false};
+    struct Opener {
+        std::atomic<bool> &open;
+        ~Opener() { open = true; }
+    } opener{open};
+    auto gate = store().run([&open](Sql &) {
+        while (!open.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     QCoro::Task<> first = service.tick(); // suspended on the store
     ASSERT_TRUE(service.busy());
     blockOn(service.tick());
+    open = true;
     blockOn(std::move(first));
     EXPECT_FALSE(service.busy());
     EXPECT_EQ(notifier->shown.size(), 1);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <optional>
 
 using namespace vexo;
 
@@ -226,8 +227,11 @@ TEST_F(NoteEditorsTest, AttachmentsAddOpenAndRemoveAfterAsking)
         f.write("pdf");
     }
     int picks = 0;
+    std::optional<QCoro::Task<>> pressedWhileBusy;
     panel->pickFile = [&](QWidget *) {
-        ++picks;
+        // A second press while the first add is still under way (its picker is open).
+        if (++picks == 1)
+            pressedWhileBusy.emplace(panel->add());
         return picked;
     };
     QList<QUrl> opened;
@@ -242,10 +246,9 @@ TEST_F(NoteEditorsTest, AttachmentsAddOpenAndRemoveAfterAsking)
 
     // The same file twice: two copies, two rows; a press while busy does nothing.
     fixClock(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
-    auto first = panel->add();
-    auto ignored = panel->add();
-    blockOn(std::move(first));
-    blockOn(std::move(ignored));
+    blockOn(panel->add());
+    ASSERT_TRUE(pressedWhileBusy.has_value());
+    blockOn(std::move(*pressedWhileBusy));
     EXPECT_EQ(picks, 1);
     blockOn(panel->add());
     ASSERT_EQ(panel->rows().size(), 2);

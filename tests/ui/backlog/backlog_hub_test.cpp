@@ -195,8 +195,9 @@ TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
     EXPECT_TRUE(s->clearButton()->isVisible());
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFilters).has_value(); }));
     EXPECT_EQ(BacklogFilters::fromJson(*setting(backlog_settings::kFilters))->status, QStringLiteral("Finished"));
-    // The saved filters are data; the filter switch is not.
-    EXPECT_GT(store().dataChanged.value(), data);
+    // The saved filters are data; the filter switch is not. The counter moves when the write's
+    // completion reaches this thread, which can be after the row is readable.
+    EXPECT_TRUE(waitFor([&] { return store().dataChanged.value() > data; }));
     const int afterFilters = store().dataChanged.value();
     s->filterButton()->click();
     EXPECT_FALSE(s->filterRows()->isVisible());
