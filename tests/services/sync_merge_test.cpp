@@ -108,6 +108,24 @@ TEST_F(SyncMergeTest, ATombstoneDeletesAnOlderRowAndARowEditedLaterComesBack)
     EXPECT_EQ(field(QStringLiteral("notes"), QStringLiteral("n2"), QStringLiteral("updatedAt")), kMar);
 }
 
+TEST_F(SyncMergeTest, ATombstoneNamingTheWrongTableForALiveRowIsIgnored)
+{
+    // Found by fuzzing: a damaged document's deletion of a "to-do" whose identity is a project here.
+    useDevice(QStringLiteral("B"));
+    clearAll();
+    guarded(QStringLiteral("INSERT INTO projects (name, uid, updatedAt) VALUES ('Portal', 'p1', ?)"), {kJan});
+    QJsonObject stone = rowObj({{"uid", QStringLiteral("p1")}, {"tbl", QStringLiteral("todos")}, {"deletedAt", kFeb}});
+    QJsonObject tables;
+    tables.insert(QStringLiteral("tombstones"), QJsonArray{stone});
+    const QByteArray doc = QJsonDocument(QJsonObject{{QStringLiteral("tables"), tables}}).toJson();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(mergeOn(QStringLiteral("B"), doc).changes, 0);
+        EXPECT_EQ(field(QStringLiteral("projects"), QStringLiteral("p1"), QStringLiteral("name")),
+                  QStringLiteral("Portal"));
+        EXPECT_EQ(count(QStringLiteral("tombstones")), 0);
+    }
+}
+
 TEST_F(SyncMergeTest, ANewProjectAndItsTodoArriveTogetherAndTheTodoPointsAtTheLocalProject)
 {
     useDevice(QStringLiteral("A"));

@@ -711,9 +711,24 @@ private:
                 m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {rowid});
                 local.erase(it);
                 ++m_counts.changes;
+                writeStone(uid, tbl, deletedAt);
+                return;
             }
         }
+        // Identities are unique across tables and a tombstone deletes its identity everywhere: one
+        // that names the wrong table for a row that lives here in another would leave that row
+        // alive beside its own tombstone. Only a damaged or hostile document says that; it is ignored.
+        if (livesInAnotherTable(uid, tbl))
+            return;
         writeStone(uid, tbl, deletedAt);
+    }
+
+    bool livesInAnotherTable(const QString &uid, const QString &tbl)
+    {
+        for (const QString &t : std::as_const(m_synced))
+            if (t != tbl && info(t).exists() && uids(t).contains(uid))
+                return true;
+        return false;
     }
 
     void writeStone(const QString &uid, const QString &tbl, const QString &deletedAt)
