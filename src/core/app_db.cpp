@@ -135,6 +135,9 @@ void AppDb::resetForTests()
                old->m_conn.reset();
            })
             .waitForFinished();
+        // Its thread goes, though: test runs that reset the store thousands of times would
+        // otherwise run out of threads.
+        old->m_worker->retire();
     }
     auto &c = caches();
     QMutexLocker lock(&c.mutex);
@@ -150,11 +153,13 @@ AppDb::AppDb()
 
 AppDb::~AppDb()
 {
-    // The connection belongs to the worker; close it there, after the jobs still queued.
-    submitRaw([this] {
+    // The connection belongs to the worker; close it there, after the jobs still queued. No
+    // QFuture wait here: the store can outlive the application object (a static at exit), and by
+    // then the wait's thread pool is gone. Ending the worker runs what is queued and joins it.
+    m_worker->post([this] {
         m_side.reset();
         m_conn.reset();
-    }).waitForFinished();
+    });
     m_worker.reset();
 }
 

@@ -4,20 +4,29 @@ namespace vexo {
 
 StoreWorker::StoreWorker() : m_thread([this] { loop(); }) {}
 
-StoreWorker::~StoreWorker()
+StoreWorker::~StoreWorker() { retire(); }
+
+void StoreWorker::retire()
 {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_inline = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable() && !isWorkerThread())
+        m_thread.join();
 }
 
 void StoreWorker::post(std::function<void()> job)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_inline) {
+            lock.unlock();
+            job();
+            return;
+        }
         m_queue.push_back(std::move(job));
         m_queued.fetch_add(1, std::memory_order_release);
     }

@@ -22,6 +22,9 @@ public:
     StoreWorker &operator=(const StoreWorker &) = delete;
 
     void post(std::function<void()> job);
+    // Ends the thread after the jobs already queued; later jobs run at once on the caller's
+    // thread. For a store that is closed for good but may still be handed jobs (they fail).
+    void retire();
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     // How long the worker polls for the next job before it sleeps.
@@ -35,6 +38,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::atomic<int> m_queued{0};
     bool m_stop = false;
+    bool m_inline = false;
     std::thread m_thread;
 };
 

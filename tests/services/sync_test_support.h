@@ -252,6 +252,8 @@ public:
         if (!m_process.waitForFinished(20000))
             m_process.kill();
         m_process.waitForFinished(5000);
+        // The peer closes its store on the way out; a crash there would pass unseen otherwise.
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit) << "the peer crashed on exit";
     }
     ~PeerProcess() { stop(); }
 
