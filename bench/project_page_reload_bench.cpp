@@ -10,13 +10,8 @@
 #include "ui/projects/project_detail.h"
 #include "ui/theme.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -129,37 +124,19 @@ void BM_ProjectPageReloadBoard(benchmark::State &state)
 
 void BM_RawSqlOfTheSixReads(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const qint64 id = *g_page->project().id;
-    const std::vector<std::string> queries{
-        TodoOps::openTodosQuery(true, QStringLiteral("manual")).toStdString(),
-        "SELECT * FROM todos WHERE projectId = ?1 AND completedAt IS NOT NULL ORDER BY completedAt DESC LIMIT 30",
-        "SELECT * FROM notes WHERE projectId = ?1 ORDER BY pinned DESC, updatedAt DESC",
-        "SELECT * FROM reminders WHERE done = 0 AND projectId = ?1 ORDER BY remindAt",
-        "SELECT * FROM builds WHERE projectId = ?1 ORDER BY released, releasedAt DESC, createdAt DESC",
-        "SELECT id, projectId, name, path, addedAt FROM project_files WHERE projectId = ?1 ORDER BY name ASC",
-    };
-    size_t cells = 0;
-    for (auto _ : state) {
-        for (const std::string &sql : queries) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            if (sqlite3_bind_parameter_count(st) > 0)
-                sqlite3_bind_int64(st, 1, id);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(st);
-                for (int c = 0; c < n; ++c) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++cells;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(cells);
+    const std::vector<std::string> project{std::to_string(*g_page->project().id)};
+    bench::plainSqlReads(
+        state,
+        {
+            {TodoOps::openTodosQuery(true, QStringLiteral("manual")).toStdString(), project},
+            {"SELECT * FROM todos WHERE projectId = ?1 AND completedAt IS NOT NULL ORDER BY completedAt DESC LIMIT 30",
+             project},
+            {"SELECT * FROM notes WHERE projectId = ?1 ORDER BY pinned DESC, updatedAt DESC", project},
+            {"SELECT * FROM reminders WHERE done = 0 AND projectId = ?1 ORDER BY remindAt", project},
+            {"SELECT * FROM builds WHERE projectId = ?1 ORDER BY released, releasedAt DESC, createdAt DESC", project},
+            {"SELECT id, projectId, name, path, addedAt FROM project_files WHERE projectId = ?1 ORDER BY name ASC",
+             project},
+        });
 }
 
 BENCHMARK(BM_RawSqlOfTheSixReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

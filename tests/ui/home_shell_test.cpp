@@ -1,6 +1,5 @@
 #include "core/navigation.h"
 #include "services/reminder_service.h"
-#include "support/test_env.h"
 #include "ui/assistant/assistant_overlay.h"
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/composer.h"
@@ -13,6 +12,7 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
+#include "ui/screen_test.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/pending_section_view.h"
 #include "ui/search/search_palette.h"
@@ -41,35 +41,16 @@
 #include <QTest>
 
 using namespace vexo;
+using vexo::test::snackText;
+using vexo::test::waitFor;
 using S = PortalSection;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &cond, int ms = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 void click(QWidget *w)
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QString snackText(QWidget *shell)
-{
-    QString text;
-    for (QLabel *l : shell->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack")))
-        if (l->isVisible())
-            text = l->text();
-    return text;
 }
 
 template <typename T>
@@ -92,12 +73,11 @@ void closeDialogs()
 
 } // namespace
 
-class ShellTest : public vexo::test::StoreTest {
+class ShellTest : public vexo::test::ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        installVexoTheme();
+        ScreenTest::SetUp();
         ShellHooks::instance() = {};
         portalNav().set({});
     }
@@ -110,7 +90,7 @@ protected:
         closeDialogs();
         m_shell.reset();
         QCoreApplication::processEvents();
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
     std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }

@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 
 namespace vexo::test {
 
@@ -16,6 +17,14 @@ bool waitFor(const std::function<bool()> &cond, int ms)
         QTest::qWait(5);
     }
     return true;
+}
+
+QString snackText(QWidget *w)
+{
+    if (!w)
+        return {};
+    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
+    return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
 void ScreenTest::SetUp()

@@ -1,12 +1,13 @@
-// The recipe grid: a list model over the visible recipes, a painted delegate and a list view
-// that lays the cards out in as many columns as fit (at most 250 px each). A click opens the
-// recipe; a click on a card's cart or heart runs that instead.
+// The recipe grid: a list model over the visible recipes and a tile grid that lays the cards out
+// in as many columns as fit (at most 250 px each). A click opens the recipe; a click on a card's
+// cart or heart runs that instead.
 #pragma once
+
+#include "ui/widgets/tile_grid.h"
 
 #include "core/records/recipes.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 
 namespace vexo {
 
@@ -23,15 +24,15 @@ private:
     QList<Recipe> m_recipes;
 };
 
-class RecipeGridView : public QListView {
+class RecipeGridView : public TileGridView {
     Q_OBJECT
 public:
     explicit RecipeGridView(QWidget *parent = nullptr);
     RecipeGridModel *gridModel() const { return m_model; }
-    QRectF cardRect(int row) const;
-    int hoveredRow() const { return m_hoverRow; }
+    QRectF cardRect(int row) const { return tileRect(row); }
     // What a click at `pos` does: -1 nothing, else the row (with the button in `button`).
     int hit(const QPointF &pos, int *button) const;
+    void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const override;
 
 Q_SIGNALS:
     void recipeClicked(int row);
@@ -39,17 +40,14 @@ Q_SIGNALS:
     void heartClicked(int row);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
+    bool ownTips() const override { return true; }
+    std::optional<Tip> tipAt(const QPoint &pos) const override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
-    bool viewportEvent(QEvent *e) override;
 
 private:
-    void relayoutGrid();
     RecipeGridModel *m_model;
-    int m_hoverRow = -1;
     int m_pressRow = -1;
 };
 

@@ -1,17 +1,8 @@
 #include "ui/inventory/inventory_grid.h"
 
 #include "ui/inventory/inventory_tile.h"
-#include "ui/widgets/grid_cells.h"
-#include "ui/widgets/row_hover.h"
 
-#include <QAbstractItemDelegate>
-#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
-#include <QToolTip>
-#include <cmath>
 
 namespace vexo {
 
@@ -39,80 +30,20 @@ const InventoryItem *InventoryGridModel::itemAt(int row) const
     return row >= 0 && row < m_items.size() ? &m_items[row] : nullptr;
 }
 
-namespace {
-class TileDelegate : public QAbstractItemDelegate {
-public:
-    explicit TileDelegate(InventoryGridView *view) : QAbstractItemDelegate(view), m_view(view) {}
-    void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        if (const InventoryItem *item = m_view->gridModel()->itemAt(index.row()))
-            paintInventoryTile(*p, m_view->tileRect(index.row()), *item, m_view->hoverOf(index.row()));
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
-
-private:
-    InventoryGridView *m_view;
-};
-} // namespace
-
-InventoryGridView::InventoryGridView(QWidget *parent) : QListView(parent), m_model(new InventoryGridModel(this))
+InventoryGridView::InventoryGridView(QWidget *parent)
+    : TileGridView(new InventoryGridModel, kInvTileGap, 60, 150, parent),
+      m_model(static_cast<InventoryGridModel *>(model()))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("inventoryGrid"));
-    setModel(m_model);
-    setItemDelegate(new TileDelegate(this));
-    setViewMode(QListView::IconMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_hover = new RowHover(viewport(), 150);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
-    relayoutGrid();
+    setMaxTileWidth(kInvTileMaxWidth);
+    setTileAspect(kInvTileRatio);
 }
 
-QSizeF InventoryGridView::tileSize() const
+void InventoryGridView::paintTile(QPainter &p, int row, const QRectF &rect, double hover) const
 {
-    const double w = gridSize().width() - kInvTileGap;
-    return {w, w / kInvTileRatio};
-}
-
-QRectF InventoryGridView::tileRect(int row) const
-{
-    const QRect cell = visualRect(m_model->index(row, 0));
-    // Half the gap before each tile, so a lifted tile keeps room at the top edge.
-    return QRectF(cell.left() + kInvTileGap / 2.0, cell.top() + kInvTileGap / 2.0, tileSize().width(),
-                  tileSize().height());
-}
-
-void InventoryGridView::relayoutGrid()
-{
-    const GridCells g = fitGridCells(this, kInvTileMaxWidth + kInvTileGap, kInvTileGap + 60);
-    m_columns = g.columns;
-    const int cell = g.cell;
-    const int tileW = cell - kInvTileGap;
-    const QSize grid(cell, int(std::ceil(tileW / kInvTileRatio)) + kInvTileGap);
-    if (grid != gridSize())
-        setGridSize(grid);
-    viewport()->update();
-}
-
-void InventoryGridView::resizeEvent(QResizeEvent *e)
-{
-    QListView::resizeEvent(e);
-    relayoutGrid();
+    if (const InventoryItem *item = m_model->itemAt(row))
+        paintInventoryTile(p, rect, *item, hover);
 }
 
 bool InventoryGridView::onCart(int row, const QPointF &pos) const
@@ -121,15 +52,12 @@ bool InventoryGridView::onCart(int row, const QPointF &pos) const
     return item && invCartRect(tileRect(row), *item).contains(pos);
 }
 
-void InventoryGridView::setHoverRow(int row) { m_hover->setRow(row); }
-
-void InventoryGridView::mouseMoveEvent(QMouseEvent *e)
+std::optional<TileGridView::Tip> InventoryGridView::tipAt(const QPoint &pos) const
 {
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    const int row = idx.isValid() && tileRect(idx.row()).contains(e->position()) ? idx.row() : -1;
-    setHoverRow(row);
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QListView::mouseMoveEvent(e);
+    const QModelIndex idx = indexAt(pos);
+    if (idx.isValid() && onCart(idx.row(), pos))
+        return Tip{QStringLiteral("Open store page"), {}};
+    return std::nullopt;
 }
 
 void InventoryGridView::mousePressEvent(QMouseEvent *e)
@@ -156,24 +84,6 @@ void InventoryGridView::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     Q_EMIT itemClicked(row);
-}
-
-bool InventoryGridView::viewportEvent(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *he = static_cast<QHelpEvent *>(e);
-        const QModelIndex idx = indexAt(he->pos());
-        if (idx.isValid() && onCart(idx.row(), he->pos())) {
-            QToolTip::showText(he->globalPos(), QStringLiteral("Open store page"), viewport());
-            return true;
-        }
-        QToolTip::hideText();
-        e->ignore();
-        return true;
-    }
-    if (e->type() == QEvent::Leave)
-        setHoverRow(-1);
-    return QListView::viewportEvent(e);
 }
 
 } // namespace vexo

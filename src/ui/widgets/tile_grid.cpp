@@ -80,6 +80,7 @@ void TileGridView::setMaxTileWidth(int width)
 void TileGridView::setTileRatio(double heightOverWidth)
 {
     m_ratio = heightOverWidth;
+    m_aspect = 0;
     m_height = 0;
     relayoutGrid();
 }
@@ -87,7 +88,16 @@ void TileGridView::setTileRatio(double heightOverWidth)
 void TileGridView::setTileHeight(int height)
 {
     m_ratio = 0;
+    m_aspect = 0;
     m_height = height;
+    relayoutGrid();
+}
+
+void TileGridView::setTileAspect(double widthOverHeight)
+{
+    m_ratio = 0;
+    m_aspect = widthOverHeight;
+    m_height = 0;
     relayoutGrid();
 }
 
@@ -96,7 +106,7 @@ void TileGridView::setTileInset(double inset) { m_inset = inset; }
 QSizeF TileGridView::tileSize() const
 {
     const double w = gridSize().width() - m_gap;
-    return {w, m_ratio > 0 ? w * m_ratio : double(m_height)};
+    return {w, m_aspect > 0 ? w / m_aspect : m_ratio > 0 ? w * m_ratio : double(m_height)};
 }
 
 QRectF TileGridView::tileRect(int row) const
@@ -126,7 +136,9 @@ void TileGridView::relayoutGrid()
     const GridCells g = fitGridCells(this, m_maxWidth + m_gap, m_gap + m_minTile);
     m_columns = g.columns;
     const int tileW = g.cell - m_gap;
-    const int tileH = m_ratio > 0 ? int(std::lround(tileW * m_ratio)) : m_height;
+    const int tileH = m_aspect > 0  ? int(std::ceil(tileW / m_aspect))
+                      : m_ratio > 0 ? int(std::lround(tileW * m_ratio))
+                                    : m_height;
     const QSize grid(g.cell, tileH + m_gap);
     if (grid != gridSize())
         setGridSize(grid);

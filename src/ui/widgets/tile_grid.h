@@ -1,7 +1,7 @@
-// A wrapping icon-mode list of painted tiles over any list model, the one the cover shelves and
-// the project cards share: as many columns as fit tiles no wider than a given width, each cell a
-// tile with a gap around it. Only the tiles in view are painted (by the subclass); hovering lifts
-// a tile over a short animation. What a grid does on a click is its own.
+// A wrapping icon-mode list of painted tiles over any list model, the one the cover shelves, the
+// project cards, the inventory and the recipes share: as many columns as fit tiles no wider than a given width, each
+// cell a tile with a gap around it. Only the tiles in view are painted (by the subclass); hovering lifts a tile over a
+// short animation. What a grid does on a click is its own.
 #pragma once
 
 #include <QListView>
@@ -43,6 +43,8 @@ protected:
     // Tiles `heightOverWidth` times as high as wide, or all `height` high.
     void setTileRatio(double heightOverWidth);
     void setTileHeight(int height);
+    // Tiles `widthOverHeight` times as wide as high, each cell rounded up to whole pixels.
+    void setTileAspect(double widthOverHeight);
     // Where a tile starts in its cell; half the gap unless set.
     void setTileInset(double inset);
     void relayoutGrid();
@@ -67,7 +69,8 @@ protected:
 private:
     int m_gap;
     int m_minTile;
-    double m_ratio = 1.0; // height over width; 0 with a fixed height
+    double m_ratio = 1.0; // height over width; 0 with a fixed height or an aspect
+    double m_aspect = 0;  // width over height; 0 unless set
     int m_height = 0;
     double m_inset;
     int m_maxWidth = 150;

@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace vexo;
+using test::snackText;
 using test::waitFor;
 
 namespace {
@@ -45,11 +46,6 @@ Recipe recipe(const char *title, QList<Ingredient> ings = {}, const char *catego
     return r;
 }
 
-QString snackText(QWidget *w)
-{
-    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
-    return labels.isEmpty() ? QString() : labels.last()->text();
-}
 } // namespace
 
 // ---- rules ----

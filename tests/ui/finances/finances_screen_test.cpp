@@ -23,18 +23,13 @@
 #include <QToolButton>
 
 using namespace vexo;
+using test::snackText;
 
 namespace {
 
 QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
 // The newest message at the bottom of the window (an older one is still being removed).
-QString snackText(QWidget *w)
-{
-    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"));
-    return labels.isEmpty() ? QString() : labels.last()->text();
-}
-
 class FinScreen : public test::ScreenTest {
 protected:
     void SetUp() override

@@ -28,6 +28,7 @@
 #include <tuple>
 
 using namespace vexo;
+using test::snackText;
 using test::waitFor;
 
 namespace {
@@ -40,12 +41,6 @@ LocalHttpServer::Answer reply(int status, const QByteArray &type, const QByteArr
     a.contentType = type;
     a.body = body;
     return a;
-}
-
-QString snackText(QWidget *w)
-{
-    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
-    return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -4,8 +4,8 @@
 #include "core/ops/meeting_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
-#include "support/test_env.h"
 #include "ui/meetings/meetings_state.h"
+#include "ui/screen_test.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +19,11 @@ using namespace vexo::test;
 
 namespace {
 
-class MeetingsFlow : public StoreTest {
+class MeetingsFlow : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         clipboard = std::make_shared<FakeClipboard>();
         TextClipboard::setInstance(clipboard);
@@ -37,7 +37,7 @@ protected:
         state.reset();
         TextClipboard::setInstance(nullptr);
         CredentialStore::setInstance(nullptr);
-        StoreTest::TearDown();
+        ScreenTest::TearDown();
     }
     void useServer(const QString &base) { blockOn(store().setSetting(QStringLiteral("stt_base"), base)); }
     QString folder() const { return AppDb::subDir(QStringLiteral("meetings")); }
@@ -60,7 +60,7 @@ protected:
     Meeting reread(qint64 id) { return blockOn(meetingops::meeting(store(), id)).value_or(Meeting{}); }
     bool idle()
     {
-        return QTest::qWaitFor([&] { return state->transcribing().isEmpty(); }, 20000);
+        return waitFor([&] { return state->transcribing().isEmpty(); }, 20000);
     }
     int rows()
     {
@@ -218,7 +218,7 @@ TEST_F(MeetingsFlow, TranscribeTwiceSendsOnceAndAgainKeepsTheTitle)
     auto first = state->transcribe(m);
     auto second = state->transcribe(m);
     EXPECT_TRUE(state->isTranscribing(*m.id));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.waiting() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return server.waiting() == 1; }, 20000));
     server.release();
     ASSERT_TRUE(idle());
     blockOn(std::move(first));
@@ -240,7 +240,7 @@ TEST_F(MeetingsFlow, ARenameOrProjectLinkMadeWhileTranscribingSurvives)
     p.id = blockOn(store().saveProject(p));
     Meeting m = stored();
     auto run = state->transcribe(m);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.waiting() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return server.waiting() == 1; }, 20000));
     EXPECT_TRUE(blockOn(state->rename(*m.id, QStringLiteral("  Renamed meanwhile "))));
     EXPECT_TRUE(blockOn(state->setProject(*m.id, p.id)));
     server.release();
@@ -276,7 +276,7 @@ TEST_F(MeetingsFlow, DeletingTheSelectedMeetingClearsTheSelectionAndItsFile)
     Meeting gone = stored(QStringLiteral("Gone"), QStringLiteral("gone.wav"));
     blockOn(state->load());
     state->select(gone.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->detail().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return state->detail().has_value(); }));
     EXPECT_TRUE(blockOn(state->remove(*gone.id)));
     EXPECT_FALSE(state->selectedId());
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/gone.wav")));
@@ -321,7 +321,7 @@ TEST_F(MeetingsFlow, TheListCarriesNoTranscriptsButKnowsWhichHaveOne)
         EXPECT_EQ(r.transcribed, r.meeting.id == full.id);
     }
     state->select(full.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->detail().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return state->detail().has_value(); }));
     EXPECT_EQ(state->detail()->transcript, QStringLiteral("Words."));
 }
 

@@ -21,12 +21,19 @@ using namespace vexo::test;
 
 namespace {
 
-class DocxEditor : public ::testing::Test {
+class DocxEditor : public ScreenTest {
 protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        m_ctx = hostWindow({900, 640});
+        ASSERT_TRUE(m_ctx);
+    }
     void TearDown() override
     {
         DocxEditorView::confirmOverride() = nullptr;
         QApplication::clipboard()->clear();
+        ScreenTest::TearDown();
     }
 
     // Opens `bytes` saved as a .docx and hands back the shell and the editor.
@@ -37,14 +44,14 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        m_task.emplace(openOfficeFile(m_ctx.get(), m_path));
-        EXPECT_TRUE(waitUntil([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
+        m_task.emplace(openOfficeFile(m_ctx, m_path));
+        EXPECT_TRUE(waitFor([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
         return m_shell ? m_shell->findChild<DocxEditorView *>() : nullptr;
     }
     void close()
     {
         m_shell->closeButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return m_task->isReady(); }));
+        EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
     }
     int imagesIn(const QTextDocument *doc)
     {
@@ -56,7 +63,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QWidget> m_ctx = shownContext();
+    QWidget *m_ctx = nullptr; // the calling view, as the project page would be
     QString m_path;
     std::optional<QCoro::Task<>> m_task;
     EditorShell *m_shell = nullptr;
@@ -153,7 +160,7 @@ TEST_F(DocxEditor, SavingWritesTheLinesAndPictures)
     view->field()->moveCursor(QTextCursor::End);
     ASSERT_TRUE(view->insertImage(pngBytes(16, 16)));
     m_shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
+    ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(m_path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const DocxDoc doc = parseDocx(f.readAll());
@@ -185,7 +192,7 @@ TEST_F(DocxEditor, ContentTheEditorDropsIsLostOnlyAfterTheUserAgrees)
         return answer;
     };
     m_shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
     QTest::qWait(50);
     EXPECT_TRUE(m_shell->lastMessage().isEmpty());
     QFile f(m_path);
@@ -195,13 +202,13 @@ TEST_F(DocxEditor, ContentTheEditorDropsIsLostOnlyAfterTheUserAgrees)
 
     answer = true;
     m_shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
+    ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(docxDropsContent(f.readAll()));
     f.close();
     // Asked once: the file no longer holds what would be lost.
     m_shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m_shell->saveButton()->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return m_shell->saveButton()->isEnabled(); }));
     QTest::qWait(50);
     EXPECT_EQ(asked, 2);
     close();

@@ -29,17 +29,22 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
     return path;
 }
 
-class OfficeOpener : public ::testing::Test {
+class OfficeOpener : public ScreenTest {
 protected:
     void SetUp() override
     {
+        ScreenTest::SetUp();
         m_saved = officeExternalOpener();
         officeExternalOpener() = [this](const QUrl &u) {
             m_opened << u;
             return m_systemAnswer;
         };
     }
-    void TearDown() override { officeExternalOpener() = m_saved; }
+    void TearDown() override
+    {
+        officeExternalOpener() = m_saved;
+        ScreenTest::TearDown();
+    }
 
     std::function<bool(const QUrl &)> m_saved;
     QList<QUrl> m_opened;
@@ -76,23 +81,25 @@ TEST(OfficeDispatch, PicksTheViewByTheLastDotOfTheWholePath)
 
 TEST_F(OfficeOpener, OtherFilesGoToTheSystemAndARefusalIsSaid)
 {
-    auto ctx = shownContext();
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
     const QString path = m_dir.filePath(QStringLiteral("backup.tar.gz"));
-    auto ok = openOfficeFile(ctx.get(), path);
-    ASSERT_TRUE(waitUntil([&] { return ok.isReady(); }));
+    auto ok = openOfficeFile(ctx, path);
+    ASSERT_TRUE(waitFor([&] { return ok.isReady(); }));
     ASSERT_EQ(m_opened.size(), 1);
     EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(path));
-    EXPECT_TRUE(snackText(ctx.get()).isEmpty());
+    EXPECT_TRUE(snackText(ctx).isEmpty());
 
     m_systemAnswer = false;
-    auto refused = openOfficeFile(ctx.get(), m_dir.filePath(QStringLiteral("README")));
-    ASSERT_TRUE(waitUntil([&] { return refused.isReady(); }));
-    EXPECT_EQ(snackText(ctx.get()), QStringLiteral("No app on this device can open that file type."));
+    auto refused = openOfficeFile(ctx, m_dir.filePath(QStringLiteral("README")));
+    ASSERT_TRUE(waitFor([&] { return refused.isReady(); }));
+    EXPECT_EQ(snackText(ctx), QStringLiteral("No app on this device can open that file type."));
 }
 
 TEST_F(OfficeOpener, FilesThatCannotBeReadDoNotOpen)
 {
-    auto ctx = shownContext();
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
     const struct {
         QString name;
         QByteArray bytes;
@@ -108,26 +115,26 @@ TEST_F(OfficeOpener, FilesThatCannotBeReadDoNotOpen)
     };
     for (const auto &c : cases) {
         const QString path = writeFile(m_dir.path(), c.name, c.bytes);
-        auto task = openOfficeFile(ctx.get(), path);
-        ASSERT_TRUE(waitUntil([&] { return task.isReady(); })) << c.name.toStdString();
+        auto task = openOfficeFile(ctx, path);
+        ASSERT_TRUE(waitFor([&] { return task.isReady(); })) << c.name.toStdString();
         // The message of the case before may still be on show while this one takes its place.
-        EXPECT_TRUE(waitUntil([&] { return snackText(ctx.get()).startsWith(c.message); }))
-            << snackText(ctx.get()).toStdString();
+        EXPECT_TRUE(waitFor([&] { return snackText(ctx).startsWith(c.message); })) << snackText(ctx).toStdString();
         EXPECT_EQ(shownDialog<EditorShell>(), nullptr);
     }
     // A missing file too.
-    auto missing = openOfficeFile(ctx.get(), m_dir.filePath(QStringLiteral("gone.md")));
-    ASSERT_TRUE(waitUntil([&] { return missing.isReady(); }));
-    EXPECT_TRUE(snackText(ctx.get()).startsWith(QStringLiteral("Could not open file: ")));
+    auto missing = openOfficeFile(ctx, m_dir.filePath(QStringLiteral("gone.md")));
+    ASSERT_TRUE(waitFor([&] { return missing.isReady(); }));
+    EXPECT_TRUE(snackText(ctx).startsWith(QStringLiteral("Could not open file: ")));
 }
 
 TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
 {
-    auto ctx = shownContext();
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
     const QString path = writeFile(m_dir.path(), QStringLiteral("notes.Md"), QByteArray("first line\n"));
-    auto task = openOfficeFile(ctx.get(), path);
+    auto task = openOfficeFile(ctx, path);
     EditorShell *shell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     EXPECT_EQ(shell->titleLabel()->toolTip(), QStringLiteral("notes.Md"));
     EXPECT_EQ(shell->subtitleLabel(), nullptr);
     auto *field = shell->findChild<QPlainTextEdit *>(QStringLiteral("plainTextField"));
@@ -135,7 +142,7 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("first line\n"));
     field->setPlainText(QStringLiteral("caf\u00E9 \u2014 second"));
     shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
+    ASSERT_TRUE(waitFor([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("caf\u00E9 \u2014 second"));
@@ -146,43 +153,44 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     ASSERT_TRUE(QDir().mkpath(path));
     field->setPlainText(QStringLiteral("kept"));
     shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return shell->lastMessage().startsWith(QStringLiteral("Save failed: ")); }));
+    ASSERT_TRUE(waitFor([&] { return shell->lastMessage().startsWith(QStringLiteral("Save failed: ")); }));
     EXPECT_TRUE(shell->isVisible());
     EXPECT_EQ(field->toPlainText(), QStringLiteral("kept"));
     EXPECT_FALSE(task.isReady());
     shell->closeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }
 
 TEST_F(OfficeOpener, NothingShowsOnceTheCallingViewIsGone)
 {
-    auto ctx = shownContext();
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
     const QString path = writeFile(m_dir.path(), QStringLiteral("a.txt"), QByteArray("text"));
     const QString bad = writeFile(m_dir.path(), QStringLiteral("b.txt"), QByteArray("\xFF\xFE"));
-    auto task = openOfficeFile(ctx.get(), path);
-    auto failing = openOfficeFile(ctx.get(), bad);
-    ctx.reset(); // gone while the files are read
-    ASSERT_TRUE(waitUntil([&] { return task.isReady() && failing.isReady(); }));
+    auto task = openOfficeFile(ctx, path);
+    auto failing = openOfficeFile(ctx, bad);
+    m_window.reset(); // gone while the files are read
+    ASSERT_TRUE(waitFor([&] { return task.isReady() && failing.isReady(); }));
     EXPECT_EQ(shownDialog<EditorShell>(), nullptr);
 }
 
 TEST_F(OfficeOpener, PicturesOpenEvenWhenTheyAreNone)
 {
-    auto ctx = shownContext();
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
     const QString good = writeFile(m_dir.path(), QStringLiteral("p.png"), pngBytes(40, 30));
     const QString bad = writeFile(m_dir.path(), QStringLiteral("q.jpg"), QByteArray("nope"));
     for (const QString &p : {good, bad}) {
-        auto task = openOfficeFile(ctx.get(), p);
+        auto task = openOfficeFile(ctx, p);
         VexoModal *dlg = nullptr;
-        ASSERT_TRUE(
-            waitUntil([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("pictureDialog"))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("pictureDialog"))) != nullptr; }));
         auto *view = dlg->findChild<PictureView *>();
         ASSERT_TRUE(view);
         EXPECT_EQ(view->hasPicture(), p == good);
         view->zoomBy(100);
         EXPECT_DOUBLE_EQ(view->zoom(), 8.0);
         dlg->reject();
-        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+        ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
     }
 }
 

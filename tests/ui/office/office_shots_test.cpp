@@ -22,23 +22,11 @@ using namespace vexo::test;
 
 namespace {
 
-class OfficeShots : public ::testing::Test {
+class OfficeShots : public ShotsTest {
 protected:
-    void SetUp() override
-    {
-        m_out = shotsDir();
-        if (m_out.isEmpty())
-            GTEST_SKIP() << "VEXO_SHOTS_DIR not set";
-        installVexoTheme();
-    }
-    void TearDown() override
-    {
-        if (!m_out.isEmpty())
-            switchPalette(false);
-    }
     QString put(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
+        const QString path = m_files.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -50,22 +38,20 @@ protected:
     {
         for (const bool light : {false, true}) {
             switchPalette(light);
-            auto ctx = shownContext();
-            ctx->resize(size);
-            auto task = openOfficeFile(ctx.get(), path);
+            QWidget *ctx = hostWindow(size);
+            ASSERT_TRUE(ctx);
+            auto task = openOfficeFile(ctx, path);
             EditorShell *shell = nullptr;
-            ASSERT_TRUE(waitUntil([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+            ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
             if (prepare)
                 prepare(shell);
-            QTest::qWait(120);
-            shell->grab().save(QStringLiteral("%1/%2_%3.png").arg(m_out, shot, light ? "light" : "dark"));
+            test::shoot(shell, QStringLiteral("%1_%2").arg(shot, light ? "light" : "dark"), 120);
             shell->closeButton()->click();
-            ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+            ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
         }
     }
 
-    QString m_out;
-    QTemporaryDir m_dir;
+    QTemporaryDir m_files;
 };
 
 } // namespace
@@ -118,8 +104,9 @@ TEST_F(OfficeShots, FilesPanel)
     for (const bool light : {false, true}) {
         switchPalette(light);
         for (const bool empty : {false, true}) {
-            auto ctx = shownContext();
-            auto *panel = new ProjectFilesPanel(ctx.get());
+            QWidget *ctx = hostWindow({900, 640});
+            ASSERT_TRUE(ctx);
+            auto *panel = new ProjectFilesPanel(ctx);
             panel->setProject(1, QColor(0xFFE4572E));
             QList<QVariantMap> rows;
             if (!empty)
@@ -132,9 +119,10 @@ TEST_F(OfficeShots, FilesPanel)
             const int w = 520;
             panel->resize(w, std::max(panel->heightForWidth(w), panel->minimumSizeHint().height()));
             panel->show();
-            QTest::qWait(80);
-            panel->grab().save(QStringLiteral("%1/files_panel%2_%3.png")
-                                   .arg(m_out, empty ? QStringLiteral("_empty") : QString(), light ? "light" : "dark"));
+            test::shoot(panel,
+                        QStringLiteral("files_panel%1_%2")
+                            .arg(empty ? QStringLiteral("_empty") : QString(), light ? "light" : "dark"),
+                        80);
         }
     }
 }

@@ -22,8 +22,14 @@ using namespace vexo::test;
 
 namespace {
 
-class SheetEditor : public ::testing::Test {
+class SheetEditor : public ScreenTest {
 protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        m_ctx = hostWindow({900, 640});
+        ASSERT_TRUE(m_ctx);
+    }
     SheetEditorView *open(const QByteArray &bytes)
     {
         m_path = m_dir.filePath(QStringLiteral("book.xlsx"));
@@ -35,32 +41,32 @@ protected:
     }
     SheetEditorView *openPath()
     {
-        m_task.emplace(openOfficeFile(m_ctx.get(), m_path));
-        EXPECT_TRUE(waitUntil([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
+        m_task.emplace(openOfficeFile(m_ctx, m_path));
+        EXPECT_TRUE(waitFor([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
         return m_shell ? m_shell->findChild<SheetEditorView *>() : nullptr;
     }
     void close()
     {
         m_shell->closeButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return m_task->isReady(); }));
+        EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
     }
     // Runs the edit dialog of a cell and types `text` with OK.
     void type(SheetEditorView *v, int row, int column, const QString &text, QString *title = nullptr)
     {
         auto task = v->editCell(row, column);
         VexoModal *dlg = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("cellDialog"))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("cellDialog"))) != nullptr; }));
         if (title)
             *title = dlg->findChild<QLabel *>(QStringLiteral("cellDialogTitle"))->text();
         auto *field = dlg->findChild<QLineEdit *>(QStringLiteral("cellField"));
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+        ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
     }
     QByteArray bookBytes() { return writeZip(workbookEntries()); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QWidget> m_ctx = shownContext();
+    QWidget *m_ctx = nullptr; // the calling view, as the project page would be
     QString m_path;
     std::optional<QCoro::Task<>> m_task;
     EditorShell *m_shell = nullptr;
@@ -133,7 +139,7 @@ TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
     EXPECT_TRUE(v->editor().isPending(2, 1));
 
     m_shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
+    ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     EXPECT_TRUE(v->editor().isPending(2, 1)); // still tinted after saving
     QFile f(m_path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -151,10 +157,10 @@ TEST_F(SheetEditor, CancelChangesNothing)
     ASSERT_TRUE(v);
     auto task = v->editCell(0, 0);
     VexoModal *dlg = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("cellDialog"))) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("cellDialog"))) != nullptr; }));
     dlg->findChild<QLineEdit *>(QStringLiteral("cellField"))->setText(QStringLiteral("changed"));
     dlg->reject();
-    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
     EXPECT_FALSE(v->editor().isPending(0, 0));
     close();
 }

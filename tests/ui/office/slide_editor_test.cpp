@@ -15,7 +15,9 @@
 using namespace vexo;
 using namespace vexo::test;
 
-TEST(SlideEditor, SlidesByNumberWithOneFieldPerRun)
+class SlideEditor : public ScreenTest {};
+
+TEST_F(SlideEditor, SlidesByNumberWithOneFieldPerRun)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck.pptx"));
@@ -29,10 +31,11 @@ TEST(SlideEditor, SlidesByNumberWithOneFieldPerRun)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    auto ctx = shownContext();
-    auto task = openOfficeFile(ctx.get(), path);
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
+    auto task = openOfficeFile(ctx, path);
     EditorShell *shell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     auto *view = shell->findChild<SlideEditorView *>();
     ASSERT_TRUE(view);
     EXPECT_EQ(shell->subtitleLabel()->toolTip(),
@@ -53,7 +56,7 @@ TEST(SlideEditor, SlidesByNumberWithOneFieldPerRun)
     view->fields(0)[0]->setPlainText(QStringLiteral("A < B & C"));
     view->fields(2)[0]->setPlainText(QString());
     shell->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
+    ASSERT_TRUE(waitFor([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray saved = f.readAll();
@@ -64,5 +67,5 @@ TEST(SlideEditor, SlidesByNumberWithOneFieldPerRun)
     ZipReader zip(saved);
     EXPECT_EQ(zip.read(QStringLiteral("ppt/slides/slide1.xml.bak")), QByteArray("keep me"));
     shell->closeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }

@@ -35,11 +35,11 @@ QString writeOutside(const QTemporaryDir &dir, const QString &name, const QByteA
     return path;
 }
 
-class ProjectFiles : public StoreTest {
+class ProjectFiles : public ScreenTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        ScreenTest::SetUp();
         QDir().mkpath(dataDir());
         Project p;
         p.name = QStringLiteral("Atlas");
@@ -184,9 +184,9 @@ TEST_F(ProjectFiles, DeletingReachesOnlyCopiesInTheFilesFolder)
 
 TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
 {
-    installVexoTheme();
-    auto ctx = shownContext();
-    auto *panel = new ProjectFilesPanel(ctx.get());
+    QWidget *ctx = hostWindow({900, 640}); // the calling view, as the project page would be
+    ASSERT_TRUE(ctx);
+    auto *panel = new ProjectFilesPanel(ctx);
     panel->setProject(m_project, QColor(0xFF3B82F6));
     panel->setFiles({});
     panel->resize(600, 120);
@@ -215,10 +215,10 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
     };
     auto made = panel->newFile(NewFileKind::text);
     EditorShell *shell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     EXPECT_EQ(askedTitle, QStringLiteral("New text"));
     shell->reject();
-    ASSERT_TRUE(waitUntil([&] { return made.isReady(); }));
+    ASSERT_TRUE(waitFor([&] { return made.isReady(); }));
     ProjectFilesPanel::nameOverride() = nullptr;
 
     // An attachment through the picker's stand-in.
@@ -237,9 +237,9 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
     // A tap on the chip opens it (this one goes to the system); a tap on its cross removes it.
     FileChip *chip = panel->chips()[1];
     QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(12, chip->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("_archive.tar.gz")));
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->crossRect().center());
-    ASSERT_TRUE(waitUntil([&] { return rows().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return rows().size() == 1; }));
     officeExternalOpener() = saved;
 }

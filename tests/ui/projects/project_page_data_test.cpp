@@ -1,8 +1,8 @@
 // The project page's rules without widgets: the loader, the stored board choice, the rating
 // chips, note thumbnails, build texts and the build save rules.
 #include "core/app_db.h"
-#include "support/test_env.h"
 #include "ui/projects/project_page_data.h"
+#include "ui/screen_test.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,7 +20,7 @@ Todo todo(const QString &title, qint64 projectId, std::optional<qint64> buildId 
 }
 } // namespace
 
-class ProjectPageData : public test::StoreTest {};
+class ProjectPageData : public test::ScreenTest {};
 
 TEST_F(ProjectPageData, OneLoadReadsTheSixListsOfTheProjectOnly)
 {

@@ -18,15 +18,8 @@
 #include <QTest>
 
 using namespace vexo;
+using test::snackText;
 using test::waitFor;
-
-namespace {
-QString snackText(QWidget *w)
-{
-    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
-    return labels.isEmpty() ? QString() : labels.last()->text();
-}
-} // namespace
 
 class ProjectsScreenTest : public test::ScreenTest {
 protected:

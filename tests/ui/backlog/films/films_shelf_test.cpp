@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 using namespace vexo;
+using test::snackText;
 using test::waitFor;
 
 namespace {
@@ -33,12 +34,6 @@ LocalHttpServer::Answer reply(int status, const QByteArray &type, const QByteArr
     a.contentType = type;
     a.body = body;
     return a;
-}
-
-QString snackText(QWidget *w)
-{
-    const auto labels = w->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
-    return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
 MediaItem film(const QString &name, const QString &type = QStringLiteral("Movie"))
