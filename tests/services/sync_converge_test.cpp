@@ -494,7 +494,7 @@ protected:
 
 TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
 {
-    const int runs = qEnvironmentVariableIsSet("VEXO_SOAK_RUNS") ? qEnvironmentVariableIntValue("VEXO_SOAK_RUNS") : 15;
+    const int runs = qEnvironmentVariableIsSet("VEXO_SOAK_RUNS") ? qEnvironmentVariableIntValue("VEXO_SOAK_RUNS") : 50;
     const quint32 seed = qEnvironmentVariableIsSet("VEXO_SOAK_SEED")
                              ? quint32(qEnvironmentVariable("VEXO_SOAK_SEED").toUInt())
                              : QRandomGenerator::global()->generate();
