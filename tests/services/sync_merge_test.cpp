@@ -126,6 +126,21 @@ TEST_F(SyncMergeTest, ATombstoneNamingTheWrongTableForALiveRowIsIgnored)
     }
 }
 
+TEST_F(SyncMergeTest, AnIdentityListedTwiceTakesItsLatestRowAndMergingAgainChangesNothing)
+{
+    // Found by fuzzing: the later row cannot be stored (no title), the older one can.
+    useDevice(QStringLiteral("B"));
+    clearAll();
+    QJsonArray todos{rowObj({{"uid", QStringLiteral("t1")}, {"updatedAt", kMar}}),
+                     rowObj({{"title", QStringLiteral("Older")}, {"uid", QStringLiteral("t1")}, {"updatedAt", kFeb}})};
+    const QByteArray doc =
+        QJsonDocument(QJsonObject{{QStringLiteral("tables"), QJsonObject{{QStringLiteral("todos"), todos}}}}).toJson();
+    mergeOn(QStringLiteral("B"), doc);
+    const QString after = field(QStringLiteral("todos"), QStringLiteral("t1"), QStringLiteral("updatedAt"));
+    EXPECT_EQ(mergeOn(QStringLiteral("B"), doc).changes, 0);
+    EXPECT_EQ(field(QStringLiteral("todos"), QStringLiteral("t1"), QStringLiteral("updatedAt")), after);
+}
+
 TEST_F(SyncMergeTest, ANewProjectAndItsTodoArriveTogetherAndTheTodoPointsAtTheLocalProject)
 {
     useDevice(QStringLiteral("A"));

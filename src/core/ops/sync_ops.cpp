@@ -1001,6 +1001,29 @@ private:
         return order;
     }
 
+    // The row of each identity that a merge takes when a document (a damaged one) lists it more
+    // than once: the latest change, the last of equals. Taking each in turn made the result depend
+    // on what was already here, so merging the same file again changed it again.
+    static QHash<QString, qsizetype> latestOfEachUid(const QJsonArray &rows)
+    {
+        QHash<QString, qsizetype> latest;
+        QHash<QString, QString> times;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonObject o = rows.at(i).toObject();
+            const QJsonValue uidV = o.value(kUid);
+            if (!uidV.isString())
+                continue;
+            const QString uid = uidV.toString();
+            const QString at = textOf(o.value(QStringLiteral("updatedAt")));
+            const auto t = times.constFind(uid);
+            if (t == times.cend() || !(at < t.value())) {
+                latest.insert(uid, i);
+                times.insert(uid, at);
+            }
+        }
+        return latest;
+    }
+
     void mergeTable(const QString &table)
     {
         const QJsonArray rows = m_tables.value(table).toArray();
@@ -1025,11 +1048,16 @@ private:
 
         const QSet<QString> needed = comingBack(table);
         UidMap &local = uids(table);
+        const QHash<QString, qsizetype> latest = latestOfEachUid(rows);
         SpreadRow row;
         QVarLengthArray<int, 48> which;
-        for (const QJsonValue &value : rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonValue value = rows.at(i);
             if (!value.isObject())
                 continue;
+            if (const auto w = latest.constFind(value.toObject().value(kUid).toString());
+                w != latest.cend() && w.value() != i)
+                continue; // an identity listed twice: only its latest change counts
             if (!row.spread(ti, value.toObject())) {
                 ++m_counts.newerRows;
                 continue;
