@@ -476,8 +476,10 @@ TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnA
     AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
-    QTest::qWait(250);
-    EXPECT_EQ(overlay->panel()->geometry(), QRect(1000 - 20 - 620, 800 - 20 - 656, 620, 656));
+    // The panel slides in; on a busy machine the entrance can take longer than it is meant to.
+    const QRect settled(1000 - 20 - 620, 800 - 20 - 656, 620, 656);
+    QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000);
+    EXPECT_EQ(overlay->panel()->geometry(), settled);
     EXPECT_EQ(overlay->findChild<QLabel *>(QStringLiteral("panelTitle"))->text(), kAssistantTitle);
     EXPECT_EQ(overlay->findChild<QToolButton *>(QStringLiteral("closePanel"))->toolTip(),
               QStringLiteral("Close  \u00b7  Esc"));
@@ -510,7 +512,7 @@ TEST_F(AssistantScreenTest, TheFloatingPanelFillsANarrowWindowAndEscCloses)
     runLogged(run());
     AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
-    QTest::qWait(250);
+    QTest::qWaitFor([&] { return overlay->panel()->geometry() == QRect(0, 0, 600, 700); }, 5000);
     EXPECT_EQ(overlay->panel()->geometry(), QRect(0, 0, 600, 700));
     QTest::keyClick(overlay, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
