@@ -1,6 +1,8 @@
 #include "ai/doc_text.h"
 
 #include "core/app_db.h"
+#include "core/modules.h"
+#include "modules/pdf/pdf_api.h"
 #include "office/docx_document.h"
 #include "office/office_error.h"
 #include "office/pptx_deck.h"
@@ -14,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPromise>
 #include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
@@ -45,28 +45,28 @@ QString errorText(const std::exception &e)
 
 QString pdfText(const QString &path)
 {
-    QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None) {
-        const auto error = doc.error();
-        doc.close();
-        switch (error) {
-        case QPdfDocument::Error::IncorrectPassword:
-            throw OfficeError(QStringLiteral("the PDF is protected by a password"));
-        case QPdfDocument::Error::UnsupportedSecurityScheme:
-            throw OfficeError(QStringLiteral("the PDF's protection is not supported"));
-        case QPdfDocument::Error::FileNotFound:
-            throw OfficeError(QStringLiteral("the file cannot be opened"));
-        default:
-            throw OfficeError(QStringLiteral("the file is not a readable PDF"));
-        }
+    const modules::Entry entry = modules::resolve(QString::fromLatin1(kVexoPdfModule), kVexoPdfTextFn);
+    if (!entry.fn)
+        throw OfficeError(entry.error);
+    QStringList pages;
+    switch (reinterpret_cast<VexoPdfText>(entry.fn)(path, pages)) {
+    case 0:
+        break;
+    case kVexoPdfPassword:
+        throw OfficeError(QStringLiteral("the PDF is protected by a password"));
+    case kVexoPdfSecurity:
+        throw OfficeError(QStringLiteral("the PDF's protection is not supported"));
+    case kVexoPdfNotFound:
+        throw OfficeError(QStringLiteral("the file cannot be opened"));
+    default:
+        throw OfficeError(QStringLiteral("the file is not a readable PDF"));
     }
     QString out;
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        const QString text = doc.getAllText(page).text().trimmed();
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const QString text = pages[page].trimmed();
         if (!text.isEmpty())
             out += QStringLiteral("--- page %1 ---\n").arg(page + 1) + text + QLatin1Char('\n');
     }
-    doc.close();
     return out;
 }
 

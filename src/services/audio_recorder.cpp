@@ -1,42 +1,67 @@
 #include "services/audio_recorder.h"
 
+#include "core/modules.h"
+#include "modules/audio/mic_api.h"
 #include "services/wav_writer.h"
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QMediaDevices>
 
 namespace vexo {
 
 namespace {
 
+// The microphone module's entry points, or why it cannot be used.
+struct Mic {
+    VexoMicHasInput hasInput = nullptr;
+    VexoMicCheck check = nullptr;
+    VexoMicOpen open = nullptr;
+    VexoMicControl suspend = nullptr, resume = nullptr, close = nullptr;
+    QString error;
+};
+
+// Looked up on each use (the module loads once): a recording keeps the entry points it started with.
+Mic loadMic()
+{
+    Mic m;
+    auto take = [&m](const char *symbol) {
+        const modules::Entry e = modules::resolve(QString::fromLatin1(kVexoMicModule), symbol);
+        if (!e.fn && m.error.isEmpty())
+            m.error = e.error;
+        return e.fn;
+    };
+    m.hasInput = reinterpret_cast<VexoMicHasInput>(take(kVexoMicHasInput));
+    m.check = reinterpret_cast<VexoMicCheck>(take(kVexoMicCheck));
+    m.open = reinterpret_cast<VexoMicOpen>(take(kVexoMicOpen));
+    m.suspend = reinterpret_cast<VexoMicControl>(take(kVexoMicSuspend));
+    m.resume = reinterpret_cast<VexoMicControl>(take(kVexoMicResume));
+    m.close = reinterpret_cast<VexoMicControl>(take(kVexoMicClose));
+    return m;
+}
+
 class MicRecorder : public AudioRecorder {
 public:
     ~MicRecorder() override { halt(); }
 
-    QCoro::Task<bool> hasPermission() override { co_return !QMediaDevices::defaultAudioInput().isNull(); }
+    QCoro::Task<bool> hasPermission() override
+    {
+        const Mic m = loadMic();
+        co_return m.error.isEmpty() && m.hasInput() != 0;
+    }
 
     QCoro::Task<> start(QString path) override
     {
         halt();
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull())
-            throw RecorderError("no microphone found");
-        QAudioFormat format;
-        format.setSampleRate(kSampleRate);
-        format.setChannelCount(kChannels);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            throw RecorderError("the microphone cannot record 16 kHz mono audio");
+        const Mic m = loadMic();
+        if (!m.error.isEmpty())
+            throw RecorderError(m.error.toStdString());
+        throwOn(m.check(kSampleRate, kChannels));
+        m_mic = m;
         m_writer = std::make_unique<WavWriter>(kSampleRate, kChannels, kBitsPerSample);
         if (!m_writer->begin(path))
             throw RecorderError(m_writer->errorString().toStdString());
-        m_source = std::make_unique<QAudioSource>(device, format);
-        m_source->start(m_writer.get());
-        if (m_source->error() != QAudio::NoError) {
+        int error = 0;
+        m_source = m_mic.open(m_writer.get(), kSampleRate, kChannels, &error);
+        if (!m_source) {
             halt();
-            throw RecorderError("the microphone could not be opened");
+            throwOn(error ? error : kVexoMicOpenFailed);
         }
         co_return;
     }
@@ -44,7 +69,7 @@ public:
     QCoro::Task<> pause() override
     {
         if (m_source)
-            m_source->suspend();
+            m_mic.suspend(m_source);
         if (m_writer)
             m_writer->setPaused(true);
         co_return;
@@ -55,7 +80,7 @@ public:
         if (m_writer)
             m_writer->setPaused(false);
         if (m_source)
-            m_source->resume();
+            m_mic.resume(m_source);
         co_return;
     }
 
@@ -69,18 +94,33 @@ public:
     }
 
 private:
+    static void throwOn(int error)
+    {
+        switch (error) {
+        case 0:
+            return;
+        case kVexoMicNoDevice:
+            throw RecorderError("no microphone found");
+        case kVexoMicFormat:
+            throw RecorderError("the microphone cannot record 16 kHz mono audio");
+        default:
+            throw RecorderError("the microphone could not be opened");
+        }
+    }
+
     void halt()
     {
         if (m_source)
-            m_source->stop();
-        m_source.reset();
+            m_mic.close(m_source);
+        m_source = nullptr;
         if (m_writer)
             m_writer->finish();
         m_writer.reset();
     }
 
     std::unique_ptr<WavWriter> m_writer;
-    std::unique_ptr<QAudioSource> m_source;
+    Mic m_mic;
+    void *m_source = nullptr; // the module's open microphone
 };
 
 } // namespace

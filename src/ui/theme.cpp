@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPointer>
+#include <QResource>
 #include <QStyle>
 #include <QWidget>
 
@@ -101,8 +102,16 @@ bool loadVexoFonts()
             ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",   ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
         };
         bool all = true;
-        for (const char *f : files)
-            all = QFontDatabase::addApplicationFont(QString::fromLatin1(f)) >= 0 && all;
+        for (const char *f : files) {
+            // Stored uncompressed, a font is read where the executable maps it: a copy on the heap
+            // would add its 2 MB to the resident set for the life of the process.
+            const QResource r(QString::fromLatin1(f));
+            const QByteArray data =
+                r.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(r.data()), qsizetype(r.size()))
+                    : r.uncompressedData();
+            all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
+        }
         return all;
     }();
     return loaded;

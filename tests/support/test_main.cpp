@@ -5,6 +5,8 @@
 #else
 #include <QCoreApplication>
 #endif
+#include "core/modules.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -16,5 +18,7 @@ int main(int argc, char **argv)
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // The app's on-demand modules are built beside the executable, not beside the tests.
+    vexo::modules::setFolder(QStringLiteral(VEXO_MODULE_DIR));
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "ui/office/office_viewers.h"
 
+#include "core/modules.h"
+#include "modules/pdf/pdf_api.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_bits.h"
@@ -12,8 +14,6 @@
 #include <QGraphicsTextItem>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,12 +111,16 @@ QCoro::Task<> openPdf(QWidget *context, QString path)
     line->setFixedHeight(1);
     onTheme(line, [line] { line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(Vexo::line))); });
     col->addWidget(line);
-    auto *doc = new QPdfDocument(dialog);
-    doc->load(path);
-    auto *view = new QPdfView;
+    // The PDF engine is a module of its own, loaded with the first PDF.
+    const modules::Entry entry = modules::resolve(QString::fromLatin1(kVexoPdfModule), kVexoPdfViewFn);
+    QWidget *view = entry.fn ? reinterpret_cast<VexoPdfView>(entry.fn)(dialog, path) : nullptr;
+    if (!view) {
+        auto *missing = vLabel(QStringLiteral("This PDF cannot be shown here. Open it externally."), TextRole::body);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        view = missing;
+    }
     view->setObjectName(QStringLiteral("pdfView"));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setDocument(doc);
     col->addWidget(view, 1);
     QObject::connect(external, &QToolButton::clicked, dialog,
                      [path] { officeExternalOpener()(QUrl::fromLocalFile(path)); }); // result ignored here

@@ -1,5 +1,6 @@
 // The opener: which view a path goes to, the messages of failed openings, the plain-text editor's
 // save, and silence once the calling view is gone.
+#include "core/modules.h"
 #include "office/office_fixtures.h"
 #include "office/zip_archive.h"
 #include "support/test_env.h"
@@ -11,9 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -27,6 +30,26 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return path;
+}
+
+// A PDF of one 300x200 page saying "Hello".
+QByteArray onePagePdf()
+{
+    const QByteArray stream = "BT /F1 18 Tf 20 100 Td (Hello) Tj ET";
+    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R /Resources "
+                                    "<< /Font << /F1 3 0 R >> >> >>",
+                                    "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                                        "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 6\n0000000000 65535 f \n";
+    for (int i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray at = QByteArray::number(pdf.size());
+    return pdf + xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + at + "\n%%EOF\n";
 }
 
 class OfficeOpener : public ScreenTest {
@@ -192,6 +215,46 @@ TEST_F(OfficeOpener, PicturesOpenEvenWhenTheyAreNone)
         dlg->reject();
         ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
     }
+}
+
+TEST_F(OfficeOpener, PdfsOpenOnThePdfModulesPageView)
+{
+    QWidget *ctx = hostWindow({900, 640});
+    const QString path = writeFile(m_dir.path(), QStringLiteral("scan.pdf"), onePagePdf());
+    auto task = openOfficeFile(ctx, path);
+    VexoModal *dlg = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("pdfViewer"))) != nullptr; }));
+    auto *view = dlg->findChild<QWidget *>(QStringLiteral("pdfView"));
+    ASSERT_TRUE(view);
+    // The module's view and document, known here only by their meta-objects.
+    EXPECT_STREQ(view->metaObject()->className(), "QPdfView");
+    QObject *doc = view->property("document").value<QObject *>();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->property("pageCount").toInt(), 1);
+    dlg->reject();
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
+}
+
+TEST_F(OfficeOpener, WithoutThePdfModuleTheViewerSaysSoAndStillOffersTheSystem)
+{
+    QWidget *ctx = hostWindow({900, 640});
+    const QString path = writeFile(m_dir.path(), QStringLiteral("scan.pdf"), onePagePdf());
+    QTemporaryDir empty;
+    const QString saved = modules::folder();
+    modules::setFolder(empty.path());
+    auto task = openOfficeFile(ctx, path);
+    VexoModal *dlg = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dlg = shownNamed<VexoModal>(QStringLiteral("pdfViewer"))) != nullptr; }));
+    modules::setFolder(saved);
+    auto *view = dlg->findChild<QLabel *>(QStringLiteral("pdfView"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), QStringLiteral("This PDF cannot be shown here. Open it externally."));
+    auto *external = dlg->findChild<QToolButton *>(QStringLiteral("pdfExternal"));
+    ASSERT_TRUE(external);
+    external->click();
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    dlg->reject();
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }
 
 TEST(OfficeText, StrictUtf8)
