@@ -892,10 +892,22 @@ void readSheet(Sheet &sheet, const ReadContext &ctx)
     const auto byIndex = [](const RowRec &a, const RowRec &b) { return a.index < b.index; };
     if (!std::is_sorted(sheet.rows.begin(), sheet.rows.end(), byIndex))
         std::stable_sort(sheet.rows.begin(), sheet.rows.end(), byIndex);
+    const auto sameCol = [](const CellRec &a, const CellRec &b) { return a.col == b.col; };
     for (RowRec &row : sheet.rows) {
         const auto byCol = [](const CellRec &a, const CellRec &b) { return a.col < b.col; };
         if (!std::is_sorted(row.cells.begin(), row.cells.end(), byCol))
             std::stable_sort(row.cells.begin(), row.cells.end(), byCol);
+        // Two cells in one place (a damaged file): the later one counts, as if written over the
+        // first, and the other goes. Kept, it made lookups and the row walk disagree, and a
+        // rewritten row moved the cells that take their column from their position.
+        if (std::adjacent_find(row.cells.begin(), row.cells.end(), sameCol) != row.cells.end()) {
+            std::vector<CellRec> kept;
+            kept.reserve(row.cells.size());
+            for (size_t i = 0; i < row.cells.size(); ++i)
+                if (i + 1 == row.cells.size() || row.cells[i + 1].col != row.cells[i].col)
+                    kept.push_back(std::move(row.cells[i]));
+            row.cells = std::move(kept);
+        }
     }
 }
 

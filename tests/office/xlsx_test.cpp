@@ -188,6 +188,34 @@ TEST(XlsxWorkbook, PrefixedElementsAndRowsWithoutNumbersRead)
     EXPECT_EQ(again.cell(1, 4, 0), XlsxValue::boolean(false));
 }
 
+TEST(XlsxWorkbook, TwoCellsInOnePlaceKeepTheLaterThroughAnEdit)
+{
+    // B1 twice, and cells without a reference after each: the second B1 counts, the lone cell
+    // after it is C1, and rewriting the row for an edit keeps them where they were.
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data =
+                (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData><row r="1">)"
+                                           R"(<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c><v>3</v></c>)"
+                                           R"(<c r="B1"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>)")
+                                .arg(kMainNs))
+                    .toUtf8();
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    const auto row = [](const XlsxWorkbook &book) {
+        QList<XlsxValue> out;
+        book.forEachRow(1, [&](int, const QList<XlsxValue> &values) { out = values; });
+        return out;
+    };
+    const QList<XlsxValue> expected{XlsxValue::integer(1), XlsxValue::integer(4), XlsxValue::integer(5)};
+    EXPECT_EQ(row(wb), expected);
+    EXPECT_EQ(wb.cell(1, 0, 1), XlsxValue::integer(4));
+    wb.setCell(1, 0, 0, XlsxValue::integer(9));
+    const XlsxWorkbook again = XlsxWorkbook::decode(wb.encode());
+    EXPECT_EQ(row(again), (QList<XlsxValue>{XlsxValue::integer(9), XlsxValue::integer(4), XlsxValue::integer(5)}));
+}
+
 TEST(XlsxWorkbook, BadFilesGiveTheirErrors)
 {
     QList<ZipEntry> noSheets = workbookEntries();
