@@ -1,7 +1,7 @@
 // A wrapping icon-mode list of painted tiles over any list model, the one the cover shelves, the
-// project cards, the inventory and the recipes share: as many columns as fit tiles no wider than a given width, each
-// cell a tile with a gap around it. Only the tiles in view are painted (by the subclass); hovering lifts a tile over a
-// short animation. What a grid does on a click is its own.
+// project cards, the inventory and the recipes share: as many columns as fit tiles no wider than
+// a given width, each cell a tile with a gap around it. Only the tiles in view are painted (by the
+// subclass); hovering lifts a tile over a short animation. What a grid does on a click is its own.
 #pragma once
 
 #include <QListView>
