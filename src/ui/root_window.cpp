@@ -50,7 +50,8 @@ RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplic
 {
     setObjectName(QStringLiteral("vexoRoot"));
     setWindowTitle(QStringLiteral("VeXo Portal"));
-    setWindowIcon(appIcon());
+    // The window's icon is set once the first frame is out (see startup): its engine is a plugin
+    // loaded on first use, milliseconds the first frame need not wait for.
     setMinimumSize(360, 420);
     resize(1280, 800);
     m_gate = new LockGate([](QWidget *parent) { return createHomeShell(parent); }, this);

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/start_heap.h"
 #include "core/units.h"
 #include "services/backup.h"
 #include "services/boot_trace.h"
@@ -64,9 +65,13 @@ void centreOnScreen(QWidget *w)
         w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
+// Started before the application object exists: the store opens on its worker while the toolkit
+// sets itself up, when nothing else is starting to compete with it.
+QFuture<void> g_opening;
+
 QCoro::Task<> openDatabase()
 {
-    QFuture<void> opening = AppDb::instance().run([](Sql &) {});
+    QFuture<void> opening = g_opening.isValid() ? g_opening : AppDb::instance().run([](Sql &) {});
     QFutureWatcher<void> watcher;
     watcher.setFuture(opening);
     if (!opening.isFinished()) {
@@ -94,6 +99,8 @@ QCoro::Task<> afterFirstFrame()
     runLogged(GCalService::refresh());
     BootTrace::mark(QStringLiteral("background services"));
     BootTrace::flush();
+    if (g_root)
+        g_root->setWindowIcon(appIcon());
 }
 
 // Calls `fn` once, on the event-loop turn after the window's first expose has been painted.
@@ -124,8 +131,8 @@ private:
 QCoro::Task<> startup()
 {
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
-    // The fonts (and the toolkit's font database behind them) load while the database opens;
-    // the theme below waits for them.
+    // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
+    // style sheet waits for them, so the store's small reads go first.
     (void)QtConcurrent::run(loadVexoFonts);
     // The first text widget asks the session bus whether an accessibility bus is there; connecting
     // to the session bus (or starting one, where none runs) takes tens of milliseconds. Connected
@@ -139,11 +146,7 @@ QCoro::Task<> startup()
         Vexo::use(mode && *mode == QStringLiteral("light"));
     } catch (...) {
     }
-    // Before the first widget: the first install wraps the application's style, which is not
-    // safe under live widgets; later palette switches only regenerate the sheet and palette.
-    installVexoTheme();
     BootTrace::mark(QStringLiteral("theme"));
-
     try {
         co_await loadMoney();
     } catch (...) {
@@ -169,6 +172,10 @@ QCoro::Task<> startup()
         stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
     } catch (...) {
     }
+
+    // Before the first widget: the first install wraps the application's style, which is not
+    // safe under live widgets; later palette switches only regenerate the sheet and palette.
+    installVexoTheme();
     g_root = new RootWindow;
     const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
     if (!bounds || !g_root->applyBounds(*bounds))
@@ -232,15 +239,23 @@ bool acquireInstanceLock(int waitMs)
 
 int runApplication(int argc, char **argv)
 {
+    prepareStartHeap();
     pinLocalTimeZone();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    VexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
     QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    if (!acquireInstanceLock(QCoreApplication::arguments().contains(kWaitForLockArg) ? kWaitForLockMs : 0)) {
+    bool waitForLock = false;
+    for (int i = 1; i < argc; ++i)
+        waitForLock = waitForLock || QString::fromLocal8Bit(argv[i]) == kWaitForLockArg;
+    const bool onlyCopy = acquireInstanceLock(waitForLock ? kWaitForLockMs : 0);
+    if (onlyCopy)
+        g_opening = AppDb::instance().run([](Sql &) {});
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    VexoApplication app(argc, argv);
+    if (!onlyCopy) {
         installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);

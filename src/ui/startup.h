@@ -1,5 +1,6 @@
-// The program's entry after the toolkit is up: instance lock, database, palette, lock state,
-// window, and the background services once the first frame is on screen.
+// The program's entry: the instance lock and the store's open first (the open runs while the
+// toolkit starts), then palette, lock state, window, and the background services once the first
+// frame is on screen.
 #pragma once
 
 #include <QApplication>

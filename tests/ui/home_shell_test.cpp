@@ -391,6 +391,9 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
 {
     quiet();
     HomeShell *shell = start();
+    // Made on first use: laying out the centre's text at start-up costs the first frame a font.
+    EXPECT_EQ(shell->findChild<NotificationCentre *>(), nullptr);
+    EXPECT_EQ(shell->findChild<SidePanel *>(), nullptr);
     shell->openNotificationCentre();
     EXPECT_TRUE(waitFor([&] { return !shell->notificationCentre()->emptyText().isEmpty(); }));
     EXPECT_EQ(shell->notificationCentre()->emptyText(),

@@ -426,21 +426,6 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
         m_content->layoutStack();
     });
 
-    m_drawer = new SidePanel(Qt::LeftEdge, 300, this);
-    m_drawer->setObjectName(QStringLiteral("drawerPanel"));
-    m_drawerView = new NavDrawer(this);
-    m_drawer->setContent(m_drawerView);
-    m_drawerView->onChoose = [this](int index) {
-        go(index);
-        m_drawer->close();
-    };
-    m_centre = new SidePanel(Qt::RightEdge, 380, this);
-    m_centre->setObjectName(QStringLiteral("centrePanel"));
-    m_centreView = new NotificationCentre(this);
-    m_centre->setContent(m_centreView);
-    connect(m_centreView, &NotificationCentre::closeRequested, m_centre, &SidePanel::close);
-    connect(m_centreView, &NotificationCentre::alertChosen, this, &HomeShell::goSection);
-
     connect(m_sidebar, &Sidebar::itemTapped, this, &HomeShell::onNavItemTapped);
     connect(m_sidebar, &Sidebar::backTapped, this, &HomeShell::back);
     connect(m_sidebar, &Sidebar::searchTapped, this, &HomeShell::openSearch);
@@ -667,16 +652,57 @@ void HomeShell::toggleGroup(NavGroup group)
 
 // ---- overlays and other parts of the shell ----
 
+SidePanel *HomeShell::drawerPanel()
+{
+    if (!m_drawer) {
+        m_drawer = new SidePanel(Qt::LeftEdge, 300, this);
+        m_drawer->setObjectName(QStringLiteral("drawerPanel"));
+        m_drawerView = new NavDrawer(this);
+        m_drawer->setContent(m_drawerView);
+        m_drawerView->onChoose = [this](int index) {
+            go(index);
+            m_drawer->close();
+        };
+    }
+    return m_drawer;
+}
+
+NavDrawer *HomeShell::drawer()
+{
+    drawerPanel();
+    return m_drawerView;
+}
+
+SidePanel *HomeShell::centrePanel()
+{
+    if (!m_centre) {
+        m_centre = new SidePanel(Qt::RightEdge, 380, this);
+        m_centre->setObjectName(QStringLiteral("centrePanel"));
+        m_centreView = new NotificationCentre(this);
+        m_centre->setContent(m_centreView);
+        connect(m_centreView, &NotificationCentre::closeRequested, m_centre, &SidePanel::close);
+        connect(m_centreView, &NotificationCentre::alertChosen, this, &HomeShell::goSection);
+    }
+    return m_centre;
+}
+
+NotificationCentre *HomeShell::notificationCentre()
+{
+    centrePanel();
+    return m_centreView;
+}
+
 void HomeShell::openNotificationCentre()
 {
-    m_drawer->close();
-    m_centreView->reload();
+    if (m_drawer)
+        m_drawer->close();
+    notificationCentre()->reload();
     m_centre->open();
 }
 
 void HomeShell::openDrawer()
 {
-    m_drawerView->sync(m_order, m_nav.index());
+    drawer()->sync(m_order, m_nav.index());
     m_drawer->open();
 }
 
@@ -718,9 +744,9 @@ void HomeShell::installShortcuts()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Slash), [this] { openHotkeys(); });
     auto escape = [this] {
         // an open side panel closes first, like a dialog would
-        if (m_centre->isOpen())
+        if (m_centre && m_centre->isOpen())
             m_centre->close();
-        else if (m_drawer->isOpen())
+        else if (m_drawer && m_drawer->isOpen())
             m_drawer->close();
         else
             back();
@@ -785,7 +811,7 @@ void HomeShell::refresh()
     st.allowed = [](PortalSection s) { return ShellFocus::instance().sectionAllowed(s); };
     m_sidebar->setState(st);
     m_appBar->sync(index, m_alertCount);
-    if (m_drawer->isOpen())
+    if (m_drawer && m_drawer->isOpen())
         m_drawerView->sync(m_order, index);
 
     const auto &focus = ShellFocus::instance();
@@ -824,7 +850,7 @@ void HomeShell::applyLayout()
     m_sidebar->setVisible(!narrow);
     m_divider->setVisible(!narrow);
     m_appBar->setVisible(narrow);
-    if (!narrow && m_drawer->isOpen())
+    if (!narrow && m_drawer && m_drawer->isOpen())
         m_drawer->close();
     placeFloating();
 }

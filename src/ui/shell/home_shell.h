@@ -65,12 +65,13 @@ public:
     QWidget *shownView() const;
     Sidebar *sidebar() const { return m_sidebar; }
     AppBar *appBar() const { return m_appBar; }
-    SidePanel *drawerPanel() const { return m_drawer; }
-    SidePanel *centrePanel() const { return m_centre; }
-    NotificationCentre *notificationCentre() const { return m_centreView; }
+    // The side panels are made when first asked for: the first frame has no use for them.
+    SidePanel *drawerPanel();
+    SidePanel *centrePanel();
+    NotificationCentre *notificationCentre();
     QWidget *assistantButton() const;
     QWidget *focusPill() const;
-    NavDrawer *drawer() const { return m_drawerView; }
+    NavDrawer *drawer();
     // The first load of rules, order and alerts has been applied.
     bool loaded() const { return m_loaded; }
     // No reload is waiting or under way (tests).
@@ -126,10 +127,10 @@ private:
     double m_transitionOffset = 0;
     AssistantFab *m_fab;
     FocusPill *m_pill;
-    SidePanel *m_drawer;
-    NavDrawer *m_drawerView;
-    SidePanel *m_centre;
-    NotificationCentre *m_centreView;
+    SidePanel *m_drawer = nullptr;
+    NavDrawer *m_drawerView = nullptr;
+    SidePanel *m_centre = nullptr;
+    NotificationCentre *m_centreView = nullptr;
     LiveReload *m_live;
     QTimer m_repaintTimer;
 

@@ -1,0 +1,15 @@
+// The process heap at start-up, set up before the first large allocation.
+#pragma once
+
+namespace vexo {
+
+// Asks the kernel to back the first megabytes the heap grows into with huge pages, so that
+// building the first window takes a few page faults there instead of a thousand (each costs
+// microseconds). Only as much as a start surely fills, so the resident set does not grow. Call
+// first thing in the process; where the system has no huge pages it changes nothing that matters.
+void prepareStartHeap();
+
+// What every start fills, and the span that gets huge pages (from the first 2 MiB boundary).
+inline constexpr unsigned long kHugeHeapBytes = 4ul << 20;
+
+} // namespace vexo
