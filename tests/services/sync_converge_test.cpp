@@ -381,8 +381,13 @@ protected:
             blockOn(store().deleteNote(row->first));
             deleted(row->second, device);
         } else if (table == QLatin1String("builds")) {
+            // Its to-dos stay, unlinked: each is changed here then, and the newer stamp wins the
+            // whole row, so an edit of one made on the other side before that is replaced.
+            const QStringList unlinked = uidsWhere(QStringLiteral("todos"), QStringLiteral("buildId"), row->first);
             blockOn(store().deleteBuild(row->first));
             deleted(row->second, device);
+            for (const QString &uid : unlinked)
+                changed(uid, valueOf(*kindOf(QStringLiteral("todos")), uid), device);
         } else {
             sql([&](Sql &s) { s.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(k.table), {row->first}); });
             deleted(row->second, device);
