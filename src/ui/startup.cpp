@@ -65,13 +65,10 @@ void centreOnScreen(QWidget *w)
         w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
-// Started before the application object exists: the store opens on its worker while the toolkit
-// sets itself up, when nothing else is starting to compete with it.
-QFuture<void> g_opening;
-
-QCoro::Task<> openDatabase()
+// Awaits the store's open, which runApplication started before the application object existed:
+// it runs on the store's worker while the toolkit sets itself up, with nothing else starting then.
+QCoro::Task<> openDatabase(QFuture<void> opening)
 {
-    QFuture<void> opening = g_opening.isValid() ? g_opening : AppDb::instance().run([](Sql &) {});
     QFutureWatcher<void> watcher;
     watcher.setFuture(opening);
     if (!opening.isFinished()) {
@@ -128,7 +125,7 @@ private:
     std::function<void()> m_fn;
 };
 
-QCoro::Task<> startup()
+QCoro::Task<> startup(QFuture<void> opening)
 {
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
     // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
@@ -139,7 +136,7 @@ QCoro::Task<> startup()
     // here, meanwhile, it is ready by then.
     (void)QtConcurrent::run([] { (void)QDBusConnection::sessionBus().isConnected(); });
 
-    co_await BootTrace::step(QStringLiteral("db open"), openDatabase());
+    co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
 
     try {
         const std::optional<QString> mode = co_await AppDb::instance().getSetting(QStringLiteral("theme_mode"));
@@ -250,8 +247,9 @@ int runApplication(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         waitForLock = waitForLock || QString::fromLocal8Bit(argv[i]) == kWaitForLockArg;
     const bool onlyCopy = acquireInstanceLock(waitForLock ? kWaitForLockMs : 0);
+    QFuture<void> opening;
     if (onlyCopy)
-        g_opening = AppDb::instance().run([](Sql &) {});
+        opening = AppDb::instance().run([](Sql &) {});
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
@@ -263,7 +261,7 @@ int runApplication(int argc, char **argv)
         return app.exec();
     }
     try {
-        blockOn(startup());
+        blockOn(startup(std::move(opening)));
         // Closing the main window only hides it; the tray's Exit ends the process.
         QApplication::setQuitOnLastWindowClosed(false);
     } catch (const std::exception &e) {

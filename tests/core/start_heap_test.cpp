@@ -54,7 +54,7 @@ TEST(StartHeap, AdvisesTheSpanTheHeapGrowsIntoAndAllocationStillWorks)
     vexo::prepareStartHeap(); // a second call changes nothing
     EXPECT_EQ(advisedHeapBytes(), qint64(vexo::kHugeHeapBytes));
 
-    // The reserve went back to the heap: blocks come from it and are usable.
+    // Allocation works after it, blocks past the mapping threshold and small ones alike.
     std::unique_ptr<char[]> a(new char[1 << 20]);
     std::unique_ptr<char[]> b(new char[64]);
     a[0] = 1;
