@@ -188,6 +188,42 @@ bool Subscription::endedOn(const QDate &today) const { return willNotRenew && en
 
 bool Subscription::activeOn(const QDate &today) const { return status == QLatin1String("Active") && !endedOn(today); }
 
+namespace {
+
+// The first payment day not before `target`, stepping cycle by cycle from `start`. Clamping only
+// happens to days above the 28th; once the day is 28 or less every later step keeps it, and the
+// walk jumps straight to the target instead of stepping through every past cycle. Gives up after
+// `Subscription::kMaxCycles` cycles.
+QDate firstPaymentFrom(const QDate &start, int months, const QDate &target)
+{
+    QDate d = start;
+    int steps = 0;
+    while (d < target && steps < Subscription::kMaxCycles && d.day() > 28) {
+        d = Subscription::addCycle(d, months);
+        ++steps;
+    }
+    if (d < target && steps < Subscription::kMaxCycles) {
+        const int behind = (target.year() - d.year()) * 12 + target.month() - d.month();
+        int n = behind / months;
+        if (d.addMonths(n * months) < target)
+            ++n;
+        n = std::min(n, Subscription::kMaxCycles - steps);
+        d = d.addMonths(n * months);
+    }
+    return d;
+}
+
+} // namespace
+
+int Subscription::cycleMonths() const
+{
+    if (cycle.compare(QLatin1String("Yearly"), Qt::CaseInsensitive) == 0)
+        return 12;
+    if (cycle.compare(QLatin1String("Quarterly"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 1;
+}
+
 std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
 {
     if (!startDate || !activeOn(today))
@@ -195,24 +231,21 @@ std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
     if (willNotRenew && endDate)
         return endDate->date();
     // Each payment is one cycle on from the one before, so a day clamped once stays clamped
-    // (31 January, 28 February, 28 March, ...). Clamping only happens to days above the 28th;
-    // once the day is 28 or less every later step keeps it, and the walk jumps straight to the
-    // first payment not before today instead of stepping through every past cycle.
-    const bool y = yearly();
-    QDate d = startDate->date();
-    int steps = 0;
-    while (d < today && steps < kMaxCycles && d.day() > 28) {
-        d = addCycle(d, y);
-        ++steps;
-    }
-    if (d < today && steps < kMaxCycles) {
-        int n = y ? today.year() - d.year() : (today.year() - d.year()) * 12 + today.month() - d.month();
-        if ((y ? d.addYears(n) : d.addMonths(n)) < today)
-            ++n;
-        n = std::min(n, kMaxCycles - steps);
-        d = y ? d.addYears(n) : d.addMonths(n);
-    }
-    return d;
+    // (31 January, 28 February, 28 March, ...).
+    return firstPaymentFrom(startDate->date(), cycleMonths(), today);
+}
+
+QList<QDate> Subscription::paymentsBetween(const QDate &first, const QDate &last) const
+{
+    QList<QDate> out;
+    if (!startDate)
+        return out;
+    const std::optional<QDate> limit = willNotRenew && endDate ? std::optional(endDate->date()) : std::nullopt;
+    const int months = cycleMonths();
+    for (QDate d = firstPaymentFrom(startDate->date(), months, first); d >= first && d <= last; d = addCycle(d, months))
+        if (!limit || d <= *limit)
+            out << d;
+    return out;
 }
 
 std::optional<int> Subscription::daysLeftOn(const QDate &today) const
@@ -229,10 +262,12 @@ bool Subscription::active() const { return activeOn(Clock::current().date()); }
 std::optional<QDate> Subscription::nextPayment() const { return nextPaymentOn(Clock::current().date()); }
 std::optional<int> Subscription::daysLeft() const { return daysLeftOn(Clock::current().date()); }
 
-QDate Subscription::addCycle(const QDate &date, bool yearly)
+QDate Subscription::addCycle(const QDate &date, bool yearly) { return addCycle(date, yearly ? 12 : 1); }
+
+QDate Subscription::addCycle(const QDate &date, int months)
 {
     // QDate clamps the day to the target month's length (31 Jan + 1 month = 28/29 Feb).
-    return yearly ? date.addYears(1) : date.addMonths(1);
+    return date.addMonths(months);
 }
 
 QVariantMap Subscription::toRow() const
