@@ -40,10 +40,11 @@ class MicRecorder : public AudioRecorder {
 public:
     ~MicRecorder() override { halt(); }
 
-    QCoro::Task<bool> hasPermission() override
+    QCoro::Task<MicCheck> check() override
     {
+        // Without its module the start says so; this desktop asks no permission of its own.
         const Mic m = loadMic();
-        co_return m.error.isEmpty() && m.hasInput() != 0;
+        co_return !m.error.isEmpty() || m.hasInput() != 0 ? MicCheck::ready : MicCheck::noDevice;
     }
 
     QCoro::Task<> start(QString path) override
