@@ -189,7 +189,7 @@ QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QStri
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     setButtonKind(cancel, ButtonKind::text);
-    auto *yes = new QPushButton(confirmLabel);
+    auto *yes = new QPushButton(plainLabel(confirmLabel));
     yes->setObjectName(QStringLiteral("confirmButton"));
     for (QPushButton *b : {cancel, yes}) {
         b->setAutoDefault(false);

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace vexo {
 
@@ -190,14 +191,8 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     connect(m_calendarsButton, &QPushButton::clicked, this, [this] {
         if (!m_state.snap)
             return;
-        QMenu menu(this);
-        for (const GCalCalendar &c : m_state.snap->calendars) {
-            QAction *a = menu.addAction(c.name);
-            a->setCheckable(true);
-            a->setChecked(c.enabled);
-            connect(a, &QAction::triggered, this, [this, c] { runLogged(toggleCalendar(c)); });
-        }
-        menu.exec(m_calendarsButton->mapToGlobal(QPoint(0, m_calendarsButton->height())));
+        std::unique_ptr<QMenu> menu(calendarsMenu());
+        menu->exec(m_calendarsButton->mapToGlobal(QPoint(0, m_calendarsButton->height())));
     });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (isVisible())
@@ -409,6 +404,20 @@ QCoro::Task<> EventsScreen::toggleCalendar(GCalCalendar feed)
     }
     if (self)
         m_live->reloadNow();
+}
+
+QMenu *EventsScreen::calendarsMenu()
+{
+    auto *menu = new QMenu(this);
+    if (!m_state.snap)
+        return menu;
+    for (const GCalCalendar &c : m_state.snap->calendars) {
+        QAction *a = menu->addAction(plainLabel(c.name));
+        a->setCheckable(true);
+        a->setChecked(c.enabled);
+        connect(a, &QAction::triggered, this, [this, c] { runLogged(toggleCalendar(c)); });
+    }
+    return menu;
 }
 
 } // namespace vexo

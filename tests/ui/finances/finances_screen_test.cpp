@@ -24,6 +24,7 @@
 
 using namespace vexo;
 using test::snackText;
+using test::waitFor;
 
 namespace {
 
@@ -196,7 +197,9 @@ TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
     s->selectProfile(side);
     s->stepMonth(1);
     EXPECT_EQ(blockOn(s->exportCsv(false)), 0);
-    EXPECT_EQ(snackText(s), QStringLiteral("Exported 0 entries."));
+    // Its message follows the ones still shown.
+    EXPECT_TRUE(waitFor([&] { return snackText(s) == QStringLiteral("Exported 0 entries."); }))
+        << snackText(s).toStdString();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("vexo-finances-personal-2026-05.csv"),
                                     QStringLiteral("vexo-finances-personal-all.csv"),
                                     QStringLiteral("vexo-finances-side-gig-2026-06.csv")}));

@@ -405,8 +405,11 @@ TEST_F(GamingScreenTest, AutoFindWithoutKeySaysSo)
     save(QStringLiteral("Hades"));
     GamingScreen *s = open();
     blockOn(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("grid")));
-    EXPECT_EQ(snackText(s),
-              QStringLiteral("No art found \u2014 check the SteamGridDB key in Settings or the game name."));
+    // After the search's own message.
+    EXPECT_TRUE(waitFor([&] {
+        return snackText(s) ==
+               QStringLiteral("No art found \u2014 check the SteamGridDB key in Settings or the game name.");
+    })) << snackText(s).toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

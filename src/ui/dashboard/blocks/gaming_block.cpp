@@ -109,7 +109,7 @@ void GamingBlock::pickGames()
     auto *list = scrollColumn(content, &scroll);
     QList<QCheckBox *> boxes;
     for (const Launcher &l : all) {
-        auto *box = new QCheckBox(l.name + QStringLiteral("\n") + l.source);
+        auto *box = new QCheckBox(plainLabel(l.name + QStringLiteral("\n") + l.source));
         box->setChecked(l.id && chosen.contains(*l.id));
         const std::optional<qint64> id = l.id;
         QObject::connect(box, &QCheckBox::clicked, box, [box, id, &chosen](bool on) {
