@@ -74,6 +74,18 @@ void throwIfXmlError(const QXmlStreamReader &reader, const QString &part)
     }
 }
 
+bool isWellFormedXml(const QByteArray &bytes, bool namespaces)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(namespaces);
+    bool root = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !reader.hasError();
+}
+
 QStringView localName(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));

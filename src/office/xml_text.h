@@ -20,6 +20,9 @@ bool isValidUtf8(const char *data, qsizetype size);
 void prepareReader(QXmlStreamReader &reader);
 // Throws OfficeError naming `part` when the reader stopped on malformed XML.
 void throwIfXmlError(const QXmlStreamReader &reader, const QString &part);
+// Whether `bytes` are one well-formed XML document; with `namespaces`, every prefix used must be
+// declared too, as strict readers (office programs among them) require.
+bool isWellFormedXml(const QByteArray &bytes, bool namespaces);
 
 // The part of a qualified name after its prefix.
 QStringView localName(QStringView qualifiedName);
