@@ -34,12 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray package = buildDocx(lines, doc.pictures);
     const QStringList saved = docxParagraphTexts(package);
     FUZZ_CHECK(saved == want, shown);
-    QString refused;
-    try {
-        checkDocx(package, lines, doc.pictures.size());
-    } catch (const OfficeError &e) {
-        refused = e.message();
-    }
+    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size()); });
     FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     return 0;
 }

@@ -30,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         deck->setText(0, 0, want[0][0]);
     }
     const QByteArray saved = deck->encode();
-    QString refused;
-    try {
-        deck->checkSaved(saved);
-    } catch (const OfficeError &e) {
-        refused = e.message();
-    }
+    const QString refused = refusalOf([&] { deck->checkSaved(saved); });
     FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     const PptxDeck back = PptxDeck::decode(saved);
     FUZZ_CHECK(back.slideCount() == deck->slideCount(), shown);

@@ -53,13 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     book->setCell(0, 1, 1, XlsxValue::text(QStringLiteral("a < b & \"c\"")));
     const QByteArray saved = book->encode();
-    // The editor's own check must pass whatever the file held: a sound save is never refused.
-    QString refused;
-    try {
-        book->checkSaved(saved);
-    } catch (const OfficeError &e) {
-        refused = e.message();
-    }
+    const QString refused = refusalOf([&] { book->checkSaved(saved); });
     FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     const XlsxWorkbook back = XlsxWorkbook::decode(saved);
     FUZZ_CHECK(back.sheetNames() == book->sheetNames(), shown);
