@@ -75,8 +75,9 @@ void checkRewrittenXmlParts(const QByteArray &saved,
         const QByteArray *before = original(e.name);
         if (before && *before == e.data)
             continue;
-        const bool lenient = before && !isWellFormedXml(*before, true);
-        if (!isWellFormedXml(e.data, !lenient))
+        // A part is held to the strictness its original met: a file that was already odd still saves.
+        const int wanted = before ? xmlStrictness(*before) : 2;
+        if (wanted > 0 && xmlStrictness(e.data) < wanted)
             throw OfficeError(
                 office_errors::notSaved(QStringLiteral("the written %1 is not well-formed XML").arg(e.name)));
     }

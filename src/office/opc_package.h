@@ -32,9 +32,9 @@ QList<OpcRelationship> parseOpcRels(const QString &xml, const QString &part, con
 QString opcMainPart(ZipReader &zip, const QString &fallback);
 
 // Checks a package about to be saved, read back from its bytes: every XML part (".xml", ".rels")
-// whose bytes differ from `original(name)` (null for a new part) must be well-formed with its
-// prefixes declared; one whose original already used undeclared prefixes is held only to being
-// well-formed. Throws OfficeError naming the first part that fails, or the archive's error.
+// whose bytes differ from `original(name)` (null for a new part) must read as XML as strictly as
+// its original did (xmlStrictness), a new part as strict readers need. Throws OfficeError naming
+// the first part that fails, or the archive's error.
 void checkRewrittenXmlParts(const QByteArray &saved,
                             const std::function<const QByteArray *(const QString &name)> &original);
 
