@@ -306,6 +306,7 @@ QCoro::Task<> AppDb::refuseWrites(QString message)
             m_conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
     });
     co_await refusing;
+    writeRefusal.set(message);
 }
 
 QCoro::Task<> AppDb::allowWrites()
@@ -316,6 +317,7 @@ QCoro::Task<> AppDb::allowWrites()
             m_conn->execScript(QStringLiteral("PRAGMA query_only = 0"));
     });
     co_await allowing;
+    writeRefusal.set(QVariant());
 }
 
 Sql &AppDb::connection()

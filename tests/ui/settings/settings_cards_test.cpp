@@ -183,11 +183,24 @@ TEST_F(SettingsCards, AMoveShowsTheNewFolderAndOffersARestart)
     ASSERT_EQ(informed.size(), 1);
     EXPECT_EQ(informed[0].title, QStringLiteral("Data folder moved"));
     EXPECT_EQ(informed[0].label, QStringLiteral("Restart now"));
+    EXPECT_EQ(informed[0].laterLabel, QStringLiteral("Later"));
     const QString moved = QDir(nextPath).filePath(QStringLiteral("VexoPortal"));
     EXPECT_TRUE(informed[0].text.startsWith(QStringLiteral("A full copy is now at:\n\n") + moved));
+    EXPECT_TRUE(informed[0].text.endsWith(
+        QStringLiteral("Editing is paused until the restart, so that nothing is left behind in the old folder.")));
     EXPECT_EQ(card->dataDir(), moved);
     EXPECT_TRUE(card->resetButton()->isVisibleTo(card));
-    EXPECT_EQ(restarts, 0); // the dialog was closed without its button
+    EXPECT_EQ(restarts, 0); // "Later"
+    EXPECT_EQ(store().writeRefusal.value().toString(), BackupService::pausedMessage());
+
+    // "Restart now" restarts.
+    blockOn(store().allowWrites());
+    informAnswer = true;
+    nextPath = tmpPath(QStringLiteral("Elsewhere"));
+    QDir().mkpath(nextPath);
+    blockOn(card->moveData());
+    ASSERT_EQ(informed.size(), 2);
+    EXPECT_EQ(restarts, 1);
 }
 
 // ---- sync through a folder ----
@@ -240,6 +253,10 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
         {"Task,Done\nOne,no\nTwo,yes\nThree,\n", true, QStringLiteral("Imported 3 to-dos.")},
         {"Title,Body\nA,first\nB,second\n", false, QStringLiteral("Imported 2 notes.")},
         {"Task\n\xff\xfe\n", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
+        {"Task\nEnds mid-character \xe2\x82", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
+        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false,
+         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 5 \u2014 "
+                        "nothing was imported.")},
     };
     int i = 0;
     for (const auto &c : cases) {
@@ -256,9 +273,14 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     blockOn(card->importMarkdown());
     EXPECT_EQ(pickerTitles.last(), QStringLiteral("Pick a folder of Markdown notes"));
     EXPECT_EQ(page->lastMessage(), kNoMarkdownMessage);
-    writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
+    writeFile(QStringLiteral("empty-notes/latin1.md"), "caf\xe9");
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("No notes imported. 1 file skipped: not UTF-8 text."));
+    writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
+    writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
+    blockOn(card->importMarkdown());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.
     page->say(QString());

@@ -1,13 +1,19 @@
 // Pictures of the Settings page for a person to look at: wide and narrow, both palettes, cards
 // open and collapsed. Written only when VEXO_SHOTS_DIR names a folder.
+#include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
 #include "settings_test_kit.h"
+#include "ui/root_window.h"
+#include "ui/settings/data_location_card.h"
 #include "ui/settings/settings_card.h"
+#include "ui/shell/restart_banner.h"
+#include "ui/shell/section_intro.h"
 #include "ui/shots.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace vexo;
@@ -57,6 +63,51 @@ TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)
             for (const char *key : {"sections", "appearance", "options", "assistant", "transcription", "tags"})
                 blockOn(page.toggleBlock(QString::fromLatin1(key)));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// After "Move data folder…": the question with "Restart now" and "Later", and the window's banner
+// while editing waits for the restart. The real dialog, not the settings fakes.
+class MoveShots : public ShotsTest {};
+
+TEST_F(MoveShots, TheMoveDialogAndThePausedBanner)
+{
+    blockOn(store().setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done")));
+    for (PortalSection s : allSections())
+        blockOn(store().setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");
+        RootWindow win;
+        win.quit = [] {};
+        win.restart = [] {};
+        win.resize(1100, 720);
+        win.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QTest::qWait(600);
+        const QString moved =
+            blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("Dropbox/Apps %1").arg(pal))));
+        ASSERT_TRUE(win.restartBanner()->isVisible());
+        shoot(&win, QStringLiteral("move_banner_") + pal, 400);
+
+        auto asking =
+            settingsPlatform().inform(&win, QStringLiteral("Data folder moved"), DataLocationCard::movedText(moved),
+                                      QStringLiteral("Restart now"), QStringLiteral("Later"));
+        QPushButton *later = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            later = win.findChild<QPushButton *>(QStringLiteral("laterButton"));
+            return later && later->isVisible();
+        }));
+        shoot(later->window(), QStringLiteral("move_dialog_") + pal, 400); // it draws the window beneath
+        QTest::mouseClick(later, Qt::LeftButton);
+        EXPECT_FALSE(blockOn(std::move(asking)));
+        win.resize(420, 720); // the text wraps beside the button
+        shoot(&win, QStringLiteral("move_banner_narrow_") + pal, 400);
+        blockOn(store().allowWrites());
     }
 }
 
