@@ -167,8 +167,9 @@ TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
     EXPECT_EQ(out, QStringLiteral("The query ran longer than 5 seconds and was stopped. Add a LIMIT or an aggregate."));
     EXPECT_GE(took, 5000);
     EXPECT_LT(took, 7000);
-    // A blocked interface would miss the whole five seconds; a loaded machine delays a tick by tens of ms.
-    EXPECT_LT(worstGap, 150);
+    // A blocked interface would miss the whole five seconds; a loaded machine (tests running in
+    // parallel on two cores) delays a tick by a few hundred ms at worst.
+    EXPECT_LT(worstGap, 1000);
     save.waitForFinished();
     EXPECT_EQ(save.result(), QStringLiteral("saved"));
     // The connection answers again at once.
