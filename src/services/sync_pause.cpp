@@ -51,7 +51,7 @@ QCoro::Task<> resume()
     state().set(QString());
 }
 
-QCoro::Task<int> pausedFor(Reason why, QCoro::Task<int> task)
+QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work)
 {
     auto reading = reason();
     const std::optional<QString> before = co_await reading;
@@ -60,7 +60,8 @@ QCoro::Task<int> pausedFor(Reason why, QCoro::Task<int> task)
     std::exception_ptr failure;
     int result = 0;
     try {
-        result = co_await std::move(task);
+        auto working = work(); // a task runs from its call on: only now, once paused
+        result = co_await working;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -11,6 +11,7 @@
 #include "services/service_status.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -25,9 +26,9 @@ QCoro::Task<bool> isPaused();
 QCoro::Task<> pause(Reason why);
 QCoro::Task<> resume();
 
-// Runs `task` with sync paused from before it starts; when it fails the pause is taken back
+// Pauses sync, then starts `work` and waits for it; when it fails the pause is taken back
 // (unless it was there before) and the failure passed on.
-QCoro::Task<int> pausedFor(Reason why, QCoro::Task<int> task);
+QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work);
 
 // Marks a database file the store does not hold open (a restore's staged copy), so the pause
 // arrives together with the restored data; this device's pairing codes kept in settings (no
