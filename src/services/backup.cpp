@@ -832,8 +832,8 @@ QCoro::Task<int> BackupService::importJson(QString path)
     if (!text)
         throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));
     co_await writePreSyncSnapshot();
-    co_return co_await sync_pause::pausedFor(sync_pause::Reason::import,
-                                             [&text] { return replaceFrom(std::move(*text)); });
+    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text)); };
+    co_return co_await sync_pause::pausedFor(sync_pause::Reason::import, std::move(importing));
 }
 
 QString BackupService::snapshotDir() { return QDir(AppDb::dataDir()).filePath(QStringLiteral("presync")); }

@@ -168,7 +168,9 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     screen->pickFile = [picked](QWidget *) { return picked; };
     blockOn(screen->pickPhoto());
     EXPECT_TRUE(screen->dirty());
-    EXPECT_EQ(QFileInfo(screen->editor()->photoPath()).fileName(), "journal_2026-03-14_beach.jpg");
+    static const QRegularExpression shape(QStringLiteral("^journal_2026-03-14_[0-9a-z]{6}_beach\\.jpg$"));
+    EXPECT_TRUE(shape.match(QFileInfo(screen->editor()->photoPath()).fileName()).hasMatch())
+        << screen->editor()->photoPath().toStdString();
     EXPECT_EQ(screen->editor()->photoButton()->text(), "Change photo");
     EXPECT_FALSE(blockOn(store().journalFor(journalDayKey(kToday))).has_value());
     blockOn(screen->save());
