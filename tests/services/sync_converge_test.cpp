@@ -198,6 +198,17 @@ protected:
         m_backup = *made;
         m_backupSide = device;
     }
+    // Whether `uid` is live on `side` and will stay so: a record that cannot stand without its
+    // parent (a build, a set, a ticked day) whose parent is gone there goes at the next merge.
+    static bool staysOn(const Side &side, const QString &uid)
+    {
+        const auto it = side.rows.constFind(uid);
+        if (it == side.rows.cend())
+            return false;
+        const Kind *k = kindOf(it->table);
+        return !k || !k->dependent || side.rows.contains(it->parentUid);
+    }
+
     // The backup's rows and files are the newest change of every identity and file they hold;
     // what the backup lacks is gone there.
     void restore()
@@ -218,12 +229,12 @@ protected:
         for (auto it = m_last.begin(); it != m_last.end(); ++it) {
             it->either = false;
             it->device = device;
-            it->deleted = !side.rows.contains(it.key());
+            it->deleted = !staysOn(side, it.key());
             if (!it->deleted)
                 it->value = side.rows[it.key()].value;
         }
         for (auto it = side.rows.cbegin(); it != side.rows.cend(); ++it)
-            if (!m_last.contains(it.key()))
+            if (!m_last.contains(it.key()) && staysOn(side, it.key()))
                 changed(it.key(), it->value, device);
         // Files are never taken back in time: the newer of the two sides' versions stands.
         for (auto it = m_files.begin(); it != m_files.end(); ++it) {
@@ -255,7 +266,7 @@ protected:
             LastChange &c = m_last[uid];
             c.either = false;
             c.device = device;
-            c.deleted = !side.rows.contains(uid);
+            c.deleted = !staysOn(side, uid);
             if (!c.deleted)
                 c.value = side.rows[uid].value;
         }
