@@ -10,6 +10,7 @@
 #include "services/file_link.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -761,6 +762,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
         if (!QDir().mkpath(staged))
             throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(staged)));
         FileLink::copyKeepingTime(source, restore_journal::stagedDatabase(data));
+        sync_pause::markFile(restore_journal::stagedDatabase(data), sync_pause::Reason::restore);
         for (const QString &name : assetFolders()) {
             const QString from = QDir(folder).filePath(name);
             if (!QFileInfo(from).isDir())
@@ -890,11 +892,10 @@ QCoro::Task<QByteArray> BackupService::exportString()
     co_return co_await job;
 }
 
-QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool syncImport)
+QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
 {
     const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
-    sync_ops::KeyFilter keep = syncImport ? sync_ops::KeyFilter(&sync_keys::keptBySyncImport)
-                                          : sync_ops::KeyFilter(&sync_keys::keptByEveryImport);
+    const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
     AppDb &db = AppDb::instance();
     auto job = db.run([tables, keep](Sql &sql) { return sync_ops::replaceTables(sql, tables, keep); });
     const int inserted = co_await job;
@@ -902,15 +903,12 @@ QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool syncImport)
     co_return inserted;
 }
 
-QCoro::Task<int> BackupService::importString(QByteArray text)
-{
-    co_return co_await replaceFrom(std::move(text), false);
-}
+QCoro::Task<int> BackupService::importString(QByteArray text) { co_return co_await replaceFrom(std::move(text)); }
 
 QCoro::Task<int> BackupService::importSynced(QByteArray text)
 {
     co_await writePreSyncSnapshot();
-    co_return co_await replaceFrom(std::move(text), true);
+    co_return co_await replaceFrom(std::move(text));
 }
 
 QCoro::Task<qint64> BackupService::exportJson(QString path)
@@ -955,7 +953,8 @@ QCoro::Task<int> BackupService::importJson(QString path)
     if (!text)
         throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));
     co_await writePreSyncSnapshot();
-    co_return co_await replaceFrom(std::move(*text), false);
+    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text)); };
+    co_return co_await sync_pause::pausedFor(sync_pause::Reason::import, std::move(importing));
 }
 
 QString BackupService::snapshotDir() { return QDir(AppDb::dataDir()).filePath(QStringLiteral("presync")); }

@@ -89,7 +89,8 @@ public:
     // <data folder>/pre-restore-<stamp>.db (when that fails nothing is restored; the three
     // newest safety copies are kept). The database
     // file is then replaced (AppDb::replaceFile) and the asset folders copied over the data
-    // folder's (files the backup lacks stay). The caller ends the process afterwards.
+    // folder's (files the backup lacks stay). The restored database arrives with sync paused
+    // (services/sync_pause.h). The caller ends the process afterwards.
     static QCoro::Task<> restoreFrom(QString folder);
     // Copies the database and the asset folders into a new data folder and points
     // data_location.txt at it; returns the folder used: `folder` itself when its name is
@@ -120,22 +121,23 @@ public:
     static QCoro::Task<QByteArray> exportString();
     // Replaces every local table the document holds (tables it lacks keep their rows, an empty
     // array empties one, unknown tables are ignored); returns the number of rows inserted. One
-    // transaction: on any failure nothing changes. This device's secrets, service addresses and
-    // folder-sync settings are kept (sync_keys::keptByEveryImport). Decoded off the UI thread.
-    // Throws the decoder's error, "Not a VeXo Portal export file." without a "tables" object,
-    // and the newer-version text (sync_ops::newerVersionMessage) when a row has a column this
-    // database lacks.
+    // transaction: on any failure nothing changes. No document steers this device: its secrets,
+    // service addresses, sync, backup and folder-sync settings and every other device-local key
+    // keep their values or their absence (sync_keys::keptByEveryImport). Decoded off the UI
+    // thread. Throws the decoder's error, "Not a VeXo Portal export file." without a "tables"
+    // object or with a member that is not a list of row objects, and the newer-version text
+    // (sync_ops::newerVersionMessage) when a row has a column this database lacks.
     static QCoro::Task<int> importString(QByteArray text);
-    // The import of sync: a pre-sync snapshot, then importString keeping also the 20
-    // syncLocalKeys (sync_keys::keptBySyncImport). When the snapshot cannot be written nothing is
-    // imported: "Could not save a pre-sync snapshot: <error>".
+    // The import of sync (a pull, a received push): a pre-sync snapshot, then importString. When
+    // the snapshot cannot be written nothing is imported: "Could not save a pre-sync snapshot:
+    // <error>".
     static QCoro::Task<int> importSynced(QByteArray text);
     // Writes the document to `path` (UTF-8, replacing the file only once fully written) and
     // returns the number of rows it holds.
     static QCoro::Task<qint64> exportJson(QString path);
     // Reads the file at `path` and imports it like importString, after a pre-sync snapshot
-    // (whatever the backup settings; when it fails nothing is imported). The file's settings
-    // replace this device's, syncLocalKeys included.
+    // (whatever the backup settings; when it fails nothing is imported). Sync is paused from
+    // before the import (services/sync_pause.h), so the paired device cannot undo it.
     static QCoro::Task<int> importJson(QString path);
 
     // ---- pre-sync snapshots ----
@@ -185,7 +187,7 @@ public:
     static std::optional<QByteArray> readWhole(const QString &path);
 
 private:
-    static QCoro::Task<int> replaceFrom(QByteArray text, bool syncImport);
+    static QCoro::Task<int> replaceFrom(QByteArray text);
     static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
 };
 

@@ -3,6 +3,7 @@
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 #include "settings_test_kit.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/device_sync_card.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
@@ -128,6 +130,81 @@ TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
     QTest::mouseClick(card->autoSwitch(), Qt::LeftButton);
     EXPECT_TRUE(card->autoSwitch()->isChecked());
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kAuto) == QLatin1String("1"); }));
+}
+
+// While sync is paused after a restore or an import, both sync cards say so and show their
+// switches off; turning one on, a merge or "Sync now" asks first and resumes only on "Turn on".
+TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
+{
+    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kLive), QStringLiteral("1")));
+    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kAuto), QStringLiteral("1")));
+    const QString shared = tmpPath(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    blockOn(FolderSync::instance().setFolder(shared));
+    blockOn(FolderSync::instance().setAutoSync(true));
+    blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    const QString folderStatus = FolderSync::instance().status.text();
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    FolderSyncCard *folder = page->folderSync();
+    EXPECT_TRUE(card->pausedLabel()->isVisibleTo(card));
+    EXPECT_EQ(card->pausedLabel()->text(), syncPausedLine(QStringLiteral("restore"), false));
+    EXPECT_TRUE(card->pausedLabel()->text().contains(QStringLiteral("Push (full copy)")));
+    EXPECT_FALSE(card->liveSwitch()->isChecked());
+    EXPECT_FALSE(card->autoSwitch()->isChecked());
+    EXPECT_TRUE(folder->pausedLabel()->isVisibleTo(folder));
+    EXPECT_EQ(folder->pausedLabel()->text(), syncPausedLine(QStringLiteral("restore"), true));
+    EXPECT_FALSE(folder->autoSwitch()->isChecked());
+
+    // "Cancel": nothing changes.
+    answer = false;
+    QTest::mouseClick(card->liveSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked.last().title, kSyncResumeTitle);
+    EXPECT_EQ(asked.last().text, syncResumeQuestion(QStringLiteral("restore"), false));
+    EXPECT_TRUE(asked.last().text.contains(QStringLiteral("newer changes and deletions will come back")));
+    EXPECT_EQ(asked.last().label, QStringLiteral("Turn on"));
+    ASSERT_TRUE(waitFor([&] { return !card->liveSwitch()->isChecked(); }));
+    blockOn(card->run(SyncAction::merge));
+    blockOn(folder->syncNow());
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.last().text, syncResumeQuestion(QStringLiteral("restore"), true));
+    EXPECT_EQ(FolderSync::instance().status.text(), folderStatus); // nothing ran
+    EXPECT_TRUE(blockOn(sync_pause::isPaused()));
+
+    // "Turn on": sync runs again, and both cards show it.
+    answer = true;
+    blockOn(card->setAuto(true));
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+    EXPECT_FALSE(card->pausedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(folder->pausedLabel()->isVisibleTo(folder));
+    EXPECT_TRUE(card->autoSwitch()->isChecked());
+    EXPECT_TRUE(card->liveSwitch()->isChecked()); // stored on, no longer held off
+    EXPECT_TRUE(folder->autoSwitch()->isChecked());
+
+    // An import pauses again; the cards follow at once.
+    blockOn(sync_pause::pause(sync_pause::Reason::import));
+    EXPECT_EQ(card->pausedLabel()->text(), syncPausedLine(QStringLiteral("import"), false));
+    EXPECT_FALSE(folder->autoSwitch()->isChecked());
+    blockOn(folder->syncNow());
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
+}
+
+TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->available = false;
+    CredentialStore::setInstance(keyring);
+    auto page = openPage();
+    QSignalSpy said(page.get(), &SettingsScreen::messageShown);
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_EQ(page->lastMessage(), kKeyringlessPairing); // this device's own code went there
+    card->codeField()->setFocus();
+    QTest::keyClicks(card->codeField(), QStringLiteral("222333"));
+    ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kClientCode) == QLatin1String("222333"); }));
+    EXPECT_EQ(said.count(), 0);
+    EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
 }
 
 // ---- data location and backups ----

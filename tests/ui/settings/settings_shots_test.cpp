@@ -3,9 +3,12 @@
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 #include "settings_test_kit.h"
 #include "ui/root_window.h"
 #include "ui/settings/data_location_card.h"
+#include "ui/settings/device_sync_card.h"
+#include "ui/settings/folder_sync_card.h"
 #include "ui/settings/settings_card.h"
 #include "ui/shell/restart_banner.h"
 #include "ui/shell/section_intro.h"
@@ -62,6 +65,28 @@ TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)
             shoot(page, pal + QStringLiteral("_") + w + QStringLiteral("_collapsed"));
             for (const char *key : {"sections", "appearance", "options", "assistant", "transcription", "tags"})
                 blockOn(page.toggleBlock(QString::fromLatin1(key)));
+        }
+    }
+}
+
+// The device sync and folder cards while sync is paused after a restore.
+TEST_F(SettingsShots, SyncCardsWhilePaused)
+{
+    blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/VeXo exchange")));
+    blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        for (int width : {1100, 420}) {
+            SettingsScreen page;
+            page.resize(width, 900);
+            page.show();
+            ASSERT_TRUE(waitFor([&] { return page.loaded(); }));
+            QTest::qWait(400);
+            for (QWidget *card : {static_cast<QWidget *>(page.deviceSync()), static_cast<QWidget *>(page.folderSync())})
+                card->grab().save(QDir(m_dir).filePath(QStringLiteral("settings_paused_%1_%2_%3.png")
+                                                           .arg(light ? "light" : "dark")
+                                                           .arg(width)
+                                                           .arg(card->objectName())));
         }
     }
 }
