@@ -55,7 +55,6 @@ public:
     // saved without the project; a repeating to-do marked done moves to its next date, as a
     // tick does.
     QCoro::Task<> apply();
-    bool applying() const { return m_applying; }
     // The sentence of the last approval that failed; "" once it was saved.
     const QString &failure() const { return m_failure; }
 

@@ -150,6 +150,10 @@ void ReviewCard::setDrafts(const QList<AiProposalPtr> &pending)
         h->addWidget(save, 0, Qt::AlignTop);
         h->addWidget(drop, 0, Qt::AlignTop);
         m_rows->addWidget(row);
+        // Shown now, not after the next turn of the event loop: the height below counts only
+        // rows that are shown, and the card may be on screen already (a draft left after others
+        // were approved or discarded).
+        row->show();
     }
     m_all->setEnabled(!m_writing);
     setVisible(true);

@@ -244,6 +244,11 @@ TEST_F(AssistantLifeTest, ApproveAllSavesEveryApprovableDraftAndLeavesTheOtherWi
     ASSERT_EQ(screen->session()->pending().size(), 1);
     EXPECT_TRUE(all->isEnabled());
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("reviewHeading"))->text(), QStringLiteral("1 to review"));
+    // The row left behind is shown with its reason, not squeezed away by the card.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->findChildren<QWidget *>(QStringLiteral("draftRow")).size() == 1; }));
+    QWidget *row = card->findChild<QWidget *>(QStringLiteral("draftRow"));
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_GT(row->visibleRegion().boundingRect().height(), 20);
     EXPECT_EQ(reasonsOnTheCard(*screen),
               QStringList{QStringLiteral("No project matches \"Harlune\". Use query_data on the projects table to see "
                                          "the names.")});
