@@ -125,6 +125,26 @@ protected:
     {
         return sql([](Sql &db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ai_chats")).toLongLong(); });
     }
+    // The floating panel over a window of `size`, its screen loaded; `panelClosed` turns true
+    // once the panel has gone.
+    void openPanel(QSize size, AssistantOverlay *&overlay)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        panelClosed = false;
+        runLogged(runPanel());
+        overlay = window->findChild<AssistantOverlay *>();
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
+    }
+    // A member coroutine, not a lambda: its frame keeps `this` once openPanel has returned.
+    QCoro::Task<> runPanel()
+    {
+        co_await showAssistantOverlay(window.get());
+        panelClosed = true;
+    }
     // Entrances and reveals are done after 450 ms.
     void shot(QWidget *w, const QString &name) { test::shoot(w, QStringLiteral("assistant_") + name, 450); }
 
@@ -132,6 +152,7 @@ protected:
     std::unique_ptr<AssistantScreen> screen;
     std::unique_ptr<AssistantScreen> other;
     std::unique_ptr<QWidget> window;
+    bool panelClosed = false;
 };
 
 } // namespace vexo::test

@@ -132,16 +132,10 @@ TEST_F(AssistantLifeTest, ADraftSurvivesASectionOpenedFromThePanel)
     server.queueJson(kPath, callReply("create_todo", R"({"title":"Fix the login bug"})"));
     server.queueJson(kPath, callReply("open_section", R"({"section":"projects"})"));
     server.queueJson(kPath, textReply(QStringLiteral("I drafted the to-do and opened Projects.")));
-    window = std::make_unique<QWidget>();
-    window->resize(1000, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    runLogged(showAssistantOverlay(window.get()));
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_NE(overlay, nullptr);
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({1000, 800}, overlay));
     QSignalSpy finished(overlay, &QDialog::finished);
     AssistantScreen *panel = overlay->screen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->loaded(); }));
 
     ask(*panel, QStringLiteral("Make a task to fix the login bug and take me to projects"));
     ASSERT_TRUE(idle(*panel));
@@ -168,21 +162,11 @@ TEST_F(AssistantLifeTest, APanelAskedOnlyToOpenASectionClosesWhenItsAnswerEnds)
     setPortalShellMounted(true);
     server.queueJson(kPath, callReply("open_section", R"({"section":"calendar"})"));
     server.queueJson(kPath, textReply(QStringLiteral("Opened Calendar.")));
-    window = std::make_unique<QWidget>();
-    window->resize(1000, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await showAssistantOverlay(window.get());
-        done = true;
-    };
-    runLogged(run());
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({1000, 800}, overlay));
     QSignalSpy finished(overlay, &QDialog::finished);
     ask(*overlay->screen(), QStringLiteral("Take me to the calendar"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }, 20000));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(server.requests().size(), 2); // the answer came before the panel closed
     EXPECT_EQ(AssistantScreen::turnsRunning(), 0);
@@ -355,30 +339,6 @@ TEST_F(AssistantLifeTest, EachChatKeepsItsOwnThinkingRowBusyComposerAndError)
     EXPECT_EQ(screen->errorText(), QString());
     EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("errorBar"))->isVisible());
     EXPECT_EQ(screen->transcriptModel()->rowCount(), 0);
-}
-
-TEST_F(AssistantLifeTest, AnAnswerThatCameWithToolCallsIsShownAgainWhenTheChatIsReopened)
-{
-    configure();
-    server.queueJson(kPath,
-                     R"({"choices":[{"message":{"role":"assistant","content":"Two to-dos are open.","tool_calls":)"
-                     R"([{"id":"c1","type":"function","function":{"name":"list_todos","arguments":"{}"}}]},)"
-                     R"("finish_reason":"tool_calls"}]})");
-    server.queueJson(kPath, R"({"choices":[{"message":{"role":"assistant","content":""},"finish_reason":"stop"}]})");
-    open();
-    ask(*screen, QStringLiteral("How many?"));
-    ASSERT_TRUE(idle(*screen));
-    const QStringList shown{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")};
-    EXPECT_EQ(shownTexts(), shown);
-    const qint64 chat = *screen->chatId();
-
-    blockOn(screen->newChat());
-    blockOn(screen->openChat(ChatSummary{chat, {}, {}, 4}));
-    EXPECT_EQ(shownTexts(), shown);
-    // In another screen too, as a new process would read it.
-    openInto(other);
-    blockOn(other->openChat(ChatSummary{chat, {}, {}, 4}));
-    EXPECT_EQ(shownTexts(*other), shown);
 }
 
 TEST_F(AssistantLifeTest, DeletingTheChatBeingAnsweredStopsTheTurnAndLeavesNoRows)

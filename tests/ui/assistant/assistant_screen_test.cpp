@@ -92,7 +92,7 @@ TEST_F(AssistantScreenTest, AToolCallThenAnAnswerShowsTwoBubblesAndStoresFourMes
     EXPECT_EQ(storedMessages().size(), 6);
 }
 
-TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepHasNoText)
+TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepHasNoTextAndAfterReopening)
 {
     configure();
     server.queueJson(kPath,
@@ -105,8 +105,19 @@ TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepH
     type(QStringLiteral("How many?"));
     enter();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")}));
+    const QStringList shown{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")};
+    EXPECT_EQ(shownTexts(), shown);
     EXPECT_EQ(screen->transcriptModel()->revealKey(), -2 - 3); // the answer after the fourth message
+
+    // The answer is worked out from the stored messages: it shows again when the chat is
+    // reopened, here and in another screen.
+    const qint64 chat = *screen->chatId();
+    blockOn(screen->newChat());
+    blockOn(screen->openChat(ChatSummary{chat, {}, {}, 4}));
+    EXPECT_EQ(shownTexts(), shown);
+    openInto(other);
+    blockOn(other->openChat(ChatSummary{chat, {}, {}, 4}));
+    EXPECT_EQ(shownTexts(*other), shown);
 }
 
 TEST_F(AssistantScreenTest, ReasoningFoldsUnderItsToggleAndOpensOnATap)
@@ -341,22 +352,11 @@ TEST_F(AssistantScreenTest, ATurnStillRunningIsStoredWithTheChatItWasAskedIn)
 TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnANavigation)
 {
     configure();
-    window = std::make_unique<QWidget>();
-    window->resize(1000, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await showAssistantOverlay(window.get());
-        done = true;
-    };
-    runLogged(run());
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({1000, 800}, overlay));
     // The panel slides in; on a busy machine the entrance can take longer than it is meant to.
     const QRect settled(1000 - 20 - 620, 800 - 20 - 656, 620, 656);
-    QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000);
+    (void)QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000);
     EXPECT_EQ(overlay->panel()->geometry(), settled);
     EXPECT_EQ(overlay->findChild<QLabel *>(QStringLiteral("panelTitle"))->text(), kAssistantTitle);
     EXPECT_EQ(overlay->findChild<QToolButton *>(QStringLiteral("closePanel"))->toolTip(),
@@ -371,29 +371,19 @@ TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnA
     // the shell sets the request and resets it at once: two changes, one close
     requestSection(PortalSection::projects);
     portalNav().set(QVariant());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }));
     EXPECT_EQ(finished.size(), 1);
 }
 
 TEST_F(AssistantScreenTest, TheFloatingPanelFillsANarrowWindowAndEscCloses)
 {
     configure();
-    window = std::make_unique<QWidget>();
-    window->resize(600, 700);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await showAssistantOverlay(window.get());
-        done = true;
-    };
-    runLogged(run());
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
-    QTest::qWaitFor([&] { return overlay->panel()->geometry() == QRect(0, 0, 600, 700); }, 5000);
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({600, 700}, overlay));
+    (void)QTest::qWaitFor([&] { return overlay->panel()->geometry() == QRect(0, 0, 600, 700); }, 5000);
     EXPECT_EQ(overlay->panel()->geometry(), QRect(0, 0, 600, 700));
     QTest::keyClick(overlay, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }));
 }
 
 } // namespace
