@@ -125,6 +125,30 @@ TEST_F(AssistantLifeTest, AKeySavedLaterTurnsTheNoteIntoAChat)
     EXPECT_EQ(authorization(0), QStringLiteral("Bearer sk-late"));
 }
 
+TEST_F(AssistantLifeTest, AModelAndAddressSavedInSettingsTakeTheNextQuestionOfAnOpenChat)
+{
+    configure();
+    server.answerJson(kPath, textReply(QStringLiteral("From v1.")));
+    server.answerJson("/v2/chat/completions", textReply(QStringLiteral("From v2.")));
+    open();
+    ask(*screen, QStringLiteral("First"));
+    ASSERT_TRUE(idle(*screen));
+
+    AiSettings moved = blockOn(AiSettings::load());
+    moved.models[QStringLiteral("openai")] = QStringLiteral("gpt-y");
+    moved.bases[QStringLiteral("openai")] = server.base(QStringLiteral("/v2"));
+    blockOn(moved.save());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->settings()->model() == QStringLiteral("gpt-y"); }));
+
+    // The same chat, not a new one: its next question goes to the new address with the new model.
+    ask(*screen, QStringLiteral("Second"));
+    ASSERT_TRUE(idle(*screen));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.last().target, QByteArray("/v2/chat/completions"));
+    EXPECT_EQ(Json::parse(server.last().body.toStdString())["model"], "gpt-y");
+    EXPECT_EQ(shownTexts(*screen).last(), QStringLiteral("From v2."));
+}
+
 TEST_F(AssistantLifeTest, ADraftSurvivesASectionOpenedFromThePanel)
 {
     configure();
