@@ -138,7 +138,11 @@ TEST_F(AssistantLifeTest, AModelAndAddressSavedInSettingsTakeTheNextQuestionOfAn
     moved.models[QStringLiteral("openai")] = QStringLiteral("gpt-y");
     moved.bases[QStringLiteral("openai")] = server.base(QStringLiteral("/v2"));
     blockOn(moved.save());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->settings()->model() == QStringLiteral("gpt-y"); }));
+    // The values are written one by one; the screen has read them all once it holds the last.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return screen->settings()->model() == QStringLiteral("gpt-y") &&
+               screen->settings()->base() == server.base(QStringLiteral("/v2"));
+    }));
 
     // The same chat, not a new one: its next question goes to the new address with the new model.
     ask(*screen, QStringLiteral("Second"));
