@@ -18,7 +18,7 @@ namespace vexo::test {
 // Polls `cond` while the event loop runs; false when `ms` pass first.
 bool waitFor(const std::function<bool()> &cond, int ms = 10000);
 
-// The message shown at the bottom of `w`'s window (messages wait their turn there); empty
+// The message shown at the bottom of `w`'s window (the newest when one replaces another); empty
 // when none.
 QString snackText(QWidget *w);
 

@@ -2,6 +2,7 @@
 
 #include "core/iso_time.h"
 #include "core/records/field_codec.h"
+#include "core/records/subscription_cycle.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -199,7 +200,7 @@ QDate firstPaymentFrom(const QDate &start, int months, const QDate &target)
     QDate d = start;
     int steps = 0;
     while (d < target && steps < Subscription::kMaxCycles && d.day() > 28) {
-        d = Subscription::addCycle(d, months);
+        d = d.addMonths(months); // QDate clamps the day to the target month's length
         ++steps;
     }
     if (d < target && steps < Subscription::kMaxCycles) {
@@ -215,8 +216,9 @@ QDate firstPaymentFrom(const QDate &start, int months, const QDate &target)
 
 } // namespace
 
-int Subscription::cycleMonths() const
+int cycleMonths(const Subscription &s)
 {
+    const QString &cycle = s.cycle;
     if (cycle.compare(QLatin1String("Yearly"), Qt::CaseInsensitive) == 0)
         return 12;
     if (cycle.compare(QLatin1String("Quarterly"), Qt::CaseInsensitive) == 0)
@@ -232,17 +234,18 @@ std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
         return endDate->date();
     // Each payment is one cycle on from the one before, so a day clamped once stays clamped
     // (31 January, 28 February, 28 March, ...).
-    return firstPaymentFrom(startDate->date(), cycleMonths(), today);
+    return firstPaymentFrom(startDate->date(), cycleMonths(*this), today);
 }
 
-QList<QDate> Subscription::paymentsBetween(const QDate &first, const QDate &last) const
+QList<QDate> paymentsBetween(const Subscription &s, const QDate &first, const QDate &last)
 {
     QList<QDate> out;
-    if (!startDate)
+    if (!s.startDate)
         return out;
-    const std::optional<QDate> limit = willNotRenew && endDate ? std::optional(endDate->date()) : std::nullopt;
-    const int months = cycleMonths();
-    for (QDate d = firstPaymentFrom(startDate->date(), months, first); d >= first && d <= last; d = addCycle(d, months))
+    const std::optional<QDate> limit = s.willNotRenew && s.endDate ? std::optional(s.endDate->date()) : std::nullopt;
+    const int months = cycleMonths(s);
+    for (QDate d = firstPaymentFrom(s.startDate->date(), months, first); d >= first && d <= last;
+         d = d.addMonths(months))
         if (!limit || d <= *limit)
             out << d;
     return out;
@@ -262,12 +265,10 @@ bool Subscription::active() const { return activeOn(Clock::current().date()); }
 std::optional<QDate> Subscription::nextPayment() const { return nextPaymentOn(Clock::current().date()); }
 std::optional<int> Subscription::daysLeft() const { return daysLeftOn(Clock::current().date()); }
 
-QDate Subscription::addCycle(const QDate &date, bool yearly) { return addCycle(date, yearly ? 12 : 1); }
-
-QDate Subscription::addCycle(const QDate &date, int months)
+QDate Subscription::addCycle(const QDate &date, bool yearly)
 {
     // QDate clamps the day to the target month's length (31 Jan + 1 month = 28/29 Feb).
-    return date.addMonths(months);
+    return date.addMonths(yearly ? 12 : 1);
 }
 
 QVariantMap Subscription::toRow() const

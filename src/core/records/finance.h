@@ -80,7 +80,7 @@ struct Subscription {
     std::optional<qint64> id;
     QString name;
     double price = 0;
-    QString cycle = QStringLiteral("Monthly"); // "Yearly", "Quarterly"; anything else counts as monthly
+    QString cycle = QStringLiteral("Monthly"); // "Yearly"; anything else counts as monthly
     QString category;
     QString status = QStringLiteral("Active"); // "Active", "Paused", "Cancelled"
     std::optional<QDateTime> startDate;
@@ -90,8 +90,6 @@ struct Subscription {
     QString notes;
 
     bool yearly() const { return cycle == QLatin1String("Yearly"); }
-    // Months from one payment to the next: 12 yearly, 3 quarterly, else 1 (any case).
-    int cycleMonths() const;
     // Against the process clock's today.
     bool ended() const;
     bool active() const;
@@ -102,10 +100,6 @@ struct Subscription {
     bool activeOn(const QDate &today) const;
     std::optional<QDate> nextPaymentOn(const QDate &today) const;
     std::optional<int> daysLeftOn(const QDate &today) const;
-    // The payment days from startDate on that fall in [first, last], each one cycle on from the
-    // one before, as nextPayment steps; none after endDate when it will not renew. Whatever the
-    // status.
-    QList<QDate> paymentsBetween(const QDate &first, const QDate &last) const;
 
     double monthlyCost() const { return yearly() ? price / 12 : price; }
     double yearlyCost() const { return yearly() ? price : price * 12; }
@@ -114,7 +108,6 @@ struct Subscription {
     static constexpr int kMaxCycles = 1200;
     // One cycle on from `date`; the day is clamped to the target month's length.
     static QDate addCycle(const QDate &date, bool yearly);
-    static QDate addCycle(const QDate &date, int months);
 
     QVariantMap toRow() const;
     static Subscription fromRow(const Row &r);

@@ -215,4 +215,5 @@ QCoro::Task<> untilDestroyed(QObject *o)
 
 } // namespace vexo
 
+#include "ui/widgets/plain_label.h"
 #include "vexo_modal.moc"

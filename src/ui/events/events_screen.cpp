@@ -12,6 +12,7 @@
 #include "ui/events/events_loader.h"
 #include "ui/events/events_settings.h"
 #include "ui/icons.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

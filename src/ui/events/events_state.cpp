@@ -1,6 +1,7 @@
 #include "ui/events/events_state.h"
 
 #include "core/iso_time.h"
+#include "core/records/subscription_cycle.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -166,7 +167,7 @@ QList<QDate> renewalDays(const Subscription &s, const QDate &month)
 {
     // The Subscriptions section's own steps, so both show the same days.
     const QDate first = firstOf(month);
-    return s.paymentsBetween(first, first.addDays(first.daysInMonth() - 1));
+    return paymentsBetween(s, first, first.addDays(first.daysInMonth() - 1));
 }
 
 QString moodEmoji(int mood)

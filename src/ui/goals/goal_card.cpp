@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "ui/widgets/action_snack.h"
 
 #include "ui/icons.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_queue.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -190,12 +190,11 @@ QToolButton *vIconButton(const QString &glyph, int size, const QString &tooltip,
 
 // ---- snack ----
 
+// Shown for `ms` after the messages raised before it (ui/widgets/snack_queue.h).
 void showSnack(QWidget *anchor, const QString &text, int ms)
 {
     if (SnackQueue *queue = SnackQueue::of(anchor))
         queue->push({text, ms});
 }
-
-QString plainLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 } // namespace vexo

@@ -65,12 +65,7 @@ QPushButton *vMiniAdd(std::function<void()> onPressed, const QString &tooltip, Q
 QToolButton *vIconButton(const QString &glyph, int size, const QString &tooltip, VColor color = VColor::muted,
                          QWidget *parent = nullptr);
 
-// A short message at the bottom of the window that holds `anchor`, shown for `ms` after the
-// messages raised before it (ui/widgets/snack_queue.h).
+// A short message at the bottom of the window that holds `anchor`, gone after a few seconds.
 void showSnack(QWidget *anchor, const QString &text, int ms = 3200);
-
-// The text for a button or menu entry that shows it as written: each "&" doubled, so none
-// underlines a letter or binds an Alt shortcut ("Finish & log", a feed named "Work & Home").
-QString plainLabel(QString text);
 
 } // namespace vexo

@@ -20,6 +20,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
+#include "ui/widgets/plain_label.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
