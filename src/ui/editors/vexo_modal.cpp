@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 #include "ui/theme.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
@@ -215,5 +216,4 @@ QCoro::Task<> untilDestroyed(QObject *o)
 
 } // namespace vexo
 
-#include "ui/widgets/plain_label.h"
 #include "vexo_modal.moc"
