@@ -246,11 +246,11 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
         FinSavingsDialog d(m_parent.get(), 0, std::nullopt);
         EXPECT_EQ(d.amountEdit()->text(), QString());
         EXPECT_EQ(d.historyList(), nullptr);
-        d.amountEdit()->setText(QStringLiteral("12.500,00"));
+        d.amountEdit()->setText(QStringLiteral("12.500,00 or so"));
         blockOn(d.save());
-        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: 12.500,00"));
+        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: 12.500,00 or so"));
         EXPECT_EQ(setting(fin::kSavings), QStringLiteral("<none>"));
-        d.amountEdit()->setText(QStringLiteral(" 12500 "));
+        d.amountEdit()->setText(QStringLiteral(" 12.500,00 "));
         blockOn(d.save());
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
