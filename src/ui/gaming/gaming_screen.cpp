@@ -1,6 +1,7 @@
 #include "ui/gaming/gaming_screen.h"
 
 #include "core/app_db.h"
+#include "core/ops/launcher_cover_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
@@ -429,10 +430,12 @@ QCoro::Task<> GamingScreen::runMenuAction(qint64 id, QString value)
 
 QCoro::Task<> GamingScreen::saveCover(Launcher l, QString path)
 {
-    l.imagePath = path;
     QPointer<GamingScreen> self(this);
-    auto pending49 = AppDb::instance().saveLauncher(l);
-    co_await std::move(pending49);
+    if (l.id) {
+        // Only the cover: a rename saved while the art was fetched stays.
+        auto pending49 = setLauncherImage(AppDb::instance(), *l.id, path);
+        co_await std::move(pending49);
+    }
     if (self)
         clearPictureCache();
     else
