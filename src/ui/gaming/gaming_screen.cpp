@@ -107,8 +107,8 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     auto *emptyTitle = vLabel(QStringLiteral("Your library is empty."), TextRole::titleMedium);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyTitle);
-    auto *emptyText = vLabel(QStringLiteral("Hit \u201CScan Steam & Epic\u201D to import everything with cover art."),
-                             TextRole::muted);
+    auto *emptyText =
+        vLabel(QStringLiteral("Hit \"Scan Steam & Epic\" to import everything with cover art."), TextRole::muted);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyCol->addWidget(emptyText);
@@ -465,7 +465,7 @@ QCoro::Task<> GamingScreen::pickArt(Launcher l)
 QCoro::Task<> GamingScreen::findArt(Launcher l)
 {
     QPointer<GamingScreen> self(this);
-    showSnack(this, QStringLiteral("Searching SteamGridDB for \u201C%1\u201D\u2026").arg(l.name), 2000);
+    showSnack(this, QStringLiteral("Searching SteamGridDB for \"%1\"\u2026").arg(l.name), 2000);
     try {
         auto pending53 = Artwork::steamGridDb(scannedGameFor(l), true);
         const QString path = co_await std::move(pending53);
