@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
+#include "ui/editors/ask_confirm.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -64,7 +65,7 @@ FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> pr
     confirmDelete = [](QWidget *w) {
         return askConfirm(w, QStringLiteral("Delete business?"),
                           QStringLiteral("Its entries are not lost \u2014 they move to Personal."),
-                          QStringLiteral("Delete"));
+                          QStringLiteral("Delete"), QStringLiteral("Keep"));
     };
     setCardWidth(360);
     auto *col = new QVBoxLayout(card());
