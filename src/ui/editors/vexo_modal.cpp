@@ -1,7 +1,6 @@
 #include "ui/editors/vexo_modal.h"
 
 #include "services/error_log.h"
-#include "ui/editors/ask_confirm.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 

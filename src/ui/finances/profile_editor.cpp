@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
-#include "ui/editors/ask_confirm.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -4,7 +4,6 @@
 #include "services/error_log.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/money_fit.h"
 
 #include <QCache>
 #include <QEvent>

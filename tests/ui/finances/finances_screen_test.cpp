@@ -12,7 +12,6 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/screen_test.h"
 #include "ui/theme.h"
-#include "ui/widgets/money_fit.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
