@@ -1,5 +1,6 @@
 #include "core/records/finance.h"
 
+#include "core/cents.h"
 #include "core/iso_time.h"
 #include "core/records/field_codec.h"
 #include "core/records/subscription_cycle.h"
@@ -110,17 +111,23 @@ std::optional<int> DebtItem::monthsLeft() const
         return 0;
     if (monthlyPayment <= 0)
         return std::nullopt;
-    auto whole = [](double n) -> std::optional<int> {
-        if (!std::isfinite(n) || n > double(std::numeric_limits<int>::max()))
+    const qint64 owed = toCents(remaining), payment = toCents(monthlyPayment);
+    if (rate <= 0) {
+        // In whole cents: 1,014.00 at 67.60 a month is 15 payments, not 15.000000000000002.
+        if (payment <= 0)
             return std::nullopt;
-        return int(std::ceil(n));
-    };
-    if (rate <= 0)
-        return whole(remaining / monthlyPayment);
+        const qint64 n = (owed + payment - 1) / payment;
+        return n > std::numeric_limits<int>::max() ? std::nullopt : std::optional<int>(int(n));
+    }
     const double r = rate / 100 / 12;
     if (monthlyPayment <= remaining * r)
         return std::nullopt; // the payment never covers the interest
-    return whole(-std::log(1 - remaining * r / monthlyPayment) / std::log(1 + r));
+    const double n = -std::log(1 - remaining * r / monthlyPayment) / std::log(1 + r);
+    if (!std::isfinite(n) || n > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    // A count that is whole but for the last bits of the logarithms is that count.
+    const double near = std::round(n);
+    return int(std::abs(n - near) < 1e-9 * std::max(1.0, near) ? near : std::ceil(n));
 }
 
 QVariantMap DebtItem::toRow() const
@@ -310,18 +317,20 @@ Subscription Subscription::fromRow(const Row &r)
 
 std::optional<double> FireStats::savingsRate() const
 {
-    if (income > 0)
-        return (income - expense) / income;
+    const qint64 in = toCents(income);
+    if (in > 0)
+        return double(in - toCents(expense)) / double(in);
     return std::nullopt;
 }
 
-double FireStats::monthlySpending() const { return months != 0 ? expense / months : 0; }
+double FireStats::monthlySpending() const { return months != 0 ? roundCents(expense) / months : 0; }
 
 std::optional<double> FireStats::runwayMonths() const
 {
-    const double spend = monthlySpending();
-    if (spend > 0)
-        return savings / spend;
+    // savings / (expense / months), taken from whole cents so that an even split is exact.
+    const qint64 spent = toCents(expense);
+    if (months != 0 && spent > 0)
+        return double(toCents(savings)) * months / double(spent);
     return std::nullopt;
 }
 
@@ -339,6 +348,7 @@ FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entr
     // milliseconds) still belongs to the window.
     const QDateTime end(first.addMonths(1), QTime(0, 0));
     FireStats f;
+    qint64 in = 0, out = 0; // cents
     QSet<int> months;
     for (const FinEntry &e : entries) {
         if (e.date < start || e.date >= end)
@@ -347,11 +357,12 @@ FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entr
         const bool expense = e.kind == QLatin1String("Expense");
         if (!income && !expense)
             continue;
-        (income ? f.income : f.expense) += e.amount;
+        (income ? in : out) += toCents(e.amount);
         months.insert(e.date.date().year() * 12 + e.date.date().month());
     }
     f.months = int(months.size());
-    f.expense += extraMonthly * f.months;
+    f.income = fromCents(in);
+    f.expense = fromCents(out + toCents(extraMonthly) * f.months);
     f.savings = savings;
     return f;
 }

@@ -1,5 +1,6 @@
 #include "ui/finances/debts_tab.h"
 
+#include "core/cents.h"
 #include "core/money.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/stat_tile.h"
@@ -189,12 +190,13 @@ FinDebtsTab::FinDebtsTab(QWidget *parent) : QWidget(parent)
 
 void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
 {
-    double total = 0, payments = 0, paid = 0;
+    qint64 owed = 0, monthly = 0, repaid = 0; // cents
     for (const DebtItem &d : debts) {
-        total += d.remaining;
-        payments += d.monthlyPayment;
-        paid += d.paidOff();
+        owed += toCents(d.remaining);
+        monthly += toCents(d.monthlyPayment);
+        repaid += toCents(d.paidOff());
     }
+    const double total = fromCents(owed), payments = fromCents(monthly), paid = fromCents(repaid);
     auto *totals = new QWidget;
     totals->setObjectName(QStringLiteral("debtTotals"));
     auto *flow = new FlowLayout(10, 10, false, totals);

@@ -37,7 +37,7 @@ struct FinSnapshot {
 // month's net-worth snapshot, profiles, budgets. Throws when a read fails.
 QCoro::Task<FinSnapshot> loadFinances();
 
-// The pieces of the load that are plain rules.
+// The pieces of the load that are plain rules. Sums are added in whole cents.
 double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
 double inventoryValueOf(const QList<InventoryItem> &items);
 QList<double> savingsSeriesOf(const std::optional<QString> &json);
@@ -45,6 +45,7 @@ QMap<QString, double> budgetsOf(const std::optional<QString> &json);
 double numberSettingOf(const std::optional<QString> &text);
 std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles);
 double houseEquityOf(double worth, double bought, double paid);
+double netWorthOf(double liquid, double inventory, double houseEquity, double debt);
 QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles);
 
 // One month of the twelve-month trend.

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/media_ops.h"
 #include "services/media_art.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
@@ -489,13 +490,13 @@ QCoro::Task<> FilmEditor::choosePoster()
         co_return;
     m_busy = true;
     // Stored under the saved kind and name: the dialog's unsaved edits are dropped.
-    MediaItem m = *m_saved;
+    const MediaItem m = *m_saved;
     auto get = MediaArt::setCoverFromUrl(m.type, m.name, *url);
     const QString path = co_await std::move(get);
-    if (!path.isEmpty()) {
-        m.imagePath = path;
+    if (!path.isEmpty() && m.id) {
         try {
-            auto write = AppDb::instance().saveMediaItem(m);
+            // Only the poster path, by id: an edit saved meanwhile stays.
+            auto write = storeMediaImagePath(AppDb::instance(), *m.id, path);
             co_await std::move(write);
         } catch (const std::exception &e) {
             if (self) {
