@@ -7,6 +7,7 @@
 #include "ui/projects/project_page_bits.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -77,7 +78,8 @@ private:
     QLabel *m_empty;
     QWidget *m_chipBox;
     FlowLayout *m_flow;
-    QList<FileChip *> m_chips;
+    QList<FileChip *> m_chips; // a bounded page of the files
+    QPointer<QLabel> m_more;   // counts the files beyond it
 };
 
 // The dialog "New <kind>" with its "File name" field; the typed text, or none when cancelled.
