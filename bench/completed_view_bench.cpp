@@ -61,8 +61,7 @@ void seed()
         const qint64 span = yearStart.secsTo(kNow);
         for (int i = 0; i < 20; ++i)
             s.insert(QStringLiteral("projects"), {{QStringLiteral("name"), QStringLiteral("Project %1").arg(i)},
-                                                  {QStringLiteral("colorValue"), qint64(0xFF4EA7E7) + i * 97},
-                                                  {QStringLiteral("createdAt"), localIso(yearStart)}});
+                                                  {QStringLiteral("colorValue"), qint64(0xFF4EA7E7) + i * 97}});
         for (int i = 0; i < kCompleted + kOpen; ++i) {
             const bool done = i < kCompleted;
             s.insert(
