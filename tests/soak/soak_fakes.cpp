@@ -8,6 +8,7 @@
 #include "services/ticket_files.h"
 #include "services/wav_writer.h"
 #include "ui/office/office_opener.h"
+#include "ui/root_window.h"
 #include "ui/settings/settings_platform.h"
 
 #include <QApplication>
@@ -270,6 +271,12 @@ void installEarlyFakes(const QString &dataDir)
     settings.exitNow = [](int code) { note(QStringLiteral("exit %1").arg(code)); };
 
     setMicRecorderFactory([] { return std::make_unique<SilentRecorder>(); });
+}
+
+void installWindowFakes(QWidget *window)
+{
+    if (auto *root = qobject_cast<RootWindow *>(window))
+        root->restart = [] { note(QStringLiteral("restart")); };
 }
 
 void installAppFakes(const QString &dataDir, quint64 seed)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <random>
 
+class QWidget;
+
 namespace vexo::soak {
 
 // The files the pickers choose from, made inside the data folder before the run.
@@ -16,6 +18,9 @@ void preparePickerFiles(const QString &dataDir);
 void installEarlyFakes(const QString &dataDir);
 // Once the application runs: the pickers, the URL handlers and the network stand-in.
 void installAppFakes(const QString &dataDir, quint64 seed);
+
+// On the main window: its restart banner's "Restart now" is recorded, not obeyed.
+void installWindowFakes(QWidget *window);
 
 // What the fakes were asked for, one line each ("open https://…", "pick file …").
 QStringList fakeRequests();

@@ -125,6 +125,7 @@ int childMain(int argc, char **argv, const Options &o)
     soak::installEarlyFakes(dataDir);
     return runApplication(argc, argv, [dataDir, o](QWidget *window) {
         soak::installAppFakes(dataDir, o.seed);
+        soak::installWindowFakes(window);
         auto *driver = new soak::SoakDriver(window, o.seed, o.actions, qApp);
         driver->onAction = [](int i, const QString &what) {
             say(QStringLiteral("ACT %1 %2").arg(i).arg(QString(what).replace(QLatin1Char('\n'), QLatin1Char(' '))));
