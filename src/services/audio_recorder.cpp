@@ -124,8 +124,24 @@ private:
     void *m_source = nullptr; // the module's open microphone
 };
 
+std::function<std::unique_ptr<AudioRecorder>()> &micFactory()
+{
+    static std::function<std::unique_ptr<AudioRecorder>()> factory;
+    return factory;
+}
+
 } // namespace
 
-std::unique_ptr<AudioRecorder> makeMicRecorder() { return std::make_unique<MicRecorder>(); }
+std::unique_ptr<AudioRecorder> makeMicRecorder()
+{
+    if (micFactory())
+        return micFactory()();
+    return std::make_unique<MicRecorder>();
+}
+
+void setMicRecorderFactory(std::function<std::unique_ptr<AudioRecorder>()> factory)
+{
+    micFactory() = std::move(factory);
+}
 
 } // namespace vexo

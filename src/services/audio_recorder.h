@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -38,7 +39,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
 };
 
-// The default input through Qt Multimedia.
+// The default input through Qt Multimedia, unless a stand-in was put in its place.
 std::unique_ptr<AudioRecorder> makeMicRecorder();
+// What makeMicRecorder makes while set: the random-input soak records nothing real.
+void setMicRecorderFactory(std::function<std::unique_ptr<AudioRecorder>()> factory);
 
 } // namespace vexo

@@ -6,6 +6,7 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -216,7 +217,7 @@ void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
     auto *cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(8);
-    for (const DebtItem &d : debts) {
+    for (const DebtItem &d : debts.mid(0, kRowPage)) {
         auto *card = new FinDebtCard(d, today);
         card->onOpen = [this](const DebtItem &debt) {
             if (onEdit)
@@ -224,6 +225,8 @@ void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
         };
         cards->addWidget(card);
     }
+    if (QLabel *more = moreRowsLine(debts.size() - kRowPage))
+        cards->addWidget(more, 0, Qt::AlignHCenter);
     cards->addStretch(1);
     m_scroll->setWidget(list); // deletes the list before
     m_list = list;

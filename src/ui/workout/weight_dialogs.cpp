@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/units.h"
 #include "ui/icons.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/workout_kit.h"
@@ -40,7 +41,9 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
         auto *list = new QVBoxLayout(host);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(6);
-        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        // The newest sessions as a bounded page; the graph above draws them all.
+        int shown = 0;
+        for (auto it = rows.crbegin(); it != rows.crend() && shown < kRowPage; ++it, ++shown) {
             const QString day = it->value(QStringLiteral("day")).toString();
             const QVariant kg = it->value(QStringLiteral("kg"));
             const QString weight =
@@ -53,6 +56,8 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
             row->addWidget(text(weight, 12.5, VColor::purpleHi, QFont::Bold));
             list->addLayout(row);
         }
+        if (QLabel *more = moreRowsLine(rows.size() - shown))
+            list->addWidget(more);
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
