@@ -152,7 +152,7 @@ private:
 // Records a second of silence wherever it is asked to.
 class SilentRecorder : public AudioRecorder {
 public:
-    QCoro::Task<bool> hasPermission() override { co_return true; }
+    QCoro::Task<MicCheck> check() override { co_return MicCheck::ready; }
     QCoro::Task<> start(QString path) override
     {
         note(QStringLiteral("microphone start ") + path);
