@@ -20,9 +20,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
-#include "ui/widgets/plain_label.h"
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -37,7 +35,6 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
