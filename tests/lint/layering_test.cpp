@@ -61,28 +61,43 @@ TEST_P(Layering, NoWidgetOrUiInclude)
     EXPECT_TRUE(hits.isEmpty()) << "widget code included below src/ui:\n" << hits.join(QLatin1Char('\n')).toStdString();
 }
 
-// All SQL lives in src/core/ops: the interface asks the store's operations for what it shows.
-TEST(Layering, NoSqlUnderUi)
+// All SQL lives in src/core/ops: the layers above ask the store's operations for what they show.
+// Outside the core no text starts like a statement and nothing prepares one, but for the one
+// place that runs the statement the model wrote (query_data).
+TEST(Layering, NoSqlOutsideCore)
 {
-    static const QRegularExpression sql(
-        QStringLiteral(R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s)re"));
+    static const QRegularExpression sql(QStringLiteral(
+        R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s|\.prepare\s*\(|\bsqlite3_\w+\s*\()re"));
+    const QString queryData = QStringLiteral("ai/portal_query.cpp");
     QStringList hits;
-    QDirIterator it(QDir(QStringLiteral(VEXO_SOURCE_DIR)).filePath(QStringLiteral("ui")),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        auto m = sql.globalMatch(text);
-        while (m.hasNext()) {
-            const auto hit = m.next();
-            hits << QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+    int exempted = 0;
+    for (const char *layer : {"ui", "services", "ai", "office", "app"}) {
+        const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+        QDirIterator it(src.filePath(QString::fromLatin1(layer)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            auto m = sql.globalMatch(text);
+            while (m.hasNext()) {
+                const auto hit = m.next();
+                const QString where =
+                    QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+                // query_data runs the model's own SELECT: the one statement prepared outside core.
+                if (src.relativeFilePath(path) == queryData && hit.captured(0).startsWith(QLatin1Char('.'))) {
+                    ++exempted;
+                    continue;
+                }
+                hits << where;
+            }
         }
     }
-    EXPECT_TRUE(hits.isEmpty()) << "SQL text under src/ui (move it to src/core/ops):\n"
+    EXPECT_TRUE(hits.isEmpty()) << "SQL outside src/core (move it to src/core/ops):\n"
                                 << hits.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exempted, 1) << "query_data's runner should prepare its one statement in " << queryData.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, Layering, ::testing::Values("core", "services", "ai", "office"),
