@@ -1,4 +1,5 @@
 // Writing the export document from the tables.
+#include "core/json_text.h"
 #include "core/ops/sync_rows.h"
 
 #include <QLocale>
@@ -10,88 +11,9 @@ using namespace detail;
 
 namespace {
 
-// Appends `n` bytes of UTF-8 as a JSON string. Text the database holds that is not valid UTF-8
-// is written with replacement characters, so the document always decodes.
-void appendJsonString(QByteArray &out, const char *s, qsizetype n)
-{
-    static const char hex[] = "0123456789abcdef";
-    const auto *p = reinterpret_cast<const unsigned char *>(s);
-    const qsizetype start = out.size();
-    out.append('"');
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned c = p[i];
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            qsizetype j = i + 1;
-            while (j < n && p[j] >= 0x20 && p[j] < 0x80 && p[j] != '"' && p[j] != '\\')
-                ++j;
-            out.append(s + i, j - i);
-            i = j;
-            continue;
-        }
-        if (c < 0x80) {
-            switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            default: {
-                const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                out.append(u, 6);
-            }
-            }
-            ++i;
-            continue;
-        }
-        // A multi-byte sequence: copy it when it is well formed.
-        int len = 0;
-        unsigned cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0)
-            len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, cp = c & 0x07, min = 0x10000;
-        bool ok = len > 0 && i + len <= n;
-        for (int k = 1; ok && k < len; ++k) {
-            const unsigned d = p[i + k];
-            ok = (d & 0xC0) == 0x80;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!ok) {
-            out.truncate(start);
-            const QByteArray clean = QString::fromUtf8(s, n).toUtf8();
-            appendJsonString(out, clean.constData(), clean.size());
-            return;
-        }
-        out.append(s + i, len);
-        i += len;
-    }
-    out.append('"');
-}
-
 void appendJsonString(QByteArray &out, const QString &text)
 {
-    const QByteArray u = text.toUtf8();
-    appendJsonString(out, u.constData(), u.size());
+    json_text::appendString(out, text, json_text::LoneSurrogate::Escape);
 }
 
 void appendColumn(QByteArray &out, sqlite3_stmt *st, int i)
@@ -113,7 +35,7 @@ void appendColumn(QByteArray &out, sqlite3_stmt *st, int i)
     }
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        appendJsonString(out, text ? text : "", sqlite3_column_bytes(st, i));
+        json_text::appendUtf8(out, QByteArrayView(text ? text : "", sqlite3_column_bytes(st, i)));
     }
     }
 }
