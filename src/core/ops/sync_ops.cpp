@@ -1,3 +1,4 @@
+// The refusal texts of the sync ops and the merge's constant tables.
 #include "core/ops/sync_ops.h"
 
 namespace vexo::sync_ops {
