@@ -12,19 +12,13 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
-
-class QLabel;
-class QStackedWidget;
-class QGraphicsOpacityEffect;
 
 namespace vexo {
 
 class Sidebar;
 class SidePanel;
 class NotificationCentre;
-class GlyphButton;
 class LineRule;
 class ContentHost;
 class FocusPill;
@@ -98,9 +92,7 @@ private:
     void toggleCompact();
     void toggleGroup(NavGroup group);
     void onWelcomeChoice(int choice, const QString &name);
-    void ensureView(int index);
     void applyLayout();
-    void startTransition();
     void installShortcuts();
     bool available(PortalSection s) const;
     void placeFloating();
@@ -121,10 +113,6 @@ private:
     LineRule *m_divider;
     AppBar *m_appBar;
     ContentHost *m_content;
-    QStackedWidget *m_stack;
-    QGraphicsOpacityEffect *m_fade;
-    QVariantAnimation m_transition;
-    double m_transitionOffset = 0;
     AssistantFab *m_fab;
     FocusPill *m_pill;
     SidePanel *m_drawer = nullptr;
@@ -133,8 +121,6 @@ private:
     NotificationCentre *m_centreView = nullptr;
     LiveReload *m_live;
     QTimer m_repaintTimer;
-
-    friend class ContentHost;
 };
 
 } // namespace vexo
