@@ -4,7 +4,9 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "core/ops/shell_ops.h"
+#include "services/alerts_service.h"
 #include "services/error_log.h"
+#include "services/focus_service.h"
 #include "services/lock_service.h"
 #include "ui/shell/app_bar.h"
 #include "ui/shell/content_host.h"
@@ -93,17 +95,17 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     m_live = new LiveReload(this, [this](LiveReload::Ticket t) { load(t); });
     m_live->reloadNow();
     loadSidebarSettings();
-    connect(&ShellAlerts::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
+    connect(&AlertsService::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
     connect(&LockService::instance().locked, &ObservableValue::valueChanged, this, [this](const QVariant &locked) {
         if (!locked.toBool())
-            onOpenCentreRequest(ShellAlerts::instance().openCenter.value());
+            onOpenCentreRequest(AlertsService::instance().openCenter.value());
     });
     // A click that came while no shell was there (locked at start) is answered now.
-    if (ShellAlerts::instance().openCenter.value())
-        QTimer::singleShot(0, this, [this] { onOpenCentreRequest(ShellAlerts::instance().openCenter.value()); });
+    if (AlertsService::instance().openCenter.value())
+        QTimer::singleShot(0, this, [this] { onOpenCentreRequest(AlertsService::instance().openCenter.value()); });
     connect(&portalNav(), &ObservableValue::valueChanged, this, &HomeShell::onPortalNav);
     setPortalShellMounted(true);
-    connect(&ShellFocus::instance(), &ShellFocus::changed, this, &HomeShell::onFocusTick);
+    connect(&FocusService::instance(), &FocusService::changed, this, &HomeShell::onFocusTick);
     m_repaintTimer.setInterval(30000);
     connect(&m_repaintTimer, &QTimer::timeout, this, &HomeShell::refresh);
     m_repaintTimer.start();
@@ -134,7 +136,7 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
         logUncaught(e); // the previous order and rules stay
     }
     try {
-        auto job = ShellAlerts::instance().compute();
+        auto job = AlertsService::instance().compute();
         const QList<PortalAlert> alerts = co_await std::move(job);
         if (!ticket.current())
             co_return;
@@ -192,7 +194,7 @@ void HomeShell::go(int index)
         return;
     if (index < kSettingsIdx) {
         const auto s = PortalSection(index);
-        const auto &focus = ShellFocus::instance();
+        const auto &focus = FocusService::instance();
         if (!focus.sectionAllowed(s)) {
             showSnack(this,
                       QStringLiteral("\U0001F512 ") + sectionLabel(s) +
@@ -237,7 +239,7 @@ void HomeShell::onNavItemTapped(int index)
         return;
     }
     const auto s = PortalSection(index);
-    const bool blocked = !ShellFocus::instance().sectionAllowed(s);
+    const bool blocked = !FocusService::instance().sectionAllowed(s);
     if (available(s) || blocked) {
         go(index); // a blocked section gets the focus message there
         return;
@@ -267,13 +269,13 @@ void HomeShell::onOpenCentreRequest(int value)
     // The request stays pending behind the lock and is answered once it is lifted.
     if (LockService::instance().isLocked())
         return;
-    ShellAlerts::instance().openCenter.set(0);
+    AlertsService::instance().openCenter.set(0);
     openNotificationCentre();
 }
 
 void HomeShell::onFocusTick()
 {
-    auto &focus = ShellFocus::instance();
+    auto &focus = FocusService::instance();
     if (focus.justCompleted) {
         const int minutes = *focus.justCompleted;
         focus.justCompleted.reset();
@@ -446,13 +448,13 @@ void HomeShell::refresh()
     st.canGoBack = !m_nav.history().isEmpty();
     st.index = index;
     st.now = now;
-    st.allowed = [](PortalSection s) { return ShellFocus::instance().sectionAllowed(s); };
+    st.allowed = [](PortalSection s) { return FocusService::instance().sectionAllowed(s); };
     m_sidebar->setState(st);
     m_appBar->sync(index, m_alertCount);
     if (m_drawer && m_drawer->isOpen())
         m_drawerView->sync(m_order, index);
 
-    const auto &focus = ShellFocus::instance();
+    const auto &focus = FocusService::instance();
     m_pill->setVisible(focus.active() && index != int(PortalSection::focus));
     if (m_pill->isVisible())
         m_pill->sync();

@@ -49,7 +49,6 @@ public:
     int currentIndex() const { return m_nav.index(); }
     const NavState &nav() const { return m_nav; }
     const QList<PortalSection> &order() const { return m_order; }
-    const QHash<PortalSection, SectionRule> &rules() const { return m_rules; }
     bool compact() const { return m_compact; }
     const QSet<QString> &folded() const { return m_folded; }
     int alertCount() const { return m_alertCount; }
@@ -58,14 +57,12 @@ public:
     QWidget *viewAt(int index) const; // the created view, or null while only a placeholder
     QWidget *shownView() const;
     Sidebar *sidebar() const { return m_sidebar; }
-    AppBar *appBar() const { return m_appBar; }
     // The side panels are made when first asked for: the first frame has no use for them.
     SidePanel *drawerPanel();
     SidePanel *centrePanel();
     NotificationCentre *notificationCentre();
     QWidget *assistantButton() const;
     QWidget *focusPill() const;
-    NavDrawer *drawer();
     // The first load of rules, order and alerts has been applied.
     bool loaded() const { return m_loaded; }
     // No reload is waiting or under way (tests).
@@ -95,6 +92,7 @@ private:
     void applyLayout();
     void installShortcuts();
     bool available(PortalSection s) const;
+    NavDrawer *drawer(); // made with its panel
     void placeFloating();
 
     NavState m_nav;
