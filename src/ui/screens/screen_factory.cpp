@@ -15,7 +15,6 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/reviews/review_screen.h"
 #include "ui/screens/dashboard_screen.h"
-#include "ui/screens/pending_section_view.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/nav_model.h"
 #include "ui/subscriptions/subscriptions_screen.h"
@@ -62,7 +61,7 @@ QWidget *createScreen(PortalSection section)
     case S::meetings:
         return new MeetingsScreen;
     }
-    return new PendingSectionView(int(section));
+    return new QWidget; // only a value outside the enum gets here
 }
 
 QWidget *createSettingsScreen() { return new SettingsScreen; }
