@@ -4,6 +4,11 @@
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/store_changes.h"
+
+#include <QMap>
+#include <QSet>
+#include <tuple>
 
 namespace vexo {
 
@@ -39,6 +44,84 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
                                                   QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
+namespace {
+// Entries whose date is not in the stored moment shape (or missing): their moment is known only
+// once read as a record, so range reads take them all and look.
+const QString kOddDates = QStringLiteral("(length(date) IS NOT 23 AND length(date) IS NOT 26)");
+} // namespace
+
+QCoro::Task<QList<FinEntry>> FinanceOps::finEntriesBetween(QDateTime from, QDateTime to)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([from, to](Sql &sql) {
+        QList<FinEntry> out;
+        const QList<FinEntry> read =
+            queryRecords<FinEntry>(sql, kEntries,
+                                   QStringLiteral("SELECT * FROM fin_entries WHERE (date >= ? AND date < ?) OR ") +
+                                       kOddDates + QStringLiteral(" ORDER BY date DESC"),
+                                   {localIso(from), localIso(to)}, &FinEntry::fromRow);
+        for (const FinEntry &e : read)
+            if (e.date >= from && e.date < to)
+                out << e;
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QList<FinMonthSum>> FinanceOps::finMonthSums(QDateTime from, QDateTime to)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([from, to](Sql &sql) {
+        QMap<std::tuple<qint64, int, int>, FinMonthSum> sums; // profile (-1: none), year, month
+        const auto add = [&](std::optional<qint64> profile, int year, int month, bool income, double amount,
+                             int count) {
+            FinMonthSum &m = sums[{profile.value_or(-1), year, month}];
+            m.profileId = profile;
+            m.year = year;
+            m.month = month;
+            (income ? m.income : m.expense) += amount;
+            m.entries += count;
+        };
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT profileId, substr(date, 1, 4) AS y, substr(date, 6, 2) AS m, "
+                                      "COALESCE(kind, 'Income') AS k, TOTAL(amount) AS total, COUNT(*) AS n "
+                                      "FROM fin_entries WHERE date >= ? AND date < ? AND "
+                                      "length(date) IN (23, 26) AND k IN ('Income', 'Expense') AND "
+                                      "title IS NOT NULL GROUP BY profileId, y, m, k"),
+                       {localIso(from), localIso(to)}))
+            add(r.optInteger(u"profileId"), r.text(u"y").toInt(), r.text(u"m").toInt(),
+                r.text(u"k") == QLatin1String("Income"), r.real(u"total"), int(r.integer(u"n")));
+        const QList<FinEntry> odd = queryRecords<FinEntry>(
+            sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE ") + kOddDates, {}, &FinEntry::fromRow);
+        for (const FinEntry &e : odd) {
+            const bool income = e.kind == QLatin1String("Income");
+            if ((income || e.kind == QLatin1String("Expense")) && e.date >= from && e.date < to)
+                add(e.profileId, e.date.date().year(), e.date.date().month(), income, e.amount, 1);
+        }
+        return sums.values();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QStringList> FinanceOps::expenseCategories()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        QStringList out;
+        QSet<QString> seen;
+        for (const Row &r : sql.query(QStringLiteral("SELECT category FROM fin_entries WHERE kind = 'Expense' "
+                                                     "ORDER BY date DESC"))) {
+            const QString c = r.text(u"category").trimmed();
+            if (!c.isEmpty() && !seen.contains(c)) {
+                seen.insert(c);
+                out << c;
+            }
+        }
+        return out;
+    });
+    co_return co_await job;
+}
+
 QCoro::Task<qint64> FinanceOps::saveFinEntry(FinEntry entry)
 {
     return ops::saveRecord(static_cast<AppDb &>(*this), kEntries, std::move(entry));
@@ -72,7 +155,7 @@ QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")});
 }
 
 QCoro::Task<QList<DebtItem>> FinanceOps::debts()
@@ -154,7 +237,7 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
     });
     const int saved = co_await job;
     if (saved > 0)
-        db._bump();
+        bumpTables(db, {kEntries});
     co_return saved;
 }
 

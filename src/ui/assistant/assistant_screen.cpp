@@ -14,6 +14,7 @@
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -74,7 +75,9 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent)
     connect(&assistantPrefill(), &ObservableValue::valueChanged, this, [this] { takePrefill(); });
     onTheme(this, [this] { refresh(); });
     refresh();
-    runLogged(boot());
+    m_binding = bindScreen(this, assistantLoader(), [this](AssistantLoad l) { apply(std::move(l)); },
+                           {QString(), QStringLiteral("Couldn't read your chats"),
+                            [this](const QString &text) { showSnack(this, text); }});
     takePrefill();
 }
 
@@ -205,19 +208,19 @@ std::shared_ptr<AssistantScreen::Chat> AssistantScreen::freshChat(QList<AiMessag
 
 // ---- start ----
 
-QCoro::Task<> AssistantScreen::boot()
+void AssistantScreen::apply(AssistantLoad load)
 {
-    QPointer<AssistantScreen> self(this);
-    AiSettings settings = co_await AiSettings::load();
-    QList<ChatSummary> chats = co_await ChatStore::list();
-    if (!self)
-        co_return;
-    m_settings = settings;
-    if (settings.ready())
+    const bool first = m_loading;
+    m_settings = load.settings;
+    m_chats = load.chats;
+    // A chat under way keeps its session; one starts once the settings are complete.
+    if (!m_chat && m_settings->ready())
         m_chat = freshChat();
-    m_chats = chats;
     m_loading = false;
-    showChat(false);
+    if (first)
+        showChat(false);
+    else if (m_showHistory)
+        m_history->setChats(m_chats, chatId(), Clock::current());
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "ai/assistant.h"
 #include "ai/chat_store.h"
 #include "ai/doc_text.h"
+#include "ui/assistant/assistant_data.h"
 
 #include <QHash>
 #include <QPointer>
@@ -27,6 +28,7 @@ namespace vexo {
 
 class AssistantComposer;
 class AttachmentsStrip;
+class ScreenBinding;
 class ChatHistoryList;
 class ReviewCard;
 class TranscriptModel;
@@ -93,7 +95,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> boot();
+    void apply(AssistantLoad load);
     QCoro::Task<> persist(std::shared_ptr<Chat> chat, AiSettings settings);
     void takePrefill();
     void say(const QString &text);
@@ -112,6 +114,7 @@ private:
     std::optional<AiSettings> m_settings;
     std::shared_ptr<Chat> m_chat;
     bool m_loading = true;
+    ScreenBinding *m_binding = nullptr;
     bool m_busy = false;
     bool m_showHistory = false;
     bool m_reading = false;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <tuple>
 
 namespace vexo {
 
@@ -105,14 +106,41 @@ QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profile
     return QStringLiteral("Personal");
 }
 
-QCoro::Task<FinSnapshot> loadFinances()
+namespace {
+// The first moment of the month `d` is in.
+QDateTime monthStart(const QDate &d) { return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)); }
+} // namespace
+
+QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to)
+{
+    QMap<std::tuple<qint64, int, int>, FinMonthSum> sums;
+    for (const FinEntry &e : entries) {
+        const bool income = e.kind == fin::kIncome;
+        if ((!income && e.kind != fin::kExpense) || e.date < from || e.date >= to)
+            continue;
+        FinMonthSum &m = sums[{e.profileId.value_or(-1), e.date.date().year(), e.date.date().month()}];
+        m.profileId = e.profileId;
+        m.year = e.date.date().year();
+        m.month = e.date.date().month();
+        (income ? m.income : m.expense) += e.amount;
+        ++m.entries;
+    }
+    return sums.values();
+}
+
+QCoro::Task<FinSnapshot> loadFinances(QDate shown)
 {
     AppDb &db = AppDb::instance();
     FinSnapshot s;
     const QDateTime now = Clock::current();
+    s.month = monthStart(shown.isValid() ? shown : now.date()).date();
 
     s.carried = co_await ops::materializeRecurring(db, now);
-    s.entries = co_await db.finEntries();
+    // One month of entries and twelve months of sums, not every entry: what the section shows.
+    s.entries =
+        co_await db.finEntriesBetween(QDateTime(s.month, QTime(0, 0)), QDateTime(s.month.addMonths(1), QTime(0, 0)));
+    const QDateTime thisMonth = monthStart(now.date());
+    s.monthSums = co_await db.finMonthSums(thisMonth.addMonths(-11), thisMonth.addMonths(1));
     const QList<Subscription> subs = co_await db.subscriptions();
     s.subsMonthly = subsMonthlyOf(subs, now.date());
 
@@ -165,6 +193,16 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         v.trend << FinTrendMonth{english.toString(QDate(idx / 12, idx % 12 + 1, 1), QStringLiteral("MMM")), 0, 0};
     }
     bool monthsWithData[12] = {};
+    for (const FinMonthSum &sum : s.monthSums) {
+        const int slot = sum.year * 12 + sum.month - 1 - firstIndex;
+        if (sum.profileId != profileId || slot < 0 || slot >= 12)
+            continue;
+        v.trend[slot].income += sum.income;
+        v.trend[slot].expense += sum.expense;
+        v.fire.income += sum.income;
+        v.fire.expense += sum.expense;
+        monthsWithData[slot] = monthsWithData[slot] || sum.entries > 0;
+    }
     const qsizetype n = s.entries.size();
     for (qsizetype i = 0; i < n; ++i) {
         const FinEntry &e = s.entries.at(i);
@@ -173,12 +211,6 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         v.prof << i;
         const QDate d = e.date.date();
         const bool income = e.kind == fin::kIncome, expense = e.kind == fin::kExpense;
-        const int slot = d.year() * 12 + d.month() - 1 - firstIndex;
-        if ((income || expense) && slot >= 0 && slot < 12) {
-            (income ? v.trend[slot].income : v.trend[slot].expense) += e.amount;
-            (income ? v.fire.income : v.fire.expense) += e.amount;
-            monthsWithData[slot] = true;
-        }
         if (d.year() != y || d.month() != m)
             continue;
         if (income)
@@ -192,13 +224,25 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         if (!kindFilter || e.kind == *kindFilter)
             v.month << e;
     }
-    // The same figures as FireStats::computeAt, gathered in the one pass over the entries.
+    // The same figures as FireStats::computeAt, from the months' sums.
     for (bool has : monthsWithData)
         v.fire.months += has ? 1 : 0;
     v.fire.expense += v.subs * v.fire.months;
     v.fire.savings = s.savings;
     v.net = v.income - v.expense - v.subs;
     return v;
+}
+
+SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month)
+{
+    QStringList reads{QStringLiteral("fin_entries"),   QStringLiteral("fin_profiles"),
+                      QStringLiteral("subscriptions"), QStringLiteral("inventory"),
+                      QStringLiteral("debts"),         QStringLiteral("net_worth_snapshots")};
+    for (const QString &key : {fin::kSavings, fin::kSavingsLog, fin::kHouseBought, fin::kHousePaid, fin::kHouseWorth,
+                               fin::kBudgets, fin::kProfile})
+        reads << QStringLiteral("settings/") + key;
+    // The month's carry-over and the twelve months of figures follow the day.
+    return {reads, true, [month = std::move(month)](LiveReload::Ticket) { return loadFinances(month()); }};
 }
 
 } // namespace vexo
