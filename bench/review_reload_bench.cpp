@@ -6,6 +6,7 @@
 #include "core/records/todos.h"
 #include "section_bench.h"
 #include "ui/habits/habits_data.h"
+#include "ui/journal/journal_data.h"
 #include "ui/reviews/review_screen.h"
 
 using namespace vexo;

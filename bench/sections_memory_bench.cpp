@@ -5,6 +5,7 @@
 // the same process before the first section (application, theme and the open store). Goal: at
 // most 120 MB resident after the walk.
 #include "bench_common.h"
+#include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/collections.h"
 #include "core/records/events.h"

@@ -203,11 +203,14 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     EXPECT_EQ(screen->binding()->live()->loads() - loadsBefore, 1);
     // A pass that finishes after a newer one started is dropped: of two passes one is shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
-    const int applied = screen->applied();
+    // Counted by the binding: a change of currency or hiding also repaints the screen's pass.
+    const int applied = screen->binding()->applied();
+    const int loads = screen->binding()->live()->loads();
     screen->binding()->reloadNow();
     screen->binding()->reloadNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
-    EXPECT_EQ(screen->applied(), applied + 1);
+    // A reminder poll may start one more pass later; the first of the two is dropped all the same.
+    EXPECT_EQ(screen->binding()->applied() - applied, screen->binding()->live()->loads() - loads - 1);
 }
 
 // A write reloads only what reads its table: nothing for a table no block reads, and for a note

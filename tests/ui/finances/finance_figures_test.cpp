@@ -208,6 +208,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
+    s.monthSums = sums(s.entries);
     s.totalDebt = 5;
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
