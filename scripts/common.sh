@@ -23,8 +23,10 @@ install_deps() {
   fi
 }
 
+# configure_and_build DIR TYPE [CMAKE ARGS...]
 configure_and_build() {
   local dir="$1" type="$2"
+  shift 2
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -33,6 +35,6 @@ configure_and_build() {
     export CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
   fi
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }

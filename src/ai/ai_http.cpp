@@ -1,5 +1,6 @@
 #include "ai/ai_http.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -50,6 +51,23 @@ QString bodyText(const HttpAnswer &answer)
             return decoder.decode(answer.body);
     }
     return QString::fromUtf8(answer.body);
+}
+
+void abortReplies(QNetworkAccessManager &client)
+{
+    for (QNetworkReply *reply : client.findChildren<QNetworkReply *>())
+        reply->abort();
+}
+
+Json replyObject(const QByteArray &body, const QString &address, bool settable)
+{
+    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_object())
+        return parsed;
+    // A web page, a proxy's notice or another program's answer: say where it came from.
+    throw AiException(QStringLiteral("The server at ") + address +
+                      QStringLiteral(" answered, but not as a model service (its reply is not JSON).") +
+                      (settable ? QStringLiteral(" Check the address in Settings.") : QString()));
 }
 
 QString trimBase(const QString &base, const QString &fallback)

@@ -2,6 +2,8 @@
 // decoding an error body, and the base-address rule.
 #pragma once
 
+#include "ai/ai_types.h"
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -9,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace vexo {
@@ -34,6 +37,13 @@ QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *reply, std::chrono::millisecon
 
 // The body as text, decoded by the charset its content type names, UTF-8 otherwise.
 QString bodyText(const HttpAnswer &answer);
+
+// Aborts every request of `client` still on its way; each fails at once as a cancelled one.
+void abortReplies(QNetworkAccessManager &client);
+
+// The JSON object of a status-200 body. Anything else did not come from a model service: an
+// AiException whose sentence names `address` (and, when `settable`, points at the setting).
+Json replyObject(const QByteArray &body, const QString &address, bool settable = true);
 
 // A base address trimmed of white space; empty gives `fallback`; otherwise one trailing "/" is
 // dropped (only one).

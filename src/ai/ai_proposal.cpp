@@ -5,6 +5,7 @@
 #include "ai/portal_writes.h"
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/assistant_ops.h"
 
 namespace vexo {
 
@@ -209,22 +210,42 @@ QCoro::Task<> AiProposal::apply()
     auto self = shared_from_this(); // the write goes on when the session lets go of the draft
     if (!isPending() || m_applying)
         co_return;
-    if (auto why = problem())
-        throw PortalWriteError(*why);
-    m_applying = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_applying};
+    try {
+        if (auto why = problem())
+            throw PortalWriteError(*why);
+        m_applying = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{m_applying};
+        co_await write();
+    } catch (const PortalWriteError &e) {
+        m_failure = e.message();
+        throw;
+    } catch (const std::exception &e) {
+        m_failure = QStringLiteral("Couldn't save it: ") + QString::fromUtf8(e.what());
+        throw;
+    }
+    m_failure.clear();
+    m_approved = true;
+}
 
+QCoro::Task<> AiProposal::write()
+{
     AppDb &db = AppDb::instance();
     const Json &p = m_payload;
     if (m_kind == QLatin1String("todo")) {
         Todo todo;
         todo.title = summary();
-        if (const Json &id = jsonField(p, "projectId"); id.is_number())
-            todo.projectId = id.get<qint64>();
-        todo.onDashboard = jsonField(p, "on_dashboard") == Json(true);
+        if (const Json &id = jsonField(p, "projectId"); id.is_number()) {
+            // A project deleted since the draft was made: the to-do is saved on its own.
+            const qint64 project = id.get<qint64>();
+            auto exists =
+                db.run([project](Sql &sql) { return ops::rowExists(sql, QStringLiteral("projects"), project); });
+            if (co_await exists)
+                todo.projectId = project;
+        }
+        todo.onDashboard = todo.projectId.has_value() && jsonField(p, "on_dashboard") == Json(true);
         if (const auto due = PortalTools::parseWhen(jsonField(p, "due")))
             todo.dueAt = due->toLocalTime();
         todo.priority = priorityOf(p).value_or(TodoPriority::none);
@@ -262,17 +283,29 @@ QCoro::Task<> AiProposal::apply()
         if (!idValue.is_number())
             throw PortalWriteError(QStringLiteral("This change names no record, so nothing was changed."));
         const qint64 id = idValue.get<qint64>();
-        const int changed = co_await PortalWrites::update(_sectionName(p), id, valuesOf(p));
+        Json values = valuesOf(p);
+        const auto section = sectionByName(_sectionName(p));
+        if (section && section->table == QLatin1String("todos") && !jsonField(values, "completedAt").is_null()) {
+            // Done on a repeating to-do moves it to its next date, as a tick does.
+            auto read = db.run([id](Sql &sql) { return ops::todoRow(sql, id); });
+            if (const std::optional<Row> row = co_await read) {
+                Todo todo = Todo::fromRow(*row);
+                if (todo.recurring() && todo.complete()) {
+                    values["completedAt"] = nullptr;
+                    values["dueAt"] = localIso(*todo.dueAt).toStdString();
+                }
+            }
+        }
+        const int changed = co_await PortalWrites::update(_sectionName(p), id, values);
         if (changed == 0) {
             const QString label = textOf(p, "label");
-            const QString what = label.trimmed().isEmpty()
-                                     ? QStringLiteral("the %1 record #%2").arg(_sectionName(p)).arg(id)
-                                     : quoted(label);
+            const QString what = label.trimmed().isEmpty() ? QStringLiteral("the ") + _sectionName(p) +
+                                                                 QStringLiteral(" record #") + QString::number(id)
+                                                           : quoted(label);
             throw PortalWriteError(QStringLiteral("Nothing was changed: ") + what +
                                    QStringLiteral(" no longer exists."));
         }
     }
-    m_approved = true;
 }
 
 } // namespace vexo

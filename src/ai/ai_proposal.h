@@ -50,7 +50,13 @@ public:
     // no longer exists (nothing is written then and the draft stays pending); database errors
     // pass on. Does nothing for a draft that is not pending or is being applied already. The
     // draft stays alive until the write has finished, whoever else lets go of it.
+    //
+    // The records' own rules hold: a to-do whose project was deleted since it was drafted is
+    // saved without the project; a repeating to-do marked done moves to its next date, as a
+    // tick does.
     QCoro::Task<> apply();
+    // The sentence of the last approval that failed; "" once it was saved.
+    const QString &failure() const { return m_failure; }
 
     // Parts of the lines above.
     static QString _sectionName(const Json &payload);
@@ -60,12 +66,14 @@ public:
 
 private:
     AiProposal(QString kind, Json payload);
+    QCoro::Task<> write();
 
     QString m_kind;
     Json m_payload;
     bool m_approved = false;
     bool m_discarded = false;
     bool m_applying = false;
+    QString m_failure;
 };
 
 using AiProposalPtr = std::shared_ptr<AiProposal>;

@@ -10,8 +10,14 @@ namespace vexo {
 
 namespace {
 
+// Announces the change however the save ends.
+struct Announce {
+    ~Announce() { AiSettingsNotice::instance().announce(); }
+};
+
 QCoro::Task<> saveCopy(AiSettings s)
 {
+    Announce announce;
     AppDb &db = AppDb::instance();
     auto provider = db.setSetting(kAiProviderKey, s.provider);
     co_await provider;
@@ -29,6 +35,26 @@ QCoro::Task<> saveCopy(AiSettings s)
 }
 
 } // namespace
+
+AiSettingsNotice &AiSettingsNotice::instance()
+{
+    static AiSettingsNotice notice;
+    return notice;
+}
+
+bool AiSettingsNotice::touches(const QStringList &tables)
+{
+    // A write that names no table is a record's, not a setting's: reading the keys again for
+    // each of those would cost a trip to the credential store.
+    for (const QString &t : tables) {
+        if (t == QLatin1String("settings") || t == QLatin1String("settings/") + kAiProviderKey ||
+            t.startsWith(QLatin1String("settings/") + kAiModelKeyPrefix) ||
+            t.startsWith(QLatin1String("settings/") + kAiKeyKeyPrefix) ||
+            t.startsWith(QLatin1String("settings/") + kAiBaseKeyPrefix))
+            return true;
+    }
+    return false;
+}
 
 const QStringList &AiSettings::services()
 {

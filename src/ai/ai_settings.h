@@ -9,10 +9,26 @@
 #include "ai/ai_types.h"
 
 #include <QMap>
+#include <QObject>
 #include <QStringList>
 #include <memory>
 
 namespace vexo {
+
+// Tells open assistant views that the connection settings changed, so that their next request
+// uses them: after AiSettings::save and after a key was removed. (A write of an ai_* setting by
+// anyone else, a peer's sync among them, reaches them through the store's change notice.)
+class AiSettingsNotice : public QObject {
+    Q_OBJECT
+public:
+    static AiSettingsNotice &instance();
+    void announce() { Q_EMIT changed(); }
+    // Whether a store write to `tables` (AppDb's change notice) touched a connection setting.
+    static bool touches(const QStringList &tables);
+
+Q_SIGNALS:
+    void changed();
+};
 
 inline const QString kAiProviderKey = QStringLiteral("ai_provider");
 inline const QString kAiModelKeyPrefix = QStringLiteral("ai_model_"); // + service
@@ -31,9 +47,9 @@ public:
     // Reads the settings store and the credential store; a key still in the settings table is
     // moved into the credential store. Store failures pass on.
     static QCoro::Task<AiSettings> load();
-    // Writes the chosen service, every model and base address, then every key. Throws
-    // CredentialStoreUnavailable (its sentence: kKeyringUnavailable) when a key cannot be
-    // stored; the other values are written by then.
+    // Writes the chosen service, every model and base address, then every key, and announces
+    // the change. Throws CredentialStoreUnavailable (its sentence: kKeyringUnavailable) when a
+    // key cannot be stored; the other values are written (and announced) by then.
     QCoro::Task<> save() const;
 
     QString model() const { return models.value(provider); }

@@ -168,8 +168,8 @@ enum class AiToolChoice { automatic, none };
 
 // A model client. `send` posts one non-streamed request with the conversation so far (oldest
 // first; never changed), the system prompt and the tools (an empty list sends no tools field),
-// and gives the model's reply. A failed connection, a time-out and any status but 200 throw
-// AiException; a success body that is not a JSON object throws a plain decoding or type error.
+// and gives the model's reply. A failed connection, a time-out, any status but 200 and a success
+// body that is not a JSON object (whatever answered is no model service) throw AiException.
 // An assistant message whose raw content came from this same client is sent back as received;
 // any other is rebuilt from its text and calls, so a chat may go on with another provider.
 // The provider must outlive the task; the session loop awaits each send before the next.
@@ -182,6 +182,8 @@ public:
     {
         return sendRequest(std::move(history), std::move(systemPrompt), std::move(tools), choice);
     }
+    // Cuts short the requests on their way: each send fails at once (as a connection failure).
+    virtual void abort() {}
 
 protected:
     virtual QCoro::Task<AiTurn> sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,

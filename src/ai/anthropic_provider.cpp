@@ -24,6 +24,29 @@ QString errorDetail(const QString &body)
     return body;
 }
 
+// Whether the service takes `content` back as an assistant message: it refuses an empty list,
+// a list of nothing but reasoning and a text block without text.
+bool replayable(const Json &content)
+{
+    if (!content.is_array())
+        return false;
+    bool said = false;
+    for (const Json &block : content) {
+        const Json &type = jsonField(block, "type");
+        if (type == "text") {
+            if (jsonText(jsonField(block, "text")).trimmed().isEmpty())
+                return false;
+            said = true;
+        } else if (type == "tool_use") {
+            said = true;
+        }
+    }
+    return said;
+}
+
+// A reply of this client sent back as received; any other (and one it would refuse) is rebuilt.
+bool replays(const AiMessage &m) { return m.replaysFor(kProvider) && replayable(m.raw()); }
+
 // True when the message as sent holds a tool_use or tool_result block.
 bool holdsToolBlocks(const AiMessage &m)
 {
@@ -31,7 +54,7 @@ bool holdsToolBlocks(const AiMessage &m)
         return !m.toolResults().isEmpty();
     if (m.role() != AiRole::assistant)
         return false;
-    if (!m.replaysFor(kProvider))
+    if (!replays(m))
         return !m.toolCalls().isEmpty();
     if (m.raw().is_array())
         for (const Json &block : m.raw()) {
@@ -83,12 +106,13 @@ void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
         break;
     }
     out.beginObject().key("role").value("assistant").key("content");
-    if (message.replaysFor(kProvider)) {
+    if (replays(message)) {
         out.value(message.raw()).endObject();
         return;
     }
     out.beginArray();
-    if (!message.text().isEmpty())
+    const bool says = !message.text().trimmed().isEmpty();
+    if (says)
         out.beginObject().key("type").value("text").key("text").value(message.text()).endObject();
     for (const AiToolCall &c : message.toolCalls())
         out.beginObject()
@@ -101,7 +125,7 @@ void AnthropicProvider::_encode(const AiMessage &message, JsonWriter &out)
             .key("input")
             .value(c.input)
             .endObject();
-    if (message.text().isEmpty() && message.toolCalls().isEmpty())
+    if (!says && message.toolCalls().isEmpty())
         out.beginObject().key("type").value("text").key("text").value("…").endObject();
     out.endArray().endObject();
 }
@@ -146,6 +170,11 @@ AiTurn AnthropicProvider::read(const QByteArray &bytes)
     const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
     if (!response.is_object())
         throw std::runtime_error("the reply is not a JSON object");
+    return readObject(response);
+}
+
+AiTurn AnthropicProvider::readObject(const Json &response)
+{
     if (jsonField(response, "stop_reason") == "refusal")
         return AiTurn::refused(kProvider, kRefusal);
 
@@ -171,9 +200,11 @@ AiTurn AnthropicProvider::read(const QByteArray &bytes)
             }
         }
         turn.raw = content;
-    } else {
-        turn.raw = Json::array();
     }
+    // A reply without text or a call is kept without its blocks, so that it is sent back as the
+    // placeholder text: the service refuses an assistant message with empty content.
+    if (!replayable(turn.raw))
+        turn.raw = nullptr;
     turn.text = text.trimmed();
     return turn;
 }
@@ -192,7 +223,7 @@ QString AnthropicProvider::_error(int status, const QString &body) const
     default:
         if (status >= 500)
             return QStringLiteral("Anthropic had a server error. Try again shortly.");
-        return QStringLiteral("Anthropic error %1: %2").arg(status).arg(errorDetail(body));
+        return QStringLiteral("Anthropic error ") + QString::number(status) + QStringLiteral(": ") + errorDetail(body);
     }
 }
 
@@ -208,11 +239,13 @@ QCoro::Task<AiTurn> AnthropicProvider::sendRequest(QList<AiMessage> history, QSt
         auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
         answer = co_await job;
     } catch (const HttpFailure &f) {
-        throw AiException(QStringLiteral("Could not reach Anthropic: %1").arg(f.text));
+        throw AiException(QStringLiteral("Could not reach Anthropic: ") + f.text);
     }
     if (answer.status != 200)
         throw AiException(_error(answer.status, bodyText(answer)));
-    co_return read(answer.body);
+    co_return readObject(replyObject(answer.body, m_endpoint, false));
 }
+
+void AnthropicProvider::abort() { abortReplies(*m_client); }
 
 } // namespace vexo

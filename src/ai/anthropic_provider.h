@@ -30,6 +30,8 @@ public:
     QByteArray body(const QList<AiMessage> &history, const QString &systemPrompt, const QList<AiTool> &tools,
                     AiToolChoice choice) const;
     static AiTurn read(const QByteArray &body);
+    static AiTurn readObject(const Json &response);
+    void abort() override;
 
     static void _encode(const AiMessage &message, JsonWriter &out);
     QString _error(int status, const QString &body) const;

@@ -12,6 +12,8 @@ struct AssistantSession::State {
     QList<AiMessage> history;
     QString status;
     bool busy = false;
+    bool cancelled = false;
+    std::shared_ptr<AiProvider> asking; // the client of the request on its way
 };
 
 namespace {
@@ -54,6 +56,28 @@ struct Question {
         if (session)
             Q_EMIT session->historyChanged();
     }
+    void stopIfCancelled() const
+    {
+        if (d->cancelled)
+            throw TurnCancelled();
+    }
+    // One request to the session's client of this moment.
+    QCoro::Task<AiTurn> ask(const QString &prompt, AiToolChoice choice) const
+    {
+        const std::shared_ptr<AiProvider> provider = d->provider; // alive while it answers
+        d->asking = provider;
+        AiTurn turn;
+        try {
+            turn = co_await provider->send(d->history, prompt, PortalTools::catalog(), choice);
+        } catch (...) {
+            d->asking.reset();
+            stopIfCancelled(); // a request cut short by cancel() is no failure to report
+            throw;
+        }
+        d->asking.reset();
+        stopIfCancelled();
+        co_return turn;
+    }
     qsizetype pendingCount() const
     {
         qsizetype n = 0;
@@ -78,12 +102,11 @@ QCoro::Task<QString> ask(Question q, QString text)
     Finish finish{q};
     q.append(AiMessage::user(text));
     const QString prompt = PortalTools::systemPrompt();
-    const std::shared_ptr<AiProvider> provider = q.d->provider;
     QString latest;
 
     for (int step = 0; step < AssistantSession::maxSteps; ++step) {
         q.setStatus(step == 0 ? QStringLiteral("Thinking") : QStringLiteral("Working through it"));
-        const AiTurn turn = co_await provider->send(q.d->history, prompt, PortalTools::catalog());
+        const AiTurn turn = co_await q.ask(prompt, AiToolChoice::automatic);
         if (turn.refusal) {
             q.append(AiMessage::assistant(*turn.refusal));
             co_return *turn.refusal;
@@ -108,6 +131,7 @@ QCoro::Task<QString> ask(Question q, QString text)
         for (const AiToolCall &call : turn.toolCalls) {
             q.setStatus(AssistantSession::stepLabel(call.name));
             results.append(co_await q.d->tools.run(call));
+            q.stopIfCancelled();
         }
         q.append(AiMessage::tool(results));
     }
@@ -116,8 +140,7 @@ QCoro::Task<QString> ask(Question q, QString text)
     try {
         // The tools go with the request, marked as not to be called: the Anthropic service
         // refuses a history with tool blocks and no tool definitions.
-        const AiTurn turn =
-            co_await provider->send(q.d->history, prompt + kWrapUp, PortalTools::catalog(), AiToolChoice::none);
+        const AiTurn turn = co_await q.ask(prompt + kWrapUp, AiToolChoice::none);
         if (!turn.text.trimmed().isEmpty()) {
             // Calls in this reply are dropped. Its raw content would still carry them, and a
             // service refuses a replayed call without its result: then the text stands alone.
@@ -155,8 +178,29 @@ QCoro::Task<QString> AssistantSession::send(QString text)
 {
     if (d->busy)
         throw std::logic_error("AssistantSession::send called while a question runs");
+    if (d->cancelled)
+        throw TurnCancelled();
     d->busy = true;
     return ask(Question{d, QPointer<AssistantSession>(this)}, std::move(text));
+}
+
+void AssistantSession::cancel()
+{
+    if (d->cancelled)
+        return;
+    d->cancelled = true;
+    if (d->asking)
+        d->asking->abort();
+}
+
+void AssistantSession::setProvider(std::shared_ptr<AiProvider> provider) { d->provider = std::move(provider); }
+
+void AssistantSession::resetHistory(QList<AiMessage> history)
+{
+    if (d->busy)
+        throw std::logic_error("AssistantSession::resetHistory called while a question runs");
+    d->history = std::move(history);
+    Q_EMIT historyChanged();
 }
 
 const QList<AiMessage> &AssistantSession::history() const { return d->history; }

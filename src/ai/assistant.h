@@ -20,6 +20,12 @@
 
 namespace vexo {
 
+// What `send` throws when its question was cancelled: nothing for the user to read.
+class TurnCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "the question was cancelled"; }
+};
+
 class AssistantSession : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +39,16 @@ public:
     // bar) pass on unchanged; `history` then keeps the question and what came before the
     // failure. `status` is "" again when the task ends, however it ends.
     QCoro::Task<QString> send(QString text);
+
+    // Stops the question that runs: the request on its way is cut short, no further request or
+    // tool call is made, nothing more is appended, and `send` throws TurnCancelled. The session
+    // takes no further question.
+    void cancel();
+    // The client of the next request, also of a question that runs (settings changed).
+    void setProvider(std::shared_ptr<AiProvider> provider);
+    // Takes the conversation as the store now holds it (answered elsewhere meanwhile); the
+    // drafts stay. Only while no question runs.
+    void resetHistory(QList<AiMessage> history);
 
     const QList<AiMessage> &history() const;
     // "" while no question runs; otherwise "Thinking", "Working through it", a tool's step label

@@ -70,6 +70,26 @@ AiMessage decode(const Row &r)
 
 } // namespace
 
+ChatActivity &ChatActivity::instance()
+{
+    static ChatActivity activity;
+    return activity;
+}
+
+void ChatActivity::begin(qint64 chatId, const void *owner)
+{
+    m_owners.insert(chatId, owner);
+    Q_EMIT changed(chatId);
+}
+
+void ChatActivity::end(qint64 chatId, const void *owner)
+{
+    if (m_owners.value(chatId) != owner)
+        return;
+    m_owners.remove(chatId);
+    Q_EMIT changed(chatId);
+}
+
 QCoro::Task<QList<ChatSummary>> ChatStore::list()
 {
     auto job = AppDb::instance().run([](Sql &sql) { return ops::listChats(sql); });
@@ -97,18 +117,18 @@ QCoro::Task<qint64> ChatStore::create(QString model, QString provider)
     co_return co_await job;
 }
 
-QCoro::Task<> ChatStore::save(qint64 chatId, QList<AiMessage> messages)
+QCoro::Task<> ChatStore::save(qint64 chatId, QList<AiMessage> messages, std::optional<qsizetype> from)
 {
     const QString title = titleFor(messages);
     const QString now = nowIso();
-    auto job = AppDb::instance().run([chatId, messages, title, now](Sql &sql) {
-        const auto encodeFrom = [&messages](qsizetype from) {
+    auto job = AppDb::instance().run([chatId, messages, title, now, from](Sql &sql) {
+        const auto encodeFrom = [&messages](qsizetype first) {
             QList<ops::ChatMessageRow> rows;
-            for (qsizetype i = from; i < messages.size(); ++i)
+            for (qsizetype i = first; i < messages.size(); ++i)
                 rows.append(encode(messages.at(i)));
             return rows;
         };
-        ops::appendChatMessages(sql, chatId, messages.size(), encodeFrom, title, now);
+        ops::appendChatMessages(sql, chatId, messages.size(), encodeFrom, title, now, from);
     });
     co_await job;
 }
@@ -128,12 +148,14 @@ QCoro::Task<> ChatStore::deleteChat(qint64 chatId)
 {
     auto job = AppDb::instance().run([chatId](Sql &sql) { ops::deleteChat(sql, chatId); });
     co_await job;
+    Q_EMIT ChatActivity::instance().deleted(chatId);
 }
 
 QCoro::Task<> ChatStore::deleteIfEmpty(qint64 chatId)
 {
-    auto job = AppDb::instance().run([chatId](Sql &sql) { ops::deleteChatIfEmpty(sql, chatId); });
-    co_await job;
+    auto job = AppDb::instance().run([chatId](Sql &sql) { return ops::deleteChatIfEmpty(sql, chatId); });
+    if (co_await job)
+        Q_EMIT ChatActivity::instance().deleted(chatId);
 }
 
 QString ChatStore::titleFor(const QList<AiMessage> &messages)

@@ -73,8 +73,8 @@ QString pdfText(const QString &path)
 QString docxText(const QByteArray &bytes)
 {
     QString out;
-    for (const QString &p : docxParagraphTexts(bytes))
-        out += p + QLatin1Char('\n');
+    for (QString p : docxParagraphTexts(bytes))
+        out += p.replace(QChar::LineSeparator, QLatin1Char('\n')) + QLatin1Char('\n'); // line breaks within one
     return out;
 }
 

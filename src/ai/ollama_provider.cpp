@@ -114,6 +114,11 @@ AiTurn OllamaProvider::read(const QByteArray &bytes)
     const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
     if (!response.is_object())
         throw std::runtime_error("the reply is not a JSON object");
+    return readObject(response);
+}
+
+AiTurn OllamaProvider::readObject(const Json &response)
+{
     const Json &messageField = jsonField(response, "message");
     const Json message = messageField.is_object() ? messageField : Json::object();
 
@@ -150,13 +155,19 @@ QCoro::Task<AiTurn> OllamaProvider::sendRequest(QList<AiMessage> history, QStrin
         auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
         answer = co_await job;
     } catch (const HttpFailure &f) {
-        throw AiException(QStringLiteral("Could not reach Ollama at %1. Is it running? (%2)").arg(m_base, f.text));
+        throw AiException(QStringLiteral("Could not reach Ollama at ") + m_base + QStringLiteral(". Is it running? (") +
+                          f.text + QLatin1Char(')'));
     }
+    // A wrong address answers 404 as well as a missing model does: name both.
     if (answer.status == 404)
-        throw AiException(QStringLiteral("Ollama does not have \"%1\". Run: ollama pull %1").arg(m_model));
+        throw AiException(QStringLiteral("Ollama at ") + m_base + QStringLiteral(" does not have \"") + m_model +
+                          QStringLiteral("\". Run: ollama pull ") + m_model);
     if (answer.status != 200)
-        throw AiException(QStringLiteral("Ollama error %1: %2").arg(answer.status).arg(bodyText(answer).trimmed()));
-    co_return read(answer.body);
+        throw AiException(QStringLiteral("Ollama error ") + QString::number(answer.status) + QStringLiteral(": ") +
+                          bodyText(answer).trimmed());
+    co_return readObject(replyObject(answer.body, m_base));
 }
+
+void OllamaProvider::abort() { abortReplies(*m_client); }
 
 } // namespace vexo

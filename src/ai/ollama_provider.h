@@ -26,6 +26,8 @@ public:
     QByteArray body(const QList<AiMessage> &history, const QString &systemPrompt, const QList<AiTool> &tools,
                     AiToolChoice choice) const;
     static AiTurn read(const QByteArray &body);
+    static AiTurn readObject(const Json &response);
+    void abort() override;
 
     static QString _trim(const QString &base);
     static void _encode(const AiMessage &message, JsonWriter &out);

@@ -4,8 +4,10 @@
 #include "ai/json_writer.h"
 #include "ai/reply_text.h"
 
+#include <QMutex>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 
 namespace vexo {
 
@@ -31,6 +33,22 @@ QString errorDetail(const QString &body)
     }
     return body;
 }
+
+// The models that asked for max_completion_tokens, by base address and name; process-wide,
+// since every chat builds a client of its own.
+QMutex &completionTokenMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &completionTokenModels()
+{
+    static QSet<QString> models;
+    return models;
+}
+
+QString modelKey(const QString &base, const QString &model) { return base + QLatin1Char('\n') + model; }
 
 } // namespace
 
@@ -97,12 +115,13 @@ void OpenAiProvider::_encode(const AiMessage &message, JsonWriter &out)
 QByteArray OpenAiProvider::body(const QList<AiMessage> &history, const QString &systemPrompt,
                                 const QList<AiTool> &tools, AiToolChoice choice) const
 {
+    const bool completion = usesCompletionTokens();
     const EncodedHistory encoded(history, kClient, &encodeOnce);
     JsonWriter w(encoded.bytes + systemPrompt.size() * 3 + tools.size() * 512 + 256);
     w.beginObject().key("model").value(m_model).key("messages").beginArray();
     w.beginObject().key("role").value("system").key("content").value(systemPrompt).endObject();
     w.items(encoded);
-    w.endArray().key("max_tokens").value(8000);
+    w.endArray().key(completion ? "max_completion_tokens" : "max_tokens").value(8000);
     if (!tools.isEmpty() && choice == AiToolChoice::automatic) {
         w.key("tools").beginArray();
         for (const AiTool &t : tools)
@@ -129,6 +148,11 @@ AiTurn OpenAiProvider::read(const QByteArray &bytes)
     const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
     if (!response.is_object())
         throw std::runtime_error("the reply is not a JSON object");
+    return readObject(response);
+}
+
+AiTurn OpenAiProvider::readObject(const Json &response)
+{
     const Json &choices = jsonField(response, "choices");
     if (!choices.is_array() || choices.empty())
         throw AiException(QStringLiteral("The model returned no reply."));
@@ -179,14 +203,34 @@ QString OpenAiProvider::_error(int status, const QString &body) const
     case 401:
         return QStringLiteral("The API key was rejected. Check it in Settings.");
     case 404:
-        return QStringLiteral("No such model: \"%1\". Pick another in Settings.").arg(m_model);
+        // A wrong address answers 404 as well as a missing model does: name both.
+        return QStringLiteral("No such model: \"") + m_model + QStringLiteral("\" at ") + m_base +
+               QStringLiteral(". Pick another in Settings, or check the address there.");
     case 429:
         return QStringLiteral("Rate limited — wait a moment and try again.");
     default:
         if (status >= 500)
             return QStringLiteral("The provider had a server error. Try again shortly.");
-        return QStringLiteral("Error %1: %2").arg(status).arg(errorDetail(body));
+        return QStringLiteral("Error ") + QString::number(status) + QStringLiteral(": ") + errorDetail(body);
     }
+}
+
+bool OpenAiProvider::usesCompletionTokens() const
+{
+    QMutexLocker lock(&completionTokenMutex());
+    return completionTokenModels().contains(modelKey(m_base, m_model));
+}
+
+bool OpenAiProvider::refusesMaxTokens(int status, const QString &body)
+{
+    if (status != 400)
+        return false;
+    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    const Json &error = jsonField(parsed, "error");
+    if (!error.is_object())
+        return body.contains(QLatin1String("max_completion_tokens"));
+    return jsonField(error, "param") == "max_tokens" ||
+           jsonText(jsonField(error, "message")).contains(QLatin1String("max_completion_tokens"));
 }
 
 QCoro::Task<AiTurn> OpenAiProvider::sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
@@ -196,15 +240,25 @@ QCoro::Task<AiTurn> OpenAiProvider::sendRequest(QList<AiMessage> history, QStrin
     request.setRawHeader("content-type", "application/json");
     request.setRawHeader("authorization", "Bearer " + m_key.toUtf8());
     HttpAnswer answer;
-    try {
-        auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
-        answer = co_await job;
-    } catch (const HttpFailure &f) {
-        throw AiException(QStringLiteral("Could not reach %1: %2").arg(m_base, f.text));
+    // Newer models take the reply budget only as max_completion_tokens: asked once, remembered.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool completion = usesCompletionTokens();
+        try {
+            auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
+            answer = co_await job;
+        } catch (const HttpFailure &f) {
+            throw AiException(QStringLiteral("Could not reach ") + m_base + QStringLiteral(": ") + f.text);
+        }
+        if (completion || !refusesMaxTokens(answer.status, bodyText(answer)))
+            break;
+        QMutexLocker lock(&completionTokenMutex());
+        completionTokenModels().insert(modelKey(m_base, m_model));
     }
     if (answer.status != 200)
         throw AiException(_error(answer.status, bodyText(answer)));
-    co_return read(answer.body);
+    co_return readObject(replyObject(answer.body, m_base));
 }
+
+void OpenAiProvider::abort() { abortReplies(*m_client); }
 
 } // namespace vexo

@@ -29,6 +29,13 @@ public:
                     AiToolChoice choice) const;
     // The turn read from a status-200 body; throws AiException when it holds no choice.
     static AiTurn read(const QByteArray &body);
+    static AiTurn readObject(const Json &response);
+    // Whether requests for this model send their reply budget as max_completion_tokens: once a
+    // model refused max_tokens, every client for it at this address does.
+    bool usesCompletionTokens() const;
+    // A 400 whose error says that the model takes max_completion_tokens instead of max_tokens.
+    static bool refusesMaxTokens(int status, const QString &body);
+    void abort() override;
 
     static QString _trim(const QString &base);
     static void _encode(const AiMessage &message, JsonWriter &out);

@@ -3,12 +3,12 @@
 #include "ai/portal_data.h"
 #include "core/app_db.h"
 #include "core/iso_time.h"
-#include "core/schema.h"
 #include "core/sqlite.h"
 #include "core/store_worker.h"
 
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <memory>
 #include <qcoro/qcorofuture.h>
@@ -31,6 +31,22 @@ struct Guard {
     Clock::time_point deadline = Clock::time_point::max();
     bool timedOut = false;
     QString deniedTable; // the last table the authorizer refused
+    // The names of the file's own tables and views, lower-cased, read before each job: a name
+    // the authorizer meets that is none of them is a CTE's or a subquery's.
+    QSet<QString> fileTables;
+    bool internal = false; // reading those names: everything is allowed
+
+    void learnTables(Sql &sql)
+    {
+        internal = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{internal};
+        fileTables.clear();
+        for (const Row &r : sql.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')")))
+            fileTables.insert(r.text(u"name").toLower());
+    }
 
     void arm()
     {
@@ -46,43 +62,37 @@ bool readable(const char *table)
     return table && readableTables().contains(QString::fromUtf8(table), Qt::CaseInsensitive);
 }
 
-// Tables of the file that the assistant may not read. A read of any other name is of a CTE or
-// a subquery, whose own reads are checked where they reach a table.
-bool hidden(const char *table)
+// A name read that is no table of the file: a CTE, a subquery or a table-valued function. The
+// functions that show the file's insides are refused with the tables.
+bool ownName(const Guard &guard, const char *table)
 {
-    static const QStringList tables = [] {
-        QStringList t;
-        for (const QString &name : schema::allTableNames())
-            if (!readableTables().contains(name))
-                t << name;
-        return t;
-    }();
     if (!table)
-        return true;
-    const QString name = QString::fromUtf8(table);
-    return tables.contains(name, Qt::CaseInsensitive) ||
-           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
-           name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive) ||
-           name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0;
+        return false;
+    const QString name = QString::fromUtf8(table).toLower();
+    return !guard.fileTables.contains(name) && !name.startsWith(QLatin1String("sqlite_")) &&
+           !name.startsWith(QLatin1String("pragma_")) && name != QLatin1String("dbstat");
 }
 
 // Reads of the sections' tables, the functions and CTEs that reads use, and table_info.
 int authorize(void *ctx, int action, const char *a, const char *b, const char *, const char *)
 {
     auto *guard = static_cast<Guard *>(ctx);
+    if (guard->internal)
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ:
-        if (readable(a))
+        // Denied unless listed: a table added by a newer version, by the user or by another
+        // program is closed like the settings. A CTE's or a subquery's own reads are checked
+        // where they reach a table.
+        if (readable(a) || ownName(*guard, a))
             return SQLITE_OK;
         // Preparing a statement that uses a table-valued function such as json_each checks the
         // schema table's row ids as part of registering it.
         if (qstrcmp(a, "sqlite_master") == 0 && qstrcmp(b, "ROWID") == 0)
-            return SQLITE_OK;
-        if (!hidden(a))
             return SQLITE_OK;
         guard->deniedTable = QString::fromUtf8(a ? a : "");
         return SQLITE_DENY;
@@ -187,6 +197,7 @@ QCoro::Task<std::invoke_result_t<F &, Sql &, Guard &>> onReader(F fn)
         Reader &r = reader();
         try {
             Sql &sql = r.open(path);
+            r.guard.learnTables(sql);
             r.guard.arm();
             struct Disarm {
                 Guard &g;
@@ -250,8 +261,9 @@ QString realText(double v)
 
 QString deniedSentence(const QString &table)
 {
-    return QStringLiteral("The table \"%1\" is not open to the assistant. It can read these tables: %2.")
-        .arg(table, readableTables().join(QStringLiteral(", ")));
+    return QStringLiteral("The table \"") + table +
+           QStringLiteral("\" is not open to the assistant. It can read these tables: ") +
+           readableTables().join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 const QString kTimedOut =

@@ -362,8 +362,14 @@ QString PortalTools::_queue(const QString &kind, Json payload, const QString &wh
     const QString summary = draft->summary();
     if (summary.trimmed().isEmpty())
         return QStringLiteral("That ") + what + QStringLiteral(" had no content, so nothing was drafted.");
+    // A draft that could never be approved is not queued: the model hears why and can send it
+    // again in a form that can be saved.
+    if (const auto why = draft->problem())
+        return *why + QStringLiteral(" Nothing was drafted: correct it and draft it again.");
     drafts.append(draft);
-    return QStringLiteral("Drafted %1 %2: ").arg(what).arg(drafts.size()) + quoted(summary) +
+    // Joined, not formatted: a title may hold "%1".
+    return QStringLiteral("Drafted ") + what + QLatin1Char(' ') + QString::number(drafts.size()) +
+           QStringLiteral(": ") + quoted(summary) +
            QStringLiteral(". It is NOT saved — it is waiting for the user to approve it. Do not tell the user it has "
                           "been added.");
 }

@@ -9,6 +9,7 @@
 #include "core/settings/gaming_settings.h"
 #include "core/settings/inventory_settings.h"
 #include "core/settings/shell_settings.h"
+#include "core/settings/sync_state_settings.h"
 #include "core/store_changes.h"
 
 #include <QDir>
@@ -73,6 +74,8 @@ const QSet<QString> &deviceLocalKeys()
         for (const char *key : inventory_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         for (const char *key : cooking_settings::kDeviceLocal)
+            k.insert(QString::fromLatin1(key));
+        for (const char *key : sync_state_settings::kDeviceLocal)
             k.insert(QString::fromLatin1(key));
         return k;
     }();
@@ -224,6 +227,23 @@ QString AppDb::resolveAsset(const QString &path)
     }
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A file that came by sync keeps its place below its asset folder ("…/art/sub/x.jpg"), so
+    // two files of one name in different sub-folders stay apart; the first asset folder named
+    // in the path whose tail exists here is taken (recordings are not searched, as below).
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (!assetFolders().contains(parts[i]) || parts[i] == QLatin1String("meetings"))
+            continue;
+        const QStringList tail = parts.mid(i);
+        if (tail.contains(QStringLiteral("..")) || tail.contains(QStringLiteral(".")))
+            break;
+        const QString candidate = QDir(data).filePath(tail.join(QLatin1Char('/')));
+        if (QFileInfo(candidate).isFile() && isInside(candidate, data)) {
+            QMutexLocker lock(&c.mutex);
+            c.assets.insert(path, candidate);
+            return candidate;
+        }
+    }
     name = name.section(QLatin1Char('/'), -1);
     if (!name.isEmpty()) {
         for (const QString &folder : assetFolders()) {
@@ -306,6 +326,7 @@ QCoro::Task<> AppDb::refuseWrites(QString message)
             m_conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
     });
     co_await refusing;
+    writeRefusal.set(message);
 }
 
 QCoro::Task<> AppDb::allowWrites()
@@ -316,6 +337,7 @@ QCoro::Task<> AppDb::allowWrites()
             m_conn->execScript(QStringLiteral("PRAGMA query_only = 0"));
     });
     co_await allowing;
+    writeRefusal.set(QVariant());
 }
 
 Sql &AppDb::connection()

@@ -81,8 +81,10 @@ public:
     QCoro::Task<> replaceFile(QString source);
     // From the next job on, every write fails with `message` (SqlError); reads go on, also after
     // a reopen. While the data folder is copied elsewhere, nothing may be written here and lost.
+    // writeRefusal holds the message on the interface thread (null while writes are allowed).
     QCoro::Task<> refuseWrites(QString message);
     QCoro::Task<> allowWrites();
+    ObservableValue writeRefusal;
 
     // Runs fn(Sql&) on the store's worker, opening the database first when needed; callers
     // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand

@@ -1,6 +1,6 @@
-// A word-processing document reduced to lines: each paragraph's text, heading level (1 to 3),
-// bullet flag and inline pictures. Everything else in the package is left behind, because the
-// editor saves a fresh package from its text.
+// A word-processing document reduced to lines: each paragraph's text (tabs and line breaks
+// within it kept), heading level (1 to 3), bullet flag and inline pictures. Everything else in the
+// package is left behind, because the editor saves a fresh package from its text.
 //
 // Editor text: lines joined with "\n"; "# ", "## ", "### " open headings, "- " a bullet,
 // "[img:N]" alone on a line shows picture N (from 1) of the editor's picture list, any other line
@@ -24,14 +24,19 @@ struct DocxPara {
 struct DocxDoc {
     QList<DocxPara> paragraphs;
     QList<QByteArray> pictures; // stored picture files, in order of first use
+    // What a save from the editor text leaves out, in the editor's words ("tables", "text boxes",
+    // "tracked changes", …); empty when the text holds the whole document.
+    QStringList dropped;
 };
 
-// Reads a DOCX package. Throws OfficeError: "not a valid .docx" without word/document.xml, and the
-// archive's or the XML's error otherwise.
+// Reads a DOCX package: the main part its relationships name (word/document.xml when they name
+// none), every w:p in document order with the text of its own runs (a tab as "\t", a line break
+// as U+2028), alternate forms of one thing (a text box drawn twice) read once. Throws OfficeError:
+// "not a valid .docx" without a main part, and the archive's or the XML's error otherwise.
 DocxDoc parseDocx(const QByteArray &bytes);
 QString docToEditorText(const DocxDoc &doc);
 // The visible text of every paragraph in document order, for reading a document's words; empty
-// when the package has no word/document.xml. Throws OfficeError.
+// when the package has no main part. Throws OfficeError.
 QStringList docxParagraphTexts(const QByteArray &bytes);
 
 // An editor opens in View mode when some paragraph holds visible text or the document holds a

@@ -1,35 +1,30 @@
 #include "office/docx_loss.h"
 
-#include "office/zip_archive.h"
-
-#include <QRegularExpression>
+#include "office/docx_document.h"
+#include "office/office_error.h"
 
 namespace vexo {
 
-bool docxDropsContent(const QByteArray &bytes)
+QStringList docxDroppedContent(const QByteArray &bytes)
 {
-    ZipReader zip(bytes);
-    static const QRegularExpression extraPart(
-        QStringLiteral("^word/(header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
-    for (const QString &name : zip.names())
-        if (extraPart.match(name).hasMatch())
-            return true;
-    if (!zip.contains(QStringLiteral("word/document.xml")))
-        return false;
-    const QString xml = QString::fromUtf8(zip.read(QStringLiteral("word/document.xml")));
-    // A run property that changes how text looks, or a table; an explicit "off" switch changes
-    // nothing that would be lost.
-    static const QRegularExpression kept(
-        QStringLiteral("<w:(tbl|b|i|u|strike|dstrike|color|sz|highlight|rFonts|vertAlign|caps|smallCaps)"
-                       "(\\s[^>]*)?/?>"));
-    static const QRegularExpression off(QStringLiteral("w:val=\"(0|false|none)\""));
-    auto it = kept.globalMatch(xml);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(1) == QLatin1String("tbl") || !off.match(m.captured(2)).hasMatch())
-            return true;
+    try {
+        return parseDocx(bytes).dropped;
+    } catch (const OfficeError &e) {
+        if (e.message() == office_errors::notDocx)
+            return {};
+        throw;
     }
-    return false;
+}
+
+bool docxDropsContent(const QByteArray &bytes) { return !docxDroppedContent(bytes).isEmpty(); }
+
+QString docxLossQuestion(const QStringList &dropped)
+{
+    QString list = dropped.value(0);
+    for (qsizetype i = 1; i < dropped.size(); ++i)
+        list += (i + 1 == dropped.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + dropped[i];
+    return QStringLiteral("This document holds %1 that this editor does not keep. Saving writes it anew without them.")
+        .arg(list);
 }
 
 } // namespace vexo

@@ -1,14 +1,21 @@
 // Whether saving a document from its editor text would drop something it holds: the editor keeps
-// only paragraph texts, headings, bullets and pictures.
+// only paragraph texts (with their tabs and line breaks), headings, bullets and pictures.
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace vexo {
 
-// True when the package holds tables, text formatting (bold, italic, underline, strike, colour,
-// size, highlight, fonts), headers, footers, footnotes or comments. Throws OfficeError when the
-// bytes are not a readable package.
+// What a save would leave out, in the editor's words: "tables", "text formatting", "text boxes",
+// "list numbering", "tracked changes", "linked pictures", "page breaks", "headers or footers",
+// "footnotes", "comments". The editor's own headings are no loss. Empty for a package without a
+// main part. Throws OfficeError when the bytes are not a readable package.
+QStringList docxDroppedContent(const QByteArray &bytes);
 bool docxDropsContent(const QByteArray &bytes);
+
+// The question's text for what `dropped` names: "This document holds tables and text boxes that
+// this editor does not keep. Saving writes it anew without them."
+QString docxLossQuestion(const QStringList &dropped);
 
 } // namespace vexo

@@ -1,6 +1,8 @@
 #include "office/docx_writer.h"
 
 #include "office/docx_document.h"
+#include "office/office_error.h"
+#include "office/opc_package.h"
 #include "office/worker_task.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
@@ -45,22 +47,63 @@ QString extensionOf(const QByteArray &picture)
     return isPng(picture) ? QStringLiteral("png") : QStringLiteral("jpeg");
 }
 
+// A line of editor text as a paragraph: its heading level (0 for none) and its text.
+std::pair<int, QString> lineParts(const QString &line)
+{
+    if (line.startsWith(QLatin1String("### ")))
+        return {3, line.mid(4)};
+    if (line.startsWith(QLatin1String("## ")))
+        return {2, line.mid(3)};
+    if (line.startsWith(QLatin1String("# ")))
+        return {1, line.mid(2)};
+    if (line.startsWith(QLatin1String("- ")))
+        return {0, QStringLiteral("\u2022 ") + line.mid(2)};
+    return {0, line};
+}
+
+// The run content of a text: tabs and line breaks as their own elements, the rest in w:t.
+QString runContent(const QString &text)
+{
+    // Characters XML 1.0 forbids would make the part unreadable everywhere; a bare carriage
+    // return would read back as a line feed.
+    const QString clean = dropNonXmlChars(text);
+    const auto textElement = [](QStringView piece) {
+        return QStringLiteral("<w:t xml:space=\"preserve\">%1</w:t>")
+            .arg(escapeXmlText(piece.toString()).replace(QLatin1Char('\r'), QLatin1String("&#13;")));
+    };
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean[i];
+        if (c != u'\t' && c != QChar(0x2028))
+            continue;
+        if (i > from)
+            out += textElement(QStringView(clean).sliced(from, i - from));
+        out += c == u'\t' ? QStringLiteral("<w:tab/>") : QStringLiteral("<w:br/>");
+        from = i + 1;
+    }
+    if (from < clean.size() || out.isEmpty())
+        out += textElement(QStringView(clean).sliced(from));
+    return out;
+}
+
+// Headings name their heading style, so they read back as headings here and show as headings in
+// the outline of other programs, and carry the bold, larger run that shows them as such without
+// a styles part.
 QString textParagraph(const QString &line)
 {
+    const auto [level, text] = lineParts(line);
     QString props;
-    QString text = line;
-    if (line.startsWith(QLatin1String("### "))) {
-        props = QStringLiteral("<w:rPr><w:b/><w:sz w:val=\"26\"/></w:rPr>"), text = line.mid(4);
-    } else if (line.startsWith(QLatin1String("## "))) {
-        props = QStringLiteral("<w:rPr><w:b/><w:sz w:val=\"30\"/></w:rPr>"), text = line.mid(3);
-    } else if (line.startsWith(QLatin1String("# "))) {
-        props = QStringLiteral("<w:rPr><w:b/><w:sz w:val=\"36\"/></w:rPr>"), text = line.mid(2);
-    } else if (line.startsWith(QLatin1String("- "))) {
-        text = QStringLiteral("• ") + line.mid(2);
+    if (level > 0) {
+        props = QStringLiteral("<w:pPr><w:pStyle w:val=\"Heading%1\"/></w:pPr>").arg(level);
+        props += QStringLiteral("<w:r><w:rPr><w:b/><w:sz w:val=\"%1\"/></w:rPr>")
+                     .arg(level == 1   ? 36
+                          : level == 2 ? 30
+                                       : 26);
+    } else {
+        props = QStringLiteral("<w:r>");
     }
-    // Characters XML 1.0 forbids would make the part unreadable everywhere.
-    return QStringLiteral("<w:p><w:r>%1<w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
-        .arg(props, escapeXmlText(dropNonXmlChars(text)));
+    return QStringLiteral("<w:p>%1%2</w:r></w:p>").arg(props, runContent(text));
 }
 
 // `drawingId` is unique in the document: office programs refuse a file whose drawings share one.
@@ -157,9 +200,37 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
     return writeZip(entries);
 }
 
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount)
+{
+    checkRewrittenXmlParts(package, [](const QString &) { return nullptr; });
+    DocxDoc doc;
+    try {
+        doc = parseDocx(package);
+    } catch (const OfficeError &e) {
+        throw OfficeError(
+            office_errors::notSaved(QStringLiteral("the written document does not open: ") + e.message()));
+    }
+    bool same = doc.paragraphs.size() == lines.size();
+    for (qsizetype i = 0; same && i < lines.size(); ++i) {
+        const DocxPara &p = doc.paragraphs[i];
+        if (docxPictureNumber(lines[i], pictureCount)) {
+            same = p.text.isEmpty() && p.imageIndexes.size() == 1;
+        } else {
+            const auto [level, text] = lineParts(lines[i]);
+            same = p.text == dropNonXmlChars(text) && p.headingLevel == level && p.imageIndexes.isEmpty();
+        }
+    }
+    if (!same)
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written document does not read back as edited")));
+}
+
 QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images)
 {
-    auto job = onWorker([path, lines, images] { saveFileBytes(path, buildDocx(lines, images)); });
+    auto job = onWorker([path, lines, images] {
+        const QByteArray package = buildDocx(lines, images);
+        checkDocx(package, lines, images.size());
+        saveFileBytes(path, package);
+    });
     co_await job;
 }
 

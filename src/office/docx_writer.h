@@ -1,6 +1,7 @@
 // Writes a new, minimal DOCX package from editor-text lines and pictures: one document part, its
 // relationships, the package relationships, the content types and the pictures the lines use.
-// Headings are bold, larger runs and bullets a typed "• ", without styles or list numbering.
+// Headings name their heading style and are bold, larger runs; bullets are a typed "• ", without
+// list numbering; tabs and line breaks (U+2028) within a line are written as such.
 #pragma once
 
 #include <QByteArray>
@@ -21,8 +22,12 @@ bool isPng(const QByteArray &bytes);
 // The package for `lines`; `images` are referred to by the lines as [img:1], [img:2], ….
 QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images);
 
-// Builds the package on a worker thread and writes it over `path` through a temporary file.
-// Throws OfficeError when building or writing fails; the old file then stays whole.
+// Throws OfficeError unless `package` (built from `lines` and `pictureCount` pictures) is
+// well-formed in every part and reads back into those lines.
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount);
+
+// Builds the package on a worker thread, checks it and writes it over `path` through a temporary
+// file. Throws OfficeError when building, the check or writing fails; the old file then stays whole.
 QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images);
 QCoro::Task<> writeSimpleDocx(QString path, QStringList lines);
 

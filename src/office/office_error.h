@@ -21,6 +21,8 @@ inline const QString damagedZip = QStringLiteral("the ZIP archive is damaged");
 inline const QString notDocx = QStringLiteral("not a valid .docx");
 inline const QString noSlides = QStringLiteral("no slides found");
 inline const QString noSheets = QStringLiteral("the workbook has no sheets");
+// A save whose written package failed its read-back; the file on disk was not touched.
+inline QString notSaved(const QString &reason) { return reason + QStringLiteral("; the file was left as it was"); }
 } // namespace office_errors
 
 } // namespace vexo

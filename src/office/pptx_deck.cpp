@@ -1,11 +1,13 @@
 #include "office/pptx_deck.h"
 
 #include "office/office_error.h"
+#include "office/opc_package.h"
 #include "office/xml_text.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <optional>
 
 namespace vexo {
 
@@ -155,6 +157,31 @@ QByteArray PptxDeck::encode() const
             out.append(e);
     }
     return writeZip(out);
+}
+
+void PptxDeck::checkSaved(const QByteArray &saved) const
+{
+    QHash<QString, const QByteArray *> originals;
+    for (const ZipEntry &e : m_entries)
+        originals.insert(e.name, &e.data);
+    checkRewrittenXmlParts(saved, [&](const QString &name) { return originals.value(name); });
+    std::optional<PptxDeck> back;
+    try {
+        back = decode(saved);
+    } catch (const OfficeError &e) {
+        throw OfficeError(
+            office_errors::notSaved(QStringLiteral("the written presentation does not open: ") + e.message()));
+    }
+    bool same = back->slideCount() == slideCount();
+    for (int s = 0; same && s < slideCount(); ++s) {
+        QStringList want = texts(s);
+        for (QString &t : want)
+            t = dropNonXmlChars(t);
+        same = back->texts(s) == want;
+    }
+    if (!same)
+        throw OfficeError(
+            office_errors::notSaved(QStringLiteral("the written presentation does not read back as edited")));
 }
 
 } // namespace vexo

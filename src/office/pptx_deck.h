@@ -24,6 +24,9 @@ public:
     void setText(int slide, int index, const QString &text);
 
     QByteArray encode() const;
+    // Throws OfficeError unless `saved` (what encode() gave) opens as a deck with this deck's
+    // texts and every slide part it rewrote is well-formed: the file is replaced only then.
+    void checkSaved(const QByteArray &saved) const;
 
 private:
     struct Run {

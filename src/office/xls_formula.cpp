@@ -82,6 +82,10 @@ public:
 
     std::optional<double> factor()
     {
+        if (m_owner.exhausted()) {
+            pos = m_text.size(); // a bound was hit: the rest is not read, every loop ends
+            return nan;
+        }
         skipWs();
         if (atEnd())
             return std::nullopt;
@@ -113,7 +117,10 @@ public:
         if (const auto open = matchCall(pos)) {
             const QString name = m_text.mid(pos, lettersEnd(pos) - pos);
             pos = *open;
+            if (!m_owner.enter())
+                return nan;
             const std::optional<QList<double>> values = args();
+            m_owner.leave();
             if (!values)
                 return std::nullopt;
             return apply(name, *values); // none for a function the language does not know
@@ -223,17 +230,24 @@ private:
         const int r0 = std::min(*range.from.row, *range.to.row), r1 = std::max(*range.from.row, *range.to.row);
         const int c0 = std::min(*range.from.column, *range.to.column);
         const int c1 = std::max(*range.from.column, *range.to.column);
-        for (qint64 r = r0; r <= r1; ++r) {
-            for (qint64 c = c0; c <= c1; ++c) {
-                const std::optional<double> v = m_owner.cellNum(int(r), int(c));
-                if (m_owner.exhausted())
-                    return false;
-                if (!v)
-                    continue;
-                if (std::isnan(*v))
-                    return false;
+        const auto visit = [&](int r, int c) {
+            const std::optional<double> v = m_owner.cellNum(r, c);
+            if (m_owner.exhausted() || (v && std::isnan(*v)))
+                return false;
+            if (v)
                 values.append(*v);
-            }
+            return true;
+        };
+        if (m_owner.m_usedCells) {
+            for (const auto &[r, c] : m_owner.m_usedCells(r0, c0, r1, c1))
+                if (!visit(r, c))
+                    return false;
+            return true;
+        }
+        for (qint64 r = r0; r <= r1; ++r) {
+            for (qint64 c = c0; c <= c1; ++c)
+                if (!visit(int(r), int(c)))
+                    return false;
         }
         return true;
     }
@@ -284,7 +298,10 @@ private:
     XlsFormula &m_owner;
 };
 
-XlsFormula::XlsFormula(CellText valueAt, Memo *memo) : m_valueAt(std::move(valueAt)), m_memo(memo) {}
+XlsFormula::XlsFormula(CellText valueAt, Memo *memo, UsedCells usedCells)
+    : m_valueAt(std::move(valueAt)), m_memo(memo), m_usedCells(std::move(usedCells))
+{
+}
 
 bool XlsFormula::enter()
 {
@@ -394,9 +411,9 @@ QString XlsFormula::formatNumber(double value)
     return QString::fromLatin1(out);
 }
 
-QString XlsFormula::display(const QString &text, const CellText &valueAt, Memo *memo)
+QString XlsFormula::display(const QString &text, const CellText &valueAt, Memo *memo, const UsedCells &usedCells)
 {
-    XlsFormula f(valueAt, memo);
+    XlsFormula f(valueAt, memo, usedCells);
     const std::optional<double> v = f.evaluate(text);
     if (!v || f.exhausted())
         return QStringLiteral("#ERR");

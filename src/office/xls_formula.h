@@ -5,8 +5,10 @@
 //
 // A result is a number or none (the formula cannot be read); NaN marks a cycle or a division by
 // zero. Both show as "#ERR". Nesting deeper than 1,000 levels (references, parentheses, unary
-// minus), more than 1,000,000 cell reads, or more formula text than a budget for one display
-// count like a cycle, so no formula can exhaust the stack or hang the program.
+// minus, function calls), more than 1,000,000 cell reads, or more formula text than a budget for
+// one display count like a cycle, so no formula can exhaust the stack or hang the program. Given
+// the sheet's used cells, a range visits only those, so SUM(A1:A1048576) costs what column A
+// holds.
 #pragma once
 
 #include <QHash>
@@ -14,6 +16,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vexo {
 
@@ -21,6 +25,9 @@ class XlsFormula {
 public:
     // The text of the cell at a 0-based row and column; "" for a blank cell.
     using CellText = std::function<QString(int row, int column)>;
+    // The cells within rows row0..row1 and columns column0..column1 that may hold a text, row by
+    // row, each row from left to right; cells left out read as blank.
+    using UsedCells = std::function<std::vector<std::pair<int, int>>(int row0, int column0, int row1, int column1)>;
 
     static constexpr int maxDepth = 1000;
     static constexpr qint64 maxCellReads = 1'000'000;
@@ -30,7 +37,7 @@ public:
     // only on the cells' texts, so the formulas of one repaint (where no text changes) may share it.
     using Memo = QHash<quint64, std::optional<double>>;
 
-    explicit XlsFormula(CellText valueAt, Memo *memo = nullptr);
+    explicit XlsFormula(CellText valueAt, Memo *memo = nullptr, UsedCells usedCells = {});
 
     // The number of a formula text ("=" optional), or none.
     std::optional<double> evaluate(const QString &text);
@@ -43,7 +50,8 @@ public:
     static std::optional<int> colIndex(QStringView letters);
     // The grid's text for a formula cell: "#ERR", a whole number without decimals, else two
     // decimals (halves away from zero) without trailing zeros.
-    static QString display(const QString &text, const CellText &valueAt, Memo *memo = nullptr);
+    static QString display(const QString &text, const CellText &valueAt, Memo *memo = nullptr,
+                           const UsedCells &usedCells = {});
     // The same layout for a number.
     static QString formatNumber(double value);
 
@@ -55,6 +63,7 @@ private:
 
     CellText m_valueAt;
     Memo *m_memo = nullptr;
+    UsedCells m_usedCells;
     qint64 m_cycles = 0; // cycle guards met so far
     QSet<quint64> m_underEvaluation;
     int m_depth = 0;

@@ -60,7 +60,8 @@ XlsxCellView XlsxEditor::cellView(int row, int column, XlsFormula::Memo *memo) c
         break;
     }
     v.shown = v.formula ? XlsFormula::display(
-                              v.value, [this](int r, int c) { return valueAt(r, c); }, memo)
+                              v.value, [this](int r, int c) { return valueAt(r, c); }, memo,
+                              [this](int r0, int c0, int r1, int c1) { return usedCellsIn(r0, c0, r1, c1); })
                         : v.value;
     v.numeric = !v.shown.isEmpty() && parseDecimalText(v.shown).has_value();
     return v;
@@ -69,9 +70,33 @@ XlsxCellView XlsxEditor::cellView(int row, int column, XlsFormula::Memo *memo) c
 void XlsxEditor::setPending(int row, int column, const QString &text)
 {
     const Key key{m_sheet, row, column};
+    if (text == cellText(m_workbook.cell(m_sheetIndex, row, column))) {
+        // Stored again, a date, a duration or a yes/no would come back as text, and a shared
+        // formula as its value.
+        if (m_edits.remove(key))
+            m_editOrder.removeOne(key);
+        return;
+    }
     if (!m_edits.contains(key))
         m_editOrder.append(key);
     m_edits.insert(key, text);
+}
+
+std::vector<std::pair<int, int>> XlsxEditor::usedCellsIn(int row0, int column0, int row1, int column1) const
+{
+    std::vector<std::pair<int, int>> out;
+    m_workbook.forEachCellIn(m_sheetIndex, row0, column0, row1, column1, [&](int r, int c) { out.emplace_back(r, c); });
+    bool edited = false;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        const Key &k = it.key();
+        if (k.sheet == m_sheet && k.row >= row0 && k.row <= row1 && k.column >= column0 && k.column <= column1)
+            out.emplace_back(k.row, k.column), edited = true;
+    }
+    if (edited) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return out;
 }
 
 QByteArray XlsxEditor::encode()
@@ -84,7 +109,12 @@ QByteArray XlsxEditor::encode()
     return m_workbook.encode();
 }
 
-void XlsxEditor::save(const QString &path) { saveFileBytes(path, encode()); }
+void XlsxEditor::save(const QString &path)
+{
+    const QByteArray bytes = encode();
+    m_workbook.checkSaved(bytes);
+    saveFileBytes(path, bytes);
+}
 
 QString cellName(int row, int column) { return colName(column) + QString::number(row + 1); }
 

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
+#include <utility>
+#include <vector>
 
 namespace vexo {
 
@@ -47,13 +49,18 @@ public:
     // `memo` shares formula results between the cells of one repaint (no edit in between).
     XlsxCellView cellView(int row, int column, XlsFormula::Memo *memo = nullptr) const;
     bool isPending(int row, int column) const;
-    // Stores an entered text for a cell of the current sheet, even when it did not change.
+    // Stores an entered text for a cell of the current sheet. The cell's own text (an OK without
+    // a change) stores nothing and drops an earlier edit: the cell keeps its type and formula.
     void setPending(int row, int column, const QString &text);
+    // The cells of the current sheet within the rows and columns given that hold a text (pending
+    // edits included), row by row: what a formula's range visits.
+    std::vector<std::pair<int, int>> usedCellsIn(int row0, int column0, int row1, int column1) const;
 
     // Writes every pending edit into the workbook (in the order the edits were first made) and
     // encodes it. The edits stay pending. Throws OfficeError.
     QByteArray encode();
-    // encode(), then the bytes over `path` through a temporary file. Throws OfficeError.
+    // encode(), the read-back check of XlsxWorkbook::checkSaved, then the bytes over `path`
+    // through a temporary file. Throws OfficeError; the file stays as it was then.
     void save(const QString &path);
 
 private:

@@ -1,5 +1,6 @@
 #include "office/xlsx_value.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -51,6 +52,32 @@ XlsxValue XlsxValue::dateTime(Kind kind, const QString &iso)
     v.m_kind = kind;
     v.m_text = iso;
     return v;
+}
+
+XlsxValue XlsxValue::duration(double days)
+{
+    const qint64 ms = std::llround(std::abs(days) * 86'400'000.0);
+    QString text = days < 0 && ms > 0 ? QStringLiteral("-") : QString();
+    text += QStringLiteral("%1:%2:%3")
+                .arg(ms / 3'600'000)
+                .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
+    if (ms % 1000)
+        text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return dateTime(Kind::Duration, text);
+}
+
+std::optional<double> durationDays(QStringView text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(-?)([0-9]{1,12}):([0-5][0-9]):([0-5][0-9])(?:\\.([0-9]{3}))?$"));
+    const QRegularExpressionMatch m = form.match(text.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 ms = m.capturedView(2).toLongLong() * 3'600'000 + m.capturedView(3).toLongLong() * 60'000 +
+                      m.capturedView(4).toLongLong() * 1000 + m.capturedView(5).toLongLong();
+    const double days = double(ms) / 86'400'000.0;
+    return m.capturedView(1).isEmpty() ? days : -days;
 }
 
 bool XlsxValue::operator==(const XlsxValue &o) const

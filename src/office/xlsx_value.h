@@ -10,7 +10,7 @@ namespace vexo {
 
 class XlsxValue {
 public:
-    enum class Kind : quint8 { None, Bool, Text, Decimal, Integer, Formula, Date, Time, DateTime };
+    enum class Kind : quint8 { None, Bool, Text, Decimal, Integer, Formula, Date, Time, DateTime, Duration };
 
     XlsxValue() = default;
     static XlsxValue boolean(bool b);
@@ -22,13 +22,17 @@ public:
     // `iso`: "yyyy-MM-dd", "HH:mm:ss" or "yyyy-MM-ddTHH:mm:ss" (with ".zzz" when the moment
     // holds milliseconds).
     static XlsxValue dateTime(Kind kind, const QString &iso);
+    // Elapsed time of `days` days (as a cell under a format like [h]:mm holds it), written
+    // "[-]H:mm:ss" with ".zzz" when it holds milliseconds; the hours count on past 24.
+    static XlsxValue duration(double days);
 
     Kind kind() const { return m_kind; }
     bool isNone() const { return m_kind == Kind::None; }
     bool toBool() const { return m_kind == Kind::Bool && m_num.b; }
     double toDecimal() const { return m_kind == Kind::Decimal ? m_num.d : 0; }
     qint64 toInteger() const { return m_kind == Kind::Integer ? m_num.i : 0; }
-    // The text of a text value, the formula of a formula, the ISO form of a date or time.
+    // The text of a text value, the formula of a formula, the ISO form of a date or time, the
+    // H:mm:ss form of a duration.
     const QString &string() const { return m_text; }
 
     bool operator==(const XlsxValue &o) const;
@@ -44,8 +48,10 @@ private:
 };
 
 // The text of a cell value: "" for none, "true"/"false", the text, numbers in their shortest
-// form, "=" and the formula, the ISO form of a date or time.
+// form, "=" and the formula, the ISO form of a date or time, a duration as H:mm:ss.
 QString cellText(const XlsxValue &value);
+// The days of a duration's text ("[-]H:mm:ss" with optional ".zzz"); none for another text.
+std::optional<double> durationDays(QStringView text);
 
 // The value an entered text stores: none for "", a formula for "=…", a number when the text (every
 // "," read as ".") is one, an integer when it has no fractional part, else the text unchanged.

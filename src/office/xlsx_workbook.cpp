@@ -1,12 +1,13 @@
 #include "office/xlsx_workbook.h"
 
 #include "office/office_error.h"
+#include "office/opc_package.h"
+#include "office/xlsx_shared_formula.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -26,59 +27,9 @@ const QString relTypeBase = QStringLiteral("http://schemas.openxmlformats.org/of
 const QString xmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
 const QString notWorkbook = QStringLiteral("the file is not a spreadsheet workbook");
 
-enum class DateKind : quint8 { None, Date, Time, DateTime };
+enum class DateKind : quint8 { None, Date, Time, DateTime, Duration };
 
 // ---- package --------------------------------------------------------------------------------
-
-struct Relationship {
-    QString id;
-    QString type; // the last segment of the type, as "worksheet"
-    QString target;
-};
-
-QString partDir(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash + 1);
-}
-
-QString relsPartOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
-QString resolveTarget(const QString &base, const QString &target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(target).mid(1);
-    QString path = QDir::cleanPath(base + target);
-    while (path.startsWith(QLatin1String("../")))
-        path.remove(0, 3);
-    return path;
-}
-
-QList<Relationship> parseRels(const QString &xml, const QString &part, const QString &base)
-{
-    QList<Relationship> out;
-    QXmlStreamReader reader(xml);
-    prepareReader(reader);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement ||
-            localName(reader.qualifiedName()) != QLatin1String("Relationship"))
-            continue;
-        const QXmlStreamAttributes a = reader.attributes();
-        Relationship r;
-        r.id = a.value(QLatin1String("Id")).toString();
-        const QStringView type = a.value(QLatin1String("Type"));
-        r.type = type.sliced(type.lastIndexOf(QLatin1Char('/')) + 1).toString();
-        if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
-            r.target = resolveTarget(base, a.value(QLatin1String("Target")).toString());
-        out.append(r);
-    }
-    throwIfXmlError(reader, part);
-    return out;
-}
 
 // The text with the elements that `drop` picks cut out (a start tag to its end tag).
 QString withoutElements(const QString &xml, const QString &part,
@@ -131,7 +82,8 @@ QString escapeOoxml(const QString &s)
         const bool pattern =
             c == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_' &&
             std::all_of(s.begin() + i + 2, s.begin() + i + 6, [](QChar h) { return isxdigit(h.toLatin1()); });
-        if (pattern || (!c.isSurrogate() && !isXmlChar(c.unicode())))
+        // A carriage return too: XML reads a bare one back as a line feed.
+        if (pattern || c == u'\r' || (!c.isSurrogate() && !isXmlChar(c.unicode())))
             out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x');
         else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
             out.append(c).append(s[++i]);
@@ -147,7 +99,9 @@ DateKind builtInDateKind(int id)
 {
     if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
         return DateKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+    if (id == 46) // [h]:mm:ss
+        return DateKind::Duration;
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47)
         return DateKind::Time;
     if (id == 22)
         return DateKind::DateTime;
@@ -157,10 +111,12 @@ DateKind builtInDateKind(int id)
 DateKind customDateKind(const QString &code)
 {
     // Only the first section counts; quoted text, escaped characters and bracketed modifiers
-    // (colours, locales) are no date parts, but elapsed times ([h], [mm], [ss]) are.
+    // (colours, locales) are no date parts. Elapsed times ([h], [mm], [ss]) make a duration,
+    // which counts past a day instead of rolling over into a date.
     bool date = false;
     bool time = false;
     bool month = false;
+    bool elapsed = false;
     bool quoted = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i].toLower();
@@ -181,7 +137,7 @@ DateKind customDateKind(const QString &code)
             const QString inner = code.mid(i + 1, close - i - 1).toLower();
             if (!inner.isEmpty() &&
                 std::all_of(inner.begin(), inner.end(), [](QChar x) { return x == u'h' || x == u'm' || x == u's'; }))
-                time = true;
+                elapsed = true;
             i = close;
         } else if (c == u'y' || c == u'd') {
             date = true;
@@ -191,8 +147,11 @@ DateKind customDateKind(const QString &code)
             month = true;
         }
     }
-    if (month && !time)
+    if (elapsed && !date)
+        return DateKind::Duration;
+    if (month && !time && !elapsed)
         date = true;
+    time = time || elapsed;
     if (date && time)
         return DateKind::DateTime;
     return date ? DateKind::Date : time ? DateKind::Time : DateKind::None;
@@ -231,6 +190,9 @@ QList<DateKind> parseStyles(const QString &xml, const QString &part)
 
 XlsxValue serialToDate(double serial, DateKind kind, bool date1904)
 {
+    if (kind == DateKind::Duration)
+        return std::isfinite(serial) && std::abs(serial) < 1e9 ? XlsxValue::duration(serial)
+                                                               : XlsxValue::decimal(serial);
     if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
         return XlsxValue::decimal(serial);
     const qint64 ms = std::llround(serial * 86'400'000.0);
@@ -384,6 +346,7 @@ struct RowsOut {
     std::vector<RowRec> rows;
     QStringList texts;
     QList<std::pair<quint64, int>> followers; // cell to its shared formula group
+    QList<std::pair<int, quint64>> masters;   // shared formula group to the cell that writes it
 };
 
 struct ReadContext {
@@ -559,8 +522,11 @@ private:
                 const QXmlStreamAttributes a = m_r.attributes();
                 const bool shared = a.value(QLatin1String("t")) == QLatin1String("shared");
                 const QStringView si = a.value(QLatin1String("si"));
+                const bool master = shared && a.hasAttribute(QLatin1String("ref"));
                 formula = m_r.readElementText(QXmlStreamReader::IncludeChildElements);
                 hasFormula = !formula.isEmpty();
+                if (hasFormula && master && !si.isEmpty())
+                    m_out->masters.append({si.toInt(), cellKey(row, cell.col)});
                 if (!hasFormula && shared && !si.isEmpty()) {
                     cell.followsFormula = true;
                     m_out->followers.append({cellKey(row, cell.col), si.toInt()});
@@ -619,27 +585,32 @@ private:
         return date == DateKind::None ? XlsxValue::decimal(d) : serialToDate(d, date, m_ctx.date1904);
     }
 
+    // The text of an is element: its t elements, directly or in formatted runs (r), joined;
+    // phonetic readings (rPh) left out. Reads through the end of is, whatever lies inside.
     QString readInline()
     {
         QString text;
-        int inText = 0;
-        int inPhonetic = 0;
+        int depth = 0;      // elements open inside is
+        int textDepth = 0;  // the depth of the open t element, 0 outside one
+        int inPhonetic = 0; // rPh elements open
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::StartElement) {
+                ++depth;
                 const QStringView name = m_r.name();
                 if (name == QLatin1String("rPh"))
                     ++inPhonetic;
-                else if (name == QLatin1String("t") || inText)
-                    ++inText;
+                else if (name == QLatin1String("t") && textDepth == 0)
+                    textDepth = depth;
             } else if (token == QXmlStreamReader::EndElement) {
-                if (inText)
-                    --inText;
+                if (depth == 0)
+                    break; // the end of is
+                if (depth == textDepth)
+                    textDepth = 0;
                 else if (m_r.name() == QLatin1String("rPh"))
                     --inPhonetic;
-                else
-                    break; // the end of is
-            } else if (token == QXmlStreamReader::Characters && inText && !inPhonetic) {
+                --depth;
+            } else if (token == QXmlStreamReader::Characters && textDepth > 0 && !inPhonetic) {
                 text += m_r.text();
             }
         }
@@ -668,6 +639,7 @@ struct Sheet {
     std::vector<RowRec> rows;
     QStringList texts;
     QHash<quint64, int> followers; // cells that share a formula, to its group
+    QHash<int, quint64> masters;   // shared formula groups to the cells that write them (while reading)
     bool dirty = false;
     QSet<int> orphanedShared;             // shared formulas whose defining cell was overwritten
     QHash<quint64, QString> editedStyles; // the style each rewritten cell keeps
@@ -697,6 +669,7 @@ void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
     sheet.rows.clear();
     sheet.texts.clear();
     sheet.followers.clear();
+    sheet.masters.clear();
     size_t count = 0;
     for (const RowsOut &part : parts)
         count += part.rows.size();
@@ -713,6 +686,8 @@ void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
         }
         for (const auto &[key, group] : part.followers)
             sheet.followers.insert(key, group);
+        for (const auto &[group, key] : part.masters)
+            sheet.masters.insert(group, key);
         part = {};
     }
 }
@@ -869,6 +844,36 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
     return true;
 }
 
+CellRec *findCell(std::vector<RowRec> &rows, int row, int column)
+{
+    const auto r = std::lower_bound(rows.begin(), rows.end(), row, [](const RowRec &a, int i) { return a.index < i; });
+    if (r == rows.end() || r->index != row)
+        return nullptr;
+    const auto c =
+        std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
+    return c == r->cells.end() || c->col != column ? nullptr : &*c;
+}
+
+// Cells that share a formula read as that formula moved to their place, so they stay formulas
+// when shown, edited around or left alone; a follower whose group has no formula keeps its value.
+void resolveSharedFormulas(Sheet &sheet)
+{
+    for (auto it = sheet.followers.cbegin(); it != sheet.followers.cend(); ++it) {
+        const auto master = sheet.masters.constFind(it.value());
+        if (master == sheet.masters.constEnd())
+            continue;
+        const int masterRow = int(*master >> 32), masterCol = int(quint32(*master));
+        const int row = int(it.key() >> 32), col = int(quint32(it.key()));
+        const CellRec *source = findCell(sheet.rows, masterRow, masterCol);
+        CellRec *cell = findCell(sheet.rows, row, col);
+        if (!source || !cell || !cell->followsFormula || source->kind != XlsxValue::Kind::Formula)
+            continue;
+        const QString formula = shiftFormula(sheet.texts.at(source->v.text), row - masterRow, col - masterCol);
+        storeValue(*cell, XlsxValue::formula(formula), sheet.texts);
+    }
+    sheet.masters.clear();
+}
+
 void readSheet(Sheet &sheet, const ReadContext &ctx)
 {
     constexpr qsizetype parallelFrom = 8 * 1024 * 1024;
@@ -909,6 +914,7 @@ void readSheet(Sheet &sheet, const ReadContext &ctx)
             row.cells = std::move(kept);
         }
     }
+    resolveSharedFormulas(sheet);
 }
 
 // What a cell about to be replaced carried: its style, and whether other cells share its formula.
@@ -934,6 +940,13 @@ OldCell inspectCell(const QByteArray &xml, const CellRec &cell)
         }
     }
     return out;
+}
+
+// A formula as an f element holds it: characters XML cannot hold dropped, a carriage return kept
+// as a reference (a bare one would read back as a line feed).
+QString formulaXml(const QString &formula)
+{
+    return escapeXmlText(dropNonXmlChars(formula)).replace(QLatin1Char('\r'), QLatin1String("&#13;"));
 }
 
 QString cellXml(const QString &prefix, int row, int col, const XlsxValue &v, const QString &style)
@@ -963,14 +976,17 @@ QString cellXml(const QString &prefix, int row, int col, const XlsxValue &v, con
             return element(QStringLiteral("e"), valueElement(QStringLiteral("#NUM!")));
         return element(QString(), valueElement(QString::number(v.toDecimal(), 'g', QLocale::FloatingPointShortest)));
     case XlsxValue::Kind::Formula:
-        return element(QString(), QLatin1Char('<') + prefix + QStringLiteral("f>") +
-                                      escapeXmlText(dropNonXmlChars(v.string())) + QStringLiteral("</") + prefix +
-                                      QStringLiteral("f>"));
+        return element(QString(), QLatin1Char('<') + prefix + QStringLiteral("f>") + formulaXml(v.string()) +
+                                      QStringLiteral("</") + prefix + QStringLiteral("f>"));
     case XlsxValue::Kind::Text:
         return element(QStringLiteral("inlineStr"),
                        QLatin1Char('<') + prefix + QStringLiteral("is><") + prefix +
                            QStringLiteral("t xml:space=\"preserve\">") + escapeXmlText(escapeOoxml(v.string())) +
                            QStringLiteral("</") + prefix + QStringLiteral("t></") + prefix + QStringLiteral("is>"));
+    case XlsxValue::Kind::Duration:
+        // A duration is a number of days under its elapsed-time format, which the cell keeps.
+        return element(QString(), valueElement(QString::number(durationDays(v.string()).value_or(0), 'g',
+                                                               QLocale::FloatingPointShortest)));
     default:
         return element(QStringLiteral("d"), valueElement(escapeXmlText(v.string())));
     }
@@ -1026,7 +1042,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
                 continue;
             }
             // A rewritten cell, or one that shared a formula whose defining cell is gone: it keeps
-            // its style and its value, without the formula.
+            // its style, and the latter its formula written out as its own.
             const QString style =
                 c.len > 0 ? inspectCell(xml, c).style : sheet.editedStyles.value(cellKey(row.index, c.col));
             cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
@@ -1076,8 +1092,10 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
 {
     XlsxWorkbook wb;
     Data &data = *wb.d;
+    QString workbookPart;
     {
         ZipReader zip(bytes);
+        workbookPart = opcMainPart(zip, QStringLiteral("xl/workbook.xml"));
         data.entries = zip.readAll();
     }
     QHash<QString, qsizetype> byName;
@@ -1090,24 +1108,16 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
         return decodeUtf8Part(data.entries[*it].data, part);
     };
 
-    QString workbookPart;
-    if (const auto rels = text(QStringLiteral("_rels/.rels"))) {
-        for (const Relationship &r : parseRels(*rels, QStringLiteral("_rels/.rels"), QString()))
-            if (r.type == QLatin1String("officeDocument") && workbookPart.isEmpty())
-                workbookPart = r.target;
-    }
-    if (workbookPart.isEmpty())
-        workbookPart = QStringLiteral("xl/workbook.xml");
     const auto workbookXml = text(workbookPart);
     if (!workbookXml)
         throw OfficeError(notWorkbook);
 
-    data.workbookRelsPart = relsPartOf(workbookPart);
-    QHash<QString, Relationship> relById;
+    data.workbookRelsPart = opcRelsPartOf(workbookPart);
+    QHash<QString, OpcRelationship> relById;
     QString sharedStringsPart;
     QString stylesPart;
     if (const auto rels = text(data.workbookRelsPart)) {
-        for (const Relationship &r : parseRels(*rels, data.workbookRelsPart, partDir(workbookPart))) {
+        for (const OpcRelationship &r : parseOpcRels(*rels, data.workbookRelsPart, opcPartDir(workbookPart))) {
             relById.insert(r.id, r);
             if (r.type == QLatin1String("sharedStrings"))
                 sharedStringsPart = r.target;
@@ -1281,6 +1291,22 @@ void XlsxWorkbook::forEachRow(int sheet, const std::function<void(int, const QLi
     }
 }
 
+void XlsxWorkbook::forEachCellIn(int sheet, int row0, int column0, int row1, int column1,
+                                 const std::function<void(int, int)> &fn) const
+{
+    if (sheet < 0 || size_t(sheet) >= d->sheets.size())
+        return;
+    const std::vector<RowRec> &rows = d->sheets[size_t(sheet)].rows;
+    auto r = std::lower_bound(rows.begin(), rows.end(), row0, [](const RowRec &a, int i) { return a.index < i; });
+    for (; r != rows.end() && r->index <= row1; ++r) {
+        auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column0,
+                                  [](const CellRec &a, int i) { return a.col < i; });
+        for (; c != r->cells.end() && c->col <= column1; ++c)
+            if (c->kind != XlsxValue::Kind::None)
+                fn(r->index, c->col);
+    }
+}
+
 void XlsxWorkbook::setCell(int sheet, int row, int column, const XlsxValue &value)
 {
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
@@ -1357,6 +1383,80 @@ QByteArray XlsxWorkbook::encode() const
         }
     }
     return writeZip(out);
+}
+
+namespace {
+
+// The rows of a sheet that hold a value, each without its empty cells at the end.
+QList<std::pair<int, QList<XlsxValue>>> filledRows(const XlsxWorkbook &book, int sheet)
+{
+    QList<std::pair<int, QList<XlsxValue>>> out;
+    book.forEachRow(sheet, [&](int row, const QList<XlsxValue> &values) {
+        qsizetype n = values.size();
+        while (n > 0 && values[n - 1].isNone())
+            --n;
+        if (n > 0)
+            out.append({row, values.first(n)});
+    });
+    return out;
+}
+
+bool isNumber(const XlsxValue &v)
+{
+    return v.kind() == XlsxValue::Kind::Integer || v.kind() == XlsxValue::Kind::Decimal;
+}
+double numberOf(const XlsxValue &v)
+{
+    return v.kind() == XlsxValue::Kind::Integer ? double(v.toInteger()) : v.toDecimal();
+}
+
+// Whether a cell that held `expected` when it was written reads back as it should: a whole decimal
+// reads as an integer, a number beyond a double's reach as the error #NUM!, a formula without the
+// characters XML cannot hold.
+bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
+{
+    if (isNumber(expected) && std::isfinite(numberOf(expected)))
+        return isNumber(got) && numberOf(got) == numberOf(expected);
+    if (expected.kind() == XlsxValue::Kind::Decimal)
+        return got == XlsxValue::text(QStringLiteral("#NUM!"));
+    if (expected.kind() == XlsxValue::Kind::Formula)
+        return got == XlsxValue::formula(dropNonXmlChars(expected.string()));
+    return got == expected;
+}
+
+} // namespace
+
+void XlsxWorkbook::checkSaved(const QByteArray &saved) const
+{
+    QHash<QString, const QByteArray *> originals;
+    for (const ZipEntry &e : d->entries)
+        originals.insert(e.name, &e.data);
+    for (const Sheet &s : d->sheets)
+        originals.insert(s.part, &s.xml);
+    checkRewrittenXmlParts(saved, [&](const QString &name) { return originals.value(name); });
+
+    XlsxWorkbook back;
+    try {
+        back = decode(saved);
+    } catch (const OfficeError &e) {
+        throw OfficeError(
+            office_errors::notSaved(QStringLiteral("the written workbook does not open: ") + e.message()));
+    }
+    if (back.sheetNames() != sheetNames())
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written workbook lost a sheet")));
+    for (int s = 0; s < sheetCount(); ++s) {
+        const auto want = filledRows(*this, s);
+        const auto got = filledRows(back, s);
+        bool same = want.size() == got.size();
+        for (qsizetype i = 0; same && i < want.size(); ++i) {
+            same = want[i].first == got[i].first && want[i].second.size() == got[i].second.size();
+            for (qsizetype c = 0; same && c < want[i].second.size(); ++c)
+                same = readsBackAs(want[i].second[c], got[i].second[c]);
+        }
+        if (!same)
+            throw OfficeError(office_errors::notSaved(
+                QStringLiteral("the written sheet %1 does not read back as edited").arg(d->sheets[size_t(s)].name)));
+    }
 }
 
 void writeEmptyXlsxFile(const QString &path) { saveFileBytes(path, XlsxWorkbook::create().encode()); }

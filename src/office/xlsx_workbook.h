@@ -3,10 +3,11 @@
 // of the package unchanged except the rows that were written to: styles, merged ranges, untouched
 // formulas and every part this reader does not understand survive a save byte for byte.
 //
-// Cells read as: booleans; shared and inline text; integers (numbers written without fraction or
-// exponent) and decimals; formulas (their text without "="; the cells that only share another
-// cell's formula read as their last computed value); dates and times (numbers under a date or time
-// format, and ISO dates) in their ISO-8601 form.
+// Cells read as: booleans; shared and inline text (formatted runs joined); integers (numbers
+// written without fraction or exponent) and decimals; formulas (their text without "="; a cell
+// that shares another cell's formula reads as that formula moved to its place); dates and times
+// (numbers under a date or time format, and ISO dates) in their ISO-8601 form; durations (numbers
+// under an elapsed-time format such as [h]:mm) as H:mm:ss.
 #pragma once
 
 #include "office/xlsx_value.h"
@@ -46,6 +47,10 @@ public:
     XlsxValue cell(int sheet, int row, int column) const;
     // Every row that holds a cell, in order, with its values from column 0 to its last cell.
     void forEachRow(int sheet, const std::function<void(int row, const QList<XlsxValue> &values)> &fn) const;
+    // The cells that hold a value within rows row0..row1 and columns column0..column1, row by
+    // row: a range over whole columns costs what the sheet holds, not what it spans.
+    void forEachCellIn(int sheet, int row0, int column0, int row1, int column1,
+                       const std::function<void(int row, int column)> &fn) const;
 
     // Writes `value` (none empties the cell) at a 0-based row and column. The cell keeps its
     // style. Throws OfficeError outside the sheet's bounds.
@@ -53,6 +58,10 @@ public:
 
     // The package's bytes. Throws OfficeError when the archive cannot be built.
     QByteArray encode() const;
+    // Throws OfficeError unless `saved` (what encode() gave) reads back with this reader into the
+    // same sheets and cells, and every XML part it rewrote is well-formed: a save that the program
+    // itself would refuse to open never replaces a file.
+    void checkSaved(const QByteArray &saved) const;
 
 private:
     struct Data;

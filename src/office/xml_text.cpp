@@ -74,6 +74,34 @@ void throwIfXmlError(const QXmlStreamReader &reader, const QString &part)
     }
 }
 
+bool isWellFormedXml(const QByteArray &bytes, bool namespaces)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(namespaces);
+    bool root = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !reader.hasError();
+}
+
+int xmlStrictness(const QByteArray &bytes)
+{
+    if (isWellFormedXml(bytes, true))
+        return 2;
+    if (!isValidUtf8(bytes.constData(), bytes.size()))
+        return 0;
+    QXmlStreamReader reader(decodeUtf8Part(bytes, QString()));
+    prepareReader(reader);
+    bool root = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !reader.hasError() ? 1 : 0;
+}
+
 QStringView localName(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));

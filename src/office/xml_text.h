@@ -20,6 +20,13 @@ bool isValidUtf8(const char *data, qsizetype size);
 void prepareReader(QXmlStreamReader &reader);
 // Throws OfficeError naming `part` when the reader stopped on malformed XML.
 void throwIfXmlError(const QXmlStreamReader &reader, const QString &part);
+// Whether `bytes` are one well-formed XML document; with `namespaces`, every prefix used must be
+// declared too, as strict readers (office programs among them) require.
+bool isWellFormedXml(const QByteArray &bytes, bool namespaces);
+// How strictly `bytes` read as XML: 2 as strict readers need (its declared encoding, every prefix
+// declared); 1 only as this program reads parts (UTF-8 whatever the declaration says, prefixes
+// as written); 0 not at all.
+int xmlStrictness(const QByteArray &bytes);
 
 // The part of a qualified name after its prefix.
 QStringView localName(QStringView qualifiedName);

@@ -88,7 +88,15 @@ QList<ZipEntry> ZipReader::readAll()
     return out;
 }
 
-QByteArray writeZip(const QList<ZipEntry> &entries)
+std::function<void(QList<ZipEntry> &)> &zipWriteTamper()
+{
+    static std::function<void(QList<ZipEntry> &)> tamper;
+    return tamper;
+}
+
+namespace {
+
+QByteArray writeEntries(const QList<ZipEntry> &entries)
 {
     QByteArray out;
     {
@@ -120,6 +128,18 @@ QByteArray writeZip(const QList<ZipEntry> &entries)
             throw OfficeError(QStringLiteral("could not finish the archive"));
     }
     return out;
+}
+
+} // namespace
+
+QByteArray writeZip(const QList<ZipEntry> &entries)
+{
+    if (const auto &tamper = zipWriteTamper()) {
+        QList<ZipEntry> damaged = entries;
+        tamper(damaged);
+        return writeEntries(damaged);
+    }
+    return writeEntries(entries);
 }
 
 QByteArray readFileBytes(const QString &path)

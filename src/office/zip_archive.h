@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QuaZip;
@@ -59,6 +60,9 @@ private:
 // A new archive holding `entries` in order, each compressed with deflate at the default level.
 // Directory entries are left out. Throws OfficeError when the archive cannot be built.
 QByteArray writeZip(const QList<ZipEntry> &entries);
+// Tests damage what writeZip writes through this, to see that a save whose package came out broken
+// never replaces a file; empty otherwise.
+std::function<void(QList<ZipEntry> &entries)> &zipWriteTamper();
 
 // The whole content of a file; throws OfficeError with the reason, and "the document is too large
 // to open" beyond the archive cap.

@@ -8,7 +8,9 @@
 #include "core/restore_journal.h"
 #include "services/error_log.h"
 #include "services/file_link.h"
+#include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,6 +42,7 @@ namespace vexo {
 namespace {
 
 constexpr int kSnapshotsKept = 3;
+constexpr int kSafetyCopiesKept = 3;
 constexpr int kBackupsKept = 10;
 constexpr int kPauseEvery = 64; // files of one asset folder between two pauses of the mirror
 constexpr auto kPause = std::chrono::milliseconds(4);
@@ -84,20 +89,62 @@ const QString &replacedPrefix()
     return p;
 }
 
-void removeUnfinished(const QString &dir)
+// A device id as a part of a folder name: letters, digits, "-" and "_" only.
+QString folderNamePart(const QString &id)
 {
-    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (name.startsWith(unfinishedPrefix()) || name.startsWith(replacedPrefix()))
-            QDir(QDir(dir).filePath(name)).removeRecursively();
+    QString out;
+    for (const QChar c : id)
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            out += c;
+    return out.isEmpty() ? QStringLiteral("device") : out;
+}
+
+// The unfinished backups this process is building now: never cleared away under its feet.
+QSet<QString> &buildingNow()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// When an unfinished or replaced folder was started: the stamp at the end of its name, else the
+// folder's modification time.
+QDateTime startedAt(const QFileInfo &folder)
+{
+    const QString name = folder.fileName();
+    const QDateTime stamp = QDateTime::fromString(name.right(15), QStringLiteral("yyyy-MM-dd_HHmm"));
+    return stamp.isValid() ? stamp : folder.lastModified();
+}
+
+// What a cut-off backup left behind in `dir`. A backup folder may be shared by several devices,
+// and one of them may be building its backup right now: a device removes only its own leftovers,
+// and another device's once they are more than a day old.
+void removeUnfinished(const QString &dir, const QString &device, const QDateTime &now)
+{
+    const QString own = device + QLatin1Char('-');
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        const QString name = fi.fileName();
+        QString rest;
+        if (name.startsWith(unfinishedPrefix()))
+            rest = name.mid(unfinishedPrefix().size());
+        else if (name.startsWith(replacedPrefix()))
+            rest = name.mid(replacedPrefix().size());
+        else
+            continue;
+        const bool mine = rest.startsWith(own) && !buildingNow().contains(fi.absoluteFilePath());
+        const QDateTime started = startedAt(fi);
+        const bool stale = started.isValid() && started.secsTo(now) > 24 * 3600;
+        if (mine || stale)
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    }
 }
 
 // Gives the whole backup in `building` its final name `target`. A backup already there (made in
-// the same minute) is moved aside first and deleted after: a crash in between loses that
-// minute's copy, never leaves a half one under a backup's name.
-void finishBackup(const QString &building, const QString &target)
+// the same minute) is moved aside to `aside` first and deleted after: a crash in between loses
+// that minute's copy, never leaves a half one under a backup's name.
+void finishBackup(const QString &building, const QString &target, const QString &aside)
 {
     QDir dir = QFileInfo(target).dir();
-    const QString aside = dir.filePath(replacedPrefix() + QFileInfo(target).fileName().mid(backupPrefix().size()));
     if (QFileInfo::exists(target)) {
         if (QFileInfo::exists(aside))
             QDir(aside).removeRecursively();
@@ -328,12 +375,22 @@ bool &scheduledRunGoing()
     return going;
 }
 
-QCoro::Task<> scheduledRun()
+int &scheduledChecks()
+{
+    static int finished = 0;
+    return finished;
+}
+
+QCoro::Task<> scheduledRun(BackupService::Check check)
 {
     struct Done {
-        ~Done() { scheduledRunGoing() = false; }
+        ~Done()
+        {
+            scheduledRunGoing() = false;
+            ++scheduledChecks();
+        }
     } done;
-    co_await BackupService::runIfDue(false);
+    co_await BackupService::runIfDue(false, check);
 }
 
 QPointer<QTimer> &scheduleTimer()
@@ -342,12 +399,12 @@ QPointer<QTimer> &scheduleTimer()
     return timer;
 }
 
-void scheduledCheck()
+void scheduledCheck(BackupService::Check check)
 {
     if (scheduledRunGoing())
         return; // the previous check is still copying
     scheduledRunGoing() = true;
-    runLogged(scheduledRun());
+    runLogged(scheduledRun(check));
 }
 
 void writeWhole(const QString &path, const QByteArray &bytes)
@@ -362,6 +419,36 @@ void writeWhole(const QString &path, const QByteArray &bytes)
     }
     if (!out.commit())
         throw BackupError(out.errorString());
+}
+
+// A safety copy pre-restore-<stamp>[-<n>].db of a restore; the n-th of its minute.
+struct SafetyCopy {
+    QString name;
+    QString stamp;
+    int n = 1;
+};
+
+std::optional<SafetyCopy> safetyCopy(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^pre-restore-(\\d+-\\d\\d-\\d\\d_\\d{4})(?:-(\\d+))?\\.db$"));
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return SafetyCopy{name, m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
+}
+
+// The name of the next safety copy of minute `stamp`: numbered after every copy of that minute
+// still there, so that it sorts as the newest even when older ones were pruned.
+QString nextSafetyCopyName(const QString &dataDir, const QString &stamp)
+{
+    int last = 0;
+    for (const QString &name : QDir(dataDir).entryList({QStringLiteral("pre-restore-") + stamp + QLatin1Char('*')},
+                                                       QDir::Files | QDir::Hidden))
+        if (const auto copy = safetyCopy(name); copy && copy->stamp == stamp)
+            last = std::max(last, copy->n);
+    return last == 0 ? QStringLiteral("pre-restore-%1.db").arg(stamp)
+                     : QStringLiteral("pre-restore-%1-%2.db").arg(stamp).arg(last + 1);
 }
 
 // Oldest first: the stamp in the name sorts by time.
@@ -381,11 +468,11 @@ void pruneSnapshots(const QString &dir)
 
 // ---- folder backups ----
 
-QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force)
+QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force, Check check)
 {
     std::optional<QString> made;
     try {
-        made = co_await backUp(force);
+        made = co_await backUp(force, check);
     } catch (const std::exception &e) {
         status().set(QStringLiteral("failed: ") + whatOf(e));
         throw;
@@ -395,7 +482,7 @@ QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force)
     co_return made;
 }
 
-QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
+QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check check)
 {
     AppDb &db = AppDb::instance();
     const QString dir = (co_await db.getSetting(key(sync_keys::kBackupDir))).value_or(QString()).trimmed();
@@ -411,7 +498,10 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
         const QString freq =
             (co_await db.getSetting(key(sync_keys::kBackupFreq))).value_or(key(sync_keys::kBackupFreqDefault));
         const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
-        if (freq != QLatin1String("launch") && last) {
+        // "Every launch" backs up at start-up only; an hourly check holds it to the daily rule,
+        // so a day's launches are not crowded out by a backup every hour.
+        const bool launchRule = freq == QLatin1String("launch") && check == Check::atLaunch;
+        if (!launchRule && last) {
             const qint64 hours = last->secsTo(Clock::current()) / 3600;
             if (hours < (freq == QLatin1String("weekly") ? 156 : 23)) {
                 status().set(QStringLiteral("no backup due"));
@@ -424,13 +514,22 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
         }
     }
     status().set(QStringLiteral("backing up\u2026"));
+    const QString device = folderNamePart(co_await FolderSync::instance().deviceId());
     const QDateTime now = Clock::current();
     const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now));
     // The copy is made under a name no listing takes for a backup and renamed once whole, so a
     // backup cut off by a crash or a full disk is never offered for a restore. What such a cut
     // left behind goes first.
-    removeUnfinished(dir);
-    const QString building = QDir(dir).filePath(unfinishedPrefix() + _stamp(now));
+    removeUnfinished(dir, device, now);
+    const QString mine = device + QLatin1Char('-') + _stamp(now);
+    const QString building = QDir(dir).filePath(unfinishedPrefix() + mine);
+    const QString aside = QDir(dir).filePath(replacedPrefix() + mine);
+    const QString buildingKey = QFileInfo(building).absoluteFilePath();
+    buildingNow().insert(buildingKey);
+    struct Built {
+        QString key;
+        ~Built() { buildingNow().remove(key); }
+    } built{buildingKey};
     if (!QDir().mkpath(building))
         throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(building)));
 
@@ -462,7 +561,7 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force)
     }
     if (!failure) {
         try {
-            finishBackup(building, target);
+            finishBackup(building, target, aside);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -485,12 +584,14 @@ void BackupService::startSchedule(std::chrono::milliseconds first, std::chrono::
         return;
     timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(every);
-    QObject::connect(timer, &QTimer::timeout, timer, &scheduledCheck);
+    QObject::connect(timer, &QTimer::timeout, timer, [] { scheduledCheck(Check::hourly); });
     timer->start();
-    QTimer::singleShot(first, timer, &scheduledCheck);
+    QTimer::singleShot(first, timer, [] { scheduledCheck(Check::atLaunch); });
 }
 
 void BackupService::stopSchedule() { delete scheduleTimer().data(); }
+
+int BackupService::_scheduledChecks() { return scheduledChecks(); }
 
 QCoro::Task<bool> BackupService::_changedSinceLastBackup()
 {
@@ -563,6 +664,22 @@ void BackupService::_prune(const QString &dir)
 
 void BackupService::_waitForPruning() { prunePool().waitForDone(); }
 
+void BackupService::_pruneSafetyCopies(const QString &dataDir)
+{
+    const QDir dir(dataDir);
+    QList<SafetyCopy> copies;
+    for (const QString &name : dir.entryList({QStringLiteral("pre-restore-*")}, QDir::Files | QDir::Hidden)) {
+        if (name.endsWith(QLatin1String(".part")))
+            QFile::remove(dir.filePath(name)); // cut off before it was whole
+        else if (const auto copy = safetyCopy(name))
+            copies << *copy;
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const SafetyCopy &a, const SafetyCopy &b) { return std::tie(a.stamp, a.n) > std::tie(b.stamp, b.n); });
+    for (qsizetype i = kSafetyCopiesKept; i < copies.size(); ++i)
+        QFile::remove(dir.filePath(copies[i].name));
+}
+
 // ---- restore and moving the data folder ----
 
 QString BackupService::noDatabaseMessage()
@@ -583,6 +700,11 @@ QString BackupService::existingDatabaseMessage()
 QString BackupService::movingMessage()
 {
     return QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue.");
+}
+
+QString BackupService::pausedMessage()
+{
+    return QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts.");
 }
 
 const QStringList &BackupService::assetFolders() { return AppDb::assetFolders(); }
@@ -611,10 +733,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
 
     // Today's data first: a restore of the wrong backup must not lose it.
     AppDb &db = AppDb::instance();
-    const QString stamp = _stamp(Clock::current());
-    QString safety = QDir(data).filePath(QStringLiteral("pre-restore-%1.db").arg(stamp));
-    for (int n = 2; QFileInfo::exists(safety); ++n)
-        safety = QDir(data).filePath(QStringLiteral("pre-restore-%1-%2.db").arg(stamp).arg(n));
+    const QString safety = QDir(data).filePath(nextSafetyCopyName(data, _stamp(Clock::current())));
     // Written under a passing name and renamed once whole: a safety copy cut off by a crash must
     // not look like one.
     const QString partial = safety + QStringLiteral(".part");
@@ -632,6 +751,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
         throw BackupError(
             QStringLiteral("Could not save a safety copy of the current data, so nothing was restored: ") + whatOf(e));
     }
+    _pruneSafetyCopies(data);
 
     // Everything the restore writes is staged apart first and swapped in with renames once
     // whole (core/restore_journal.h): a crash at any moment leaves the data folder as it was or
@@ -642,6 +762,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
         if (!QDir().mkpath(staged))
             throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(staged)));
         FileLink::copyKeepingTime(source, restore_journal::stagedDatabase(data));
+        sync_pause::markFile(restore_journal::stagedDatabase(data), sync_pause::Reason::restore);
         for (const QString &name : assetFolders()) {
             const QString from = QDir(folder).filePath(name);
             if (!QFileInfo(from).isDir())
@@ -716,6 +837,8 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
         co_await db.allowWrites();
         std::rethrow_exception(failure);
     }
+    // Whatever is written from now on would stay behind in the old folder.
+    co_await db.refuseWrites(pausedMessage());
     co_return target;
 }
 
@@ -769,11 +892,10 @@ QCoro::Task<QByteArray> BackupService::exportString()
     co_return co_await job;
 }
 
-QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool syncImport)
+QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
 {
     const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
-    sync_ops::KeyFilter keep = syncImport ? sync_ops::KeyFilter(&sync_keys::keptBySyncImport)
-                                          : sync_ops::KeyFilter(&sync_keys::keptByEveryImport);
+    const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
     AppDb &db = AppDb::instance();
     auto job = db.run([tables, keep](Sql &sql) { return sync_ops::replaceTables(sql, tables, keep); });
     const int inserted = co_await job;
@@ -781,15 +903,12 @@ QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool syncImport)
     co_return inserted;
 }
 
-QCoro::Task<int> BackupService::importString(QByteArray text)
-{
-    co_return co_await replaceFrom(std::move(text), false);
-}
+QCoro::Task<int> BackupService::importString(QByteArray text) { co_return co_await replaceFrom(std::move(text)); }
 
 QCoro::Task<int> BackupService::importSynced(QByteArray text)
 {
     co_await writePreSyncSnapshot();
-    co_return co_await replaceFrom(std::move(text), true);
+    co_return co_await replaceFrom(std::move(text));
 }
 
 QCoro::Task<qint64> BackupService::exportJson(QString path)
@@ -834,7 +953,8 @@ QCoro::Task<int> BackupService::importJson(QString path)
     if (!text)
         throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));
     co_await writePreSyncSnapshot();
-    co_return co_await replaceFrom(std::move(*text), false);
+    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text)); };
+    co_return co_await sync_pause::pausedFor(sync_pause::Reason::import, std::move(importing));
 }
 
 QString BackupService::snapshotDir() { return QDir(AppDb::dataDir()).filePath(QStringLiteral("presync")); }

@@ -53,20 +53,30 @@ private:
 class BackupService {
 public:
     // ---- folder backups ----
+    // Which scheduled check asks: the one at start-up, or a later hourly one.
+    enum class Check { atLaunch, hourly };
     // The path of a new backup folder, or none: none when backup_dir is empty or names no
     // existing folder (also with `force`). Without `force` a backup is made only when one is due:
-    // backup_freq "launch" always, "weekly" 156 whole hours after backup_last, anything else 23;
-    // and then only when _changedSinceLastBackup. Afterwards backup_last and backup_rev are
+    // backup_freq "launch" at start-up (an hourly check holds it to the daily rule, so the kept
+    // backups span days, not hours), "weekly" 156 whole hours after backup_last, anything else
+    // 23; and then only when _changedSinceLastBackup. Afterwards backup_last and backup_rev are
     // stored and the old backups pruned in the background. Failures (BackupError, SqlError) are
     // passed on and leave backup_last and backup_rev as they were.
-    static QCoro::Task<std::optional<QString>> runIfDue(bool force = false);
-    // The scheduled check: runIfDue 5 seconds after this call and then once an hour for the life
-    // of the process, so a copy that stays open for weeks still makes its daily backups; a check
-    // is skipped while the previous one still runs, and a failure is written to the error log.
-    // Called once at start-up; a second call does nothing until stopSchedule (tests).
+    //
+    // A backup is built under "VexoPortal-unfinished-<device>-<stamp>" and renamed once whole.
+    // Several devices may share one backup folder, so a device clears away only its own
+    // unfinished folders, and another device's once it is more than a day old.
+    static QCoro::Task<std::optional<QString>> runIfDue(bool force = false, Check check = Check::atLaunch);
+    // The scheduled check: runIfDue 5 seconds after this call (at launch) and then once an hour
+    // (hourly) for the life of the process, so a copy that stays open for weeks still makes its
+    // daily backups; a check is skipped while the previous one still runs, and a failure is
+    // written to the error log. Called once at start-up; a second call does nothing until
+    // stopSchedule (tests).
     static void startSchedule(std::chrono::milliseconds first = std::chrono::seconds(5),
                               std::chrono::milliseconds every = std::chrono::hours(1));
     static void stopSchedule();
+    // Scheduled checks finished since the process started (tests).
+    static int _scheduledChecks();
     // The outcome of the last runIfDue, for Settings: "off" (no backup folder chosen), "folder
     // not found", "no backup due", "backing up…", "backed up to <folder>", "failed: <error>".
     static ServiceStatus &status();
@@ -76,17 +86,20 @@ public:
     // "vexo_portal.db" (noDatabaseMessage), must not be the data folder (dataFolderMessage), and
     // its database must open read-only as a VeXo Portal database that passes its integrity check
     // and is not from a newer version; then a safety copy of the live database is written to
-    // <data folder>/pre-restore-<stamp>.db (when that fails nothing is restored). The database
+    // <data folder>/pre-restore-<stamp>.db (when that fails nothing is restored; the three
+    // newest safety copies are kept). The database
     // file is then replaced (AppDb::replaceFile) and the asset folders copied over the data
-    // folder's (files the backup lacks stay). The caller ends the process afterwards.
+    // folder's (files the backup lacks stay). The restored database arrives with sync paused
+    // (services/sync_pause.h). The caller ends the process afterwards.
     static QCoro::Task<> restoreFrom(QString folder);
     // Copies the database and the asset folders into a new data folder and points
     // data_location.txt at it; returns the folder used: `folder` itself when its name is
     // "vexoportal" in any case, else its sub-folder "VexoPortal". Refused before anything is
     // written when that is the data folder (dataFolderMessage) or already holds "vexo_portal.db"
     // (existingDatabaseMessage). From the start of the copy the store refuses writes
-    // (movingMessage) until the process restarts; when the move fails they are allowed again,
-    // the copied database is removed and data_location.txt is left as it was.
+    // (movingMessage, then pausedMessage once the copy is in place) until the process restarts;
+    // when the move fails they are allowed again, the copied database is removed and
+    // data_location.txt is left as it was.
     static QCoro::Task<QString> migrateTo(QString folder);
     // Deletes data_location.txt, so the next start uses the default data folder. Never fails.
     static void resetLocation();
@@ -101,28 +114,30 @@ public:
     static QString dataFolderMessage();       // "That is the data folder in use — …"
     static QString existingDatabaseMessage(); // "That folder already holds a VeXo Portal database — …"
     static QString movingMessage();           // "The data folder is being moved — restart …"
+    static QString pausedMessage();           // "The data folder was moved — editing is paused …"
 
     // ---- the export document ----
     // The whole database as compact UTF-8 JSON, read and encoded on the store's worker.
     static QCoro::Task<QByteArray> exportString();
     // Replaces every local table the document holds (tables it lacks keep their rows, an empty
     // array empties one, unknown tables are ignored); returns the number of rows inserted. One
-    // transaction: on any failure nothing changes. This device's secrets, service addresses and
-    // folder-sync settings are kept (sync_keys::keptByEveryImport). Decoded off the UI thread.
-    // Throws the decoder's error, "Not a VeXo Portal export file." without a "tables" object,
-    // and the newer-version text (sync_ops::newerVersionMessage) when a row has a column this
-    // database lacks.
+    // transaction: on any failure nothing changes. No document steers this device: its secrets,
+    // service addresses, sync, backup and folder-sync settings and every other device-local key
+    // keep their values or their absence (sync_keys::keptByEveryImport). Decoded off the UI
+    // thread. Throws the decoder's error, "Not a VeXo Portal export file." without a "tables"
+    // object or with a member that is not a list of row objects, and the newer-version text
+    // (sync_ops::newerVersionMessage) when a row has a column this database lacks.
     static QCoro::Task<int> importString(QByteArray text);
-    // The import of sync: a pre-sync snapshot, then importString keeping also the 20
-    // syncLocalKeys (sync_keys::keptBySyncImport). When the snapshot cannot be written nothing is
-    // imported: "Could not save a pre-sync snapshot: <error>".
+    // The import of sync (a pull, a received push): a pre-sync snapshot, then importString. When
+    // the snapshot cannot be written nothing is imported: "Could not save a pre-sync snapshot:
+    // <error>".
     static QCoro::Task<int> importSynced(QByteArray text);
     // Writes the document to `path` (UTF-8, replacing the file only once fully written) and
     // returns the number of rows it holds.
     static QCoro::Task<qint64> exportJson(QString path);
     // Reads the file at `path` and imports it like importString, after a pre-sync snapshot
-    // (whatever the backup settings; when it fails nothing is imported). The file's settings
-    // replace this device's, syncLocalKeys included.
+    // (whatever the backup settings; when it fails nothing is imported). Sync is paused from
+    // before the import (services/sync_pause.h), so the paired device cannot undo it.
     static QCoro::Task<int> importJson(QString path);
 
     // ---- pre-sync snapshots ----
@@ -161,6 +176,9 @@ public:
     // Deletes every VexoPortal-backup-… folder of `dir` after the ten newest by name; errors are
     // ignored.
     static void _prune(const QString &dir);
+    // Deletes the safety copies pre-restore-<stamp>[-<n>].db of `dataDir` after the three newest,
+    // and the pieces of copies cut off before they were whole; errors are ignored.
+    static void _pruneSafetyCopies(const QString &dataDir);
     // Waits until the pruning started by runIfDue has finished (tests, benchmarks).
     static void _waitForPruning();
 
@@ -169,8 +187,8 @@ public:
     static std::optional<QByteArray> readWhole(const QString &path);
 
 private:
-    static QCoro::Task<int> replaceFrom(QByteArray text, bool syncImport);
-    static QCoro::Task<std::optional<QString>> backUp(bool force);
+    static QCoro::Task<int> replaceFrom(QByteArray text);
+    static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
 };
 
 } // namespace vexo

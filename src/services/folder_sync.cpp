@@ -5,6 +5,7 @@
 #include "services/backup.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
+#include "services/sync_pause.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,11 @@ QString writeExchangeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+QString FolderSync::pausedStatus()
+{
+    return QStringLiteral("paused \u2014 this device's data was restored or imported");
+}
 
 FolderSync &FolderSync::instance()
 {
@@ -184,6 +190,8 @@ QCoro::Task<QString> FolderSync::syncNow()
         const std::optional<QString> dir = co_await folder();
         if (!dir || dir->isEmpty()) {
             result = QStringLiteral("no folder chosen");
+        } else if (co_await sync_pause::isPaused()) {
+            result = pausedStatus();
         } else if (!QFileInfo(*dir).isDir()) {
             result = QStringLiteral("folder not found");
         } else {
@@ -214,7 +222,7 @@ QCoro::Task<QString> FolderSync::syncNow()
 QCoro::Task<> FolderSync::autoSyncIfEnabled()
 {
     try {
-        if (!co_await autoSync())
+        if (!co_await autoSync() || co_await sync_pause::isPaused())
             co_return;
         const std::optional<QString> dir = co_await folder();
         if (dir && !dir->isEmpty())

@@ -15,6 +15,10 @@
 //   "synced with N device(s) — K file(s) could not be read"  some merged, K unreadable
 //   "failed: K exchange file(s) could not be read"   others were found, none could be merged
 //   "failed: <error>"                                publishing or storing the time failed
+//   "paused — this device's data was restored or imported"   sync is paused
+//                                                    (services/sync_pause.h): nothing is merged
+//                                                    or published, and autoSyncIfEnabled does
+//                                                    nothing
 // Device and file counts take an "s" unless they are 1.
 #pragma once
 
@@ -46,8 +50,10 @@ public:
     // then publish this installation's file and store folder_sync_last. Returns the new status
     // text; never throws.
     QCoro::Task<QString> syncNow();
-    // syncNow when autoSync is on and a folder is stored; everything is dropped but the status.
+    // syncNow when autoSync is on, a folder is stored and sync is not paused; everything is
+    // dropped but the status.
     QCoro::Task<> autoSyncIfEnabled();
+    static QString pausedStatus();
 
     ServiceStatus status;
 

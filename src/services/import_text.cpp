@@ -1,9 +1,75 @@
 #include "services/importers.h"
 
+#include <QStringDecoder>
+
 // The text side of the importers, apart from the store so that it can be fuzzed on its own.
 namespace vexo {
 
 namespace {
+
+// The lines of a CSV text (a line break inside quotes stays in its line), and where a quote
+// that is never closed opened (line and column from 1; line 0 when every quote closes).
+struct CsvLines {
+    QStringList lines;
+    qsizetype openLine = 0;
+    qsizetype openColumn = 0;
+};
+
+CsvLines csvLines(const QString &input)
+{
+    QString text = input;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    CsvLines out;
+    QString current;
+    bool quoted = false;
+    qsizetype line = 1, lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            if (quoted) {
+                out.openLine = line;
+                out.openColumn = i - lineStart + 1;
+            }
+        }
+        if (c == QLatin1Char('\n')) {
+            ++line;
+            lineStart = i + 1;
+        }
+        if (c == QLatin1Char('\n') && !quoted) {
+            out.lines << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        out.lines << current;
+    if (!quoted)
+        out.openLine = out.openColumn = 0;
+    return out;
+}
+
+QList<CsvRow> rowsOf(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return {};
+    QStringList headers = Importers::splitCsvLine(lines.first());
+    for (QString &h : headers)
+        h = h.trimmed();
+    QList<CsvRow> rows;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        const QStringList fields = Importers::splitCsvLine(lines.at(i));
+        CsvRow row;
+        row.headers = headers;
+        for (qsizetype h = 0; h < headers.size(); ++h)
+            row.cells.insert(headers.at(h), h < fields.size() ? fields.at(h).trimmed() : QString());
+        rows << row;
+    }
+    return rows;
+}
 
 QString firstLine(const QString &text)
 {
@@ -49,43 +115,26 @@ QStringList Importers::splitCsvLine(const QString &line)
     return fields;
 }
 
-QList<CsvRow> Importers::parseCsv(const QString &input)
-{
-    QString text = input;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char('\n') && !quoted) {
-            lines << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        lines << current;
-    if (lines.isEmpty())
-        return {};
+QList<CsvRow> Importers::parseCsv(const QString &text) { return rowsOf(csvLines(text).lines); }
 
-    QStringList headers = splitCsvLine(lines.first());
-    for (QString &h : headers)
-        h = h.trimmed();
-    QList<CsvRow> rows;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty())
-            continue;
-        const QStringList fields = splitCsvLine(lines.at(i));
-        CsvRow row;
-        row.headers = headers;
-        for (qsizetype h = 0; h < headers.size(); ++h)
-            row.cells.insert(headers.at(h), h < fields.size() ? fields.at(h).trimmed() : QString());
-        rows << row;
-    }
-    return rows;
+QList<CsvRow> Importers::readCsv(const QString &text)
+{
+    const CsvLines read = csvLines(text);
+    if (read.openLine > 0)
+        throw CsvError(QStringLiteral("The file ends inside a quoted cell that opens on line %1, column %2 \u2014 "
+                                      "nothing was imported.")
+                           .arg(read.openLine)
+                           .arg(read.openColumn));
+    return rowsOf(read.lines);
+}
+
+std::optional<QString> Importers::decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QString> Importers::_pick(const CsvRow &row, const QStringList &candidates)

@@ -38,15 +38,15 @@ void collectNoteFiles(const QString &dir, QStringList &out)
     }
 }
 
-std::optional<QString> readUtf8(const QString &path)
+std::optional<QByteArray> readBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 bool isDoneWord(const QString &cell)
@@ -67,7 +67,7 @@ QString cellOf(const CsvRow &row, const std::optional<QString> &header)
 
 QCoro::Task<int> Importers::notesFromCsv(QString text)
 {
-    const QList<CsvRow> rows = parseCsv(text);
+    const QList<CsvRow> rows = readCsv(text);
     if (rows.isEmpty())
         co_return 0;
     const auto titleCol = _pick(rows.first(), {QStringLiteral("name"), QStringLiteral("title")});
@@ -93,7 +93,7 @@ QCoro::Task<int> Importers::notesFromCsv(QString text)
 
 QCoro::Task<int> Importers::todosFromCsv(QString text)
 {
-    const QList<CsvRow> rows = parseCsv(text);
+    const QList<CsvRow> rows = readCsv(text);
     if (rows.isEmpty())
         co_return 0;
     const auto titleCol =
@@ -125,26 +125,34 @@ QCoro::Task<int> Importers::todosFromCsv(QString text)
 
 // ---- Markdown ----
 
-QCoro::Task<int> Importers::notesFromMarkdownFolder(QString folder)
+QCoro::Task<Importers::FolderImport> Importers::notesFromMarkdownFolder(QString folder)
 {
+    FolderImport result;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        co_return 0;
+        co_return result;
     QStringList files;
     collectNoteFiles(folder, files);
-    int made = 0;
     for (const QString &path : files) {
-        const std::optional<QString> content = readUtf8(path);
-        if (!content)
+        const std::optional<QByteArray> bytes = readBytes(path);
+        if (!bytes) {
+            ++result.unreadable;
             continue;
+        }
+        // Text in another encoding would turn into replacement marks for good.
+        const std::optional<QString> content = decodeUtf8(*bytes);
+        if (!content) {
+            ++result.notUtf8;
+            continue;
+        }
         const std::optional<QString> text = markdownNote(QFileInfo(path).completeBaseName(), *content);
         if (!text)
             continue;
         Note note;
         note.text = *text;
         co_await AppDb::instance().saveNote(note);
-        ++made;
+        ++result.made;
     }
-    co_return made;
+    co_return result;
 }
 
 // ---- inventory photos ----

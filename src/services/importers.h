@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 namespace vexo {
 
@@ -19,23 +20,41 @@ struct CsvRow {
     QString cell(const QString &header) const { return cells.value(header); }
 };
 
+// A CSV text that cannot be read whole; what() says why, and nothing of it was imported.
+class CsvError : public std::runtime_error {
+public:
+    explicit CsvError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
 class Importers {
 public:
+    struct FolderImport {
+        int made = 0;
+        int notUtf8 = 0;    // files skipped: not strict UTF-8 text
+        int unreadable = 0; // files skipped: could not be read
+    };
     // One note per .md, .markdown or .txt file (any case) below `folder`, recursively; files and
-    // folders whose name begins with "." below `folder`, unreadable files and blank files are
-    // skipped. The note is the file's text, headed by the file name unless its first line is a
-    // "#" heading or already the name. Returns the number of notes made (0 for a missing folder).
-    static QCoro::Task<int> notesFromMarkdownFolder(QString folder);
+    // folders whose name begins with "." below `folder` and blank files are skipped, and so are
+    // files that cannot be read or are not strict UTF-8 (counted). The note is the file's text,
+    // headed by the file name unless its first line is a "#" heading or already the name.
+    // Nothing for a missing folder.
+    static QCoro::Task<FolderImport> notesFromMarkdownFolder(QString folder);
     // Notes from the columns "name"/"title" and "body"/"content"/"text"/"notes"; 0 when neither
-    // is found.
+    // is found. Throws CsvError (and imports nothing) for a text readCsv refuses.
     static QCoro::Task<int> notesFromCsv(QString text);
     // To-dos from the columns "name"/"task"/"title" (required), "done"/"complete"/"status" and
-    // "due"/"date"/"deadline"; 0 when no title column is found.
+    // "due"/"date"/"deadline"; 0 when no title column is found. Throws CsvError like notesFromCsv.
     static QCoro::Task<int> todosFromCsv(QString text);
 
     // Lenient CSV: quoted cells may hold commas, line breaks and "" for one quote; blank lines
     // are ignored. An empty list for a text without lines.
     static QList<CsvRow> parseCsv(const QString &text);
+    // parseCsv for an import: a text that ends inside a quoted cell is refused whole (CsvError,
+    // naming the line and column where that quote opened), since everything after the quote
+    // would land in one cell.
+    static QList<CsvRow> readCsv(const QString &text);
+    // The text of strict UTF-8 bytes (a leading byte-order mark dropped); none for anything else.
+    static std::optional<QString> decodeUtf8(const QByteArray &bytes);
     static QStringList splitCsvLine(const QString &line);
     // The header of the first row for the first candidate equal to a header (ignoring case),
     // else for the first candidate a header contains; none when nothing matches.

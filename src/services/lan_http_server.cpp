@@ -1,7 +1,8 @@
 #include "services/lan_http_server.h"
 
+#include "services/timer_source.h"
+
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 namespace vexo {
@@ -21,50 +22,97 @@ HttpResponse HttpResponse::bytes(QByteArray body)
     return {200, QByteArrayLiteral("application/octet-stream"), std::move(body)};
 }
 
-// Reads one request from its socket; lives as the socket's child.
+// Reads one request from its socket and sends its answer; lives as the socket's child.
 class LanHttpServer::Connection : public QObject {
 public:
-    Connection(QTcpSocket *socket, LanHttpServer *server) : QObject(socket), m_socket(socket), m_server(server)
+    Connection(QTcpSocket *socket, LanHttpServer *server)
+        : QObject(socket), m_socket(socket), m_server(server), m_limits(server->m_limits), m_peer(socket->peerAddress())
     {
-        m_request.peer = socket->peerAddress();
-        m_idle.setSingleShot(true);
-        connect(&m_idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        m_request.peer = m_peer;
+        m_server->opened(m_peer);
+        m_timer = TimerSource::instance().make(
+            [this] {
+                m_socket->abort();
+                release();
+            },
+            false);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
+            if (m_state == State::Done)
+                progressed(n);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, &Connection::release);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        m_idle.start(kIdleTimeout);
+        // The whole head within headTime of the connect: bytes arriving meanwhile do not extend it.
+        m_timer->start(m_limits.headTime);
+    }
+    ~Connection() override { release(); }
+
+    // Sends `response` and closes the connection once it is out.
+    void answer(const HttpResponse &response)
+    {
+        m_state = State::Done;
+        m_socket->write(responseHead(response));
+        m_socket->write(response.body);
+        m_socket->disconnectFromHost(); // after the pending bytes are written
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            awaitProgress();
     }
 
 private:
-    enum class State { Head, Body, Done };
+    enum class State { Head, Body, Serving, Done };
+
+    // The connection no longer counts against its address once it is closed, before the socket
+    // itself is gone.
+    void release()
+    {
+        if (m_counted && m_server)
+            m_server->closed(m_peer);
+        m_counted = false;
+    }
+
+    // A body or an answer under way: dropped after `idle` unless progressBytes move meanwhile.
+    void awaitProgress()
+    {
+        m_moved = 0;
+        m_timer->start(m_limits.idle);
+    }
+    void progressed(qint64 bytes)
+    {
+        m_moved += bytes;
+        if (m_moved >= m_limits.progressBytes)
+            awaitProgress();
+    }
 
     void read()
     {
-        if (m_state == State::Done) {
+        if (m_state == State::Serving || m_state == State::Done) {
             m_socket->readAll(); // whatever follows the one request is not read
             return;
         }
-        m_idle.start(kIdleTimeout);
         if (m_state == State::Head) {
             m_head += m_socket->readAll();
             const qsizetype end = m_head.indexOf("\r\n\r\n");
             if (end < 0) {
                 if (m_head.size() > kMaxHead)
-                    finish(HttpResponse::empty(431));
+                    answer(HttpResponse::empty(431));
                 return;
             }
             if (end > kMaxHead) {
-                finish(HttpResponse::empty(431));
+                answer(HttpResponse::empty(431));
                 return;
             }
             QByteArray rest = m_head.mid(end + 4);
             m_head.truncate(end);
             if (auto refused = parseHead()) {
-                finish(*refused);
+                answer(*refused);
                 return;
             }
             m_state = State::Body;
+            awaitProgress();
             m_request.body.reserve(std::min<qint64>(m_length, qint64(16) << 20)); // grows as bytes come
             m_request.body += rest.left(m_length);
+            progressed(m_request.body.size());
         } else {
             // Straight into the body, which grows by doubling up to the announced length.
             QByteArray &body = m_request.body;
@@ -75,11 +123,12 @@ private:
             body.resize(have + take);
             const qint64 got = m_socket->read(body.data() + have, take);
             body.resize(have + std::max<qint64>(got, 0));
+            progressed(std::max<qint64>(got, 0));
         }
         if (m_request.body.size() >= m_length) {
-            m_state = State::Done;
-            m_idle.stop();
-            serve(QPointer<QTcpSocket>(m_socket), m_server->m_handler, std::move(m_request));
+            m_state = State::Serving;
+            m_timer->stop(); // the handler takes the time it needs
+            serve(QPointer<Connection>(this), m_server->m_handler, std::move(m_request));
         }
     }
 
@@ -98,24 +147,21 @@ private:
         return std::nullopt;
     }
 
-    void finish(const HttpResponse &response)
-    {
-        m_state = State::Done;
-        m_idle.stop();
-        respond(m_socket, response);
-    }
-
     QTcpSocket *m_socket;
-    LanHttpServer *m_server;
-    QTimer m_idle;
+    QPointer<LanHttpServer> m_server;
+    const Limits m_limits;
+    const QHostAddress m_peer;
+    std::unique_ptr<ServiceTimer> m_timer;
+    bool m_counted = true;
+    qint64 m_moved = 0; // bytes moved since the timer last started
     State m_state = State::Head;
     QByteArray m_head;
     qint64 m_length = 0;
     HttpRequest m_request;
 };
 
-LanHttpServer::LanHttpServer(Gate gate, Handler handler, QObject *parent)
-    : QObject(parent), m_gate(std::move(gate)), m_handler(std::move(handler))
+LanHttpServer::LanHttpServer(Gate gate, Handler handler, QObject *parent, Limits limits)
+    : QObject(parent), m_gate(std::move(gate)), m_handler(std::move(handler)), m_limits(limits)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LanHttpServer::accept);
 }
@@ -137,11 +183,32 @@ void LanHttpServer::close()
 
 void LanHttpServer::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection())
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_open.value(socket->peerAddress()) >= m_limits.perPeer || m_total >= m_limits.total) {
+            // Refused at once: a held connection costs the refused side nothing here.
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(responseHead(HttpResponse::empty(503)));
+            socket->disconnectFromHost();
+            continue;
+        }
         new Connection(socket, this);
+    }
 }
 
-QCoro::Task<> LanHttpServer::serve(QPointer<QTcpSocket> socket, Handler handler, HttpRequest request)
+void LanHttpServer::opened(const QHostAddress &peer)
+{
+    ++m_open[peer];
+    ++m_total;
+}
+
+void LanHttpServer::closed(const QHostAddress &peer)
+{
+    if (--m_open[peer] <= 0)
+        m_open.remove(peer);
+    --m_total;
+}
+
+QCoro::Task<> LanHttpServer::serve(QPointer<Connection> connection, Handler handler, HttpRequest request)
 {
     HttpResponse response;
     try {
@@ -152,19 +219,17 @@ QCoro::Task<> LanHttpServer::serve(QPointer<QTcpSocket> socket, Handler handler,
     } catch (...) {
         response = HttpResponse::text(500, QStringLiteral("unknown error"));
     }
-    if (socket)
-        respond(socket, response);
+    if (connection)
+        connection->answer(response);
 }
 
-void LanHttpServer::respond(QTcpSocket *socket, const HttpResponse &response)
+QByteArray LanHttpServer::responseHead(const HttpResponse &response)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
-    socket->write(response.body);
-    socket->disconnectFromHost(); // after the pending bytes are written
+    return head;
 }
 
 QByteArray LanHttpServer::reasonPhrase(int status)
@@ -190,6 +255,8 @@ QByteArray LanHttpServer::reasonPhrase(int status)
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Status";
     }

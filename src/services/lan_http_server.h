@@ -2,6 +2,13 @@
 // body. A gate sees every request's head before its body is read, so a request that is refused
 // (a wrong pairing code, a body over kMaxBody) costs no memory and writes nothing. Handlers are
 // coroutines on the thread of the server; several requests may be in progress at once.
+//
+// It holds under load: one address keeps at most Limits::perPeer connections open (the server
+// at most Limits::total), and a connection over either is answered 503 and closed at once. A
+// request's head must be whole within Limits::headTime of the connect, whatever arrives
+// meanwhile; a body, and the sending of an answer, is dropped after Limits::idle without
+// progress, where only Limits::progressBytes moved count as progress, so a trickle of bytes
+// holds no connection open. Its timers come from TimerSource, so tests drive them.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +52,15 @@ struct HttpResponse {
     static HttpResponse bytes(QByteArray body);
 };
 
+// What one server allows its connections (LanHttpServer, above).
+struct HttpLimits {
+    int perPeer = 32;                                              // open connections of one address
+    int total = 128;                                               // open connections in all
+    std::chrono::milliseconds headTime = std::chrono::seconds(10); // from the connect to the head's end
+    std::chrono::milliseconds idle = std::chrono::minutes(2);      // a body or an answer without progress
+    qint64 progressBytes = 64 << 10;                               // bytes that count as progress
+};
+
 class LanHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +71,10 @@ public:
 
     static constexpr qint64 kMaxBody = qint64(512) << 20; // larger bodies get 413
     static constexpr qint64 kMaxHead = 64 << 10;          // request line and headers
-    // A connection that sends nothing for this long while its request is incomplete is dropped.
-    static constexpr std::chrono::milliseconds kIdleTimeout = std::chrono::minutes(2);
 
-    LanHttpServer(Gate gate, Handler handler, QObject *parent = nullptr);
+    using Limits = HttpLimits;
+
+    LanHttpServer(Gate gate, Handler handler, QObject *parent = nullptr, Limits limits = {});
     ~LanHttpServer() override;
 
     // Listens on `address`:`port`; false with serverError()/errorString() on failure.
@@ -70,6 +86,8 @@ public:
     // Stops listening and drops every open connection at once; answers still being worked out
     // are never sent.
     void close();
+    // Connections accepted and not yet closed (refused ones not counted).
+    int openConnections() const { return m_total; }
 
     static QByteArray reasonPhrase(int status);
 
@@ -84,12 +102,17 @@ public:
 private:
     class Connection;
     void accept();
-    static QCoro::Task<> serve(QPointer<QTcpSocket> socket, Handler handler, HttpRequest request);
-    static void respond(QTcpSocket *socket, const HttpResponse &response);
+    void opened(const QHostAddress &peer);
+    void closed(const QHostAddress &peer);
+    static QCoro::Task<> serve(QPointer<Connection> connection, Handler handler, HttpRequest request);
+    static QByteArray responseHead(const HttpResponse &response); // status line and headers
 
     Gate m_gate;
     Handler m_handler;
+    Limits m_limits;
     QTcpServer m_server;
+    QHash<QHostAddress, int> m_open; // open connections by peer address
+    int m_total = 0;
 };
 
 } // namespace vexo

@@ -2,12 +2,15 @@
 
 #include "core/app_db.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 namespace vexo::sync_assets {
 
@@ -56,6 +59,12 @@ void checkContained(const QString &folder, const QString &file)
     }
 }
 
+AssetEntry entryOf(const QString &path, const QFileInfo &info)
+{
+    const QDateTime modified = info.lastModified();
+    return {path, info.size(), modified.isValid() ? std::optional<qint64>(modified.toMSecsSinceEpoch()) : std::nullopt};
+}
+
 QString join(const QString &dataDir, const QStringList &parts)
 {
     QString out = QDir::cleanPath(dataDir);
@@ -84,7 +93,20 @@ QString reducedPath(const QString &path)
     return parts.first() + QLatin1Char('/') + parts.last();
 }
 
-QString receivedFile(const QString &dataDir, const QString &path) { return assetFile(dataDir, reducedPath(path)); }
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+{
+    if (!receiver)
+        return true;
+    return sender.modifiedMs && receiver->modifiedMs && *sender.modifiedMs > *receiver->modifiedMs;
+}
+
+std::optional<AssetEntry> localEntry(const QString &file, const QString &path)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return std::nullopt;
+    return entryOf(path, info);
+}
 
 QList<AssetEntry> localAssets(const QString &dataDir)
 {
@@ -106,7 +128,7 @@ QList<AssetEntry> localAssets(const QString &dataDir)
                 continue; // a name the other side would refuse
             QString rel = dir.relativeFilePath(info.filePath());
             rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            out.append({name + QLatin1Char('/') + rel, info.size()});
+            out.append(entryOf(name + QLatin1Char('/') + rel, info));
         }
     }
     return out;
@@ -115,8 +137,12 @@ QList<AssetEntry> localAssets(const QString &dataDir)
 QJsonArray toJson(const QList<AssetEntry> &entries)
 {
     QJsonArray out;
-    for (const AssetEntry &e : entries)
-        out.append(QJsonObject{{QStringLiteral("p"), e.path}, {QStringLiteral("s"), e.size}});
+    for (const AssetEntry &e : entries) {
+        QJsonObject o{{QStringLiteral("p"), e.path}, {QStringLiteral("s"), e.size}};
+        if (e.modifiedMs)
+            o.insert(QStringLiteral("m"), *e.modifiedMs);
+        out.append(o);
+    }
     return out;
 }
 
@@ -127,8 +153,10 @@ QList<AssetEntry> fromJson(const QJsonArray &array)
         const QJsonObject o = v.toObject();
         const QJsonValue p = o.value(QStringLiteral("p"));
         const QJsonValue s = o.value(QStringLiteral("s"));
+        const QJsonValue m = o.value(QStringLiteral("m"));
         if (p.isString() && s.isDouble())
-            out.append({p.toString(), qint64(s.toDouble())});
+            out.append({p.toString(), qint64(s.toDouble()),
+                        m.isDouble() ? std::optional<qint64>(m.toInteger()) : std::nullopt});
     }
     return out;
 }
@@ -141,6 +169,65 @@ void writeReplacing(const QString &file, const QByteArray &bytes)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()).toStdString());
+}
+
+QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir)
+{
+    QList<AssetEntry> out;
+    QSet<QString> files;
+    for (const AssetEntry &e : theirs) {
+        try {
+            const QString file = assetFile(dataDir, e.path);
+            if (!files.contains(file) && shouldSend(e, localEntry(file, e.path))) {
+                files.insert(file);
+                out.append(e);
+            }
+        } catch (const BadAssetPath &) {
+        }
+    }
+    return out;
+}
+
+QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs)
+{
+    QHash<QString, AssetEntry> remote;
+    bool keepsFolders = false;
+    for (const AssetEntry &e : theirs) {
+        remote.insert(e.path, e);
+        keepsFolders = keepsFolders || e.modifiedMs.has_value();
+    }
+    QList<AssetEntry> out;
+    for (const AssetEntry &e : mine) {
+        std::optional<AssetEntry> other;
+        if (const auto it = remote.constFind(e.path); it != remote.cend()) {
+            other = *it;
+        } else if (!keepsFolders) {
+            try {
+                if (const auto r = remote.constFind(reducedPath(e.path)); r != remote.cend())
+                    other = *r;
+            } catch (const BadAssetPath &) {
+            }
+        }
+        if (shouldSend(e, other))
+            out.append(e);
+    }
+    return out;
+}
+
+bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
+{
+    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+        return false;
+    writeReplacing(file, bytes);
+    if (modifiedMs) {
+        QFile written(file);
+        if (!written.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
+            !written.setFileTime(QDateTime::fromMSecsSinceEpoch(*modifiedMs, Qt::UTC),
+                                 QFileDevice::FileModificationTime))
+            throw std::runtime_error(
+                QStringLiteral("cannot set the time of %1: %2").arg(file, written.errorString()).toStdString());
+    }
+    return true;
 }
 
 QByteArray readAll(const QString &file)

@@ -1,13 +1,19 @@
 // The asset files of LAN sync: the guarded mapping of a path sent by the other device to a file
-// of this data folder, the listing of this device's asset files, and the writing of a received
-// file. A path is "<asset folder>/<…>/<name>" with "/" between parts; no path that reaches
+// of this data folder, the listing of this device's asset files, the rule that decides which
+// files move, and the writing of a received file. A path is "<asset folder>/<…>/<name>" with "/"
+// between parts, and a received file is stored under that same path; no path that reaches
 // outside its asset folder (by "..", an absolute form or a symbolic link) is read or written.
+//
+// Pictures never go back in time: a file moves only when the other side lacks it, or when both
+// modification times are known and the sender's is newer. A file whose age cannot be compared
+// (an older peer lists no times) stays as it is.
 #pragma once
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace vexo {
@@ -20,6 +26,7 @@ public:
 struct AssetEntry {
     QString path; // "art/cover.png"
     qint64 size = 0;
+    std::optional<qint64> modifiedMs; // "m": last modification, ms since the epoch; none when unknown
     bool operator==(const AssetEntry &) const = default;
 };
 
@@ -30,25 +37,41 @@ namespace sync_assets {
 // folder, is refused; so are the asset folder alone and a path that resolves (symbolic links
 // followed) outside its asset folder. Throws BadAssetPath.
 QString assetFile(const QString &dataDir, const QString &path);
-// Where a received file is written: "<asset folder>/<file name>" of the path, where the data
-// store's look-up by name finds it. Throws BadAssetPath like assetFile.
-QString receivedFile(const QString &dataDir, const QString &path);
-// The same as a relative path ("art/x/cover.png" gives "art/cover.png"); throws BadAssetPath.
+// "<asset folder>/<file name>" of a path ("art/x/cover.png" gives "art/cover.png"), where an
+// older peer stores what it receives; throws BadAssetPath.
 QString reducedPath(const QString &path);
+
+// Whether the sender's file goes to the receiver, whose file at that path is `receiver` (none
+// when it has none).
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver);
+// The entry of one local file: its size and modification time; none when it is no file.
+std::optional<AssetEntry> localEntry(const QString &file, const QString &path);
+// The files the other device listed (`theirs`) that this data folder fetches: those it lacks or
+// holds older, one per path; entries whose path is refused are left out. Reads the files' times.
+QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir);
+// This device's files (`mine`) that go to the other device, whose list is `theirs`. A peer
+// whose list carries no times is an older version that keeps what it receives as
+// "<folder>/<name>": a file there stands for one of ours deeper down, which is then not sent.
+QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
 
 // Every file of the asset folders that exist, in folder order, recursively (links followed
 // while they stay inside their folder; names holding ":" left out), as
 // "<folder>/<relative path>" with its size.
 QList<AssetEntry> localAssets(const QString &dataDir);
 
+// [{"p": path, "s": size, "m": modified}, …]; "m" only when known.
 QJsonArray toJson(const QList<AssetEntry> &entries);
 // The entries of a list the other device sent; members that are not {"p": text, "s": number}
-// are left out.
+// are left out, an "m" that is not a number is read as unknown.
 QList<AssetEntry> fromJson(const QJsonArray &array);
 
 // Writes `bytes` to a temporary file beside `file` and renames it over `file`, creating the
 // folder when missing; a failure leaves the old file whole. Throws std::runtime_error.
 void writeReplacing(const QString &file, const QByteArray &bytes);
+// A file received from the other device, modified at `modifiedMs`: written (with that time, so
+// that both sides then agree on it) unless a file is there that shouldSend would keep. Answers
+// whether it was written. Throws std::runtime_error.
+bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs);
 // The whole file; throws std::runtime_error when it cannot be read.
 QByteArray readAll(const QString &file);
 

@@ -33,7 +33,8 @@ SyncClient::SyncClient(QNetworkAccessManager &network, QString host, QString cod
 }
 
 QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std::chrono::milliseconds timeout,
-                                           QByteArray body, std::optional<QString> asset)
+                                           QByteArray body, std::optional<QString> asset,
+                                           std::optional<qint64> modifiedMs)
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -42,8 +43,12 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
         throw SyncError(QStringLiteral("\"%1\" is not an address").arg(m_host));
     url.setPort(m_port);
     url.setPath(path);
-    if (asset)
-        url.setQuery(QStringLiteral("p=") + QString::fromLatin1(QUrl::toPercentEncoding(*asset)), QUrl::StrictMode);
+    if (asset) {
+        QString query = QStringLiteral("p=") + QString::fromLatin1(QUrl::toPercentEncoding(*asset));
+        if (modifiedMs)
+            query += QStringLiteral("&m=") + QString::number(*modifiedMs);
+        url.setQuery(query, QUrl::StrictMode);
+    }
 
     QNetworkRequest req(url);
     req.setRawHeader("x-sync-code", m_code.toUtf8());

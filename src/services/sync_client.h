@@ -34,9 +34,11 @@ public:
     SyncClient(QNetworkAccessManager &network, QString host, QString code, quint16 port);
 
     // `method` "GET" or "POST"; `path` as "/merge"; `asset` the query parameter p, encoded as a
-    // query component. Throws SyncError.
+    // query component, and `modifiedMs` the parameter m (a sent file's modification time).
+    // Throws SyncError.
     QCoro::Task<SyncReply> request(QByteArray method, QString path, std::chrono::milliseconds timeout,
-                                   QByteArray body = {}, std::optional<QString> asset = std::nullopt);
+                                   QByteArray body = {}, std::optional<QString> asset = std::nullopt,
+                                   std::optional<qint64> modifiedMs = std::nullopt);
 
     const QString &host() const { return m_host; }
 

@@ -1,5 +1,10 @@
 #include "services/sync_keys.h"
 
+#include "core/app_db.h"
+#include "core/settings/backlog_settings.h"
+#include "core/settings/films_settings.h"
+#include "core/settings/gaming_settings.h"
+
 namespace vexo::sync_keys {
 
 const QStringList &syncLocalKeys()
@@ -40,6 +45,13 @@ const QStringList &deviceAddressKeys()
         QStringLiteral("ai_base_anthropic"),
         QStringLiteral("ai_base_openai"),
         QStringLiteral("stt_base"),
+        QLatin1String(films_settings::kTmdbBase),
+        QLatin1String(films_settings::kTmdbImageBase),
+        QLatin1String(films_settings::kItunesBase),
+        QLatin1String(gaming_settings::kSteamGridDbBase),
+        QLatin1String(gaming_settings::kSteamImageBase),
+        QLatin1String(backlog_settings::kBookSearchBase),
+        QLatin1String(backlog_settings::kBookCoverBase),
     };
     return keys;
 }
@@ -56,11 +68,12 @@ const QStringList &folderSyncKeys()
 
 bool keptByEveryImport(const QString &key)
 {
-    return isSecretKey(key) || deviceAddressKeys().contains(key) || folderSyncKeys().contains(key);
+    if (key == QLatin1String(kDataRev))
+        return false;
+    return isSecretKey(key) || deviceAddressKeys().contains(key) || folderSyncKeys().contains(key) ||
+           syncLocalKeys().contains(key) || AppDb::_isDeviceLocalKey(key);
 }
 
-bool keptBySyncImport(const QString &key) { return keptByEveryImport(key) || syncLocalKeys().contains(key); }
-
-bool keptByMerge(const QString &key) { return key == QLatin1String(kDataRev) || keptBySyncImport(key); }
+bool keptByMerge(const QString &key) { return key == QLatin1String(kDataRev) || keptByEveryImport(key); }
 
 } // namespace vexo::sync_keys

@@ -21,9 +21,9 @@ inline constexpr char kFolderSyncAuto[] = "folder_sync_auto";     // "1": sync a
 inline constexpr char kFolderSyncDevice[] = "folder_sync_device"; // this installation's id there
 inline constexpr char kFolderSyncLast[] = "folder_sync_last";     // local ISO time of the last good sync
 
-// The 20 settings of this device that a sync import and the merge never take from another
-// device: sync, backup, window, layout, theme, the runner's tool path, the game-scan folders and
-// the folder-sync device id. A JSON file import replaces them.
+// The 20 settings of this device that no import or merge takes from another device: sync,
+// backup, window, layout, theme, the runner's tool path, the game-scan folders and the
+// folder-sync device id.
 const QStringList &syncLocalKeys();
 
 // Secrets: never written into an export, never written by an import or a merge. This device's
@@ -32,17 +32,17 @@ const QStringList &secretKeys();                   // stt_key, steamgriddb_key, 
 inline constexpr char kSecretPrefix[] = "ai_key_"; // one key per assistant provider
 bool isSecretKey(const QString &key);
 
-// Addresses of services this device talks to, and the shared folder and identity of folder sync:
-// places and identities of this device, kept through every import (the JSON file's too) and
-// every merge.
-const QStringList &deviceAddressKeys(); // ai_base_ollama, ai_base_anthropic, ai_base_openai, stt_base
+// Addresses of services this device talks to (some of them are sent this device's keys), and
+// the shared folder and identity of folder sync: places and identities of this device.
+const QStringList &deviceAddressKeys(); // ai_base_ollama, …, stt_base, films_tmdb_base, …
 const QStringList &folderSyncKeys();    // folder_sync_dir, folder_sync_auto, folder_sync_device
 
-// Kept with this device's value (or absence) by every import, the JSON file import included.
+// Kept with this device's value (or absence) by every import — the JSON file's, a pull, a
+// received push — so that no document steers this device: secrets, addresses, folder sync,
+// syncLocalKeys and every key the store treats as device-local (AppDb::_isDeviceLocalKey)
+// except data_rev, which an import takes so that both sides' revisions agree afterwards.
 bool keptByEveryImport(const QString &key);
-// Kept by a sync import (importSynced): the above and syncLocalKeys.
-bool keptBySyncImport(const QString &key);
-// Never taken from the other side by the merge: the sync import's keys and data_rev.
+// Never taken from the other side by the merge: the imports' keys and data_rev.
 bool keptByMerge(const QString &key);
 
 } // namespace vexo::sync_keys

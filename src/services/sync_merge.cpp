@@ -3,17 +3,10 @@
 #include "core/app_db.h"
 #include "core/ops/sync_ops.h"
 #include "services/backup.h"
+#include "services/error_log.h"
 #include "services/sync_keys.h"
 
 namespace vexo {
-
-QString MergeResult::newerNote() const
-{
-    if (newerRows <= 0)
-        return {};
-    return QStringLiteral("%1 record(s) from a newer version of VeXo Portal were skipped \u2014 update this copy.")
-        .arg(newerRows);
-}
 
 QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
 {
@@ -37,6 +30,14 @@ QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
     });
     const sync_ops::MergeCounts counts = co_await job;
     db._bump(false);
+    // Once per count, so that a live sync with a newer peer does not fill the log.
+    static int lastLogged = 0;
+    if (counts.newerRows > 0 && counts.newerRows != lastLogged)
+        ErrorLog::instance().write(QStringLiteral("sync"),
+                                   QStringLiteral("%1 merged record(s) carried fields from a newer version; they were "
+                                                  "merged without those fields.")
+                                       .arg(counts.newerRows));
+    lastLogged = counts.newerRows;
     co_return MergeResult{counts.changes, counts.newerRows};
 }
 

@@ -19,7 +19,10 @@
 //   it was changed at or after it;
 // - settings follow the later updatedAt, except data_rev and the keys sync_keys::keptByMerge
 //   keeps; secrets are never written;
-// - a row carrying a column this database lacks (a newer version's) is skipped and counted.
+// - a row carrying members this database lacks (a newer version's) merges without them; such
+//   rows are counted and the count written to the error log, never reported as a failure;
+// - a document whose "tables" holds a member that is not a list of row objects is refused
+//   whole before anything is written.
 // One transaction on the store's worker with a sync_guard row: a row that cannot be written is
 // skipped, any other failure rolls everything back. Advances only AppDb::changed.
 #pragma once
@@ -33,16 +36,15 @@ namespace vexo {
 
 struct MergeResult {
     int changes = 0;   // rows deleted by tombstones, inserted and updated; settings written
-    int newerRows = 0; // rows skipped because they come from a newer version
-    // For the sync message: "" when nothing was skipped, else a sentence counting the rows.
-    QString newerNote() const;
+    int newerRows = 0; // rows that carried members this version lacks, merged without them
 };
 
 class SyncMerge {
 public:
     // `document` is the decoded export document. Throws "Not a VeXo Portal export." (a
-    // sync_ops::DocumentError) when it has no "tables" object, before anything is written;
-    // database failures outside the per-row writes are passed on.
+    // sync_ops::DocumentError) when it has no "tables" object, and the malformed-document text
+    // when a member of it is not a list of row objects, before anything is written; database
+    // failures outside the per-row writes are passed on.
     static QCoro::Task<MergeResult> mergeDataset(QJsonObject document);
     // Decodes the text off the UI thread (throwing the decoder's error), then merges it.
     static QCoro::Task<MergeResult> mergeText(QByteArray text);

@@ -3,12 +3,14 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/sync_ops.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
 #include "services/sync_assets.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
+#include "services/sync_pause.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -72,27 +74,54 @@ QByteArray utf8Of(const SyncReply &reply)
 }
 
 // One file of a download batch: true when it was written.
-QCoro::Task<bool> downloadOne(SyncClient peer, QString path, QString file)
+QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir)
 {
+    const QString path = entry.path;
     try {
+        const QString file = sync_assets::assetFile(dataDir, path);
         auto fetching = peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path);
         const SyncReply got = co_await fetching;
         if (got.status != 200)
             throw std::runtime_error(QStringLiteral("HTTP %1").arg(got.status).toStdString());
-        QFuture<void> writing =
-            QtConcurrent::run([file, bytes = got.body] { sync_assets::writeReplacing(file, bytes); });
-        co_await writing;
-        co_return true;
+        // Checked again as it is written: the file here may have changed since the lists were read.
+        QFuture<bool> writing = QtConcurrent::run([file, bytes = got.body, modifiedMs = entry.modifiedMs] {
+            return sync_assets::writeReceived(file, bytes, modifiedMs);
+        });
+        co_return co_await writing;
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] download failed" << path << ":" << e.what();
         co_return false;
     }
 }
 
-QString newerSuffix(const MergeResult &r)
+// Keeps a pairing code in the credential store or, where no system keyring answers, in this
+// device's settings row of the same name: a secret that no export, snapshot, exchange file or
+// payload carries (sync_keys::isSecretKey) and no import or merge replaces, and that loadSecret
+// reads while no keyring answers. Answers whether it went into the data folder.
+QCoro::Task<bool> keepCode(QString key, QString code)
 {
-    const QString note = r.newerNote();
-    return note.isEmpty() ? QString() : QStringLiteral(" ") + note;
+    bool noKeyring = false;
+    try {
+        auto saving = saveSecret(key, code);
+        co_await saving;
+    } catch (const CredentialStoreUnavailable &) {
+        noKeyring = true;
+    }
+    AppDb &db = AppDb::instance();
+    if (noKeyring) {
+        auto writing = db.setSetting(key, code);
+        co_await writing;
+    } else if (code.isEmpty()) {
+        auto dropping = db.deleteSetting(key); // forgotten: no copy stays in the data folder
+        co_await dropping;
+    }
+    co_return noKeyring;
+}
+
+QString pausedMessage()
+{
+    return QStringLiteral("Sync is paused since this device's data was restored or imported \u2014 push a full copy "
+                          "to the other device, or turn sync on again.");
 }
 
 } // namespace
@@ -174,7 +203,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     if (code.isEmpty()) {
         code = sync_pairing::newCode();
         try {
-            auto saving = saveSecret(QLatin1String(sync_settings::kCode), code);
+            auto saving = keepCode(QLatin1String(sync_settings::kCode), code);
             co_await saving;
         } catch (const std::exception &e) {
             ErrorLog::instance().write(QStringLiteral("sync"),
@@ -270,8 +299,13 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
         co_return HttpResponse::json(std::move(text));
     }
     if (post && path == QLatin1String("/push")) {
-        auto importing = BackupService::importSynced(std::move(request.body));
-        const int rows = co_await importing;
+        int rows = 0;
+        try {
+            auto importing = BackupService::importSynced(std::move(request.body));
+            rows = co_await importing;
+        } catch (const sync_ops::DocumentError &e) {
+            co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
+        }
         auto stamping = _stamp(QStringLiteral("received a push"));
         co_await stamping;
         co_return HttpResponse::text(200, QString::number(rows));
@@ -305,8 +339,17 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
     if (m_serverBusy)
         co_return HttpResponse::text(429, QStringLiteral("sync already in progress"));
     FlagScope busy(m_serverBusy);
-    auto merging = SyncMerge::mergeText(std::move(request.body));
-    co_await merging;
+    // This device's data was restored or imported: merging the other side's newer rows and
+    // deletions now would undo that.
+    auto asking = sync_pause::isPaused();
+    if (co_await asking)
+        co_return HttpResponse::text(409, QStringLiteral("sync paused"));
+    try {
+        auto merging = SyncMerge::mergeText(std::move(request.body));
+        co_await merging;
+    } catch (const sync_ops::DocumentError &e) {
+        co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
+    }
     auto exporting = BackupService::exportString();
     QByteArray text = co_await exporting;
     auto stamping = _stamp(QStringLiteral("merged (they started it)"));
@@ -325,10 +368,17 @@ QCoro::Task<HttpResponse> SyncService::handleAsset(HttpRequest request)
         QFuture<QByteArray> reading = QtConcurrent::run([file] { return sync_assets::readAll(file); });
         co_return HttpResponse::bytes(co_await reading);
     }
-    const QString file = sync_assets::receivedFile(data, p);
-    QFuture<void> writing =
-        QtConcurrent::run([file, bytes = std::move(request.body)] { sync_assets::writeReplacing(file, bytes); });
-    co_await writing;
+    const QString file = sync_assets::assetFile(data, p);
+    std::optional<qint64> modifiedMs;
+    bool known = false;
+    const qint64 m = request.queryItem(QStringLiteral("m")).value_or(QString()).toLongLong(&known);
+    if (known)
+        modifiedMs = m;
+    QFuture<bool> writing = QtConcurrent::run([file, bytes = std::move(request.body), modifiedMs] {
+        return sync_assets::writeReceived(file, bytes, modifiedMs);
+    });
+    if (!co_await writing)
+        co_return HttpResponse::text(409, QStringLiteral("a newer file is kept"));
     co_return HttpResponse::text(200, QStringLiteral("ok"));
 }
 
@@ -340,10 +390,10 @@ QCoro::Task<QString> SyncService::clientCode()
     co_return (co_await loading).trimmed();
 }
 
-QCoro::Task<> SyncService::setClientCode(QString code)
+QCoro::Task<bool> SyncService::setClientCode(QString code)
 {
-    auto saving = saveSecret(QLatin1String(sync_settings::kClientCode), code.trimmed());
-    co_await saving;
+    auto saving = keepCode(QLatin1String(sync_settings::kClientCode), code.trimmed());
+    co_return co_await saving;
 }
 
 QCoro::Task<QString> SyncService::merge(QString host, QString code, bool snapshot)
@@ -357,6 +407,9 @@ QCoro::Task<QString> SyncService::mergeWith(QString host, QString code, bool sna
     if (m_clientBusy)
         co_return QStringLiteral("A sync is already running \u2014 give it a moment.");
     FlagScope busy(m_clientBusy);
+    auto asking = sync_pause::isPaused();
+    if (co_await asking)
+        co_return pausedMessage();
     auto merging = mergeInner(host.trimmed(), code.trimmed(), snapshot, std::move(peerRev));
     co_return co_await merging;
 }
@@ -393,6 +446,9 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     }
     if (reply.status == 429)
         co_return QStringLiteral("The other device is mid-sync \u2014 try again in a moment.");
+    if (reply.status == 409)
+        co_return QStringLiteral("The other device's sync is paused since its data was restored or imported \u2014 "
+                                 "push a full copy from there, or turn its sync on again.");
     if (reply.status != 200)
         co_return QStringLiteral("Sync failed (HTTP %1).").arg(reply.status);
 
@@ -416,9 +472,8 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     const bool sameHost = m_lastMerged && m_lastMerged->host == host;
     m_lastMerged = MergedState{host, peerRev ? peerRev : (sameHost ? m_lastMerged->peerRev : std::nullopt), localRev};
     co_return QStringLiteral("Merged \u2014 %1 record(s) updated here, %2 file(s) exchanged.")
-            .arg(result.changes)
-            .arg(files) +
-        newerSuffix(result);
+        .arg(result.changes)
+        .arg(files);
 }
 
 QCoro::Task<std::optional<QDateTime>> SyncService::_remoteRev(QString host, QString code)
@@ -452,6 +507,9 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     const SyncReply reply = co_await posting;
     if (reply.status != 200)
         co_return QStringLiteral("Push failed (HTTP %1).").arg(reply.status);
+    // Both devices now hold this device's data: nothing is left for a merge to undo.
+    auto resuming = sync_pause::resume();
+    co_await resuming;
     auto stamping = _stamp(QStringLiteral("pushed to ") + host);
     co_await stamping;
     co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files).")
@@ -475,6 +533,9 @@ QCoro::Task<QString> SyncService::pull(QString host, QString code)
     } catch (const SnapshotError &e) {
         co_return QStringLiteral("Pull failed: could not save a snapshot (%1).").arg(e.reason());
     }
+    // This device now holds the other's data: nothing is left for a merge to undo.
+    auto resuming = sync_pause::resume();
+    co_await resuming;
     int files = 0;
     try {
         auto downloading = _downloadAssets(host, code);
@@ -498,38 +559,11 @@ QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
     const SyncReply reply = co_await listing;
     if (reply.status != 200)
         co_return 0;
-    const QJsonArray entries = QJsonDocument::fromJson(utf8Of(reply)).array();
+    const QList<AssetEntry> theirs = sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array());
     const QString data = AppDb::dataDir();
-
-    // What to fetch: entries this device lacks or holds at another size, one per local file.
-    struct Wanted {
-        QString path;
-        QString file;
-    };
-    QFuture<QList<Wanted>> choosing = QtConcurrent::run([entries, data] {
-        QList<Wanted> wanted;
-        QSet<QString> targets;
-        for (const QJsonValue &v : entries) {
-            const QJsonObject o = v.toObject();
-            try {
-                if (!o.value(QStringLiteral("p")).isString() || !o.value(QStringLiteral("s")).isDouble())
-                    throw std::runtime_error("not an asset entry");
-                const QString p = o.value(QStringLiteral("p")).toString();
-                const qint64 size = qint64(o.value(QStringLiteral("s")).toDouble());
-                const QString file = sync_assets::receivedFile(data, p);
-                const QFileInfo local(file);
-                if ((local.exists() && local.size() == size) || targets.contains(file))
-                    continue;
-                targets.insert(file);
-                wanted.append({p, file});
-            } catch (const std::exception &e) {
-                qCDebug(lcSync) << "[sync] bad asset entry" << QJsonDocument(o).toJson(QJsonDocument::Compact) << ":"
-                                << e.what();
-            }
-        }
-        return wanted;
-    });
-    const QList<Wanted> wanted = co_await choosing;
+    QFuture<QList<AssetEntry>> choosing =
+        QtConcurrent::run([theirs, data] { return sync_assets::toFetch(theirs, data); });
+    const QList<AssetEntry> wanted = co_await choosing;
     qCDebug(lcSync) << "[sync] assets to download:" << wanted.size();
 
     int count = 0;
@@ -537,7 +571,7 @@ QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
         // The files of one batch at the same time; the next batch after all of them.
         std::vector<QCoro::Task<bool>> batch;
         for (qsizetype i = start; i < std::min<qsizetype>(start + kDownloadsAtOnce, wanted.size()); ++i)
-            batch.push_back(downloadOne(peer, wanted[i].path, wanted[i].file));
+            batch.push_back(downloadOne(peer, wanted[i], data));
         for (QCoro::Task<bool> &task : batch)
             count += (co_await std::move(task)) ? 1 : 0;
     }
@@ -552,29 +586,21 @@ QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
     const SyncReply reply = co_await listing;
     if (reply.status != 200)
         co_return 0;
-    QHash<QString, qint64> remote;
-    for (const AssetEntry &e : sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array()))
-        remote.insert(e.path, e.size);
+    const QList<AssetEntry> theirs = sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array());
     const QString data = AppDb::dataDir();
-    QFuture<QList<AssetEntry>> scanning = QtConcurrent::run([data] { return sync_assets::localAssets(data); });
-    const QList<AssetEntry> local = co_await scanning;
+    QFuture<QList<AssetEntry>> scanning =
+        QtConcurrent::run([data, theirs] { return sync_assets::toSend(sync_assets::localAssets(data), theirs); });
+    const QList<AssetEntry> sending = co_await scanning;
 
     int count = 0;
-    for (const AssetEntry &e : local) {
-        // The other side may keep a received file under "<folder>/<name>".
-        QString reduced;
-        try {
-            reduced = sync_assets::reducedPath(e.path);
-        } catch (const BadAssetPath &) {
-        }
-        if (remote.value(e.path, -1) == e.size || (!reduced.isEmpty() && remote.value(reduced, -1) == e.size))
-            continue;
+    for (const AssetEntry &e : sending) {
         try {
             const QString file = sync_assets::assetFile(data, e.path);
             QFuture<QByteArray> reading = QtConcurrent::run([file] { return sync_assets::readAll(file); });
             QByteArray bytes = co_await reading;
-            auto sending = peer.request("POST", QLatin1String(kAsset), kAssetTimeout, std::move(bytes), e.path);
-            const SyncReply sent = co_await sending;
+            auto posting =
+                peer.request("POST", QLatin1String(kAsset), kAssetTimeout, std::move(bytes), e.path, e.modifiedMs);
+            const SyncReply sent = co_await posting;
             if (sent.status == 200)
                 ++count;
         } catch (const std::exception &ex) {
@@ -588,6 +614,9 @@ QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
 
 QCoro::Task<std::optional<SyncService::Pairing>> SyncService::pairing(bool live)
 {
+    auto asking = sync_pause::isPaused();
+    if (co_await asking)
+        co_return std::nullopt;
     AppDb &db = AppDb::instance();
     const char *key = live ? sync_settings::kLive : sync_settings::kAuto;
     const char *fallback = live ? sync_settings::kLiveDefault : sync_settings::kAutoDefault;

@@ -10,21 +10,30 @@
 //   POST /merge    429 "sync already in progress" while one runs; else the body is merged here
 //                  (SyncMerge) and the export document after the merge is the answer
 //   GET  /info     {"rev": data_rev or null}
-//   GET  /assets   [{"p": "<asset folder>/<path>", "s": <bytes>}, …] of this device
+//   GET  /assets   [{"p": "<asset folder>/<path>", "s": <bytes>, "m": <ms>}, …] of this device
 //   GET  /asset?p= the file's bytes; 404 when missing
-//   POST /asset?p= the body written to "<asset folder>/<file name>" (services/sync_assets.h)
+//   POST /asset?p=&m= the body written to that path with that modification time, unless the
+//                  file here is newer or its age unknown (409) (services/sync_assets.h)
 //   anything else  404
-// A failing step answers 500 with its error's text ("bad asset path" for a refused path); a body
-// over 512 MiB gets 413 before it is read. After 10 wrong codes from one address that address
-// gets 403 unchecked for a minute. Every answer closes its connection.
+// A failing step answers 500 with its error's text ("bad asset path" for a refused path); a
+// document refused whole (not JSON, no "tables", a member that is not a list of rows, a newer
+// version's for /push) answers 400 with the refusal; a body over 512 MiB gets 413 before it is
+// read. While this device's sync is paused (services/sync_pause.h) /merge answers 409. After 10
+// wrong codes from one address that address gets 403 unchecked for a minute. Every answer
+// closes its connection.
 //
 // The client merges both ways (merge), or replaces one side's data with the other's (push,
-// pull), and exchanges asset files by size: files the other side lacks or holds at another size
-// move, nothing is deleted. Automatic sync merges at start-up and exit; live sync merges 3 s
-// after the last local edit and when a poll every 12 s finds the other device changed.
+// pull). Asset files keep their path below their asset folder on both sides; the lists carry
+// each file's modification time ("m", ms since the epoch; POST /asset?p=…&m=… with it), and a
+// file moves only when the other side lacks it or holds it older (services/sync_assets.h);
+// nothing is deleted, and a received file older than the one here answers 409 and is not
+// written. Automatic sync merges at start-up and exit; live sync merges 3 s after the last local
+// edit and when a poll every 12 s finds the other device changed; neither runs while paused.
+// A push or a pull ends the pause.
 //
 // Pairing codes are secrets: this device's (sync_code) and the other device's
-// (sync_code_client) live in the credential store, never in settings, exports or payloads.
+// (sync_code_client) live in the credential store, or without a keyring in their device-local
+// settings rows, never in exports, snapshots, exchange files or payloads.
 #pragma once
 
 #include "services/lan_http_server.h"
@@ -78,9 +87,10 @@ public:
     static constexpr int kDownloadsAtOnce = 4;
 
     // ---- this device ----
-    // sync_code; made on first need (six digits) and then kept. A copy left in settings by an
-    // older version is moved into the credential store. When no credential store answers, the
-    // code lives for this process only (and pairing must be repeated after a restart).
+    // sync_code; made on first need (six digits) and then kept: in the credential store, or,
+    // where no system keyring answers, in this device's settings row, which no export, snapshot,
+    // exchange file or payload carries and no import or merge replaces. A copy left in settings
+    // by an older version is moved into the credential store once one answers.
     QCoro::Task<QString> pairingCode();
     // The first private IPv4 address of this machine (10/8, 172.16/12, 192.168/16), or "?".
     static QString localIp();
@@ -96,10 +106,11 @@ public:
     ServiceStatus status;
 
     // ---- the other device ----
-    // sync_code_client from the credential store, trimmed ("" when none); storing an empty code
-    // forgets it. setClientCode throws CredentialStoreUnavailable when it cannot be kept.
+    // sync_code_client, trimmed ("" when none); storing an empty code forgets it. Kept like
+    // sync_code: setClientCode answers true when no keyring answered and the code went into the
+    // data folder.
     static QCoro::Task<QString> clientCode();
-    static QCoro::Task<> setClientCode(QString code);
+    static QCoro::Task<bool> setClientCode(QString code);
 
     // A two-way merge: a pre-sync snapshot when asked (when it cannot be written nothing else
     // happens), this device's document to the other's /merge, the answer merged here, then the

@@ -5,7 +5,9 @@
 #include "services/lock_service.h"
 #include "services/sync_service.h"
 #include "ui/lock_screen.h"
+#include "ui/shell/restart_banner.h"
 #include "ui/shell_factory.h"
+#include "ui/startup.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 #include <chrono>
 #include <qcoro/qcorosignal.h>
 
@@ -46,7 +49,8 @@ QCoro::Task<> finishInto(QCoro::Task<std::optional<QString>> task, std::shared_p
 
 } // namespace
 
-RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplication::exit(0); })
+RootWindow::RootWindow(QWidget *parent)
+    : QMainWindow(parent), quit([] { QApplication::exit(0); }), restart(&restartApplication)
 {
     setObjectName(QStringLiteral("vexoRoot"));
     setWindowTitle(QStringLiteral("VeXo Portal"));
@@ -54,8 +58,20 @@ RootWindow::RootWindow(QWidget *parent) : QMainWindow(parent), quit([] { QApplic
     // loaded on first use, milliseconds the first frame need not wait for.
     setMinimumSize(360, 420);
     resize(1280, 800);
-    m_gate = new LockGate([](QWidget *parent) { return createHomeShell(parent); }, this);
-    setCentralWidget(m_gate);
+    auto *central = new QWidget(this);
+    auto *col = new QVBoxLayout(central);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_banner = new RestartBanner(
+        [this] {
+            if (restart)
+                restart();
+        },
+        central);
+    col->addWidget(m_banner);
+    m_gate = new LockGate([](QWidget *parent) { return createHomeShell(parent); }, central);
+    col->addWidget(m_gate, 1);
+    setCentralWidget(central);
     // A notification click brings the window forward at once, also while locked and before any
     // shell exists; the shell opens the centre once it can.
     connect(&AlertsService::instance().openCenter, &ObservableInt::valueChanged, this, [this](int v) {

@@ -17,6 +17,7 @@ class QMenu;
 namespace vexo {
 
 class LockGate;
+class RestartBanner;
 
 class RootWindow : public QMainWindow {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     bool isExiting() const { return m_exiting; }
     // What ends the process after Exit; tests put a recorder here.
     std::function<void()> quit;
+    // What the banner's "Restart now" does (shown while editing waits for a restart); tests put
+    // a recorder here.
+    std::function<void()> restart;
+    RestartBanner *restartBanner() const { return m_banner; }
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -61,6 +66,7 @@ private:
     void noteResumed();
 
     LockGate *m_gate;
+    RestartBanner *m_banner;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     QTimer m_boundsTimer;

@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QThread>
@@ -34,6 +35,7 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <qcoro/qcorosignal.h>
 #include <sys/file.h>
@@ -232,6 +234,12 @@ bool acquireInstanceLock(int waitMs)
         QThread::msleep(100);
     }
     return true;
+}
+
+void restartApplication()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {kWaitForLockArg});
+    std::_Exit(0);
 }
 
 int runApplication(int argc, char **argv)

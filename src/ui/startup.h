@@ -36,4 +36,7 @@ inline const QString kWaitForLockArg = QStringLiteral("--wait-for-lock");
 inline constexpr int kWaitForLockMs = 30000;
 bool acquireInstanceLock(int waitMs);
 
+// Starts this program again with kWaitForLockArg and ends this process at once.
+void restartApplication();
+
 } // namespace vexo

@@ -123,6 +123,31 @@ TEST_F(Anthropic, ReadsTextAroundCallsAndKeepsEveryBlock)
     EXPECT_FALSE(turn.finishReason.has_value());
 }
 
+// The service refuses an assistant message with empty content, so a reply without text or a
+// call must never be sent back as it came: it goes back as the placeholder.
+TEST_F(Anthropic, AReplyWithoutTextOrCallsIsSentBackAsThePlaceholder)
+{
+    for (const char *empty : {R"({"content":[],"stop_reason":"end_turn"})",
+                              R"({"content":[{"type":"thinking","thinking":"hm"}],"stop_reason":"max_tokens"})",
+                              R"({"content":[{"type":"text","text":"  "}],"stop_reason":"end_turn"})"}) {
+        const AiTurn turn = replyOf(empty);
+        EXPECT_TRUE(turn.text.isEmpty()) << empty;
+        EXPECT_TRUE(turn.raw.is_null()) << empty;
+        EXPECT_FALSE(AiMessage::fromTurn(turn).rawProvider().has_value()) << empty;
+    }
+    // Stored before: their blocks are kept, but are not sent back.
+    AnthropicProvider c = client();
+    sendTo(c, {AiMessage::user(QStringLiteral("q")), replayed("anthropic", QString(), "[]"),
+               replayed("anthropic", QString(), R"([{"type":"thinking","thinking":"hm"}])"),
+               replayed("anthropic", QStringLiteral("ok"), R"([{"type":"text","text":""}])"),
+               AiMessage::user(QStringLiteral("next"))});
+    const Json messages = bodyOf(server.last())["messages"];
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[1], parse(R"({"role":"assistant","content":[{"type":"text","text":"…"}]})"));
+    EXPECT_EQ(messages[2], parse(R"({"role":"assistant","content":[{"type":"text","text":"…"}]})"));
+    EXPECT_EQ(messages[3], parse(R"({"role":"assistant","content":[{"type":"text","text":"ok"}]})"));
+}
+
 TEST_F(Anthropic, RefusalIsATurnNotAnError)
 {
     const AiTurn turn = replyOf(R"({"content":[{"type":"text","text":"partial"}],"stop_reason":"refusal"})");

@@ -83,7 +83,8 @@ TEST_F(Ollama, ErrorSentences)
 {
     server.answerJson("/api/chat", R"({"error":"model 'm' not found"})", 404);
     OllamaProvider c = client();
-    EXPECT_EQ(sendError(c), QStringLiteral("Ollama does not have \"m\". Run: ollama pull m"));
+    EXPECT_EQ(sendError(c), QStringLiteral("Ollama at ") + server.base() +
+                                QStringLiteral(" does not have \"m\". Run: ollama pull m"));
     server.answer("/api/chat", {500, "text/plain; charset=utf-8", "  out of memory \n", false});
     EXPECT_EQ(sendError(c), QStringLiteral("Ollama error 500: out of memory"));
 

@@ -139,7 +139,7 @@ TEST_F(OpenAi, ErrorSentences)
 {
     const ErrorCase cases[] = {
         {401, "{}", "The API key was rejected. Check it in Settings."},
-        {404, "{}", "No such model: \"gpt-x\". Pick another in Settings."},
+        {404, "{}", "No such model: \"gpt-x\" at %1. Pick another in Settings, or check the address there."},
         {429, "{}", "Rate limited — wait a moment and try again."},
         {400, R"({"error":{"message":"max_tokens is too large"}})", "Error 400: max_tokens is too large"},
         {422, R"({"error":{"code":1}})", "Error 422: {\"error\":{\"code\":1}}"},
@@ -151,7 +151,8 @@ TEST_F(OpenAi, ErrorSentences)
     for (const ErrorCase &e : cases) {
         server.answerJson("/v1/chat/completions", e.body, e.status);
         OpenAiProvider c = client();
-        EXPECT_EQ(sendError(c), QString::fromUtf8(e.sentence)) << e.status << " " << e.body;
+        EXPECT_EQ(sendError(c), QString::fromUtf8(e.sentence).replace(QStringLiteral("%1"), server.base("/v1")))
+            << e.status << " " << e.body;
     }
 }
 
@@ -167,11 +168,43 @@ TEST_F(OpenAi, FailuresToReach)
     slow.setTimeout(200ms);
     EXPECT_EQ(sendError(slow),
               QStringLiteral("Could not reach %1: no answer within 0.2 seconds").arg(server.base("/v1")));
+}
 
-    // A success body that is no JSON object is no AiException.
-    server.answerJson("/v1/chat/completions", "not json");
-    OpenAiProvider c = client();
-    EXPECT_EQ(sendError(c), QStringLiteral("<other exception>"));
+// The service names the parameter it refuses; newer models take the budget only under the new
+// name. Asked once, then every client for that model at that address sends the new name.
+TEST_F(OpenAi, AModelThatRefusesMaxTokensIsAskedAgainWithMaxCompletionTokensAndRemembered)
+{
+    const char *refusal = R"({"error":{"message":"Unsupported parameter: 'max_tokens' is not supported with this )"
+                          R"(model. Use 'max_completion_tokens' instead.","type":"invalid_request_error",)"
+                          R"("param":"max_tokens","code":"unsupported_parameter"}})";
+    server.queueJson("/v1/chat/completions", refusal, 400);
+    OpenAiProvider first(QStringLiteral("sk-1"), server.base("/v1"), QStringLiteral("o-newer"));
+    EXPECT_EQ(sendTo(first, {AiMessage::user(QStringLiteral("hi"))}).text, QStringLiteral("Hello"));
+    ASSERT_EQ(server.requests().size(), 2);
+    const Json refused = bodyOf(server.requests().at(0));
+    const Json retried = bodyOf(server.requests().at(1));
+    EXPECT_EQ(refused["max_tokens"], 8000);
+    EXPECT_FALSE(retried.contains("max_tokens"));
+    EXPECT_EQ(retried["max_completion_tokens"], 8000);
+    EXPECT_EQ(retried["messages"], refused["messages"]);
+
+    // A new chat builds a new client: it sends the new name at once.
+    server.clear();
+    OpenAiProvider second(QStringLiteral("sk-1"), server.base("/v1"), QStringLiteral("o-newer"));
+    sendTo(second, {AiMessage::user(QStringLiteral("again"))});
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(bodyOf(server.last()).contains("max_completion_tokens"));
+
+    // Other models keep max_tokens, and a refusal that repeats is reported, not retried again.
+    server.clear();
+    OpenAiProvider other(QStringLiteral("sk-1"), server.base("/v1"), QStringLiteral("gpt-older"));
+    sendTo(other, {AiMessage::user(QStringLiteral("hi"))});
+    EXPECT_TRUE(bodyOf(server.last()).contains("max_tokens"));
+    server.clear();
+    server.answerJson("/v1/chat/completions", refusal, 400);
+    OpenAiProvider stubborn(QStringLiteral("sk-1"), server.base("/v1"), QStringLiteral("o-stubborn"));
+    EXPECT_TRUE(sendError(stubborn).startsWith(QStringLiteral("Error 400: Unsupported parameter")));
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 } // namespace

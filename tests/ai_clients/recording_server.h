@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 #ifdef __linux__
 #include <netinet/in.h>
@@ -26,6 +28,7 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         bool hang = false; // read the request, never answer
+        bool hold = false; // read the request, answer when release() is called
     };
     struct Request {
         QByteArray method;
@@ -63,6 +66,21 @@ public:
     {
         m_queued[path].append(Answer{status, "application/json", json, false});
     }
+    // Answers the next request to `path` once, but only when release() is called.
+    void queueHeld(const QByteArray &path, const QByteArray &json, int status = 200)
+    {
+        m_queued[path].append(Answer{status, "application/json", json, false, true});
+    }
+    // Answers the requests that are held; true when there was one.
+    bool release()
+    {
+        const bool any = !m_held.isEmpty();
+        for (const auto &[socket, a] : std::exchange(m_held, {}))
+            if (socket)
+                write(socket, a);
+        return any;
+    }
+    qsizetype held() const { return m_held.size(); }
     const QList<Request> &requests() const { return m_requests; }
     void setRecording(bool on) { m_recording = on; } // off for benchmarks, which send thousands
     const Request &last() const { return m_requests.last(); }
@@ -147,15 +165,25 @@ private:
             c.head.reset();
             if (a.hang)
                 continue;
-            s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
-                     "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n\r\n" + a.body);
+            if (a.hold) {
+                m_held.append({QPointer<QTcpSocket>(s), a});
+                continue;
+            }
+            write(s, a);
         }
+    }
+
+    static void write(QTcpSocket *s, const Answer &a)
+    {
+        s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
+                 "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n\r\n" + a.body);
     }
 
     QHash<QByteArray, Answer> m_answers;
     QHash<QByteArray, QList<Answer>> m_queued;
     QHash<QTcpSocket *, Conn> m_conns;
     QList<Request> m_requests;
+    QList<std::pair<QPointer<QTcpSocket>, Answer>> m_held;
     bool m_recording = true;
     QTcpServer m_server{this}; // last: its sockets close while the members above still exist
 };

@@ -168,6 +168,61 @@ TEST_F(Approval, RecordsAndChangesAdvanceTheCountersAndAMissingRecordIsReported)
     EXPECT_EQ(store().dataChanged.value(), before + 2);
 }
 
+TEST_F(Approval, AToDoWhoseProjectWasDeletedSinceIsSavedWithoutIt)
+{
+    const qint64 project = addProject(QStringLiteral("Harlune"));
+    const auto d = AiProposal::create(
+        QStringLiteral("todo"),
+        Json{{"title", "Fix login"}, {"project", "Harlune"}, {"projectId", project}, {"on_dashboard", true}});
+    sql([&](Sql &db) { db.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {project}); });
+    apply(d);
+    EXPECT_TRUE(d->approved());
+    const QList<Todo> open = blockOn(store().openTodos());
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().title, QStringLiteral("Fix login"));
+    EXPECT_FALSE(open.first().projectId.has_value());
+    EXPECT_FALSE(open.first().onDashboard);
+}
+
+// Done on a repeating to-do does what a tick does: it stays open and moves to its next date.
+TEST_F(Approval, DoneOnARepeatingToDoMovesItToItsNextDate)
+{
+    fixClock(QDateTime(QDate(2026, 5, 4), QTime(18, 0)));
+    const qint64 daily = addTodo(QStringLiteral("Water plants"), QStringLiteral("2026-05-04T08:30:00.000"));
+    const qint64 once = addTodo(QStringLiteral("Post letter"), QStringLiteral("2026-05-04T08:30:00.000"));
+    sql([&](Sql &db) { db.exec(QStringLiteral("UPDATE todos SET recur = 'daily' WHERE id = ?"), {daily}); });
+    const auto done = [](qint64 id) {
+        return AiProposal::create(QStringLiteral("update"),
+                                  Json{{"section", "todos"},
+                                       {"id", id},
+                                       {"values", {{"completedAt", "2026-05-04T17:59:00.000"}}},
+                                       {"label", "x"}});
+    };
+    apply(done(daily));
+    apply(done(once));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT completedAt FROM todos WHERE id = ?"), {daily}).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dueAt FROM todos WHERE id = ?"), {daily}).toString(),
+              QStringLiteral("2026-05-05T08:30:00.000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT completedAt FROM todos WHERE id = ?"), {once}).toString(),
+              QStringLiteral("2026-05-04T17:59:00.000"));
+}
+
+// A failed approval leaves its sentence on the draft for the card; a later success clears it.
+TEST_F(Approval, AFailureStaysOnTheDraftUntilItIsSaved)
+{
+    const qint64 project = addProject(QStringLiteral("Harlune"));
+    const auto d = draft("record", R"({"section":"goals","values":{"title":"Ship v2","project":"Harlune"}})");
+    sql([&](Sql &db) { db.exec(QStringLiteral("UPDATE projects SET name = 'Renamed' WHERE id = ?"), {project}); });
+    EXPECT_EQ(failure(d), QStringLiteral("No project matches \"Harlune\". Use query_data on the projects table to see "
+                                         "the names."));
+    EXPECT_EQ(d->failure(), QStringLiteral("No project matches \"Harlune\". Use query_data on the projects table to "
+                                           "see the names."));
+    sql([&](Sql &db) { db.exec(QStringLiteral("UPDATE projects SET name = 'Harlune' WHERE id = ?"), {project}); });
+    apply(d);
+    EXPECT_TRUE(d->approved());
+    EXPECT_TRUE(d->failure().isEmpty());
+}
+
 TEST_F(Approval, ADecidedDraftIsNotWrittenAgain)
 {
     auto d = draft("note", R"({"body":"once"})");

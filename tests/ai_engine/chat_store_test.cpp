@@ -122,6 +122,32 @@ TEST_F(Chats, Deleting)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ai_messages WHERE chatId = ?"), {gone}).toLongLong(), 0);
 }
 
+// Two conversations continuing one chat: each appends its own messages after what the store
+// holds, so neither drops the other's, and the order is the order they were stored in.
+TEST_F(Chats, TwoConversationsAppendFromTheirOwnCounts)
+{
+    const qint64 id = blockOn(ChatStore::create(QStringLiteral("m"), QStringLiteral("openai")));
+    const QList<AiMessage> start{AiMessage::user(QStringLiteral("u0")), AiMessage::assistant(QStringLiteral("a0"))};
+    blockOn(ChatStore::save(id, start));
+    QList<AiMessage> panel = start, section = start;
+    panel << AiMessage::user(QStringLiteral("p1")) << AiMessage::assistant(QStringLiteral("pa1"));
+    section << AiMessage::user(QStringLiteral("s1")) << AiMessage::assistant(QStringLiteral("sa1"));
+    blockOn(ChatStore::save(id, panel, 2));
+    blockOn(ChatStore::save(id, section, 2));
+    QStringList texts;
+    for (const AiMessage &m : blockOn(ChatStore::messages(id)))
+        texts << m.text();
+    EXPECT_EQ(texts, (QStringList{"u0", "a0", "p1", "pa1", "s1", "sa1"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(seq) FROM (SELECT seq FROM ai_messages ORDER BY id)")),
+              QStringLiteral("0,1,2,3,4,5"));
+
+    // A chat deleted meanwhile takes nothing.
+    blockOn(ChatStore::deleteChat(id));
+    blockOn(ChatStore::save(id, panel, 0));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ai_messages")).toLongLong(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ai_chats")).toLongLong(), 0);
+}
+
 TEST_F(Chats, ADeleteThatFailsHalfwayKeepsTheChatWhole)
 {
     const qint64 id = blockOn(ChatStore::create(QStringLiteral("m"), QStringLiteral("openai")));

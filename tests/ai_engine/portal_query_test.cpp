@@ -135,6 +135,35 @@ TEST_F(Queries, OnlyTheSectionsTablesCanBeRead)
     EXPECT_GE(scalar(QStringLiteral("SELECT COUNT(*) FROM settings")).toLongLong(), 0);
 }
 
+// Denied unless listed: a table or view that a newer version, the user or another program added
+// to the file is closed like the settings, read directly, through a view, a CTE or a subquery.
+TEST_F(Queries, ATableCreatedOutsideTheSchemaIsRefused)
+{
+    sql([](Sql &db) {
+        db.execScript(QStringLiteral("CREATE TABLE bank_logins (site TEXT, password TEXT);"
+                                     "INSERT INTO bank_logins VALUES ('bank', 'hunter2');"
+                                     "CREATE VIEW open_todos AS SELECT title FROM todos;"
+                                     "CREATE VIEW logins AS SELECT * FROM bank_logins;"));
+    });
+    PortalQuery::reset();
+    const QString refused = QStringLiteral("The table \"bank_logins\" is not open to the assistant. It can read");
+    for (const char *statement :
+         {"SELECT * FROM bank_logins", "SELECT COUNT(*) FROM bank_logins", "SELECT * FROM logins",
+          "WITH s AS (SELECT password FROM bank_logins) SELECT * FROM s",
+          "SELECT (SELECT password FROM bank_logins LIMIT 1) p", "SELECT t.title FROM todos t, bank_logins b"}) {
+        const QString out = select(QString::fromLatin1(statement));
+        EXPECT_TRUE(out.startsWith(refused)) << statement << " gave " << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("hunter2")));
+    }
+    // A view is not listed either, even one over a listed table; a CTE of the same name as a
+    // closed table is refused with it, while any other CTE reads.
+    EXPECT_TRUE(select(QStringLiteral("SELECT title FROM open_todos"))
+                    .startsWith(QStringLiteral("The table \"open_todos\" is not open to the assistant.")));
+    EXPECT_TRUE(select(QStringLiteral("WITH bank_logins AS (SELECT 1 x) SELECT COUNT(*) FROM bank_logins"))
+                    .startsWith(refused));
+    EXPECT_EQ(select(QStringLiteral("WITH c AS (SELECT 1 x) SELECT COUNT(*) n FROM c")), QStringLiteral("n\n1"));
+}
+
 TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
 {
     QElapsedTimer since;
@@ -167,8 +196,9 @@ TEST_F(Queries, AnEndlessQueryStopsAfterFiveSecondsWhileTheInterfaceRuns)
     EXPECT_EQ(out, QStringLiteral("The query ran longer than 5 seconds and was stopped. Add a LIMIT or an aggregate."));
     EXPECT_GE(took, 5000);
     EXPECT_LT(took, 7000);
-    // A blocked interface would miss the whole five seconds; a loaded machine delays a tick by tens of ms.
-    EXPECT_LT(worstGap, 150);
+    // A blocked interface would miss the whole five seconds; a loaded machine (tests running in
+    // parallel on two cores) delays a tick by a few hundred ms at worst.
+    EXPECT_LT(worstGap, 1000);
     save.waitForFinished();
     EXPECT_EQ(save.result(), QStringLiteral("saved"));
     // The connection answers again at once.

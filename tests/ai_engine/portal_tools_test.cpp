@@ -1,6 +1,7 @@
 // The tool catalog, the system prompt and the dispatcher's answers for every kind of tool.
 #include "ai/portal_data.h"
 #include "ai/portal_tools.h"
+#include "ai/portal_writes.h"
 #include "core/iso_time.h"
 #include "core/navigation.h"
 #include "engine_test_util.h"
@@ -257,6 +258,81 @@ TEST_F(Dispatch, DraftsAreNumberedAcrossTheConversation)
                     .startsWith(QStringLiteral("Drafted calendar entry 5: \"Gig\".")));
     EXPECT_EQ(tools.drafts.size(), 5);
 }
+
+// A draft that could never be approved is not queued; the model is told why, so it can send it
+// again in a form that can be saved.
+struct Unapprovable {
+    const char *name;
+    const char *tool;
+    const char *input;
+    const char *reason;
+};
+
+void PrintTo(const Unapprovable &c, std::ostream *os) { *os << c.name; }
+
+class UnapprovableDrafts : public EngineTest, public ::testing::WithParamInterface<Unapprovable> {};
+
+TEST_P(UnapprovableDrafts, AreAnsweredWithTheReasonAndNotQueued)
+{
+    const Unapprovable &c = GetParam();
+    PortalTools tools;
+    const AiToolResult r =
+        blockOn(tools.run(call(QStringLiteral("c1"), QString::fromLatin1(c.tool), Json::parse(c.input))));
+    EXPECT_FALSE(r.isError);
+    EXPECT_EQ(r.content, QString::fromUtf8(c.reason) + QStringLiteral(" Nothing was drafted: correct it and draft it "
+                                                                      "again."));
+    EXPECT_TRUE(tools.drafts.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnapprovableDrafts,
+    ::testing::Values(
+        Unapprovable{"DueNextFriday", "create_todo", R"({"title":"Send the deck","due":"next Friday"})",
+                     "The due date \"next Friday\" cannot be read as a date, so this to-do cannot be saved as shown."},
+        Unapprovable{"UnknownPriority", "create_todo", R"({"title":"Send the deck","priority":"urgent"})",
+                     "\"urgent\" is not a priority. A to-do's priority is none, low, medium or high."},
+        Unapprovable{"StartSomeday", "create_event", R"({"title":"Gig","start":"someday"})",
+                     "The start \"someday\" cannot be read as a date, so this calendar entry cannot be saved as "
+                     "shown."},
+        Unapprovable{"DayTomorrow", "append_journal", R"({"text":"Slept well","day":"tomorrow"})",
+                     "The day \"tomorrow\" is not a date in the form YYYY-MM-DD, so this journal line cannot be "
+                     "saved."}),
+    [](const ::testing::TestParamInfo<Unapprovable> &info) { return std::string(info.param.name); });
+
+// Titles are joined into the answers as typed, never read as placeholders.
+class PercentTitles : public EngineTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PercentTitles, ReadBackAsTyped)
+{
+    const QString title = QString::fromUtf8(GetParam());
+    PortalTools tools;
+    const auto answer = [&](const char *tool, const Json &input) {
+        return blockOn(tools.run(call(QStringLiteral("c"), QString::fromLatin1(tool), input))).content;
+    };
+    EXPECT_TRUE(answer("create_todo", Json{{"title", title.toStdString()}})
+                    .startsWith(QStringLiteral("Drafted to-do 1: \"") + title + QStringLiteral("\". It is NOT")));
+    const qint64 id = sql([&](Sql &db) {
+        db.exec(
+            QStringLiteral("INSERT INTO todos (title, sortOrder, createdAt) VALUES (?, 0, '2026-01-01T00:00:00.000')"),
+            {title});
+        return db.lastInsertId();
+    });
+    EXPECT_TRUE(answer("update_todo", Json{{"title", title.toStdString()}, {"priority", "high"}})
+                    .startsWith(QStringLiteral("Drafted change to \"") + title + QStringLiteral("\" 2: \"Update \"") +
+                                title + QStringLiteral("\"\".")));
+    // The change, approved after the to-do has gone, says so by its title.
+    sql([&](Sql &db) { db.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });
+    QString failure;
+    try {
+        blockOn(tools.drafts.last()->apply());
+    } catch (const PortalWriteError &e) {
+        failure = e.message();
+    }
+    EXPECT_EQ(failure, QStringLiteral("Nothing was changed: \"") + title + QStringLiteral("\" no longer exists."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PercentTitles,
+                         ::testing::Values("Pay 50% deposit", "Raise rent by 3%1 then %2", "100%% sure %L1"));
 
 TEST_F(Dispatch, RecordsAreCheckedBeforeTheyAreQueued)
 {

@@ -133,6 +133,20 @@ TEST_F(Paths, ResolveAssetOfAnotherDevicesPathFindsTheLocalCopyAndCachesIt)
     EXPECT_EQ(AppDb::resolveAsset(foreign), local); // from the cache, unchecked
 }
 
+TEST_F(Paths, ResolveAssetKeepsTheSubFolderAFileCameIn)
+{
+    // Two files of one name in different sub-folders of "art", as sync stores them.
+    touch(data(QStringLiteral("art/cover.png")));
+    touch(data(QStringLiteral("art/sub/cover.png")));
+    EXPECT_EQ(AppDb::resolveAsset(QStringLiteral("C:\\Users\\other\\VexoPortal\\art\\sub\\cover.png")),
+              data(QStringLiteral("art/sub/cover.png")));
+    EXPECT_EQ(AppDb::resolveAsset(QStringLiteral("/home/art/VexoPortal/art/cover.png")),
+              data(QStringLiteral("art/cover.png")));
+    // A tail that would climb out is never taken; the name look-up still is.
+    EXPECT_EQ(AppDb::resolveAsset(QStringLiteral("/x/art/sub/../../../cover.png")),
+              data(QStringLiteral("art/cover.png")));
+}
+
 TEST_F(Paths, ResolveAssetSearchesTheFoldersInOrder)
 {
     touch(data(QStringLiteral("files/doc.pdf")));

@@ -3,6 +3,7 @@
 // package, so that the XML readers are reached as often as the archive reader.
 #pragma once
 
+#include "office/office_error.h"
 #include "office/zip_archive.h"
 
 #include <QByteArray>
@@ -16,6 +17,19 @@ inline QByteArray officePackage(const QByteArray &input, const QString &mainPart
         return input;
     rest.prepend(ZipEntry(mainPart, input));
     return writeZip(rest);
+}
+
+// Why a save's own read-back check refused what the writer made; empty when it passed. A sound
+// save must never be refused, whatever the file held.
+template <typename Check>
+QString refusalOf(Check check)
+{
+    try {
+        check();
+    } catch (const OfficeError &e) {
+        return e.message();
+    }
+    return {};
 }
 
 } // namespace vexo::fuzz

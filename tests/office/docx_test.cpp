@@ -132,9 +132,12 @@ TEST(DocxWriter, LinesBecomeRuns)
     const QString xml =
         documentXml(buildDocx({"# Big", "## Mid", "### Small", "- milk", "#tag", "a < b & c > d", " [img:0] "}, {}));
     const QStringList expected = {
-        R"(<w:p><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr><w:t xml:space="preserve">Big</w:t></w:r></w:p>)",
-        R"(<w:p><w:r><w:rPr><w:b/><w:sz w:val="30"/></w:rPr><w:t xml:space="preserve">Mid</w:t></w:r></w:p>)",
-        R"(<w:p><w:r><w:rPr><w:b/><w:sz w:val="26"/></w:rPr><w:t xml:space="preserve">Small</w:t></w:r></w:p>)",
+        R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr>)"
+        R"(<w:t xml:space="preserve">Big</w:t></w:r></w:p>)",
+        R"(<w:p><w:pPr><w:pStyle w:val="Heading2"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val="30"/></w:rPr>)"
+        R"(<w:t xml:space="preserve">Mid</w:t></w:r></w:p>)",
+        R"(<w:p><w:pPr><w:pStyle w:val="Heading3"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val="26"/></w:rPr>)"
+        R"(<w:t xml:space="preserve">Small</w:t></w:r></w:p>)",
         R"(<w:p><w:r><w:t xml:space="preserve">• milk</w:t></w:r></w:p>)",
         R"(<w:p><w:r><w:t xml:space="preserve">#tag</w:t></w:r></w:p>)",
         R"(<w:p><w:r><w:t xml:space="preserve">a &lt; b &amp; c &gt; d</w:t></w:r></w:p>)",
@@ -174,7 +177,8 @@ TEST(DocxWriter, ReadsBackWhatItWrote)
 {
     const QStringList lines = {"# Title", "- milk", "x < y & z", "[img:1]", ""};
     const DocxDoc doc = parseDocx(buildDocx(lines, {pngBytes(3, 3)}));
-    EXPECT_EQ(docToEditorText(doc), "Title\n• milk\nx < y & z\n[img:1]\n");
+    EXPECT_EQ(docToEditorText(doc), "# Title\n• milk\nx < y & z\n[img:1]\n");
+    EXPECT_TRUE(doc.dropped.isEmpty()) << doc.dropped.join(", ").toStdString();
 }
 
 TEST(DocxWriter, CharactersXmlForbidsAreDropped)
@@ -246,6 +250,158 @@ for s in shapes:
     assert d.part.related_parts[rid].blob
 print("OK"))py",
               pictures);
+}
+
+TEST(DocxReader, ATextBoxShowsItsTextOnceAndCountsAsLost)
+{
+    const QByteArray package =
+        wordPackage(QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r>") +
+                    wordTextBox("Boxed words") + QStringLiteral("<w:r><w:t>after</w:t></w:r></w:p>") + para("Next"));
+    const DocxDoc doc = parseDocx(package);
+    EXPECT_EQ(docToEditorText(doc), "Before after\nBoxed words\nNext");
+    EXPECT_EQ(doc.dropped, QStringList{"text boxes"});
+    EXPECT_EQ(docxParagraphTexts(package), QStringList({"Before after", "Boxed words", "Next"}));
+}
+
+TEST(DocxReader, TabsAndLineBreaksInAParagraphRoundTrip)
+{
+    const QString body = QStringLiteral(
+        R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="2880"/></w:tabs></w:pPr><w:r><w:t>Name</w:t><w:tab/>)"
+        R"(<w:t>Value</w:t></w:r><w:r><w:br/><w:t xml:space="preserve">next </w:t><w:cr/><w:t>line</w:t></w:r></w:p>)");
+    const DocxDoc doc = parseDocx(wordPackage(body));
+    const QString text = docToEditorText(doc);
+    EXPECT_EQ(text, QStringLiteral("Name\tValue\u2028next \u2028line"));
+    EXPECT_TRUE(doc.dropped.isEmpty()) << doc.dropped.join(", ").toStdString();
+
+    const QByteArray saved = buildDocx(text.split('\n'), {});
+    EXPECT_TRUE(documentXml(saved).contains(
+        R"(<w:t xml:space="preserve">Name</w:t><w:tab/><w:t xml:space="preserve">Value</w:t><w:br/>)"))
+        << documentXml(saved).toStdString();
+    EXPECT_EQ(docToEditorText(parseDocx(saved)), text);
+    EXPECT_NO_THROW(checkDocx(saved, text.split('\n'), 0));
+
+    const QString python = pythonWith("docx");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with python-docx is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tabs.docx");
+    writeFile(path, saved);
+    runPython(python, R"py(
+import sys, docx
+d = docx.Document(sys.argv[1])
+assert [p.text for p in d.paragraphs] == ["Name\tValue\nnext \nline"], [p.text for p in d.paragraphs]
+print("OK"))py",
+              path);
+}
+
+TEST(DocxReader, HeadingsTheEditorWritesReadBackAsHeadings)
+{
+    const QStringList lines = {"# Title", "## Part", "### Point", "body \u00A0kept"};
+    const QByteArray saved = buildDocx(lines, {});
+    const DocxDoc doc = parseDocx(saved);
+    EXPECT_EQ(docToEditorText(doc), lines.join('\n'));
+    EXPECT_TRUE(doc.dropped.isEmpty()) << "the editor's own heading runs are no loss";
+    // As the editor wrote them before it named heading styles: one bold run of a heading's size.
+    const QString older =
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:b/><w:sz w:val="30"/></w:rPr><w:t>Old part</w:t></w:r></w:p>)");
+    EXPECT_EQ(editorText(older), "## Old part");
+    EXPECT_TRUE(parseDocx(docxPackage(older)).dropped.isEmpty());
+
+    const QString python = pythonWith("docx");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with python-docx is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("headings.docx");
+    writeFile(path, saved);
+    runPython(python, R"py(
+import sys, docx
+d = docx.Document(sys.argv[1])
+ps = d.paragraphs
+assert [p.text for p in ps] == ["Title", "Part", "Point", "body \u00a0kept"], [p.text for p in ps]
+assert [p._p.pPr.pStyle.val if p._p.pPr is not None else None for p in ps] == ["Heading1", "Heading2", "Heading3", None]
+assert ps[0].runs[0].bold and ps[0].runs[0].font.size.pt == 18
+print("OK"))py",
+              path);
+}
+
+struct LossCase {
+    const char *name;
+    const char *body; // inside w:body
+    const char *rels; // Relationship elements of the main part
+    const char *dropped;
+};
+
+class DocxLoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(DocxLoss, NamesWhatASaveWouldLeaveOut)
+{
+    const LossCase &c = GetParam();
+    const QByteArray package = wordPackage(QString::fromUtf8(c.body), QString::fromUtf8(c.rels));
+    EXPECT_EQ(parseDocx(package).dropped.join(", ").toStdString(), c.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocxLoss,
+    ::testing::Values(
+        LossCase{"Plain", "<w:p><w:r><w:t>x</w:t></w:r></w:p>", "", ""},
+        LossCase{"Numbering",
+                 R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr><w:r><w:t>one</w:t>)"
+                 R"(</w:r></w:p>)",
+                 "", "list numbering"},
+        LossCase{"NumberingOff",
+                 R"(<w:p><w:pPr><w:numPr><w:numId w:val="0"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", "", ""},
+        LossCase{"TrackedInsertion",
+                 R"(<w:p><w:ins w:id="1" w:author="A" w:date="2024-01-01T00:00:00Z"><w:r><w:t>new</w:t></w:r></w:ins>)"
+                 R"(</w:p>)",
+                 "", "tracked changes"},
+        LossCase{"TrackedDeletion",
+                 R"(<w:p><w:del w:id="2" w:author="A"><w:r><w:delText>old</w:delText></w:r></w:del></w:p>)", "",
+                 "tracked changes"},
+        LossCase{"TrackedFormatting",
+                 R"(<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id="3" w:author="A"><w:rPr/></w:rPrChange></w:rPr>)"
+                 R"(<w:t>x</w:t></w:r></w:p>)",
+                 "", "text formatting, tracked changes"},
+        LossCase{
+            "LinkedPicture",
+            R"(<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic><pic:blipFill>)"
+            R"(<a:blip r:link="rId7"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>)"
+            R"(</w:drawing></w:r></w:p>)",
+            R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" )"
+            R"(Target="file:///C:/pics/a.png" TargetMode="External"/>)",
+            "linked pictures"},
+        LossCase{"PageBreak", R"(<w:p><w:r><w:t>a</w:t><w:br w:type="page"/><w:t>b</w:t></w:r></w:p>)", "",
+                 "page breaks"},
+        LossCase{"WordHeadingInBold",
+                 R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr>)"
+                 R"(<w:t>Title</w:t></w:r></w:p>)",
+                 "", ""},
+        LossCase{"HeadingRunInABodyLine",
+                 R"(<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr><w:t>b</w:t></w:r></w:p>)",
+                 "", "text formatting"},
+        LossCase{"TableAndItalic",
+                 R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:rPr><w:i/></w:rPr><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
+                 "", "tables, text formatting"},
+        LossCase{
+            "Header", "<w:p/>",
+            R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" )"
+            R"(Target="header1.xml"/>)",
+            "headers or footers"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DocxReader, TheMainPartIsFoundThroughThePackageRelationships)
+{
+    // Word Online names it word/document2.xml.
+    const QByteArray png = pngBytes(4, 3);
+    const QByteArray package =
+        wordPackage(para("Online") + QStringLiteral("<w:p>%1</w:p>").arg(blip("rIdP")), imageRel("rIdP", "media/p.png"),
+                    QStringLiteral("word/document2.xml"), {{QStringLiteral("word/media/p.png"), png}});
+    ZipReader zip(package);
+    ASSERT_FALSE(zip.contains("word/document.xml"));
+    const DocxDoc doc = parseDocx(package);
+    EXPECT_EQ(docToEditorText(doc), "Online\n[img:1]");
+    ASSERT_EQ(doc.pictures.size(), 1);
+    EXPECT_EQ(doc.pictures[0], png);
+    EXPECT_EQ(docxParagraphTexts(package), QStringList({"Online", ""}));
 }
 
 } // namespace

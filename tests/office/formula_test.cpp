@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vexo;
@@ -89,6 +91,47 @@ TEST(Formula, NestingBeyondTheBoundShowsAnErrorInsteadOfCrashing)
     EXPECT_EQ(XlsFormula::display(deep(100000, "-", ""), g.callback()), "#ERR");
     // MIN would otherwise drop the bound's NaN and show the other value.
     EXPECT_EQ(XlsFormula::display(QStringLiteral("=MIN(1,") + deep(5000, "(", ")").mid(1) + ")", g.callback()), "#ERR");
+}
+
+TEST(Formula, NestedCallsCountTowardTheNestingBound)
+{
+    // Fifteen thousand nested calls once recursed until the stack ran out.
+    Grid g;
+    const auto nested = [](int n, const QString &call) {
+        return QLatin1Char('=') + call.repeated(n) + QLatin1Char('1') + QStringLiteral(")").repeated(n);
+    };
+    EXPECT_EQ(XlsFormula::display(nested(15000, "SUM("), g.callback()), "#ERR");
+    EXPECT_EQ(XlsFormula::display(nested(15000, "MAX(-("), g.callback()), "#ERR");
+    EXPECT_EQ(XlsFormula::display(nested(15000, "FOO("), g.callback()), "#ERR");
+    EXPECT_EQ(XlsFormula::display(nested(500, "SUM("), g.callback()), "1");
+}
+
+TEST(Formula, RangesVisitOnlyTheUsedCellsTheyAreGiven)
+{
+    Grid g;
+    g.cells = {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"C7", "x"}, {"XFD1048576", "10"}};
+    int reads = 0;
+    const XlsFormula::CellText text = [&](int row, int column) {
+        ++reads;
+        return g.cells.value(colName(column) + QString::number(row + 1));
+    };
+    const XlsFormula::UsedCells used = [&](int r0, int c0, int r1, int c1) {
+        std::vector<std::pair<int, int>> out;
+        for (auto it = g.cells.cbegin(); it != g.cells.cend(); ++it) {
+            const QString &name = it.key();
+            const qsizetype digits = name.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+            const int column = *colIndex(QStringView(name).first(digits));
+            const int row = name.mid(digits).toInt() - 1;
+            if (row >= r0 && row <= r1 && column >= c0 && column <= c1)
+                out.emplace_back(row, column);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(XlsFormula::display(QStringLiteral("=SUM(A1:A1048576)"), text, nullptr, used), "6");
+    EXPECT_EQ(XlsFormula::display(QStringLiteral("=COUNT(A1:XFD1048576)"), text, nullptr, used), "4");
+    EXPECT_EQ(XlsFormula::display(QStringLiteral("=SUM(XFD1048576:A1)+MAX(B1:B1048576)"), text, nullptr, used), "16");
+    EXPECT_LT(reads, 20);
 }
 
 TEST(Formula, ManyCellReadsEndInAnErrorQuickly)

@@ -1,6 +1,7 @@
 // Small packages built in memory for the office tests: each holds just what a test looks at.
 #pragma once
 
+#include "office/xlsx_value.h"
 #include "office/zip_archive.h"
 
 #include <QBuffer>
@@ -15,6 +16,13 @@
 #include <QStringList>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+namespace vexo {
+
+// Cell values in failure messages as the editor shows them, with their kind.
+inline void PrintTo(const XlsxValue &v, std::ostream *os) { *os << int(v.kind()) << ':' << cellText(v).toStdString(); }
+
+} // namespace vexo
 
 namespace vexo::test {
 
@@ -43,6 +51,79 @@ inline QByteArray docxPackage(const QString &body, const QString &rels = {}, con
     };
     entries += extra;
     return writeZip(entries);
+}
+
+// A DOCX package as Word writes one: the namespaces it declares on the document, content types,
+// package relationships naming `mainPart`, and the main part's relationships (`rels`).
+inline QByteArray wordPackage(const QString &body, const QString &rels = {},
+                              const QString &mainPart = QStringLiteral("word/document.xml"),
+                              const QList<ZipEntry> &extra = {})
+{
+    const QString relsPart = mainPart.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/_rels/") +
+                             mainPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+    QList<ZipEntry> entries = {
+        entry(
+            QStringLiteral("[Content_Types].xml"),
+            kXmlHead +
+                QStringLiteral(
+                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                    R"(<Default Extension="png" ContentType="image/png"/>)"
+                    R"(<Override PartName="/%1" ContentType="application/vnd.openxmlformats-officedocument.)"
+                    R"(wordprocessingml.document.main+xml"/></Types>)")
+                    .arg(mainPart)),
+        entry(QStringLiteral("_rels/.rels"),
+              kXmlHead + QStringLiteral(R"(<Relationships xmlns="%1"><Relationship Id="rId1" Type="%2officeDocument" )"
+                                        R"(Target="/%3"/></Relationships>)")
+                             .arg(kRelNs, kRelType, mainPart)),
+        entry(mainPart,
+              kXmlHead +
+                  QStringLiteral(
+                      R"(<w:document xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" )"
+                      R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+                      R"(xmlns:o="urn:schemas-microsoft-com:office:office" )"
+                      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+                      R"(xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" )"
+                      R"(xmlns:v="urn:schemas-microsoft-com:vml" )"
+                      R"(xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" )"
+                      R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+                      R"(xmlns:w10="urn:schemas-microsoft-com:office:word" xmlns:w="%1" )"
+                      R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" )"
+                      R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
+                      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+                      R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture" )"
+                      R"(mc:Ignorable="w14 wp14"><w:body>%2<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)"
+                      R"(</w:body></w:document>)")
+                      .arg(kWordNs, body)),
+        entry(relsPart, kXmlHead + QStringLiteral(R"(<Relationships xmlns="%1">%2</Relationships>)").arg(kRelNs, rels)),
+    };
+    entries += extra;
+    return writeZip(entries);
+}
+
+// A text box as Word writes it: a drawing, and the same box again as a VML shape for older
+// readers, each holding the box's paragraph.
+inline QString wordTextBox(const QString &text)
+{
+    const QString inner =
+        QStringLiteral("<w:txbxContent><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:txbxContent>").arg(text);
+    return QStringLiteral(
+               R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wp:anchor distT="0" distB="0" )"
+               R"(distL="114300" distR="114300" simplePos="0" relativeHeight="251659264" behindDoc="0" locked="0" )"
+               R"(layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column">)"
+               R"(<wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph">)"
+               R"(<wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx="2360930" cy="1404620"/>)"
+               R"(<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapSquare wrapText="bothSides"/>)"
+               R"(<wp:docPr id="217" name="Text Box 2"/><wp:cNvGraphicFramePr/><a:graphic>)"
+               R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp>)"
+               R"(<wps:cNvSpPr txBox="1"><a:spLocks noChangeArrowheads="1"/></wps:cNvSpPr><wps:spPr/>)"
+               R"(<wps:txbx>%1</wps:txbx><wps:bodyPr rot="0" vert="horz"/></wps:wsp></a:graphicData></a:graphic>)"
+               R"(</wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shapetype id="_x0000_t202" )"
+               R"(coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe"/><v:shape id="Text Box 2" )"
+               R"(o:spid="_x0000_s1026" type="#_x0000_t202" style="width:185.9pt;height:110.6pt"><v:textbox>%1)"
+               R"(</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>)")
+        .arg(inner);
 }
 
 inline QString para(const QString &text, const QString &props = {})

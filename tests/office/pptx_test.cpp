@@ -69,6 +69,33 @@ TEST(PptxDeck, SavingChangesOnlyTheEditedRuns)
     EXPECT_TRUE(QString::fromUtf8(after.read("ppt/slides/slide3.xml")).contains("<p:pic/><a:t>filled</a:t>"));
 }
 
+TEST(PptxDeck, ASlideThatOnlyThisReaderTakesStillSaves)
+{
+    // An encoding no parser knows and a prefix never declared: read here as UTF-8 with names as
+    // written, so its save is held to that and no stricter.
+    const QString odd = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-6"?><p:sld xmlns:a="a"><a:r>)"
+                                       R"(<a:t>keep</a:t></a:r><a:r><a:t>edit</a:t></a:r></p:sld>)");
+    PptxDeck deck = PptxDeck::decode(writeZip({entry("ppt/slides/slide1.xml", odd)}));
+    deck.setText(0, 1, "edited");
+    const QByteArray saved = deck.encode();
+    EXPECT_NO_THROW(deck.checkSaved(saved));
+    EXPECT_EQ(pptxSlideTexts(saved)[0], QStringList({"keep", "edited"}));
+    // A slide that was sound is held to strict reading.
+    PptxDeck sound = PptxDeck::decode(writeZip(deckEntries()));
+    sound.setText(0, 0, "x");
+    ZipReader zip(sound.encode());
+    QList<ZipEntry> entries = zip.readAll();
+    for (ZipEntry &e : entries)
+        if (e.name == "ppt/slides/slide1.xml")
+            e.data.replace("<a:t>", "<b:t>").replace("</a:t>", "</b:t>");
+    try {
+        sound.checkSaved(writeZip(entries));
+        ADD_FAILURE() << "an undeclared prefix passed";
+    } catch (const OfficeError &e) {
+        EXPECT_TRUE(e.message().startsWith("the written ppt/slides/slide1.xml is not well-formed XML")) << e.what();
+    }
+}
+
 TEST(PptxDeck, BadPackagesGiveTheirErrors)
 {
     QList<ZipEntry> latin1 = deckEntries();

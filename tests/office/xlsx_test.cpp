@@ -3,7 +3,9 @@
 #include "core/async.h"
 #include "office/office_error.h"
 #include "office/xlsx_editor.h"
+#include "office/xlsx_shared_formula.h"
 #include "office/xlsx_workbook.h"
+#include "office/xml_text.h"
 #include "office/zip_archive.h"
 #include "office_fixtures.h"
 
@@ -75,7 +77,7 @@ TEST(XlsxWorkbook, ReadsSheetsInOrderWithTypedCells)
     EXPECT_EQ(wb.cell(0, 1, 1), XlsxValue::decimal(2.5));
     EXPECT_EQ(wb.cell(0, 2, 1), XlsxValue::integer(4));
     EXPECT_EQ(wb.cell(0, 1, 2), XlsxValue::formula("B2*2"));
-    EXPECT_EQ(wb.cell(0, 2, 2), XlsxValue::integer(8)) << "a cell sharing a formula reads as its value";
+    EXPECT_EQ(wb.cell(0, 2, 2), XlsxValue::formula("B3*2")) << "a cell sharing a formula reads as it at its place";
     EXPECT_EQ(wb.cell(0, 1, 3), XlsxValue::boolean(true));
     EXPECT_EQ(cellText(wb.cell(0, 2, 3)), "2023-03-15");
     EXPECT_EQ(wb.cell(0, 3, 1), XlsxValue::formula("SUM(B2:B3)"));
@@ -127,14 +129,17 @@ TEST(XlsxWorkbook, AnEditRewritesOnlyItsRowAndKeepsTheRest)
         EXPECT_EQ(zip.read(kept), old.read(kept)) << kept;
 }
 
-TEST(XlsxWorkbook, OverwritingASharedFormulasSourceKeepsItsFollowersValues)
+TEST(XlsxWorkbook, OverwritingASharedFormulasSourceKeepsItsFollowersFormulas)
 {
     XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
     wb.setCell(0, 1, 2, XlsxValue::integer(1));
-    ZipReader zip(wb.encode());
+    const QByteArray saved = wb.encode();
+    wb.checkSaved(saved);
+    ZipReader zip(saved);
     const QString sheet = QString::fromUtf8(zip.read("xl/worksheets/sheet1.xml"));
     EXPECT_FALSE(sheet.contains(R"(si="0")")) << "a follower without its source breaks the file";
-    EXPECT_TRUE(sheet.contains(R"(<c r="C3"><v>8</v></c>)"));
+    EXPECT_TRUE(sheet.contains(R"(<c r="C3"><f>B3*2</f></c>)")) << sheet.toStdString();
+    EXPECT_EQ(XlsxWorkbook::decode(saved).cell(0, 2, 2), XlsxValue::formula("B3*2"));
 }
 
 TEST(XlsxWorkbook, StylesStayWithRewrittenCells)
@@ -282,6 +287,44 @@ TEST(XlsxEditor, GridPendingEditsAndSave)
     EXPECT_TRUE(XlsxWorkbook::decode(fileBytes(path)).cell(0, 1, 0).isNone());
 }
 
+TEST(XlsxEditor, AWholeColumnRangeSumsWhatTheColumnHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    blockOn(writeEmptyXlsx(path));
+    XlsxEditor editor = XlsxEditor::open(path);
+    editor.setPending(0, 0, "1");
+    editor.setPending(1, 0, "2");
+    editor.setPending(2, 0, "3");
+    editor.setPending(0, 1, "=SUM(A1:A1048576)");
+    editor.setPending(1, 1, "=COUNT(A:A)");
+    EXPECT_EQ(editor.cellView(0, 1).shown, "6") << "pending edits count";
+    EXPECT_EQ(editor.cellView(1, 1).shown, "#ERR") << "whole columns are written with row numbers";
+    editor.save(path);
+    XlsxEditor again = XlsxEditor::open(path);
+    again.setPending(3, 0, "4");
+    EXPECT_EQ(again.cellView(0, 1).shown, "10") << "saved cells and a pending one";
+}
+
+TEST(XlsxEditor, AnUnchangedTextStoresNothing)
+{
+    XlsxEditor editor(XlsxWorkbook::decode(fixtureWorkbook()));
+    editor.setPending(2, 3, "2023-03-15"); // the date, as shown
+    editor.setPending(1, 3, "true");
+    editor.setPending(2, 2, "=B3*2"); // shares C2's formula
+    EXPECT_FALSE(editor.isPending(2, 3));
+    EXPECT_FALSE(editor.isPending(1, 3));
+    EXPECT_FALSE(editor.isPending(2, 2));
+    editor.setPending(1, 1, "9");
+    EXPECT_TRUE(editor.isPending(1, 1));
+    editor.setPending(1, 1, "2.5"); // typed back to what the file holds
+    EXPECT_FALSE(editor.isPending(1, 1));
+    ZipReader saved(editor.encode());
+    ZipReader old(fixtureWorkbook());
+    EXPECT_EQ(saved.read("xl/worksheets/sheet1.xml"), old.read("xl/worksheets/sheet1.xml")) << "nothing to write";
+    EXPECT_TRUE(saved.contains("xl/calcChain.xml"));
+}
+
 TEST(XlsxEditor, AddedRowsBelongToTheirSheet)
 {
     QList<ZipEntry> entries = workbookEntries();
@@ -344,7 +387,7 @@ assert ws["B2"].value == 12.5, ws["B2"].value
 assert ws["A5"].value == "New & <odd>", ws["A5"].value
 assert ws["B5"].value == "=SUM(B2:B3)*2", ws["B5"].value
 assert ws["B4"].value == "=SUM(B2:B3)", ws["B4"].value
-assert ws["C2"].value == 3 and ws["C3"].value == 8, (ws["C2"].value, ws["C3"].value)
+assert ws["C2"].value == 3 and ws["C3"].value == "=B3*2", (ws["C2"].value, ws["C3"].value)
 assert ws["A1"].font.b and ws["B1"].font.b, "bold headers"
 assert ws["D3"].number_format == "yyyy\\-mm\\-dd", ws["D3"].number_format
 assert [str(r) for r in ws.merged_cells.ranges] == ["E1:F2"], ws.merged_cells.ranges
@@ -422,5 +465,233 @@ TEST(XlsxLargeSheet, UnusualLayoutsFallBackToOnePass)
     // Comments that look like row ends mislead the cutting into runs.
     expectLargeSheet(XlsxWorkbook::decode(largeWorkbook(rows, true, "<!-- </row> <row r=\"1\"> -->")), rows);
 }
+
+} // namespace
+
+namespace {
+
+// The fixture with one part replaced.
+QList<ZipEntry> withPart(QList<ZipEntry> entries, const QString &name, const QString &xml)
+{
+    for (ZipEntry &e : entries)
+        if (e.name == name)
+            e.data = xml.toUtf8();
+    return entries;
+}
+
+// Sheet "Data" as programs that write rich inline text lay it out: A1 an inline string of two
+// formatted runs (and a phonetic reading), B1 a number; rows 2 and 3 numbers.
+const QString kRichInlineSheet =
+    kXmlHead +
+    QStringLiteral(
+        R"(<worksheet xmlns="%1" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<dimension ref="A1:B3"/><sheetData>)"
+        R"(<row r="1" spans="1:2"><c r="A1" t="inlineStr"><is><r><rPr><b/><sz val="11"/><color rgb="FFFF0000"/>)"
+        R"(<rFont val="Calibri"/><family val="2"/></rPr><t xml:space="preserve">Total </t></r><r><rPr><i/>)"
+        R"(<sz val="11"/></rPr><t>due</t></r><rPh sb="0" eb="5"><t>x</t></rPh></is></c><c r="B1"><v>10</v></c></row>)"
+        R"(<row r="2" spans="1:2"><c r="A2"><v>1</v></c><c r="B2"><v>2.5</v></c></row>)"
+        R"(<row r="3" spans="1:2"><c r="A3"><v>3</v></c><c r="B3"><v>4</v></c></row>)"
+        R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+        R"(</worksheet>)")
+        .arg(kMainNs);
+
+TEST(XlsxInlineRuns, EveryCellAfterRichInlineTextReadsAndAnEditSavesSoundXml)
+{
+    const QByteArray original =
+        writeZip(withPart(workbookEntries(), QStringLiteral("xl/worksheets/sheet1.xml"), kRichInlineSheet));
+    const XlsxWorkbook wb = XlsxWorkbook::decode(original);
+    EXPECT_EQ(wb.cell(0, 0, 0), XlsxValue::text("Total due")) << "the runs join; the reading does not count";
+    EXPECT_EQ(wb.cell(0, 0, 1), XlsxValue::integer(10));
+    EXPECT_EQ(wb.cell(0, 1, 0), XlsxValue::integer(1));
+    EXPECT_EQ(wb.cell(0, 1, 1), XlsxValue::decimal(2.5));
+    EXPECT_EQ(wb.cell(0, 2, 0), XlsxValue::integer(3));
+    EXPECT_EQ(wb.cell(0, 2, 1), XlsxValue::integer(4));
+    EXPECT_EQ(wb.rowCount(0), 3);
+    EXPECT_EQ(wb.cell(1, 1, 1), XlsxValue::integer(7)) << "the next sheet too";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rich.xlsx");
+    writeFile(path, original);
+    XlsxEditor editor = XlsxEditor::open(path);
+    editor.setPending(0, 0, "Grand total");
+    editor.setPending(1, 0, "7");
+    editor.save(path);
+
+    const QByteArray saved = fileBytes(path);
+    const XlsxWorkbook back = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(back.cell(0, 0, 0), XlsxValue::text("Grand total"));
+    EXPECT_EQ(back.cell(0, 1, 0), XlsxValue::integer(7));
+    EXPECT_EQ(back.cell(0, 0, 1), XlsxValue::integer(10));
+    EXPECT_EQ(back.cell(0, 1, 1), XlsxValue::decimal(2.5));
+    EXPECT_EQ(back.cell(0, 2, 0), XlsxValue::integer(3));
+    EXPECT_EQ(back.cell(0, 2, 1), XlsxValue::integer(4));
+    ZipReader zip(saved);
+    for (const ZipEntry &e : zip.readAll()) {
+        if (e.name.endsWith(".xml") || e.name.endsWith(".rels"))
+            EXPECT_TRUE(isWellFormedXml(e.data, true)) << e.name.toStdString();
+    }
+
+    const QString python = pythonWith("openpyxl");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    runPython(python, R"py(
+import sys, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for name in z.namelist():
+        if name.endswith(".xml") or name.endswith(".rels"):
+            ET.fromstring(z.read(name))  # a strict, namespace-aware parser
+ws = openpyxl.load_workbook(sys.argv[1])["Data"]
+got = [[c.value for c in row] for row in ws.iter_rows(min_row=1, max_row=3, max_col=2)]
+assert got == [["Grand total", 10], [7, 2.5], [3, 4]], got
+print("OK"))py",
+              path);
+}
+
+QByteArray &partData(QList<ZipEntry> &entries, const char *name)
+{
+    for (ZipEntry &e : entries)
+        if (e.name == QLatin1String(name))
+            return e.data;
+    static QByteArray none;
+    ADD_FAILURE() << "no part " << name;
+    return none;
+}
+
+TEST(XlsxSaveCheck, ABrokenOrChangedPackageIsRefused)
+{
+    XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
+    wb.setCell(0, 0, 0, XlsxValue::text("Label"));
+    const QByteArray good = wb.encode();
+    EXPECT_NO_THROW(wb.checkSaved(good));
+    const char *sheet1 = "xl/worksheets/sheet1.xml";
+    const struct {
+        const char *name;
+        std::function<void(QList<ZipEntry> &)> tamper;
+        const char *message;
+    } cases[] = {
+        {"broken sheet", [&](QList<ZipEntry> &e) { partData(e, sheet1).chop(30); },
+         "the written xl/worksheets/sheet1.xml is not well-formed XML; the file was left as it was"},
+        {"undeclared prefix",
+         [](QList<ZipEntry> &e) {
+             partData(e, "[Content_Types].xml").replace("<Types ", "<ct:Types ").replace("</Types>", "</ct:Types>");
+         },
+         "the written [Content_Types].xml is not well-formed XML"},
+        {"changed cell", [&](QList<ZipEntry> &e) { partData(e, sheet1).replace("<v>2.5</v>", "<v>3.5</v>"); },
+         "the written sheet Data does not read back as edited"},
+        {"lost sheet",
+         [](QList<ZipEntry> &e) {
+             e.removeIf([](const ZipEntry &x) { return x.name == QLatin1String("xl/worksheets/sheet2.xml"); });
+         },
+         "the written workbook lost a sheet"},
+        {"no workbook",
+         [](QList<ZipEntry> &e) {
+             e.removeIf([](const ZipEntry &x) { return x.name == QLatin1String("xl/workbook.xml"); });
+         },
+         "the written workbook does not open: the file is not a spreadsheet workbook"},
+    };
+    ZipReader zip(good);
+    const QList<ZipEntry> entries = zip.readAll();
+    for (const auto &c : cases) {
+        QList<ZipEntry> damaged = entries;
+        c.tamper(damaged);
+        try {
+            wb.checkSaved(writeZip(damaged));
+            ADD_FAILURE() << "no error for " << c.name;
+        } catch (const OfficeError &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << c.name << ": " << e.what();
+        }
+    }
+}
+
+// Number formats: elapsed times read as durations that count past a day, the others as times,
+// dates and moments; each reads back the same once its cell is written again.
+struct FormatCase {
+    const char *name;
+    const char *format;
+    const char *serial;
+    Kind kind;
+    const char *text;
+};
+
+class XlsxNumberFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(XlsxNumberFormats, ReadAsTheirKindAndWriteBackAlike)
+{
+    const FormatCase &c = GetParam();
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/styles.xml")
+            e.data.replace(R"(formatCode="yyyy\-mm\-dd")",
+                           "formatCode=\"" + escapeXmlAttribute(QString::fromUtf8(c.format)).toUtf8() + "\"");
+        if (e.name == "xl/worksheets/sheet1.xml")
+            e.data.replace("<v>45000</v>", "<v>" + QByteArray(c.serial) + "</v>");
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    const XlsxValue v = wb.cell(0, 2, 3);
+    EXPECT_EQ(v.kind(), c.kind);
+    EXPECT_EQ(cellText(v).toStdString(), c.text);
+    wb.setCell(0, 2, 3, v);
+    const QByteArray saved = wb.encode();
+    EXPECT_NO_THROW(wb.checkSaved(saved));
+    EXPECT_EQ(XlsxWorkbook::decode(saved).cell(0, 2, 3), v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XlsxNumberFormats,
+    ::testing::Values(FormatCase{"Hours", "[h]:mm", "1.5", Kind::Duration, "36:00:00"},
+                      FormatCase{"Minutes", "[mm]:ss", "0.004166666666666667", Kind::Duration, "0:06:00"},
+                      FormatCase{"Negative", "[h]:mm:ss", "-0.25", Kind::Duration, "-6:00:00"},
+                      FormatCase{"Milliseconds", "[h]:mm:ss.000", "1.0000116", Kind::Duration, "24:00:01.002"},
+                      FormatCase{"ClockTime", "h:mm", "0.75", Kind::Time, "18:00:00"},
+                      FormatCase{"Date", R"(yyyy\-mm\-dd)", "45000", Kind::Date, "2023-03-15"},
+                      FormatCase{"Moment", "yyyy-mm-dd h:mm", "45000.5", Kind::DateTime, "2023-03-15T12:00:00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(XlsxNumberFormats, TheBuiltInElapsedFormatIsADuration)
+{
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/styles.xml")
+            e.data.replace(R"(<xf numFmtId="164")", R"(<xf numFmtId="46")");
+        if (e.name == "xl/worksheets/sheet1.xml")
+            e.data.replace("<v>45000</v>", "<v>2.25</v>");
+    }
+    EXPECT_EQ(XlsxWorkbook::decode(writeZip(entries)).cell(0, 2, 3), XlsxValue::duration(2.25));
+    EXPECT_EQ(cellText(XlsxValue::duration(2.25)), "54:00:00");
+    EXPECT_EQ(durationDays(QStringLiteral("54:00:00")), 2.25);
+    EXPECT_FALSE(durationDays(QStringLiteral("2023-03-15")));
+}
+
+struct ShiftCase {
+    const char *name;
+    const char *formula;
+    int rows;
+    int columns;
+    const char *shifted;
+};
+
+class SharedFormulas : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(SharedFormulas, MoveTheirRelativeReferences)
+{
+    const ShiftCase &c = GetParam();
+    EXPECT_EQ(shiftFormula(QString::fromUtf8(c.formula), c.rows, c.columns).toStdString(), c.shifted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedFormulas,
+    ::testing::Values(ShiftCase{"Cell", "B2*2", 1, 0, "B3*2"},
+                      ShiftCase{"Fixed", "$B$2*B2+B$2+$B2", 2, 1, "$B$2*C4+C$2+$B4"},
+                      ShiftCase{"Range", "SUM(A1:A3)", 1, 0, "SUM(A2:A4)"},
+                      ShiftCase{"Sheets", "Sheet2!A1+'My Sheet'!B2+Q1!C3", 1, 0, "Sheet2!A2+'My Sheet'!B3+Q1!C4"},
+                      ShiftCase{"TextsAndFunctions", R"(IF(A1>0,"A1",LOG10(A1)))", 1, 0, R"(IF(A2>0,"A1",LOG10(A2)))"},
+                      ShiftCase{"WholeColumnsAndRows", "SUM(A:A)+SUM($1:1)", 1, 1, "SUM(B:B)+SUM($1:2)"},
+                      ShiftCase{"Exponent", "A1-1E+5*2", 1, 0, "A2-1E+5*2"},
+                      ShiftCase{"OffTheSheet", "A1+XFD1", -1, 0, "#REF!+#REF!"},
+                      ShiftCase{"PastTheLastColumn", "TRUE+XFD1", 0, 1, "TRUE+#REF!"},
+                      ShiftCase{"Names", "Table1[Col]+Rate2024+_xlfn.XLOOKUP(A1,B:B,C:C)", 1, 0,
+                                "Table1[Col]+Rate2024+_xlfn.XLOOKUP(A2,B:B,C:C)"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "sync_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonParseError>
 
 using namespace vexo;
@@ -219,21 +220,89 @@ TEST_F(BackupExportTest, ImportsKeepThisDevicesKeysAddressesAndSecrets)
     EXPECT_EQ(setting(QStringLiteral("tmdb_key")), std::nullopt);
     EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("USD"));
 
-    // The file import takes the sync keys from the file but keeps addresses and secrets.
+    // The file import keeps them all alike: no file steers this device.
     prepare();
     const QString file = QDir(m_tmp->path()).filePath(QStringLiteral("in.json"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(otherSide());
     f.close();
-    EXPECT_EQ(blockOn(BackupService::importJson(file)), 3);
-    EXPECT_EQ(setting(QStringLiteral("sync_host")), QStringLiteral("a-host"));
-    EXPECT_EQ(setting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    EXPECT_EQ(blockOn(BackupService::importJson(file)), 1);
+    EXPECT_EQ(setting(QStringLiteral("sync_host")), QStringLiteral("b-host"));
+    EXPECT_EQ(setting(QStringLiteral("theme_mode")), std::nullopt);
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("USD"));
     EXPECT_EQ(setting(QStringLiteral("ai_base_ollama")), QStringLiteral("http://b"));
     EXPECT_EQ(setting(QStringLiteral("folder_sync_dir")), QStringLiteral("/b"));
     EXPECT_EQ(setting(QStringLiteral("steamgriddb_key")), QStringLiteral("b-secret"));
     EXPECT_EQ(setting(QStringLiteral("tmdb_key")), std::nullopt);
     EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 1);
+}
+
+// A document whose "tables" holds something other than lists of row objects is refused whole by
+// the replacing import and by the merge, naming the member, before anything changes.
+struct MalformedCase {
+    const char *name;
+    const char *tables; // the "tables" object as JSON text
+    const char *member; // the member the refusal names
+};
+
+class MalformedDocumentTest : public BackupExportTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedDocumentTest, IsRefusedWholeByImportAndMerge)
+{
+    const MalformedCase c = GetParam();
+    addSampleData();
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO notes (text, uid, updatedAt) VALUES ('Kept', 'n1', '2026-01-01')"));
+    });
+    const auto notes = rows(QStringLiteral("notes"));
+    const auto todos = rows(QStringLiteral("todos"));
+    const auto settings = rows(QStringLiteral("settings"), QStringLiteral("key"));
+    const QByteArray doc = QByteArray(R"({"app":"VexoPortal","tables":)") + c.tables + "}";
+    const QString member = QString::fromLatin1(c.member);
+
+    EXPECT_EQ(errorOf(BackupService::importString(doc)),
+              sync_ops::malformedMessage(sync_ops::notAnExportFileMessage(), member));
+    EXPECT_EQ(errorOf(SyncMerge::mergeText(doc)), sync_ops::malformedMessage(sync_ops::notAnExportMessage(), member));
+    EXPECT_EQ(errorOf(SyncMerge::mergeDataset(QJsonDocument::fromJson(doc).object())),
+              QStringLiteral("Not a VeXo Portal export: \"%1\" is not a list of records.").arg(member));
+    EXPECT_EQ(rows(QStringLiteral("notes")), notes);
+    EXPECT_EQ(rows(QStringLiteral("todos")), todos);
+    EXPECT_EQ(rows(QStringLiteral("settings"), QStringLiteral("key")), settings);
+    EXPECT_EQ(count(QStringLiteral("sync_guard")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MalformedDocumentTest,
+    ::testing::Values(MalformedCase{"a_table_as_an_object",
+                                    R"({"todos":[{"uid":"t9","title":"new","updatedAt":"2030-01-01"}],"notes":{}})",
+                                    "notes"},
+                      MalformedCase{"a_row_that_is_a_number", R"({"todos":[],"notes":[{"text":"x"},1]})", "notes"},
+                      MalformedCase{"a_row_that_is_a_list", R"({"notes":[["text","x"]]})", "notes"},
+                      MalformedCase{"settings_as_text", R"({"settings":"sync_host=x"})", "settings"},
+                      MalformedCase{"an_unknown_table_as_null", R"({"todos":[],"zz_future":null})", "zz_future"}),
+    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+
+TEST_F(BackupExportTest, ASettingWithoutAKeyIsNeverStored)
+{
+    clearAll();
+    const QJsonObject tables{
+        {QStringLiteral("settings"),
+         QJsonArray{
+             QJsonObject{{QStringLiteral("value"), QStringLiteral("no key")}},
+             QJsonObject{{QStringLiteral("key"), QJsonValue()}, {QStringLiteral("value"), QStringLiteral("null")}},
+             QJsonObject{{QStringLiteral("key"), QString()}, {QStringLiteral("value"), QStringLiteral("empty")}},
+             QJsonObject{{QStringLiteral("key"), 7}, {QStringLiteral("value"), QStringLiteral("number")}},
+             QJsonObject{{QStringLiteral("key"), QStringLiteral("currency")},
+                         {QStringLiteral("value"), QStringLiteral("EUR")},
+                         {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01T00:00:00.000")}}}},
+    };
+    EXPECT_EQ(blockOn(BackupService::importString(text(tables))), 1);
+    EXPECT_EQ(count(QStringLiteral("settings")), 1);
+    clearAll();
+    EXPECT_EQ(blockOn(SyncMerge::mergeText(text(tables))).changes, 1);
+    EXPECT_EQ(count(QStringLiteral("settings")), 1);
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
 }
 
 TEST_F(BackupExportTest, SnapshotsKeepTheThreeNewestAndOnePerMinute)

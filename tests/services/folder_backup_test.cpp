@@ -3,6 +3,7 @@
 #include "core/restore_journal.h"
 #include "services/backup.h"
 #include "services/file_link.h"
+#include "services/folder_sync.h"
 #include "services/sync_keys.h"
 #include "support/test_env.h"
 
@@ -222,6 +223,7 @@ struct DueCase {
     qint64 minutesSinceLast;
     bool sameRev; // backup_rev equal to data_rev
     bool made;
+    BackupService::Check check = BackupService::Check::atLaunch;
 };
 
 class BackupDueTest : public FolderBackupTest, public ::testing::WithParamInterface<DueCase> {};
@@ -236,11 +238,12 @@ TEST_P(BackupDueTest, FollowsTheFrequencyAndTheChangeTest)
     setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-01T10:00:00.000"));
     setRow(QLatin1String(sync_keys::kBackupRev),
            c.sameRev ? QStringLiteral("2026-03-01T10:00:00.000") : QStringLiteral("2026-02-01T10:00:00.000"));
-    EXPECT_EQ(backUp(false).has_value(), c.made);
+    EXPECT_EQ(blockOn(BackupService::runIfDue(false, c.check)).has_value(), c.made);
 }
 
 constexpr qint64 kHour = 60;
 constexpr qint64 kDay = 24 * kHour;
+constexpr auto kHourly = BackupService::Check::hourly;
 
 INSTANTIATE_TEST_SUITE_P(Schedule, BackupDueTest,
                          ::testing::Values(DueCase{"daily_22h59_skipped", "daily", 22 * kHour + 59, false, false},
@@ -253,7 +256,13 @@ INSTANTIATE_TEST_SUITE_P(Schedule, BackupDueTest,
                                            DueCase{"launch_changed", "launch", 1, false, true},
                                            DueCase{"launch_unchanged", "launch", 1, true, false},
                                            DueCase{"unchanged_6d23h", "launch", 6 * kDay + 23 * kHour, true, false},
-                                           DueCase{"unchanged_7d", "launch", 7 * kDay, true, true}),
+                                           DueCase{"unchanged_7d", "launch", 7 * kDay, true, true},
+                                           DueCase{"launch_hourly_1h", "launch", kHour, false, false, kHourly},
+                                           DueCase{"launch_hourly_22h59", "launch", 22 * kHour + 59, false, false,
+                                                   kHourly},
+                                           DueCase{"launch_hourly_23h", "launch", 23 * kHour, false, true, kHourly},
+                                           DueCase{"daily_hourly_23h", "daily", 23 * kHour, false, true, kHourly},
+                                           DueCase{"weekly_hourly_155h", "weekly", 155 * kHour, false, false, kHourly}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FolderBackupTest, FirstBackupAndMissingRevisionsAreDue)
@@ -374,6 +383,33 @@ TEST_F(FolderBackupTest, RestoreKeepsASafetyCopyAndReplacesDatabaseAndAssets)
     EXPECT_TRUE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0908-2.db"))));
 }
 
+// Each restore leaves a safety copy; the three newest stay, numbered within their minute so
+// that the newest sorts last also after older ones of that minute were deleted.
+TEST_F(FolderBackupTest, RestoresKeepTheThreeNewestSafetyCopies)
+{
+    useBackupFolder();
+    const auto made = backUp();
+    ASSERT_TRUE(made);
+    writeFile(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0800.db.part")), "cut off");
+    const QString mine = QStringLiteral("pre-restore-notes.db"); // not a safety copy's name
+    writeFile(QDir(dataDir()).filePath(mine), "mine");
+    const QStringList minutes = {QStringLiteral("0908"), QStringLiteral("0908"), QStringLiteral("0908"),
+                                 QStringLiteral("0908"), QStringLiteral("0908"), QStringLiteral("0909")};
+    for (qsizetype i = 0; i < minutes.size(); ++i) {
+        m_clock->setNow(QDateTime(kStart.date(), QTime::fromString(minutes[i], QStringLiteral("HHmm"))));
+        addTodo(QStringLiteral("before restore %1").arg(i));
+        blockOn(BackupService::restoreFrom(*made));
+    }
+    QStringList left = QDir(dataDir()).entryList({QStringLiteral("pre-restore-*")}, QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("pre-restore-2026-03-05_0908-4.db"),
+                                 QStringLiteral("pre-restore-2026-03-05_0908-5.db"),
+                                 QStringLiteral("pre-restore-2026-03-05_0909.db"), mine}));
+    // The newest holds the data of just before the last restore.
+    Sql newest(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0909.db")), Sql::Mode::ReadOnly);
+    EXPECT_EQ(newest.scalar(QStringLiteral("SELECT title FROM todos")).toString(), QStringLiteral("before restore 5"));
+}
+
 // A restore killed while it copies: before its staging was marked whole the next start throws
 // the staging away and today's data and files stay; after that, even with one folder already
 // moved aside, the next start finishes it, database and files together.
@@ -460,6 +496,7 @@ TEST_F(FolderBackupTest, WritesAreRefusedAfterAMoveAndAllowedAgainWhenItFails)
     const QString blocked = QDir(m_tmp->path()).filePath(QStringLiteral("blocked/VexoPortal"));
     writeFile(QDir(blocked).filePath(QStringLiteral("art")), "in the way");
     EXPECT_FALSE(errorOf(BackupService::migrateTo(blocked)).isEmpty());
+    EXPECT_TRUE(store().writeRefusal.value().isNull());
     EXPECT_FALSE(QFileInfo::exists(pointer));
     EXPECT_FALSE(QFileInfo::exists(QDir(blocked).filePath(QStringLiteral("vexo_portal.db"))));
     EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("USD"))));
@@ -468,7 +505,8 @@ TEST_F(FolderBackupTest, WritesAreRefusedAfterAMoveAndAllowedAgainWhenItFails)
     blockOn(BackupService::migrateTo(blocked)); // a second attempt is not refused
     EXPECT_TRUE(QFileInfo::exists(pointer));
     EXPECT_EQ(errorOf(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP"))),
-              QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue."));
+              QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts."));
+    EXPECT_EQ(store().writeRefusal.value().toString(), BackupService::pausedMessage());
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("USD")); // reads go on
     reopen(); // the next start opens the new folder
     EXPECT_EQ(AppDb::dataDir(), blocked);
@@ -492,23 +530,31 @@ TEST_F(FolderBackupTest, CopyDirSyncCopiesTreesSkipsLinksAndNeverEntersItsTarget
     BackupService::copyDirSync(QDir(m_tmp->path()).filePath(QStringLiteral("missing")), to); // nothing happens
 }
 
-// The schedule checks again while the program runs, not only once after start-up.
+// The schedule checks again while the program runs, not only once after start-up; with "Every
+// launch" the later checks follow the daily rule.
 TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
 {
     useBackupFolder();
     setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
-    auto waitFor = [&](qsizetype n) {
+    auto checksAfter = [&](int n) {
         QElapsedTimer t;
         t.start();
-        while (backupsIn(m_backups).size() < n && t.elapsed() < 10000)
+        while (BackupService::_scheduledChecks() < n && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return backupsIn(m_backups).size();
+        return BackupService::_scheduledChecks() >= n;
     };
+    const int before = BackupService::_scheduledChecks();
     BackupService::startSchedule(std::chrono::milliseconds(0), std::chrono::milliseconds(50));
-    EXPECT_EQ(waitFor(1), 1);
+    ASSERT_TRUE(checksAfter(before + 1));
+    EXPECT_EQ(backupsIn(m_backups).size(), 1); // the launch's backup
     m_clock->advanceMs(60 * 1000);
     setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:07:30.000")); // a change
-    EXPECT_EQ(waitFor(2), 2);
+    const int changed = BackupService::_scheduledChecks();
+    ASSERT_TRUE(checksAfter(changed + 3));
+    EXPECT_EQ(backupsIn(m_backups).size(), 1); // no launch backup on the hourly checks
+    m_clock->advanceMs(23LL * 3600 * 1000);
+    ASSERT_TRUE(checksAfter(BackupService::_scheduledChecks() + 2));
+    EXPECT_EQ(backupsIn(m_backups).size(), 2); // the daily rule
     BackupService::stopSchedule();
     auto spin = [] {
         QElapsedTimer t;
@@ -517,10 +563,79 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     spin(); // a check under way ends
-    m_clock->advanceMs(60 * 1000);
-    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:08:30.000"));
+    const int stopped = BackupService::_scheduledChecks();
+    m_clock->advanceMs(24LL * 3600 * 1000);
+    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-06T09:08:30.000"));
     spin();
+    EXPECT_EQ(BackupService::_scheduledChecks(), stopped);
     EXPECT_EQ(backupsIn(m_backups).size(), 2);
+}
+
+// "Every launch" over a long day: the launch makes its backup, the hourly checks make none for
+// the rest of the day, so the days before keep their backups.
+TEST_F(FolderBackupTest, EveryLaunchKeepsOneBackupADayAndTheDayBeforesStay)
+{
+    useBackupFolder();
+    setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
+    const auto change = [&] { setRow(QLatin1String(sync_keys::kDataRev), localIso(m_clock->now())); };
+    // The day before: three launches, each after a change.
+    m_clock->setNow(kStart.addDays(-1));
+    QStringList yesterday;
+    for (int i = 0; i < 3; ++i) {
+        change();
+        const auto made = backUp(false);
+        ASSERT_TRUE(made);
+        yesterday << QFileInfo(*made).fileName();
+        m_clock->advanceMs(3 * 3600 * 1000);
+    }
+    BackupService::_waitForPruning();
+
+    m_clock->setNow(kStart);
+    change();
+    const auto launch = backUp(false);
+    ASSERT_TRUE(launch);
+    for (int hour = 1; hour <= 20; ++hour) {
+        m_clock->advanceMs(3600 * 1000);
+        change();
+        EXPECT_FALSE(blockOn(BackupService::runIfDue(false, BackupService::Check::hourly))) << hour;
+        BackupService::_waitForPruning();
+    }
+    EXPECT_EQ(backupsIn(m_backups), yesterday + QStringList{QFileInfo(*launch).fileName()});
+}
+
+// Two devices back up into one shared folder: each clears away only its own cut-off backups,
+// and the other's once they are more than a day old.
+TEST_F(FolderBackupTest, ASharedBackupFolderKeepsTheOtherDevicesUnfinishedBackups)
+{
+    const QString me = blockOn(FolderSync::instance().deviceId());
+    const QString other = QStringLiteral("windows-3k2j9x");
+    const QDateTime now = kStart.addSecs(5 * 60);
+    const struct {
+        QString name;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("VexoPortal-unfinished-%1-%2").arg(me, BackupService::_stamp(now.addSecs(-3600))), false},
+        {QStringLiteral("VexoPortal-replaced-%1-%2").arg(me, BackupService::_stamp(now.addSecs(-60))), false},
+        {QStringLiteral("VexoPortal-unfinished-%1-%2").arg(other, BackupService::_stamp(now.addSecs(-60))), true},
+        {QStringLiteral("VexoPortal-replaced-%1-%2").arg(other, BackupService::_stamp(now.addSecs(-23 * 3600))), true},
+        {QStringLiteral("VexoPortal-unfinished-%1-%2").arg(other, BackupService::_stamp(now.addSecs(-25 * 3600))),
+         false},
+        {QStringLiteral("VexoPortal-unfinished-%1").arg(BackupService::_stamp(now.addSecs(-600))), true},
+        {QStringLiteral("VexoPortal-unfinished-%1").arg(BackupService::_stamp(now.addDays(-3))), false},
+    };
+    for (const auto &c : cases)
+        writeFile(QDir(m_backups).filePath(c.name + QStringLiteral("/vexo_portal.db")), "partial");
+    writeFile(asset(QStringLiteral("art/a.png")), "a");
+    useBackupFolder();
+    m_clock->setNow(now);
+    const auto made = backUp();
+    ASSERT_TRUE(made);
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo(QDir(m_backups).filePath(c.name)).isDir(), c.kept) << c.name.toStdString();
+    EXPECT_EQ(readFile(QDir(*made).filePath(QStringLiteral("art/a.png"))), "a");
+    // Nothing of this device's own backup is left under a passing name.
+    for (const QString &name : QDir(m_backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.contains(me)) << name.toStdString();
 }
 
 TEST_F(FolderBackupTest, HardLinkIsASecondEntryOfTheSameFile)

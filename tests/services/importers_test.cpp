@@ -126,11 +126,67 @@ TEST_F(ImportersTest, MarkdownFolderMakesOneNotePerFile)
     writeFile(root + QStringLiteral("/.hidden.md"), "secret");
     writeFile(root + QStringLiteral("/.obsidian/config.md"), "tool");
     writeFile(root + QStringLiteral("/picture.png"), "png");
-    EXPECT_EQ(blockOn(Importers::notesFromMarkdownFolder(root)), 3);
+    const Importers::FolderImport made = blockOn(Importers::notesFromMarkdownFolder(root));
+    EXPECT_EQ(made.made, 3);
+    EXPECT_EQ(made.notUtf8, 0);
     EXPECT_EQ(noteTexts(), (QStringList{QStringLiteral("# Big title\ntext"), QStringLiteral("Errands\nMilk\nBread"),
                                         QStringLiteral("groceries\nMilk")}));
-    EXPECT_EQ(blockOn(Importers::notesFromMarkdownFolder(root + QStringLiteral("/missing"))), 0);
+    EXPECT_EQ(blockOn(Importers::notesFromMarkdownFolder(root + QStringLiteral("/missing"))).made, 0);
 }
+
+// Files as other programs write them: UTF-8 with and without a byte-order mark import; Windows
+// "ANSI" (Latin-1), "Unicode" (UTF-16 with its mark) and broken UTF-8 are skipped and counted,
+// never turned into notes full of replacement marks.
+TEST_F(ImportersTest, MarkdownFilesThatAreNotStrictUtf8AreSkippedAndCounted)
+{
+    const QString root = QDir(m_tmp->path()).filePath(QStringLiteral("vault"));
+    writeFile(root + QStringLiteral("/Caf\u00e9.md"), "# Caf\xc3\xa9\nna\xc3\xafve");
+    writeFile(root + QStringLiteral("/Notepad.txt"), "\xef\xbb\xbfWith a mark");
+    writeFile(root + QStringLiteral("/Ansi.txt"), "caf\xe9 au lait");
+    writeFile(root + QStringLiteral("/Unicode.txt"), QByteArray("\xff\xfeh\0i\0", 6));
+    writeFile(root + QStringLiteral("/Overlong.md"), "a \xc0\xaf slash");
+    writeFile(root + QStringLiteral("/Surrogate.md"), "half \xed\xa0\x80 pair");
+    writeFile(root + QStringLiteral("/Cut.md"), "ends mid-character \xe2\x82");
+    const Importers::FolderImport made = blockOn(Importers::notesFromMarkdownFolder(root));
+    EXPECT_EQ(made.made, 2);
+    EXPECT_EQ(made.notUtf8, 5);
+    EXPECT_EQ(made.unreadable, 0);
+    EXPECT_EQ(noteTexts(),
+              (QStringList{QStringLiteral("# Caf\u00e9\nna\u00efve"), QStringLiteral("Notepad\nWith a mark")}));
+}
+
+// A quote that never closes would swallow the rest of the file into one cell: the import is
+// refused whole and says where the quote opened.
+struct OpenQuoteCase {
+    const char *name;
+    const char *csv;
+    const char *where;
+};
+
+class CsvOpenQuoteTest : public ImportersTest, public ::testing::WithParamInterface<OpenQuoteCase> {};
+
+TEST_P(CsvOpenQuoteTest, ImportsNothingAndSaysWhereTheQuoteOpened)
+{
+    const OpenQuoteCase c = GetParam();
+    const QString text = QString::fromUtf8(c.csv);
+    const QString message = QStringLiteral("The file ends inside a quoted cell that opens on %1 \u2014 nothing was "
+                                           "imported.")
+                                .arg(QLatin1String(c.where));
+    EXPECT_EQ(errorOf(Importers::todosFromCsv(text)), message);
+    EXPECT_EQ(errorOf(Importers::notesFromCsv(text)), message);
+    EXPECT_TRUE(allTodos().isEmpty());
+    EXPECT_TRUE(noteTexts().isEmpty());
+    EXPECT_FALSE(Importers::parseCsv(text).isEmpty()); // the lenient reader still reads it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, CsvOpenQuoteTest,
+    ::testing::Values(
+        OpenQuoteCase{"stray_inch_mark", "Title,Notes\nOne,fine\nTV,5\" screen\nThree,more\n", "line 3, column 5"},
+        OpenQuoteCase{"excel_crlf", "Title,Notes\r\nOne,\"a, b\"\r\nTwo,\"cut off\r\nThree,x\r\n", "line 3, column 5"},
+        OpenQuoteCase{"cell_across_lines_never_closed", "Name,Body\n\"Trip\",\"day one\nday two\n", "line 2, column 8"},
+        OpenQuoteCase{"last_character", "Task\nA\n\"", "line 3, column 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ImportersTest, InventoryPhotosKeepTheirNameAndNeverOverwrite)
 {

@@ -44,22 +44,28 @@ protected:
     {
         return QDir(deviceData(device)).filePath(QStringLiteral("art/") + name);
     }
-    // Device B: the same two to-dos, each edited later on one side, and asset files.
+    void artFile(const QString &device, const QString &name, const QByteArray &bytes, int marchDay)
+    {
+        writeFile(art(device, name), bytes);
+        setModified(art(device, name), QDateTime(QDate(2026, 3, marchDay), QTime(12, 0)).toMSecsSinceEpoch());
+    }
+    // Device B: the same two to-dos, each edited later on one side, and asset files: differ.png
+    // newer on B, same.png (of one size) newer on A.
     void prepareTwoDevices()
     {
         useDevice(QStringLiteral("B"));
         todo(QStringLiteral("both1"), QStringLiteral("B old"), QStringLiteral("2026-01-01T10:00:00.000"));
         todo(QStringLiteral("both2"), QStringLiteral("B newer"), QStringLiteral("2026-01-02T10:00:00.000"));
         blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("10.1.1.1")));
-        writeFile(art(QStringLiteral("B"), QStringLiteral("differ.png")), QByteArray(20, 'b'));
-        writeFile(art(QStringLiteral("B"), QStringLiteral("same.png")), "bbbbb");
-        writeFile(art(QStringLiteral("B"), QStringLiteral("only_b.png")), "from b");
+        artFile(QStringLiteral("B"), QStringLiteral("differ.png"), QByteArray(20, 'b'), 2);
+        artFile(QStringLiteral("B"), QStringLiteral("same.png"), "bbbbb", 1);
+        artFile(QStringLiteral("B"), QStringLiteral("only_b.png"), "from b", 1);
         useDevice(QStringLiteral("A"));
         todo(QStringLiteral("both1"), QStringLiteral("A newer"), QStringLiteral("2026-01-02T10:00:00.000"));
         todo(QStringLiteral("both2"), QStringLiteral("A old"), QStringLiteral("2026-01-01T10:00:00.000"));
-        writeFile(art(QStringLiteral("A"), QStringLiteral("differ.png")), QByteArray(10, 'a'));
-        writeFile(art(QStringLiteral("A"), QStringLiteral("same.png")), "aaaaa");
-        writeFile(art(QStringLiteral("A"), QStringLiteral("only_a.png")), "from a");
+        artFile(QStringLiteral("A"), QStringLiteral("differ.png"), QByteArray(10, 'a'), 1);
+        artFile(QStringLiteral("A"), QStringLiteral("same.png"), "aaaaa", 2);
+        artFile(QStringLiteral("A"), QStringLiteral("only_a.png"), "from a", 1);
     }
     // A peer that answers /merge with an empty document and lists no assets.
     void answerMerges(FakePeer &peer)
@@ -77,7 +83,7 @@ TEST_F(SyncClientTest, AMergeWithAnotherInstanceLeavesTheNewerEditsAndFilesOnBot
 
     const QString message = blockOn(sync().merge(kPeer, kPeerCode));
     static const QRegularExpression shape(
-        QStringLiteral("^Merged \u2014 [1-9][0-9]* record\\(s\\) updated here, 3 file\\(s\\) exchanged\\.$"));
+        QStringLiteral("^Merged \u2014 [1-9][0-9]* record\\(s\\) updated here, 4 file\\(s\\) exchanged\\.$"));
     EXPECT_TRUE(shape.match(message).hasMatch()) << message.toStdString();
     EXPECT_EQ(titleOf(QStringLiteral("both1")), QStringLiteral("A newer"));
     EXPECT_EQ(titleOf(QStringLiteral("both2")), QStringLiteral("B newer"));
@@ -94,7 +100,7 @@ TEST_F(SyncClientTest, AMergeWithAnotherInstanceLeavesTheNewerEditsAndFilesOnBot
     EXPECT_EQ(titleOf(QStringLiteral("both1")), QStringLiteral("A newer"));
     EXPECT_EQ(titleOf(QStringLiteral("both2")), QStringLiteral("B newer"));
     EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("only_a.png"))), QByteArray("from a"));
-    EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("same.png"))), QByteArray("bbbbb"));
+    EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("same.png"))), QByteArray("aaaaa")); // newer on A
     EXPECT_EQ(readFile(art(QStringLiteral("B"), QStringLiteral("differ.png"))), QByteArray(20, 'b'));
     EXPECT_EQ(setting(QStringLiteral("sync_last"))->section(QLatin1Char('|'), 1),
               QStringLiteral("merged (they started it)"));
@@ -117,11 +123,61 @@ TEST_F(SyncClientTest, APullReplacesTheDataButKeepsThisDevicesPairing)
     EXPECT_EQ(setting(QStringLiteral("sync_host")), kPeer);
     EXPECT_EQ(blockOn(SyncService::clientCode()), kPeerCode);
     EXPECT_FALSE(setting(QStringLiteral("sync_code_client")).has_value());
-    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("same.png"))), QByteArray("aaaaa"));    // same size
+    EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("same.png"))), QByteArray("aaaaa"));    // newer here
     EXPECT_EQ(readFile(art(QStringLiteral("A"), QStringLiteral("only_a.png"))), QByteArray("from a")); // never deleted
     EXPECT_EQ(setting(QStringLiteral("sync_last"))->section(QLatin1Char('|'), 1),
               QStringLiteral("pulled from ") + kPeer);
 }
+
+// The same cover changed on both devices, on B before A: whichever device starts the merge, A
+// keeps its file and B gets it (also when the two are of one size), and a cover of that name in
+// another sub-folder stays apart.
+struct CoverCase {
+    const char *name;
+    const char *path;
+    QByteArray onA; // the newer
+    QByteArray onB;
+    const char *client;
+};
+
+class SyncCoverTest : public SyncClientTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(SyncCoverTest, TheNewerCoverWinsOnBothSides)
+{
+    const CoverCase c = GetParam();
+    const QString path = QString::fromLatin1(c.path);
+    const qint64 older = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 newer = older + 3600 * 1000;
+    const auto file = [&](const QString &device, const QString &p) { return QDir(deviceData(device)).filePath(p); };
+    writeFile(file(QStringLiteral("A"), path), c.onA);
+    setModified(file(QStringLiteral("A"), path), newer);
+    writeFile(file(QStringLiteral("B"), path), c.onB);
+    setModified(file(QStringLiteral("B"), path), older);
+    writeFile(file(QStringLiteral("B"), QStringLiteral("art/old/cover.png")), "apart");
+    const QString client = QString::fromLatin1(c.client);
+    const QString server = client == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A");
+    useDevice(client);
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(server), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+
+    const QString message = blockOn(sync().merge(kPeer, kPeerCode));
+    EXPECT_TRUE(message.endsWith(QStringLiteral(" record(s) updated here, 2 file(s) exchanged.")))
+        << message.toStdString();
+    peer.stop();
+    EXPECT_EQ(readFile(file(QStringLiteral("A"), path)), c.onA);
+    EXPECT_EQ(readFile(file(QStringLiteral("B"), path)), c.onA);
+    EXPECT_EQ(modifiedMs(file(QStringLiteral("B"), path)), newer);
+    EXPECT_EQ(readFile(file(QStringLiteral("A"), QStringLiteral("art/old/cover.png"))), QByteArray("apart"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, SyncCoverTest,
+    ::testing::Values(CoverCase{"merged_from_b_same_size", "art/cover.png", "AAAA", "BBBB", "B"},
+                      CoverCase{"merged_from_b_other_size", "art/cover.png", "AAAA", "BB", "B"},
+                      CoverCase{"merged_from_a_other_size", "art/cover.png", "AAAA", "BBBBBBBB", "A"},
+                      CoverCase{"in_a_sub_folder_from_b", "art/sub/cover.png", "AAAA", "BBBB", "B"},
+                      CoverCase{"in_a_sub_folder_from_a", "art/sub/cover.png", "AAAA", "BBBB", "A"}),
+    [](const ::testing::TestParamInfo<CoverCase> &info) { return std::string(info.param.name); });
 
 struct FallbackCase {
     const char *localRev; // nullptr: none

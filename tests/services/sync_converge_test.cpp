@@ -1,10 +1,14 @@
 // Two installations edited apart and merged now and then, as LAN sync merges them: random
 // inserts, edits, renames and deletes of projects, to-dos, notes, reminders, meetings and builds,
 // of exercises with their logged sets and of habits with their ticked days, on either side,
-// with merges in both directions between them. After a last merge both hold the same rows,
+// with merges in both directions between them. Asset files (some in sub-folders) are written on
+// either side with rising modification times and exchanged with each merge as LAN sync moves
+// them. Now and then one side is backed up and later restored: sync then stays paused on that
+// side until it pushes a full copy to the other. After a last merge both hold the same rows,
 // identities, links, values and tombstones, no link points at a missing row, no deleted row is
-// alive again unless it was changed after its deletion, and every change reported before the
-// last merge holds unless a later one replaced it.
+// alive again unless it was changed after its deletion, every change reported before the last
+// merge holds unless a later one replaced it (a restore counts as a change to the backup's
+// rows), and both hold the newest version of every asset file.
 //
 // VEXO_SOAK_RUNS and VEXO_SOAK_SEED (scripts/sync-soak) run the long form; a failure prints the
 // seed and run that repeat it.
@@ -14,9 +18,14 @@
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "services/backup.h"
+#include "services/sync_assets.h"
+#include "services/sync_keys.h"
 #include "services/sync_merge.h"
+#include "services/sync_pause.h"
 #include "sync_fixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -87,6 +96,10 @@ struct LastChange {
 const QString kA = QStringLiteral("A");
 const QString kB = QStringLiteral("B");
 
+// The asset files the soak writes: two of one name in different folders of "art".
+const QString kFiles[] = {QStringLiteral("art/cover.png"), QStringLiteral("art/sub/cover.png"),
+                          QStringLiteral("notes/photo.jpg"), QStringLiteral("files/doc.pdf")};
+
 } // namespace
 
 class SyncConvergeTest : public TwoDeviceTest {
@@ -102,18 +115,162 @@ protected:
 
     // The LAN merge: this side's document is merged on the other, whose document after that
     // merge comes back and is merged here.
+    // Neither side merges while its sync is paused after a restore: the client's automatic and
+    // live sync do not start, the server turns the merge away.
     void syncFrom(const QString &client)
     {
         const QString server = client == kA ? kB : kA;
         if (tracing())
             std::printf("sync from %s\n", qPrintable(client));
         useRun(client);
+        if (paused(client))
+            return;
         const QByteArray mine = blockOn(BackupService::exportString());
         useRun(server);
+        if (paused(server))
+            return;
         blockOn(SyncMerge::mergeText(mine));
         const QByteArray answer = blockOn(BackupService::exportString());
         useRun(client);
         blockOn(SyncMerge::mergeText(answer));
+        fetchFiles(client, server);
+        sendFiles(client, server);
+    }
+
+    // Whether the store of `device` (the current one) says its sync is paused; it must agree
+    // with what the soak did.
+    bool paused(const QString &device)
+    {
+        const bool stored = blockOn(sync_pause::isPaused());
+        if (stored != (m_paused == device))
+            m_problems << QStringLiteral("%1: sync %2 paused").arg(device, stored ? "is" : "is not");
+        return stored;
+    }
+
+    // ---- asset files, moved as LAN sync moves them ----
+    QString dataOf(const QString &device) const
+    {
+        return QDir(QDir(m_tmp->path()).filePath(device)).filePath(QStringLiteral("VexoPortal"));
+    }
+    void fetchFiles(const QString &client, const QString &server)
+    {
+        const QString from = dataOf(server), to = dataOf(client);
+        for (const AssetEntry &e : sync_assets::toFetch(sync_assets::localAssets(from), to))
+            sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
+                                       sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
+    }
+    void sendFiles(const QString &client, const QString &server)
+    {
+        const QString from = dataOf(client), to = dataOf(server);
+        for (const AssetEntry &e : sync_assets::toSend(sync_assets::localAssets(from), sync_assets::localAssets(to)))
+            sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
+                                       sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
+    }
+    // A new version of a random file on `device`, modified later than any file before it.
+    void writeFile(const QString &device)
+    {
+        const QString path = kFiles[m_rng.bounded(quint32(std::size(kFiles)))];
+        const QByteArray content = text().toUtf8();
+        const qint64 at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + ++m_fileClock * 1000;
+        if (!sync_assets::writeReceived(sync_assets::assetFile(dataOf(device), path), content, at))
+            m_problems << QStringLiteral("%1: a newer file %2 was not written").arg(device, path);
+        m_files[path] = content;
+        ++m_fileVersions;
+    }
+    QByteArray fileOn(const QString &device, const QString &path) const
+    {
+        QFile f(sync_assets::assetFile(dataOf(device), path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // ---- backup, restore and the push that ends the pause ----
+    void takeBackup(const QString &device)
+    {
+        if (tracing())
+            std::printf("backup of %s\n", qPrintable(device));
+        useRun(device);
+        const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
+        BackupService::_waitForPruning();
+        if (!made) {
+            m_problems << QStringLiteral("%1: no backup was made").arg(device);
+            return;
+        }
+        m_backup = *made;
+        m_backupSide = device;
+    }
+    // Whether `uid` is live on `side` and will stay so: a record that cannot stand without its
+    // parent (a build, a set, a ticked day) whose parent is gone there goes at the next merge.
+    static bool staysOn(const Side &side, const QString &uid)
+    {
+        const auto it = side.rows.constFind(uid);
+        if (it == side.rows.cend())
+            return false;
+        const Kind *k = kindOf(it->table);
+        return !k || !k->dependent || side.rows.contains(it->parentUid);
+    }
+
+    // The backup's rows and files are the newest change of every identity and file they hold;
+    // what the backup lacks is gone there.
+    void restore()
+    {
+        const QString device = m_backupSide;
+        const QString other = device == kA ? kB : kA;
+        if (tracing())
+            std::printf("restore of %s\n", qPrintable(device));
+        useRun(device);
+        blockOn(BackupService::restoreFrom(m_backup));
+        for (const QString &name : QDir(dataOf(device)).entryList({QStringLiteral("pre-restore-*")}, QDir::Files))
+            QFile::remove(QDir(dataOf(device)).filePath(name));
+        m_backup.clear();
+        m_paused = device;
+        m_changedWhilePaused.clear();
+        ++m_restores;
+        const Side side = read(device);
+        for (auto it = m_last.begin(); it != m_last.end(); ++it) {
+            it->either = false;
+            it->device = device;
+            it->deleted = !staysOn(side, it.key());
+            if (!it->deleted)
+                it->value = side.rows[it.key()].value;
+        }
+        for (auto it = side.rows.cbegin(); it != side.rows.cend(); ++it)
+            if (!m_last.contains(it.key()) && staysOn(side, it.key()))
+                changed(it.key(), it->value, device);
+        // Files are never taken back in time: the newer of the two sides' versions stands.
+        for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+            const auto here = sync_assets::localEntry(sync_assets::assetFile(dataOf(device), it.key()), it.key());
+            const auto there = sync_assets::localEntry(sync_assets::assetFile(dataOf(other), it.key()), it.key());
+            const bool takeHere = here && (!there || sync_assets::shouldSend(*here, there));
+            it.value() = fileOn(takeHere ? device : other, it.key());
+        }
+    }
+    // "Push (full copy)" from the paused side: its files that are newer or missing there, then
+    // its document replacing the other side's data; the pause ends. What the other side changed
+    // meanwhile is replaced.
+    void push()
+    {
+        const QString device = m_paused;
+        const QString other = device == kA ? kB : kA;
+        if (tracing())
+            std::printf("push from %s\n", qPrintable(device));
+        sendFiles(device, other);
+        useRun(device);
+        const QByteArray doc = blockOn(BackupService::exportString());
+        useRun(other);
+        blockOn(BackupService::importSynced(doc));
+        useRun(device);
+        blockOn(sync_pause::resume());
+        m_paused.clear();
+        const Side side = read(device);
+        for (const QString &uid : std::as_const(m_changedWhilePaused)) {
+            LastChange &c = m_last[uid];
+            c.either = false;
+            c.device = device;
+            c.deleted = !staysOn(side, uid);
+            if (!c.deleted)
+                c.value = side.rows[uid].value;
+        }
+        m_changedWhilePaused.clear();
     }
 
     Side read(const QString &device)
@@ -218,6 +375,8 @@ protected:
         c.either = false;
         c.value = value;
         c.device = device;
+        if (!m_paused.isEmpty() && device != m_paused)
+            m_changedWhilePaused << uid;
     }
     void deleted(const QString &uid, const QString &device)
     {
@@ -227,6 +386,8 @@ protected:
         c.deleted = true;
         c.either = false;
         c.device = device;
+        if (!m_paused.isEmpty() && device != m_paused)
+            m_changedWhilePaused << uid;
     }
     // A dependent changed on `device` under `parentUid`: when the parent was deleted on the other
     // side before, this change may bring it back.
@@ -402,6 +563,10 @@ protected:
         if (device != m_current)
             QThread::msleep(2);
         useRun(device);
+        if (m_rng.bounded(8) == 0) {
+            writeFile(device);
+            return;
+        }
         const Kind &k = kKinds[m_rng.bounded(quint32(std::size(kKinds)))];
         const quint32 what = m_rng.bounded(10);
         if (what < 4)
@@ -418,8 +583,22 @@ protected:
         m_run = run;
         m_rng.seed(seed);
         m_last.clear();
-        // A shared start without the rows of the run before.
-        useRun(kA);
+        m_files.clear();
+        m_problems.clear();
+        m_backup.clear();
+        m_paused.clear();
+        m_changedWhilePaused.clear();
+        // A shared start without the rows and files of the run before; each side backs up into
+        // a folder of its own.
+        for (const QString &device : {kB, kA}) {
+            useRun(device);
+            for (const QString &folder : {QStringLiteral("art"), QStringLiteral("notes"), QStringLiteral("files")})
+                QDir(QDir(dataOf(device)).filePath(folder)).removeRecursively();
+            const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("backups-") + device);
+            QDir().mkpath(backups);
+            blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), backups));
+            blockOn(sync_pause::resume());
+        }
         for (const Kind &k : kKinds)
             guarded(QStringLiteral("DELETE FROM %1").arg(k.table));
         guarded(QStringLiteral("DELETE FROM tombstones"));
@@ -427,9 +606,23 @@ protected:
         useRun(kB);
         blockOn(BackupService::importString(start));
 
-        // Bursts of changes on one side, with merges between them.
+        // Bursts of changes on one side, with merges between them; a backup of one side, its
+        // restore later, and the push that ends the pause after it.
         const int steps = 20 + int(m_rng.bounded(30));
         for (int i = 0; i < steps; ++i) {
+            const quint32 roll = m_rng.bounded(12);
+            if (roll == 0 && m_backup.isEmpty() && m_paused.isEmpty()) {
+                takeBackup(m_rng.bounded(2) ? kA : kB);
+                continue;
+            }
+            if (roll == 1 && !m_backup.isEmpty()) {
+                restore();
+                continue;
+            }
+            if (roll == 2 && !m_paused.isEmpty()) {
+                push();
+                continue;
+            }
             if (m_rng.bounded(4) == 0) {
                 syncFrom(m_rng.bounded(2) ? kA : kB);
                 continue;
@@ -440,11 +633,13 @@ protected:
         }
         // The last sync, started from either side: a change the first exchange makes on its own
         // (a record left without its deleted parent) travels back in the second.
+        if (!m_paused.isEmpty())
+            push();
         const QString last = m_rng.bounded(2) ? kA : kB;
         syncFrom(last);
         syncFrom(last == kA ? kB : kA);
 
-        QStringList broken;
+        QStringList broken = m_problems;
         const Side a = read(kA), b = read(kB);
         for (const QString &p : a.problems)
             broken << QStringLiteral("A: ") + p;
@@ -487,6 +682,18 @@ protected:
                                                                      : QStringLiteral("nothing"));
             }
         }
+        // Every file holds its newest version on both sides.
+        for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+            const QByteArray a = fileOn(kA, it.key()), b = fileOn(kB, it.key());
+            if (a != b)
+                broken << QStringLiteral("file %1 differs: A %2, B %3")
+                              .arg(it.key(), QString::fromUtf8(a), QString::fromUtf8(b));
+            for (const QString &device : {kA, kB})
+                if (fileOn(device, it.key()) != it.value())
+                    broken << QStringLiteral("%1: file %2 lost its change to %3 (holds %4)")
+                                  .arg(device, it.key(), QString::fromUtf8(it.value()),
+                                       QString::fromUtf8(fileOn(device, it.key())));
+        }
         return broken;
     }
 
@@ -495,6 +702,15 @@ protected:
     int m_run = 0;
     int m_counter = 0;
     QHash<QString, LastChange> m_last;
+    QStringList m_problems;             // broken rules seen along the way
+    QString m_backup;                   // this run's backup folder, until restored
+    QString m_backupSide;               // the side it was made of
+    QString m_paused;                   // the side whose sync is paused after a restore, or ""
+    QStringList m_changedWhilePaused;   // identities the other side changed meanwhile
+    QHash<QString, QByteArray> m_files; // asset path → newest content written
+    qint64 m_fileClock = 0;             // the soak's files are modified at rising times
+    int m_restores = 0;                 // over all runs
+    int m_fileVersions = 0;
 };
 
 TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
@@ -524,8 +740,9 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
         if (failedRuns >= 3)
             break;
     }
-    std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes\n", runs, seed,
-                divergent, resurrected, lost);
+    std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
+                "%d file versions)\n",
+                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions);
 }
 
 TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItOnBothSides)

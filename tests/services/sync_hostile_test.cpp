@@ -115,3 +115,140 @@ TEST_F(SyncHostileTest, EveryRefusedRequestWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A device that opens connections and holds them: its first 32 stay until the head time-out,
+// more are refused at once, and a bytes trickle never holds a connection longer. The server's
+// timers are driven by the test, so nothing here waits on the wall clock.
+class SyncLoadTest : public SyncHostileTest {
+protected:
+    void SetUp() override
+    {
+        SyncHostileTest::SetUp();
+        clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        timers = std::make_shared<ManualTimers>(clock);
+        TimerSource::set(timers); // connections accepted from here on use it
+    }
+
+    // A connection from `from` (another address on this machine) to the server.
+    struct Held {
+        QTcpSocket socket;
+        QByteArray in;
+        bool closed = false;
+    };
+    std::unique_ptr<Held> open(const QString &from)
+    {
+        auto h = std::make_unique<Held>();
+        Held *raw = h.get();
+        QObject::connect(&h->socket, &QTcpSocket::readyRead, [raw] { raw->in += raw->socket.readAll(); });
+        QObject::connect(&h->socket, &QTcpSocket::disconnected, [raw] { raw->closed = true; });
+        EXPECT_TRUE(h->socket.bind(QHostAddress(from), 0));
+        h->socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        return h;
+    }
+    static int closedCount(const std::vector<std::unique_ptr<Held>> &all)
+    {
+        int n = 0;
+        for (const auto &h : all)
+            n += h->closed;
+        return n;
+    }
+    // Lets the server read what was sent: the bytes are out of the client and events ran.
+    static void deliver(Held &h)
+    {
+        spinUntil([&] { return h.socket.bytesToWrite() == 0 || h.closed; }, 5000);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    bool pullWorks()
+    {
+        RawCall pull(port, request("GET", "/pull", code()));
+        return pull.status() == 200 && tablesOf(pull.body()).contains(QStringLiteral("todos"));
+    }
+
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<ManualTimers> timers;
+};
+
+TEST_F(SyncLoadTest, FortyIdleConnectionsThirtyTwoHeldTheRestRefusedAndPullsGoOn)
+{
+    std::vector<std::unique_ptr<Held>> held;
+    for (int i = 0; i < 40; ++i)
+        held.push_back(open(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(spinUntil([&] { return closedCount(held) == 8; }));
+    for (const auto &h : held) {
+        if (h->closed)
+            EXPECT_TRUE(h->in.startsWith("HTTP/1.1 503 ")) << h->in.constData();
+    }
+    EXPECT_TRUE(pullWorks()) << "during";
+    EXPECT_EQ(closedCount(held), 8); // the time-out has not come yet: the 32 are held
+
+    timers->advance(std::chrono::milliseconds(LanHttpServer::Limits{}.headTime).count() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closedCount(held), 8);
+    timers->advance(1);
+    ASSERT_TRUE(spinUntil([&] { return closedCount(held) == 40; }));
+    EXPECT_TRUE(pullWorks()) << "after";
+    // The address may open connections again.
+    auto again = open(QStringLiteral("127.0.0.3"));
+    ASSERT_TRUE(spinUntil([&] { return again->socket.state() == QAbstractSocket::ConnectedState; }))
+        << again->socket.state() << " " << again->socket.errorString().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(again->closed);
+}
+
+TEST_F(SyncLoadTest, ATrickleOfBytesNeverExtendsTheHeadOrTheBody)
+{
+    // A head sent one byte a second is closed 10 s after the connect.
+    auto head = open(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(spinUntil([&] { return head->socket.state() == QAbstractSocket::ConnectedState; }));
+    const QByteArray line = "GET /pull HTTP/1.1\r\nHost: ";
+    head->socket.write(line);
+    deliver(*head);
+    for (int s = 1; s < 10; ++s) {
+        timers->advance(1000);
+        head->socket.write("x");
+        deliver(*head);
+        ASSERT_FALSE(head->closed) << s;
+    }
+    timers->advance(1000);
+    EXPECT_TRUE(spinUntil([&] { return head->closed; }));
+    EXPECT_TRUE(head->in.isEmpty()); // dropped, never answered
+
+    // A body that moves less than 64 KiB in two minutes is dropped, however often bytes come.
+    const QString big = QDir(art).filePath(QStringLiteral("big.bin"));
+    auto body = open(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(spinUntil([&] { return body->socket.state() == QAbstractSocket::ConnectedState; }));
+    body->socket.write("POST /asset?p=art/big.bin HTTP/1.1\r\nx-sync-code: " + code() +
+                       "\r\nContent-Length: 1000000\r\n\r\n");
+    deliver(*body);
+    for (int s = 10; s < 120; s += 10) {
+        timers->advance(10000);
+        body->socket.write(QByteArray(1024, 'b'));
+        deliver(*body);
+        ASSERT_FALSE(body->closed) << s;
+    }
+    timers->advance(10000);
+    EXPECT_TRUE(spinUntil([&] { return body->closed; }));
+    EXPECT_FALSE(QFileInfo::exists(big));
+
+    // One that keeps moving is not: 64 KiB a minute and a half, well past two minutes in all.
+    const QByteArray bytes(4 * 65536, 'z');
+    auto steady = open(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(spinUntil([&] { return steady->socket.state() == QAbstractSocket::ConnectedState; }));
+    steady->socket.write("POST /asset?p=art/big.bin HTTP/1.1\r\nx-sync-code: " + code() +
+                         "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n");
+    for (int part = 0; part < 4; ++part) {
+        steady->socket.write(bytes.mid(part * 65536, 65536));
+        deliver(*steady);
+        ASSERT_FALSE(steady->closed) << part;
+        if (part < 3)
+            timers->advance(90000);
+    }
+    ASSERT_TRUE(spinUntil([&] { return steady->closed; }));
+    EXPECT_TRUE(steady->in.startsWith("HTTP/1.1 200 ")) << steady->in.left(40).constData();
+    EXPECT_EQ(readFile(big), bytes);
+}
+
+} // namespace

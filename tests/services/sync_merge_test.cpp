@@ -266,20 +266,41 @@ TEST_F(SyncMergeTest, SettingsFollowTheLaterTimeExceptTheKeysThisDeviceKeeps)
     EXPECT_EQ(setting(QStringLiteral("new_key")), QStringLiteral("theirs"));
 }
 
-TEST_F(SyncMergeTest, ARowFromANewerVersionIsSkippedAndCounted)
+// A newer version's rows carry members this one lacks: they merge with the members it knows,
+// an update as well as an insert, and are counted; the count is no failure.
+TEST_F(SyncMergeTest, RowsWithMembersThisVersionLacksMergeWithTheRest)
 {
+    clearAll();
+    guarded(QStringLiteral("INSERT INTO notes (text, uid, updatedAt) VALUES ('old', 'n2', ?)"), {kJan});
     const QJsonObject tables{
-        {QStringLiteral("todos"),
-         QJsonArray{rowObj({{"uid", QStringLiteral("t9")}, {"title", QStringLiteral("z")}, {"futureColumn", 1}}),
-                    rowObj({{"uid", QStringLiteral("t10")}, {"title", QStringLiteral("ok")}})}},
+        {QStringLiteral("notes"),
+         QJsonArray{rowObj({{"uid", QStringLiteral("n1")},
+                            {"text", QStringLiteral("from a newer version")},
+                            {"updatedAt", kFeb},
+                            {"moodColour", QStringLiteral("teal")}}),
+                    rowObj({{"uid", QStringLiteral("n2")},
+                            {"text", QStringLiteral("edited there")},
+                            {"updatedAt", kMar},
+                            {"moodColour", QStringLiteral("red")},
+                            {"pinnedOrder", 3}}),
+                    rowObj({{"uid", QStringLiteral("n3")}, {"text", QStringLiteral("plain")}, {"updatedAt", kFeb}})}},
+        {QStringLiteral("settings"), QJsonArray{rowObj({{"key", QStringLiteral("currency")},
+                                                        {"value", QStringLiteral("EUR")},
+                                                        {"updatedAt", kFeb},
+                                                        {"scope", QStringLiteral("synced")}})}},
     };
     const MergeResult r = blockOn(SyncMerge::mergeDataset(document(tables)));
-    EXPECT_EQ(r.changes, 1);
-    EXPECT_EQ(r.newerRows, 1);
-    EXPECT_TRUE(r.newerNote().startsWith(QStringLiteral("1 record(s)")));
-    EXPECT_TRUE(MergeResult{}.newerNote().isEmpty());
-    EXPECT_FALSE(rowByUid(QStringLiteral("todos"), QStringLiteral("t9")));
-    EXPECT_TRUE(rowByUid(QStringLiteral("todos"), QStringLiteral("t10")));
+    EXPECT_EQ(r.changes, 4);
+    EXPECT_EQ(r.newerRows, 3);
+    EXPECT_EQ(field(QStringLiteral("notes"), QStringLiteral("n1"), QStringLiteral("text")),
+              QStringLiteral("from a newer version"));
+    EXPECT_EQ(field(QStringLiteral("notes"), QStringLiteral("n1"), QStringLiteral("updatedAt")), kFeb);
+    EXPECT_EQ(field(QStringLiteral("notes"), QStringLiteral("n2"), QStringLiteral("text")),
+              QStringLiteral("edited there"));
+    EXPECT_EQ(field(QStringLiteral("notes"), QStringLiteral("n3"), QStringLiteral("text")), QStringLiteral("plain"));
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
+    // Merging the same document again changes nothing.
+    EXPECT_EQ(blockOn(SyncMerge::mergeDataset(document(tables))).changes, 0);
 }
 
 TEST_F(SyncMergeTest, AFailureRollsBackTheWholeMerge)

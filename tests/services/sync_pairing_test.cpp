@@ -4,6 +4,8 @@
 #include "services/sync_assets.h"
 #include "services/sync_pairing.h"
 
+#include <QJsonDocument>
+
 using namespace vexo;
 using namespace vexo::test;
 
@@ -133,13 +135,22 @@ TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
     EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), QStringLiteral("654321"));
 }
 
-TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeLastsTheSession)
+TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeIsKeptInItsDeviceLocalRow)
 {
     secrets->available = false;
     const QString code = blockOn(sync().pairingCode());
     EXPECT_EQ(code.size(), 6);
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
-    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value()); // never in the clear
+    EXPECT_EQ(setting(QStringLiteral("sync_code")), code);
+    SyncService::resetForTests();
+    reopen();
+    EXPECT_EQ(blockOn(sync().pairingCode()), code);
+    // Once a keyring answers, the row moves into it.
+    secrets->available = true;
+    SyncService::resetForTests();
+    EXPECT_EQ(blockOn(sync().pairingCode()), code);
+    EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), code);
+    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
 }
 
 TEST(AssetPaths, ReducedToFolderAndName)
@@ -150,6 +161,61 @@ TEST(AssetPaths, ReducedToFolderAndName)
     EXPECT_THROW(sync_assets::assetFile(QStringLiteral("/data"), QStringLiteral("art")), BadAssetPath);
     EXPECT_THROW(sync_assets::assetFile(QStringLiteral("/data"), QStringLiteral("art/")), BadAssetPath);
     EXPECT_THROW(sync_assets::reducedPath(QStringLiteral("art/../x")), BadAssetPath);
+}
+
+// A file moves only when the receiver lacks it, or when both times are known and the sender's
+// is newer; a newer file, or one whose age cannot be compared, stays.
+struct SendCase {
+    const char *name;
+    std::optional<qint64> sender;
+    bool receiverHasIt;
+    std::optional<qint64> receiver;
+    bool sent;
+};
+
+class AssetRuleTest : public ::testing::TestWithParam<SendCase> {};
+
+TEST_P(AssetRuleTest, AFileMovesOnlyWhenMissingThereOrNewerHere)
+{
+    const SendCase c = GetParam();
+    const AssetEntry mine{QStringLiteral("art/cover.png"), 10, c.sender};
+    const std::optional<AssetEntry> theirs =
+        c.receiverHasIt ? std::optional<AssetEntry>(AssetEntry{QStringLiteral("art/cover.png"), 10, c.receiver})
+                        : std::nullopt;
+    EXPECT_EQ(sync_assets::shouldSend(mine, theirs), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssetRuleTest,
+    ::testing::Values(SendCase{"missing_there", 5, false, std::nullopt, true},
+                      SendCase{"missing_there_time_unknown", std::nullopt, false, std::nullopt, true},
+                      SendCase{"newer_here", 6, true, 5, true}, SendCase{"older_here", 4, true, 5, false},
+                      SendCase{"same_time", 5, true, 5, false},
+                      SendCase{"time_unknown_here", std::nullopt, true, 5, false},
+                      SendCase{"time_unknown_there", 6, true, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
+
+TEST(AssetLists, TimesTravelWhenKnownAndAPeerWithoutThemKeepsWhatItHas)
+{
+    const QList<AssetEntry> mine = {{QStringLiteral("art/sub/cover.png"), 3, 2000},
+                                    {QStringLiteral("art/new.png"), 3, 2000}};
+    EXPECT_EQ(sync_assets::fromJson(sync_assets::toJson(mine)), mine);
+    const QJsonArray sent = QJsonDocument::fromJson(R"([{"p":"art/a.png","s":1},{"p":"art/b.png","s":2,"m":"x"},
+        {"p":"art/c.png","s":3,"m":1700000000000},{"p":7,"s":1}])")
+                                .array();
+    const QList<AssetEntry> read = sync_assets::fromJson(sent);
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0].modifiedMs, std::nullopt);
+    EXPECT_EQ(read[1].modifiedMs, std::nullopt);
+    EXPECT_EQ(read[2].modifiedMs, 1700000000000);
+
+    // An older peer lists no times and keeps a received file as "<folder>/<name>": its
+    // art/cover.png stands for our art/sub/cover.png, which would overwrite it.
+    const QList<AssetEntry> older = {{QStringLiteral("art/cover.png"), 9, std::nullopt}};
+    EXPECT_EQ(sync_assets::toSend(mine, older), QList<AssetEntry>{mine[1]});
+    // A peer of this version keeps folders apart: both go.
+    const QList<AssetEntry> current = {{QStringLiteral("art/cover.png"), 9, 1000}};
+    EXPECT_EQ(sync_assets::toSend(mine, current), mine);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/iso_time.h"
 #include "services/backup.h"
 
+#include <QJsonDocument>
+
 #include <QSemaphore>
 
 using namespace vexo;
@@ -73,26 +75,53 @@ TEST_F(SyncServerTest, AssetPathsStayInsideTheirFolder)
     EXPECT_EQ(back->body(), QByteArray("cover bytes"));
     EXPECT_EQ(call("GET", "/asset?p=art/missing.png")->status(), 404);
 
-    // The listing offers the cover, not the link that leads out.
-    const QByteArray list = call("GET", "/assets")->body();
-    EXPECT_EQ(list, QByteArray(R"([{"p":"art/cover.png","s":11}])"));
+    // The listing offers the cover with its time, not the link that leads out.
+    const QJsonArray list = QJsonDocument::fromJson(call("GET", "/assets")->body()).array();
+    ASSERT_EQ(list.size(), 1);
+    const QJsonObject entry = list.first().toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("p")).toString(), QStringLiteral("art/cover.png"));
+    EXPECT_EQ(entry.value(QStringLiteral("s")).toInteger(), 11);
+    EXPECT_EQ(entry.value(QStringLiteral("m")).toInteger(),
+              modifiedMs(QDir(art).filePath(QStringLiteral("cover.png"))));
 }
 
-TEST_F(SyncServerTest, AReceivedFileReplacesTheOldOneUnderItsFolderAndName)
+// Milliseconds since the epoch of a local moment of 2026.
+qint64 msAt(int month, int day) { return QDateTime(QDate(2026, month, day), QTime(12, 0)).toMSecsSinceEpoch(); }
+
+TEST_F(SyncServerTest, AReceivedFileKeepsItsPathAndNeverReplacesANewerOne)
 {
     const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));
-    writeFile(QDir(art).filePath(QStringLiteral("cover.png")), "old");
-    RawCall *up = call("POST", "/asset?p=art%2Fsub%2Fcover.png", "a new cover");
+    const QString cover = QDir(art).filePath(QStringLiteral("cover.png"));
+    writeFile(cover, "mine");
+    setModified(cover, msAt(3, 5));
+
+    // Two files of one name in different sub-folders stay apart, listed and served by their path.
+    const QByteArray m = QByteArray::number(msAt(3, 1));
+    RawCall *up = call("POST", "/asset?p=art%2Fsub%2Fcover.png&m=" + m, "the sub-folder's cover");
     EXPECT_EQ(up->status(), 200);
     EXPECT_EQ(up->body(), QByteArray("ok"));
-    EXPECT_EQ(readFile(QDir(art).filePath(QStringLiteral("cover.png"))), QByteArray("a new cover"));
-    EXPECT_FALSE(QFileInfo::exists(QDir(art).filePath(QStringLiteral("sub"))));
+    const QString sub = QDir(art).filePath(QStringLiteral("sub/cover.png"));
+    EXPECT_EQ(readFile(sub), QByteArray("the sub-folder's cover"));
+    EXPECT_EQ(modifiedMs(sub), msAt(3, 1)); // the sender's time
+    EXPECT_EQ(readFile(cover), QByteArray("mine"));
+    EXPECT_EQ(call("GET", "/asset?p=art/sub/cover.png")->body(), QByteArray("the sub-folder's cover"));
+    EXPECT_TRUE(call("GET", "/assets")->body().contains(R"("p":"art/sub/cover.png")"));
+
+    // An older file, or one whose age is unknown, never replaces the one here; a newer one does.
+    EXPECT_EQ(call("POST", "/asset?p=art/cover.png&m=" + QByteArray::number(msAt(3, 4)), "older")->status(), 409);
+    EXPECT_EQ(call("POST", "/asset?p=art/cover.png", "no time")->status(), 409);
+    EXPECT_EQ(readFile(cover), QByteArray("mine"));
+    EXPECT_EQ(call("POST", "/asset?p=art/cover.png&m=" + QByteArray::number(msAt(3, 6)), "newer")->status(), 200);
+    EXPECT_EQ(readFile(cover), QByteArray("newer"));
+
     // A new folder is made when missing; a name with blanks and "+" travels encoded.
     EXPECT_EQ(call("POST", "/asset?p=recipes/soup+%2B+bread.jpg", "soup")->status(), 200);
     EXPECT_EQ(readFile(QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("recipes/soup + bread.jpg"))),
               QByteArray("soup"));
-    // No temporary file is left beside it.
+    // No temporary file is left beside them.
     EXPECT_EQ(QDir(art).entryList(QDir::Files), QStringList{QStringLiteral("cover.png")});
+    EXPECT_EQ(QDir(art).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("cover.png"), QStringLiteral("sub")}));
 }
 
 TEST_F(SyncServerTest, ABodyOver512MiBIs413AndNothingIsWritten)
@@ -156,13 +185,30 @@ TEST_F(SyncServerTest, FailingStepsAre500WithTheirTextAndAPushWithoutSnapshotCha
     EXPECT_EQ(count(QStringLiteral("todos")), 1);
     QFile::remove(BackupService::snapshotDir());
 
+    // A document refused whole is the sender's fault: 400 with the refusal.
     RawCall *notJson = call("POST", "/merge", "not json");
-    EXPECT_EQ(notJson->status(), 500);
+    EXPECT_EQ(notJson->status(), 400);
     EXPECT_FALSE(notJson->body().isEmpty());
     EXPECT_FALSE(sync().serverBusy());
-    EXPECT_EQ(call("POST", "/push", "{\"tables\":{\"todos\":[{\"title\":\"\xff\xfe\"}]}}")->status(), 500);
-    EXPECT_EQ(call("POST", "/merge", "{\"tables\":{\"todos\":[{\"title\":\"\xc3\"}]}}")->status(), 500);
+    EXPECT_EQ(call("POST", "/push", "{\"tables\":{\"todos\":[{\"title\":\"\xff\xfe\"}]}}")->status(), 400);
+    EXPECT_EQ(call("POST", "/merge", "{\"tables\":{\"todos\":[{\"title\":\"\xc3\"}]}}")->status(), 400);
     EXPECT_EQ(rows(QStringLiteral("todos")).value(0).value(QStringLiteral("title")).toString(), QStringLiteral("Kept"));
+}
+
+TEST_F(SyncServerTest, AMalformedDocumentIs400AndChangesNothing)
+{
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('Kept')")); });
+    const auto before = rows(QStringLiteral("notes"));
+    for (const QByteArray route : {"/merge", "/push"}) {
+        RawCall *c = call("POST", route, R"({"tables":{"todos":[],"notes":{}}})");
+        EXPECT_EQ(c->status(), 400) << route.constData();
+        const QByteArray refusal =
+            route == "/push" ? QByteArray("Not a VeXo Portal export file") : QByteArray("Not a VeXo Portal export");
+        EXPECT_EQ(c->body(), refusal + R"(: "notes" is not a list of records.)") << route.constData();
+    }
+    EXPECT_EQ(rows(QStringLiteral("notes")), before);
+    EXPECT_EQ(count(QStringLiteral("sync_guard")), 0);
+    EXPECT_FALSE(sync().serverBusy());
 }
 
 TEST_F(SyncServerTest, ASecondMergeWhileOneRunsIs429)

@@ -611,7 +611,6 @@ TEST_F(DashboardScreenTest, EveryBlockShowsWhatTheSeededStoreHolds)
 {
     test::seedDashboard();
     auto screen = open(1500);
-    QTest::qWait(300);
     struct Case {
         const char *block;
         QStringList texts;
@@ -645,6 +644,20 @@ TEST_F(DashboardScreenTest, EveryBlockShowsWhatTheSeededStoreHolds)
         {"spotify", {}},
     };
     ASSERT_EQ(cases.size(), 26);
+    // Blocks fill in over a few turns of the event loop (a busy machine needs more of them).
+    const auto allShown = [&] {
+        for (const Case &c : cases) {
+            QWidget *block = screen->block(QString::fromLatin1(c.block));
+            if (!block || !block->isVisible())
+                return false;
+            const QString all = shownTexts(block).join(QLatin1Char('\n'));
+            for (const QString &t : c.texts)
+                if (!all.contains(t))
+                    return false;
+        }
+        return true;
+    };
+    QTest::qWaitFor(allShown, 10000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.block);
         QWidget *block = screen->block(QString::fromLatin1(c.block));

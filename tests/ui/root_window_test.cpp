@@ -1,16 +1,21 @@
 #include "core/clock.h"
 #include "services/alerts_service.h"
+#include "services/backup.h"
 #include "services/lock_service.h"
 #include "support/test_env.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/lock_screen.h"
 #include "ui/root_window.h"
 #include "ui/shell/home_shell.h"
+#include "ui/shell/restart_banner.h"
 #include "ui/shell/side_panel.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -44,6 +49,39 @@ TEST_F(RootWindowTest, MovingAndResizingStoresTheBoundsOnceSettled)
     win.resize(1000, 700);
     ASSERT_TRUE(QTest::qWaitFor([&] { return setting("window_bounds").has_value(); }, 3000));
     EXPECT_EQ(setting("window_bounds"), QStringLiteral(R"({"l":40.0,"t":30.0,"w":1000.0,"h":700.0})"));
+}
+
+// After a move of the data folder editing waits for a restart: a banner across the window says
+// so and offers it, until writes are allowed again.
+TEST_F(RootWindowTest, AMovedDataFolderShowsABannerThatOffersTheRestart)
+{
+    RootWindow win;
+    win.quit = [] {};
+    int restarts = 0;
+    win.restart = [&] { ++restarts; };
+    win.resize(900, 600);
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    RestartBanner *banner = win.restartBanner();
+    EXPECT_FALSE(banner->isVisible());
+
+    // A refusal of another kind (the copy still running) shows no banner.
+    blockOn(store().refuseWrites(BackupService::movingMessage()));
+    EXPECT_FALSE(banner->isVisible());
+    blockOn(store().allowWrites());
+
+    blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("Cloud"))));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->textLabel()->text(),
+              QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts."));
+    EXPECT_EQ(banner->restartButton()->text(), QStringLiteral("Restart now"));
+    EXPECT_EQ(banner->y(), 0);
+    EXPECT_GE(win.gate()->y(), banner->height()); // above the content, not over it
+    QTest::mouseClick(banner->restartButton(), Qt::LeftButton);
+    EXPECT_EQ(restarts, 1);
+
+    blockOn(store().allowWrites()); // as a restart would
+    EXPECT_FALSE(banner->isVisible());
 }
 
 TEST_F(RootWindowTest, BoundsOnNoScreenKeepTheDefaultPlacement)

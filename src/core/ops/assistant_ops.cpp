@@ -26,18 +26,22 @@ qint64 chatMessageCount(Sql &sql, qint64 chatId)
 
 qsizetype appendChatMessages(Sql &sql, qint64 chatId, qsizetype total,
                              const std::function<QList<ChatMessageRow>(qsizetype from)> &encodeFrom,
-                             const QString &title, const QString &now)
+                             const QString &title, const QString &now, std::optional<qsizetype> from)
 {
     Transaction tx(sql);
-    const qsizetype from = qsizetype(chatMessageCount(sql, chatId));
+    // A chat deleted while its answer ran keeps nothing of it.
+    if (!rowExists(sql, QStringLiteral("ai_chats"), chatId))
+        return 0;
+    const qsizetype count = qsizetype(chatMessageCount(sql, chatId));
+    const qsizetype first = std::max<qsizetype>(0, from.value_or(count));
     qsizetype added = 0;
-    if (from < total) {
-        const QList<ChatMessageRow> rows = encodeFrom(from);
+    if (first < total) {
+        const QList<ChatMessageRow> rows = encodeFrom(first);
         const QString insert =
             QStringLiteral("INSERT INTO ai_messages (chatId, seq, role, text, calls, results, raw, "
                            "rawProvider, reasoning, createdAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const ChatMessageRow &m : rows) {
-            sql.exec(insert, {chatId, qint64(from + added), m.role, m.text, m.calls, m.results, m.raw, m.rawProvider,
+            sql.exec(insert, {chatId, qint64(count + added), m.role, m.text, m.calls, m.results, m.raw, m.rawProvider,
                               m.reasoning, now});
             ++added;
         }
@@ -79,6 +83,17 @@ bool deleteChatIfEmpty(Sql &sql, qint64 chatId)
         return false;
     deleteChat(sql, chatId);
     return true;
+}
+
+bool rowExists(Sql &sql, const QString &table, qint64 id)
+{
+    return sql.queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id})
+        .has_value();
+}
+
+std::optional<Row> todoRow(Sql &sql, qint64 id)
+{
+    return sql.queryOne(QStringLiteral("SELECT * FROM todos WHERE id = ?"), {id});
 }
 
 QList<TableColumn> tableColumns(Sql &sql, const QString &table)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace vexo::ops {
 
@@ -31,11 +32,12 @@ QList<Row> listChats(Sql &sql);
 qint64 insertChat(Sql &sql, const QString &model, const QString &provider, const QString &now);
 qint64 chatMessageCount(Sql &sql, qint64 chatId);
 // In one transaction: counts the stored messages of the chat, appends the rows that `encodeFrom`
-// makes for the positions from that count up to `total`, and stamps the chat (see touchChat).
-// Returns the number of rows appended.
+// makes for the positions from `from` (that count when none is given) up to `total`, numbered
+// on from that count, and stamps the chat (see touchChat). A chat that no longer exists gets
+// nothing. Returns the number of rows appended.
 qsizetype appendChatMessages(Sql &sql, qint64 chatId, qsizetype total,
                              const std::function<QList<ChatMessageRow>(qsizetype from)> &encodeFrom,
-                             const QString &title, const QString &now);
+                             const QString &title, const QString &now, std::optional<qsizetype> from = std::nullopt);
 // Moves updatedAt; sets the title too while the stored one is blank and `title` is not empty.
 void touchChat(Sql &sql, qint64 chatId, const QString &title, const QString &now);
 // Every message row of a chat in conversation order.
@@ -53,6 +55,11 @@ struct TableColumn {
 };
 // The columns of a table as the database has them; empty when the table is missing.
 QList<TableColumn> tableColumns(Sql &sql, const QString &table);
+
+// Whether the table has a row with that id.
+bool rowExists(Sql &sql, const QString &table, qint64 id);
+// The to-do with that id as the store reads it, with every column.
+std::optional<Row> todoRow(Sql &sql, qint64 id);
 
 // Column names come from the caller's checked lists; they are checked as identifiers once more.
 using ColumnValues = QList<QPair<QString, QVariant>>;

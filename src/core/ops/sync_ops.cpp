@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QSet>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sqlite3.h>
@@ -19,6 +20,14 @@ QString notAnExportMessage() { return QStringLiteral("Not a VeXo Portal export."
 QString newerVersionMessage()
 {
     return QStringLiteral("This file comes from a newer version of VeXo Portal \u2014 update this copy first.");
+}
+
+QString malformedMessage(const QString &refusal, const QString &table)
+{
+    QString base = refusal;
+    if (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return QStringLiteral("%1: \"%2\" is not a list of records.").arg(base, table);
 }
 
 const QStringList &parentTables()
@@ -392,21 +401,24 @@ struct SpreadRow {
     QVarLengthArray<QJsonValue, 48> vals;
     QVarLengthArray<bool, 48> present;
 
-    // False when the row has a member the table lacks.
-    bool spread(const TableInfo &info, const QJsonObject &row)
+    // The members of `row` that are columns of the table; answers how many were not.
+    int spread(const TableInfo &info, const QJsonObject &row)
     {
         vals.clear();
         vals.resize(info.cols.size());
         present.resize(info.cols.size());
         std::fill(present.begin(), present.end(), false);
+        int unknown = 0;
         for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
             const int c = info.index.value(it.key(), -1);
-            if (c < 0)
-                return false;
+            if (c < 0) {
+                ++unknown;
+                continue;
+            }
             vals[c] = it.value();
             present[c] = true;
         }
-        return true;
+        return unknown;
     }
     void bindInto(sqlite3_stmt *st, const QVarLengthArray<int, 48> &which) const
     {
@@ -414,6 +426,22 @@ struct SpreadRow {
             bindJson(st, i + 1, vals[which[i]]);
     }
 };
+
+// Every member of "tables" must be an array of row objects; anything else refuses the whole
+// document before a row is written, so a damaged or hostile one is never half merged.
+void checkShape(const QJsonObject &tables, const QString &refusal)
+{
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        bool ok = v.isArray();
+        if (ok) {
+            const QJsonArray rows = v.toArray();
+            ok = std::all_of(rows.cbegin(), rows.cend(), [](const QJsonValue &r) { return r.isObject(); });
+        }
+        if (!ok)
+            throw DocumentError(malformedMessage(refusal, it.key()));
+    }
+}
 
 } // namespace
 
@@ -487,17 +515,14 @@ int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLoca
     const QSet<QString> local(localNames.cbegin(), localNames.cend());
 
     // Check the whole document first: a refusal must come before anything is emptied.
+    checkShape(tables, notAnExportFileMessage());
     std::vector<TableInfo> plan;
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
         const QString name = it.key();
         if (!local.contains(name) || name == kSyncGuard)
             continue;
-        if (!it.value().isArray())
-            throw DocumentError(notAnExportFileMessage());
         TableInfo info = loadInfo(sql, name);
         for (const QJsonValue &row : it.value().toArray()) {
-            if (!row.isObject())
-                throw DocumentError(notAnExportFileMessage());
             const QJsonObject obj = row.toObject();
             for (auto m = obj.constBegin(); m != obj.constEnd(); ++m)
                 if (!info.index.contains(m.key()))
@@ -532,8 +557,13 @@ int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLoca
             sql.exec(QStringLiteral("DELETE FROM %1").arg(quoted(info.name)));
             for (const QJsonValue &value : tables.value(info.name).toArray()) {
                 spread.spread(info, value.toObject());
-                if (isSettings && keyCol >= 0 && keepLocal && keepLocal(textOf(spread.vals[keyCol])))
-                    continue;
+                if (isSettings && keyCol >= 0) {
+                    const QJsonValue &key = spread.vals[keyCol];
+                    if (!key.isString() || key.toString().isEmpty())
+                        continue; // a setting without a key is no setting
+                    if (keepLocal && keepLocal(key.toString()))
+                        continue;
+                }
                 which.clear();
                 for (int c = 0; c < info.cols.size(); ++c)
                     if (spread.present[c])
@@ -1058,10 +1088,9 @@ private:
             if (const auto w = latest.constFind(value.toObject().value(kUid).toString());
                 w != latest.cend() && w.value() != i)
                 continue; // an identity listed twice: only its latest change counts
-            if (!row.spread(ti, value.toObject())) {
+            // Members this version lacks (a newer one's) are left out; the rest merges.
+            if (row.spread(ti, value.toObject()) > 0)
                 ++m_counts.newerRows;
-                continue;
-            }
             const QJsonValue &uidV = row.vals[ti.uidCol];
             if (!uidV.isString())
                 continue;
@@ -1144,14 +1173,15 @@ private:
             const QJsonValue keyV = o.value(kKey);
             if (!keyV.isString())
                 continue;
-            bool newer = false;
-            for (auto it = o.constBegin(); it != o.constEnd() && !newer; ++it)
-                newer = !ti.index.contains(it.key());
-            if (newer) {
-                ++m_counts.newerRows;
-                continue;
+            for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+                if (!ti.index.contains(it.key())) {
+                    ++m_counts.newerRows; // only key, value and updatedAt are taken
+                    break;
+                }
             }
             const QString key = keyV.toString();
+            if (key.isEmpty())
+                continue;
             if (m_keep && m_keep(key))
                 continue;
             const QString updatedAt = textOf(o.value(kUpdatedAt));
@@ -1188,7 +1218,28 @@ private:
 
 MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
 {
+    checkShape(tables, notAnExportMessage());
     return underGuard(sql, [&] { return Merger(sql, tables, keepLocal).run(); });
+}
+
+QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, const KeyFilter &pick)
+{
+    Sql file(path, Sql::Mode::ReadOnly);
+    file.execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    QList<std::pair<QString, QString>> out;
+    for (const Row &r : file.query(QStringLiteral("SELECT key, value FROM settings WHERE key IS NOT NULL")))
+        if (pick(r.text(u"key")))
+            out.append({r.text(u"key"), r.text(u"value")});
+    return out;
+}
+
+void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows)
+{
+    Sql file(path);
+    Transaction tx(file);
+    for (const auto &[key, value] : rows)
+        file.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+    tx.commit();
 }
 
 } // namespace vexo::sync_ops

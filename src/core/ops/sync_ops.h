@@ -25,6 +25,9 @@ public:
 QString notAnExportFileMessage(); // replacing import: no "tables" object
 QString notAnExportMessage();     // merge: no "tables" object
 QString newerVersionMessage();    // replacing import: a row has a column this database lacks
+// A document refused whole because the member `table` of its "tables" is not an array of row
+// objects: `refusal` (one of the two texts above) with the table named.
+QString malformedMessage(const QString &refusal, const QString &table);
 
 // Answers whether a settings key is handled apart (left out of an export, or kept with this
 // device's value by an import or a merge).
@@ -45,23 +48,33 @@ QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &
 // rows and returns the number of rows inserted. One transaction with a sync_guard row, so the
 // rows keep their uid and updatedAt and deletions leave no tombstones; on any failure nothing
 // changes and sync_guard is empty. A row that cannot be inserted (a constraint) is skipped.
-// Settings for which `keepLocal` answers true keep this device's row, or its absence.
-// Throws DocumentError before writing when a table is not an array of objects
-// (notAnExportFileMessage) or a row has a column the local table lacks (newerVersionMessage).
+// Settings for which `keepLocal` answers true keep this device's row, or its absence; a
+// settings row without a key is left out. Throws DocumentError before writing when a member of
+// `tables` is not an array of objects (malformedMessage) or a row has a column the local table
+// lacks (newerVersionMessage).
 int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
 
 // ---- merge ----
 
 struct MergeCounts {
     int changes = 0;   // rows deleted by tombstones, inserted, updated; settings written
-    int newerRows = 0; // rows skipped because they carry a column this database lacks
+    int newerRows = 0; // rows that carried members this database lacks: merged without them
 };
 
 // Folds another installation's tables into this database by `uid` and `updatedAt` (see
 // SyncMerge in services/sync_merge.h for the rules). One transaction with a sync_guard row: a
 // row that cannot be written is skipped, any other failure rolls everything back and leaves
-// sync_guard empty. Settings for which `keepLocal` answers true are never written.
+// sync_guard empty. Settings for which `keepLocal` answers true are never written. Throws
+// DocumentError with malformedMessage(notAnExportMessage()) before writing when a member of
+// `tables` is not an array of objects.
 MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+
+// The settings rows (key, value) of the database file at `path` whose key `pick` accepts, read
+// through a read-only connection of its own (the store may hold the file open). Throws SqlError.
+QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, const KeyFilter &pick);
+// Writes settings rows into the database file at `path`, which the store does not hold open (a
+// restore's staged copy), in one transaction. Throws SqlError.
+void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows);
 
 // The merge's constant tables.
 const QStringList &parentTables(); // merged first, in this order

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -53,6 +54,7 @@ AssistantOverlay::AssistantOverlay(QWidget *window)
 
     m_screen = new AssistantScreen;
     col->addWidget(m_screen, 1);
+    connect(m_screen, &AssistantScreen::turnEnded, this, &AssistantOverlay::onTurnEnded);
 
     onTheme(this, [this, bar, title, hint] {
         bar->setStyleSheet(QStringLiteral("QFrame#assistantTitleBar { border: none; border-bottom: 1px solid %1; }")
@@ -159,6 +161,34 @@ void AssistantOverlay::onNavigated()
 {
     // The shell resets the request right after acting on it: one navigation, two changes.
     if (m_closing || m_leaving || !isVisible())
+        return;
+    if (m_screen->hasPendingDrafts() || m_screen->busy()) {
+        // The panel stays: show the section that opened behind it once the shell has moved.
+        m_closeWhenIdle = m_closeWhenIdle || m_screen->busy();
+        QPointer<AssistantOverlay> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->parentWidget()) {
+                self->m_backdrop = self->parentWidget()->window()->grab();
+                self->update();
+            }
+        });
+        return;
+    }
+    closeForNavigation();
+}
+
+void AssistantOverlay::onTurnEnded()
+{
+    if (!m_closeWhenIdle || m_screen->busy())
+        return;
+    m_closeWhenIdle = false;
+    if (!m_screen->hasPendingDrafts() && !m_leaving && isVisible())
+        closeForNavigation();
+}
+
+void AssistantOverlay::closeForNavigation()
+{
+    if (m_closing)
         return;
     m_closing = true;
     reject();

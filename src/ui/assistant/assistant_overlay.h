@@ -1,7 +1,9 @@
 // The assistant over any section: a dimmed layer over the whole window with a panel at the
 // bottom right (the whole window when narrow) holding a title bar and a fresh assistant screen.
 // The barrier, Esc and the close button close it, and so does the first navigation request, so
-// a tool that opens a section shows its result at once.
+// a tool that opens a section shows its result. Drafts are never lost to it: while drafts wait
+// for review the section opens behind the panel and the panel stays; while an answer runs, the
+// panel stays until it ends and closes then unless it left drafts.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +34,8 @@ protected:
 private:
     void place(double progress);
     void onNavigated();
+    void onTurnEnded();
+    void closeForNavigation();
     void restyle(bool full);
     QFrame *m_panel;
     AssistantScreen *m_screen;
@@ -40,6 +44,7 @@ private:
     double m_progress = 0;
     bool m_closing = false; // asked to close because of a navigation
     bool m_leaving = false;
+    bool m_closeWhenIdle = false; // a navigation came while an answer ran
     bool m_full = false;
 };
 

@@ -1,8 +1,9 @@
 #include "ui/assistant/assistant_screen.h"
 
-#include "ai/portal_writes.h"
+#include "core/app_db.h"
 #include "core/clock.h"
 #include "core/navigation.h"
+#include "core/store_changes.h"
 #include "services/error_log.h"
 #include "ui/assistant/assistant_spinner.h"
 #include "ui/assistant/assistant_text.h"
@@ -73,11 +74,28 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent)
     connect(&m_revealTimer, &QTimer::timeout, this, [this] { m_model->setRevealKey(-1); });
 
     connect(&assistantPrefill(), &ObservableValue::valueChanged, this, [this] { takePrefill(); });
+    // Settings changed in the settings section, or by anyone through the store.
+    connect(&AiSettingsNotice::instance(), &AiSettingsNotice::changed, this, [this] { runLogged(reloadSettings()); });
+    connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] {
+        if (AiSettingsNotice::touches(lastTouchedTables()))
+            runLogged(reloadSettings());
+    });
+    connect(&ChatActivity::instance(), &ChatActivity::changed, this, &AssistantScreen::onActivity);
+    connect(&ChatActivity::instance(), &ChatActivity::deleted, this, &AssistantScreen::onDeleted);
     onTheme(this, [this] { refresh(); });
     refresh();
+    // The first load reads the settings: a change meanwhile is read again once it ended.
+    m_settingsLoading = true;
     m_binding = bindScreen(this, assistantLoader(), [this](AssistantLoad l) { apply(std::move(l)); },
                            {QString(), QStringLiteral("Couldn't read your chats"),
                             [this](const QString &text) { showSnack(this, text); }});
+    connect(m_binding, &ScreenBinding::loadFinished, this, [this] {
+        if (!std::exchange(m_booting, false))
+            return;
+        m_settingsLoading = false;
+        if (m_settingsAgain)
+            runLogged(reloadSettings());
+    });
     takePrefill();
 }
 
@@ -179,6 +197,13 @@ QWidget *AssistantScreen::buildChatBody()
     connect(m_chips, &AttachmentsStrip::removeRequested, this, &AssistantScreen::removeAttachment);
     col->addWidget(m_chips);
 
+    m_lockNote = vLabel(kAnsweredElsewhere, TextRole::muted);
+    m_lockNote->setObjectName(QStringLiteral("answeredElsewhere"));
+    m_lockNote->setWordWrap(true);
+    m_lockNote->hide();
+    col->addWidget(m_lockNote);
+    col->addSpacing(4);
+
     m_composer = new AssistantComposer;
     connect(m_composer, &AssistantComposer::sendRequested, this, [this] { runLogged(send()); });
     connect(m_composer, &AssistantComposer::attachRequested, this, [this] { runLogged(attach()); });
@@ -192,35 +217,100 @@ AssistantSession *AssistantScreen::session() const { return m_chat ? m_chat->ses
 
 QWidget *AssistantScreen::currentBody() const { return m_bodies->currentWidget(); }
 
+bool AssistantScreen::hasPendingDrafts() const { return m_chat && !m_chat->session->pending().isEmpty(); }
+
 std::shared_ptr<AssistantScreen::Chat> AssistantScreen::freshChat(QList<AiMessage> prior)
 {
     auto chat = std::make_shared<Chat>();
+    chat->stored = prior.size();
     chat->session =
         std::make_shared<AssistantSession>(std::shared_ptr<AiProvider>(m_settings->build()), std::move(prior));
     // The progress label of the chat on screen follows its session.
     std::weak_ptr<Chat> weak = chat;
     connect(chat->session.get(), &AssistantSession::statusChanged, this, [this, weak](const QString &status) {
-        if (auto c = weak.lock(); c && c == m_chat && m_busy)
+        if (auto c = weak.lock(); c && c == m_chat && c->busy)
             m_model->setThinking(true, status);
     });
     return chat;
+}
+
+QList<std::shared_ptr<AssistantScreen::Chat>> AssistantScreen::liveChats() const
+{
+    QList<std::shared_ptr<Chat>> out = m_running;
+    if (m_chat && !out.contains(m_chat))
+        out.prepend(m_chat);
+    return out;
+}
+
+void AssistantScreen::setChat(std::shared_ptr<Chat> chat)
+{
+    m_chat = std::move(chat);
+    showChat(false);
+}
+
+void AssistantScreen::setError(const QString &text)
+{
+    if (m_chat)
+        m_chat->error = text;
 }
 
 // ---- start ----
 
 void AssistantScreen::apply(AssistantLoad load)
 {
+    // The first load also reads the settings; later ones follow the stored chats, while the
+    // settings' own reload (reloadSettings) hands a changed client to the chats under way.
     const bool first = m_loading;
-    m_settings = load.settings;
     m_chats = load.chats;
-    // A chat under way keeps its session; one starts once the settings are complete.
-    if (!m_chat && m_settings->ready())
-        m_chat = freshChat();
-    m_loading = false;
-    if (first)
+    if (first) {
+        m_settings = load.settings;
+        if (!m_chat && m_settings->ready())
+            m_chat = freshChat();
+        m_loading = false;
         showChat(false);
-    else if (m_showHistory)
+    } else if (m_showHistory) {
         m_history->setChats(m_chats, chatId(), Clock::current());
+    }
+    refresh();
+}
+
+QCoro::Task<> AssistantScreen::reloadSettings()
+{
+    // One load at a time; changes that come while it runs are read by one more load.
+    if (m_settingsLoading) {
+        m_settingsAgain = true;
+        co_return;
+    }
+    QPointer<AssistantScreen> self(this);
+    m_settingsLoading = true;
+    AiSettings settings;
+    try {
+        do {
+            m_settingsAgain = false;
+            settings = co_await AiSettings::load();
+            if (!self)
+                co_return;
+        } while (m_settingsAgain);
+    } catch (const std::exception &) {
+        if (self)
+            m_settingsLoading = false;
+        co_return; // the chats go on with the settings they have
+    }
+    m_settingsLoading = false;
+    applySettings(settings);
+}
+
+void AssistantScreen::applySettings(const AiSettings &settings)
+{
+    m_settings = settings;
+    if (settings.ready()) {
+        // The next request of every chat, one whose answer runs included, goes to the new client.
+        if (!m_chat)
+            setChat(freshChat());
+        else
+            for (const std::shared_ptr<Chat> &c : liveChats())
+                c->session->setProvider(std::shared_ptr<AiProvider>(settings.build()));
+    }
     refresh();
 }
 
@@ -247,7 +337,7 @@ void AssistantScreen::refresh()
         m_bodies->setCurrentWidget(m_loadingView);
     else if (m_showHistory)
         m_bodies->setCurrentWidget(m_history);
-    else if (!m_chat)
+    else if (!configured())
         m_bodies->setCurrentWidget(m_notConfigured);
     else
         m_bodies->setCurrentWidget(m_chatBody);
@@ -268,13 +358,16 @@ void AssistantScreen::refresh()
     m_historyButton->setAccessibleName(m_historyButton->toolTip());
 
     const bool anyShown = m_model->messageRows() > 0;
-    m_chatStack->setCurrentWidget(anyShown || m_busy ? static_cast<QWidget *>(m_transcript) : m_emptyChat);
-    m_errorBar->setVisible(!m_error.isEmpty());
-    m_errorLabel->setText(m_error);
+    m_chatStack->setCurrentWidget(anyShown || busy() ? static_cast<QWidget *>(m_transcript) : m_emptyChat);
+    const QString error = errorText();
+    m_errorBar->setVisible(!error.isEmpty());
+    m_errorLabel->setText(error);
     m_errorBar->setStyleSheet(QStringLiteral("QFrame#errorBar { background: %1; border-radius: 10px; } "
                                              "QLabel#errorText { color: %2; background: transparent; }")
                                   .arg(cssColor(withAlphaF(Vexo::err, 0.12)), cssColor(Vexo::err)));
-    m_composer->setBusy(m_busy);
+    m_composer->setBusy(busy());
+    m_composer->setLocked(readOnly());
+    m_lockNote->setVisible(readOnly());
     m_composer->setReading(m_reading);
     m_chips->setChips(m_attached, m_reading);
     refreshDrafts();
@@ -282,6 +375,7 @@ void AssistantScreen::refresh()
 
 void AssistantScreen::refreshDrafts()
 {
+    m_review->setWriting(writing());
     m_review->setDrafts(m_chat ? m_chat->session->pending() : QList<AiProposalPtr>());
 }
 
@@ -289,8 +383,10 @@ void AssistantScreen::syncTranscript(bool animate)
 {
     if (!m_chat)
         return;
-    m_model->sync(m_chat->session->history(), m_chat->answers, animate);
-    m_model->setThinking(m_busy, m_chat->session->status());
+    const QList<AiMessage> &history = m_chat->session->history();
+    m_model->sync(history, turnAnswers(history, m_chat->busy), animate);
+    // Only a chat whose own answer runs shows the thinking row.
+    m_model->setThinking(m_chat->busy, m_chat->session->status());
 }
 
 void AssistantScreen::showChat(bool animate)
@@ -328,17 +424,22 @@ QCoro::Task<> AssistantScreen::send()
         if (e.ok())
             usable << e;
     }
-    if ((text.isEmpty() && usable.isEmpty()) || !m_chat || m_busy)
+    if ((text.isEmpty() && usable.isEmpty()) || !configured() || m_chat->busy || m_chat->readOnly)
         co_return;
     const QString message = DocText::compose(text.isEmpty() ? kAttachedOnly : text, usable);
     QPointer<AssistantScreen> self(this);
     const std::shared_ptr<Chat> chat = m_chat;
     const AiSettings settings = *m_settings;
-    m_busy = true;
-    m_error.clear();
+    chat->busy = true;
+    chat->error.clear();
     m_composer->setText(QString());
     m_attached.clear();
+    m_running << chat;
     ++s_turns;
+    // One writer per chat: other screens show it read-only until this answer is stored.
+    const std::optional<qint64> claimed = chat->chatId;
+    if (claimed)
+        ChatActivity::instance().begin(*claimed, chat.get());
 
     // The question is in the history from the start of the call.
     QCoro::Task<QString> turn = chat->session->send(message);
@@ -346,36 +447,32 @@ QCoro::Task<> AssistantScreen::send()
     refresh();
     toBottom();
 
-    QString reply;
-    bool answered = false;
     try {
-        reply = co_await std::move(turn);
-        answered = true;
+        co_await std::move(turn);
+    } catch (const TurnCancelled &) {
+        // the chat was deleted: nothing to say, nothing to store
     } catch (const AiException &e) {
-        if (self)
-            self->m_error = e.message();
+        chat->error = e.message();
     } catch (const std::exception &e) {
-        if (self)
-            self->m_error = QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what());
+        chat->error = QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what());
     }
-    const QList<AiMessage> &history = chat->session->history();
-    // An answer whose text came in an earlier step, with tool calls, while its last step had no
-    // text: shown as the reply after the turn's last message.
-    if (answered && !history.isEmpty() && history.last().role() == AiRole::assistant &&
-        !isShownMessage(history.last()) && !reply.trimmed().isEmpty())
-        chat->answers.insert(history.size() - 1, reply);
-
-    co_await persist(chat, settings);
+    if (!chat->deleted)
+        co_await persist(chat, settings);
+    chat->busy = false;
     --s_turns;
+    if (claimed)
+        ChatActivity::instance().end(*claimed, chat.get());
     if (!self)
         co_return;
-    m_busy = false;
-    qint64 reveal = -1;
-    if (chat == m_chat && !history.isEmpty() && history.last().role() == AiRole::assistant) {
-        const qsizetype last = history.size() - 1;
-        reveal = chat->answers.contains(last) ? -2 - last : last;
-    }
+    m_running.removeOne(chat);
     if (chat == m_chat) {
+        const QList<AiMessage> &history = chat->session->history();
+        const qsizetype last = history.size() - 1;
+        qint64 reveal = -1;
+        if (turnAnswers(history, false).contains(last))
+            reveal = -2 - last;
+        else if (last >= 0 && history.last().role() == AiRole::assistant)
+            reveal = last;
         m_model->setRevealKey(reveal);
         syncTranscript(true);
     }
@@ -393,7 +490,10 @@ QCoro::Task<> AssistantScreen::persist(std::shared_ptr<Chat> chat, AiSettings se
     try {
         if (!chat->chatId)
             chat->chatId = co_await ChatStore::create(settings.model(), settings.provider);
-        co_await ChatStore::save(*chat->chatId, chat->session->history());
+        // Appended after whatever another screen stored meanwhile, from this chat's own count.
+        const QList<AiMessage> history = chat->session->history();
+        co_await ChatStore::save(*chat->chatId, history, chat->stored);
+        chat->stored = history.size();
         QList<ChatSummary> chats = co_await ChatStore::list();
         if (self) {
             m_chats = chats;
@@ -403,6 +503,70 @@ QCoro::Task<> AssistantScreen::persist(std::shared_ptr<Chat> chat, AiSettings se
     } catch (const std::exception &) {
         // the conversation goes on in memory; the list stays as it was
     }
+}
+
+// ---- one writer per chat ----
+
+void AssistantScreen::onActivity(qint64 id)
+{
+    if (!m_chat || m_chat->chatId != id)
+        return;
+    const void *owner = ChatActivity::instance().answering(id);
+    if (owner == m_chat.get())
+        return;
+    if (owner) {
+        m_chat->readOnly = true;
+        refresh();
+    } else if (m_chat->readOnly) {
+        runLogged(catchUp(m_chat));
+    }
+}
+
+QCoro::Task<> AssistantScreen::catchUp(std::shared_ptr<Chat> chat)
+{
+    QPointer<AssistantScreen> self(this);
+    QList<AiMessage> messages;
+    bool read = true;
+    try {
+        messages = co_await ChatStore::messages(*chat->chatId);
+    } catch (const std::exception &) {
+        read = false; // answered on from its own count, the store still loses nothing
+    }
+    if (!self || chat->deleted || ChatActivity::instance().answering(*chat->chatId))
+        co_return; // answered elsewhere again: the end of that answer catches up
+    if (read) {
+        chat->session->resetHistory(messages);
+        chat->stored = messages.size();
+    }
+    chat->readOnly = false;
+    if (chat == m_chat) {
+        syncTranscript(true);
+        refresh();
+        toBottom();
+    }
+}
+
+void AssistantScreen::onDeleted(qint64 id)
+{
+    QList<std::shared_ptr<Chat>> stopping;
+    for (const std::shared_ptr<Chat> &c : liveChats()) {
+        if (c->chatId != id)
+            continue;
+        c->deleted = true;
+        if (c->busy)
+            stopping << c;
+    }
+    if (m_chat && m_chat->deleted) {
+        // As when this screen deletes it: a new, empty chat takes its place.
+        if (m_settings && m_settings->ready())
+            setChat(freshChat());
+        else
+            m_chat.reset();
+    }
+    refresh();
+    // Last: a cancelled answer may end at once, inside this call.
+    for (const std::shared_ptr<Chat> &c : stopping)
+        c->session->cancel();
 }
 
 // ---- history ----
@@ -427,15 +591,29 @@ QCoro::Task<> AssistantScreen::openChat(ChatSummary row)
     if (!m_settings || !m_settings->ready())
         co_return;
     QPointer<AssistantScreen> self(this);
-    QList<AiMessage> messages = co_await ChatStore::messages(row.id);
-    if (!self)
-        co_return;
     const std::optional<qint64> previous = chatId();
-    m_chat = freshChat(std::move(messages));
-    m_chat->chatId = row.id;
+    std::shared_ptr<Chat> chat;
+    // A chat whose answer runs in this screen: back to that conversation as it goes on.
+    for (const std::shared_ptr<Chat> &c : m_running)
+        if (c->chatId == row.id)
+            chat = c;
+    if (!chat) {
+        QList<AiMessage> messages;
+        for (;;) {
+            const bool wasAnswered = ChatActivity::instance().answering(row.id);
+            messages = co_await ChatStore::messages(row.id);
+            if (!self)
+                co_return;
+            // An answer that ended while the messages were read may be stored now: read again.
+            if (!wasAnswered || ChatActivity::instance().answering(row.id))
+                break;
+        }
+        chat = freshChat(std::move(messages));
+        chat->chatId = row.id;
+        chat->readOnly = ChatActivity::instance().answering(row.id) != nullptr;
+    }
     m_showHistory = false;
-    m_error.clear();
-    showChat(false);
+    setChat(chat);
     refresh();
     if (previous && *previous != row.id)
         co_await ChatStore::deleteIfEmpty(*previous);
@@ -448,12 +626,9 @@ QCoro::Task<> AssistantScreen::newChat()
     QPointer<AssistantScreen> self(this);
     const std::optional<qint64> previous = chatId();
     m_showHistory = false;
-    m_error.clear();
     m_composer->setText(QString());
-    if (m_settings && m_settings->ready()) {
-        m_chat = freshChat();
-        showChat(false);
-    }
+    if (m_settings && m_settings->ready())
+        setChat(freshChat());
     refresh();
     if (previous)
         co_await ChatStore::deleteIfEmpty(*previous);
@@ -465,22 +640,18 @@ QCoro::Task<> AssistantScreen::newChat()
 QCoro::Task<> AssistantScreen::deleteChat(ChatSummary row)
 {
     QPointer<AssistantScreen> self(this);
-    const QString what =
-        row.title.isEmpty() ? QStringLiteral("This conversation") : QStringLiteral("\u201c%1\u201d").arg(row.title);
+    const QString what = row.title.isEmpty() ? QStringLiteral("This conversation")
+                                             : QStringLiteral("\u201c") + row.title + QStringLiteral("\u201d");
     const bool yes = co_await askConfirm(this, QStringLiteral("Delete this chat?"), what, QStringLiteral("Delete"));
     if (!yes || !self)
         co_return;
+    // Every screen hears of it: an answer running in the chat stops, a screen showing it starts
+    // a new chat.
     co_await ChatStore::deleteChat(row.id);
     QList<ChatSummary> chats = co_await ChatStore::list();
     if (!self)
         co_return;
     m_chats = chats;
-    if (chatId() == row.id) {
-        if (m_settings && m_settings->ready()) {
-            m_chat = freshChat();
-            showChat(false);
-        }
-    }
     m_history->setChats(m_chats, chatId(), Clock::current());
     refresh();
 }
@@ -490,16 +661,17 @@ QCoro::Task<> AssistantScreen::deleteChat(ChatSummary row)
 QCoro::Task<> AssistantScreen::approve(AiProposalPtr draft)
 {
     QPointer<AssistantScreen> self(this);
+    ++m_writing;
+    refreshDrafts();
     QString failure;
     try {
         co_await draft->apply();
-    } catch (const PortalWriteError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("Couldn't save it: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        failure = draft->failure();
     }
     if (!self)
         co_return;
+    --m_writing;
     refreshDrafts();
     say(failure.isEmpty() ? QStringLiteral("Saved: ") + draft->summary() : failure);
 }
@@ -508,23 +680,31 @@ QCoro::Task<> AssistantScreen::approveAll()
 {
     QPointer<AssistantScreen> self(this);
     const QList<AiProposalPtr> taken = m_chat ? m_chat->session->pending() : QList<AiProposalPtr>();
+    ++m_writing;
+    refreshDrafts();
+    // One write after another, in the order the drafts were made. A draft that cannot be saved
+    // stays on the card with its reason; the others are saved all the same.
+    qsizetype saved = 0, failed = 0;
     QString failure;
     for (const AiProposalPtr &draft : taken) {
-        // One write after another, in the order the drafts were made; a failure stops the rest.
+        if (const auto why = draft->problem()) {
+            ++failed;
+            failure = *why;
+            continue;
+        }
         try {
             co_await draft->apply();
-        } catch (const PortalWriteError &e) {
-            failure = e.message();
-        } catch (const std::exception &e) {
-            failure = QStringLiteral("Couldn't save it: ") + QString::fromUtf8(e.what());
+            saved += draft->approved() ? 1 : 0;
+        } catch (const std::exception &) {
+            ++failed;
+            failure = draft->failure();
         }
-        if (!failure.isEmpty())
-            break;
     }
     if (!self)
         co_return;
+    --m_writing;
     refreshDrafts();
-    say(failure.isEmpty() ? savedItemsText(taken.size()) : failure);
+    say(approveAllText(saved, failed, failure));
 }
 
 void AssistantScreen::discard(const AiProposalPtr &draft)
@@ -537,7 +717,7 @@ void AssistantScreen::discard(const AiProposalPtr &draft)
 
 QCoro::Task<> AssistantScreen::attach()
 {
-    if (m_busy || m_reading)
+    if (busy() || m_reading)
         co_return;
     const QStringList paths = pickFiles ? pickFiles(this) : systemPicker(this);
     if (paths.isEmpty())
@@ -569,7 +749,7 @@ QCoro::Task<> AssistantScreen::attach()
     m_reading = false;
     const QString failure = attachFailureText(fresh);
     if (!failure.isEmpty())
-        m_error = failure;
+        setError(failure);
     refresh();
 }
 

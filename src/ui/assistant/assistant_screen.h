@@ -2,7 +2,10 @@
 // the chat (transcript, error bar, drafts to review, attachment chips, composer), the list of
 // stored chats, or the note that no model is connected. Each screen has its own conversation;
 // every question is stored with the chat it was asked in, also when another chat is current by
-// the time its answer comes, and also when the screen has gone.
+// the time its answer comes, and also when the screen has gone. Each chat keeps its own busy
+// state and error. A change of the connection settings applies to the next request of every
+// chat. A chat being answered in another screen is shown read-only until that answer ends, and
+// then as the store holds it; a chat deleted anywhere stops its answer and stores nothing more.
 #pragma once
 
 #include "ai/ai_settings.h"
@@ -49,18 +52,27 @@ public:
     struct Chat {
         std::shared_ptr<AssistantSession> session;
         std::optional<qint64> chatId;
-        // Answers shown after the message at that history index: the reply of a turn whose
-        // text came with tool calls in an earlier step and whose last step had no text.
-        QHash<qsizetype, QString> answers;
+        qsizetype stored = 0;  // how many of the session's messages are in the store
+        bool busy = false;     // a question of this chat is being answered
+        bool readOnly = false; // answered in another screen: no question here until that ends
+        bool deleted = false;  // deleted while its answer ran: nothing more of it is stored
+        QString error;         // the error bar's text while this chat is shown
     };
 
     // ---- what tests look at ----
     bool loaded() const { return !m_loading; }
-    bool busy() const { return m_busy; }
+    // The chat on screen is being answered.
+    bool busy() const { return m_chat && m_chat->busy; }
+    bool readOnly() const { return m_chat && m_chat->readOnly; }
     bool reading() const { return m_reading; }
     bool showingHistory() const { return m_showHistory; }
-    bool configured() const { return m_chat != nullptr; }
-    QString errorText() const { return m_error; }
+    bool configured() const { return m_chat && m_settings && m_settings->ready(); }
+    QString errorText() const { return m_chat ? m_chat->error : QString(); }
+    const std::optional<AiSettings> &settings() const { return m_settings; }
+    // Drafts of the chat on screen wait for review.
+    bool hasPendingDrafts() const;
+    // An approval is being written.
+    bool writing() const { return m_writing > 0; }
     std::optional<qint64> chatId() const;
     AssistantSession *session() const;
     const QList<ChatSummary> &chats() const { return m_chats; }
@@ -97,6 +109,15 @@ protected:
 private:
     void apply(AssistantLoad load);
     QCoro::Task<> persist(std::shared_ptr<Chat> chat, AiSettings settings);
+    QCoro::Task<> reloadSettings();
+    void applySettings(const AiSettings &settings);
+    void onActivity(qint64 chatId);
+    void onDeleted(qint64 chatId);
+    QCoro::Task<> catchUp(std::shared_ptr<Chat> chat);
+    // The chat on screen and those of this screen whose answer runs.
+    QList<std::shared_ptr<Chat>> liveChats() const;
+    void setChat(std::shared_ptr<Chat> chat);
+    void setError(const QString &text);
     void takePrefill();
     void say(const QString &text);
     std::shared_ptr<Chat> freshChat(QList<AiMessage> prior = {});
@@ -113,12 +134,15 @@ private:
     // state
     std::optional<AiSettings> m_settings;
     std::shared_ptr<Chat> m_chat;
+    QList<std::shared_ptr<Chat>> m_running; // chats of this screen whose answer runs
     bool m_loading = true;
     ScreenBinding *m_binding = nullptr;
-    bool m_busy = false;
+    bool m_booting = true; // the first load, which reads the settings, is under way
     bool m_showHistory = false;
     bool m_reading = false;
-    QString m_error;
+    bool m_settingsLoading = false;
+    bool m_settingsAgain = false;
+    int m_writing = 0;
     QList<ChatSummary> m_chats;
     QList<DocExtract> m_attached;
     QTimer m_revealTimer;
@@ -142,6 +166,7 @@ private:
     QLabel *m_errorLabel = nullptr;
     ReviewCard *m_review = nullptr;
     AttachmentsStrip *m_chips = nullptr;
+    QLabel *m_lockNote = nullptr;
     AssistantComposer *m_composer = nullptr;
 };
 

@@ -34,6 +34,29 @@ bool isShownMessage(const AiMessage &message)
     return false;
 }
 
+QHash<qsizetype, QString> turnAnswers(const QList<AiMessage> &history, bool running)
+{
+    QHash<qsizetype, QString> out;
+    qsizetype begin = 0;
+    while (begin < history.size()) {
+        qsizetype end = begin + 1; // one past the turn's last message
+        while (end < history.size() && history.at(end).role() != AiRole::user)
+            ++end;
+        if (end == history.size() && running)
+            break;
+        for (qsizetype i = end - 1; i > begin; --i) {
+            const AiMessage &m = history.at(i);
+            if (m.role() != AiRole::assistant || m.text().trimmed().isEmpty())
+                continue;
+            if (!isShownMessage(m))
+                out.insert(end - 1, m.text());
+            break;
+        }
+        begin = end;
+    }
+    return out;
+}
+
 QStringList replyPieces(const QString &text)
 {
     QStringList pieces;
@@ -172,6 +195,17 @@ QString providerLabel(const QString &provider)
 QString savedItemsText(qsizetype n)
 {
     return QStringLiteral("Saved %1 item%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString approveAllText(qsizetype saved, qsizetype failed, const QString &onlyFailure)
+{
+    if (failed == 0)
+        return savedItemsText(saved);
+    if (saved == 0 && failed == 1)
+        return onlyFailure;
+    return savedItemsText(saved) + QStringLiteral(". ") + QString::number(failed) +
+           (failed == 1 ? QStringLiteral(" draft could") : QStringLiteral(" drafts could")) +
+           QStringLiteral(" not be saved; the card says why.");
 }
 
 QRect assistantPanelRect(QSize window)

@@ -7,6 +7,7 @@
 #include "ai/doc_text.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -30,6 +31,8 @@ inline const QString kAttachedOnly = QStringLiteral("Read the attached document(
 inline const QString kNoChatsTitle = QStringLiteral("No saved chats yet.");
 inline const QString kNoChatsBody = QStringLiteral("Conversations are kept here once you send something.");
 inline const QString kUntitledChat = QStringLiteral("Untitled chat");
+inline const QString kAnsweredElsewhere =
+    QStringLiteral("This chat is being answered in another assistant window. You can reply here when it is done.");
 
 // Longest user message shown whole; longer ones are shown cut with a note.
 inline constexpr qsizetype kShownMessageLength = 1200;
@@ -43,6 +46,12 @@ QString assistantDisplayText(const AiMessage &message);
 // Whether the transcript shows the message: every user message, and an assistant message
 // without tool calls whose display text is not blank.
 bool isShownMessage(const AiMessage &message);
+
+// The answers shown beside the messages, by the history index of the message they follow: for
+// each turn (a user message and what came after it) that has ended, the text of its last
+// assistant message with text, when the transcript does not show that message itself because
+// it carried tool calls. `running`: the last turn is still being answered.
+QHash<qsizetype, QString> turnAnswers(const QList<AiMessage> &history, bool running);
 
 // The pieces a reply is revealed by: each word with the one white-space character after it,
 // and every further white-space character of a run as a piece of its own.
@@ -75,6 +84,9 @@ QString attachmentLabel(const DocExtract &extract);
 
 QString providerLabel(const QString &provider);
 QString savedItemsText(qsizetype n);
+// What "Approve all" reports: the saved count, and how many drafts stay on the card (with the
+// one sentence when only that one was taken and it failed).
+QString approveAllText(qsizetype saved, qsizetype failed, const QString &onlyFailure);
 
 // Where the floating panel stands in a window of `window` logical pixels.
 QRect assistantPanelRect(QSize window);

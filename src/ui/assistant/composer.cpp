@@ -89,11 +89,17 @@ void AssistantComposer::setReading(bool reading)
     refresh();
 }
 
+void AssistantComposer::setLocked(bool locked)
+{
+    m_locked = locked;
+    refresh();
+}
+
 void AssistantComposer::refresh()
 {
-    m_input->setEnabled(!m_busy);
+    m_input->setEnabled(!m_busy && !m_locked);
     m_attach->setEnabled(!m_busy && !m_reading);
-    m_send->setEnabled(!m_busy);
+    m_send->setEnabled(!m_busy && !m_locked);
     m_send->setIcon(m_busy ? QIcon() : glyphIcon(QStringLiteral("send"), QColor(Qt::white)));
     m_spinner->setVisible(m_busy);
 }
@@ -116,7 +122,7 @@ bool AssistantComposer::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && !key->isAutoRepeat() && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!m_busy)
+            if (!m_busy && !m_locked)
                 emit sendRequested();
             return true;
         }

@@ -1,6 +1,7 @@
 // The assistant's input row: a field that grows from one to eight lines, the attach button and
 // the send button. Enter sends (without a line break), Shift+Enter breaks the line; while an
-// answer is being prepared the field and both buttons rest and Enter does nothing.
+// answer is being prepared the field and both buttons rest and Enter does nothing; while the chat
+// is answered elsewhere the field and the send button rest.
 #pragma once
 
 #include <QWidget>
@@ -22,7 +23,11 @@ public:
     void setText(const QString &text);
     void setBusy(bool busy);
     void setReading(bool reading);
+    // The chat takes no question here for now (it is answered elsewhere): the field and the
+    // send button rest; what was typed stays.
+    void setLocked(bool locked);
     bool busy() const { return m_busy; }
+    bool locked() const { return m_locked; }
 
 Q_SIGNALS:
     void sendRequested();
@@ -40,6 +45,7 @@ private:
     AssistantSpinner *m_spinner;
     bool m_busy = false;
     bool m_reading = false;
+    bool m_locked = false;
 };
 
 } // namespace vexo

@@ -127,9 +127,11 @@ void ReviewCard::setDrafts(const QList<AiProposalPtr> &pending)
             second->setColor(Vexo::faint);
             lines->addWidget(second);
         }
+        // Why it cannot be saved as shown, else why its last approval failed.
         const std::optional<QString> problem = draft->problem();
-        if (problem) {
-            auto *why = new ClampedLabel(*problem, 2);
+        const QString reason = problem ? *problem : draft->failure();
+        if (!reason.isEmpty()) {
+            auto *why = new ClampedLabel(reason, 2);
             why->setObjectName(QStringLiteral("draftProblem"));
             why->setFont(vFont(11.5));
             why->setColor(Vexo::warn);
@@ -139,7 +141,8 @@ void ReviewCard::setDrafts(const QList<AiProposalPtr> &pending)
         auto *save = vIconButton(QStringLiteral("check"), 18, QStringLiteral("Save it"), VColor::purpleHi);
         save->setObjectName(QStringLiteral("saveDraft"));
         // A draft that cannot be written as shown offers no approval; its reason stands above.
-        save->setEnabled(!problem);
+        save->setEnabled(!problem && !m_writing);
+        save->setProperty("approvable", !problem);
         auto *drop = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Discard"), VColor::muted);
         drop->setObjectName(QStringLiteral("discardDraft"));
         connect(save, &QToolButton::clicked, this, [this, draft] { emit approveRequested(draft); });
@@ -147,13 +150,26 @@ void ReviewCard::setDrafts(const QList<AiProposalPtr> &pending)
         h->addWidget(save, 0, Qt::AlignTop);
         h->addWidget(drop, 0, Qt::AlignTop);
         m_rows->addWidget(row);
+        // Shown now, not after the next turn of the event loop: the height below counts only
+        // rows that are shown, and the card may be on screen already (a draft left after others
+        // were approved or discarded).
+        row->show();
     }
+    m_all->setEnabled(!m_writing);
     setVisible(true);
     placeButton();
     // As tall as its rows need, up to the card's limit.
     m_scroll->widget()->adjustSize();
     const int rowsH = m_scroll->widget()->sizeHint().height();
     m_scroll->setFixedHeight(std::min(rowsH, kMaxHeight - 24 - 8 - m_head->sizeHint().height()));
+}
+
+void ReviewCard::setWriting(bool writing)
+{
+    m_writing = writing;
+    m_all->setEnabled(!writing);
+    for (QToolButton *save : findChildren<QToolButton *>(QStringLiteral("saveDraft")))
+        save->setEnabled(!writing && save->property("approvable").toBool());
 }
 
 void ReviewCard::placeButton()

@@ -1,6 +1,6 @@
 // The card of drafts awaiting review: "<n> to review" with "Approve all", then one row per
-// pending draft with its kind, summary and detail, a tick that saves it and a cross that
-// discards it. Takes no room when nothing is pending.
+// pending draft with its kind, summary and detail (and why it cannot be saved, when it cannot), a
+// tick that saves it and a cross that discards it. Takes no room when nothing is pending.
 #pragma once
 
 #include "ai/ai_proposal.h"
@@ -20,6 +20,8 @@ public:
     static constexpr int kMaxHeight = 260;
     explicit ReviewCard(QWidget *parent = nullptr);
     void setDrafts(const QList<AiProposalPtr> &pending);
+    // While an approval writes, no approve button takes a click.
+    void setWriting(bool writing);
     // Icon and label by kind: "To-do", "Note", "Journal", "Calendar", else "Record".
     static QString kindLabel(const QString &kind);
     static QString kindIcon(const QString &kind);
@@ -40,6 +42,7 @@ private:
     QVBoxLayout *m_rows;
     QScrollArea *m_scroll;
     bool m_below = false;
+    bool m_writing = false;
 };
 
 } // namespace vexo

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <stdexcept>
 
 namespace vexo {
@@ -110,10 +111,14 @@ QString copyJournalPhoto(const QString &picked, const QString &notesDir, const Q
     const QFileInfo src(name);
     const QString base = src.completeBaseName();
     const QString suffix = src.suffix().isEmpty() ? QString() : QStringLiteral(".") + src.suffix();
+    constexpr qint64 kTags = 2176782336; // 36^6
+    const QString tag =
+        QString::number(QRandomGenerator::system()->bounded(kTags), 36).rightJustified(6, QLatin1Char('0'));
     QString target;
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("journal_%1_%2%3%4")
-                                      .arg(dayKey, base, n == 1 ? QString() : QStringLiteral("_%1").arg(n), suffix);
+        const QString candidate =
+            QStringLiteral("journal_%1_%2_%3%4%5")
+                .arg(dayKey, tag, base, n == 1 ? QString() : QStringLiteral("_%1").arg(n), suffix);
         target = dir.absoluteFilePath(candidate);
         if (!QFileInfo::exists(target))
             break;

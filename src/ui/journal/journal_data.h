@@ -60,10 +60,11 @@ QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month);
 // The section's loader; `month` answers the month on show.
 SectionLoader<JournalSnapshotPtr> journalLoader(std::function<QDate()> month);
 
-// Copies `picked` into `notesDir` as "journal_<day>_<file name>", never over an existing file:
-// a second "beach.jpg" that day becomes "journal_<day>_beach_2.jpg". The name is the picked
-// path's last component only, and the copy must land inside `notesDir`. Returns the copy's full
-// path; throws std::runtime_error with a message for the user otherwise.
+// Copies `picked` into `notesDir` as "journal_<day>_<tag>_<file name>", never over an existing
+// file. The tag (six random letters and digits) keeps apart two devices' photos of one name on
+// one day, which sync brings into one folder; a taken name gets "_2", "_3", … before its suffix.
+// The name is the picked path's last component only, and the copy must land inside `notesDir`.
+// Returns the copy's full path; throws std::runtime_error with a message for the user otherwise.
 QString copyJournalPhoto(const QString &picked, const QString &notesDir, const QString &dayKey);
 
 } // namespace vexo

@@ -87,8 +87,8 @@ QImage roundedPicture(const QImage &src, int maxWidth)
 
 } // namespace
 
-DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, bool dropsContent, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_dropsContent(dropsContent), m_pictures(doc.pictures)
+DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent)
+    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_pictures(doc.pictures)
 {
     setObjectName(QStringLiteral("docxEditor"));
     auto *col = new QVBoxLayout(this);
@@ -160,6 +160,8 @@ DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, bool dropsConte
     setMode(docxOpensInViewMode(doc) ? Mode::View : Mode::Edit);
 }
 
+QString DocxEditorView::text() const { return typedText(m_field->document()); }
+
 void DocxEditorView::setMode(Mode m)
 {
     m_mode = m;
@@ -184,7 +186,7 @@ void DocxEditorView::renderView()
     doc->setDefaultFont(vFont(13.5));
     QTextCursor cur(doc);
     const int maxWidth = std::max(200, (m_view->viewport()->width() > 100 ? m_view->viewport()->width() : 760) - 40);
-    const QStringList lines = m_field->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = text().split(QLatin1Char('\n'));
     QTextFrameFormat root = doc->rootFrame()->frameFormat();
     root.setLeftMargin(16);
     root.setRightMargin(16);
@@ -324,15 +326,12 @@ QCoro::Task<> DocxEditorView::attachImage()
 QCoro::Task<> DocxEditorView::save()
 {
     QPointer<DocxEditorView> self(this);
-    if (m_dropsContent) {
+    if (!m_dropped.isEmpty()) {
         bool yes = false;
         if (confirmOverride()) {
             yes = confirmOverride()();
         } else {
-            auto ask = askConfirm(this, QStringLiteral("Save without the rest?"),
-                                  QStringLiteral("This document holds tables, text formatting, headers or footers "
-                                                 "that this editor does not keep. Saving writes it anew without "
-                                                 "them."),
+            auto ask = askConfirm(this, QStringLiteral("Save without the rest?"), docxLossQuestion(m_dropped),
                                   QStringLiteral("Save anyway"));
             yes = co_await std::move(ask);
         }
@@ -343,26 +342,18 @@ QCoro::Task<> DocxEditorView::save()
     auto write = writeDocx(m_path, text().split(QLatin1Char('\n')), m_pictures);
     co_await std::move(write);
     if (self)
-        m_dropsContent = false; // the file on disk now holds only what the editor keeps
+        m_dropped.clear(); // the file on disk now holds only what the editor keeps
 }
 
 QCoro::Task<> openDocx(QWidget *context, QString path)
 {
     QPointer<QWidget> ctx(context);
-    struct Read {
-        DocxDoc doc;
-        bool drops = false;
-    };
-    auto read = std::make_shared<Read>();
-    auto reading = onWorker([path, read] {
-        const QByteArray bytes = readFileBytes(path);
-        read->doc = parseDocx(bytes);
-        read->drops = docxDropsContent(bytes);
-    });
+    auto doc = std::make_shared<DocxDoc>();
+    auto reading = onWorker([path, doc] { *doc = parseDocx(readFileBytes(path)); });
     co_await std::move(reading);
     if (!officeViewShown(ctx))
         co_return;
-    auto *view = new DocxEditorView(read->doc, path, read->drops);
+    auto *view = new DocxEditorView(*doc, path);
     QPointer<DocxEditorView> guard(view);
     auto shown = showEditorShell(ctx, view, docxShellStyle(), officeFileName(path), [guard]() -> QCoro::Task<> {
         if (!guard)

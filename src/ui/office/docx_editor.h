@@ -1,7 +1,8 @@
 // The DOCX viewer and editor: the document reduced to lines ("# " headings, "- " bullets,
 // "[img:N]" pictures), read rendered in View or typed in Edit, pictures pasted or attached, and
 // saved as a fresh package. A document that holds more than the lines keep (tables, formatting,
-// headers, footers) is saved only after the user agreed to lose it.
+// text boxes, list numbering, tracked changes, linked pictures, headers, footers) is saved only
+// after the user agreed to lose it.
 #pragma once
 
 #include "office/docx_document.h"
@@ -32,12 +33,13 @@ class DocxEditorView : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { View, Edit };
-    // `dropsContent`: saving loses part of the original, so the first save asks.
-    DocxEditorView(const DocxDoc &doc, QString path, bool dropsContent, QWidget *parent = nullptr);
+    // When the document holds what the lines cannot (`doc.dropped`), the first save asks.
+    DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
     void setMode(Mode m);
-    QString text() const { return m_field->toPlainText(); }
+    // The editor text as typed (tabs, line breaks within a paragraph and no-break spaces kept).
+    QString text() const;
     const QList<QByteArray> &pictures() const { return m_pictures; }
     DocxTextField *field() const { return m_field; }
     QTextBrowser *viewBody() const { return m_view; }
@@ -64,7 +66,7 @@ private:
     void renderView();
 
     QString m_path;
-    bool m_dropsContent;
+    QStringList m_dropped; // what the first save would lose; empty once saved
     Mode m_mode = Mode::Edit;
     QList<QByteArray> m_pictures;
     QPushButton *m_viewBtn;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace vexo {
@@ -43,6 +44,13 @@ QToolButton *officeGlyphButton(char32_t glyph, int px, const QColor &color, cons
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
+}
+
+QString typedText(const QTextDocument *document)
+{
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 } // namespace vexo

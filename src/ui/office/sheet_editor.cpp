@@ -324,8 +324,13 @@ QCoro::Task<> SheetEditorView::save()
     const QByteArray bytes = m_editor->encode();
     if (bytes.isEmpty())
         throw OfficeError(QStringLiteral("the workbook could not be encoded"));
+    // The read-back check only reads the workbook, so it runs beside the grid, which only reads
+    // it too; the editor stays alive with the job.
     const QString path = m_path;
-    auto job = onWorker([path, bytes] { saveFileBytes(path, bytes); });
+    auto job = onWorker([path, bytes, editor = m_editor] {
+        editor->workbook().checkSaved(bytes);
+        saveFileBytes(path, bytes);
+    });
     co_await std::move(job);
 }
 

@@ -72,9 +72,10 @@ public:
     void chooseSheet(const QString &name);
     void addRow();
     void addColumn();
-    // The dialog titled with the cell's name; OK stores the text as a pending edit.
+    // The dialog titled with the cell's name; OK stores a changed text as a pending edit.
     QCoro::Task<> editCell(int row, int column);
-    // Writes the pending edits into the workbook here, the bytes to the file off this thread.
+    // Writes the pending edits into the workbook here; checks that the bytes read back and writes
+    // them to the file off this thread.
     QCoro::Task<> save();
 
 private:

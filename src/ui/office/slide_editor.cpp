@@ -4,6 +4,7 @@
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
 #include "ui/office/editor_shell.h"
+#include "ui/office/office_bits.h"
 #include "ui/office/office_opener.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -58,7 +59,11 @@ private:
 
 QCoro::Task<> writeDeck(QString path, PptxDeck deck)
 {
-    auto job = onWorker([path, deck] { saveFileBytes(path, deck.encode()); });
+    auto job = onWorker([path, deck] {
+        const QByteArray bytes = deck.encode();
+        deck.checkSaved(bytes);
+        saveFileBytes(path, bytes);
+    });
     co_await std::move(job);
 }
 
@@ -105,12 +110,15 @@ SlideEditorView::SlideEditorView(PptxDeck deck, QString path, QWidget *parent)
             inner->addWidget(none);
             empties << none;
         }
+        QStringList shown;
         for (const QString &t : texts) {
             auto *field = new RunField(t);
             inner->addWidget(field);
             fields << field;
+            shown << typedText(field->document());
         }
         m_fields << fields;
+        m_shown << shown;
         col->addWidget(card);
     }
     col->addStretch(1);
@@ -135,9 +143,13 @@ SlideEditorView::SlideEditorView(PptxDeck deck, QString path, QWidget *parent)
 PptxDeck SlideEditorView::editedDeck() const
 {
     PptxDeck deck = m_deck;
-    for (int s = 0; s < m_fields.size(); ++s)
-        for (int i = 0; i < m_fields[s].size(); ++i)
-            deck.setText(s, i, m_fields[s][i]->toPlainText());
+    for (int s = 0; s < m_fields.size(); ++s) {
+        for (int i = 0; i < m_fields[s].size(); ++i) {
+            const QString typed = typedText(m_fields[s][i]->document());
+            if (typed != m_shown[s][i])
+                deck.setText(s, i, typed);
+        }
+    }
     return deck;
 }
 

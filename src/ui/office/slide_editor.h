@@ -21,15 +21,17 @@ public:
     int slideCount() const { return m_deck.slideCount(); }
     // The fields of one slide, in run order.
     const QList<QTextEdit *> &fields(int slide) const { return m_fields.at(slide); }
-    // The deck with the fields' texts in it.
+    // The deck with the texts of the fields that were edited in it; a field left as it opened
+    // keeps its run's text exactly (the field shows no-break spaces and line ends its own way).
     PptxDeck editedDeck() const;
-    // Encodes and writes off the interface thread.
+    // Encodes, checks that the result reads back, and writes off the interface thread.
     QCoro::Task<> save();
 
 private:
     PptxDeck m_deck;
     QString m_path;
     QList<QList<QTextEdit *>> m_fields;
+    QList<QStringList> m_shown; // each field's text as it opened
 };
 
 // Reads the presentation off the interface thread, then shows the editor; completes when it

@@ -1,9 +1,11 @@
 #include "ui/office/text_editor.h"
 
 #include "office/office_error.h"
+#include "office/text_lines.h"
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
 #include "ui/office/editor_shell.h"
+#include "ui/office/office_bits.h"
 #include "ui/office/office_opener.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -39,8 +41,16 @@ QCoro::Task<> writeText(QString path, QByteArray bytes)
 QCoro::Task<> openPlainText(QWidget *context, QString path)
 {
     QPointer<QWidget> ctx(context);
-    auto text = std::make_shared<QString>();
-    auto read = onWorker([path, text] { *text = decodeStrictUtf8(readFileBytes(path)); });
+    struct Read {
+        QString text;
+        bool bom = false;
+    };
+    auto file = std::make_shared<Read>();
+    auto read = onWorker([path, file] {
+        const QByteArray bytes = readFileBytes(path);
+        file->bom = bytes.startsWith("\xEF\xBB\xBF");
+        file->text = decodeStrictUtf8(bytes);
+    });
     co_await std::move(read);
     if (!officeViewShown(ctx))
         co_return;
@@ -48,19 +58,24 @@ QCoro::Task<> openPlainText(QWidget *context, QString path)
     field->setObjectName(QStringLiteral("plainTextField"));
     field->setFrameShape(QFrame::NoFrame);
     field->setFont(vFont(13));
-    field->setPlainText(*text);
+    field->setPlainText(file->text);
     field->document()->setDocumentMargin(16);
     onTheme(field, [field] {
         field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
                                  .arg(cssColor(Vexo::bg), cssColor(Vexo::text)));
     });
     QPointer<QPlainTextEdit> guard(field);
-    auto shown = showEditorShell(ctx, field, textShellStyle(), officeFileName(path), [guard, path]() -> QCoro::Task<> {
-        // The text is taken now; the write goes on even when the editor closes.
-        if (!guard)
-            throw OfficeError(QStringLiteral("the editor is closed"));
-        return writeText(path, guard->toPlainText().toUtf8());
-    });
+    auto shown =
+        showEditorShell(ctx, field, textShellStyle(), officeFileName(path), [guard, path, file]() -> QCoro::Task<> {
+            // The text is taken now; the write goes on even when the editor closes. What was not
+            // edited goes back as it was read: its line ends, no-break spaces and byte order mark.
+            if (!guard)
+                throw OfficeError(QStringLiteral("the editor is closed"));
+            QByteArray bytes = withOriginalLineEnds(file->text, typedText(guard->document())).toUtf8();
+            if (file->bom)
+                bytes.prepend("\xEF\xBB\xBF");
+            return writeText(path, bytes);
+        });
     co_await std::move(shown);
 }
 

@@ -174,7 +174,24 @@ namespace {
 
 qint64 stampMs() { return Clock::current().toMSecsSinceEpoch(); }
 
+// Adds the row of a file just written; when the store refuses it, the file goes again, so no copy
+// is left that no row names.
+QCoro::Task<> addRowOrRemove(qint64 projectId, QString name, QString path)
+{
+    try {
+        co_await AppDb::instance().addProjectFile(projectId, name, path);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
 } // namespace
+
+QString fileFailureText(const QString &verb, const QString &name, const std::exception &error)
+{
+    return QStringLiteral("Could not %1 %2: %3").arg(verb, name, QString::fromUtf8(error.what()));
+}
 
 QCoro::Task<> attachProjectFile(qint64 projectId, QString picked)
 {
@@ -186,11 +203,12 @@ QCoro::Task<> attachProjectFile(qint64 projectId, QString picked)
     auto target = std::make_shared<QString>();
     auto job = onWorker([dir, ms, name, picked, target] {
         *target = storedFilePath(dir, ms, *name);
-        if (!QFile::copy(picked, *target))
-            throw OfficeError(QStringLiteral("could not copy %1").arg(*name));
+        QFile source(picked);
+        if (!source.copy(*target))
+            throw OfficeError(source.errorString());
     });
     co_await std::move(job);
-    co_await AppDb::instance().addProjectFile(projectId, *name, *target);
+    co_await addRowOrRemove(projectId, *name, *target);
 }
 
 QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString typed, NewFileKind kind)
@@ -224,7 +242,7 @@ QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString 
         co_await std::move(job);
         break;
     }
-    co_await AppDb::instance().addProjectFile(projectId, *name, path);
+    co_await addRowOrRemove(projectId, *name, path);
     co_return path;
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariantMap>
+#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -43,13 +44,17 @@ bool liesInside(const QString &path, const QString &folder);
 // The copy to open for a stored path: the store's own look-up, kept inside the data folder.
 QString openableFilePath(const QString &storedPath);
 
-// Copies the picked file into the files folder and adds its row. Throws when the copy fails (no
-// row is added then).
+// "Could not <verb> <name>: <reason>": how the panel reports a write that failed.
+QString fileFailureText(const QString &verb, const QString &name, const std::exception &error);
+
+// Copies the picked file into the files folder and adds its row. Throws when the copy or the row
+// fails; no row is added then, and no copy is left behind.
 QCoro::Task<> attachProjectFile(qint64 projectId, QString picked);
 // Writes an empty file of the kind and adds its row; the stored path, or none for a name that is
-// refused.
+// refused. Throws when the write or the row fails; no file is left behind then.
 QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString typed, NewFileKind kind);
-// Removes the row, then the copy when it lies inside this data folder's files folder.
+// Removes the row, then the copy when it lies inside this data folder's files folder. Throws when
+// the row cannot be removed (the copy stays then).
 QCoro::Task<> removeProjectFile(QVariantMap row);
 
 } // namespace vexo

@@ -1,8 +1,10 @@
 #include "ui/projects/project_files_panel.h"
 
+#include "office/office_error.h"
 #include "services/error_log.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/projects/new_file_dialog.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -10,6 +12,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,8 +206,15 @@ QCoro::Task<> ProjectFilesPanel::attachFile()
         pickOverride() ? pickOverride()() : QFileDialog::getOpenFileName(this, QStringLiteral("Attach a file"));
     if (picked.isEmpty())
         co_return;
-    // A failed copy adds no row; the panel says nothing (the page reloads only on a row).
-    co_await attachProjectFile(id, picked);
+    QPointer<ProjectFilesPanel> self(this);
+    QString failure;
+    try {
+        co_await attachProjectFile(id, picked);
+    } catch (const std::exception &e) {
+        failure = fileFailureText(QStringLiteral("attach"), QFileInfo(picked).fileName(), e);
+    }
+    if (!failure.isEmpty() && self && self->isVisible())
+        showSnack(self, failure, 4000);
 }
 
 QCoro::Task<> ProjectFilesPanel::newFile(NewFileKind kind)
@@ -214,19 +224,36 @@ QCoro::Task<> ProjectFilesPanel::newFile(NewFileKind kind)
     const qint64 id = *m_projectId;
     QPointer<ProjectFilesPanel> self(this);
     const QString title = QStringLiteral("New ") + newFileValue(kind);
-    std::optional<QString> typed;
+    const NewFileDialog::Create create = [id, kind](QString typed) { return createReported(id, typed, kind); };
+    std::optional<QString> path;
     if (nameOverride()) {
-        typed = nameOverride()(title);
+        // The stand-in has no dialog to keep the name in: a failure goes to the bottom of the window.
+        const std::optional<QString> typed = nameOverride()(title);
+        if (!typed || typed->trimmed().isEmpty())
+            co_return;
+        try {
+            auto making = create(typed->trimmed());
+            path = co_await std::move(making);
+        } catch (const std::exception &e) {
+            if (self && self->isVisible())
+                showSnack(self, QString::fromUtf8(e.what()), 4000);
+            co_return;
+        }
     } else {
-        auto ask = askNewFileName(this, title);
-        typed = co_await std::move(ask);
+        auto ask = askNewFile(this, title, create);
+        path = co_await std::move(ask);
     }
-    if (!typed || typed->trimmed().isEmpty())
-        co_return;
-    auto create = createProjectFile(id, *typed, kind);
-    const std::optional<QString> path = co_await std::move(create);
     if (path && self && self->isVisible())
         co_await openOfficeFile(self, *path);
+}
+
+QCoro::Task<std::optional<QString>> ProjectFilesPanel::createReported(qint64 projectId, QString typed, NewFileKind kind)
+{
+    try {
+        co_return co_await createProjectFile(projectId, typed, kind);
+    } catch (const std::exception &e) {
+        throw OfficeError(fileFailureText(QStringLiteral("create"), newFileName(typed, kind).value_or(typed), e));
+    }
 }
 
 QCoro::Task<> ProjectFilesPanel::openFile(QVariantMap row)
@@ -234,45 +261,18 @@ QCoro::Task<> ProjectFilesPanel::openFile(QVariantMap row)
     co_await openOfficeFile(this, openableFilePath(row.value(QStringLiteral("path")).toString()));
 }
 
-QCoro::Task<> ProjectFilesPanel::removeFile(QVariantMap row) { co_await removeProjectFile(std::move(row)); }
-
-QCoro::Task<std::optional<QString>> askNewFileName(QWidget *parent, QString title)
+QCoro::Task<> ProjectFilesPanel::removeFile(QVariantMap row)
 {
-    auto *dlg = new VexoModal(parent);
-    dlg->setObjectName(QStringLiteral("newFileDialog"));
-    dlg->setCardWidth(380);
-    auto *col = new QVBoxLayout(dlg->card());
-    col->setContentsMargins(22, 18, 22, 14);
-    col->setSpacing(12);
-    auto *head = vLabel(title, TextRole::titleMedium);
-    head->setFont(vFont(16, QFont::DemiBold));
-    col->addWidget(head);
-    auto *field = new QLineEdit;
-    field->setObjectName(QStringLiteral("newFileName"));
-    field->setPlaceholderText(QStringLiteral("File name"));
-    col->addWidget(vLabel(QStringLiteral("File name"), TextRole::muted));
-    col->addWidget(field);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *create = new QPushButton(QStringLiteral("Create"));
-    create->setObjectName(QStringLiteral("newFileCreate"));
-    for (QPushButton *b : {cancel, create}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
+    QPointer<ProjectFilesPanel> self(this);
+    const QString name = row.value(QStringLiteral("name")).toString();
+    QString failure;
+    try {
+        co_await removeProjectFile(std::move(row));
+    } catch (const std::exception &e) {
+        failure = fileFailureText(QStringLiteral("remove"), name, e);
     }
-    col->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    QObject::connect(create, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, dlg, &QDialog::accept);
-    QString typed;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [&typed, field] { typed = field->text(); });
-    field->setFocus();
-    const int result = co_await runModal(dlg);
-    if (result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return typed;
+    if (!failure.isEmpty() && self && self->isVisible())
+        showSnack(self, failure, 4000);
 }
 
 } // namespace vexo

@@ -58,6 +58,8 @@ public:
     QMenu *newMenu() const { return m_menu; }
 
     // ---- actions (complete when their dialogs and writes are done) ----
+    // A failed attach or remove says so at the bottom of the window ("Could not attach …: reason");
+    // a failed create says so in its dialog, which keeps the typed name.
     QCoro::Task<> attachFile();
     QCoro::Task<> newFile(NewFileKind kind);
     QCoro::Task<> openFile(QVariantMap row);
@@ -68,6 +70,9 @@ public:
     static std::function<std::optional<QString>(const QString &title)> &nameOverride();
 
 private:
+    // createProjectFile, its failure worded "Could not create <name>: <reason>".
+    static QCoro::Task<std::optional<QString>> createReported(qint64 projectId, QString typed, NewFileKind kind);
+
     std::optional<qint64> m_projectId;
     QColor m_accent;
     GlyphView *m_icon;
@@ -79,8 +84,5 @@ private:
     FlowLayout *m_flow;
     QList<FileChip *> m_chips;
 };
-
-// The dialog "New <kind>" with its "File name" field; the typed text, or none when cancelled.
-QCoro::Task<std::optional<QString>> askNewFileName(QWidget *parent, QString title);
 
 } // namespace vexo

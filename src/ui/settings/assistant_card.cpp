@@ -212,6 +212,7 @@ QCoro::Task<> AssistantCard::removeKey()
             page->say(kKeyringUnavailable);
         co_return;
     }
+    AiSettingsNotice::instance().announce();
     if (!self)
         co_return;
     m_ai->keys.insert(p, QString());

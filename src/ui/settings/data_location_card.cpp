@@ -32,6 +32,14 @@ QFrame *gap(int height)
 }
 } // namespace
 
+QString DataLocationCard::movedText(const QString &folder)
+{
+    return QStringLiteral("A full copy is now at:\n\n") + folder +
+           QStringLiteral("\n\nRestart VeXo Portal to start using it there. (The old copy is left in place \u2014 "
+                          "delete it once you've confirmed everything works.)\n\nEditing is paused until the "
+                          "restart, so that nothing is left behind in the old folder.");
+}
+
 DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
 {
     setObjectName(QStringLiteral("dataLocationCard"));
@@ -187,12 +195,10 @@ QCoro::Task<> DataLocationCard::moveData()
     if (moved) {
         m_dataDir = *moved;
         setBusy(false);
-        // The store refuses writes from now on, so the only way forward is a restart.
-        const QString text = QStringLiteral("A full copy is now at:\n\n") + *moved +
-                             QStringLiteral("\n\nRestart VeXo Portal to start using it there. (The old copy is left "
-                                            "in place \u2014 delete it once you've confirmed everything works.)");
-        auto telling =
-            settingsPlatform().inform(this, QStringLiteral("Data folder moved"), text, QStringLiteral("Restart now"));
+        // The store refuses writes from now on, so the only way forward is a restart; until then
+        // the window's banner offers it again.
+        auto telling = settingsPlatform().inform(this, QStringLiteral("Data folder moved"), movedText(*moved),
+                                                 QStringLiteral("Restart now"), QStringLiteral("Later"));
         const bool restart = co_await std::move(telling);
         if (restart)
             settingsPlatform().restart();

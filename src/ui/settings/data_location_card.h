@@ -32,7 +32,11 @@ public:
     QString backupFreq() const { return m_freq; }
     QString backupLast() const { return m_last; }
 
+    // Offers "Restart now" and "Later" once the copy is in place; editing stays paused until
+    // the restart (the window shows a banner meanwhile).
     QCoro::Task<> moveData();
+    // The text of the dialog after a move to `folder`.
+    static QString movedText(const QString &folder);
     void resetLocation();
     QCoro::Task<> chooseBackupDir();
     QCoro::Task<> chooseFrequency(QString value);

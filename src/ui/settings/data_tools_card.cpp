@@ -51,7 +51,7 @@ QCoro::Task<> DataToolsCard::exportJson()
     QString message;
     try {
         const qint64 rows = co_await BackupService::exportJson(path);
-        message = QStringLiteral("Exported %1 rows to %2").arg(rows).arg(path);
+        message = QStringLiteral("Exported %1 rows to %2. %3").arg(rows).arg(path, kSecretsLeftOut);
     } catch (const std::exception &e) {
         message = QStringLiteral("Export failed: ") + QString::fromUtf8(e.what());
     }
@@ -93,7 +93,8 @@ QCoro::Task<> DataToolsCard::restoreBackup()
         co_return;
     const QString question =
         QStringLiteral("Replaces the live data with:\n") + folder +
-        QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the restored data.");
+        QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the restored data. ") +
+        kSecretsLeftOut;
     auto asking = settingsPlatform().confirm(this, QStringLiteral("Restore backup?"), question,
                                              QStringLiteral("Restore & close app"));
     const bool yes = co_await std::move(asking);

@@ -17,6 +17,10 @@ inline const QString kImportQuestion = QStringLiteral(
     "This REPLACES all current data with the export file's contents. A backup of the current state is made first "
     "if a backup folder is configured. Continue?");
 
+// Secrets live in the system keyring, never in an export or a backup: the export and restore
+// messages say so.
+inline const QString kSecretsLeftOut = QStringLiteral("API keys and pairing codes are not included.");
+
 class DataToolsCard : public QWidget {
     Q_OBJECT
 public:

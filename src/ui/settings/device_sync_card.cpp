@@ -1,8 +1,8 @@
 #include "ui/settings/device_sync_card.h"
 
 #include "core/app_db.h"
-#include "services/credential_store.h"
 #include "services/error_log.h"
+#include "services/sync_pause.h"
 #include "services/sync_service.h"
 #include "ui/icons.h"
 #include "ui/settings/settings_bits.h"
@@ -30,6 +30,45 @@ QString syncServerLine(bool running, const QString &status, const QString &ip, c
         return status;
     return QStringLiteral("Server off \u2014 enable to let your phone sync (IP ") + ip + QStringLiteral(", code ") +
            code + QStringLiteral(")");
+}
+
+QString syncPausedLine(const QString &reason, bool folder)
+{
+    const QString what =
+        reason == QLatin1String("import") ? QStringLiteral("the import") : QStringLiteral("the restore");
+    if (folder)
+        return QStringLiteral("Folder sync is paused since %1, so the other devices' files cannot undo it. Turn Auto "
+                              "on or press Sync now to merge with them again.")
+            .arg(what);
+    return QStringLiteral("Sync is paused since %1, so the other device cannot undo it. Push (full copy) puts this "
+                          "data on the other device and resumes sync; turning live or auto-sync on again merges as "
+                          "before.")
+        .arg(what);
+}
+
+QString syncResumeQuestion(const QString &reason, bool folder)
+{
+    const QString what =
+        reason == QLatin1String("import") ? QStringLiteral("the import") : QStringLiteral("the restore");
+    if (folder)
+        return QStringLiteral("The other devices' newer changes and deletions in the shared folder will come back and "
+                              "may undo %1 (device sync resumes too).")
+            .arg(what);
+    return QStringLiteral("The other device's newer changes and deletions will come back and may undo %1 (folder sync "
+                          "resumes too). To keep this device's data as it is on both, use Push (full copy) instead.")
+        .arg(what);
+}
+
+QCoro::Task<bool> confirmResume(QWidget *parent, bool folder)
+{
+    const std::optional<QString> reason = co_await sync_pause::reason();
+    if (!reason)
+        co_return true;
+    const bool yes = co_await settingsPlatform().confirm(parent, kSyncResumeTitle, syncResumeQuestion(*reason, folder),
+                                                         QStringLiteral("Turn on"));
+    if (yes)
+        co_await sync_pause::resume();
+    co_return yes;
 }
 
 namespace {
@@ -116,6 +155,15 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     col->addWidget(buttons);
     col->addSpacing(4);
 
+    m_pausedLine = new WrapLabel;
+    m_pausedLine->setObjectName(QStringLiteral("syncPausedLine"));
+    m_pausedLine->setFont(vFont(12));
+    m_pausedLine->setWordWrap(true);
+    m_pausedLine->setContentsMargins(0, 6, 0, 6);
+    m_pausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
+    m_pausedLine->hide();
+    col->addWidget(m_pausedLine);
+
     m_live = new SettingsSwitch;
     m_live->setChecked(true);
     col->addWidget(
@@ -142,6 +190,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
 
     SyncService &sync = SyncService::instance();
     connect(&sync.status, &ServiceStatus::changed, this, [this] { refreshServer(); });
+    connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refreshPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
     connect(m_host, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeHost(t)); });
@@ -161,11 +210,26 @@ void DeviceSyncCard::apply(const SettingsSnapshot &s)
     if (m_host->text() != s.syncHost)
         m_host->setText(s.syncHost);
     m_code->setPlaceholderText(s.clientCodeSaved ? QStringLiteral("Code saved") : QStringLiteral("Code"));
-    m_live->setChecked(s.syncLive);
-    m_auto->setChecked(s.syncAuto);
+    m_liveOn = s.syncLive;
+    m_autoOn = s.syncAuto;
     m_last->setText(QStringLiteral("Last sync: ") + fmtSyncLast(s.syncLast));
     m_last->setVisible(!s.syncLast.isEmpty());
     refreshServer();
+    refreshPaused();
+    if (s.codesInDataFolder && !m_toldKeyringless && m_page->isVisible()) {
+        m_toldKeyringless = true;
+        m_page->say(kKeyringlessPairing);
+    }
+}
+
+void DeviceSyncCard::refreshPaused()
+{
+    const QString reason = sync_pause::state().text();
+    const bool paused = !reason.isEmpty();
+    m_pausedLine->setText(paused ? syncPausedLine(reason, false) : QString());
+    m_pausedLine->setVisible(paused);
+    m_live->setChecked(m_liveOn && !paused);
+    m_auto->setChecked(m_autoOn && !paused);
 }
 
 void DeviceSyncCard::refreshServer()
@@ -213,14 +277,14 @@ QCoro::Task<> DeviceSyncCard::storeHost(QString text)
 
 QCoro::Task<> DeviceSyncCard::storeCode(QString text)
 {
+    QPointer<DeviceSyncCard> self(this);
     QPointer<SettingsScreen> page(m_page);
-    try {
-        const QString code = text.trimmed();
-        co_await SyncService::setClientCode(code);
-    } catch (const CredentialStoreUnavailable &) {
-        if (page)
-            page->say(kKeyringUnavailable);
-    }
+    const bool inDataFolder = co_await SyncService::setClientCode(text.trimmed());
+    if (!inDataFolder || !self || m_toldKeyringless)
+        co_return;
+    m_toldKeyringless = true;
+    if (page)
+        page->say(kKeyringlessPairing);
 }
 
 QCoro::Task<> DeviceSyncCard::run(SyncAction action)
@@ -229,6 +293,11 @@ QCoro::Task<> DeviceSyncCard::run(SyncAction action)
     QPointer<SettingsScreen> page(m_page);
     if (m_busy)
         co_return;
+    if (action == SyncAction::merge) {
+        const bool go = co_await confirmResume(this, false);
+        if (!go || !self)
+            co_return;
+    }
     if (action == SyncAction::pull) {
         const bool yes = co_await settingsPlatform().confirm(
             this, QStringLiteral("Pull from other device?"),
@@ -271,14 +340,34 @@ QCoro::Task<> DeviceSyncCard::run(SyncAction action)
 
 QCoro::Task<> DeviceSyncCard::setLive(bool on)
 {
+    QPointer<DeviceSyncCard> self(this);
     m_live->setChecked(on);
+    if (on && !co_await confirmResume(this, false)) {
+        if (self)
+            refreshPaused();
+        co_return;
+    }
+    if (self) {
+        m_liveOn = on;
+        refreshPaused();
+    }
     co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kLive),
                                           on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QCoro::Task<> DeviceSyncCard::setAuto(bool on)
 {
+    QPointer<DeviceSyncCard> self(this);
     m_auto->setChecked(on);
+    if (on && !co_await confirmResume(this, false)) {
+        if (self)
+            refreshPaused();
+        co_return;
+    }
+    if (self) {
+        m_autoOn = on;
+        refreshPaused();
+    }
     co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kAuto),
                                           on ? QStringLiteral("1") : QStringLiteral("0"));
 }

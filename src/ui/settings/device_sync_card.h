@@ -1,6 +1,8 @@
 // The Device sync card: this device's sync server with its address and pairing code (also as
 // a QR code), the other device's address and code, a merge, pull or push on demand, and the
-// live and automatic sync switches.
+// live and automatic sync switches. While sync is paused after a restore or an import
+// (services/sync_pause.h) a line says so and both switches show off; turning one on, or a
+// merge, asks first, since the other device's newer changes and deletions come back.
 #pragma once
 
 #include "ui/settings/settings_data.h"
@@ -22,6 +24,16 @@ enum class SyncAction { merge, pull, push };
 
 // The server line: running, failed (the status itself) or off with the address and code.
 QString syncServerLine(bool running, const QString &status, const QString &ip, const QString &code);
+// The line of a paused sync: `reason` "restore" or "import"; `folder` for the folder card.
+QString syncPausedLine(const QString &reason, bool folder);
+// The question before sync runs again while paused.
+QString syncResumeQuestion(const QString &reason, bool folder);
+inline const QString kSyncResumeTitle = QStringLiteral("Turn sync on again?");
+inline const QString kKeyringlessPairing =
+    QStringLiteral("No system keyring is available, so the pairing codes are stored in the data folder.");
+// Asks before sync runs again while paused; true when it may run (not paused, or the user
+// agreed, and then the pause is lifted).
+QCoro::Task<bool> confirmResume(QWidget *parent, bool folder);
 
 class DeviceSyncCard : public QWidget {
     Q_OBJECT
@@ -47,10 +59,12 @@ public:
     SettingsSwitch *autoSwitch() const { return m_auto; }
     QLabel *lastLabel() const { return m_last; }
     SettingsSpinner *spinner() const { return m_spinner; }
+    QLabel *pausedLabel() const { return m_pausedLine; }
 
 private:
     void refreshServer();
     void refreshBusy();
+    void refreshPaused();
     QCoro::Task<> storeHost(QString text);
     QCoro::Task<> storeCode(QString text);
 
@@ -70,6 +84,10 @@ private:
     SettingsSwitch *m_auto;
     SettingsSpinner *m_spinner;
     QLabel *m_last;
+    QLabel *m_pausedLine;
+    bool m_liveOn = true; // the stored switches; shown off while sync is paused
+    bool m_autoOn = false;
+    bool m_toldKeyringless = false;
 };
 
 } // namespace vexo

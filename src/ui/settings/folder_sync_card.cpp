@@ -2,7 +2,9 @@
 
 #include "services/error_log.h"
 #include "services/folder_sync.h"
+#include "services/sync_pause.h"
 #include "ui/icons.h"
+#include "ui/settings/device_sync_card.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
@@ -104,11 +106,19 @@ FolderSyncCard::FolderSyncCard(SettingsScreen *page) : m_page(page)
                                                "comes back to the foreground.")),
                        1);
     rows->addLayout(autoRow);
+    m_pausedLine = new WrapLabel;
+    m_pausedLine->setObjectName(QStringLiteral("folderSyncPausedLine"));
+    m_pausedLine->setFont(vFont(12));
+    m_pausedLine->setWordWrap(true);
+    m_pausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
+    m_pausedLine->hide();
+    rows->addWidget(m_pausedLine);
     col->addWidget(m_rows);
 
     FolderSync &fs = FolderSync::instance();
     connect(&fs.status, &ServiceStatus::changed, this,
             [this](const QString &t) { static_cast<TwoLineLabel *>(m_status)->setFull(t); });
+    connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refresh(); });
     connect(m_choose, &QPushButton::clicked, this, [this] { runLogged(chooseFolder()); });
     connect(m_stop, &QToolButton::clicked, this, [this] { runLogged(stopUsing()); });
     connect(m_sync, &QPushButton::clicked, this, [this] { runLogged(syncNow()); });
@@ -133,7 +143,10 @@ void FolderSyncCard::refresh()
     m_stop->setVisible(has);
     m_rows->setVisible(has);
     static_cast<TwoLineLabel *>(m_status)->setFull(FolderSync::instance().status.text());
-    m_switch->setChecked(m_auto);
+    const QString paused = sync_pause::state().text();
+    m_pausedLine->setText(paused.isEmpty() ? QString() : syncPausedLine(paused, true));
+    m_pausedLine->setVisible(!paused.isEmpty());
+    m_switch->setChecked(m_auto && paused.isEmpty());
     m_sync->setEnabled(!m_syncing);
     m_sync->setIcon(m_syncing ? QIcon() : glyphIcon(QStringLiteral("sync_rounded"), VColor::text));
     m_spinner->move(14, (m_sync->height() - 14) / 2);
@@ -165,8 +178,17 @@ QCoro::Task<> FolderSyncCard::stopUsing()
 
 QCoro::Task<> FolderSyncCard::setAuto(bool on)
 {
-    m_auto = on;
-    refresh();
+    QPointer<FolderSyncCard> self(this);
+    m_switch->setChecked(on);
+    if (on && !co_await confirmResume(this, true)) {
+        if (self)
+            refresh();
+        co_return;
+    }
+    if (self) {
+        m_auto = on;
+        refresh();
+    }
     co_await FolderSync::instance().setAutoSync(on);
 }
 
@@ -176,6 +198,9 @@ QCoro::Task<> FolderSyncCard::syncNow()
         co_return;
     QPointer<FolderSyncCard> self(this);
     QPointer<SettingsScreen> page(m_page);
+    const bool go = co_await confirmResume(this, true);
+    if (!go || !self)
+        co_return;
     m_syncing = true;
     refresh();
     const QString result = co_await FolderSync::instance().syncNow();

@@ -1,5 +1,7 @@
 // The Sync through a folder card: the shared folder two installations exchange their data
-// through, the automatic switch, and a folder sync on demand with its live status.
+// through, the automatic switch, and a folder sync on demand with its live status. While sync is
+// paused after a restore or an import a line says so and the switch shows off; turning it on or
+// "Sync now" asks first.
 #pragma once
 
 #include "ui/settings/settings_data.h"
@@ -39,6 +41,7 @@ public:
     QLabel *statusLabel() const { return m_status; }
     SettingsSwitch *autoSwitch() const { return m_switch; }
     QWidget *syncRows() const { return m_rows; }
+    QLabel *pausedLabel() const { return m_pausedLine; }
 
 private:
     void refresh();
@@ -55,6 +58,7 @@ private:
     SettingsSpinner *m_spinner;
     QLabel *m_status;
     SettingsSwitch *m_switch;
+    QLabel *m_pausedLine;
 };
 
 } // namespace vexo

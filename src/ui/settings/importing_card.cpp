@@ -10,7 +10,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -26,13 +25,28 @@ QCoro::Task<QString> readUtf8(QString path)
     const std::optional<QByteArray> bytes = co_await reading;
     if (!bytes)
         throw std::runtime_error("Could not read the file.");
-    QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(*bytes);
-    if (decode.hasError())
+    std::optional<QString> text = Importers::decodeUtf8(*bytes);
+    if (!text)
         throw std::runtime_error("The file is not UTF-8 text.");
-    co_return text;
+    co_return std::move(*text);
 }
+
+QString files(int n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
 } // namespace
+
+QString markdownImportMessage(const Importers::FolderImport &r)
+{
+    QStringList parts;
+    if (r.made > 0)
+        parts << QStringLiteral("Imported %1 notes.").arg(r.made);
+    if (r.notUtf8 > 0)
+        parts << files(r.notUtf8) + QStringLiteral(" skipped: not UTF-8 text.");
+    if (r.unreadable > 0)
+        parts << files(r.unreadable) + QStringLiteral(" skipped: could not be read.");
+    if (r.made == 0 && !parts.isEmpty())
+        parts.prepend(QStringLiteral("No notes imported."));
+    return parts.isEmpty() ? kNoMarkdownMessage : parts.join(QLatin1Char(' '));
+}
 
 ImportingCard::ImportingCard(SettingsScreen *page) : m_page(page)
 {
@@ -113,8 +127,7 @@ QCoro::Task<> ImportingCard::importMarkdown()
     if (!folder.isEmpty()) {
         QString message;
         try {
-            const int n = co_await Importers::notesFromMarkdownFolder(folder);
-            message = n > 0 ? QStringLiteral("Imported %1 notes.").arg(n) : kNoMarkdownMessage;
+            message = markdownImportMessage(co_await Importers::notesFromMarkdownFolder(folder));
         } catch (const std::exception &e) {
             message = QStringLiteral("Import failed: ") + QString::fromUtf8(e.what());
         }

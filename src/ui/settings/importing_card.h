@@ -2,6 +2,7 @@
 // one import at a time, items only ever added.
 #pragma once
 
+#include "services/importers.h"
 #include "ui/settings/settings_data.h"
 
 #include <QWidget>
@@ -17,6 +18,8 @@ class SettingsSpinner;
 inline const QString kNoColumnMessage =
     QStringLiteral("Couldn't find a column to read \u2014 expected a Name/Task/Title column.");
 inline const QString kNoMarkdownMessage = QStringLiteral("No .md files found in that folder.");
+// What a Markdown folder import made, and the files it skipped and why.
+QString markdownImportMessage(const Importers::FolderImport &result);
 
 class ImportingCard : public QWidget {
     Q_OBJECT

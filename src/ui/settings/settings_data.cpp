@@ -10,6 +10,7 @@
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 #include "services/sync_service.h"
 
 #include <QLocale>
@@ -53,12 +54,16 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     s.syncHost = co_await setting(sync_settings::kHost);
     s.clientCodeSaved = co_await secretSet(SyncService::clientCode());
     s.pairingCode = co_await SyncService::instance().pairingCode();
+    // Reading them moved any settings row into the keyring; a row left means none answers.
+    s.codesInDataFolder = !(co_await setting(sync_settings::kCode)).isEmpty() ||
+                          !(co_await setting(sync_settings::kClientCode)).isEmpty();
     s.localIp = SyncService::localIp();
     s.syncAuto = (co_await setting(sync_settings::kAuto, QString::fromLatin1(sync_settings::kAutoDefault))) ==
                  QLatin1String("1");
     s.syncLive = (co_await setting(sync_settings::kLive, QString::fromLatin1(sync_settings::kLiveDefault))) ==
                  QLatin1String("1");
     s.syncLast = co_await setting(sync_settings::kLast);
+    s.syncPaused = (co_await sync_pause::reason()).value_or(QString());
     s.folderSyncDir = (co_await FolderSync::instance().folder()).value_or(QString());
     s.folderSyncAuto = co_await FolderSync::instance().autoSync();
     s.ai = co_await AiSettings::load();

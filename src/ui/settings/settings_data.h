@@ -32,10 +32,12 @@ struct SettingsSnapshot {
     QString syncHost;
     bool clientCodeSaved = false; // the other device's code is stored (never shown)
     QString pairingCode;
+    bool codesInDataFolder = false; // no keyring answered: the pairing codes are in settings rows
     QString localIp;
     bool syncAuto = false;
     bool syncLive = true;
     QString syncLast;
+    QString syncPaused; // "restore" or "import" while sync is paused after one; else ""
     QString folderSyncDir;
     bool folderSyncAuto = false;
     AiSettings ai;

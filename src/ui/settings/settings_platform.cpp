@@ -4,11 +4,9 @@
 #include "ui/startup.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -16,7 +14,7 @@
 namespace vexo {
 
 namespace {
-QCoro::Task<bool> informDialog(QWidget *parent, QString title, QString text, QString buttonLabel)
+QCoro::Task<bool> informDialog(QWidget *parent, QString title, QString text, QString buttonLabel, QString laterLabel)
 {
     auto *dlg = new VexoModal(parent);
     dlg->setObjectName(QStringLiteral("settingsInform"));
@@ -35,7 +33,16 @@ QCoro::Task<bool> informDialog(QWidget *parent, QString title, QString text, QSt
     col->addWidget(body);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
+    if (!laterLabel.isEmpty()) {
+        auto *later = new QPushButton(laterLabel);
+        later->setObjectName(QStringLiteral("laterButton"));
+        later->setAutoDefault(false);
+        setButtonKind(later, ButtonKind::text);
+        row->addWidget(later);
+        QObject::connect(later, &QPushButton::clicked, dlg, &QDialog::reject);
+    }
     auto *ok = new QPushButton(buttonLabel);
+    ok->setObjectName(QStringLiteral("confirmButton"));
     ok->setAutoDefault(false);
     row->addWidget(ok);
     col->addLayout(row);
@@ -59,10 +66,7 @@ SettingsPlatform &settingsPlatform()
         },
         &informDialog,
         [](int code) { std::_Exit(code); },
-        [] {
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), {kWaitForLockArg});
-            std::_Exit(0);
-        },
+        &restartApplication,
     };
     return p;
 }

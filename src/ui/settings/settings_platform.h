@@ -20,8 +20,10 @@ struct SettingsPlatform {
     std::function<QString(QWidget *, const QString &title)> pickFolder;
     // A yes/no question; true only for the confirming button.
     std::function<QCoro::Task<bool>(QWidget *, QString title, QString text, QString confirmLabel)> confirm;
-    // A message with one button; true when that button was pressed.
-    std::function<QCoro::Task<bool>(QWidget *, QString title, QString text, QString buttonLabel)> inform;
+    // A message with its button and, unless `laterLabel` is empty, a second one that only closes
+    // it; true when the first button was pressed.
+    std::function<QCoro::Task<bool>(QWidget *, QString title, QString text, QString buttonLabel, QString laterLabel)>
+        inform;
     // Ends the process at once with `code`; no shutdown work runs.
     std::function<void(int code)> exitNow;
     // Starts this program again (it waits for this one to let go of the data folder) and ends

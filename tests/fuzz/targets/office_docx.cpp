@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const DocxLine l = classifyDocxLine(line, doc.pictures.size());
         want << (l.kind == DocxLineKind::Bullet ? QStringLiteral("\u2022 ") + l.text : l.text);
     }
-    const QStringList saved = docxParagraphTexts(buildDocx(lines, doc.pictures));
+    const QByteArray package = buildDocx(lines, doc.pictures);
+    const QStringList saved = docxParagraphTexts(package);
     FUZZ_CHECK(saved == want, shown);
+    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size()); });
+    FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     return 0;
 }

@@ -1,5 +1,6 @@
 // A PPTX package opened in the slide editor: it is read or refused with OfficeError, and a save
-// with one text changed reads back with that text and every other text as it was.
+// with one text changed passes the save's own check and reads back with that text and every other
+// text as it was.
 #include "fuzz_input.h"
 #include "fuzz_office.h"
 #include "office/office_error.h"
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want[0][0] = QStringLiteral("new < & > \"text\"");
         deck->setText(0, 0, want[0][0]);
     }
-    const PptxDeck back = PptxDeck::decode(deck->encode());
+    const QByteArray saved = deck->encode();
+    const QString refused = refusalOf([&] { deck->checkSaved(saved); });
+    FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
+    const PptxDeck back = PptxDeck::decode(saved);
     FUZZ_CHECK(back.slideCount() == deck->slideCount(), shown);
     for (int s = 0; s < back.slideCount(); ++s)
         FUZZ_CHECK(back.texts(s) == want[s], shown);

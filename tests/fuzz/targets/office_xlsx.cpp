@@ -1,5 +1,6 @@
 // An XLSX package opened in the spreadsheet editor: it is read or refused with OfficeError, every
-// cell can be read, and a save (with one cell written) reads back with the same cells.
+// cell can be read, and a save (with one cell written) passes the save's own read-back check and
+// reads back with the same cells.
 #include "fuzz_input.h"
 #include "fuzz_office.h"
 #include "office/office_error.h"
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)book->cell(s, book->rowCount(s), book->columnCount(s));
     }
     book->setCell(0, 1, 1, XlsxValue::text(QStringLiteral("a < b & \"c\"")));
-    const XlsxWorkbook back = XlsxWorkbook::decode(book->encode());
+    const QByteArray saved = book->encode();
+    const QString refused = refusalOf([&] { book->checkSaved(saved); });
+    FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
+    const XlsxWorkbook back = XlsxWorkbook::decode(saved);
     FUZZ_CHECK(back.sheetNames() == book->sheetNames(), shown);
     for (int s = 0; s < book->sheetCount(); ++s)
         FUZZ_CHECK(cells(back, s) == cells(*book, s), shown);

@@ -70,11 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const BadAssetPath &) {
     }
     try {
-        const QString file = sync_assets::receivedFile(dataDir(), path);
-        checkInside(file, input);
         const QString reduced = sync_assets::reducedPath(path);
         FUZZ_CHECK(reduced.count(QLatin1Char('/')) == 1, input);
-        FUZZ_CHECK(QDir(dataDir()).filePath(reduced) == file, input);
+        checkInside(sync_assets::assetFile(dataDir(), reduced), input);
     } catch (const BadAssetPath &) {
     }
     return 0;

@@ -1,134 +1,12 @@
 // The assistant screen against a fake OpenAI-compatible server on 127.0.0.1: sending, storing,
 // failing, the composer's keys, prefill, attachments, chat history, drafts and the floating
 // panel. With VEXO_SHOTS_DIR set, each look is also saved there as a PNG.
-#include "ai/ai_settings.h"
-#include "ai/chat_store.h"
-#include "ai_clients/recording_server.h"
-#include "core/navigation.h"
-#include "services/credential_store.h"
-#include "services/error_log.h"
-#include "ui/assistant/assistant_overlay.h"
-#include "ui/assistant/assistant_screen.h"
-#include "ui/assistant/assistant_text.h"
-#include "ui/assistant/attachments_strip.h"
-#include "ui/assistant/chat_history_list.h"
-#include "ui/assistant/composer.h"
-#include "ui/assistant/message_views.h"
-#include "ui/assistant/review_card.h"
-#include "ui/assistant/transcript_model.h"
-#include "ui/shots.h"
-#include "ui/theme.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
-#include <QToolButton>
+#include "assistant_fixture.h"
 
 using namespace vexo;
 using namespace vexo::test;
 
 namespace {
-
-const QByteArray kPath = "/v1/chat/completions";
-
-QByteArray textReply(const QString &text)
-{
-    return QStringLiteral(R"({"choices":[{"message":{"role":"assistant","content":"%1"},"finish_reason":"stop"}]})")
-        .arg(text)
-        .toUtf8();
-}
-
-QByteArray callReply(const char *name, const char *arguments = "{}")
-{
-    QByteArray args = QByteArray(arguments).replace("\"", "\\\"");
-    return QByteArray(R"({"choices":[{"message":{"role":"assistant","content":null,"tool_calls":[{"id":"c1",)"
-                      R"("type":"function","function":{"name":")") +
-           name + R"(","arguments":")" + args + R"("}}]},"finish_reason":"tool_calls"}]})";
-}
-
-class AssistantScreenTest : public ScreenTest {
-protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
-        assistantPrefill().set(QVariant());
-    }
-    void TearDown() override
-    {
-        // a turn goes on after its screen: let it store before the store goes
-        EXPECT_TRUE(QTest::qWaitFor([] { return AssistantScreen::turnsRunning() == 0; }, 20000));
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
-                d->reject();
-        QTest::qWait(250);
-        screen.reset();
-        window.reset();
-        QCoreApplication::processEvents();
-        AssistantScreen::pickFiles = nullptr;
-        assistantPrefill().set(QVariant());
-        CredentialStore::setInstance(nullptr);
-        ScreenTest::TearDown();
-    }
-    void configure(const QString &provider = QStringLiteral("openai"), const QString &key = QStringLiteral("sk-1"))
-    {
-        AiSettings s = blockOn(AiSettings::load());
-        s.provider = provider;
-        s.keys[provider] = key;
-        s.models[provider] = QStringLiteral("gpt-x");
-        s.bases[provider] = server.base(QStringLiteral("/v1"));
-        blockOn(s.save());
-    }
-    void open(QSize size = {900, 700})
-    {
-        screen = std::make_unique<AssistantScreen>();
-        screen->resize(size);
-        screen->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->loaded(); }));
-    }
-    void type(const QString &text) { QTest::keyClicks(screen->composer()->input(), text); }
-    void enter(Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(screen->composer()->input(), Qt::Key_Return, mods);
-    }
-    bool waitIdle()
-    {
-        return QTest::qWaitFor([&] { return !screen->busy() && AssistantScreen::turnsRunning() == 0; }, 20000);
-    }
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        TranscriptModel *m = screen->transcriptModel();
-        for (int i = 0; i < m->messageRows(); ++i)
-            out << m->row(i).text;
-        return out;
-    }
-    QList<QVariantList> storedMessages()
-    {
-        return sql([](Sql &db) {
-            QList<QVariantList> rows;
-            for (const Row &r :
-                 db.query(QStringLiteral("SELECT chatId, seq, role FROM ai_messages ORDER BY chatId, seq")))
-                rows << QVariantList{r.at(0), r.at(1), r.at(2)};
-            return rows;
-        });
-    }
-    qint64 chatCount()
-    {
-        return sql([](Sql &db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ai_chats")).toLongLong(); });
-    }
-    // Entrances and reveals are done after 450 ms.
-    void shot(QWidget *w, const QString &name) { test::shoot(w, QStringLiteral("assistant_") + name, 450); }
-
-    RecordingServer server;
-    std::unique_ptr<AssistantScreen> screen;
-    std::unique_ptr<QWidget> window;
-};
 
 TEST_F(AssistantScreenTest, AKeylessCloudProviderShowsTheNoteWithoutComposerButKeepsTheHistory)
 {
@@ -214,7 +92,7 @@ TEST_F(AssistantScreenTest, AToolCallThenAnAnswerShowsTwoBubblesAndStoresFourMes
     EXPECT_EQ(storedMessages().size(), 6);
 }
 
-TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepHasNoText)
+TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepHasNoTextAndAfterReopening)
 {
     configure();
     server.queueJson(kPath,
@@ -227,8 +105,19 @@ TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepH
     type(QStringLiteral("How many?"));
     enter();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")}));
+    const QStringList shown{QStringLiteral("How many?"), QStringLiteral("Two to-dos are open.")};
+    EXPECT_EQ(shownTexts(), shown);
     EXPECT_EQ(screen->transcriptModel()->revealKey(), -2 - 3); // the answer after the fourth message
+
+    // The answer is worked out from the stored messages: it shows again when the chat is
+    // reopened, here and in another screen.
+    const qint64 chat = *screen->chatId();
+    blockOn(screen->newChat());
+    blockOn(screen->openChat(ChatSummary{chat, {}, {}, 4}));
+    EXPECT_EQ(shownTexts(), shown);
+    openInto(other);
+    blockOn(other->openChat(ChatSummary{chat, {}, {}, 4}));
+    EXPECT_EQ(shownTexts(*other), shown);
 }
 
 TEST_F(AssistantScreenTest, ReasoningFoldsUnderItsToggleAndOpensOnATap)
@@ -463,22 +352,11 @@ TEST_F(AssistantScreenTest, ATurnStillRunningIsStoredWithTheChatItWasAskedIn)
 TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnANavigation)
 {
     configure();
-    window = std::make_unique<QWidget>();
-    window->resize(1000, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await showAssistantOverlay(window.get());
-        done = true;
-    };
-    runLogged(run());
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({1000, 800}, overlay));
     // The panel slides in; on a busy machine the entrance can take longer than it is meant to.
     const QRect settled(1000 - 20 - 620, 800 - 20 - 656, 620, 656);
-    QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000);
+    (void)QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000);
     EXPECT_EQ(overlay->panel()->geometry(), settled);
     EXPECT_EQ(overlay->findChild<QLabel *>(QStringLiteral("panelTitle"))->text(), kAssistantTitle);
     EXPECT_EQ(overlay->findChild<QToolButton *>(QStringLiteral("closePanel"))->toolTip(),
@@ -493,29 +371,19 @@ TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnA
     // the shell sets the request and resets it at once: two changes, one close
     requestSection(PortalSection::projects);
     portalNav().set(QVariant());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }));
     EXPECT_EQ(finished.size(), 1);
 }
 
 TEST_F(AssistantScreenTest, TheFloatingPanelFillsANarrowWindowAndEscCloses)
 {
     configure();
-    window = std::make_unique<QWidget>();
-    window->resize(600, 700);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await showAssistantOverlay(window.get());
-        done = true;
-    };
-    runLogged(run());
-    AssistantOverlay *overlay = window->findChild<AssistantOverlay *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
-    QTest::qWaitFor([&] { return overlay->panel()->geometry() == QRect(0, 0, 600, 700); }, 5000);
+    AssistantOverlay *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPanel({600, 700}, overlay));
+    (void)QTest::qWaitFor([&] { return overlay->panel()->geometry() == QRect(0, 0, 600, 700); }, 5000);
     EXPECT_EQ(overlay->panel()->geometry(), QRect(0, 0, 600, 700));
     QTest::keyClick(overlay, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }));
 }
 
 } // namespace

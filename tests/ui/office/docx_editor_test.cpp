@@ -165,7 +165,32 @@ TEST_F(DocxEditor, SavingWritesTheLinesAndPictures)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const DocxDoc doc = parseDocx(f.readAll());
     EXPECT_EQ(doc.pictures.size(), 1);
-    EXPECT_EQ(docToEditorText(doc), QStringLiteral("Title\n\u2022 point\nbody\n[img:1]\n"));
+    EXPECT_EQ(docToEditorText(doc), QStringLiteral("# Title\n\u2022 point\nbody\n[img:1]\n"));
+    close();
+}
+
+TEST_F(DocxEditor, ATextBoxShowsOnceAndSavingItUntouchedAsksFirst)
+{
+    const QByteArray original = wordPackage(
+        para(QStringLiteral("Intro")) + QStringLiteral("<w:p>%1</w:p>").arg(wordTextBox(QStringLiteral("In the box"))));
+    auto *view = open(original);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), QStringLiteral("Intro\n\nIn the box"));
+    EXPECT_EQ(view->viewBody()->toPlainText().count(QStringLiteral("In the box")), 1);
+    int asked = 0;
+    DocxEditorView::confirmOverride() = [&] {
+        ++asked;
+        return false;
+    };
+    m_shell->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
+    EXPECT_EQ(fileBytes(m_path), original);
+    EXPECT_EQ(docxLossQuestion(parseDocx(original).dropped),
+              QStringLiteral("This document holds text boxes that this editor does not keep. Saving writes it anew "
+                             "without them."));
+    EXPECT_EQ(docxLossQuestion({QStringLiteral("tables"), QStringLiteral("text boxes"), QStringLiteral("comments")}),
+              QStringLiteral("This document holds tables, text boxes and comments that this editor does not keep. "
+                             "Saving writes it anew without them."));
     close();
 }
 

@@ -1,6 +1,7 @@
 // Pictures of the document editors and the project files panel in both palettes, for a person to
 // look at. Written only when VEXO_SHOTS_DIR names a folder.
 #include "office/docx_writer.h"
+#include "office/office_error.h"
 #include "office/office_fixtures.h"
 #include "office/xlsx_editor.h"
 #include "support/test_env.h"
@@ -9,12 +10,16 @@
 #include "ui/office/office_opener.h"
 #include "ui/office/office_test_util.h"
 #include "ui/office/sheet_editor.h"
+#include "ui/projects/new_file_dialog.h"
 #include "ui/projects/project_files_panel.h"
 #include "ui/shots.h"
 #include "ui/theme.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace vexo;
@@ -65,7 +70,7 @@ TEST_F(OfficeShots, Editors)
                                         QStringLiteral("[img:1]"), QStringLiteral("### Next steps"),
                                         QStringLiteral("Ship the beta before the holidays. [img:9] stays text.")},
                                        pics));
-    // Headings and bullets as typed in the editor (a saved file keeps them only as bold runs).
+    // Bullets as typed in the editor (a saved file keeps them as a typed bullet sign).
     shoot(docx, QStringLiteral("docx_view"), {1000, 700}, [](EditorShell *s) {
         auto *v = s->findChild<DocxEditorView *>();
         v->field()->setPlainText(QStringLiteral("# Quarterly report\n## Highlights\n- Revenue up 12 %\n- Two new "
@@ -76,6 +81,17 @@ TEST_F(OfficeShots, Editors)
     shoot(docx, QStringLiteral("docx_edit"), {1000, 700},
           [](EditorShell *s) { s->findChild<DocxEditorView *>()->setMode(DocxEditorView::Mode::Edit); });
     shoot(put(QStringLiteral("empty.docx"), buildDocx({QString()}, {})), QStringLiteral("docx_empty"), {520, 600});
+    // As Word writes them: a text box (shown once, after its paragraph), a tab and a line break.
+    const QString boxed = put(
+        QStringLiteral("Boxed.docx"),
+        wordPackage(para(QStringLiteral("Invoice")) +
+                    QStringLiteral("<w:p><w:r><w:t>Name</w:t><w:tab/><w:t>Amount</w:t><w:br/><w:t>Milk</w:t><w:tab/>"
+                                   "<w:t>2.50</w:t></w:r>%1</w:p>")
+                        .arg(wordTextBox(QStringLiteral("Paid in full"))) +
+                    para(QStringLiteral("Thank you."))));
+    shoot(boxed, QStringLiteral("docx_textbox_view"), {800, 500});
+    shoot(boxed, QStringLiteral("docx_textbox_edit"), {800, 500},
+          [](EditorShell *s) { s->findChild<DocxEditorView *>()->setMode(DocxEditorView::Mode::Edit); });
 
     const QString sheet = put(QStringLiteral("Budget.xlsx"), writeZip(workbookEntries()));
     shoot(sheet, QStringLiteral("sheet"), {1000, 600}, [](EditorShell *s) {
@@ -97,6 +113,27 @@ TEST_F(OfficeShots, Editors)
     shoot(deck, QStringLiteral("slides"), {900, 640});
     shoot(put(QStringLiteral("notes.md"), "# Notes\n\nPlain text, edited as it is.\n"), QStringLiteral("text"),
           {800, 500});
+}
+
+TEST_F(OfficeShots, NewFileDialogThatFailed)
+{
+    for (const bool light : {false, true}) {
+        switchPalette(light);
+        QWidget *ctx = hostWindow({700, 500});
+        ASSERT_TRUE(ctx);
+        const NewFileDialog::Create refuse = [](QString) -> QCoro::Task<std::optional<QString>> {
+            throw OfficeError(QStringLiteral("Could not create Plan.docx: the disk is full"));
+        };
+        auto asked = askNewFile(ctx, QStringLiteral("New document"), refuse);
+        NewFileDialog *dlg = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
+        QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
+        dlg->createButton()->click();
+        ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
+        test::shoot(dlg, QStringLiteral("new_file_failed_%1").arg(light ? "light" : "dark"), 80);
+        dlg->reject();
+        ASSERT_TRUE(waitFor([&] { return asked.isReady(); }));
+    }
 }
 
 TEST_F(OfficeShots, FilesPanel)

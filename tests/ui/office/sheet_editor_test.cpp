@@ -165,6 +165,70 @@ TEST_F(SheetEditor, CancelChangesNothing)
     close();
 }
 
+// The fixture workbook with a duration and a clock time too: E2 holds a day and a half under
+// "[h]:mm", E3 six in the evening under the built-in "h:mm".
+QByteArray bookWithDuration()
+{
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/styles.xml") {
+            e.data.replace(R"(<numFmts count="1">)",
+                           R"(<numFmts count="2"><numFmt numFmtId="165" formatCode="[h]:mm"/>)");
+            e.data.replace(R"(<cellXfs count="3">)", R"(<cellXfs count="5">)");
+            e.data.replace("</cellXfs>",
+                           R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+                           R"(<xf numFmtId="20" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)");
+        }
+        if (e.name == "xl/worksheets/sheet1.xml") {
+            e.data.replace(R"(<c r="D2" t="b"><v>1</v></c>)",
+                           R"(<c r="D2" t="b"><v>1</v></c><c r="E2" s="3"><v>1.5</v></c>)");
+            e.data.replace(R"(<c r="D3" s="2"><v>45000</v></c>)",
+                           R"(<c r="D3" s="2"><v>45000</v></c><c r="E3" s="4"><v>0.75</v></c>)");
+        }
+    }
+    return writeZip(entries);
+}
+
+struct UnchangedCase {
+    const char *name;
+    int row;
+    int column;
+    const char *shown;   // what the dialog starts with
+    const char *element; // the cell as the file holds it
+};
+
+class UnchangedOk : public SheetEditor, public ::testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(UnchangedOk, LeavesTheSavedCellIdentical)
+{
+    const UnchangedCase &c = GetParam();
+    SheetEditorView *v = open(bookWithDuration());
+    ASSERT_TRUE(v);
+    const XlsxValue before = v->editor().workbook().cell(0, c.row, c.column);
+    EXPECT_EQ(v->editor().valueAt(c.row, c.column).toStdString(), c.shown);
+    type(v, c.row, c.column, v->editor().valueAt(c.row, c.column)); // OK without a change
+    EXPECT_FALSE(v->editor().isPending(c.row, c.column));
+    type(v, c.row, 6, QStringLiteral("other")); // an edit in the same row, which is written anew
+    m_shell->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
+    const QByteArray saved = fileBytes(m_path);
+    ZipReader zip(saved);
+    EXPECT_TRUE(zip.read("xl/worksheets/sheet1.xml").contains(c.element)) << c.element;
+    const XlsxWorkbook back = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(back.cell(0, c.row, c.column), before);
+    EXPECT_EQ(back.cell(0, c.row, 6), XlsxValue::text(QStringLiteral("other")));
+    close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnchangedOk,
+    ::testing::Values(UnchangedCase{"Date", 2, 3, "2023-03-15", R"(<c r="D3" s="2"><v>45000</v></c>)"},
+                      UnchangedCase{"Boolean", 1, 3, "true", R"(<c r="D2" t="b"><v>1</v></c>)"},
+                      UnchangedCase{"Time", 2, 4, "18:00:00", R"(<c r="E3" s="4"><v>0.75</v></c>)"},
+                      UnchangedCase{"Duration", 1, 4, "36:00:00", R"(<c r="E2" s="3"><v>1.5</v></c>)"},
+                      UnchangedCase{"SharedFormula", 2, 2, "=B3*2", R"(<c r="C3"><f t="shared" si="0"/><v>8</v></c>)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Results worked out with one repaint's shared memo are those of each cell on its own, cycles and
 // unknown functions included.
 TEST(SheetMemo, SharedResultsEqualSeparateOnes)

@@ -7,6 +7,7 @@
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/office_test_util.h"
+#include "ui/projects/new_file_dialog.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_files.h"
 #include "ui/projects/project_files_panel.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace vexo;
@@ -242,4 +245,67 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->crossRect().center());
     ASSERT_TRUE(waitFor([&] { return rows().size() == 1; }));
     officeExternalOpener() = saved;
+}
+
+TEST_F(ProjectFiles, AFailingStoreIsSaidAndLeavesNoFileBehind)
+{
+    QWidget *ctx = hostWindow({900, 640});
+    ASSERT_TRUE(ctx);
+    auto *panel = new ProjectFilesPanel(ctx);
+    panel->setProject(m_project, QColor(0xFF3B82F6));
+    panel->setFiles({});
+    panel->resize(600, 120);
+    panel->show();
+    const auto refuse = [&](const char *what) {
+        sql([what](Sql &s) {
+            s.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON project_files BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END")
+                       .arg(QString::fromLatin1(what)));
+        });
+    };
+    const auto storedFiles = [] { return QDir(filesDir()).entryList(QDir::Files | QDir::Hidden); };
+    refuse("INSERT");
+
+    // Attach: said at the bottom of the window, and the copy goes again.
+    QTemporaryDir outside;
+    const QString picked = writeOutside(outside, QStringLiteral("archive.tar.gz"), "zz");
+    ProjectFilesPanel::pickOverride() = [&] { return picked; };
+    blockOn(panel->attachFile());
+    ProjectFilesPanel::pickOverride() = nullptr;
+    EXPECT_TRUE(snackText(ctx).startsWith(QStringLiteral("Could not attach archive.tar.gz: ")))
+        << snackText(ctx).toStdString();
+    EXPECT_TRUE(snackText(ctx).contains(QStringLiteral("the disk is full")));
+    EXPECT_TRUE(storedFiles().isEmpty()) << storedFiles().join(", ").toStdString();
+    EXPECT_TRUE(rows().isEmpty());
+
+    // Create: said in the dialog, which keeps the typed name; the written file goes again.
+    auto making = panel->newFile(NewFileKind::document);
+    NewFileDialog *dlg = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
+    QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
+    dlg->createButton()->click();
+    ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
+    EXPECT_TRUE(dlg->errorLabel()->text().startsWith(QStringLiteral("Could not create Plan.docx: ")))
+        << dlg->errorLabel()->text().toStdString();
+    EXPECT_EQ(dlg->field()->text(), QStringLiteral("Plan"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(storedFiles().isEmpty()) << storedFiles().join(", ").toStdString();
+
+    // Once the store takes rows again, the same dialog makes the file and opens it.
+    sql([](Sql &s) { s.exec(QStringLiteral("DROP TRIGGER refuse_INSERT")); });
+    dlg->createButton()->click();
+    EditorShell *shell = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    shell->reject();
+    ASSERT_TRUE(waitFor([&] { return making.isReady(); }));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(storedFiles().size(), 1);
+
+    // Remove: said at the bottom of the window; the row and its copy stay.
+    refuse("DELETE");
+    blockOn(panel->removeFile(rows().first()));
+    EXPECT_TRUE(snackText(ctx).startsWith(QStringLiteral("Could not remove Plan.docx: ")))
+        << snackText(ctx).toStdString();
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(storedFiles().size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 #include "settings_test_kit.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/device_sync_card.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
@@ -130,6 +132,81 @@ TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kAuto) == QLatin1String("1"); }));
 }
 
+// While sync is paused after a restore or an import, both sync cards say so and show their
+// switches off; turning one on, a merge or "Sync now" asks first and resumes only on "Turn on".
+TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
+{
+    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kLive), QStringLiteral("1")));
+    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kAuto), QStringLiteral("1")));
+    const QString shared = tmpPath(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    blockOn(FolderSync::instance().setFolder(shared));
+    blockOn(FolderSync::instance().setAutoSync(true));
+    blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    const QString folderStatus = FolderSync::instance().status.text();
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    FolderSyncCard *folder = page->folderSync();
+    EXPECT_TRUE(card->pausedLabel()->isVisibleTo(card));
+    EXPECT_EQ(card->pausedLabel()->text(), syncPausedLine(QStringLiteral("restore"), false));
+    EXPECT_TRUE(card->pausedLabel()->text().contains(QStringLiteral("Push (full copy)")));
+    EXPECT_FALSE(card->liveSwitch()->isChecked());
+    EXPECT_FALSE(card->autoSwitch()->isChecked());
+    EXPECT_TRUE(folder->pausedLabel()->isVisibleTo(folder));
+    EXPECT_EQ(folder->pausedLabel()->text(), syncPausedLine(QStringLiteral("restore"), true));
+    EXPECT_FALSE(folder->autoSwitch()->isChecked());
+
+    // "Cancel": nothing changes.
+    answer = false;
+    QTest::mouseClick(card->liveSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked.last().title, kSyncResumeTitle);
+    EXPECT_EQ(asked.last().text, syncResumeQuestion(QStringLiteral("restore"), false));
+    EXPECT_TRUE(asked.last().text.contains(QStringLiteral("newer changes and deletions will come back")));
+    EXPECT_EQ(asked.last().label, QStringLiteral("Turn on"));
+    ASSERT_TRUE(waitFor([&] { return !card->liveSwitch()->isChecked(); }));
+    blockOn(card->run(SyncAction::merge));
+    blockOn(folder->syncNow());
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.last().text, syncResumeQuestion(QStringLiteral("restore"), true));
+    EXPECT_EQ(FolderSync::instance().status.text(), folderStatus); // nothing ran
+    EXPECT_TRUE(blockOn(sync_pause::isPaused()));
+
+    // "Turn on": sync runs again, and both cards show it.
+    answer = true;
+    blockOn(card->setAuto(true));
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+    EXPECT_FALSE(card->pausedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(folder->pausedLabel()->isVisibleTo(folder));
+    EXPECT_TRUE(card->autoSwitch()->isChecked());
+    EXPECT_TRUE(card->liveSwitch()->isChecked()); // stored on, no longer held off
+    EXPECT_TRUE(folder->autoSwitch()->isChecked());
+
+    // An import pauses again; the cards follow at once.
+    blockOn(sync_pause::pause(sync_pause::Reason::import));
+    EXPECT_EQ(card->pausedLabel()->text(), syncPausedLine(QStringLiteral("import"), false));
+    EXPECT_FALSE(folder->autoSwitch()->isChecked());
+    blockOn(folder->syncNow());
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
+}
+
+TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->available = false;
+    CredentialStore::setInstance(keyring);
+    auto page = openPage();
+    QSignalSpy said(page.get(), &SettingsScreen::messageShown);
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_EQ(page->lastMessage(), kKeyringlessPairing); // this device's own code went there
+    card->codeField()->setFocus();
+    QTest::keyClicks(card->codeField(), QStringLiteral("222333"));
+    ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kClientCode) == QLatin1String("222333"); }));
+    EXPECT_EQ(said.count(), 0);
+    EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
+}
+
 // ---- data location and backups ----
 
 TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
@@ -183,11 +260,24 @@ TEST_F(SettingsCards, AMoveShowsTheNewFolderAndOffersARestart)
     ASSERT_EQ(informed.size(), 1);
     EXPECT_EQ(informed[0].title, QStringLiteral("Data folder moved"));
     EXPECT_EQ(informed[0].label, QStringLiteral("Restart now"));
+    EXPECT_EQ(informed[0].laterLabel, QStringLiteral("Later"));
     const QString moved = QDir(nextPath).filePath(QStringLiteral("VexoPortal"));
     EXPECT_TRUE(informed[0].text.startsWith(QStringLiteral("A full copy is now at:\n\n") + moved));
+    EXPECT_TRUE(informed[0].text.endsWith(
+        QStringLiteral("Editing is paused until the restart, so that nothing is left behind in the old folder.")));
     EXPECT_EQ(card->dataDir(), moved);
     EXPECT_TRUE(card->resetButton()->isVisibleTo(card));
-    EXPECT_EQ(restarts, 0); // the dialog was closed without its button
+    EXPECT_EQ(restarts, 0); // "Later"
+    EXPECT_EQ(store().writeRefusal.value().toString(), BackupService::pausedMessage());
+
+    // "Restart now" restarts.
+    blockOn(store().allowWrites());
+    informAnswer = true;
+    nextPath = tmpPath(QStringLiteral("Elsewhere"));
+    QDir().mkpath(nextPath);
+    blockOn(card->moveData());
+    ASSERT_EQ(informed.size(), 2);
+    EXPECT_EQ(restarts, 1);
 }
 
 // ---- sync through a folder ----
@@ -240,6 +330,10 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
         {"Task,Done\nOne,no\nTwo,yes\nThree,\n", true, QStringLiteral("Imported 3 to-dos.")},
         {"Title,Body\nA,first\nB,second\n", false, QStringLiteral("Imported 2 notes.")},
         {"Task\n\xff\xfe\n", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
+        {"Task\nEnds mid-character \xe2\x82", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
+        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false,
+         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 5 \u2014 "
+                        "nothing was imported.")},
     };
     int i = 0;
     for (const auto &c : cases) {
@@ -256,9 +350,14 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     blockOn(card->importMarkdown());
     EXPECT_EQ(pickerTitles.last(), QStringLiteral("Pick a folder of Markdown notes"));
     EXPECT_EQ(page->lastMessage(), kNoMarkdownMessage);
-    writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
+    writeFile(QStringLiteral("empty-notes/latin1.md"), "caf\xe9");
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("No notes imported. 1 file skipped: not UTF-8 text."));
+    writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
+    writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
+    blockOn(card->importMarkdown());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.
     page->say(QString());

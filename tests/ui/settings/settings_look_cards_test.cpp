@@ -250,15 +250,18 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
     EXPECT_TRUE(card->weightHintLabel()->text().startsWith(QStringLiteral("Workout weights show as 20 kg \u2014")));
     data = store().dataChanged.value();
     QTest::mouseClick(card->unitToggle()->segment(1), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return setting(QStringLiteral("unit_weight")) == QStringLiteral("lb"); }));
-    EXPECT_GT(store().dataChanged.value(), data);
+    // The change notice follows the stored value by a turn of the event loop.
+    ASSERT_TRUE(waitFor([&] {
+        return setting(QStringLiteral("unit_weight")) == QStringLiteral("lb") && store().dataChanged.value() > data;
+    }));
     EXPECT_TRUE(card->weightHintLabel()->text().startsWith(QStringLiteral("Workout weights show as 44.1 lb \u2014")));
 
     data = store().dataChanged.value();
     QTest::keyClicks(card->nameField(), QStringLiteral(" Ann "));
-    ASSERT_TRUE(
-        waitFor([&] { return setting(QString::fromLatin1(dash_settings::kUserName)) == QStringLiteral("Ann"); }));
-    EXPECT_GT(store().dataChanged.value(), data);
+    ASSERT_TRUE(waitFor([&] {
+        return setting(QString::fromLatin1(dash_settings::kUserName)) == QStringLiteral("Ann") &&
+               store().dataChanged.value() > data;
+    }));
     card->nameField()->selectAll();
     QTest::keyClick(card->nameField(), Qt::Key_Backspace);
     ASSERT_TRUE(waitFor([&] { return setting(QString::fromLatin1(dash_settings::kUserName)) == QString(); }));

@@ -127,7 +127,9 @@ TEST_F(SettingsPage, ExportNamesTheLocalDayAndCountsTheRows)
     EXPECT_EQ(pickerTitles.value(0), QStringLiteral("Export VeXo Portal data"));
     EXPECT_EQ(suggestedName, QStringLiteral("vexo-portal-export-2026-12-03.json"));
     ASSERT_TRUE(page->lastMessage().startsWith(QStringLiteral("Exported ")));
-    EXPECT_TRUE(page->lastMessage().endsWith(QStringLiteral(" rows to ") + nextPath));
+    EXPECT_TRUE(page->lastMessage().endsWith(QStringLiteral(" rows to ") + nextPath +
+                                             QStringLiteral(". API keys and pairing codes are not included.")))
+        << page->lastMessage().toStdString();
     EXPECT_TRUE(QFile::exists(nextPath));
 
     // A cancelled save dialog shows nothing.
@@ -200,7 +202,7 @@ TEST_F(SettingsPage, RestoreAsksAndAFolderWithoutADatabaseKeepsTheAppRunning)
     EXPECT_EQ(asked[0].title, QStringLiteral("Restore backup?"));
     EXPECT_EQ(asked[0].text, QStringLiteral("Replaces the live data with:\n") + folder +
                                  QStringLiteral("\n\nThe app will close afterwards \u2014 start it again to load the "
-                                                "restored data."));
+                                                "restored data. API keys and pairing codes are not included."));
     EXPECT_EQ(asked[0].label, QStringLiteral("Restore & close app"));
     EXPECT_EQ(page->lastMessage(), QStringLiteral("Restore failed: No vexo_portal.db found in that folder \u2014 pick "
                                                   "a VexoPortal-backup-\u2026 folder."));

@@ -1,13 +1,22 @@
 // Pictures of the Settings page for a person to look at: wide and narrow, both palettes, cards
 // open and collapsed. Written only when VEXO_SHOTS_DIR names a folder.
+#include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "services/sync_pause.h"
 #include "settings_test_kit.h"
+#include "ui/root_window.h"
+#include "ui/settings/data_location_card.h"
+#include "ui/settings/device_sync_card.h"
+#include "ui/settings/folder_sync_card.h"
 #include "ui/settings/settings_card.h"
+#include "ui/shell/restart_banner.h"
+#include "ui/shell/section_intro.h"
 #include "ui/shots.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace vexo;
@@ -57,6 +66,73 @@ TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)
             for (const char *key : {"sections", "appearance", "options", "assistant", "transcription", "tags"})
                 blockOn(page.toggleBlock(QString::fromLatin1(key)));
         }
+    }
+}
+
+// The device sync and folder cards while sync is paused after a restore.
+TEST_F(SettingsShots, SyncCardsWhilePaused)
+{
+    blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/VeXo exchange")));
+    blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        for (int width : {1100, 420}) {
+            SettingsScreen page;
+            page.resize(width, 900);
+            page.show();
+            ASSERT_TRUE(waitFor([&] { return page.loaded(); }));
+            QTest::qWait(400);
+            for (QWidget *card : {static_cast<QWidget *>(page.deviceSync()), static_cast<QWidget *>(page.folderSync())})
+                card->grab().save(QDir(m_dir).filePath(QStringLiteral("settings_paused_%1_%2_%3.png")
+                                                           .arg(light ? "light" : "dark")
+                                                           .arg(width)
+                                                           .arg(card->objectName())));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// After "Move data folder…": the question with "Restart now" and "Later", and the window's banner
+// while editing waits for the restart. The real dialog, not the settings fakes.
+class MoveShots : public ShotsTest {};
+
+TEST_F(MoveShots, TheMoveDialogAndThePausedBanner)
+{
+    blockOn(store().setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done")));
+    for (PortalSection s : allSections())
+        blockOn(store().setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
+    for (bool light : {false, true}) {
+        switchPalette(light);
+        const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");
+        RootWindow win;
+        win.quit = [] {};
+        win.restart = [] {};
+        win.resize(1100, 720);
+        win.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QTest::qWait(600);
+        const QString moved =
+            blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("Dropbox/Apps %1").arg(pal))));
+        ASSERT_TRUE(win.restartBanner()->isVisible());
+        shoot(&win, QStringLiteral("move_banner_") + pal, 400);
+
+        auto asking =
+            settingsPlatform().inform(&win, QStringLiteral("Data folder moved"), DataLocationCard::movedText(moved),
+                                      QStringLiteral("Restart now"), QStringLiteral("Later"));
+        QPushButton *later = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            later = win.findChild<QPushButton *>(QStringLiteral("laterButton"));
+            return later && later->isVisible();
+        }));
+        shoot(later->window(), QStringLiteral("move_dialog_") + pal, 400); // it draws the window beneath
+        QTest::mouseClick(later, Qt::LeftButton);
+        EXPECT_FALSE(blockOn(std::move(asking)));
+        win.resize(420, 720); // the text wraps beside the button
+        shoot(&win, QStringLiteral("move_banner_narrow_") + pal, 400);
+        blockOn(store().allowWrites());
     }
 }
 

@@ -24,7 +24,7 @@ public:
 };
 
 struct Asked {
-    QString title, text, label;
+    QString title, text, label, laterLabel;
 };
 
 class SettingsTest : public ScreenTest {
@@ -54,9 +54,10 @@ protected:
             asked.append({title, text, label});
             co_return answer;
         };
-        p.inform = [this](QWidget *, QString title, QString text, QString label) -> QCoro::Task<bool> {
-            informed.append({title, text, label});
-            co_return false;
+        p.inform = [this](QWidget *, QString title, QString text, QString label,
+                          QString laterLabel) -> QCoro::Task<bool> {
+            informed.append({title, text, label, laterLabel});
+            co_return informAnswer;
         };
         p.exitNow = [this](int code) { exitCode = code; };
         p.restart = [this] { ++restarts; };
@@ -79,6 +80,7 @@ protected:
     QString suggestedName;
     QStringList pickerTitles;
     bool answer = true;
+    bool informAnswer = false; // the message closed without its button
     QList<Asked> asked;
     QList<Asked> informed;
     int exitCode = -1;

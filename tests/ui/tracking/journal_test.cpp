@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -72,10 +73,18 @@ TEST(JournalData, PhotoCopiesNeverOverwriteAndStayInNotes)
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(picked));
     const QString first = copyJournalPhoto(picked, notes, QStringLiteral("2026-03-14"));
-    EXPECT_EQ(first, QDir(notes).absoluteFilePath(QStringLiteral("journal_2026-03-14_beach.jpg")));
+    static const QRegularExpression shape(QStringLiteral("^journal_2026-03-14_[0-9a-z]{6}_beach\\.jpg$"));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(notes).absolutePath());
+    EXPECT_TRUE(shape.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
     const QString second = copyJournalPhoto(picked, notes, QStringLiteral("2026-03-14"));
-    EXPECT_EQ(QFileInfo(second).fileName(), "journal_2026-03-14_beach_2.jpg");
+    EXPECT_NE(second, first);
     EXPECT_TRUE(QFile::exists(first));
+    // Another device's photo of that name and day, which sync brings into this notes folder,
+    // has a name of its own.
+    const QString otherNotes = QDir(tmp.path()).filePath(QStringLiteral("other/notes"));
+    const QString there = copyJournalPhoto(picked, otherNotes, QStringLiteral("2026-03-14"));
+    EXPECT_TRUE(shape.match(QFileInfo(there).fileName()).hasMatch()) << there.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(notes).filePath(QFileInfo(there).fileName())));
     EXPECT_THROW(copyJournalPhoto(QDir(tmp.path()).filePath(QStringLiteral("pics/..")), notes, "2026-03-14"),
                  std::runtime_error);
 }
@@ -160,7 +169,9 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     screen->pickFile = [picked](QWidget *) { return picked; };
     blockOn(screen->pickPhoto());
     EXPECT_TRUE(screen->dirty());
-    EXPECT_EQ(QFileInfo(screen->editor()->photoPath()).fileName(), "journal_2026-03-14_beach.jpg");
+    static const QRegularExpression shape(QStringLiteral("^journal_2026-03-14_[0-9a-z]{6}_beach\\.jpg$"));
+    EXPECT_TRUE(shape.match(QFileInfo(screen->editor()->photoPath()).fileName()).hasMatch())
+        << screen->editor()->photoPath().toStdString();
     EXPECT_EQ(screen->editor()->photoButton()->text(), "Change photo");
     EXPECT_FALSE(blockOn(store().journalFor(journalDayKey(kToday))).has_value());
     blockOn(screen->save());

@@ -1,0 +1,58 @@
+#include "ui/shell/restart_banner.h"
+
+#include "core/app_db.h"
+#include "services/backup.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vexo {
+
+RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("restartBanner"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(10);
+    row->addWidget(new VIcon(QStringLiteral("pause"), 18, VColor::warn), 0, Qt::AlignVCenter);
+    m_text = new QLabel;
+    m_text->setFont(vFont(13));
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    m_restart = new QPushButton(glyphIcon(QStringLiteral("restart_alt"), VColor::text), QStringLiteral("Restart now"));
+    m_restart->setIconSize(QSize(16, 16));
+    m_restart->setAutoDefault(false);
+    m_restart->setCursor(Qt::PointingHandCursor);
+    setButtonKind(m_restart, ButtonKind::filled);
+    row->addWidget(m_restart, 0, Qt::AlignVCenter);
+    connect(m_restart, &QPushButton::clicked, this, [restart = std::move(restart)] {
+        if (restart)
+            restart();
+    });
+    ObservableValue &refusal = AppDb::instance().writeRefusal;
+    connect(&refusal, &ObservableValue::valueChanged, this, &RestartBanner::follow);
+    follow(refusal.value());
+}
+
+void RestartBanner::follow(const QVariant &refusal)
+{
+    // Only the pause after a move waits for a restart; while the copy runs, the card shows it.
+    const bool paused = refusal.toString() == BackupService::pausedMessage();
+    m_text->setText(paused ? refusal.toString() : QString());
+    setVisible(paused);
+}
+
+void RestartBanner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Vexo::bg2);
+    p.fillRect(rect(), withAlphaF(Vexo::warn, 0.14));
+    p.fillRect(QRect(0, height() - 1, width(), 1), withAlphaF(Vexo::warn, 0.45));
+}
+
+} // namespace vexo

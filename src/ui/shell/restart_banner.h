@@ -1,0 +1,31 @@
+// A strip across the top of the window while editing is paused for a restart (the data folder
+// was moved): it says so and offers the restart.
+#pragma once
+
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace vexo {
+
+class RestartBanner : public QFrame {
+    Q_OBJECT
+public:
+    explicit RestartBanner(std::function<void()> restart, QWidget *parent = nullptr);
+
+    QLabel *textLabel() const { return m_text; }
+    QPushButton *restartButton() const { return m_restart; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void follow(const QVariant &refusal);
+
+    QLabel *m_text;
+    QPushButton *m_restart;
+};
+
+} // namespace vexo

@@ -1,0 +1,259 @@
+// What stays this device's own through imports, restores and merges: no document steers its
+// settings, a restore or an import is not undone by sync (sync pauses until a push or until it
+// is turned on again), and a pairing holds without a system keyring.
+#include "sync_test_support.h"
+
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
+#include "services/backup.h"
+#include "services/folder_sync.h"
+#include "services/sync_keys.h"
+#include "services/sync_pause.h"
+
+#include <QRegularExpression>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+const QString kPeer = QStringLiteral("127.0.0.2");
+const QString kPeerCode = QStringLiteral("222222");
+
+bool isMerged(const std::optional<QString> &message)
+{
+    return message && message->startsWith(QStringLiteral("Merged \u2014 "));
+}
+
+class DeviceLocalTest : public SyncTest {
+protected:
+    // As the next start of this program: the store and the sync service afresh.
+    void restart()
+    {
+        SyncService::resetForTests();
+        SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        reopen();
+    }
+    void pair(const QString &host)
+    {
+        blockOn(store().setSetting(QStringLiteral("sync_host"), host));
+        blockOn(SyncService::setClientCode(kPeerCode));
+        blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    }
+    QString writeJson(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(m_tmp->path()).filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+    QString folder(const QString &name)
+    {
+        const QString path = QDir(m_tmp->path()).filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    QString uidOf(const QString &table, qint64 id)
+    {
+        return sql([table, id](Sql &s) {
+            return s.scalar(QStringLiteral("SELECT uid FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id})
+                .toString();
+        });
+    }
+    static qint64 filesIn(const QString &path)
+    {
+        return QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
+};
+
+// ---- no document steers this device ----
+
+TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
+{
+    FakePeer named(port); // the host the file names
+    ASSERT_TRUE(named.listening);
+    named.on("POST /merge", 200, text(QJsonObject{}));
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    const QString mine = folder(QStringLiteral("my-backups"));
+    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), mine));
+    pair(QStringLiteral("127.0.0.3")); // this device's own peer: nothing listens there
+
+    const QStringList steering = {
+        QStringLiteral("sync_host"),      QStringLiteral("backup_dir"),      QStringLiteral("sync_server_on"),
+        QStringLiteral("sync_auto"),      QStringLiteral("sync_live"),       QStringLiteral("backup_freq"),
+        QStringLiteral("flutter_path"),   QStringLiteral("folder_sync_dir"), QStringLiteral("folder_sync_auto"),
+        QStringLiteral("game_scan_dirs"), QStringLiteral("films_tmdb_base"), QStringLiteral("money_hidden"),
+    };
+    QHash<QString, std::optional<QString>> before;
+    QJsonArray settings;
+    for (const QString &key : steering) {
+        before.insert(key, setting(key));
+        const QString value = key == QLatin1String("sync_host")        ? kPeer
+                              : key.endsWith(QLatin1String("_dir"))    ? elsewhere
+                              : key.endsWith(QLatin1String("_base"))   ? QStringLiteral("http://127.0.0.2:%1").arg(port)
+                              : key == QLatin1String("flutter_path")   ? QStringLiteral("/tmp/not-flutter")
+                              : key == QLatin1String("backup_freq")    ? QStringLiteral("launch")
+                              : key == QLatin1String("game_scan_dirs") ? elsewhere
+                                                                       : QStringLiteral("1");
+        settings.append(QJsonObject{{QStringLiteral("key"), key},
+                                    {QStringLiteral("value"), value},
+                                    {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01T00:00:00.000")}});
+    }
+    settings.append(QJsonObject{{QStringLiteral("key"), QStringLiteral("currency")},
+                                {QStringLiteral("value"), QStringLiteral("EUR")}});
+    const QString file =
+        writeJson(QStringLiteral("crafted.json"), text(QJsonObject{{QStringLiteral("settings"), settings}}));
+
+    blockOn(BackupService::importJson(file));
+    restart();
+    for (const QString &key : steering)
+        EXPECT_EQ(setting(key), before.value(key)) << key.toStdString();
+    EXPECT_FALSE(setting(QStringLiteral("sync_server_on")).has_value());   // so the start opens no server
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR")); // the data comes in
+
+    // What a start does with its settings reaches this device's places only.
+    blockOn(sync_pause::resume());
+    EXPECT_FALSE(isMerged(blockOn(sync().autoSyncIfEnabled())));
+    blockOn(FolderSync::instance().autoSyncIfEnabled());
+    EXPECT_TRUE(blockOn(BackupService::runIfDue(false)).has_value());
+    BackupService::_waitForPruning();
+    EXPECT_TRUE(named.requests.isEmpty());
+    EXPECT_EQ(filesIn(elsewhere), 0);
+    EXPECT_EQ(filesIn(mine), 1);
+}
+
+// ---- a restore or an import is not undone by sync ----
+
+TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDeviceOnPush)
+{
+    QDir().mkpath(deviceBase(QStringLiteral("B")));
+    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), folder(QStringLiteral("backups"))));
+    pair(kPeer);
+    Note note;
+    note.text = QStringLiteral("Keep me");
+    const qint64 id = blockOn(store().saveNote(note));
+    const QString uid = uidOf(QStringLiteral("notes"), id);
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+    ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
+    const std::optional<QString> backup = blockOn(BackupService::runIfDue(true));
+    ASSERT_TRUE(backup);
+    BackupService::_waitForPruning();
+
+    // Deleted here and, by a merge, there.
+    blockOn(store().deleteNote(id));
+    ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
+    ASSERT_FALSE(rowByUid(QStringLiteral("notes"), uid));
+
+    blockOn(BackupService::restoreFrom(*backup));
+    restart();
+    ASSERT_TRUE(rowByUid(QStringLiteral("notes"), uid));
+    EXPECT_EQ(blockOn(sync_pause::reason()), QStringLiteral("restore"));
+
+    // Automatic, live and manual merges all wait; the other device's deletion would win them.
+    EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
+    blockOn(sync()._pollRemote());
+    blockOn(sync()._liveMerge(QStringLiteral("2030-01-01T00:00:00.000")));
+    EXPECT_TRUE(blockOn(sync().merge(kPeer, kPeerCode)).startsWith(QStringLiteral("Sync is paused")));
+    EXPECT_TRUE(rowByUid(QStringLiteral("notes"), uid));
+
+    EXPECT_TRUE(blockOn(sync().push(kPeer, kPeerCode)).startsWith(QStringLiteral("Pushed \u2014 ")));
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+    EXPECT_TRUE(isMerged(blockOn(sync().autoSyncIfEnabled())));
+    EXPECT_TRUE(rowByUid(QStringLiteral("notes"), uid));
+    peer.stop();
+    useDevice(QStringLiteral("B"));
+    ASSERT_TRUE(rowByUid(QStringLiteral("notes"), uid));
+    EXPECT_EQ(rowByUid(QStringLiteral("notes"), uid)->value(QStringLiteral("text")), QStringLiteral("Keep me"));
+}
+
+TEST_F(DeviceLocalTest, AfterAnImportNothingMergesUntilAPushOrSyncIsTurnedOnAgain)
+{
+    FakePeer peer(port);
+    ASSERT_TRUE(peer.listening);
+    peer.on("POST /merge", 200, text(QJsonObject{}));
+    peer.on("GET /assets", 200, "[]");
+    peer.on("GET /info", 200, R"({"rev":"2030-01-01T00:00:00.000"})");
+    peer.on("POST /push", 200, "0", "text/plain; charset=utf-8");
+    pair(kPeer);
+    // Another installation's exchange file waits in the shared folder.
+    const QString shared = folder(QStringLiteral("shared"));
+    const QJsonObject theirs{{QStringLiteral("uid"), QStringLiteral("theirs")},
+                             {QStringLiteral("title"), QStringLiteral("From the folder")},
+                             {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}};
+    writeFile(QDir(shared).filePath(QStringLiteral("vexo-sync-other.json")),
+              text(QJsonObject{{QStringLiteral("todos"), QJsonArray{theirs}}}));
+    blockOn(FolderSync::instance().setFolder(shared));
+    blockOn(FolderSync::instance().setAutoSync(true));
+
+    // An import that fails leaves sync as it was.
+    EXPECT_FALSE(errorOf(BackupService::importJson(writeJson(QStringLiteral("bad.json"), R"({"tables":{"notes":{}}})")))
+                     .isEmpty());
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+
+    blockOn(BackupService::importJson(writeJson(QStringLiteral("good.json"), blockOn(BackupService::exportString()))));
+    EXPECT_EQ(blockOn(sync_pause::reason()), QStringLiteral("import"));
+    EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
+    blockOn(sync()._pollRemote());
+    blockOn(sync()._liveMerge());
+    EXPECT_TRUE(peer.requests.isEmpty());
+    blockOn(FolderSync::instance().autoSyncIfEnabled());
+    EXPECT_EQ(blockOn(FolderSync::instance().syncNow()), FolderSync::pausedStatus());
+    EXPECT_FALSE(rowByUid(QStringLiteral("todos"), QStringLiteral("theirs")));
+    EXPECT_EQ(filesIn(shared), 1); // nothing published either
+    // The other device's merges are turned away.
+    startServer();
+    RawCall turnedAway(port, httpRequest("POST", "/merge", code(), text(QJsonObject{})));
+    EXPECT_EQ(turnedAway.status(), 409);
+
+    // Turning sync on again (the card asks first) lets it merge again.
+    blockOn(sync_pause::resume());
+    EXPECT_TRUE(isMerged(blockOn(sync().autoSyncIfEnabled())));
+    EXPECT_EQ(peer.count("POST /merge"), 1);
+    EXPECT_TRUE(blockOn(FolderSync::instance().syncNow()).startsWith(QStringLiteral("synced with 1 device")));
+    EXPECT_TRUE(rowByUid(QStringLiteral("todos"), QStringLiteral("theirs")));
+
+    // A push ends a pause too.
+    blockOn(sync_pause::pause(sync_pause::Reason::import));
+    EXPECT_TRUE(blockOn(sync().push(kPeer, kPeerCode)).startsWith(QStringLiteral("Pushed \u2014 ")));
+    EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+}
+
+// ---- a pairing without a system keyring ----
+
+TEST_F(DeviceLocalTest, WithoutAKeyringTwoStoresPairAndMergeAutomatically)
+{
+    secrets->available = false;
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+    const QString mine = blockOn(sync().pairingCode());
+    EXPECT_TRUE(blockOn(SyncService::setClientCode(kPeerCode))); // kept in the data folder
+    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
+    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    Todo todo;
+    todo.title = QStringLiteral("Made on A");
+    const QString todoUid = uidOf(QStringLiteral("todos"), blockOn(store().saveTodo(todo)));
+
+    // Device-local rows that no document carries.
+    EXPECT_EQ(setting(QStringLiteral("sync_code")), mine);
+    EXPECT_EQ(setting(QStringLiteral("sync_code_client")), kPeerCode);
+    const QByteArray doc = blockOn(BackupService::exportString());
+    EXPECT_FALSE(doc.contains(mine.toUtf8()));
+    EXPECT_FALSE(doc.contains(kPeerCode.toUtf8()));
+
+    restart();
+    EXPECT_EQ(blockOn(sync().pairingCode()), mine);
+    EXPECT_EQ(blockOn(SyncService::clientCode()), kPeerCode);
+    EXPECT_TRUE(isMerged(blockOn(sync().autoSyncIfEnabled())));
+    startServer(); // the other device reaches this one with the code it was shown
+    EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", mine.toUtf8())).status(), 200);
+    // A code cleared in the card is gone from the data folder too.
+    blockOn(SyncService::setClientCode(QString()));
+    EXPECT_FALSE(setting(QStringLiteral("sync_code_client")).has_value());
+    EXPECT_EQ(blockOn(SyncService::clientCode()), QString());
+
+    peer.stop();
+    useDevice(QStringLiteral("B"));
+    EXPECT_TRUE(rowByUid(QStringLiteral("todos"), todoUid));
+}
+
+} // namespace
