@@ -150,7 +150,7 @@ void BM_PaletteOpen(benchmark::State &state)
 {
     qsizetype hits = 0;
     for (auto _ : state) {
-        QList<SearchHit> gathered = blockOn(SearchIndex::gather());
+        SearchHits gathered = blockOn(SearchIndex::gather());
         hits = gathered.size();
         auto *p = new SearchPalette(
             std::move(gathered), [](PortalSection) {}, shellWindow());

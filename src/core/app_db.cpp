@@ -289,6 +289,17 @@ QCoro::Task<> AppDb::close()
     co_await closing;
 }
 
+void AppDb::shutDown()
+{
+    // Marked first, so that a job queued behind the close cannot open the file again.
+    submitRaw([this] {
+        markRetired(this);
+        m_side.reset();
+        m_conn.reset();
+    }).waitForFinished();
+    m_worker->retire();
+}
+
 QCoro::Task<> AppDb::replaceFile(QString source)
 {
     auto replacing = submitRaw([this, source] {

@@ -69,6 +69,9 @@ public:
     // Opens the database when it is not open yet (creating or upgrading it); throws on failure.
     QCoro::Task<> db();
     QCoro::Task<> close();
+    // At the end of the process, before static destruction: the jobs already queued finish, the
+    // file is closed and the worker ends; any job asked for later fails at once.
+    void shutDown();
     QString dbPath() const;
     bool isOpen() const;
 

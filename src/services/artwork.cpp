@@ -18,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <atomic>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
@@ -28,6 +29,8 @@ namespace {
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 using Answer = HttpAnswer;
+
+std::atomic<int> g_testTimeoutMs{0};
 
 QCoro::Task<Answer> httpGet(QUrl url, Headers headers, bool sameOriginOnly)
 {
@@ -41,6 +44,8 @@ QCoro::Task<Answer> httpGet(QUrl url, Headers headers, bool sameOriginOnly)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, sameOriginOnly
                                                                    ? QNetworkRequest::SameOriginRedirectPolicy
                                                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A stalled server ends the step as no answer instead of holding the batch.
+    req.setTransferTimeout(Artwork::transferTimeoutMs());
     co_return co_await httpFetch(req);
 }
 
@@ -92,7 +97,19 @@ QString searchPath(const QString &name)
 
 QString steamGridsPath(const QString &appId)
 {
-    return QStringLiteral("/api/v2/grids/steam/") + appId + QStringLiteral("?dimensions=600x900");
+    return QStringLiteral("/api/v2/grids/steam/") + QString::fromLatin1(QUrl::toPercentEncoding(appId)) +
+           QStringLiteral("?dimensions=600x900");
+}
+
+// A Steam app id is decimal digits; anything else is never put into a cache path or an address.
+bool plainSteamId(const QString &appId)
+{
+    if (appId.isEmpty())
+        return false;
+    for (QChar c : appId)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 QString gameGridsPath(qint64 id) { return QStringLiteral("/api/v2/grids/game/%1?dimensions=600x900").arg(id); }
@@ -148,6 +165,14 @@ void copyOver(const QString &from, const QString &to)
 }
 
 } // namespace
+
+int Artwork::transferTimeoutMs()
+{
+    const int forTests = g_testTimeoutMs.load();
+    return forTests > 0 ? forTests : gaming_settings::kRequestTimeoutMs;
+}
+
+void Artwork::setTransferTimeoutForTests(int ms) { g_testTimeoutMs.store(ms); }
 
 QString Artwork::_artDir() { return cover_files::artDir(); }
 
@@ -310,7 +335,7 @@ QCoro::Task<QString> Artwork::resolve(ScannedGame game)
     const QString dest = destFor(game.source, game.appId);
     if (cover_files::isKept(dest))
         co_return dest;
-    if (game.source == QLatin1String("steam")) {
+    if (game.source == QLatin1String("steam") && plainSteamId(game.appId)) {
         for (const QString &root : GameScanner::steamRoots()) {
             const QString cache = QDir(root).filePath(QStringLiteral("appcache/librarycache"));
             const QStringList names = {QString(game.appId + QStringLiteral("/library_600x900.jpg")),

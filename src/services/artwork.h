@@ -55,8 +55,12 @@ public:
     static QCoro::Task<QString> setCoverFromUrl(QString source, QString id, QString url);
     // Copies a picture from disk as "custom_<launcherId><ext>"; throws ArtworkError.
     static QCoro::Task<QString> importCustom(QString path, qint64 launcherId);
-    // "<source>_<safe id>.jpg" in the art folder (the folder is made, the file is not).
+    // "<safe source>_<safe id>.jpg" in the art folder (the folder is made, the file is not).
     static QString destFor(const QString &source, const QString &id);
+
+    // How long a request may stall before it ends as no answer.
+    static int transferTimeoutMs();
+    static void setTransferTimeoutForTests(int ms); // 0: the normal time-out
 
     static QCoro::Task<bool> _download(QUrl url, QString dest);
     static QCoro::Task<QList<QPair<QByteArray, QByteArray>>> _headers();

@@ -40,10 +40,11 @@ class MicRecorder : public AudioRecorder {
 public:
     ~MicRecorder() override { halt(); }
 
-    QCoro::Task<bool> hasPermission() override
+    QCoro::Task<MicCheck> check() override
     {
+        // Without its module the start says so; this desktop asks no permission of its own.
         const Mic m = loadMic();
-        co_return m.error.isEmpty() && m.hasInput() != 0;
+        co_return !m.error.isEmpty() || m.hasInput() != 0 ? MicCheck::ready : MicCheck::noDevice;
     }
 
     QCoro::Task<> start(QString path) override
@@ -123,8 +124,24 @@ private:
     void *m_source = nullptr; // the module's open microphone
 };
 
+std::function<std::unique_ptr<AudioRecorder>()> &micFactory()
+{
+    static std::function<std::unique_ptr<AudioRecorder>()> factory;
+    return factory;
+}
+
 } // namespace
 
-std::unique_ptr<AudioRecorder> makeMicRecorder() { return std::make_unique<MicRecorder>(); }
+std::unique_ptr<AudioRecorder> makeMicRecorder()
+{
+    if (micFactory())
+        return micFactory()();
+    return std::make_unique<MicRecorder>();
+}
+
+void setMicRecorderFactory(std::function<std::unique_ptr<AudioRecorder>()> factory)
+{
+    micFactory() = std::move(factory);
+}
 
 } // namespace vexo

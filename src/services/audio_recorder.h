@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the microphone check found.
+enum class MicCheck {
+    ready,    // go ahead; a start that still fails says why
+    noDevice, // the system has no audio input
+    refused,  // the system refused access to it
+};
+
 class AudioRecorder {
 public:
     static constexpr int kSampleRate = 16000;
@@ -22,8 +30,7 @@ public:
     static constexpr int kBitsPerSample = 16;
 
     virtual ~AudioRecorder() = default;
-    // Yes when recording can go ahead (here: a default input device exists).
-    virtual QCoro::Task<bool> hasPermission() = 0;
+    virtual QCoro::Task<MicCheck> check() = 0;
     // Starts writing to `path`; throws RecorderError when it cannot.
     virtual QCoro::Task<> start(QString path) = 0;
     virtual QCoro::Task<> pause() = 0;
@@ -32,7 +39,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
 };
 
-// The default input through Qt Multimedia.
+// The default input through Qt Multimedia, unless a stand-in was put in its place.
 std::unique_ptr<AudioRecorder> makeMicRecorder();
+// What makeMicRecorder makes while set: the random-input soak records nothing real.
+void setMicRecorderFactory(std::function<std::unique_ptr<AudioRecorder>()> factory);
 
 } // namespace vexo

@@ -31,7 +31,9 @@ QString safeName(const QString &id)
 
 QString destFor(const QString &prefix, const QString &key)
 {
-    return QDir(artDir()).filePath(prefix + QLatin1Char('_') + safeName(key) + QStringLiteral(".jpg"));
+    // The prefix too may come from a record (a game's source, a title's kind): both parts are
+    // made safe, so the name is one component that cannot leave the art folder.
+    return QDir(artDir()).filePath(safeName(prefix) + QLatin1Char('_') + safeName(key) + QStringLiteral(".jpg"));
 }
 
 bool isKept(const QString &path)

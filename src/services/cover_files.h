@@ -14,7 +14,8 @@ namespace cover_files {
 QString artDir();
 // `id` with every character but A-Z, a-z, 0-9, "_", "." and "-" turned into "_".
 QString safeName(const QString &id);
-// "<prefix>_<safe key>.jpg" in the art folder (the folder is made, the file is not).
+// "<safe prefix>_<safe key>.jpg" in the art folder (the folder is made, the file is not): one
+// file-name component, whatever the prefix and key hold ("../../x" gives ".._.._x").
 QString destFor(const QString &prefix, const QString &key);
 // A file that is there and not empty: a cover worth keeping.
 bool isKept(const QString &path);

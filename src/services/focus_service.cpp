@@ -118,8 +118,8 @@ void FocusService::_reset()
 
 void FocusService::_tick()
 {
-    if (m_startedAt && remainingMs() == 0) {
-        _complete(); // resets at once, so no later tick completes the session twice
+    if (m_startedAt && !m_saving && remainingMs() == 0) {
+        _complete(); // marks the save at once, so no later tick completes the session twice
         return;
     }
     Q_EMIT changed();
@@ -127,20 +127,23 @@ void FocusService::_tick()
 
 QCoro::Task<int> FocusService::finish()
 {
+    if (m_saving)
+        co_return 0;
     const int logged = int(elapsedMs() / 60000);
-    const std::optional<qint64> project = projectId;
-    const QString text = label;
-    _reset();
     if (logged >= 1) {
-        FocusLogEntry entry{Clock::current().addSecs(-qint64(logged) * 60), logged, project, text};
+        FocusLogEntry entry{Clock::current().addSecs(-qint64(logged) * 60), logged, projectId, label};
+        m_saving = true;
         try {
             co_await m_saver(std::move(entry));
         } catch (...) {
-            // The timer is idle already; views must see that even when the log failed.
+            // The session stays, running or paused as it was, for another try.
+            m_saving = false;
             Q_EMIT changed();
             throw;
         }
+        m_saving = false;
     }
+    _reset();
     Q_EMIT changed();
     co_return logged;
 }
@@ -149,22 +152,28 @@ QCoro::Task<> FocusService::_complete()
 {
     const int planned = minutes;
     FocusLogEntry entry{Clock::current().addSecs(-qint64(planned) * 60), planned, projectId, label};
-    _reset();
+    m_saving = true;
     try {
         co_await m_saver(std::move(entry));
     } catch (...) {
-        // Nobody awaits the automatic end: log the failure, and do not claim the minutes were logged.
-        QString why = QStringLiteral("could not log the focus session");
+        // Nobody awaits the automatic end: the shell says why, and the session stays, paused at
+        // its end, for "Finish & log" to log once the store takes writes again.
+        QString why = QStringLiteral("the store did not take it");
         try {
             throw;
         } catch (const std::exception &e) {
-            why += QStringLiteral(": ") + QString::fromUtf8(e.what());
+            why = QString::fromUtf8(e.what());
         } catch (...) {
         }
-        ErrorLog::instance().write(QStringLiteral("uncaught"), why);
-        Q_EMIT changed();
+        ErrorLog::instance().write(QStringLiteral("uncaught"),
+                                   QStringLiteral("could not log the focus session: ") + why);
+        m_saving = false;
+        failedLog = why;
+        pause();
         co_return;
     }
+    m_saving = false;
+    _reset();
     justCompleted = planned;
     Q_EMIT changed();
 }

@@ -56,11 +56,14 @@ public:
     QString label;
     std::shared_ptr<FocusBlockProfile> profile; // the very profile the focus section chose
     std::optional<int> justCompleted;           // set on completion; the shell reads and clears it
+    std::optional<QString> failedLog; // why an automatic end could not be logged; the shell reads and clears it
 
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
     qint64 accumulatedMs() const { return m_accumulatedMs; }
     bool active() const { return m_startedAt.has_value() || m_accumulatedMs > 0; }
     bool running() const { return m_startedAt.has_value(); }
+    // A session's log is being written; the timer stays as it is until that has succeeded.
+    bool saving() const { return m_saving; }
     bool ticking() const { return m_tick.isActive(); }
     qint64 elapsedMs() const;
     qint64 remainingMs() const;
@@ -71,6 +74,8 @@ public:
     void start();
     void pause();
     // Ends the session early; logs it when it ran at least a whole minute; returns those minutes.
+    // The timer goes back to idle only once the log is written: a failed write is thrown and
+    // leaves the session as it was. While a log is being written it answers 0 and does nothing.
     QCoro::Task<int> finish();
     bool sectionAllowed(PortalSection section) const;
 
@@ -95,6 +100,7 @@ private:
     QTimer m_tick;
     std::optional<QDateTime> m_startedAt;
     qint64 m_accumulatedMs = 0;
+    bool m_saving = false;
 };
 
 } // namespace vexo

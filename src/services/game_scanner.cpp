@@ -1,5 +1,7 @@
 #include "services/game_scanner.h"
 
+#include "services/error_log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <qcoro/qcorofuture.h>
 
 namespace fs = std::filesystem;
@@ -133,6 +136,19 @@ QString readUtf8(const QString &path)
     return text;
 }
 
+// Runs one step of a scan; a place it cannot read is noted in `skipped` and the scan goes on
+// without it.
+template <typename F>
+void orSkip(QStringList *skipped, F step)
+{
+    try {
+        step();
+    } catch (const GameScanError &e) {
+        if (skipped)
+            *skipped << e.message();
+    }
+}
+
 bool excludedExe(const QString &fileName)
 {
     const QString lower = fileName.toLower();
@@ -203,14 +219,12 @@ QCoro::Task<QList<ScannedGame>> offThread(F fn)
 std::optional<QString> runStartApps()
 {
     QProcess p;
-    p.start(QStringLiteral("powershell"),
-            {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-Command"),
-             QStringLiteral("Get-StartApps | ConvertTo-Json -Compress")});
+    p.start(QStringLiteral("powershell"), GameScanner::startAppsArguments());
     if (!p.waitForStarted() || !p.waitForFinished(-1))
         return std::nullopt;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return GameScanner::decodeStartApps(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -263,6 +277,22 @@ void GameStorePaths::reset()
 }
 
 // ---- parsers ----
+
+QStringList GameScanner::startAppsArguments()
+{
+    // Left alone, PowerShell writes to a pipe in the console's code page, which garbles every name
+    // outside it; asked first, it writes UTF-8 without a byte-order mark.
+    return {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-Command"),
+            QStringLiteral("[Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false; "
+                           "Get-StartApps | ConvertTo-Json -Compress")};
+}
+
+QString GameScanner::decodeStartApps(const QByteArray &output)
+{
+    // A byte-order mark, should one come anyway, is dropped by the decoder.
+    QStringDecoder decode(QStringConverter::Utf8);
+    return QString(decode(output)).trimmed();
+}
 
 QString GameScanner::_norm(const QString &text)
 {
@@ -416,19 +446,23 @@ QStringList GameScanner::xboxRoots()
 {
     QStringList out;
     for (const QString &c : GameStorePaths::current().xboxCandidates)
-        if (existsChecked(c, true))
-            out << c;
+        orSkip(nullptr, [&] {
+            if (existsChecked(c, true))
+                out << c;
+        });
     return out;
 }
 
-QList<ScannedGame> GameScanner::steamGames(const GameStorePaths &paths)
+QList<ScannedGame> GameScanner::steamGames(const GameStorePaths &paths, QStringList *skipped)
 {
     QString root;
     QString libraryFile;
     for (const QString &candidate : paths.steamCandidates) {
         const QString file =
             joined(joined(candidate, QStringLiteral("steamapps")), QStringLiteral("libraryfolders.vdf"));
-        if (existsChecked(file, false)) {
+        bool there = false;
+        orSkip(skipped, [&] { there = existsChecked(file, false); });
+        if (there) {
             root = candidate;
             libraryFile = file;
             break;
@@ -436,62 +470,78 @@ QList<ScannedGame> GameScanner::steamGames(const GameStorePaths &paths)
     }
     if (root.isEmpty())
         return {};
-    QStringList libraries = parseLibraryFolders(readUtf8(libraryFile));
+    // An unreadable library list still leaves the root's own library.
+    QStringList libraries;
+    orSkip(skipped, [&] { libraries = parseLibraryFolders(readUtf8(libraryFile)); });
     if (!libraries.contains(root))
         libraries << root;
 
     QSet<QString> taken;
     QList<ScannedGame> out;
     for (const QString &lib : std::as_const(libraries)) {
-        const QString apps = joined(lib, QStringLiteral("steamapps"));
-        if (!existsChecked(apps, true))
-            continue;
-        for (const Entry &e : listOrThrow(apps)) {
-            if (!e.isFile || !e.name.startsWith(QLatin1String("appmanifest_")) ||
-                !e.name.endsWith(QLatin1String(".acf")))
-                continue;
-            const auto parsed = parseAppManifest(readUtf8(e.path));
-            if (!parsed)
-                continue;
-            const auto &[id, name] = *parsed;
-            if (taken.contains(id) || kSkippedSteamIds.contains(id))
-                continue;
-            const QString lower = name.toLower();
-            if (std::any_of(kSkippedSteamNames.begin(), kSkippedSteamNames.end(),
-                            [&](const QString &f) { return lower.contains(f); }))
-                continue;
-            taken.insert(id);
-            out << ScannedGame{name, id, QStringLiteral("steam"), QStringLiteral("steam://rungameid/") + id};
-        }
+        orSkip(skipped, [&] {
+            const QString apps = joined(lib, QStringLiteral("steamapps"));
+            if (!existsChecked(apps, true))
+                return;
+            for (const Entry &e : listOrThrow(apps)) {
+                if (!e.isFile || !e.name.startsWith(QLatin1String("appmanifest_")) ||
+                    !e.name.endsWith(QLatin1String(".acf")))
+                    continue;
+                std::optional<std::pair<QString, QString>> parsed;
+                orSkip(skipped, [&] { parsed = parseAppManifest(readUtf8(e.path)); });
+                if (!parsed)
+                    continue;
+                const auto &[id, name] = *parsed;
+                if (taken.contains(id) || kSkippedSteamIds.contains(id))
+                    continue;
+                const QString lower = name.toLower();
+                if (std::any_of(kSkippedSteamNames.begin(), kSkippedSteamNames.end(),
+                                [&](const QString &f) { return lower.contains(f); }))
+                    continue;
+                taken.insert(id);
+                out << ScannedGame{name, id, QStringLiteral("steam"), QStringLiteral("steam://rungameid/") + id};
+            }
+        });
     }
     sortByName(out);
     return out;
 }
 
-QList<ScannedGame> GameScanner::epicGames(const GameStorePaths &paths)
+QList<ScannedGame> GameScanner::epicGames(const GameStorePaths &paths, QStringList *skipped)
 {
-    if (paths.epicManifests.isEmpty() || !existsChecked(paths.epicManifests, true))
-        return {};
     QList<ScannedGame> out;
-    for (const Entry &e : listOrThrow(paths.epicManifests)) {
-        if (!e.isFile || !e.path.endsWith(QLatin1String(".item")))
-            continue;
-        if (auto g = parseEpicManifest(readUtf8(e.path)))
-            out << *g;
-    }
+    if (paths.epicManifests.isEmpty())
+        return out;
+    orSkip(skipped, [&] {
+        if (!existsChecked(paths.epicManifests, true))
+            return;
+        for (const Entry &e : listOrThrow(paths.epicManifests)) {
+            if (!e.isFile || !e.path.endsWith(QLatin1String(".item")))
+                continue;
+            orSkip(skipped, [&] {
+                if (auto g = parseEpicManifest(readUtf8(e.path)))
+                    out << *g;
+            });
+        }
+    });
     sortByName(out);
     return out;
 }
 
-QList<ScannedGame> GameScanner::xboxGames(const GameStorePaths &paths)
+QList<ScannedGame> GameScanner::xboxGames(const GameStorePaths &paths, QStringList *skipped)
 {
     QStringList names;
     for (const QString &c : paths.xboxCandidates) {
-        if (!existsChecked(c, true))
-            continue;
-        for (const Entry &e : listOrThrow(c))
-            if (e.isDir && existsChecked(joined(e.path, QStringLiteral("Content")), true))
-                names << e.name;
+        orSkip(skipped, [&] {
+            if (!existsChecked(c, true))
+                return;
+            for (const Entry &e : listOrThrow(c))
+                if (e.isDir)
+                    orSkip(skipped, [&] {
+                        if (existsChecked(joined(e.path, QStringLiteral("Content")), true))
+                            names << e.name;
+                    });
+        });
     }
     if (names.isEmpty() || !paths.startApps)
         return {};
@@ -505,64 +555,89 @@ QList<ScannedGame> GameScanner::xboxGames(const GameStorePaths &paths)
     }
 }
 
-QList<ScannedGame> GameScanner::folderGames(const QStringList &dirs)
+QList<ScannedGame> GameScanner::folderGames(const QStringList &dirs, QStringList *skipped)
 {
     QList<ScannedGame> out;
     for (const QString &dir : dirs) {
-        if (!existsChecked(dir, true))
-            continue;
-        const auto entries = listDir(dir, false);
-        if (!entries)
-            continue;
-        for (const Entry &e : *entries)
-            if (e.isDir)
-                if (const auto exe = pickExecutable(e.path))
-                    out << ScannedGame{e.name, *exe, QStringLiteral("folder"), *exe};
-        for (const Entry &e : *entries)
-            if (e.isFile && !excludedExe(e.name))
-                out << ScannedGame{baseName(e.name), e.path, QStringLiteral("folder"), e.path};
+        orSkip(skipped, [&] {
+            if (!existsChecked(dir, true))
+                return;
+            const auto entries = listDir(dir, false);
+            if (!entries)
+                throw GameScanError(QStringLiteral("Could not list %1").arg(QDir::toNativeSeparators(dir)));
+            for (const Entry &e : *entries)
+                if (e.isDir)
+                    if (const auto exe = pickExecutable(e.path))
+                        out << ScannedGame{e.name, *exe, QStringLiteral("folder"), *exe};
+            for (const Entry &e : *entries)
+                if (e.isFile && !excludedExe(e.name))
+                    out << ScannedGame{baseName(e.name), e.path, QStringLiteral("folder"), e.path};
+        });
     }
     sortByName(out);
     return out;
 }
 
-QList<ScannedGame> GameScanner::allGames(const GameStorePaths &paths, const QStringList &dirs)
+QList<ScannedGame> GameScanner::allGames(const GameStorePaths &paths, const QStringList &dirs, QStringList *skipped)
 {
-    QList<ScannedGame> out = steamGames(paths);
-    out += epicGames(paths);
-    out += xboxGames(paths);
-    out += folderGames(dirs);
+    QList<ScannedGame> out = steamGames(paths, skipped);
+    out += epicGames(paths, skipped);
+    out += xboxGames(paths, skipped);
+    out += folderGames(dirs, skipped);
     return out;
 }
 
 QCoro::Task<QList<ScannedGame>> GameScanner::scanAll(QStringList dirs)
 {
-    auto pending1 = offThread([paths = GameStorePaths::current(), dirs] { return allGames(paths, dirs); });
-    co_return co_await std::move(pending1);
+    auto skipped = std::make_shared<QStringList>();
+    auto pending1 =
+        offThread([paths = GameStorePaths::current(), dirs, skipped] { return allGames(paths, dirs, skipped.get()); });
+    QList<ScannedGame> games = co_await std::move(pending1);
+    logSkipped(*skipped);
+    co_return games;
 }
 
 QCoro::Task<QList<ScannedGame>> GameScanner::scanSteam()
 {
-    auto pending2 = offThread([paths = GameStorePaths::current()] { return steamGames(paths); });
-    co_return co_await std::move(pending2);
+    auto skipped = std::make_shared<QStringList>();
+    auto pending2 =
+        offThread([paths = GameStorePaths::current(), skipped] { return steamGames(paths, skipped.get()); });
+    QList<ScannedGame> games = co_await std::move(pending2);
+    logSkipped(*skipped);
+    co_return games;
 }
 
 QCoro::Task<QList<ScannedGame>> GameScanner::scanEpic()
 {
-    auto pending3 = offThread([paths = GameStorePaths::current()] { return epicGames(paths); });
-    co_return co_await std::move(pending3);
+    auto skipped = std::make_shared<QStringList>();
+    auto pending3 = offThread([paths = GameStorePaths::current(), skipped] { return epicGames(paths, skipped.get()); });
+    QList<ScannedGame> games = co_await std::move(pending3);
+    logSkipped(*skipped);
+    co_return games;
 }
 
 QCoro::Task<QList<ScannedGame>> GameScanner::scanXbox()
 {
-    auto pending4 = offThread([paths = GameStorePaths::current()] { return xboxGames(paths); });
-    co_return co_await std::move(pending4);
+    auto skipped = std::make_shared<QStringList>();
+    auto pending4 = offThread([paths = GameStorePaths::current(), skipped] { return xboxGames(paths, skipped.get()); });
+    QList<ScannedGame> games = co_await std::move(pending4);
+    logSkipped(*skipped);
+    co_return games;
 }
 
 QCoro::Task<QList<ScannedGame>> GameScanner::scanCustomDirs(QStringList dirs)
 {
-    auto pending5 = offThread([dirs] { return folderGames(dirs); });
-    co_return co_await std::move(pending5);
+    auto skipped = std::make_shared<QStringList>();
+    auto pending5 = offThread([dirs, skipped] { return folderGames(dirs, skipped.get()); });
+    QList<ScannedGame> games = co_await std::move(pending5);
+    logSkipped(*skipped);
+    co_return games;
+}
+
+void GameScanner::logSkipped(const QStringList &skipped)
+{
+    for (const QString &why : skipped)
+        ErrorLog::instance().write(QStringLiteral("game scan"), QStringLiteral("skipped: ") + why);
 }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 // comes from GameStorePaths, which tests point at fixture trees.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,8 @@ struct ScannedGame {
     bool operator==(const ScannedGame &) const = default;
 };
 
-// A store file that could not be read, or a folder that could not be listed: ends the scan.
+// A store file that could not be read, or a folder that could not be listed. The scan notes it,
+// leaves that place out and goes on with the others.
 class GameScanError : public std::runtime_error {
 public:
     explicit GameScanError(const QString &why) : std::runtime_error(why.toStdString()), m_message(why) {}
@@ -57,7 +59,8 @@ struct GameStorePaths {
 
 class GameScanner {
 public:
-    // ---- asynchronous: the file-system work runs on the thread pool ----
+    // ---- asynchronous: the file-system work runs on the thread pool; every place that had to be
+    // left out is written to the error log ----
     // Steam, then Epic, then Xbox, then the folders, each list sorted by itself.
     static QCoro::Task<QList<ScannedGame>> scanAll(QStringList dirs);
     static QCoro::Task<QList<ScannedGame>> scanSteam();
@@ -66,11 +69,15 @@ public:
     static QCoro::Task<QList<ScannedGame>> scanCustomDirs(QStringList dirs);
 
     // ---- blocking forms of the same, on explicit paths (the pool, benchmarks) ----
-    static QList<ScannedGame> steamGames(const GameStorePaths &paths);
-    static QList<ScannedGame> epicGames(const GameStorePaths &paths);
-    static QList<ScannedGame> xboxGames(const GameStorePaths &paths);
-    static QList<ScannedGame> folderGames(const QStringList &dirs);
-    static QList<ScannedGame> allGames(const GameStorePaths &paths, const QStringList &dirs);
+    // A library, drive, folder or store file that cannot be read is left out and its reason
+    // added to `skipped`; the games of every other place are still found.
+    static QList<ScannedGame> steamGames(const GameStorePaths &paths, QStringList *skipped = nullptr);
+    static QList<ScannedGame> epicGames(const GameStorePaths &paths, QStringList *skipped = nullptr);
+    static QList<ScannedGame> xboxGames(const GameStorePaths &paths, QStringList *skipped = nullptr);
+    static QList<ScannedGame> folderGames(const QStringList &dirs, QStringList *skipped = nullptr);
+    static QList<ScannedGame> allGames(const GameStorePaths &paths, const QStringList &dirs,
+                                       QStringList *skipped = nullptr);
+    static void logSkipped(const QStringList &skipped);
 
     static QStringList steamRoots();
     static QStringList xboxRoots();
@@ -82,6 +89,10 @@ public:
     static QList<ScannedGame> matchXboxStartApps(const QStringList &folderNames, const QString &json);
     static std::optional<QString> pickExecutable(const QString &folder);
     static QString _norm(const QString &text);
+    // The PowerShell call that lists the Start menu's apps, asking for UTF-8 output, and the
+    // reading of that output.
+    static QStringList startAppsArguments();
+    static QString decodeStartApps(const QByteArray &output);
 
     static void sortByName(QList<ScannedGame> &games);
 };

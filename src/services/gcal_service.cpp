@@ -244,11 +244,18 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
     QHash<QString, QString> fresh;
     qsizetype events = 0;
     int ok = 0, failed = 0;
+    QStringList plainHttp; // feeds refused for an address other machines would see in the clear
     for (const GCalCalendar &feed : feeds) {
         const QString typed = feed.url.trimmed();
         if (typed.isEmpty())
             continue; // neither fetched nor failed; its cache stays
-        const std::optional<Fetched> got = co_await fetch(QUrl(fetchAddress(typed)));
+        const QUrl address(fetchAddress(typed));
+        if (address.scheme() == QLatin1String("http") && !isAllowedAddress(address)) {
+            ++failed;
+            plainHttp << feed.name;
+            continue;
+        }
+        const std::optional<Fetched> got = co_await fetch(address);
         if (!got) {
             ++failed;
             continue;
@@ -269,6 +276,8 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
     co_await db.setSetting(kGCalCacheKey, cacheText(feeds, kept, fresh, false));
     co_await db.setSetting(kGCalLastKey, localIso(now));
     GCalSyncResult result{syncMessage(events, ok, failed)};
+    for (const QString &name : plainHttp)
+        result.message += QStringLiteral(" \u201C%1\u201D needs its https:// address.").arg(name);
     status().set(result.message);
     co_return result;
 }
@@ -347,15 +356,24 @@ std::optional<QString> GCalService::decodeBody(const QByteArray &body, const QBy
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    const auto decode = [&body](QStringConverter::Encoding encoding) -> std::optional<QString> {
+        // Stateless: a sequence cut off at the end is an error too.
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(body);
+        if (decoder.hasError())
+            return std::nullopt;
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1); // a byte-order mark
+        return text;
+    };
     auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.constData());
-    if (!encoding || *encoding == QStringConverter::System)
-        encoding = QStringConverter::Latin1;
-    QStringDecoder decoder(*encoding,
-                           QStringConverter::Flag::Stateless); // a cut-off sequence at the end is an error too
-    QString text = decoder.decode(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    if (encoding && *encoding != QStringConverter::System)
+        return decode(*encoding);
+    // Undeclared (or a name not known): UTF-8, the iCalendar default; bytes that are not UTF-8
+    // are an older server's Latin-1.
+    if (auto text = decode(QStringConverter::Utf8))
+        return text;
+    return decode(QStringConverter::Latin1);
 }
 
 } // namespace vexo

@@ -16,7 +16,8 @@
 // The settings section also uses addCalendar, updateCalendar, removeCalendar and lastSync.
 //
 // Fetching: https only ("webcal://" in lower case is read as "https://"); plain http only to a
-// loopback host. Any other address is not requested and counts as a failed feed, as do a redirect
+// loopback host. Any other address is not requested and counts as a failed feed (a plain http://
+// one is named in the message, which asks for its https:// address), as do a redirect
 // to such an address, a body over 20 MB, a time-out of 20 seconds, a status other than 200, a body
 // that does not decode and an answer without a "BEGIN:VCALENDAR" line (a login or error page).
 // A failed feed keeps the events it had.
@@ -73,8 +74,9 @@ public:
     static QString fetchAddress(const QString &typed);
     // https with a host, or http to a loopback host.
     static bool isAllowedAddress(const QUrl &url);
-    // The body as text by the charset of the Content-Type (Latin-1 when it names none or one not
-    // known); none when it does not decode (bad UTF-8 in a UTF-8 body).
+    // The body as text by the charset of the Content-Type; when it names none (or one not known),
+    // UTF-8 as iCalendar's default, or Latin-1 when the bytes are not UTF-8. A byte-order mark is
+    // dropped. None when a declared charset does not decode (bad UTF-8 in a UTF-8 body).
     static std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType);
 };
 

@@ -1,468 +1,105 @@
 #include "services/ics_parser.h"
 
 #include "core/clock.h"
+#include "services/ics_recurrence.h"
+#include "services/ics_zone.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <array>
+#include <deque>
 
 namespace vexo {
 
 namespace {
 
-constexpr qint64 kDayMs = 86'400'000;
-constexpr qint64 kUnixEpochJd = 2'440'588; // QDate(1970, 1, 1).toJulianDay()
-// Rule intervals beyond this step past any window from any start a feed can write (years have
-// four characters), so a larger one is clamped rather than allowed to overflow.
-constexpr qint64 kMaxInterval = 100'000'000;
+using namespace ics;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if (a % b != 0 && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+// ---- content lines ----
 
-// The Julian day of a proleptic Gregorian date (astronomical years); a month or day out of range
-// rolls over, as a calendar's own date arithmetic does: month 13 is January of the next year and
-// 31 February falls in March. QDate refuses such dates, so the rolling is done here.
-qint64 julianDay(qint64 y, qint64 m, qint64 d)
-{
-    y += floorDiv(m - 1, 12);
-    m = floorMod(m - 1, 12) + 1;
-    y -= m <= 2;
-    const qint64 era = floorDiv(y, 400);
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + kUnixEpochJd + (d - 1);
-}
-
-struct Civil {
-    qint64 y;
-    int m;
-    int d;
-};
-
-Civil civil(qint64 jd)
-{
-    const qint64 z = jd - kUnixEpochJd + 719468;
-    const qint64 era = floorDiv(z, 146097);
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    const int d = int(doy - (153 * mp + 2) / 5 + 1);
-    const int m = int(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (m <= 2), m, d};
-}
-
-// A moment known both as local wall-clock time (Julian day and milliseconds into it) and as
-// milliseconds since the epoch: rules step in the first and compare in the second.
-struct Moment {
-    qint64 jd = 0;
-    qint64 ms = 0;
-    qint64 epoch = 0;
-};
-
-// Local time to and from epoch milliseconds. Nearly every day keeps one UTC offset from midnight
-// to midnight, and for those days the conversion is arithmetic on a cached offset; a day on which
-// the offset changes goes through QDateTime, which knows the zone's rules. Converting every
-// occurrence through QDateTime would cost a time-zone lookup each, and a feed can have hundreds of
-// thousands of occurrences. One instance per parse, so a change of zone is seen at the next one.
-class WallClock {
-public:
-    qint64 toEpoch(qint64 jd, qint64 ms)
-    {
-        if (const auto off = uniformOffset(jd))
-            return (jd - kUnixEpochJd) * kDayMs + ms - *off;
-        return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(ms))).toMSecsSinceEpoch();
-    }
-
-    Moment atWall(qint64 jd, qint64 ms) { return {jd, ms, toEpoch(jd, ms)}; }
-
-    Moment atEpoch(qint64 epoch)
-    {
-        // Guess the offset of the moment before, then the offset of the day that guess lands on.
-        qint64 guess = m_lastOffset;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const qint64 local = epoch + guess;
-            const qint64 jd = kUnixEpochJd + floorDiv(local, kDayMs);
-            const auto off = uniformOffset(jd);
-            if (!off)
-                break;
-            if (*off == guess)
-                return {jd, floorMod(local, kDayMs), epoch};
-            guess = *off;
-        }
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(epoch);
-        return {t.date().toJulianDay(), t.time().msecsSinceStartOfDay(), epoch};
-    }
-
-    QDateTime dateTime(const Moment &m)
-    {
-        if (uniformOffset(m.jd))
-            return QDateTime(QDate::fromJulianDay(m.jd), QTime::fromMSecsSinceStartOfDay(int(m.ms)));
-        return QDateTime::fromMSecsSinceEpoch(m.epoch);
-    }
-
-    Moment fromDateTime(const QDateTime &t)
-    {
-        const QDateTime local = t.toLocalTime();
-        return {local.date().toJulianDay(), local.time().msecsSinceStartOfDay(), t.toMSecsSinceEpoch()};
-    }
-
-private:
-    // The day's offset in milliseconds when it holds from one midnight to the next; none when the
-    // offset changes during the day.
-    std::optional<qint64> uniformOffset(qint64 jd)
-    {
-        auto it = m_offsets.constFind(jd);
-        if (it == m_offsets.constEnd()) {
-            const qint64 a = offsetAtMidnight(jd);
-            const qint64 b = offsetAtMidnight(jd + 1);
-            it = m_offsets.insert(jd, a == b ? a : kMixed);
-        }
-        if (*it == kMixed)
-            return std::nullopt;
-        m_lastOffset = *it;
-        return *it;
-    }
-    static qint64 offsetAtMidnight(qint64 jd)
-    {
-        return qint64(QDateTime(QDate::fromJulianDay(jd), QTime(0, 0)).offsetFromUtc()) * 1000;
-    }
-
-    static constexpr qint64 kMixed = std::numeric_limits<qint64>::min();
-    QHash<qint64, qint64> m_offsets;
-    qint64 m_lastOffset = 0;
-};
-
-// An integer written with an optional sign and at least one digit that fits 64 bits; none for
-// anything else.
-std::optional<qint64> integer(QStringView s)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
-        negative = s[0] == u'-';
-        i = 1;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    quint64 v = 0;
-    const quint64 limit =
-        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const quint64 digit = c - u'0';
-        if (v > (limit - digit) / 10)
-            return std::nullopt;
-        v = v * 10 + digit;
-    }
-    return negative ? qint64(0 - v) : qint64(v);
-}
-
-// A DTSTART/DTEND/UNTIL value as read: local wall time (or UTC when `utc`), fields rolled over.
-struct DateParts {
-    qint64 jd = 0;
-    qint64 ms = 0;
-    bool utc = false;
-    bool allDay = false;
-};
-
-std::optional<DateParts> parseParts(QStringView text)
-{
+// A property's parameters (the text between its name and the colon, from the first ";" on) and
+// its value, as views into the feed's text.
+struct Prop {
     QStringView params;
     QStringView value;
-    const qsizetype sep = text.indexOf(IcsParser::kParamSeparator);
-    if (sep >= 0) {
-        params = text.left(sep);
-        value = text.mid(sep + 1);
-    } else {
-        value = text.startsWith(u':') ? text.mid(1) : text;
-    }
-    value = value.trimmed();
-
-    bool isDate = !value.contains(u'T');
-    if (!isDate && !params.isEmpty()) {
-        bool first = true;
-        for (QStringView p : params.tokenize(u';')) {
-            if (std::exchange(first, false))
-                continue; // the property's name
-            const qsizetype eq = p.indexOf(u'=');
-            if (eq >= 0 && p.left(eq).compare(u"VALUE", Qt::CaseInsensitive) == 0 &&
-                p.mid(eq + 1).compare(u"DATE", Qt::CaseInsensitive) == 0)
-                isDate = true;
-        }
-    }
-
-    const auto field = [&](qsizetype at, qsizetype len) { return integer(value.mid(at, len)); };
-    if (value.size() < 8)
-        return std::nullopt;
-    const auto y = field(0, 4), mo = field(4, 2), d = field(6, 2);
-    if (!y || !mo || !d)
-        return std::nullopt;
-    DateParts out;
-    out.allDay = isDate;
-    qint64 jd = julianDay(*y, *mo, *d);
-    if (!isDate) {
-        if (value.size() < 13)
-            return std::nullopt;
-        const auto h = field(9, 2), mi = field(11, 2);
-        const auto s = value.size() >= 15 ? field(13, 2) : std::optional<qint64>(0);
-        if (!h || !mi || !s)
-            return std::nullopt;
-        const qint64 ms = ((*h * 60 + *mi) * 60 + *s) * 1000;
-        jd += floorDiv(ms, kDayMs);
-        out.ms = floorMod(ms, kDayMs);
-        out.utc = value.endsWith(u'Z');
-    }
-    out.jd = jd;
-    return out;
-}
-
-Moment momentOf(const DateParts &p, WallClock &zone)
-{
-    if (p.utc)
-        return zone.atEpoch((p.jd - kUnixEpochJd) * kDayMs + p.ms);
-    return zone.atWall(p.jd, p.ms);
-}
-
-// A recurrence rule as far as it is read.
-struct Rule {
-    enum Freq { None, Daily, Weekly, Monthly, Yearly } freq = None;
-    qint64 interval = 1;
-    std::optional<qint64> count;
-    std::optional<qint64> until; // epoch ms
-    unsigned days = 0;           // bit k-1 for weekday k, Monday = 1
 };
 
-Rule parseRule(QStringView text, WallClock &zone)
-{
-    QHash<QString, QStringView> parts;
-    for (QStringView piece : text.tokenize(u';')) {
-        const qsizetype eq = piece.indexOf(u'=');
-        if (eq < 0 || piece.indexOf(u'=', eq + 1) >= 0)
-            continue;
-        parts.insert(piece.left(eq).toString().toUpper(), piece.mid(eq + 1));
-    }
-    Rule r;
-    const QString freq = parts.value(QStringLiteral("FREQ")).toString().toUpper();
-    if (freq == u"DAILY")
-        r.freq = Rule::Daily;
-    else if (freq == u"WEEKLY")
-        r.freq = Rule::Weekly;
-    else if (freq == u"MONTHLY")
-        r.freq = Rule::Monthly;
-    else if (freq == u"YEARLY")
-        r.freq = Rule::Yearly;
-    // An interval below 1 would never advance; it counts as 1.
-    if (const auto i = integer(parts.value(QStringLiteral("INTERVAL"))))
-        r.interval = std::clamp<qint64>(*i, 1, kMaxInterval);
-    if (parts.contains(QStringLiteral("COUNT")))
-        r.count = integer(parts.value(QStringLiteral("COUNT")));
-    if (parts.contains(QStringLiteral("UNTIL"))) {
-        if (const auto u = parseParts(QString(QLatin1Char(':') + parts.value(QStringLiteral("UNTIL")).toString())))
-            r.until = momentOf(*u, zone).epoch;
-    }
-    if (parts.contains(QStringLiteral("BYDAY"))) {
-        static constexpr std::array<char16_t[3], 7> names = {u"MO", u"TU", u"WE", u"TH", u"FR", u"SA", u"SU"};
-        for (QStringView item : parts.value(QStringLiteral("BYDAY")).tokenize(u',')) {
-            const QString word = item.trimmed().toString().toUpper();
-            for (int k = 0; k < 7; ++k)
-                if (word == QStringView(names[k]))
-                    r.days |= 1u << k;
-        }
-    }
-    return r;
-}
+struct ContentLine {
+    QStringView name;
+    Prop prop;
+};
 
-// The occurrences of a rule from `start`, handing those in [fromMs, toMs) to `out` in order.
-template <typename Out>
-void expandRule(const Moment &start, const Rule &r, qint64 fromMs, qint64 toMs, WallClock &zone, Out &&out)
+// Name, parameters and value of a line. The value starts after the first colon outside double
+// quotes: a quoted parameter may hold one (TZID="(UTC+01:00) Amsterdam, Berlin").
+std::optional<ContentLine> splitLine(QStringView line)
 {
-    qint64 n = 0;
-    const auto full = [&] { return r.count && n >= *r.count; };
-    const auto add = [&](const Moment &t) {
-        if (full())
-            return;
-        ++n;
-        if (fromMs <= t.epoch && t.epoch < toMs)
-            out(t);
-    };
-    // Two days past the window's last day, a moment is after the window whatever the offsets.
-    const qint64 lastJd = zone.atEpoch(toMs).jd + 1;
-    const bool byDay = r.freq == Rule::Weekly && r.days != 0;
-    const qint64 weekTime = start.ms / 60'000 * 60'000; // the start's hour and minute
-    Moment cur = start;
-    for (int step = 0; step < IcsParser::kMaxRuleSteps; ++step) {
-        // With BYDAY a week ends the rule only when all of it lies past UNTIL or the window: the
-        // Monday of a Wednesday rule's last week still counts.
-        const qint64 monday = cur.jd - floorMod(cur.jd, 7); // Julian day 0 was a Monday
-        const qint64 probe = byDay ? std::min(cur.epoch, zone.toEpoch(monday, weekTime)) : cur.epoch;
-        if (r.until && probe > *r.until)
-            break;
-        if (full() || probe > toMs)
-            break;
-        if (byDay) {
-            for (int k = 0; k < 7; ++k) {
-                if (!(r.days & (1u << k)))
-                    continue;
-                const Moment c = zone.atWall(monday + k, weekTime);
-                if (c.epoch < start.epoch)
-                    continue;
-                if ((r.until && c.epoch > *r.until) || full())
-                    break;
-                add(c);
+    qsizetype semi = -1, firstColon = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == u'"' && semi >= 0) {
+            quoted = !quoted;
+        } else if (c == u';' && semi < 0) {
+            semi = i;
+        } else if (c == u':') {
+            if (firstColon < 0)
+                firstColon = i;
+            if (!quoted) {
+                firstColon = i;
+                break;
             }
-        } else {
-            add(cur);
         }
-
-        qint64 jd = 0;
-        qint64 ms = cur.ms;
-        switch (r.freq) {
-        case Rule::Daily:
-            jd = cur.jd + r.interval;
-            break;
-        case Rule::Weekly:
-            jd = cur.jd + 7 * r.interval;
-            break;
-        case Rule::Monthly:
-        case Rule::Yearly: {
-            const Civil c = civil(cur.jd);
-            jd =
-                r.freq == Rule::Monthly ? julianDay(c.y, c.m + r.interval, c.d) : julianDay(c.y + r.interval, c.m, c.d);
-            ms = cur.ms / 60'000 * 60'000; // seconds dropped
-            break;
-        }
-        case Rule::None:
-            // The cursor moves to the window's end, where nothing more can fall inside it.
-            return;
-        }
-        if ((byDay ? jd - floorMod(jd, 7) : jd) > lastJd)
-            return; // the next step would stop: past the window (with BYDAY, from its Monday on)
-        cur = zone.atWall(jd, ms);
-        if (full())
-            break;
     }
+    // A quote left open: the first colon, as a reader that knows no quotes would take it.
+    if (firstColon <= 0)
+        return std::nullopt;
+    const qsizetype nameEnd = semi >= 0 && semi < firstColon ? semi : firstColon;
+    return ContentLine{line.left(nameEnd), {line.mid(nameEnd, firstColon - nameEnd), line.mid(firstColon + 1)}};
 }
 
-// The properties the reader uses, by slot.
-enum Slot { DtStart, DtEnd, Summary, Location, Uid, Description, RRule, SlotCount };
-constexpr std::array<char16_t[12], SlotCount> kSlotNames = {u"DTSTART", u"DTEND",       u"SUMMARY", u"LOCATION",
-                                                            u"UID",     u"DESCRIPTION", u"RRULE"};
-using Fields = std::array<std::optional<QString>, SlotCount>;
+bool named(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-int slotOf(QStringView name)
+// The value of parameter `name` (surrounding quotes removed); none when absent.
+std::optional<QStringView> paramValue(QStringView params, QStringView name)
 {
-    for (int i = 0; i < SlotCount; ++i)
-        if (name.compare(QStringView(kSlotNames[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-// What one parse shares between its events. Occurrences are gathered compactly first and made
-// into EventItems at the end, in one allocation of the right size: a large feed has hundreds of
-// thousands, and growing a list of full records step by step copies all of them several times.
-struct Context {
-    Context(const QDateTime &from, const QDateTime &to) : fromMs(from.toMSecsSinceEpoch()), toMs(to.toMSecsSinceEpoch())
-    {
-        blank.external = true;
-    }
-    struct Occurrence {
-        qsizetype event; // index into `events`
-        QDateTime start;
-        std::optional<QDateTime> end;
-    };
-
-    void finish(QList<EventItem> &out)
-    {
-        out.reserve(out.size() + qsizetype(occurrences.size()));
-        for (Occurrence &o : occurrences) {
-            EventItem &item = out.emplaceBack(events[o.event]);
-            item.startAt = std::move(o.start);
-            item.endAt = std::move(o.end);
+    qsizetype i = 0;
+    while (i < params.size()) {
+        if (params[i] == u';') {
+            ++i;
+            continue;
         }
-        occurrences.clear();
-        events.clear();
-    }
-
-    WallClock zone;
-    qint64 fromMs;
-    qint64 toMs;
-    EventItem blank; // copied for each event, so the clock is read once per parse
-    std::vector<EventItem> events;
-    std::vector<Occurrence> occurrences;
-};
-
-void emitEvent(const Fields &f, Context &cx)
-{
-    if (!f[DtStart])
-        return;
-    const auto startParts = parseParts(*f[DtStart]);
-    if (!startParts)
-        return;
-    const Moment start = momentOf(*startParts, cx.zone);
-    const auto endParts = f[DtEnd] ? parseParts(*f[DtEnd]) : std::nullopt;
-    const std::optional<Moment> end = endParts ? std::optional(momentOf(*endParts, cx.zone)) : std::nullopt;
-
-    const qsizetype index = qsizetype(cx.events.size());
-    EventItem &proto = cx.events.emplace_back(cx.blank);
-    proto.title = f[Summary] ? IcsParser::_unescape(*f[Summary]) : QStringLiteral("(no title)");
-    proto.location = f[Location] ? IcsParser::_unescape(*f[Location]) : QString();
-    proto.externalId = f[Uid].value_or(QString());
-    proto.tag = IcsParser::_inferTag(proto.title + QLatin1Char(' ') + f[Description].value_or(QString()));
-    proto.allDay = startParts->allDay;
-
-    const qint64 length = end ? end->epoch - start.epoch : 0;
-    // A date-to-date event spans whole calendar days; counted in days, its end stays at midnight
-    // across a daylight-saving change, where a length in hours would land at 23:00 or 01:00.
-    const bool wholeDays = startParts->allDay && endParts && endParts->allDay;
-    const qint64 days = wholeDays ? endParts->jd - startParts->jd : 0;
-
-    const auto occurrence = [&](const Moment &t) {
-        std::optional<Moment> e;
-        if (wholeDays) {
-            if (days > 0)
-                e = cx.zone.atWall(t.jd + days - 1, t.ms); // the exclusive end's day back to the last day
-        } else if (length > 0) {
-            e = cx.zone.atEpoch(t.epoch + length - (proto.allDay && length >= kDayMs ? kDayMs : 0));
+        qsizetype j = i;
+        bool quoted = false;
+        while (j < params.size() && (quoted || params[j] != u';')) {
+            if (params[j] == u'"')
+                quoted = !quoted;
+            ++j;
         }
-        if (e) {
-            const Civil a = civil(t.jd), b = civil(e->jd);
-            if (e->epoch - t.epoch < 60'000 || (a.m == b.m && a.d == b.d))
-                e.reset();
+        const QStringView piece = params.mid(i, j - i);
+        const qsizetype eq = piece.indexOf(u'=');
+        if (eq > 0 && named(piece.left(eq).trimmed(), name)) {
+            QStringView v = piece.mid(eq + 1).trimmed();
+            if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+                v = v.mid(1, v.size() - 2);
+            return v;
         }
-        cx.occurrences.push_back({index, cx.zone.dateTime(t), e ? std::optional(cx.zone.dateTime(*e)) : std::nullopt});
-    };
-
-    const std::size_t before = cx.occurrences.size();
-    if (!f[RRule]) {
-        if (cx.fromMs <= start.epoch && start.epoch < cx.toMs)
-            occurrence(start);
-    } else {
-        expandRule(start, parseRule(*f[RRule], cx.zone), cx.fromMs, cx.toMs, cx.zone, occurrence);
+        i = j;
     }
-    if (cx.occurrences.size() == before)
-        cx.events.pop_back(); // nothing of it falls in the window
+    return std::nullopt;
 }
 
 // Calls f with each logical line of the text: breaks of any kind, empty lines dropped, a line
-// beginning with a blank or a tab joined (without that character) to the line before.
+// beginning with a blank or a tab joined (without that character) to the line before. A joined
+// line is kept in `store`, so that views of it stay valid while the store lives.
 template <typename F>
-void forEachLine(QStringView text, F &&f)
+void forEachLine(QStringView text, std::deque<QString> &store, F &&f)
 {
     QStringView current;
-    QString joined;
     bool have = false, folded = false;
     const auto flush = [&] {
         if (have)
-            f(folded ? QStringView(joined) : current);
+            f(folded ? QStringView(store.back()) : current);
         have = folded = false;
     };
     const char16_t *c = text.utf16();
@@ -478,10 +115,10 @@ void forEachLine(QStringView text, F &&f)
             continue;
         if (have && (line[0] == u' ' || line[0] == u'\t')) {
             if (!folded) {
-                joined = current.toString();
+                store.emplace_back(current.toString());
                 folded = true;
             }
-            joined += line.mid(1);
+            store.back() += line.mid(1);
         } else {
             flush();
             current = line;
@@ -491,62 +128,475 @@ void forEachLine(QStringView text, F &&f)
     flush();
 }
 
+// ---- what a feed holds ----
+
+enum Slot { DtStart, DtEnd, Summary, Location, Uid, Description, RRule, RecurrenceId, Status, SingleSlots };
+constexpr std::array<const char16_t *, SingleSlots> kSlotNames = {
+    u"DTSTART", u"DTEND", u"SUMMARY", u"LOCATION", u"UID", u"DESCRIPTION", u"RRULE", u"RECURRENCE-ID", u"STATUS"};
+
+// Kept small: a large feed holds tens of thousands of events, all read before any is expanded
+// (an instance an event replaces can come after the event).
+struct RawEvent {
+    std::array<Prop, SingleSlots> p; // a later line of the same name replaces an earlier one
+    quint16 present = 0;             // bit s: slot s was given
+    QList<Prop> exdates, rdates;
+
+    bool has(Slot s) const { return present & (1u << s); }
+    QStringView text(Slot s) const { return has(s) ? p[s].value : QStringView(); }
+    void set(int s, const Prop &prop)
+    {
+        p[s] = prop;
+        present |= quint16(1u << s);
+    }
+};
+
+struct RawObservance {
+    std::optional<Prop> start, rule;
+    QStringView offsetFrom, offsetTo;
+    QVarLengthArray<Prop, 1> rdates;
+};
+
+struct RawZone {
+    QStringView tzid;
+    QList<RawObservance> observances;
+};
+
+// Reads the components of a feed: its events and its time-zone definitions. Components nested in
+// an event (alarms) or in a zone's observance are skipped whole.
+class Reader {
+public:
+    void line(QStringView text)
+    {
+        const auto l = splitLine(text);
+        if (!l)
+            return;
+        if (named(l->name, u"BEGIN"))
+            begin(l->prop.value.trimmed());
+        else if (named(l->name, u"END"))
+            end(l->prop.value.trimmed());
+        else if (m_nested == 0)
+            property(l->name, l->prop);
+    }
+
+    std::deque<QString> store;
+    std::deque<RawEvent> events;
+    std::vector<RawZone> zones;
+
+private:
+    enum State { Outside, InEvent, InZone, InObservance };
+
+    void begin(QStringView component)
+    {
+        if (named(component, u"VEVENT")) {
+            m_event = {}; // an event left open is dropped
+            m_state = InEvent;
+            m_nested = 0;
+        } else if (m_state == Outside && named(component, u"VTIMEZONE")) {
+            m_zone = {};
+            m_state = InZone;
+            m_nested = 0;
+        } else if (m_state == InZone && m_nested == 0 &&
+                   (named(component, u"STANDARD") || named(component, u"DAYLIGHT"))) {
+            m_observance = {};
+            m_state = InObservance;
+        } else if (m_state != Outside) {
+            ++m_nested;
+        }
+    }
+
+    void end(QStringView component)
+    {
+        if (named(component, u"VEVENT")) {
+            if (m_state == InEvent)
+                events.push_back(std::move(m_event));
+            if (m_state == InEvent || m_state == Outside) {
+                m_state = Outside;
+                m_nested = 0;
+            }
+        } else if (m_nested > 0) {
+            --m_nested;
+        } else if (m_state == InObservance) {
+            m_zone.observances.append(std::move(m_observance));
+            m_state = InZone;
+        } else if (m_state == InZone) {
+            zones.push_back(std::move(m_zone));
+            m_state = Outside;
+        }
+    }
+
+    void property(QStringView name, const Prop &prop)
+    {
+        switch (m_state) {
+        case InEvent:
+            if (named(name, u"EXDATE")) {
+                m_event.exdates.append(prop);
+            } else if (named(name, u"RDATE")) {
+                m_event.rdates.append(prop);
+            } else {
+                for (int s = 0; s < SingleSlots; ++s)
+                    if (named(name, kSlotNames[s])) {
+                        m_event.set(s, prop);
+                        break;
+                    }
+            }
+            break;
+        case InZone:
+            if (named(name, u"TZID"))
+                m_zone.tzid = prop.value.trimmed();
+            break;
+        case InObservance:
+            if (named(name, u"DTSTART"))
+                m_observance.start = prop;
+            else if (named(name, u"RRULE"))
+                m_observance.rule = prop;
+            else if (named(name, u"RDATE"))
+                m_observance.rdates.append(prop);
+            else if (named(name, u"TZOFFSETFROM"))
+                m_observance.offsetFrom = prop.value;
+            else if (named(name, u"TZOFFSETTO"))
+                m_observance.offsetTo = prop.value;
+            break;
+        case Outside:
+            break;
+        }
+    }
+
+    State m_state = Outside;
+    int m_nested = 0;
+    RawEvent m_event;
+    RawZone m_zone;
+    RawObservance m_observance;
+};
+
+// ---- from what a feed holds to occurrences ----
+
+// A DATE or DATE-TIME property value read as a moment.
+struct When {
+    qint64 epoch = 0; // seconds since the epoch
+    Wall wall;        // as written; a date at midnight
+    bool isDate = false;
+    ZoneClock *clock = nullptr; // the zone it was written in
+};
+
+class InstantSink : public InstanceSink {
+public:
+    InstantSink(ZoneClock &clock, std::vector<qint64> &out) : m_clock(clock), m_out(out) {}
+    bool take(const Wall &w) override
+    {
+        m_out.push_back(m_clock.toEpoch(w));
+        return true;
+    }
+
+private:
+    ZoneClock &m_clock;
+    std::vector<qint64> &m_out;
+};
+
+// What one parse shares between its events. Occurrences are gathered compactly first and made
+// into EventItems at the end, in one allocation of the right size: a large feed has hundreds of
+// thousands, and growing a list of full records step by step copies all of them several times.
+class Builder {
+public:
+    Builder(const QDateTime &from, const QDateTime &to)
+        : m_from(from.toSecsSinceEpoch()), m_to(to.toSecsSinceEpoch()), m_local(localZone()), m_utc(utcZone())
+    {
+        m_blank.external = true;
+    }
+
+    void setZones(const std::vector<RawZone> &zones)
+    {
+        for (const RawZone &z : zones)
+            if (!z.tzid.isEmpty())
+                m_rawZones.insert(z.tzid, &z);
+    }
+
+    // All events of a feed, an event with a RECURRENCE-ID replacing the instance it names.
+    void addAll(const std::deque<RawEvent> &events)
+    {
+        QHash<QStringView, QVarLengthArray<const RawEvent *, 2>> replacements;
+        for (const RawEvent &e : events)
+            if (e.has(RecurrenceId) && !e.text(Uid).isEmpty())
+                replacements[e.text(Uid)].append(&e);
+        for (const RawEvent &e : events) {
+            const auto it = e.has(RecurrenceId) || replacements.isEmpty() ? replacements.constEnd()
+                                                                          : replacements.constFind(e.text(Uid));
+            add(e, it == replacements.constEnd() ? nullptr : &*it);
+        }
+    }
+
+    void add(const RawEvent &e, const QVarLengthArray<const RawEvent *, 2> *replacements)
+    {
+        if (!e.has(DtStart) || named(e.text(Status).trimmed(), u"CANCELLED"))
+            return;
+        const auto start = read(e.p[DtStart], e.p[DtStart].value);
+        if (!start)
+            return;
+        const auto end = e.has(DtEnd) ? read(e.p[DtEnd], e.p[DtEnd].value) : std::nullopt;
+
+        // The occurrences: the start, the rule's instances, the extra dates.
+        std::vector<qint64> &at = m_instants;
+        at.clear();
+        at.push_back(start->epoch);
+        if (e.has(RRule)) {
+            if (const auto rule = parseRecur(e.p[RRule].value))
+                expand(*rule, *start, at);
+        }
+        for (const Prop &p : e.rdates)
+            for (QStringView v : p.value.tokenize(u',')) {
+                const qsizetype slash = v.indexOf(u'/'); // a period: its start
+                if (const auto w = read(p, slash < 0 ? v : v.left(slash)))
+                    at.push_back(w->epoch);
+            }
+        if (at.size() > 1) {
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+        }
+
+        // Less the excluded dates and the instances other events replace.
+        QVarLengthArray<qint64, 8> excluded;
+        QVarLengthArray<qint64, 4> excludedDays; // a date excluding a timed event's instances on it
+        const auto exclude = [&](const Prop &p, QStringView v) {
+            if (const auto w = read(p, v)) {
+                if (w->isDate && !start->isDate)
+                    excludedDays.append(w->wall.jd);
+                else
+                    excluded.append(w->epoch);
+            }
+        };
+        for (const Prop &p : e.exdates)
+            for (QStringView v : p.value.tokenize(u','))
+                exclude(p, v);
+        if (replacements)
+            for (const RawEvent *r : *replacements)
+                exclude(r->p[RecurrenceId], r->p[RecurrenceId].value);
+        const auto isExcluded = [&](qint64 t) {
+            return excluded.contains(t) ||
+                   (!excludedDays.isEmpty() && excludedDays.contains(start->clock->toWall(t).jd));
+        };
+
+        const qint64 length = end ? end->epoch - start->epoch : 0;
+        // A date-to-date event spans whole calendar days; counted in days, its end stays at midnight
+        // across a daylight-saving change, where a length in hours would land at 23:00 or 01:00.
+        const bool wholeDays = start->isDate && end && end->isDate;
+        const qint64 days = wholeDays ? end->wall.jd - start->wall.jd : 0;
+
+        std::optional<qsizetype> index;
+        for (qint64 t : at) {
+            if (t < m_from || t >= m_to || isExcluded(t))
+                continue;
+            if (!index)
+                index = proto(e, start->isDate);
+            m_occurrences.push_back({*index, t, endOf(t, wholeDays, days, length, start->isDate)});
+        }
+    }
+
+    void finish(QList<EventItem> &out)
+    {
+        out.reserve(out.size() + qsizetype(m_occurrences.size()));
+        for (const Occurrence &o : m_occurrences) {
+            EventItem &item = out.emplaceBack(m_events[o.event]);
+            item.startAt = localTime(o.start);
+            if (o.end)
+                item.endAt = localTime(*o.end);
+        }
+        m_occurrences.clear();
+        m_events.clear();
+    }
+
+    // A DATE or DATE-TIME value of a property, in the zone its TZID names.
+    std::optional<When> read(const Prop &p, QStringView value)
+    {
+        const auto kind = paramValue(p.params, u"VALUE");
+        const auto v = parseDateValue(value, kind && named(*kind, u"DATE"));
+        if (!v)
+            return std::nullopt;
+        When w;
+        w.isDate = v->isDate;
+        if (v->isDate) {
+            w.wall = Wall{v->wall.jd, 0};
+            w.clock = &m_local;
+        } else {
+            w.wall = v->wall;
+            const auto tzid = v->utc ? std::nullopt : paramValue(p.params, u"TZID");
+            w.clock = v->utc ? &m_utc : tzid ? clockFor(*tzid) : &m_local;
+        }
+        w.epoch = w.clock->toEpoch(w.wall);
+        return w;
+    }
+
+    // The instances of a rule from `start` that fall in the window, as moments, appended to `at`.
+    void expand(const Recur &rule, const When &start, std::vector<qint64> &at)
+    {
+        ZoneClock &clock = *start.clock;
+        std::optional<Wall> until;
+        if (rule.until) {
+            if (rule.until->isDate)
+                until = Wall{rule.until->wall.jd, kDaySeconds - 1};
+            else if (rule.until->utc)
+                until = clock.toWall(rule.until->wall.epoch(0));
+            else
+                until = rule.until->wall;
+        }
+        // The window in the zone's wall-clock time, a day wider on either side; moments are
+        // checked exactly afterwards.
+        Wall from = clock.toWall(m_from), to = clock.toWall(m_to);
+        from.jd -= 1;
+        to.jd += 1;
+        InstantSink sink(clock, at);
+        expandRecur(rule, start.wall, start.isDate, until, ExpandWindow{from, to}, sink);
+    }
+
+    QDateTime localTime(qint64 epoch)
+    {
+        const Wall w = m_local.toWall(epoch);
+        if (m_local.uniformOffset(w.jd))
+            return QDateTime(QDate::fromJulianDay(w.jd), QTime::fromMSecsSinceStartOfDay(int(w.sec * 1000)));
+        return QDateTime::fromSecsSinceEpoch(epoch);
+    }
+
+    ZoneClock &local() { return m_local; }
+
+private:
+    struct Occurrence {
+        qsizetype event; // index into m_events
+        qint64 start;
+        std::optional<qint64> end;
+    };
+
+    ZoneClock *clockFor(QStringView tzid)
+    {
+        if (const auto it = m_clocks.constFind(tzid); it != m_clocks.constEnd())
+            return *it;
+        std::shared_ptr<const Zone> zone;
+        if (const auto qt = namedZone(tzid))
+            zone = qtZone(*qt);
+        else if (const RawZone *raw = m_rawZones.value(tzid))
+            zone = ownZone(*raw);
+        ZoneClock *clock = zone ? &m_zoneClocks.emplace_back(zone) : &m_local; // unknown: local time
+        m_clocks.insert(tzid, clock);
+        return clock;
+    }
+
+    static std::shared_ptr<const Zone> ownZone(const RawZone &raw)
+    {
+        QList<Observance> observances;
+        for (const RawObservance &r : raw.observances) {
+            const auto start = r.start ? parseDateValue(r.start->value) : std::nullopt;
+            const auto from = parseUtcOffset(r.offsetFrom), to = parseUtcOffset(r.offsetTo);
+            if (!start || start->isDate || !from || !to)
+                continue;
+            Observance o{start->wall, *from, *to, std::nullopt, std::nullopt, {}};
+            if (r.rule)
+                o.rule = parseRecur(r.rule->value);
+            if (o.rule && o.rule->until) {
+                const DateValue &u = *o.rule->until;
+                o.until = u.isDate ? Wall{u.wall.jd, kDaySeconds - 1}
+                          : u.utc  ? Wall::fromEpoch(u.wall.epoch(0), *from)
+                                   : u.wall;
+            }
+            for (const Prop &p : r.rdates)
+                for (QStringView v : p.value.tokenize(u','))
+                    if (const auto d = parseDateValue(v))
+                        o.dates.append(d->wall);
+            observances.append(std::move(o));
+        }
+        return vtimezoneZone(std::move(observances));
+    }
+
+    qsizetype proto(const RawEvent &e, bool allDay)
+    {
+        EventItem &item = m_events.emplace_back(m_blank);
+        item.title =
+            e.has(Summary) ? IcsParser::_unescape(e.p[Summary].value.toString()) : QStringLiteral("(no title)");
+        item.location = IcsParser::_unescape(e.text(Location).toString());
+        item.externalId = e.text(Uid).toString();
+        item.tag = IcsParser::_inferTag(item.title + QLatin1Char(' ') + e.text(Description).toString());
+        item.allDay = allDay;
+        return qsizetype(m_events.size()) - 1;
+    }
+
+    std::optional<qint64> endOf(qint64 t, bool wholeDays, qint64 days, qint64 length, bool allDay)
+    {
+        std::optional<qint64> e;
+        const Wall tw = m_local.toWall(t);
+        if (wholeDays) {
+            if (days > 0)
+                e = m_local.toEpoch(Wall{tw.jd + days - 1, tw.sec}); // the exclusive end's day back to the last day
+        } else if (length > 0) {
+            e = t + length - (allDay && length >= kDaySeconds ? kDaySeconds : 0);
+        }
+        if (e) {
+            // An end on the start's day of the month (in the start's month) is not shown.
+            const CivilDate a = civil(tw.jd), b = civil(m_local.toWall(*e).jd);
+            if (*e - t < 60 || (a.m == b.m && a.d == b.d))
+                e.reset();
+        }
+        return e;
+    }
+
+    qint64 m_from, m_to;
+    ZoneClock m_local, m_utc;
+    std::deque<ZoneClock> m_zoneClocks;
+    QHash<QStringView, ZoneClock *> m_clocks;
+    QHash<QStringView, const RawZone *> m_rawZones;
+    EventItem m_blank; // copied for each event, so the clock is read once per parse
+    std::vector<EventItem> m_events;
+    std::vector<Occurrence> m_occurrences;
+    std::vector<qint64> m_instants;
+};
+
 } // namespace
 
 QStringList IcsParser::_unfold(const QString &text)
 {
     QStringList lines;
-    forEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    std::deque<QString> store;
+    forEachLine(text, store, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
 QList<EventItem> IcsParser::parseIcs(const QString &text, const QDateTime &from, const QDateTime &to)
 {
-    Context cx(from, to);
+    Reader reader;
+    QStringView all(text);
+    if (all.startsWith(QChar(0xFEFF)))
+        all = all.mid(1); // a UTF-8 byte-order mark
+    forEachLine(all, reader.store, [&](QStringView line) { reader.line(line); });
+    Builder builder(from, to);
+    builder.setZones(reader.zones);
+    builder.addAll(reader.events);
     QList<EventItem> out;
-    Fields fields;
-    bool open = false;
-    forEachLine(text, [&](QStringView line) {
-        if (line == u"BEGIN:VEVENT") {
-            fields = {}; // an event left open is dropped
-            open = true;
-        } else if (line == u"END:VEVENT") {
-            if (open)
-                emitEvent(fields, cx);
-            open = false;
-        } else if (open) {
-            const qsizetype colon = line.indexOf(u':');
-            if (colon <= 0)
-                return;
-            const QStringView namePart = line.left(colon);
-            const qsizetype semi = namePart.indexOf(u';');
-            const int slot = slotOf(semi < 0 ? namePart : namePart.left(semi));
-            if (slot < 0)
-                return; // a property the reader does not use
-            if (slot == DtStart || slot == DtEnd) {
-                QString kept;
-                kept.reserve(line.size());
-                kept.append(namePart).append(kParamSeparator).append(line.mid(colon + 1));
-                fields[slot] = std::move(kept);
-            } else
-                fields[slot] = line.mid(colon + 1).toString();
-        }
-    });
-    cx.finish(out);
+    builder.finish(out);
     return out;
 }
 
+namespace {
+
+// A Properties entry of DTSTART or DTEND ("name;params", separator, value) or ":" and a value.
+Prop storedProp(const QString &text)
+{
+    const qsizetype sep = text.indexOf(IcsParser::kParamSeparator);
+    if (sep < 0)
+        return {QStringView(), QStringView(text).mid(text.startsWith(u':') ? 1 : 0)};
+    const QStringView namePart = QStringView(text).left(sep);
+    const qsizetype semi = namePart.indexOf(u';');
+    return {semi < 0 ? QStringView() : namePart.mid(semi), QStringView(text).mid(sep + 1)};
+}
+
+} // namespace
+
 void IcsParser::_emit(const Properties &properties, const QDateTime &from, const QDateTime &to, QList<EventItem> &out)
 {
-    Fields fields;
-    for (int i = 0; i < SlotCount; ++i) {
-        const auto it = properties.constFind(QString::fromUtf16(kSlotNames[i]));
-        if (it != properties.constEnd())
-            fields[i] = *it;
+    RawEvent e;
+    for (int s = 0; s < SingleSlots; ++s) {
+        const auto it = properties.constFind(QString::fromUtf16(kSlotNames[s]));
+        if (it == properties.constEnd())
+            continue;
+        e.set(s, s == DtStart || s == DtEnd ? storedProp(*it) : Prop{QStringView(), QStringView(*it)});
     }
-    Context cx(from, to);
-    emitEvent(fields, cx);
-    cx.finish(out);
+    Builder builder(from, to);
+    builder.add(e, nullptr);
+    builder.finish(out);
 }
 
 QList<QDateTime> IcsParser::_expand(const QDateTime &start, const QString &rule, const QDateTime &from,
@@ -555,20 +605,31 @@ QList<QDateTime> IcsParser::_expand(const QDateTime &start, const QString &rule,
     QList<QDateTime> out;
     if (!start.isValid())
         return out;
-    WallClock zone;
-    const Rule r = parseRule(rule, zone);
-    expandRule(zone.fromDateTime(start), r, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), zone,
-               [&](const Moment &t) { out.append(zone.dateTime(t)); });
+    Builder builder(from, to);
+    When w;
+    w.epoch = start.toSecsSinceEpoch();
+    w.clock = &builder.local();
+    w.wall = w.clock->toWall(w.epoch);
+    std::vector<qint64> at{w.epoch};
+    if (const auto r = parseRecur(rule))
+        builder.expand(*r, w, at);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    const qint64 lo = from.toSecsSinceEpoch(), hi = to.toSecsSinceEpoch();
+    for (qint64 t : at)
+        if (lo <= t && t < hi)
+            out.append(builder.localTime(t));
     return out;
 }
 
 std::optional<IcsParser::_IcsDate> IcsParser::_parseDate(const QString &text)
 {
-    const auto parts = parseParts(text);
-    if (!parts)
+    Builder builder(QDateTime::fromSecsSinceEpoch(0), QDateTime::fromSecsSinceEpoch(0));
+    const Prop p = storedProp(text);
+    const auto w = builder.read(p, p.value);
+    if (!w)
         return std::nullopt;
-    WallClock zone;
-    return _IcsDate{zone.dateTime(momentOf(*parts, zone)), parts->allDay};
+    return _IcsDate{builder.localTime(w->epoch), w->isDate};
 }
 
 EventTag IcsParser::_inferTag(const QString &text)

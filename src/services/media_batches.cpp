@@ -66,14 +66,15 @@ QCoro::Task<std::optional<int>> checkSeasons(QList<MediaItem> series, BatchHooks
         auto look = MediaArt::seasonInfo(m.name, m.tmdbId);
         const auto info = co_await std::move(look);
         ++done;
-        if (info) {
+        if (info && m.id) {
             m.tmdbId = info->tmdbId;
             m.totalSeasons = info->numberOfSeasons;
-            auto save = AppDb::instance().saveMediaItem(m);
-            co_await std::move(save);
-            if (m.hasNewSeason())
+            // Only the two columns the check owns: an edit saved while it ran stays.
+            auto save = setMediaSeasons(AppDb::instance(), *m.id, m.tmdbId, m.totalSeasons);
+            const std::optional<bool> fresh = co_await std::move(save);
+            if (fresh && *fresh)
                 ++found;
-            if (hooks.stored)
+            if (fresh && hooks.stored)
                 hooks.stored(m);
         }
         if (hooks.step)

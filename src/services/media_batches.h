@@ -25,12 +25,13 @@ struct BatchHooks {
     int pauseMs = 0;                               // between titles, after the last one too
 };
 
-// Fetches each title's poster with MediaArt.resolve and writes its path straight into its row
+// Fetches each title's poster with MediaArt.resolve and writes only its path into its row by id
 // (no change counter advances). Answers how many titles were looked at.
 QCoro::Task<int> fetchPosters(QList<MediaItem> missing, BatchHooks hooks);
 
-// Looks up each series' season count and saves it through the store (a data change). Answers the
-// number of series that now have a new season to watch, or none when it stopped early.
+// Looks up each series' season count and writes its database id and season total by id (a data
+// change); nothing else of the row. Answers the number of series that now have a new season to
+// watch, or none when it stopped early.
 QCoro::Task<std::optional<int>> checkSeasons(QList<MediaItem> series, BatchHooks hooks);
 
 // "All caught up — …" or "<n> series has/have a new season to watch!".

@@ -1,6 +1,7 @@
 #include "services/search_index.h"
 
 #include "core/app_db.h"
+#include "core/ops/search_ops.h"
 #include "core/record_io.h"
 #include "core/records/field_codec.h"
 
@@ -47,33 +48,67 @@ QString SearchIndex::sectionGlyph(PortalSection s)
     return QStringLiteral("space_dashboard_rounded");
 }
 
-SearchHit SearchIndex::makeHit(QString title, QString kind, PortalSection section, QString glyph)
+void SearchHits::add(const QString &title, const QString &kind, PortalSection section, const QString &glyph,
+                     SearchRecord record)
 {
+    m_titles += title.toUtf8();
+    m_folded += title.toLower().toUtf8();
+    m_titleEnd << quint32(m_titles.size());
+    m_foldedEnd << quint32(m_folded.size());
+    m_look << lookOf({kind, section, glyph, record.kind});
+    m_id << record.id;
+}
+
+quint16 SearchHits::lookOf(const Look &look)
+{
+    // A source gives all its hits one look, so the newest is nearly always the one.
+    for (qsizetype i = m_looks.size() - 1; i >= 0; --i)
+        if (m_looks[i] == look)
+            return quint16(i);
+    m_looks << look;
+    return quint16(m_looks.size() - 1);
+}
+
+void SearchHits::append(const SearchHits &more)
+{
+    const quint32 titles = quint32(m_titles.size()), folded = quint32(m_folded.size());
+    m_titles += more.m_titles;
+    m_folded += more.m_folded;
+    m_titleEnd.reserve(m_titleEnd.size() + more.size());
+    m_foldedEnd.reserve(m_foldedEnd.size() + more.size());
+    m_look.reserve(m_look.size() + more.size());
+    for (int i = 0; i < more.size(); ++i) {
+        m_titleEnd << titles + more.m_titleEnd[i];
+        m_foldedEnd << folded + more.m_foldedEnd[i];
+        m_look << lookOf(more.m_looks[more.m_look[i]]);
+    }
+    m_id += more.m_id;
+}
+
+SearchHit SearchHits::at(int i) const
+{
+    const quint32 from = i > 0 ? m_titleEnd[i - 1] : 0;
+    const Look &look = m_looks[m_look[i]];
     SearchHit h;
-    h.folded = title.toLower();
-    h.title = std::move(title);
-    h.kind = std::move(kind);
-    h.section = section;
-    h.glyph = std::move(glyph);
+    h.title = QString::fromUtf8(QByteArrayView(m_titles).sliced(from, m_titleEnd[i] - from));
+    h.kind = look.kind;
+    h.section = look.section;
+    h.glyph = look.glyph;
+    h.record = {look.record, look.record == SearchRecord::none ? 0 : m_id[i]};
     return h;
+}
+
+QByteArrayView SearchHits::folded(int i) const
+{
+    const quint32 from = i > 0 ? m_foldedEnd[i - 1] : 0;
+    return QByteArrayView(m_folded).sliced(from, m_foldedEnd[i] - from);
 }
 
 namespace {
 
-template <typename T, typename TitleOf>
-void addOpenable(QList<SearchHit> &out, QList<T> records, const QString &kind, PortalSection section,
-                 const QString &glyph, TitleOf titleOf)
+QString noteTitle(const QString &text)
 {
-    for (T &r : records) {
-        SearchHit h = SearchIndex::makeHit(titleOf(r), kind, section, glyph);
-        h.record = std::make_shared<const std::variant<Todo, Note, EventItem, Reminder>>(std::move(r));
-        out << std::move(h);
-    }
-}
-
-QString noteTitle(const Note &n)
-{
-    const QString first = n.text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
     return first.isEmpty() ? QStringLiteral("Note") : first;
 }
 
@@ -150,86 +185,107 @@ const QList<SearchIndex::TitleQuery> &SearchIndex::titleQueries()
     return list;
 }
 
-QCoro::Task<QList<SearchHit>> SearchIndex::gather()
+QCoro::Task<SearchHits> SearchIndex::gather()
 {
     AppDb &db = AppDb::instance();
     const QList<TitleQuery> &tq = titleQueries();
-    auto titles = [&db, &tq](int i) { return db.run([q = tq[i]](Sql &sql) { return readTitles(sql, q); }); };
-    // Every read is queued at once; the store's single worker still runs them in this order,
-    // and each list is turned into hits while the next one is read.
-    auto projectsJob = titles(0);
-    auto todosJob = db.openTodos();
-    auto notesJob = db.notes();
-    auto launchersJob = titles(1);
-    auto backlogJob = titles(2);
-    auto mediaJob = titles(3);
-    auto inventoryJob = titles(4);
-    auto subscriptionsJob = titles(5);
+    // A source whose hits navigate: its titles, packed on the worker.
+    auto titles = [&db, &tq](int i, QString kind, PortalSection section, QString glyph) {
+        return db.run([q = tq[i], kind, section, glyph](Sql &sql) {
+            SearchHits out;
+            for (const TitleRow &t : readTitles(sql, q))
+                out.add(t.title, t.kind.isEmpty() ? kind : t.kind, section, glyph);
+            return out;
+        });
+    };
+    // Every read is queued at once; the store's single worker still runs them in this order, and
+    // makes each source's hits there, so this thread only joins the packed lists.
+    auto projectsJob =
+        titles(0, QStringLiteral("Project"), PortalSection::projects, QStringLiteral("rocket_launch_rounded"));
+    auto todosJob = db.run([](Sql &sql) {
+        SearchHits out;
+        eachDashboardTodoTitle(sql, [&out](qint64 id, const QString &title) {
+            out.add(title, QStringLiteral("To-do"), PortalSection::dashboard,
+                    QStringLiteral("check_circle_outline_rounded"), {SearchRecord::todo, id});
+        });
+        return out;
+    });
+    auto notesJob = db.run([](Sql &sql) {
+        SearchHits out;
+        eachLooseNoteText(sql, [&out](qint64 id, const QString &text) {
+            out.add(noteTitle(text), QStringLiteral("Note"), PortalSection::dashboard,
+                    QStringLiteral("sticky_note_2_outlined"), {SearchRecord::note, id});
+        });
+        return out;
+    });
+    auto launchersJob =
+        titles(1, QStringLiteral("Game (installed)"), PortalSection::gaming, QStringLiteral("sports_esports_rounded"));
+    auto backlogJob =
+        titles(2, QStringLiteral("Backlog game"), PortalSection::backlog, QStringLiteral("videogame_asset_rounded"));
+    auto mediaJob = titles(3, QString(), PortalSection::backlog, QStringLiteral("local_movies_rounded"));
+    auto inventoryJob =
+        titles(4, QStringLiteral("Inventory"), PortalSection::inventory, QStringLiteral("inventory_2_rounded"));
+    auto subscriptionsJob =
+        titles(5, QStringLiteral("Subscription"), PortalSection::subscriptions, QStringLiteral("autorenew_rounded"));
     auto eventsJob = db.events();
     auto remindersJob = db.reminders();
-    auto finJob = titles(6);
-    auto goalsJob = titles(7);
-    auto booksJob = titles(8);
-    auto habitsJob = titles(9);
-    auto recipesJob = titles(10);
-    auto debtsJob = titles(11);
-    auto journalJob = titles(12);
+    auto finJob =
+        titles(6, QStringLiteral("Finance entry"), PortalSection::finances, QStringLiteral("savings_rounded"));
+    auto goalsJob = titles(7, QStringLiteral("Goal"), PortalSection::goals, QStringLiteral("flag_rounded"));
+    auto booksJob = titles(8, QStringLiteral("Book"), PortalSection::backlog, QStringLiteral("menu_book_rounded"));
+    auto habitsJob =
+        titles(9, QStringLiteral("Habit"), PortalSection::habits, QStringLiteral("local_fire_department_rounded"));
+    auto recipesJob =
+        titles(10, QStringLiteral("Recipe"), PortalSection::cooking, QStringLiteral("restaurant_rounded"));
+    auto debtsJob =
+        titles(11, QStringLiteral("Debt"), PortalSection::finances, QStringLiteral("trending_down_rounded"));
+    auto journalJob = db.run([q = tq[12]](Sql &sql) {
+        SearchHits out;
+        for (const TitleRow &j : readTitles(sql, q))
+            if (!j.title.isEmpty())
+                out.add(j.title, QStringLiteral("Journal · ") + j.kind, PortalSection::journal,
+                        QStringLiteral("history_edu_rounded"));
+        return out;
+    });
 
-    QList<SearchHit> hits;
+    SearchHits hits;
     for (PortalSection s : allSections())
-        hits << makeHit(sectionLabel(s), QStringLiteral("Section"), s, sectionGlyph(s));
-    auto add = [&hits](const QList<TitleRow> &rows, const QString &kind, PortalSection section, const QString &glyph) {
-        for (const TitleRow &t : rows)
-            hits << makeHit(t.title, kind, section, glyph);
-    };
-
-    add(co_await projectsJob, QStringLiteral("Project"), PortalSection::projects,
-        QStringLiteral("rocket_launch_rounded"));
-    auto todos = co_await std::move(todosJob);
-    addOpenable(hits, std::move(todos), QStringLiteral("To-do"), PortalSection::dashboard,
-                QStringLiteral("check_circle_outline_rounded"), [](const Todo &t) { return t.title; });
-    auto notes = co_await std::move(notesJob);
-    addOpenable(hits, std::move(notes), QStringLiteral("Note"), PortalSection::dashboard,
-                QStringLiteral("sticky_note_2_outlined"), &noteTitle);
-    add(co_await launchersJob, QStringLiteral("Game (installed)"), PortalSection::gaming,
-        QStringLiteral("sports_esports_rounded"));
-    add(co_await backlogJob, QStringLiteral("Backlog game"), PortalSection::backlog,
-        QStringLiteral("videogame_asset_rounded"));
-    for (const TitleRow &m : co_await mediaJob)
-        hits << makeHit(m.title, m.kind, PortalSection::backlog, QStringLiteral("local_movies_rounded"));
-    add(co_await inventoryJob, QStringLiteral("Inventory"), PortalSection::inventory,
-        QStringLiteral("inventory_2_rounded"));
-    add(co_await subscriptionsJob, QStringLiteral("Subscription"), PortalSection::subscriptions,
-        QStringLiteral("autorenew_rounded"));
-    auto events = co_await std::move(eventsJob);
-    addOpenable(hits, std::move(events), QStringLiteral("Event"), PortalSection::events,
-                QStringLiteral("event_rounded"), [](const EventItem &e) { return e.title; });
-    auto reminders = co_await std::move(remindersJob);
-    addOpenable(hits, std::move(reminders), QStringLiteral("Reminder"), PortalSection::dashboard,
-                QStringLiteral("notifications_active_rounded"), [](const Reminder &r) { return r.title; });
-    add(co_await finJob, QStringLiteral("Finance entry"), PortalSection::finances, QStringLiteral("savings_rounded"));
-    add(co_await goalsJob, QStringLiteral("Goal"), PortalSection::goals, QStringLiteral("flag_rounded"));
-    add(co_await booksJob, QStringLiteral("Book"), PortalSection::backlog, QStringLiteral("menu_book_rounded"));
-    add(co_await habitsJob, QStringLiteral("Habit"), PortalSection::habits,
-        QStringLiteral("local_fire_department_rounded"));
-    add(co_await recipesJob, QStringLiteral("Recipe"), PortalSection::cooking, QStringLiteral("restaurant_rounded"));
-    add(co_await debtsJob, QStringLiteral("Debt"), PortalSection::finances, QStringLiteral("trending_down_rounded"));
-    for (const TitleRow &j : co_await journalJob)
-        if (!j.title.isEmpty())
-            hits << makeHit(j.title, QStringLiteral("Journal · ") + j.kind, PortalSection::journal,
-                            QStringLiteral("history_edu_rounded"));
+        hits.add(sectionLabel(s), QStringLiteral("Section"), s, sectionGlyph(s));
+    hits.append(co_await projectsJob);
+    hits.append(co_await todosJob);
+    hits.append(co_await notesJob);
+    hits.append(co_await launchersJob);
+    hits.append(co_await backlogJob);
+    hits.append(co_await mediaJob);
+    hits.append(co_await inventoryJob);
+    hits.append(co_await subscriptionsJob);
+    for (const EventItem &e : co_await eventsJob)
+        hits.add(e.title, QStringLiteral("Event"), PortalSection::events, QStringLiteral("event_rounded"),
+                 {SearchRecord::event, e.id.value_or(0)});
+    for (const Reminder &r : co_await remindersJob)
+        hits.add(r.title, QStringLiteral("Reminder"), PortalSection::dashboard,
+                 QStringLiteral("notifications_active_rounded"), {SearchRecord::reminder, r.id.value_or(0)});
+    hits.append(co_await finJob);
+    hits.append(co_await goalsJob);
+    hits.append(co_await booksJob);
+    hits.append(co_await habitsJob);
+    hits.append(co_await recipesJob);
+    hits.append(co_await debtsJob);
+    hits.append(co_await journalJob);
     co_return hits;
 }
 
-QList<int> SearchIndex::match(const QList<SearchHit> &hits, const QString &query, int limit)
+QList<int> SearchIndex::match(const SearchHits &hits, const QString &query, int limit)
 {
     QList<int> out;
     if (query.trimmed().isEmpty() || limit <= 0)
         return out;
-    const QString q = query.toLower();
+    // Lower-cased and compared in UTF-8: a prefix or a part of the UTF-8 text is one of the
+    // text's characters, as each character's bytes are found only at its own place.
+    const QByteArray q = query.toLower().toUtf8();
     QList<int> contains;
     for (int i = 0; i < hits.size(); ++i) {
-        const QString &t = hits[i].folded;
+        const QByteArrayView t = hits.folded(i);
         if (t.startsWith(q)) {
             out << i;
             if (out.size() >= limit)

@@ -57,6 +57,7 @@ bool WavWriter::begin(const QString &path)
         finish();
     m_file.setFileName(path);
     m_bytes = 0;
+    m_headerBytes = 0;
     m_paused = false;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_file.write(header(0)) != 44) {
         setErrorString(m_file.errorString());
@@ -81,7 +82,21 @@ qint64 WavWriter::writeData(const char *data, qint64 len)
         }
         m_bytes += written;
     }
+    if (m_bytes - m_headerBytes >= qint64(m_rate) * frameBytes() * kHeaderEverySeconds)
+        updateHeader(); // a failure here is the next write's or finish's to report
     return len;
+}
+
+bool WavWriter::updateHeader()
+{
+    const qint64 frame = frameBytes();
+    const qint64 whole = frame > 0 ? m_bytes - m_bytes % frame : m_bytes;
+    const qint64 end = m_file.pos();
+    bool ok = m_file.seek(0) && m_file.write(header(quint32(whole))) == 44;
+    ok = m_file.seek(end) && ok;
+    ok = m_file.flush() && ok; // on disk, where a reader (or what is left after a crash) finds it
+    m_headerBytes = m_bytes;
+    return ok;
 }
 
 bool WavWriter::finish()
@@ -89,7 +104,7 @@ bool WavWriter::finish()
     if (!m_file.isOpen())
         return false;
     // A sample cut in half by the end of the stream is dropped so the data stays whole frames.
-    const qint64 frame = m_channels * m_bits / 8;
+    const qint64 frame = frameBytes();
     bool ok = true;
     if (frame > 0 && m_bytes % frame) {
         m_bytes -= m_bytes % frame;

@@ -14,6 +14,7 @@ const QHash<QString, char32_t> &glyphTable()
     static const QHash<QString, char32_t> table{
         {"account_balance_wallet", 0xE850},
         {"add", 0xE145},
+        {"add_business", 0xE729},
         {"add_comment", 0xE266},
         {"add_link", 0xE178},
         {"add_photo_alternate", 0xE43E},

@@ -2,8 +2,11 @@
 
 #include "core/app_db.h"
 #include "services/alerts_service.h"
+#include "services/error_log.h"
+#include "services/focus_service.h"
 #include "services/lock_service.h"
 #include "services/sync_service.h"
+#include "ui/exit_steps.h"
 #include "ui/lock_screen.h"
 #include "ui/shell/restart_banner.h"
 #include "ui/shell_factory.h"
@@ -16,11 +19,13 @@
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <chrono>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace vexo {
 
@@ -133,6 +138,23 @@ QCoro::Task<> RootWindow::exitApp()
     if (m_exiting)
         co_return;
     m_exiting = true;
+    QPointer<RootWindow> self(this);
+    // What is running is kept before the last sync carries it away: a focus session is logged
+    // as "Finish & log" logs it, a recording kept as its Stop keeps it.
+    FocusService &focus = FocusService::instance();
+    for (int wait = 0; focus.saving() && wait < 250; ++wait) // a log under way ends first (at most 5 s)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (focus.active()) {
+        try {
+            co_await focus.finish();
+        } catch (const std::exception &e) {
+            ErrorLog::instance().write(QStringLiteral("exit"), QStringLiteral("could not log the focus session: ") +
+                                                                   QString::fromUtf8(e.what()));
+        }
+    }
+    co_await ExitSteps::runAll();
+    if (!self)
+        co_return;
     // The window stays usable while the last sync runs.
     auto done = std::make_shared<QFutureInterface<void>>();
     done->reportStarted();

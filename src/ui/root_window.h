@@ -40,7 +40,9 @@ public:
     void placeByDefault();
 
     void showAndFocus();
-    // The tray menu's "Exit": a last automatic sync (at most 20 s), then the process ends.
+    // The tray menu's "Exit": a running or paused focus session is logged, the steps of
+    // ExitSteps run (a recording is kept), a last automatic sync (at most 20 s), then the process
+    // ends.
     QCoro::Task<> exitApp();
     bool isExiting() const { return m_exiting; }
     // What ends the process after Exit; tests put a recorder here.

@@ -48,6 +48,7 @@ namespace {
 // Held for the life of the process; the kernel drops the lock when the process ends.
 int g_lockFd = -1;
 RootWindow *g_root = nullptr;
+std::function<void(QWidget *)> g_onFirstFrame;
 
 // ---- loaders that arrive with other parts of the app; each is one line to switch over ----
 QCoro::Task<> loadMoney() { co_await Money::load(); }
@@ -85,6 +86,8 @@ QCoro::Task<> openDatabase(QFuture<void> opening)
 QCoro::Task<> afterFirstFrame()
 {
     BootTrace::mark(QStringLiteral("first frame"));
+    if (g_onFirstFrame && g_root)
+        g_onFirstFrame(g_root);
     co_await initReminders();
     BootTrace::mark(QStringLiteral("reminders"));
     startReminders();
@@ -242,8 +245,9 @@ void restartApplication()
     std::_Exit(0);
 }
 
-int runApplication(int argc, char **argv)
+int runApplication(int argc, char **argv, std::function<void(QWidget *window)> onFirstFrame)
 {
+    g_onFirstFrame = std::move(onFirstFrame);
     prepareStartHeap();
     pinLocalTimeZone();
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
@@ -289,7 +293,11 @@ int runApplication(int argc, char **argv)
         centreOnScreen(w);
         w->show();
     }
-    return app.exec();
+    const int code = app.exec();
+    // A load still queued when the loop ended (a screen's read of 100k rows) finishes now, and the
+    // file is let go, not while static destruction takes away the clock and caches the job uses.
+    AppDb::instance().shutDown();
+    return code;
 }
 
 } // namespace vexo

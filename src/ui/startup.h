@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <functional>
 
 namespace vexo {
 
@@ -19,8 +20,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Runs start-up and the event loop; the process's exit code.
-int runApplication(int argc, char **argv);
+// Runs start-up and the event loop; the process's exit code. `onFirstFrame`, when given, runs
+// with the main window once its first frame is on screen, before the background services start
+// (the random-input soak drives the real window from there).
+int runApplication(int argc, char **argv, std::function<void(QWidget *window)> onFirstFrame = {});
 
 // Image cache limits: images are bounded by bytes in the pixmap cache.
 inline constexpr int kImageCacheMaxImages = 2000;

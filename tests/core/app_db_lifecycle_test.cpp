@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 using namespace vexo;
 using vexo::test::StoreTest;
@@ -160,4 +161,30 @@ TEST_F(Lifecycle, LeftoverGuardIsClearedOnOpen)
     const QString stamp =
         sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT updatedAt FROM projects")).toString(); });
     EXPECT_NE(stamp, QStringLiteral("1999-01-01T00:00:00.000"));
+}
+
+// The app ends with a screen's long read still queued: the reads finish before the file goes,
+// while the clock and caches they use are still there, and nothing asked later opens it again.
+TEST_F(Lifecycle, ShutDownFinishesQueuedReadsAndRefusesLaterOnes)
+{
+    blockOn(store().db());
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO projects (name) VALUES ('P')")); });
+    auto slow = store().run([](Sql &s) {
+        QThread::msleep(150);
+        return s.scalar(QStringLiteral("SELECT COUNT(*) FROM projects")).toInt();
+    });
+    auto behind =
+        store().run([](Sql &s) { return s.scalar(QStringLiteral("SELECT name FROM projects LIMIT 1")).toString(); });
+    store().shutDown();
+    ASSERT_TRUE(slow.isFinished());
+    ASSERT_TRUE(behind.isFinished());
+    EXPECT_EQ(slow.result(), 1);
+    EXPECT_EQ(behind.result(), QStringLiteral("P"));
+    EXPECT_THROW(
+        {
+            auto later = store().run([](Sql &s) { return s.scalar(QStringLiteral("SELECT 1")).toInt(); });
+            later.waitForFinished();
+            (void)later.result();
+        },
+        SqlError);
 }

@@ -17,6 +17,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runway,
                                            RunwayCase{30, "2.5 yr"}, RunwayCase{std::nullopt, "\u221E"}));
 
 struct DebtCase {
+    const char *name;
     double remaining, rate, payment;
     std::optional<int> months;
 };
@@ -29,11 +30,15 @@ TEST_P(DebtMonths, Left)
     d.monthlyPayment = GetParam().payment;
     EXPECT_EQ(d.monthsLeft(), GetParam().months);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DebtMonths,
-                         ::testing::Values(DebtCase{1000, 10, 8, std::nullopt}, // never covers the interest
-                                           DebtCase{1000, 0, 300, 4},           // no interest
-                                           DebtCase{1000, 12, 100, 11}, DebtCase{0, 5, 0, 0},
-                                           DebtCase{500, 0, 0, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DebtMonths,
+    ::testing::Values(DebtCase{"NeverCoversTheInterest", 1000, 10, 8, std::nullopt},
+                      DebtCase{"NoInterest", 1000, 0, 300, 4}, DebtCase{"WithInterest", 1000, 12, 100, 11},
+                      DebtCase{"NothingOwed", 0, 5, 0, 0}, DebtCase{"NoPayment", 500, 0, 0, std::nullopt},
+                      // 1014 / 67.6 is 15.000000000000002 in binary: counted in cents it is 15.
+                      DebtCase{"EvenInCents", 1014, 0, 67.60, 15}, DebtCase{"TenthsInCents", 0.3, 0, 0.1, 3},
+                      DebtCase{"OneCentMore", 1014.01, 0, 67.60, 16}, DebtCase{"ElevenPayments", 1050, 0, 100, 11}),
+    [](const ::testing::TestParamInfo<DebtCase> &i) { return std::string(i.param.name); });
 
 TEST(DebtItemTest, PaidOffAndProgressStayInRange)
 {
@@ -176,6 +181,19 @@ TEST(FireStatsTest, TwelveMonthWindowKindsAndMonths)
     EXPECT_DOUBLE_EQ(*f.runwayMonths(), 13000.0 / 660);
     EXPECT_FALSE(FireStats{}.savingsRate());
     EXPECT_FALSE(FireStats{}.runwayMonths());
+}
+
+TEST(FireStatsTest, SumsAreWholeCents)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    const QDateTime day(QDate(2026, 3, 2), QTime(8, 0));
+    // 0.1 + 0.2 is 0.30000000000000004 in binary; in cents nothing is left over.
+    const FireStats f = FireStats::computeAt(
+        now, {entry("Income", 0.3, day), entry("Expense", 0.1, day), entry("Expense", 0.2, day)}, 0.9, 0);
+    EXPECT_EQ(f.income, 0.3);
+    EXPECT_EQ(f.expense, 0.3);
+    EXPECT_EQ(*f.savingsRate(), 0.0);
+    EXPECT_EQ(*f.runwayMonths(), 3.0);
 }
 
 class FinanceStore : public vexo::test::StoreTest {};

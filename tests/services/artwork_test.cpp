@@ -84,6 +84,61 @@ TEST_F(ArtworkTest, SafeNamesAndDestinations)
     EXPECT_EQ(QFileInfo(dest).absolutePath(), QFileInfo(Artwork::_artDir()).absoluteFilePath());
 }
 
+TEST_F(ArtworkTest, EveryCoverNameIsOneComponentInTheArtFolder)
+{
+    const QString art = QFileInfo(Artwork::_artDir()).absoluteFilePath();
+    const std::pair<const char *, const char *> cases[] = {
+        {"../../victim", "1"}, {"..", ".."}, {"/etc", "passwd"}, {"C:\\Windows", "x"}, {"steam", "../../../x"}};
+    for (const auto &[source, id] : cases) {
+        const QString dest = Artwork::destFor(QString::fromUtf8(source), QString::fromUtf8(id));
+        EXPECT_EQ(QFileInfo(dest).absolutePath(), art) << source << " " << id;
+        EXPECT_FALSE(QFileInfo(dest).fileName().contains(QLatin1Char('/'))) << source;
+    }
+    EXPECT_EQ(QFileInfo(Artwork::destFor(QStringLiteral("../../victim"), QStringLiteral("1"))).fileName(),
+              QStringLiteral(".._.._victim_1.jpg"));
+}
+
+TEST_F(ArtworkTest, AForcedSearchForAGameFromOutsideTouchesNoFileOutsideTheArtFolder)
+{
+    setKey(QStringLiteral("secret"));
+    const QString victim = QDir::cleanPath(QDir(Artwork::_artDir()).filePath(QStringLiteral("../../victim_1.jpg")));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    ScannedGame g{QStringLiteral("Evil"), QStringLiteral("1"), QStringLiteral("../../victim"), QString()};
+    // Nothing found: the forced search clears only its own file.
+    EXPECT_EQ(blockOn(Artwork::steamGridDb(g, true)), QString());
+    EXPECT_EQ(fileBytes(victim), QByteArray("mine"));
+    // Found: written inside the art folder.
+    oneHit("Evil", 7, images.url(QStringLiteral("/e.jpg")).toEncoded());
+    images.answer("/e.jpg", reply(200, "image/jpeg", picture(1500)));
+    const QString out = blockOn(Artwork::steamGridDb(g, true));
+    EXPECT_EQ(QFileInfo(out).absolutePath(), QFileInfo(Artwork::_artDir()).absoluteFilePath());
+    EXPECT_EQ(fileBytes(victim), QByteArray("mine"));
+    EXPECT_EQ(blockOn(Artwork::setCoverFromUrl(g.source, g.appId, images.url(QStringLiteral("/none")).toString())),
+              QString());
+    EXPECT_EQ(fileBytes(victim), QByteArray("mine"));
+}
+
+TEST_F(ArtworkTest, ASteamIdThatIsNotDigitsNeverReachesACachePathOrAnAddress)
+{
+    const QString root = QDir(dataDir()).filePath(QStringLiteral("Steam"));
+    const QString outside = QDir(dataDir()).filePath(QStringLiteral("library_600x900.jpg"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture(1500, 'o'));
+    }
+    GameStorePaths p;
+    p.steamCandidates = {root};
+    GameStorePaths::set(p);
+    ScannedGame g{QStringLiteral("X"), QStringLiteral("../../.."), QStringLiteral("steam"), QString()};
+    EXPECT_EQ(blockOn(Artwork::resolve(g)), QString()); // no key: the service is not asked either
+    EXPECT_TRUE(images.requests().isEmpty());
+}
+
 TEST_F(ArtworkTest, ImportCustomKeepsTheExtensionCase)
 {
     const QString src = QDir(dataDir()).filePath(QStringLiteral("Cover.PNG"));

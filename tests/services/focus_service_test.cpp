@@ -113,11 +113,13 @@ TEST_F(FocusTimer, RunningOutSavesThePlannedMinutesIntoFocusSessions)
     advance(1);
     const QDateTime end = clock->now();
     f._tick();
-    EXPECT_FALSE(f.active()) << "the timer is idle before the save finishes";
+    EXPECT_TRUE(f.saving());
+    EXPECT_TRUE(f.active()) << "the timer stays until its session is logged";
+    f._tick(); // a tick meanwhile only repaints: nothing completes twice
+    ASSERT_TRUE(spy.waitFor(2));
+    EXPECT_FALSE(f.active());
     EXPECT_FALSE(f.ticking());
-    ASSERT_TRUE(spy.waitFor(1));
     EXPECT_EQ(f.justCompleted, 15);
-    EXPECT_EQ(spy.count, 1);
 
     const auto rows = sql([](Sql &s) { return s.query(QStringLiteral("SELECT * FROM focus_sessions")); });
     ASSERT_EQ(rows.size(), 1);
@@ -158,7 +160,7 @@ TEST_F(FocusTimer, FinishLogsWholeElapsedMinutesOnly)
     EXPECT_EQ(f->remainingLabel(), QStringLiteral("25:00"));
 }
 
-TEST_F(FocusTimer, FailedSaveStillLeavesTheTimerIdleAndClaimsNothing)
+TEST_F(FocusTimer, AFailedLogKeepsTheTimerAndSaysWhy)
 {
     auto f = recording();
     saved.fail = true;
@@ -169,11 +171,25 @@ TEST_F(FocusTimer, FailedSaveStillLeavesTheTimerIdleAndClaimsNothing)
     f->_tick();
     EXPECT_EQ(spy.count, 1) << "listeners hear of the end even though the log failed";
     EXPECT_FALSE(f->justCompleted);
+    EXPECT_EQ(f->failedLog, QStringLiteral("disk full"));
+    // Kept, paused at its end, until it can be logged.
+    EXPECT_TRUE(f->active());
+    EXPECT_FALSE(f->running());
+    EXPECT_EQ(f->remainingLabel(), QStringLiteral("00:00"));
+    saved.fail = false;
+    EXPECT_EQ(blockOn(f->finish()), 1);
+    ASSERT_EQ(saved.entries.size(), 1);
     EXPECT_FALSE(f->active());
 
+    // "Finish & log" that fails leaves the session running as it was.
+    saved.fail = true;
     f->start();
     advance(120000);
     EXPECT_THROW(blockOn(f->finish()), SqlError);
+    EXPECT_TRUE(f->running());
+    EXPECT_EQ(f->elapsedMs(), 120000);
+    saved.fail = false;
+    EXPECT_EQ(blockOn(f->finish()), 2);
     EXPECT_FALSE(f->active());
 }
 

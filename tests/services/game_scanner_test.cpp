@@ -97,15 +97,83 @@ TEST_F(GameScannerTest, LibraryFileListingRootIsNotAppendedTwice)
               QStringList{QStringLiteral(R"(C:\Program Files (x86)\Steam)")});
 }
 
-TEST_F(GameScannerTest, UnreadableManifestEndsTheScan)
+// One place of the scan cannot be read; the games of every other place are still found, and the
+// place is named among the skipped ones.
+struct BadPlace {
+    const char *name;
+    const char *skippedMentions;
+};
+void PrintTo(const BadPlace &c, std::ostream *os) { *os << c.name; }
+class GameScanBadPlace : public GameScannerTest, public ::testing::WithParamInterface<BadPlace> {};
+TEST_P(GameScanBadPlace, TheOtherPlacesStillGiveTheirGames)
 {
-    const QString root = at(QStringLiteral("Steam"));
-    write(root + QStringLiteral("/steamapps/libraryfolders.vdf"), "");
-    write(root + QStringLiteral("/steamapps/appmanifest_10.acf"), "\"appid\" \"10\" \"name\" \"\xff\xfe\"");
+    // A good store of each kind and a good user folder.
+    const QString steam = at(QStringLiteral("Steam"));
+    write(steam + QStringLiteral("/steamapps/libraryfolders.vdf"),
+          QStringLiteral("\"path\" \"%1\"\n\"path\" \"%2\"").arg(at(QStringLiteral("Lib")), steam).toUtf8());
+    write(steam + QStringLiteral("/steamapps/appmanifest_10.acf"),
+          manifest(QStringLiteral("10"), QStringLiteral("Zed")));
+    write(at(QStringLiteral("Epic/a.item")), R"({"DisplayName":"Alpha","AppName":"A"})");
+    write(at(QStringLiteral("XboxGames/Forza/Content/x")), "x");
+    write(at(QStringLiteral("Games/Beta/Beta.exe")), "x");
     GameStorePaths p;
-    p.steamCandidates = {root};
-    GameStorePaths::set(p);
-    EXPECT_THROW(blockOn(GameScanner::scanAll({})), GameScanError);
+    p.steamCandidates = {steam};
+    p.epicManifests = at(QStringLiteral("Epic"));
+    p.xboxCandidates = {at(QStringLiteral("Drive")), at(QStringLiteral("XboxGames"))};
+    p.startApps = [] { return std::optional<QString>(QStringLiteral(R"({"Name":"Forza","AppID":"F!A"})")); };
+    QStringList dirs{at(QStringLiteral("Folder")), at(QStringLiteral("Games"))};
+    QStringList want{QStringLiteral("Zed"), QStringLiteral("Alpha"), QStringLiteral("Forza"), QStringLiteral("Beta")};
+
+    // Then one bad place. A link to itself cannot be looked at, whoever runs the test.
+    auto loop = [&](const QString &rel) { ASSERT_TRUE(QFile::link(at(rel), at(rel))); };
+    const QString bad = QString::fromUtf8(GetParam().name);
+    if (bad == QLatin1String("SteamLibrary")) {
+        QDir().mkpath(at(QStringLiteral("Lib")));
+        loop(QStringLiteral("Lib/steamapps"));
+    } else if (bad == QLatin1String("SteamManifest")) {
+        write(steam + QStringLiteral("/steamapps/appmanifest_11.acf"), "\"appid\" \"11\" \"name\" \"\xff\xfe\"");
+    } else if (bad == QLatin1String("SteamLibraryList")) {
+        QFile::remove(steam + QStringLiteral("/steamapps/libraryfolders.vdf"));
+        write(steam + QStringLiteral("/steamapps/libraryfolders.vdf"), "\"path\" \"\xff\"");
+    } else if (bad == QLatin1String("EpicFolder")) {
+        QDir(at(QStringLiteral("Epic"))).removeRecursively();
+        loop(QStringLiteral("Epic"));
+        want.removeAll(QStringLiteral("Alpha"));
+    } else if (bad == QLatin1String("XboxDrive")) {
+        loop(QStringLiteral("Drive"));
+    } else if (bad == QLatin1String("UserFolder")) {
+        loop(QStringLiteral("Folder"));
+    }
+    QStringList skipped;
+    EXPECT_EQ(names(GameScanner::allGames(p, dirs, &skipped)), want);
+    ASSERT_EQ(skipped.size(), 1) << skipped.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(skipped[0].contains(QString::fromUtf8(GetParam().skippedMentions))) << skipped[0].toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Places, GameScanBadPlace,
+                         ::testing::Values(BadPlace{"SteamLibrary", "steamapps"},
+                                           BadPlace{"SteamManifest", "appmanifest_11.acf"},
+                                           BadPlace{"SteamLibraryList", "libraryfolders.vdf"},
+                                           BadPlace{"EpicFolder", "Epic"}, BadPlace{"XboxDrive", "Drive"},
+                                           BadPlace{"UserFolder", "Folder"}),
+                         [](const ::testing::TestParamInfo<BadPlace> &i) { return std::string(i.param.name); });
+
+TEST_F(GameScannerTest, StartMenuNamesComeAsUtf8)
+{
+    // PowerShell is asked for UTF-8 before it lists the apps; its answer is read as UTF-8.
+    const QStringList args = GameScanner::startAppsArguments();
+    ASSERT_EQ(args.size(), 4);
+    EXPECT_EQ(args.mid(0, 3), (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
+                                           QStringLiteral("-Command")}));
+    EXPECT_TRUE(args[3].startsWith(QStringLiteral("[Console]::OutputEncoding = New-Object System.Text.UTF8Encoding")));
+    EXPECT_TRUE(args[3].endsWith(QStringLiteral("; Get-StartApps | ConvertTo-Json -Compress")));
+    const QString name = QString::fromUtf8("Pok\u00E9mon \u30DD\u30B1\u30E2\u30F3");
+    const QByteArray json = QStringLiteral(R"([{"Name":"%1","AppID":"P!A"}])").arg(name).toUtf8();
+    for (const QByteArray &out : {json + "\r\n", QByteArray("\xEF\xBB\xBF") + json}) {
+        const QString read = GameScanner::decodeStartApps(out);
+        const auto games = GameScanner::matchXboxStartApps({name}, read);
+        ASSERT_EQ(games.size(), 1);
+        EXPECT_EQ(games[0].name, name);
+    }
 }
 
 TEST_F(GameScannerTest, EpicManifests)

@@ -178,11 +178,43 @@ TEST_F(GCalTest, RedirectsAndCharsets)
     } const bodies[] = {
         {"caf\xc3\xa9", "text/calendar; charset=\"UTF-8\"", QStringLiteral("café")},
         {"caf\xe9", "text/calendar;Charset=iso-8859-1", QStringLiteral("café")},
+        {"caf\xc3\xa9", "text/calendar;Charset=iso-8859-1", QStringLiteral("cafÃ©")}, // declared: as declared
         {"caf\xe9", "text/calendar; charset=klingon", QStringLiteral("café")},
         {"caf\xe9", "text/calendar; charset=utf-8", std::nullopt},
+        // Undeclared: UTF-8, iCalendar's default, unless the bytes are not UTF-8.
+        {"Bras\xc3\xadlia", "text/calendar", QStringLiteral("Brasília")},
+        {"Bras\xc3\xadlia", "text/calendar; charset=klingon", QStringLiteral("Brasília")},
+        {"\xef\xbb\xbf"
+         "BEGIN:VCALENDAR",
+         "text/calendar", QStringLiteral("BEGIN:VCALENDAR")},
+        {"\xef\xbb\xbf"
+         "BEGIN:VCALENDAR",
+         "text/calendar; charset=utf-8", QStringLiteral("BEGIN:VCALENDAR")},
+        {"Bras\xedlia", "", QStringLiteral("Brasília")},
     };
     for (const auto &b : bodies)
         EXPECT_EQ(GCalService::decodeBody(b.body, b.type), b.text) << b.type.constData();
+}
+
+TEST_F(GCalTest, AFeedWithoutACharsetIsUtf8)
+{
+    QFile google(test::fixturePath(QStringLiteral("calendars/google_work.ics")));
+    ASSERT_TRUE(google.open(QIODevice::ReadOnly));
+    m_server.answer("/google.ics", ics("\xef\xbb\xbf" + google.readAll(), "text/calendar"));
+    add(QStringLiteral("Work"), QStringLiteral("/google.ics"));
+    EXPECT_TRUE(refresh().startsWith(QStringLiteral("Synced ")));
+    const QStringList shown = titles();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Hotel in Brasília")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Alarm notification")));
+}
+
+TEST_F(GCalTest, APlainHttpAddressElsewhereIsRefusedWithAWord)
+{
+    m_server.answer("/a.ics", ics(feed(3, "Alpha")));
+    add(QStringLiteral("A"), QStringLiteral("/a.ics"));
+    blockOn(GCalService::addCalendar(QStringLiteral("Club"), QStringLiteral("http://calendar.example/club.ics")));
+    EXPECT_EQ(refresh(),
+              QStringLiteral("Synced 3 events (1 ok, 1 failed). \u201CClub\u201D needs its https:// address."));
 }
 
 TEST_F(GCalTest, AddressesThatMayBeFetched)

@@ -1,6 +1,11 @@
 // The iCalendar reader, in a fixed zone with a daylight-saving change (29 March 2026).
 #include "core/local_zone.h"
 #include "services/gcal_service.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -92,39 +97,85 @@ TEST_P(IcsRules, Expands)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IcsRules,
-    ::testing::Values(
-        RuleCase{"MonthlyByDayStaysOnTheStartsDay",
-                 "20260210T100000",
-                 "FREQ=MONTHLY;BYDAY=1MO;COUNT=3",
-                 {at(2026, 2, 10, 10), at(2026, 3, 10, 10), at(2026, 4, 10, 10)},
-                 true},
-        RuleCase{"WeeklyByDayUntilKeepsTheLastMonday",
-                 "20260304T183000",
-                 "FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20260316T235959Z",
-                 {at(2026, 3, 4, 18, 30), at(2026, 3, 9, 18, 30), at(2026, 3, 11, 18, 30), at(2026, 3, 16, 18, 30)},
-                 true},
-        RuleCase{"DailyCountSpentBeforeTheWindow", "20260122T090000", "FREQ=DAILY;COUNT=5", {}, true},
-        RuleCase{"OpenDailyTooFarBack", "20230816T090000", "FREQ=DAILY", {}, true},
-        RuleCase{"IntervalZeroActsAsOne",
-                 "20260301T090000",
-                 "FREQ=DAILY;INTERVAL=0;COUNT=3",
-                 {at(2026, 3, 1, 9), at(2026, 3, 2, 9), at(2026, 3, 3, 9)},
-                 true},
-        RuleCase{"IntervalAndUntil",
-                 "20260301T090000",
-                 "freq=weekly;interval=2;until=20260329T080000Z",
-                 {at(2026, 3, 1, 9), at(2026, 3, 15, 9), at(2026, 3, 29, 9)},
-                 true},
-        RuleCase{"YearlyFromALeapDay", "20240229T120000", "FREQ=YEARLY;COUNT=3", {at(2026, 3, 1, 12)}, true},
-        RuleCase{
-            "UnknownFrequencyGivesTheStartOnly", "20260301T090000", "FREQ=HOURLY;COUNT=5", {at(2026, 3, 1, 9)}, true}),
+    ::testing::Values(RuleCase{"MonthlyFirstMonday",
+                               "20260202T100000",
+                               "FREQ=MONTHLY;BYDAY=1MO;COUNT=3",
+                               {at(2026, 2, 2, 10), at(2026, 3, 2, 10), at(2026, 4, 6, 10)},
+                               true},
+                      RuleCase{"WeeklyByDayUntilKeepsTheLastMonday",
+                               "20260304T183000",
+                               "FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20260316T235959Z",
+                               {at(2026, 3, 4, 18, 30), at(2026, 3, 9, 18, 30), at(2026, 3, 11, 18, 30),
+                                at(2026, 3, 16, 18, 30)},
+                               true},
+                      RuleCase{"DailyCountSpentBeforeTheWindow", "20260122T090000", "FREQ=DAILY;COUNT=5", {}, true},
+                      RuleCase{"OpenDailyFromLongAgo",
+                               "20200302T090000",
+                               "FREQ=DAILY",
+                               {at(2026, 2, 1, 9), at(2026, 2, 2, 9), at(2026, 2, 3, 9)},
+                               false},
+                      RuleCase{"IntervalZeroActsAsOne",
+                               "20260301T090000",
+                               "FREQ=DAILY;INTERVAL=0;COUNT=3",
+                               {at(2026, 3, 1, 9), at(2026, 3, 2, 9), at(2026, 3, 3, 9)},
+                               true},
+                      RuleCase{"IntervalAndUntil",
+                               "20260301T090000",
+                               "freq=weekly;interval=2;until=20260329T080000Z",
+                               {at(2026, 3, 1, 9), at(2026, 3, 15, 9), at(2026, 3, 29, 9)},
+                               true},
+                      RuleCase{"YearlyFromALeapDaySkipsCommonYears", "20240229T120000", "FREQ=YEARLY", {}, true},
+                      RuleCase{"UnknownFrequencyGivesTheStartOnly",
+                               "20260301T090000",
+                               "FREQ=FORTNIGHTLY;COUNT=5",
+                               {at(2026, 3, 1, 9)},
+                               true},
+                      RuleCase{"ValueOutOfRangeGivesTheStartOnly",
+                               "20260301T090000",
+                               "FREQ=MONTHLY;BYMONTHDAY=32",
+                               {at(2026, 3, 1, 9)},
+                               true},
+                      RuleCase{"EverySixHours",
+                               "20260301T000000",
+                               "FREQ=HOURLY;INTERVAL=6;COUNT=4",
+                               {at(2026, 3, 1, 0), at(2026, 3, 1, 6), at(2026, 3, 1, 12), at(2026, 3, 1, 18)},
+                               true},
+                      // Where libical 3.0 departs from RFC 5545 (its comparison leaves these out), by hand:
+                      // a negative BYMONTHDAY limits DAILY too,
+                      RuleCase{"DailyOnTheTenthToLastDay",
+                               "20260322T080000",
+                               "FREQ=DAILY;BYMONTHDAY=-10;COUNT=3",
+                               {at(2026, 3, 22, 8), at(2026, 4, 21, 8), at(2026, 5, 22, 8)},
+                               true},
+                      // BYSETPOS picks within each week of a WEEKLY rule,
+                      RuleCase{"WeeklyLastOfTwoDays",
+                               "20260306T100000",
+                               "FREQ=WEEKLY;BYDAY=TU,FR;BYSETPOS=-1;COUNT=3",
+                               {at(2026, 3, 6, 10), at(2026, 3, 13, 10), at(2026, 3, 20, 10)},
+                               true},
+                      // and it picks among the times of the set, not among its days.
+                      RuleCase{"SetPositionsCountTimesOfDay",
+                               "20260302T090000",
+                               "FREQ=MONTHLY;BYDAY=MO;BYHOUR=9,17;BYSETPOS=1,-1;COUNT=4",
+                               {at(2026, 3, 2, 9), at(2026, 3, 30, 17), at(2026, 4, 6, 9), at(2026, 4, 27, 17)},
+                               true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Ics, MonthlyFromThe31stOfALeapYear)
+TEST_F(Ics, MonthlyFromThe31stSkipsMonthsWithoutIt)
 {
     const QList<QDateTime> got = GCalService::_expand(at(2024, 1, 31, 8), QStringLiteral("FREQ=MONTHLY;COUNT=3"),
                                                       at(2024, 1, 1), at(2025, 1, 1));
-    EXPECT_EQ(got, (QList<QDateTime>{at(2024, 1, 31, 8), at(2024, 3, 2, 8), at(2024, 4, 2, 8)}));
+    EXPECT_EQ(got, (QList<QDateTime>{at(2024, 1, 31, 8), at(2024, 3, 31, 8), at(2024, 5, 31, 8)}));
+}
+
+TEST_F(Ics, DailySince2020ShowsEveryDayOfTheWindow)
+{
+    const auto got = starts(QStringLiteral("DTSTART:20200302T090000\r\nRRULE:FREQ=DAILY\r\n"));
+    ASSERT_EQ(got.size(), from().daysTo(to()));
+    EXPECT_EQ(got.first(), at(2026, 2, 1, 9));
+    EXPECT_EQ(got.last(), at(2027, 5, 31, 9));
+    for (const QDateTime &t : got)
+        ASSERT_EQ(t.time(), QTime(9, 0)) << t.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(Ics, HugeIntervalsStayInRange)
@@ -136,9 +187,10 @@ TEST_F(Ics, HugeIntervalsStayInRange)
     EXPECT_EQ(
         GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=YEARLY;INTERVAL=999999999999999999"), from(), to()),
         startOnly);
-    EXPECT_TRUE(
-        GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=MONTHLY;INTERVAL=2147483647;COUNT=-1"), from(), to())
-            .isEmpty());
+    // A COUNT below 1 is no rule: the start alone.
+    EXPECT_EQ(
+        GCalService::_expand(at(2026, 3, 1), QStringLiteral("FREQ=MONTHLY;INTERVAL=2147483647;COUNT=-1"), from(), to()),
+        startOnly);
 }
 
 TEST_F(Ics, AllDayAndTimedEnds)
@@ -205,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DateCase{":20260310T0900", at(2026, 3, 10, 9), false},
         DateCase{":20260310T090030Z", at(2026, 3, 10, 10, 0, 30), false},
-        DateCase{"DTSTART;TZID=America/New_York|20260310T090000", at(2026, 3, 10, 9), false},
+        DateCase{"DTSTART;TZID=America/New_York|20260310T090000", at(2026, 3, 10, 14), false},
         DateCase{"DTSTART;VALUE=DATE|20260310", at(2026, 3, 10), true},
         DateCase{"DTSTART;value=date|20260310T090000", at(2026, 3, 10), true},
         DateCase{"DTSTART;VALUE=DATE-TIME|20260310T090000", at(2026, 3, 10, 9), false},
@@ -243,13 +295,87 @@ TEST_F(Ics, TitleLocationAndTags)
     for (const auto &t : tags)
         EXPECT_EQ(GCalService::_inferTag(QString::fromLatin1(t.text)), t.tag) << t.text;
 
-    // An alarm's DESCRIPTION, read after the event's, decides the tag.
+    // An alarm's DESCRIPTION, though read after the event's, is the alarm's: the event's decides.
     const auto alarm =
         parse(QStringLiteral("DTSTART:20260310T190000\r\nSUMMARY:Trip\r\nDESCRIPTION:Hotel booking\r\n"
                              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n"));
     ASSERT_EQ(alarm.size(), 1);
-    EXPECT_EQ(alarm[0].tag, EventTag::general);
+    EXPECT_EQ(alarm[0].tag, EventTag::hotel);
     EXPECT_EQ(alarm[0].title, QStringLiteral("Trip"));
+}
+
+TEST_F(Ics, AnAlarmNeverTitlesTheEvent)
+{
+    // Google writes an e-mail reminder as an alarm with a SUMMARY of its own.
+    const QString alarm = QStringLiteral("BEGIN:VALARM\r\nACTION:EMAIL\r\nDESCRIPTION:This is an event reminder\r\n"
+                                         "SUMMARY:Alarm notification\r\nATTENDEE:mailto:a@example.com\r\n"
+                                         "TRIGGER:-P0DT0H10M0S\r\nEND:VALARM\r\n");
+    const auto series = parse(QStringLiteral("DTSTART:20260302T093000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                                             "SUMMARY:Standup\r\n") +
+                              alarm + QStringLiteral("LOCATION:Room 1\r\n"));
+    ASSERT_EQ(series.size(), 5);
+    for (const EventItem &e : series) {
+        EXPECT_EQ(e.title, QStringLiteral("Standup"));
+        EXPECT_EQ(e.location, QStringLiteral("Room 1")); // the event's lines after the alarm are still its own
+    }
+    const auto untitled = parse(QStringLiteral("DTSTART:20260302T093000\r\n") + alarm);
+    ASSERT_EQ(untitled.size(), 1);
+    EXPECT_EQ(untitled[0].title, QStringLiteral("(no title)"));
+}
+
+TEST_F(Ics, NamesInAnyCase)
+{
+    const auto got = GCalService::parseIcs(
+        QStringLiteral("begin:vcalendar\nBegin:VEvent\nuid:lower\nsummary;language=en:Lower case\n"
+                       "dtstart;tzid=Europe/Berlin:20260302T090000\nrrule:freq=weekly;byday=mo,tu;count=3\n"
+                       "exdate;tzid=Europe/Berlin:20260303T090000\nbegin:valarm\nsummary:Not me\nend:valarm\n"
+                       "end:vevent\nend:vcalendar\n"),
+        from(), to());
+    QList<QDateTime> starts;
+    for (const EventItem &e : got) {
+        EXPECT_EQ(e.title, QStringLiteral("Lower case"));
+        EXPECT_EQ(e.externalId, QStringLiteral("lower"));
+        starts << e.startAt;
+    }
+    EXPECT_EQ(starts, (QList<QDateTime>{at(2026, 3, 2, 9), at(2026, 3, 9, 9)}));
+}
+
+TEST_F(Ics, ZonesAndTheirNames)
+{
+    // 10 March 2026: New York is on summer time already (-04:00), Amsterdam not yet (+01:00).
+    const auto startOf = [&](const QString &lines) {
+        const auto got = parse(lines);
+        return got.isEmpty() ? QDateTime() : got[0].startAt;
+    };
+    EXPECT_EQ(startOf(QStringLiteral("DTSTART;TZID=America/New_York:20260310T090000\r\n")), at(2026, 3, 10, 14));
+    EXPECT_EQ(startOf(QStringLiteral("DTSTART;TZID=\"America/New_York\":20260310T090000\r\n")), at(2026, 3, 10, 14));
+    // Outlook and Exchange write Windows names: Pacific time is -07:00 that day.
+    EXPECT_EQ(startOf(QStringLiteral("DTSTART;TZID=Pacific Standard Time:20260310T090000\r\n")), at(2026, 3, 10, 17));
+    // A name no zone has, and no definition in the feed: local time.
+    EXPECT_EQ(startOf(QStringLiteral("DTSTART;TZID=Nowhere/Special:20260310T090000\r\n")), at(2026, 3, 10, 9));
+    EXPECT_EQ(startOf(QStringLiteral("DTSTART;TZID=../../../etc/passwd:20260310T090000\r\n")), at(2026, 3, 10, 9));
+}
+
+TEST_F(Ics, AQuotedZoneNameWithAColonUsesTheFeedsDefinition)
+{
+    // Outlook names a zone by its display text, quoted because it holds a colon, and defines it.
+    const QString feed =
+        QStringLiteral("BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:(UTC-05:00) Eastern Time (US & Canada)\r\n"
+                       "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+                       "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+                       "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+                       "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+                       "BEGIN:VEVENT\r\nUID:o1\r\nSUMMARY:Review\r\n"
+                       "DTSTART;TZID=\"(UTC-05:00) Eastern Time (US & Canada)\":20260303T090000\r\n"
+                       "DTEND;TZID=\"(UTC-05:00) Eastern Time (US & Canada)\":20260303T100000\r\n"
+                       "RRULE:FREQ=WEEKLY;COUNT=3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    QList<QDateTime> starts;
+    for (const EventItem &e : GCalService::parseIcs(feed, from(), to())) {
+        EXPECT_EQ(e.title, QStringLiteral("Review"));
+        starts << e.startAt;
+    }
+    // 09:00 in New York: -05:00 on 3 March, -04:00 from 8 March; Amsterdam stays at +01:00.
+    EXPECT_EQ(starts, (QList<QDateTime>{at(2026, 3, 3, 15), at(2026, 3, 10, 14), at(2026, 3, 17, 14)}));
 }
 
 TEST_F(Ics, UnfoldsLines)
@@ -286,6 +412,116 @@ TEST(IcsCalendarCheck, NeedsABeginVcalendarLine)
     EXPECT_TRUE(GCalService::looksLikeCalendar(u"\r\n  begin:vcalendar  \r\n"));
     EXPECT_FALSE(GCalService::looksLikeCalendar(u"<html><body>BEGIN:VCALENDAR is what we need</body></html>"));
     EXPECT_FALSE(GCalService::looksLikeCalendar(u""));
+}
+
+} // namespace
+
+namespace {
+
+QString fixtureText(const char *name)
+{
+    QFile f(test::fixturePath(QStringLiteral("calendars/") + QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QList<EventItem> titled(const QList<EventItem> &events, const QString &title)
+{
+    QList<EventItem> out;
+    for (const EventItem &e : events)
+        if (e.title == title)
+            out << e;
+    return out;
+}
+
+TEST_F(Ics, GoogleExport)
+{
+    const auto got = GCalService::parseIcs(fixtureText("google_work.ics"), from(), to());
+    ASSERT_FALSE(got.isEmpty());
+    for (const EventItem &e : got) {
+        EXPECT_NE(e.title, QStringLiteral("Alarm notification"));
+        EXPECT_NE(e.title, QStringLiteral("Book club")); // cancelled
+    }
+
+    // Weekdays at 09:30 in Berlin, which is 09:30 here on both sides of the clock changes; less
+    // the excluded days and the moved and cancelled ones.
+    const QList<EventItem> standups = titled(got, QStringLiteral("Standup"));
+    QSet<QDate> days;
+    for (const EventItem &e : standups) {
+        EXPECT_EQ(e.startAt.time(), QTime(9, 30)) << e.startAt.toString(Qt::ISODate).toStdString();
+        EXPECT_LE(e.startAt.date().dayOfWeek(), 5);
+        EXPECT_EQ(e.endAt, std::nullopt); // a quarter of an hour the same day: no end shown
+        days.insert(e.startAt.date());
+    }
+    EXPECT_EQ(days.size(), standups.size());
+    for (const QDate &d :
+         {QDate(2026, 4, 6), QDate(2026, 4, 15), QDate(2026, 4, 22), QDate(2026, 12, 25), QDate(2027, 1, 1)})
+        EXPECT_FALSE(days.contains(d)) << d.toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(days.contains(QDate(2026, 2, 2)));
+    EXPECT_TRUE(days.contains(QDate(2027, 5, 31)));
+    const QList<EventItem> moved = titled(got, QStringLiteral("Standup (moved)"));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].startAt, at(2026, 4, 15, 14));
+    EXPECT_EQ(moved[0].externalId, standups[0].externalId);
+
+    // 10:00 in New York on each first Thursday: 16:00 here all year round.
+    const QList<EventItem> calls = titled(got, QStringLiteral("Investor call with the New York office"));
+    ASSERT_EQ(calls.size(), 16);
+    for (const EventItem &e : calls) {
+        EXPECT_EQ(e.startAt.time(), QTime(16, 0));
+        EXPECT_EQ(e.startAt.date().dayOfWeek(), 4);
+        EXPECT_LE(e.startAt.date().day(), 7);
+    }
+
+    const QList<EventItem> hotel = titled(got, QStringLiteral("Hotel in Brasília"));
+    ASSERT_EQ(hotel.size(), 1);
+    EXPECT_TRUE(hotel[0].allDay);
+    EXPECT_EQ(hotel[0].location, QStringLiteral("Setor Hoteleiro Sul, Brasília"));
+    EXPECT_EQ(hotel[0].startAt, at(2026, 5, 12));
+    EXPECT_EQ(hotel[0].endAt, at(2026, 5, 14));
+    EXPECT_EQ(hotel[0].tag, EventTag::hotel);
+
+    const QList<EventItem> flight = titled(got, QStringLiteral("Flight KL 1711 to Lisbon"));
+    ASSERT_EQ(flight.size(), 1);
+    EXPECT_EQ(flight[0].startAt, at(2026, 6, 10, 8, 30)); // 06:30 UTC in summer time
+    EXPECT_EQ(flight[0].tag, EventTag::flight);
+}
+
+TEST_F(Ics, ICloudExport)
+{
+    const auto got = GCalService::parseIcs(fixtureText("icloud_home.ics"), from(), to());
+    for (const EventItem &e : got)
+        EXPECT_NE(e.title, QStringLiteral("Leave now")); // an alarm's
+
+    QList<QDate> thanksgiving;
+    for (const EventItem &e : titled(got, QStringLiteral("Thanksgiving"))) {
+        EXPECT_TRUE(e.allDay);
+        thanksgiving << e.startAt.date();
+    }
+    EXPECT_EQ(thanksgiving, QList<QDate>{QDate(2026, 11, 26)});
+
+    // Every other Tuesday at 17:30 in New York; 17 March excluded, 31 March moved to 18:00.
+    QList<QDate> lessons;
+    for (const EventItem &e : titled(got, QStringLiteral("Piano lesson"))) {
+        EXPECT_EQ(e.startAt.toTimeZone(QTimeZone("America/New_York")).time(), QTime(17, 30));
+        lessons << e.startAt.date();
+    }
+    ASSERT_GE(lessons.size(), 4);
+    EXPECT_EQ(lessons.mid(0, 4),
+              (QList<QDate>{QDate(2026, 2, 3), QDate(2026, 2, 17), QDate(2026, 3, 3), QDate(2026, 4, 14)}));
+    const QList<EventItem> recital = titled(got, QStringLiteral("Piano lesson (recital)"));
+    ASSERT_EQ(recital.size(), 1);
+    EXPECT_EQ(recital[0].startAt.toTimeZone(QTimeZone("America/New_York")),
+              QDateTime(QDate(2026, 3, 31), QTime(18, 0), QTimeZone("America/New_York")));
+
+    QList<int> rentDays;
+    for (const EventItem &e : titled(got, QStringLiteral("Pay rent")))
+        rentDays << e.startAt.toTimeZone(QTimeZone("America/New_York")).date().day();
+    EXPECT_EQ(rentDays.mid(0, 5), (QList<int>{28, 31, 30, 31, 30})); // February to June 2026
+
+    QList<QDate> birthdays;
+    for (const EventItem &e : titled(got, QStringLiteral("Mom's birthday")))
+        birthdays << e.startAt.date();
+    EXPECT_EQ(birthdays, (QList<QDate>{QDate(2026, 3, 1), QDate(2027, 3, 1)}));
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <utility>
 
 namespace vexo::test {
 
@@ -39,6 +42,17 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(pathAndQuery));
     }
     void answer(const QByteArray &path, Answer a) { m_answers.insert(path, std::move(a)); }
+    // While held, requests are recorded but not answered (a stalled server); `release` answers
+    // those waiting and every later one.
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        const QList<QPair<QPointer<QTcpSocket>, QByteArray>> waiting = std::exchange(m_waiting, {});
+        for (const auto &[s, target] : waiting)
+            if (s)
+                respond(s, target);
+    }
     const QList<Request> &requests() const { return m_requests; }
     int count(const QByteArray &path) const
     {
@@ -57,7 +71,7 @@ private:
         if (end < 0)
             return;
         const QList<QByteArray> lines = buf.left(end).split('\n');
-        buf.clear();
+        m_buffers.remove(s);
         Request req;
         const QList<QByteArray> first = lines.first().trimmed().split(' ');
         req.target = first.value(1);
@@ -67,19 +81,29 @@ private:
                 req.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         m_requests << req;
-        const Answer a = m_answers.value(req.target.split('?').first(), Answer{404, "text/plain", "not found"});
+        if (m_held) {
+            m_waiting << qMakePair(QPointer<QTcpSocket>(s), req.target);
+            return;
+        }
+        respond(s, req.target);
+    }
+
+    void respond(QTcpSocket *s, const QByteArray &target)
+    {
+        const Answer a = m_answers.value(target.split('?').first(), Answer{404, "text/plain", "not found"});
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
                          "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n" + a.extraHeaders +
                          "Connection: close\r\n\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();
-        m_buffers.remove(s);
     }
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
+    bool m_held = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_waiting;
 };
 
 } // namespace vexo::test

@@ -5,6 +5,8 @@
 #include "services/media_batches.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -317,4 +319,36 @@ TEST_F(MediaArtTest, SeasonCheckSavesAndCounts)
               QStringLiteral("All caught up \u2014 no new seasons on the series you're tracking."));
     EXPECT_EQ(seasonCheckSummary(1), QStringLiteral("1 series has a new season to watch!"));
     EXPECT_EQ(seasonCheckSummary(2), QStringLiteral("2 series have a new season to watch!"));
+}
+
+TEST_F(MediaArtTest, AnEditSavedWhileTheSeasonCheckRunsSurvivesIt)
+{
+    setKey(QStringLiteral("k"));
+    MediaItem series = saved(QStringLiteral("Behind"), QStringLiteral("Series"));
+    series.currentSeason = 2;
+    series.tmdbId = 5;
+    blockOn(store().saveMediaItem(series));
+    tmdb.answer("/3/tv/5", json(R"({"number_of_seasons":3})"));
+    tmdb.hold(); // the check waits on its look-up
+
+    auto check = checkSeasons({series}, {});
+    QDeadlineTimer limit(10000);
+    while (tmdb.requests().isEmpty() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(tmdb.requests().size(), 1);
+    // Meanwhile the user rates the series, notes something and moves on to season 3.
+    MediaItem edited = series;
+    edited.rating = 4;
+    edited.notes = QStringLiteral("great");
+    edited.currentSeason = 3;
+    blockOn(store().saveMediaItem(edited));
+    tmdb.release();
+
+    EXPECT_EQ(blockOn(std::move(check)), 0); // on season 3 of 3: nothing new to watch
+    const MediaItem after = blockOn(store().media()).first();
+    EXPECT_EQ(after.rating, 4);
+    EXPECT_EQ(after.notes, QStringLiteral("great"));
+    EXPECT_EQ(after.currentSeason, 3);
+    EXPECT_EQ(after.totalSeasons, 3);
+    EXPECT_EQ(after.tmdbId, 5);
 }

@@ -27,7 +27,7 @@ TEST(MicRecorder, WithoutItsModuleItRefusesInWords)
     const QString saved = modules::folder();
     modules::setFolder(empty.path());
     auto recorder = makeMicRecorder();
-    EXPECT_FALSE(blockOn(recorder->hasPermission()));
+    EXPECT_EQ(blockOn(recorder->check()), MicCheck::ready); // so that the start says what is missing
     const QString path = QDir(out.path()).filePath(QStringLiteral("a.wav"));
     try {
         blockOn(recorder->start(path));
@@ -44,7 +44,7 @@ TEST(MicRecorder, WithoutItsModuleItRefusesInWords)
 TEST(MicRecorder, WithNoInputDeviceNothingIsWritten)
 {
     auto recorder = makeMicRecorder();
-    if (blockOn(recorder->hasPermission()))
+    if (blockOn(recorder->check()) == MicCheck::ready)
         GTEST_SKIP() << "this machine has a microphone";
     QTemporaryDir out;
     const QString path = QDir(out.path()).filePath(QStringLiteral("a.wav"));

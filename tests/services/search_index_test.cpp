@@ -7,19 +7,19 @@ using namespace vexo;
 
 namespace {
 
-QList<SearchHit> hitsOf(const QStringList &titles)
+SearchHits hitsOf(const QStringList &titles)
 {
-    QList<SearchHit> out;
+    SearchHits out;
     for (const QString &t : titles)
-        out << SearchIndex::makeHit(t, QStringLiteral("Note"), PortalSection::dashboard, QStringLiteral("x"));
+        out.add(t, QStringLiteral("Note"), PortalSection::dashboard, QStringLiteral("x"));
     return out;
 }
 
-QStringList titlesOf(const QList<SearchHit> &hits, const QList<int> &shown)
+QStringList titlesOf(const SearchHits &hits, const QList<int> &shown)
 {
     QStringList out;
     for (int i : shown)
-        out << hits[i].title;
+        out << hits.at(i).title;
     return out;
 }
 
@@ -52,9 +52,9 @@ TEST(SearchMatch, ShowsAtMost30PrefixMatchesFirst)
     const QList<int> shown = SearchIndex::match(hits, QStringLiteral("tea"));
     ASSERT_EQ(shown.size(), 30);
     for (int i = 0; i < 25; ++i)
-        EXPECT_EQ(hits[shown[i]].title, QStringLiteral("Tea %1").arg(i));
+        EXPECT_EQ(hits.at(shown[i]).title, QStringLiteral("Tea %1").arg(i));
     for (int i = 25; i < 30; ++i)
-        EXPECT_EQ(hits[shown[i]].title, QStringLiteral("my tea %1").arg(i - 25));
+        EXPECT_EQ(hits.at(shown[i]).title, QStringLiteral("my tea %1").arg(i - 25));
 
     QStringList many;
     for (int i = 0; i < 50; ++i)
@@ -67,6 +67,44 @@ TEST(SearchMatch, ShowsAtMost30PrefixMatchesFirst)
         return first30;
     }());
 }
+
+// The hits keep their titles lower-cased in UTF-8; what matches must be what matches when the
+// lower-cased texts are compared as text.
+struct FoldCase {
+    const char *name;
+    QString title;
+    QString query;
+};
+
+class SearchFold : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(SearchFold, MatchesAsLowerCasedTextDoes)
+{
+    const FoldCase &c = GetParam();
+    const SearchHits hits = hitsOf({QStringLiteral("zzz"), c.title});
+    const QString t = c.title.toLower(), q = c.query.toLower();
+    const bool prefix = t.startsWith(q), inside = !prefix && t.contains(q);
+    const QList<int> shown = SearchIndex::match(hits, c.query);
+    EXPECT_EQ(shown.contains(1), prefix || inside);
+    if (prefix || inside)
+        EXPECT_EQ(hits.at(1).title, c.title); // shown as it was written
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, SearchFold,
+    ::testing::Values(FoldCase{"AccentedCapital", QStringLiteral("\u00C9cole du soir"), QStringLiteral("\u00E9co")},
+                      FoldCase{"AccentedInside", QStringLiteral("Caf\u00C9 bill"), QStringLiteral("\u00E9 b")},
+                      FoldCase{"Greek", QStringLiteral("\u039F\u03B4\u03CC\u03C2 3"), QStringLiteral("\u03BF\u03B4")},
+                      FoldCase{"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
+                               QStringLiteral("\u05E2\u05D5")},
+                      FoldCase{"Emoji", QStringLiteral("Party \U0001F389 time"), QStringLiteral("\U0001F389 t")},
+                      FoldCase{"EmojiNotAPartOfAnother", QStringLiteral("\U0001F600"), QStringLiteral("\U0001F601")},
+                      FoldCase{"DottedCapitalI", QStringLiteral("\u0130stanbul trip"), QStringLiteral("i")},
+                      FoldCase{"SharpS", QStringLiteral("Stra\u00DFe 5"), QStringLiteral("\u00DF")},
+                      FoldCase{"FormulaAndComma", QStringLiteral("=SUM(A1, A2)"), QStringLiteral("a1, a")},
+                      FoldCase{"LeadingBlank", QStringLiteral("Tea time"), QStringLiteral(" time")},
+                      FoldCase{"NoMatch", QStringLiteral("Groceries"), QStringLiteral("gross")}),
+    [](const ::testing::TestParamInfo<FoldCase> &i) { return std::string(i.param.name); });
 
 class SearchGather : public test::StoreTest {};
 
@@ -126,19 +164,19 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     blockOn(db.saveJournal(day));
     blockOn(db.saveJournal(empty));
 
-    const QList<SearchHit> hits = blockOn(SearchIndex::gather());
+    const SearchHits hits = blockOn(SearchIndex::gather());
     ASSERT_GE(hits.size(), kSectionCount);
     for (int i = 0; i < kSectionCount; ++i) {
-        EXPECT_EQ(hits[i].kind, QStringLiteral("Section"));
-        EXPECT_EQ(hits[i].section, allSections()[i]);
-        EXPECT_FALSE(hits[i].opensEditor());
+        EXPECT_EQ(hits.at(i).kind, QStringLiteral("Section"));
+        EXPECT_EQ(hits.at(i).section, allSections()[i]);
+        EXPECT_FALSE(hits.at(i).opensEditor());
     }
-    EXPECT_EQ(hits[8].title, QStringLiteral("Calendar"));
-    EXPECT_EQ(hits[8].glyph, QStringLiteral("calendar_month_rounded"));
+    EXPECT_EQ(hits.at(8).title, QStringLiteral("Calendar"));
+    EXPECT_EQ(hits.at(8).glyph, QStringLiteral("calendar_month_rounded"));
 
     QStringList rest;
     for (int i = kSectionCount; i < hits.size(); ++i)
-        rest << hits[i].kind + QStringLiteral(": ") + hits[i].title;
+        rest << hits.at(i).kind + QStringLiteral(": ") + hits.at(i).title;
     EXPECT_EQ(rest, (QStringList{
                         QStringLiteral("Project: Portal"),
                         QStringLiteral("To-do: Renew passport"),
@@ -149,15 +187,13 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
                         QStringLiteral("Reminder: Call mum"),
                         QStringLiteral("Journal · 2026-03-09: Long walk\nthen rain"),
                     }));
-    const SearchHit &reminderHit = hits[kSectionCount + 6];
-    ASSERT_TRUE(reminderHit.record && std::holds_alternative<Reminder>(*reminderHit.record));
-    EXPECT_EQ(std::get<Reminder>(*reminderHit.record).id, open.id);
+    const SearchHit reminderHit = hits.at(kSectionCount + 6);
+    EXPECT_EQ(reminderHit.record, (SearchRecord{SearchRecord::reminder, *open.id}));
     EXPECT_EQ(reminderHit.section, PortalSection::dashboard);
-    EXPECT_TRUE(hits[kSectionCount + 1].opensEditor() && std::holds_alternative<Todo>(*hits[kSectionCount + 1].record));
-    EXPECT_TRUE(hits[kSectionCount + 3].opensEditor() && std::holds_alternative<Note>(*hits[kSectionCount + 3].record));
-    EXPECT_TRUE(hits[kSectionCount + 5].opensEditor() &&
-                std::holds_alternative<EventItem>(*hits[kSectionCount + 5].record));
-    EXPECT_FALSE(hits[kSectionCount].opensEditor());
+    EXPECT_EQ(hits.at(kSectionCount + 1).record.kind, SearchRecord::todo);
+    EXPECT_EQ(hits.at(kSectionCount + 3).record.kind, SearchRecord::note);
+    EXPECT_EQ(hits.at(kSectionCount + 5).record.kind, SearchRecord::event);
+    EXPECT_FALSE(hits.at(kSectionCount).opensEditor());
 
     // "pro": the section and the project before the note that merely contains it.
     EXPECT_EQ(titlesOf(hits, SearchIndex::match(hits, QStringLiteral("pro"))), QStringList{QStringLiteral("Projects")});
@@ -218,7 +254,9 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
     EXPECT_FALSE(want[QStringLiteral("Game (installed)")].contains(QStringLiteral("broken")));
 
     QMap<QString, QStringList> got;
-    for (const SearchHit &h : blockOn(SearchIndex::gather())) {
+    const SearchHits gathered = blockOn(SearchIndex::gather());
+    for (int i = 0; i < gathered.size(); ++i) {
+        const SearchHit h = gathered.at(i);
         if (h.kind == QLatin1String("Series") || h.kind == QLatin1String("Movie"))
             got[QStringLiteral("Series|Movie")] << h.kind + u'/' + h.title;
         else if (h.kind != QLatin1String("Section"))

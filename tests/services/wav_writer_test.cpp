@@ -76,6 +76,31 @@ TEST(WavWriter, WritesWholeFramesWithTheirSizesAndSkipsThePause)
     EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("2 16000 1 24000 48000"));
 }
 
+TEST(WavWriter, TheHeaderKeepsUpWhileRecording)
+{
+    // What a crash would leave: the file as it stands, never finished.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("meeting_2.wav"));
+    WavWriter w;
+    ASSERT_TRUE(w.begin(path));
+    const int perUpdate = 16000 * WavWriter::kHeaderEverySeconds; // frames
+    feed(w, tone(perUpdate / 2, 0));
+    const auto onDisk = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray b = onDisk();
+    EXPECT_EQ(qFromLittleEndian<quint32>(b.constData() + 40), 0u); // not yet a whole update's worth
+    feed(w, tone(perUpdate * 2, perUpdate / 2));
+    b = onDisk();
+    const quint32 data = qFromLittleEndian<quint32>(b.constData() + 40);
+    EXPECT_GE(data, quint32(perUpdate * 2 * 2)); // at least the last update's samples
+    EXPECT_LE(qint64(data), b.size() - 44);
+    EXPECT_EQ(data % 2, 0u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(b.constData() + 4), 36 + data);
+    EXPECT_EQ(b.mid(44, 2000), tone(1000, 0)); // and the samples in place behind the header
+}
+
 TEST(WavWriter, AnUnwritableFolderFailsToBegin)
 {
     WavWriter w;

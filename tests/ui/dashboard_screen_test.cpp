@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "core/store_changes.h"
 #include "dash_seed.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/spotify_player.h"
@@ -198,8 +199,10 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     auto screen = open();
     const int loadsBefore = screen->binding()->live()->loads();
     for (int i = 0; i < 5; ++i)
-        store()._bump();
-    QTest::qWait(100);
+        bumpTables(store(), {QStringLiteral("todos")});
+    // Counted at the first turn that starts a load: a load's own side writes (a reminder poll)
+    // may start another one later, which is not part of the burst.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->binding()->live()->loads() > loadsBefore; }, 5000));
     EXPECT_EQ(screen->binding()->live()->loads() - loadsBefore, 1);
     // A pass that finishes after a newer one started is dropped: of two passes one is shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));

@@ -4,6 +4,7 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/quick_capture.h"
+#include "ui/editors/vexo_modal.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -291,6 +293,46 @@ TEST_F(NoteEditorsTest, AttachmentsAddOpenAndRemoveAfterAsking)
     EXPECT_EQ(panel->rows().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(QFileInfo::exists(b));
+}
+
+// Many files are rows of one view: a tap on a row opens its file, one on its cross asks to remove it.
+TEST_F(NoteEditorsTest, ManyAttachmentsArePaintedRowsThatOpenAndRemove)
+{
+    for (int i = 0; i < 120; ++i)
+        blockOn(store().addAttachment(QStringLiteral("fin_entry"), 4, QStringLiteral("scan %1.pdf").arg(i),
+                                      QStringLiteral("files/scan%1.pdf").arg(i)));
+    auto *panel =
+        new AttachmentsPanel(QStringLiteral("fin_entry"), 4, QStringLiteral("Receipts & files"), m_window.get());
+    QList<QUrl> opened;
+    panel->openUrl = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->loads() == 1; }));
+    ASSERT_EQ(panel->rows().size(), 120);
+    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Receipts & files (120)"));
+    EXPECT_LE(panel->findChildren<QWidget *>().size(), 20);
+    EXPECT_LE(panel->list()->height(), 8 * 28 + 4); // scrolls past eight rows
+
+    QListView *list = panel->list();
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, third.center() - QPoint(40, 0));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(panel->rows()[2].value(QStringLiteral("path")).toString()));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, panel->removeRect(2).center());
+    VexoModal *ask = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ask = panel->findChild<VexoModal *>(QStringLiteral("confirmDialog"));
+        return ask && ask->isVisible();
+    }));
+    const QString name = panel->rows()[2].value(QStringLiteral("name")).toString();
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 119; }));
+    for (const QVariantMap &r : panel->rows())
+        EXPECT_NE(r.value(QStringLiteral("name")).toString(), name);
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(AttachmentIcons, ByExtension)

@@ -1,10 +1,13 @@
 #include "core/clock.h"
+#include "meetings/meetings_fakes.h"
 #include "services/alerts_service.h"
 #include "services/backup.h"
+#include "services/focus_service.h"
 #include "services/lock_service.h"
 #include "support/test_env.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/lock_screen.h"
+#include "ui/meetings/meetings_state.h"
 #include "ui/root_window.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/restart_banner.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,17 @@ protected:
         StoreTest::TearDown();
     }
     std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
+    // Runs the tray's Exit on a window of its own and waits until it would end the process.
+    static bool exitApp()
+    {
+        auto *win = new RootWindow; // Exit deletes it
+        bool quit = false;
+        win->quit = [&] { quit = true; };
+        runLogged(win->exitApp());
+        const bool ended = QTest::qWaitFor([&] { return quit; }, 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ended;
+    }
 };
 
 TEST_F(RootWindowTest, MovingAndResizingStoresTheBoundsOnceSettled)
@@ -106,6 +121,46 @@ TEST_F(RootWindowTest, WithoutATrayClosingRunsExit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 3000));
     EXPECT_EQ(win->tray(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RootWindowTest, ExitLogsARunningFocusSession)
+{
+    const auto clock = fixClock(QDateTime(QDate(2026, 3, 9), QTime(14, 0)));
+    FocusService &focus = FocusService::instance();
+    focus.minutes = 50;
+    focus.label = QStringLiteral("Thesis");
+    focus.start();
+    clock->advanceMs(25 * 60000);
+    ASSERT_TRUE(exitApp());
+    EXPECT_FALSE(focus.active());
+    const QList<FocusSession> sessions = blockOn(store().focusSessions());
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions[0].minutes, 25);
+    EXPECT_EQ(sessions[0].startedAt, QDateTime(QDate(2026, 3, 9), QTime(14, 0)));
+    EXPECT_EQ(sessions[0].label, QStringLiteral("Thesis"));
+    focus.minutes = 25;
+    focus.label.clear();
+}
+
+TEST_F(RootWindowTest, ExitKeepsAMeetingBeingRecordedWithItsAudio)
+{
+    auto log = std::make_shared<test::RecorderLog>();
+    MeetingsState state(std::make_unique<test::FakeRecorder>(log));
+    fixClock(QDateTime(QDate(2026, 3, 9), QTime(15, 0)));
+    blockOn(state.startRecording());
+    ASSERT_TRUE(state.recording());
+    for (int i = 0; i < 42; ++i)
+        state.tick();
+    ASSERT_TRUE(exitApp());
+    EXPECT_FALSE(state.recording());
+    const QList<Meeting> meetings = blockOn(store().meetings());
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(meetings[0].durationSec, 42);
+    EXPECT_EQ(meetings[0].audioPath, QFileInfo(log->path).fileName());
+    const auto audio = MeetingsState::audioFullPath(meetings[0]);
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(QFileInfo(*audio).size() > 0);
+    EXPECT_TRUE(state.transcribing().isEmpty()) << "nothing is sent for transcription on the way out";
 }
 
 TEST_F(RootWindowTest, ComingBackAfterTheTimeOutShowsTheLock)

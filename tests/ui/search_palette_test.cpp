@@ -10,30 +10,30 @@ using namespace vexo;
 
 namespace {
 
-QList<SearchHit> sampleHits()
+// The sections, a to-do with the id `todoId` titled "Renew passport" and 45 games.
+SearchHits sampleHits(qint64 todoId)
 {
-    QList<SearchHit> hits;
+    SearchHits hits;
     for (PortalSection s : allSections())
-        hits << SearchIndex::makeHit(sectionLabel(s), QStringLiteral("Section"), s, SearchIndex::sectionGlyph(s));
-    Todo t;
-    t.id = 7;
-    t.title = QStringLiteral("Renew passport");
-    SearchHit todo =
-        SearchIndex::makeHit(t.title, QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"));
-    todo.record = std::make_shared<const std::variant<Todo, Note, EventItem, Reminder>>(t);
-    hits << todo;
+        hits.add(sectionLabel(s), QStringLiteral("Section"), s, SearchIndex::sectionGlyph(s));
+    hits.add(QStringLiteral("Renew passport"), QStringLiteral("To-do"), PortalSection::dashboard, QStringLiteral("x"),
+             {SearchRecord::todo, todoId});
     for (int i = 0; i < 45; ++i)
-        hits << SearchIndex::makeHit(QStringLiteral("Game %1").arg(i), QStringLiteral("Backlog game"),
-                                     PortalSection::backlog, QStringLiteral("videogame_asset_rounded"));
+        hits.add(QStringLiteral("Game %1").arg(i), QStringLiteral("Backlog game"), PortalSection::backlog,
+                 QStringLiteral("videogame_asset_rounded"));
     return hits;
 }
 
 } // namespace
 
-class SearchPaletteTest : public ::testing::Test {
+class SearchPaletteTest : public test::StoreTest {
 protected:
     void SetUp() override
     {
+        StoreTest::SetUp();
+        Todo t;
+        t.title = QStringLiteral("Renew passport");
+        todoId = blockOn(store().saveTodo(t));
         saved = paletteOpeners();
         paletteOpeners().todo = [this](QWidget *shell, const Todo &t) {
             opened << QStringLiteral("todo %1").arg(*t.id);
@@ -42,8 +42,13 @@ protected:
         window.resize(1000, 800);
         window.show();
     }
-    void TearDown() override { paletteOpeners() = saved; }
+    void TearDown() override
+    {
+        paletteOpeners() = saved;
+        StoreTest::TearDown();
+    }
 
+    qint64 todoId = 0;
     PaletteOpeners saved;
     QWidget window;
     QStringList opened;
@@ -54,7 +59,7 @@ protected:
 TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 {
     SearchPalette p(
-        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
     p.setQuery(QStringLiteral("   "));
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
@@ -72,7 +77,7 @@ TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
 {
     SearchPalette p(
-        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("game"));
     EXPECT_EQ(p.list()->model()->rowCount(), 30);
@@ -83,7 +88,9 @@ TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
     ASSERT_EQ(p.list()->model()->rowCount(), 1);
     QTest::keyClick(p.field(), Qt::Key_Return);
     EXPECT_FALSE(p.isVisible());
-    EXPECT_EQ(opened, QStringList{QStringLiteral("todo 7")});
+    // The editor opens with the record as stored now.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("todo %1").arg(todoId)});
     EXPECT_EQ(shellSeen, &window);
     EXPECT_TRUE(sections.isEmpty());
 }
@@ -92,13 +99,28 @@ TEST_F(SearchPaletteTest, AHitWithoutAnEditorGoesToItsSection)
 {
     paletteOpeners().todo = nullptr; // an editor not wired falls back to the section
     SearchPalette p(
-        sampleHits(), [this](PortalSection s) { sections << s; }, &window);
+        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("cal"));
     p.choose(0);
     p.open();
     p.setQuery(QStringLiteral("renew"));
     p.choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sections.size() == 2; }, 5000));
     EXPECT_EQ(sections, (QList<PortalSection>{PortalSection::events, PortalSection::dashboard}));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A record deleted while the palette was open leads to its section instead of an empty editor.
+TEST_F(SearchPaletteTest, AHitWhoseRecordIsGoneGoesToItsSection)
+{
+    SearchPalette p(
+        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
+    p.open();
+    p.setQuery(QStringLiteral("renew"));
+    blockOn(store().deleteTodo(todoId));
+    p.choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 5000));
+    EXPECT_EQ(sections, QList<PortalSection>{PortalSection::dashboard});
     EXPECT_TRUE(opened.isEmpty());
 }

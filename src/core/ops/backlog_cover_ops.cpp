@@ -1,6 +1,7 @@
 #include "core/ops/backlog_cover_ops.h"
 
 #include "core/app_db.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -10,6 +11,13 @@ QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path)
         sql.exec(QStringLiteral("UPDATE backlog SET imagePath = ? WHERE id = ?"), {path, id});
     });
     co_await job;
+}
+
+QCoro::Task<> storeBacklogCover(AppDb &db, qint64 id, QString path)
+{
+    auto write = setBacklogCover(db, id, path);
+    co_await std::move(write);
+    bumpTables(db, {QStringLiteral("backlog")});
 }
 
 } // namespace vexo

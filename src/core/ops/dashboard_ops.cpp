@@ -93,6 +93,25 @@ QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTim
     co_return co_await job;
 }
 
+QCoro::Task<CompletedPage> completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit, bool withTotal)
+{
+    // The record's columns, as the to-do reads select them.
+    const QString select = TodoOps::openTodosQuery(false, {}).section(QStringLiteral(" WHERE "), 0, 0);
+    const QString query = select + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
+                                                  "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
+    auto job = db.run([query, lo = localIso(from), hi = localIso(to), offset, limit, withTotal](Sql &sql) {
+        CompletedPage page;
+        page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {lo, hi, limit, offset}, &Todo::fromRow);
+        if (withTotal)
+            page.total =
+                sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt >= ? AND completedAt < ?"),
+                           {lo, hi})
+                    .toLongLong();
+        return page;
+    });
+    co_return co_await job;
+}
+
 namespace {
 const QString kOnDashboard = QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
 } // namespace

@@ -42,6 +42,16 @@ struct CompletedCounts {
 };
 QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTime month, QDateTime year);
 
+// The progress block's list of the to-dos completed in [from, to), newest first, a page at a time:
+// `limit` rows from `offset` on (ties in completion time broken by id, so that pages neither overlap
+// nor skip) and, with `withTotal`, how many there are in all (-1 otherwise).
+struct CompletedPage {
+    QList<Todo> rows;
+    qint64 total = -1;
+};
+QCoro::Task<CompletedPage> completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit,
+                                         bool withTotal);
+
 // The dashboard's open to-dos are those without a project or marked for the dashboard. The block
 // shows them a page at a time: one page in `sort` ("manual", "priority" or "due") from `offset`,
 // and how many there are in all, counted by the store.

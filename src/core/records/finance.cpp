@@ -1,7 +1,9 @@
 #include "core/records/finance.h"
 
+#include "core/cents.h"
 #include "core/iso_time.h"
 #include "core/records/field_codec.h"
+#include "core/records/subscription_cycle.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -109,17 +111,23 @@ std::optional<int> DebtItem::monthsLeft() const
         return 0;
     if (monthlyPayment <= 0)
         return std::nullopt;
-    auto whole = [](double n) -> std::optional<int> {
-        if (!std::isfinite(n) || n > double(std::numeric_limits<int>::max()))
+    const qint64 owed = toCents(remaining), payment = toCents(monthlyPayment);
+    if (rate <= 0) {
+        // In whole cents: 1,014.00 at 67.60 a month is 15 payments, not 15.000000000000002.
+        if (payment <= 0)
             return std::nullopt;
-        return int(std::ceil(n));
-    };
-    if (rate <= 0)
-        return whole(remaining / monthlyPayment);
+        const qint64 n = (owed + payment - 1) / payment;
+        return n > std::numeric_limits<int>::max() ? std::nullopt : std::optional<int>(int(n));
+    }
     const double r = rate / 100 / 12;
     if (monthlyPayment <= remaining * r)
         return std::nullopt; // the payment never covers the interest
-    return whole(-std::log(1 - remaining * r / monthlyPayment) / std::log(1 + r));
+    const double n = -std::log(1 - remaining * r / monthlyPayment) / std::log(1 + r);
+    if (!std::isfinite(n) || n > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    // A count that is whole but for the last bits of the logarithms is that count.
+    const double near = std::round(n);
+    return int(std::abs(n - near) < 1e-9 * std::max(1.0, near) ? near : std::ceil(n));
 }
 
 QVariantMap DebtItem::toRow() const
@@ -188,6 +196,43 @@ bool Subscription::endedOn(const QDate &today) const { return willNotRenew && en
 
 bool Subscription::activeOn(const QDate &today) const { return status == QLatin1String("Active") && !endedOn(today); }
 
+namespace {
+
+// The first payment day not before `target`, stepping cycle by cycle from `start`. Clamping only
+// happens to days above the 28th; once the day is 28 or less every later step keeps it, and the
+// walk jumps straight to the target instead of stepping through every past cycle. Gives up after
+// `Subscription::kMaxCycles` cycles.
+QDate firstPaymentFrom(const QDate &start, int months, const QDate &target)
+{
+    QDate d = start;
+    int steps = 0;
+    while (d < target && steps < Subscription::kMaxCycles && d.day() > 28) {
+        d = d.addMonths(months); // QDate clamps the day to the target month's length
+        ++steps;
+    }
+    if (d < target && steps < Subscription::kMaxCycles) {
+        const int behind = (target.year() - d.year()) * 12 + target.month() - d.month();
+        int n = behind / months;
+        if (d.addMonths(n * months) < target)
+            ++n;
+        n = std::min(n, Subscription::kMaxCycles - steps);
+        d = d.addMonths(n * months);
+    }
+    return d;
+}
+
+} // namespace
+
+int cycleMonths(const Subscription &s)
+{
+    const QString &cycle = s.cycle;
+    if (cycle.compare(QLatin1String("Yearly"), Qt::CaseInsensitive) == 0)
+        return 12;
+    if (cycle.compare(QLatin1String("Quarterly"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 1;
+}
+
 std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
 {
     if (!startDate || !activeOn(today))
@@ -195,24 +240,22 @@ std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
     if (willNotRenew && endDate)
         return endDate->date();
     // Each payment is one cycle on from the one before, so a day clamped once stays clamped
-    // (31 January, 28 February, 28 March, ...). Clamping only happens to days above the 28th;
-    // once the day is 28 or less every later step keeps it, and the walk jumps straight to the
-    // first payment not before today instead of stepping through every past cycle.
-    const bool y = yearly();
-    QDate d = startDate->date();
-    int steps = 0;
-    while (d < today && steps < kMaxCycles && d.day() > 28) {
-        d = addCycle(d, y);
-        ++steps;
-    }
-    if (d < today && steps < kMaxCycles) {
-        int n = y ? today.year() - d.year() : (today.year() - d.year()) * 12 + today.month() - d.month();
-        if ((y ? d.addYears(n) : d.addMonths(n)) < today)
-            ++n;
-        n = std::min(n, kMaxCycles - steps);
-        d = y ? d.addYears(n) : d.addMonths(n);
-    }
-    return d;
+    // (31 January, 28 February, 28 March, ...).
+    return firstPaymentFrom(startDate->date(), cycleMonths(*this), today);
+}
+
+QList<QDate> paymentsBetween(const Subscription &s, const QDate &first, const QDate &last)
+{
+    QList<QDate> out;
+    if (!s.startDate)
+        return out;
+    const std::optional<QDate> limit = s.willNotRenew && s.endDate ? std::optional(s.endDate->date()) : std::nullopt;
+    const int months = cycleMonths(s);
+    for (QDate d = firstPaymentFrom(s.startDate->date(), months, first); d >= first && d <= last;
+         d = d.addMonths(months))
+        if (!limit || d <= *limit)
+            out << d;
+    return out;
 }
 
 std::optional<int> Subscription::daysLeftOn(const QDate &today) const
@@ -232,7 +275,7 @@ std::optional<int> Subscription::daysLeft() const { return daysLeftOn(Clock::cur
 QDate Subscription::addCycle(const QDate &date, bool yearly)
 {
     // QDate clamps the day to the target month's length (31 Jan + 1 month = 28/29 Feb).
-    return yearly ? date.addYears(1) : date.addMonths(1);
+    return date.addMonths(yearly ? 12 : 1);
 }
 
 QVariantMap Subscription::toRow() const
@@ -274,18 +317,20 @@ Subscription Subscription::fromRow(const Row &r)
 
 std::optional<double> FireStats::savingsRate() const
 {
-    if (income > 0)
-        return (income - expense) / income;
+    const qint64 in = toCents(income);
+    if (in > 0)
+        return double(in - toCents(expense)) / double(in);
     return std::nullopt;
 }
 
-double FireStats::monthlySpending() const { return months != 0 ? expense / months : 0; }
+double FireStats::monthlySpending() const { return months != 0 ? roundCents(expense) / months : 0; }
 
 std::optional<double> FireStats::runwayMonths() const
 {
-    const double spend = monthlySpending();
-    if (spend > 0)
-        return savings / spend;
+    // savings / (expense / months), taken from whole cents so that an even split is exact.
+    const qint64 spent = toCents(expense);
+    if (months != 0 && spent > 0)
+        return double(toCents(savings)) * months / double(spent);
     return std::nullopt;
 }
 
@@ -303,6 +348,7 @@ FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entr
     // milliseconds) still belongs to the window.
     const QDateTime end(first.addMonths(1), QTime(0, 0));
     FireStats f;
+    qint64 in = 0, out = 0; // cents
     QSet<int> months;
     for (const FinEntry &e : entries) {
         if (e.date < start || e.date >= end)
@@ -311,11 +357,12 @@ FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entr
         const bool expense = e.kind == QLatin1String("Expense");
         if (!income && !expense)
             continue;
-        (income ? f.income : f.expense) += e.amount;
+        (income ? in : out) += toCents(e.amount);
         months.insert(e.date.date().year() * 12 + e.date.date().month());
     }
     f.months = int(months.size());
-    f.expense += extraMonthly * f.months;
+    f.income = fromCents(in);
+    f.expense = fromCents(out + toCents(extraMonthly) * f.months);
     f.savings = savings;
     return f;
 }

@@ -21,8 +21,10 @@ bool sameMonth(const QDateTime &a, const QDateTime &b);
 // recurring or not). `entries` newest first.
 QList<FinEntry> recurringCopies(const QList<FinEntry> &entries, const QDateTime &now);
 
-// A typed amount: blanks around it removed, "," read as the decimal point. None when the text
-// is not a plain decimal number ("1.234,50", "12abc", "").
+// A typed amount, the one reading of every amount field: blanks and a currency sign dropped;
+// "12,50" and "12.50" are 12.5, "1.234,50" and "1,234.50" are 1234.5 (with both marks the later
+// one is the decimal point, and a mark that repeats groups thousands). None when the text is not
+// an amount ("12abc", "1e3", "1,2,3", "").
 std::optional<double> parseFinAmount(const QString &text);
 // The amount as the editor shows it: two decimals, more when the stored value has them, so that
 // reading the text back gives the stored value.

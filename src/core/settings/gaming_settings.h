@@ -13,6 +13,9 @@ inline constexpr char kSteamImageBase[] = "gaming_steam_image_base";
 inline constexpr char kSteamImageBaseDefault[] = "https://cdn.akamai.steamstatic.com";
 inline constexpr char kSteamGridDbBase[] = "gaming_steamgriddb_base";
 inline constexpr char kSteamGridDbBaseDefault[] = "https://www.steamgriddb.com";
+// Every artwork request and picture download ends after this long without progress, as the film
+// and book services' requests do.
+inline constexpr int kRequestTimeoutMs = 30000;
 
 // The keys that stay on this device.
 inline constexpr const char *kDeviceLocal[] = {kCoverSize, kScanDirs};

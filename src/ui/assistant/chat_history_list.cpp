@@ -3,47 +3,120 @@
 #include "ui/assistant/assistant_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QHBoxLayout>
+#include <QAbstractListModel>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QToolButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vexo {
 
+// The chats as the list shows them: title, line and whether it is the open one.
+class ChatsModel : public QAbstractListModel {
+public:
+    struct Item {
+        ChatSummary chat;
+        QString title, line;
+        bool current = false;
+    };
+    using QAbstractListModel::QAbstractListModel;
+    void setItems(QList<Item> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_items.size())
+            return {};
+        const Item &it = m_items[index.row()];
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return it.title + QStringLiteral(" | ") + it.line;
+        return {};
+    }
+    const Item &item(int row) const { return m_items.at(row); }
+
+private:
+    QList<Item> m_items;
+};
+
 namespace {
 
-class ChatRow : public QWidget {
-public:
-    ChatRow(bool current, std::function<void()> onTap) : m_current(current), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
+constexpr int kRowHeight = 64, kRowGap = 6, kBinSize = 32;
 
-protected:
-    void paintEvent(QPaintEvent *) override
+QRect binIn(const QRect &row)
+{
+    const QRect card = row.adjusted(0, 0, 0, -kRowGap);
+    return {card.right() - 6 - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize};
+}
+
+class ChatDelegate : public QStyledItemDelegate {
+public:
+    ChatDelegate(ChatsModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {200, kRowHeight}; }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        const ChatsModel::Item &it = m_model->item(index.row());
+        const QRect card = opt.rect.adjusted(0, 0, 0, -kRowGap);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, m_current ? withAlphaF(Vexo::purpleHi, 0.12) : withAlphaF(Vexo::panel, 0.5));
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap();
+        path.addRoundedRect(QRectF(card), 12, 12);
+        const bool hover = opt.state & QStyle::State_MouseOver;
+        p->fillPath(path, it.current ? withAlphaF(Vexo::purpleHi, 0.12) : withAlphaF(Vexo::panel, hover ? 0.8 : 0.5));
+        const QRect bin = binIn(opt.rect);
+        const QRect text(card.left() + 14, card.top() + 10, std::max(0, bin.left() - 8 - card.left() - 14),
+                         card.height() - 20);
+        const QFont titleFont = vFont(14, QFont::Bold);
+        const QFont lineFont = vFont(12);
+        const int titleH = QFontMetrics(titleFont).height();
+        p->setFont(titleFont);
+        p->setPen(it.current ? Vexo::purpleHi : Vexo::text);
+        p->drawText(QRect(text.left(), text.top(), text.width(), titleH), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(titleFont).elidedText(it.title, Qt::ElideRight, text.width()));
+        p->setFont(lineFont);
+        p->setPen(Vexo::muted);
+        p->drawText(QRect(text.left(), text.top() + titleH + 2, text.width(), QFontMetrics(lineFont).height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(lineFont).elidedText(it.line, Qt::ElideRight, text.width()));
+        p->setFont(iconFont(18));
+        p->setPen(Vexo::muted);
+        p->drawText(bin, Qt::AlignCenter, glyphText(QStringLiteral("delete_outline")));
+        p->restore();
     }
 
 private:
-    bool m_current;
-    std::function<void()> m_onTap;
+    ChatsModel *m_model;
+};
+
+// Taps report their row and whether they hit the bin.
+class ChatList : public QListView {
+public:
+    std::function<void(int row, bool onBin)> onTap;
+    using QListView::QListView;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        QListView::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && i.isValid() && onTap)
+            onTap(i.row(), binIn(visualRect(i)).contains(e->position().toPoint()));
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QListView::mouseMoveEvent(e);
+        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 };
 
 } // namespace
@@ -70,77 +143,56 @@ ChatHistoryList::ChatHistoryList(QWidget *parent) : QWidget(parent)
     ev->addWidget(body);
     col->addWidget(m_empty, 1);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    inner->setObjectName(QStringLiteral("chatRows"));
-    m_rows = new QVBoxLayout(inner);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
-    m_scroll->setWidget(inner);
-    col->addWidget(m_scroll, 1);
-    onTheme(this, [this, inner] {
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        inner->setStyleSheet(QStringLiteral("QWidget#chatRows { background: transparent; }"));
-    });
+    m_model = new ChatsModel(this);
+    auto *list = new ChatList(this);
+    list->setObjectName(QStringLiteral("chatRows"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->viewport()->setAutoFillBackground(false);
+    list->setModel(m_model);
+    list->setItemDelegate(new ChatDelegate(m_model, list));
+    list->onTap = [this](int row, bool onBin) {
+        const ChatSummary chat = m_model->item(row).chat;
+        // After the click is done: opening or deleting may reset this list.
+        QMetaObject::invokeMethod(
+            this,
+            [this, chat, onBin] {
+                if (onBin)
+                    emit deleteRequested(chat);
+                else
+                    emit openRequested(chat);
+            },
+            Qt::QueuedConnection);
+    };
+    m_list = list;
+    col->addWidget(list, 1);
+    onTheme(this, [this] { m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }")); });
 }
 
 void ChatHistoryList::setChats(const QList<ChatSummary> &chats, std::optional<qint64> current, const QDateTime &now)
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A row may be the one whose tap led here: it goes after the event is done.
-            w->setProperty("gone", true);
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    QList<ChatsModel::Item> items;
+    items.reserve(chats.size());
+    for (const ChatSummary &chat : chats)
+        items.append({chat, chat.title.isEmpty() ? kUntitledChat : chat.title,
+                      chatLine(chat.n, chatAgo(chat.updatedAt, now)), current && *current == chat.id});
+    m_model->setItems(std::move(items));
     m_empty->setVisible(chats.isEmpty());
-    m_scroll->setVisible(!chats.isEmpty());
-    for (const ChatSummary &chat : chats) {
-        const bool isCurrent = current && *current == chat.id;
-        auto *row = new ChatRow(isCurrent, [this, chat] { emit openRequested(chat); });
-        row->setObjectName(QStringLiteral("chatRow"));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(14, 10, 6, 10);
-        h->setSpacing(8);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        auto *title = new ClampedLabel(chat.title.isEmpty() ? kUntitledChat : chat.title, 1);
-        title->setObjectName(QStringLiteral("chatTitle"));
-        title->setFont(vFont(14, QFont::Bold));
-        title->setColor(isCurrent ? Vexo::purpleHi : Vexo::text);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *line = new ClampedLabel(chatLine(chat.n, chatAgo(chat.updatedAt, now)), 1);
-        line->setObjectName(QStringLiteral("chatLine"));
-        line->setFont(vFont(12));
-        line->setColor(Vexo::muted);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lines->addWidget(title);
-        lines->addWidget(line);
-        h->addLayout(lines, 1);
-        auto *bin = vIconButton(QStringLiteral("delete_outline"), 18, QStringLiteral("Delete chat"), VColor::muted);
-        bin->setObjectName(QStringLiteral("deleteChat"));
-        connect(bin, &QToolButton::clicked, this, [this, chat] { emit deleteRequested(chat); });
-        h->addWidget(bin);
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
+    m_list->setVisible(!chats.isEmpty());
 }
+
+QRect ChatHistoryList::binRect(int row) const { return binIn(m_list->visualRect(m_model->index(row, 0))); }
 
 QStringList ChatHistoryList::rowTexts() const
 {
     QStringList out;
-    for (auto *row : m_scroll->widget()->findChildren<QWidget *>(QStringLiteral("chatRow"))) {
-        if (row->property("gone").toBool())
-            continue;
-        auto *t = row->findChild<ClampedLabel *>(QStringLiteral("chatTitle"));
-        auto *l = row->findChild<ClampedLabel *>(QStringLiteral("chatLine"));
-        out << t->text() + QStringLiteral(" | ") + l->text();
-    }
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        out << m_model->data(m_model->index(i, 0), Qt::DisplayRole).toString();
     return out;
 }
 

@@ -1,6 +1,6 @@
-// The stored chats in place of the chat: one row per chat (newest first, at most a hundred, as
-// the store lists them) with its title and "n messages · age", the current one tinted; a tap
-// opens a chat, the bin asks to delete it. An empty store says "No saved chats yet.".
+// The stored chats in place of the chat: one painted row per chat (newest first, at most a
+// hundred, as the store lists them) with its title and "n messages · age", the current one
+// tinted; a tap opens a chat, the bin asks to delete it. An empty store says "No saved chats yet.".
 #pragma once
 
 #include "ai/chat_store.h"
@@ -8,10 +8,11 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
+class QListView;
 
 namespace vexo {
+
+class ChatsModel;
 
 class ChatHistoryList : public QWidget {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     void setChats(const QList<ChatSummary> &chats, std::optional<qint64> current, const QDateTime &now);
     // Titles and lines of the rows as shown, for tests and the accessible names.
     QStringList rowTexts() const;
+    QListView *list() const { return m_list; }
+    // Where row `row`'s bin sits, in the list's viewport.
+    QRect binRect(int row) const;
 
 Q_SIGNALS:
     void openRequested(ChatSummary chat);
@@ -27,8 +31,8 @@ Q_SIGNALS:
 
 private:
     QWidget *m_empty;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_rows;
+    QListView *m_list;
+    ChatsModel *m_model;
 };
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "ui/backlog/backlog_game_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/backlog_cover_ops.h"
 #include "services/artwork.h"
 #include "ui/backlog/backlog_data.h"
 #include "ui/backlog/backlog_grid.h"
@@ -288,8 +289,8 @@ QCoro::Task<> BacklogGameDialog::chooseArt()
         auto download = Artwork::setCoverFromUrl(QStringLiteral("backlog"), g.name, *url);
         const QString path = co_await std::move(download);
         if (!path.isEmpty()) {
-            g.imagePath = path;
-            auto write = AppDb::instance().saveBacklogGame(g);
+            // Only the cover path, by id: an edit saved meanwhile stays.
+            auto write = storeBacklogCover(AppDb::instance(), *g.id, path);
             co_await std::move(write);
         }
         // The new picture has the old file's name: decoded copies must go.

@@ -13,6 +13,7 @@
 #include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>
@@ -118,7 +119,7 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
             QAction *all = menu->addAction(QStringLiteral("All \u2014 ") + QLatin1String(kDropNames[i]));
             connect(all, &QAction::triggered, this, [this, i] { chooseDrop(Drop(i), std::nullopt); });
             for (const QString &o : dropOptions(Drop(i))) {
-                QAction *a = menu->addAction(o);
+                QAction *a = menu->addAction(plainLabel(o));
                 connect(a, &QAction::triggered, this, [this, i, o] { chooseDrop(Drop(i), o); });
             }
         });

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace vexo {
 
@@ -33,16 +34,16 @@ double textTop(const QRectF &card) { return card.top() + card.height() * 3 / 5; 
 
 QPixmap recipePhoto(const QString &imagePath)
 {
-    static QHash<QString, QPixmap> cache;
     if (imagePath.isEmpty())
         return {};
     const QString resolved = AppDb::resolveAsset(imagePath);
     const QFileInfo info(resolved);
     if (resolved.isEmpty() || !info.isFile())
         return {};
-    const QString key = resolved + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
+    const QString key = QStringLiteral("recipephoto:") + resolved + QLatin1Char('|') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (QPixmap cached; QPixmapCache::find(key, &cached))
+        return cached;
     QImageReader reader(resolved);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
@@ -50,9 +51,8 @@ QPixmap recipePhoto(const QString &imagePath)
         reader.setScaledSize(QSize(500, qMax(1, qRound(full.height() * 500.0 / full.width()))));
     const QImage img = reader.read();
     const QPixmap pm = img.isNull() ? QPixmap() : QPixmap::fromImage(img);
-    if (cache.size() > 300)
-        cache.clear();
-    cache.insert(key, pm);
+    // The shared picture cache, bounded by bytes for the whole app.
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -10,15 +10,97 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+constexpr int kRowHeight = 42, kBox = 18, kCross = 30;
+
+QRect tickIn(const QRect &row) { return {row.left() + 6, row.center().y() - kBox / 2, kBox, kBox}; }
+QRect removeIn(const QRect &row) { return {row.right() - 4 - kCross, row.center().y() - kCross / 2, kCross, kCross}; }
+
+class ShopDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {200, kRowHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        const QRect row = opt.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (opt.state & QStyle::State_MouseOver) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlphaF(Vexo::panel2, 0.6));
+            p->drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 8, 8);
+        }
+        const QRectF box = QRectF(tickIn(row)).adjusted(0.5, 0.5, -0.5, -0.5);
+        p->setPen(QPen(on ? Vexo::purple : Vexo::muted, 1.5));
+        p->setBrush(on ? Vexo::purple : Qt::transparent);
+        p->drawRoundedRect(box, 4, 4);
+        if (on) {
+            p->setPen(QPen(Vexo::text, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->drawPolyline(QPolygonF(
+                {box.topLeft() + QPointF(4, 9), box.topLeft() + QPointF(7.5, 12.5), box.topLeft() + QPointF(13.5, 5)}));
+        }
+        const QRect cross = removeIn(row);
+        QFont f = vFont(14);
+        f.setStrikeOut(on);
+        const QRect text(tickIn(row).right() + 12, row.top(), std::max(0, cross.left() - 8 - tickIn(row).right() - 12),
+                         row.height());
+        p->setFont(f);
+        p->setPen(on ? Vexo::faint : Vexo::text);
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        p->setFont(iconFont(18));
+        p->setPen(Vexo::muted);
+        p->drawText(cross, Qt::AlignCenter, glyphText(QStringLiteral("close")));
+        p->restore();
+    }
+};
+
+// A tap on a row's box ticks it, on its cross removes it.
+class ShopList : public QListView {
+public:
+    std::function<void(int row, bool on)> onTick;
+    std::function<void(int row)> onRemove;
+    using QListView::QListView;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QListView::mouseReleaseEvent(e);
+        const QPoint at = e->position().toPoint();
+        const QModelIndex i = indexAt(at);
+        if (e->button() != Qt::LeftButton || !i.isValid())
+            return;
+        const QRect row = visualRect(i);
+        if (removeIn(row).contains(at)) {
+            if (onRemove)
+                onRemove(i.row());
+        } else if (at.x() < removeIn(row).left() - 8 && onTick) {
+            onTick(i.row(), i.data(Qt::CheckStateRole).toInt() != Qt::Checked);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QListView::mouseMoveEvent(e);
+        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+};
+
+} // namespace
 
 ShoppingListDialog::ShoppingListDialog(CookingScreen *screen) : VexoModal(screen), m_screen(screen)
 {
@@ -64,25 +146,41 @@ ShoppingListDialog::ShoppingListDialog(CookingScreen *screen) : VexoModal(screen
     connect(m_input, &QLineEdit::returnPressed, this, &ShoppingListDialog::submit);
     col->addWidget(m_input);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *contentCol = new QVBoxLayout(content);
-    contentCol->setContentsMargins(0, 0, 0, 0);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(2);
-    contentCol->addLayout(m_list);
+    auto *body = new QWidget;
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_model = new QStandardItemModel(this);
+    auto *list = new ShopList(this);
+    list->setObjectName(QStringLiteral("shopRows"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setModel(m_model);
+    list->setItemDelegate(new ShopDelegate(list));
+    // After the click: the change redraws the rows under it.
+    list->onTick = [this](int row, bool on) {
+        QMetaObject::invokeMethod(
+            this, [this, row, on] { setTicked(row, on); }, Qt::QueuedConnection);
+    };
+    list->onRemove = [this](int row) {
+        QMetaObject::invokeMethod(
+            this, [this, row] { removeItem(row); }, Qt::QueuedConnection);
+    };
+    m_list = list;
+    stack->addWidget(list, 1);
     m_empty =
         vLabel(QStringLiteral("Empty \u2014 add items above, or use the basket button on a recipe."), TextRole::faint);
     m_empty->setObjectName(QStringLiteral("shopEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    contentCol->addWidget(m_empty, 1);
-    contentCol->addStretch(1);
-    scroll->setWidget(content);
-    col->addWidget(scroll, 1);
+    stack->addWidget(m_empty, 1);
+    col->addWidget(body, 1);
 
     connect(screen, &CookingScreen::shoppingChanged, this, &ShoppingListDialog::redraw);
     redraw();
@@ -91,10 +189,14 @@ ShoppingListDialog::ShoppingListDialog(CookingScreen *screen) : VexoModal(screen
 QStringList ShoppingListDialog::rowTexts() const
 {
     QStringList out;
-    for (QLabel *l : m_rowLabels)
-        out << l->text();
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        out << m_model->item(i)->text();
     return out;
 }
+
+QRect ShoppingListDialog::tickRect(int index) const { return tickIn(m_list->visualRect(m_model->index(index, 0))); }
+
+QRect ShoppingListDialog::removeRect(int index) const { return removeIn(m_list->visualRect(m_model->index(index, 0))); }
 
 void ShoppingListDialog::redraw()
 {
@@ -110,45 +212,14 @@ void ShoppingListDialog::redraw()
     m_clearDone->setEnabled(anyTicked);
     m_clearAll->setEnabled(!items.isEmpty());
 
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        delete it->widget();
-        delete it;
+    // Only the texts and ticks: the rows are painted.
+    m_model->clear();
+    for (const QJsonObject &o : items) {
+        auto *item = new QStandardItem(shoppingItemText(o, units));
+        item->setCheckState(shopping::ticked(o) ? Qt::Checked : Qt::Unchecked);
+        m_model->appendRow(item);
     }
-    m_rowLabels.clear();
-    for (int i = 0; i < items.size(); ++i) {
-        const bool on = shopping::ticked(items[i]);
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("shopRow"));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(4, 4, 4, 4);
-        h->setSpacing(10);
-        auto *box = new QCheckBox;
-        box->setChecked(on);
-        box->setCursor(Qt::PointingHandCursor);
-        connect(box, &QCheckBox::toggled, this, [this, i](bool v) {
-            QMetaObject::invokeMethod(
-                this, [this, i, v] { setTicked(i, v); }, Qt::QueuedConnection);
-        });
-        h->addWidget(box);
-        auto *label = vLabel(shoppingItemText(items[i], units), TextRole::body);
-        label->setFont(vFont(14));
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        if (on) {
-            QFont f = label->font();
-            f.setStrikeOut(true);
-            label->setFont(f);
-            setTextRole(label, TextRole::faint);
-        }
-        h->addWidget(label, 1);
-        m_rowLabels << label;
-        auto *remove = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove"));
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            QMetaObject::invokeMethod(
-                this, [this, i] { removeItem(i); }, Qt::QueuedConnection);
-        });
-        h->addWidget(remove);
-        m_list->addWidget(row);
-    }
+    m_list->setVisible(!items.isEmpty());
     m_empty->setVisible(items.isEmpty());
 }
 

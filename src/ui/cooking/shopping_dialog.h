@@ -1,6 +1,7 @@
 // The shopping list over the whole window: the open count, "Clear done" and "Clear all", a
-// field that adds an item typed by hand, and one row per item to tick or remove. Every change
-// goes to the list the cooking section holds at that moment and is stored at once.
+// field that adds an item typed by hand, and a painted row per item to tick or remove (one view,
+// however long the list). Every change goes to the list the cooking section holds at that moment
+// and is stored at once.
 #pragma once
 
 #include "ui/editors/vexo_modal.h"
@@ -9,8 +10,9 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
-class QVBoxLayout;
+class QStandardItemModel;
 
 namespace vexo {
 
@@ -26,7 +28,11 @@ public:
     QPushButton *clearDoneButton() const { return m_clearDone; }
     QPushButton *clearAllButton() const { return m_clearAll; }
     QLabel *emptyLabel() const { return m_empty; }
+    QListView *list() const { return m_list; }
     QStringList rowTexts() const;
+    // Where row `index`'s tick box and its remove cross sit, in the list's viewport.
+    QRect tickRect(int index) const;
+    QRect removeRect(int index) const;
 
     void submit(); // the input's Enter
     void setTicked(int index, bool on);
@@ -43,8 +49,8 @@ private:
     QPushButton *m_clearDone = nullptr;
     QPushButton *m_clearAll = nullptr;
     QLabel *m_empty = nullptr;
-    QVBoxLayout *m_list = nullptr;
-    QList<QLabel *> m_rowLabels;
+    QListView *m_list = nullptr;
+    QStandardItemModel *m_model = nullptr;
 };
 
 } // namespace vexo

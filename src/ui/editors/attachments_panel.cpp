@@ -13,38 +13,84 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexo {
 
 namespace {
-// The whole line opens its file; the remove button keeps its own clicks.
-class RowOpen : public QObject {
-public:
-    RowOpen(QWidget *row, std::function<void()> fn) : QObject(row), m_fn(std::move(fn))
-    {
-        row->installEventFilter(this);
-    }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            auto *me = static_cast<QMouseEvent *>(e);
-            if (me->button() == Qt::LeftButton &&
-                static_cast<QWidget *>(o)->rect().contains(me->position().toPoint())) {
-                m_fn();
-                return true;
-            }
-        }
-        return false;
-    }
 
-private:
-    std::function<void()> m_fn;
+constexpr int kRowHeight = 28, kShownRows = 8, kCross = 24;
+
+QRect crossIn(const QRect &row) { return {row.right() - kCross, row.center().y() - kCross / 2, kCross, kCross}; }
+
+class FileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {200, kRowHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const QRect row = opt.rect.adjusted(2, 0, 0, 0);
+        const QString name = index.data().toString();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (opt.state & QStyle::State_MouseOver) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlphaF(Vexo::panel2, 0.6));
+            p->drawRoundedRect(QRectF(opt.rect), 6, 6);
+        }
+        p->setPen(Vexo::purpleHi);
+        p->setFont(iconFont(17));
+        p->drawText(QRect(row.left(), row.top(), 18, row.height()), Qt::AlignCenter,
+                    glyphText(AttachmentsPanel::iconFor(index.data(Qt::UserRole).toString())));
+        const QRect cross = crossIn(opt.rect);
+        const QRect text(row.left() + 26, row.top(), std::max(0, cross.left() - 6 - row.left() - 26), row.height());
+        p->setFont(vFont(13));
+        p->setPen(Vexo::text);
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(vFont(13)).elidedText(name, Qt::ElideRight, text.width()));
+        p->setPen(Vexo::faint);
+        p->setFont(iconFont(15));
+        p->drawText(cross, Qt::AlignCenter, glyphText(QStringLiteral("close")));
+        p->restore();
+    }
 };
+
+// As tall as its rows up to kShownRows; a tap opens the file, one on the cross removes it.
+class FileList : public QListView {
+public:
+    std::function<void(int row, bool onCross)> onTap;
+    using QListView::QListView;
+    QSize sizeHint() const override
+    {
+        const int rows = model() ? std::min(model()->rowCount(), kShownRows) : 0;
+        return {200, rows * kRowHeight + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QListView::mouseReleaseEvent(e);
+        const QPoint at = e->position().toPoint();
+        const QModelIndex i = indexAt(at);
+        if (e->button() == Qt::LeftButton && i.isValid() && onTap)
+            onTap(i.row(), crossIn(visualRect(i)).contains(at));
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QListView::mouseMoveEvent(e);
+        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+};
+
 } // namespace
 
 AttachmentsPanel::AttachmentsPanel(QString entityType, qint64 entityId, QString title, QWidget *parent)
@@ -73,9 +119,39 @@ AttachmentsPanel::AttachmentsPanel(QString entityType, qint64 entityId, QString 
     m_add->setCursor(Qt::PointingHandCursor);
     head->addWidget(m_add);
     col->addLayout(head);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(2);
-    col->addLayout(m_list);
+    m_empty = new QLabel(QStringLiteral("No files yet \u2014 receipts, invoices, anything."));
+    m_empty->setObjectName(QStringLiteral("noFiles"));
+    m_empty->setFont(vFont(12));
+    col->addWidget(m_empty);
+    m_model = new QStandardItemModel(this);
+    auto *list = new FileList(this);
+    list->setObjectName(QStringLiteral("attachmentRows"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setModel(m_model);
+    list->setItemDelegate(new FileDelegate(list));
+    list->onTap = [this](int row, bool onCross) {
+        if (row >= m_rows.size())
+            return;
+        const QVariantMap r = m_rows[row];
+        if (onCross)
+            runLogged(remove(r));
+        else
+            open(r.value(QStringLiteral("path")).toString());
+    };
+    m_list = list;
+    col->addWidget(list);
+    onTheme(m_empty, [this] {
+        QColor c = Vexo::text;
+        c.setAlphaF(0.5);
+        m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c)));
+    });
     connect(m_add, &QPushButton::clicked, this, [this] { runLogged(add()); });
     redraw();
 }
@@ -124,50 +200,20 @@ void AttachmentsPanel::redraw()
 {
     m_title->setText(m_rows.isEmpty() ? m_titleText : m_titleText + QStringLiteral(" (%1)").arg(m_rows.size()));
     m_add->setEnabled(!m_busy);
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (m_rows.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No files yet \u2014 receipts, invoices, anything."));
-        empty->setObjectName(QStringLiteral("noFiles"));
-        empty->setFont(vFont(12));
-        QColor c = Vexo::text;
-        c.setAlphaF(0.5);
-        empty->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c)));
-        m_list->addWidget(empty);
-        return;
-    }
+    m_model->clear();
     for (const QVariantMap &row : m_rows) {
         const QString name = row.value(QStringLiteral("name")).toString();
-        const QString shown = name.isEmpty() ? QStringLiteral("file") : name;
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("attachmentRow"));
-        line->setCursor(Qt::PointingHandCursor);
-        line->setProperty("name", shown);
-        auto *l = new QHBoxLayout(line);
-        l->setContentsMargins(2, 3, 0, 3);
-        l->setSpacing(8);
-        auto *icon = new VIcon(iconFor(name), 17, VColor::purpleHi);
-        icon->setObjectName(QStringLiteral("fileIcon"));
-        l->addWidget(icon);
-        auto *label = vLabel(QString(), TextRole::body);
-        label->setFont(vFont(13));
-        label->setMinimumWidth(40);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setText(QFontMetrics(label->font()).elidedText(shown, Qt::ElideRight, 320));
-        label->setToolTip(shown);
-        l->addWidget(label, 1);
-        auto *x = vIconButton(QStringLiteral("close"), 15, QStringLiteral("Remove"), VColor::faint);
-        x->setObjectName(QStringLiteral("removeAttachment"));
-        l->addWidget(x);
-        const QString path = row.value(QStringLiteral("path")).toString();
-        new RowOpen(line, [this, path] { open(path); });
-        connect(x, &QToolButton::clicked, this, [this, row] { runLogged(remove(row)); });
-        m_list->addWidget(line);
+        auto *item = new QStandardItem(name.isEmpty() ? QStringLiteral("file") : name);
+        item->setData(name, Qt::UserRole);
+        item->setToolTip(item->text());
+        m_model->appendRow(item);
     }
+    m_empty->setVisible(m_rows.isEmpty());
+    m_list->setVisible(!m_rows.isEmpty());
+    m_list->updateGeometry();
 }
+
+QRect AttachmentsPanel::removeRect(int row) const { return crossIn(m_list->visualRect(m_model->index(row, 0))); }
 
 QCoro::Task<> AttachmentsPanel::add()
 {

@@ -1,5 +1,6 @@
-// Files attached to one record (named by an entity type and id): listed, added as copies in
-// the data folder's files sub-folder, opened with the system's default application, removed.
+// Files attached to one record (named by an entity type and id): listed as painted rows of one
+// view (as tall as its rows up to eight, then scrolling), added as copies in the data folder's
+// files sub-folder, opened with the system's default application, removed.
 #pragma once
 
 #include <QList>
@@ -10,8 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QListView;
 class QPushButton;
-class QVBoxLayout;
+class QStandardItemModel;
 
 namespace vexo {
 
@@ -32,6 +34,9 @@ public:
     QPushButton *addButton() const { return m_add; }
     QLabel *titleLabel() const { return m_title; }
     int loads() const { return m_loads; }
+    QListView *list() const { return m_list; }
+    // Where row `row`'s remove cross sits, in the list's viewport.
+    QRect removeRect(int row) const;
 
     QCoro::Task<> load();
     QCoro::Task<> add();
@@ -54,7 +59,9 @@ private:
 
     QLabel *m_title = nullptr;
     QPushButton *m_add = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    QLabel *m_empty = nullptr;
+    QListView *m_list = nullptr;
+    QStandardItemModel *m_model = nullptr;
 };
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 #include "ui/theme.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
@@ -175,6 +176,11 @@ QCoro::Task<int> runModal(VexoModal *dialog)
 
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel)
 {
+    return askConfirm(parent, std::move(title), std::move(text), std::move(confirmLabel), QStringLiteral("Cancel"));
+}
+
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel)
+{
     auto *dlg = new VexoModal(parent);
     dlg->setObjectName(QStringLiteral("confirmDialog"));
     dlg->setCardWidth(400);
@@ -187,9 +193,9 @@ QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QStri
     col->addWidget(body);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto *cancel = new QPushButton(cancelLabel);
     setButtonKind(cancel, ButtonKind::text);
-    auto *yes = new QPushButton(confirmLabel);
+    auto *yes = new QPushButton(plainLabel(confirmLabel));
     yes->setObjectName(QStringLiteral("confirmButton"));
     for (QPushButton *b : {cancel, yes}) {
         b->setAutoDefault(false);

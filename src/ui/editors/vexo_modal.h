@@ -59,6 +59,8 @@ QCoro::Task<int> runModal(VexoModal *dialog);
 
 // A yes/no question on a small modal card; true only for the confirming button.
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel);
+// The same with its own word for the declining button ("Keep") instead of "Cancel".
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel);
 
 // Completes once `o` is destroyed (at once when it is null). Awaiting the object's own signal
 // would never resume: its queued call dies with the object.

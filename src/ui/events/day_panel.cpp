@@ -2,6 +2,7 @@
 
 #include "ui/events/event_paint.h"
 #include "ui/icons.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -145,7 +146,8 @@ DayPanel::DayPanel(const EventsState &state, const QDate &day, QWidget *parent) 
         auto *list = new QVBoxLayout(body);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(2);
-        for (const EventItem *e : events) {
+        // A bounded page of each; a busy day's rest is counted.
+        for (const EventItem *e : events.mid(0, kRowPage)) {
             auto *line = new DayEventLine(*e);
             const EventItem copy = *e;
             connect(line, &QAbstractButton::clicked, this, [this, copy] {
@@ -154,8 +156,12 @@ DayPanel::DayPanel(const EventsState &state, const QDate &day, QWidget *parent) 
             });
             list->addWidget(line);
         }
-        for (const PortalItem &it : items)
+        if (QLabel *more = moreRowsLine(events.size() - kRowPage))
+            list->addWidget(more);
+        for (const PortalItem &it : items.mid(0, kRowPage))
             list->addWidget(new DayPortalLine(it));
+        if (QLabel *more = moreRowsLine(items.size() - kRowPage))
+            list->addWidget(more);
         list->addStretch(1);
         scroll->setWidget(body);
         col->addWidget(scroll, 1);

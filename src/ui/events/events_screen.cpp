@@ -13,6 +13,7 @@
 #include "ui/events/events_settings.h"
 #include "ui/icons.h"
 #include "ui/screen_binding.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace vexo {
 
@@ -191,14 +193,8 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     connect(m_calendarsButton, &QPushButton::clicked, this, [this] {
         if (!m_state.snap)
             return;
-        QMenu menu(this);
-        for (const GCalCalendar &c : m_state.snap->calendars) {
-            QAction *a = menu.addAction(c.name);
-            a->setCheckable(true);
-            a->setChecked(c.enabled);
-            connect(a, &QAction::triggered, this, [this, c] { runLogged(toggleCalendar(c)); });
-        }
-        menu.exec(m_calendarsButton->mapToGlobal(QPoint(0, m_calendarsButton->height())));
+        std::unique_ptr<QMenu> menu(calendarsMenu());
+        menu->exec(m_calendarsButton->mapToGlobal(QPoint(0, m_calendarsButton->height())));
     });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (isVisible())
@@ -399,6 +395,20 @@ QCoro::Task<> EventsScreen::toggleCalendar(GCalCalendar feed)
     }
     if (self)
         m_binding->reloadNow();
+}
+
+QMenu *EventsScreen::calendarsMenu()
+{
+    auto *menu = new QMenu(this);
+    if (!m_state.snap)
+        return menu;
+    for (const GCalCalendar &c : m_state.snap->calendars) {
+        QAction *a = menu->addAction(plainLabel(c.name));
+        a->setCheckable(true);
+        a->setChecked(c.enabled);
+        connect(a, &QAction::triggered, this, [this, c] { runLogged(toggleCalendar(c)); });
+    }
+    return menu;
 }
 
 } // namespace vexo

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -51,6 +52,9 @@ public:
     QWidget *emptyList() const { return m_emptyList; }
     QLabel *emptyListLabel() const { return m_emptyText; }
     QPushButton *calendarsButton() const { return m_calendarsButton; }
+    // The feed menu the button opens: a checked entry per shown feed, named as written; the
+    // caller owns it.
+    QMenu *calendarsMenu();
     QLabel *noFeedsLabel() const { return m_noFeeds; }
     const QList<VFilterChip *> &tagChips() const { return m_tagChips; }
     VFilterChip *portalChip() const { return m_portalChip; }

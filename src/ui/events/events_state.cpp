@@ -1,6 +1,7 @@
 #include "ui/events/events_state.h"
 
 #include "core/iso_time.h"
+#include "core/records/subscription_cycle.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -36,14 +37,6 @@ bool dayOrder(const EventItem &a, const EventItem &b)
     return a.startAt < b.startAt;
 }
 
-// One month step of the renewal rule: a day past the month's end rolls into the next month.
-QDate stepMonths(const QDate &d, int months)
-{
-    int m = d.month() - 1 + months;
-    const int y = d.year() + m / 12;
-    m = m % 12 + 1;
-    return QDate(y, m, 1).addDays(d.day() - 1);
-}
 } // namespace
 
 QString fmt(const QDateTime &t, const QString &qtPattern) { return english().toString(t, qtPattern); }
@@ -106,23 +99,36 @@ EventItem mergeExternal(const EventItem &feed, const EventItem *overlay, const Q
 Merged mergeWindow(const QList<EventItem> &rows, const QList<EventItem> &feed, const QDateTime &now)
 {
     Merged out;
-    QHash<QString, int> overlayAt; // linkedUid → index in rows; rows come by start, so the last wins
+    // An overlay row belongs to one occurrence: its feed event's UID and start. Rows come by
+    // start, so of two for the same occurrence the last wins.
+    QHash<std::pair<QString, qint64>, int> byOccurrence;
+    QHash<QString, int> byUid; // the last row of each UID
     for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].linkedUid.isEmpty())
+        if (rows[i].linkedUid.isEmpty()) {
             out.events << rows[i];
-        else
-            overlayAt.insert(rows[i].linkedUid, i);
+        } else {
+            byOccurrence.insert({rows[i].linkedUid, rows[i].startAt.toMSecsSinceEpoch()}, i);
+            byUid.insert(rows[i].linkedUid, i);
+        }
     }
+    QHash<QString, int> occurrences;
+    for (const EventItem &f : feed)
+        ++occurrences[f.externalId];
     QSet<QString> seen;
     out.gcal.reserve(feed.size());
     for (const EventItem &f : feed) {
         seen.insert(f.externalId);
-        const auto it = overlayAt.constFind(f.externalId);
-        out.gcal << mergeExternal(f, it == overlayAt.cend() ? nullptr : &rows[*it], now);
+        auto it = byOccurrence.constFind({f.externalId, f.startAt.toMSecsSinceEpoch()});
+        const EventItem *row = it == byOccurrence.cend() ? nullptr : &rows[*it];
+        // An event that happens once keeps its row when the feed moves it.
+        if (!row && occurrences.value(f.externalId) == 1)
+            if (const auto u = byUid.constFind(f.externalId); u != byUid.cend())
+                row = &rows[*u];
+        out.gcal << mergeExternal(f, row, now);
     }
     // Orphans in start order, each once.
     QList<int> orphans;
-    for (auto it = overlayAt.cbegin(); it != overlayAt.cend(); ++it)
+    for (auto it = byUid.cbegin(); it != byUid.cend(); ++it)
         if (!seen.contains(it.key()))
             orphans << it.value();
     std::sort(orphans.begin(), orphans.end());
@@ -159,33 +165,9 @@ int gridDay(const QDate &month, int row, int col) { return row * 7 + col - first
 
 QList<QDate> renewalDays(const Subscription &s, const QDate &month)
 {
-    QList<QDate> out;
-    if (!s.startDate)
-        return out;
-    const QString cycle = s.cycle.toLower();
-    const int per = cycle == QLatin1String("yearly") ? 12 : cycle == QLatin1String("quarterly") ? 3 : 1;
-    std::optional<QDate> limit;
-    if (s.willNotRenew && s.endDate)
-        limit = s.endDate->date();
+    // The Subscriptions section's own steps, so both show the same days.
     const QDate first = firstOf(month);
-    const QDate last = first.addDays(first.daysInMonth() - 1);
-    QDate date = s.startDate->date();
-    int count = 0;
-    while (date < first) {
-        if (count >= 1200) {
-            count = 1201;
-            break;
-        }
-        date = stepMonths(date, per);
-        ++count;
-    }
-    while (date <= last && count < 1300) {
-        if (date >= first && (!limit || date <= *limit))
-            out << date;
-        date = stepMonths(date, per);
-        ++count;
-    }
-    return out;
+    return paymentsBetween(s, first, first.addDays(first.daysInMonth() - 1));
 }
 
 QString moodEmoji(int mood)

@@ -52,8 +52,10 @@ struct Merged {
     QList<EventItem> events; // local events, then orphan overlay rows
     QList<EventItem> gcal;   // feed events, merged
 };
-// Splits the window's rows into local events and overlay rows (by linkedUid, the last in start
-// order winning) and merges the feed events with them.
+// Splits the window's rows into local events and overlay rows and merges the feed events with
+// them. A row belongs to one occurrence, its linkedUid and start (the last in start order winning),
+// so a moved instance and its series are marked apart; an event that occurs once takes its UID's
+// last row even when the feed has moved it. Rows whose UID the feed no longer has are orphans.
 Merged mergeWindow(const QList<EventItem> &rows, const QList<EventItem> &feed, const QDateTime &now);
 
 // The copy _toggleBooked saves: stored fields of `e` with the booked mark flipped.

@@ -88,8 +88,8 @@ void FinBudgetBars::paintEvent(QPaintEvent *)
         }
         p.setFont(amtFont);
         p.setPen(r.ratio > 1 ? Vexo::err : Vexo::muted);
-        paintMoneyText(&p, QRect(width() - kPadX - amtW, y, amtW, rh),
-                       am.elidedText(amountsText(r), Qt::ElideLeft, amtW), Qt::AlignRight | Qt::AlignVCenter);
+        paintMoneyText(&p, QRect(width() - kPadX - amtW, y, amtW, rh), amountsText(r),
+                       Qt::AlignRight | Qt::AlignVCenter);
         y += rh + kRowGap;
     }
 }

@@ -1,10 +1,12 @@
 #include "ui/finances/debts_tab.h"
 
+#include "core/cents.h"
 #include "core/money.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/stat_tile.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -189,12 +191,13 @@ FinDebtsTab::FinDebtsTab(QWidget *parent) : QWidget(parent)
 
 void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
 {
-    double total = 0, payments = 0, paid = 0;
+    qint64 owed = 0, monthly = 0, repaid = 0; // cents
     for (const DebtItem &d : debts) {
-        total += d.remaining;
-        payments += d.monthlyPayment;
-        paid += d.paidOff();
+        owed += toCents(d.remaining);
+        monthly += toCents(d.monthlyPayment);
+        repaid += toCents(d.paidOff());
     }
+    const double total = fromCents(owed), payments = fromCents(monthly), paid = fromCents(repaid);
     auto *totals = new QWidget;
     totals->setObjectName(QStringLiteral("debtTotals"));
     auto *flow = new FlowLayout(10, 10, false, totals);
@@ -214,7 +217,7 @@ void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
     auto *cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(8);
-    for (const DebtItem &d : debts) {
+    for (const DebtItem &d : debts.mid(0, kRowPage)) {
         auto *card = new FinDebtCard(d, today);
         card->onOpen = [this](const DebtItem &debt) {
             if (onEdit)
@@ -222,6 +225,8 @@ void FinDebtsTab::setDebts(const QList<DebtItem> &debts, const QDate &today)
         };
         cards->addWidget(card);
     }
+    if (QLabel *more = moreRowsLine(debts.size() - kRowPage))
+        cards->addWidget(more, 0, Qt::AlignHCenter);
     cards->addStretch(1);
     m_scroll->setWidget(list); // deletes the list before
     m_list = list;

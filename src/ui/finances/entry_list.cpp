@@ -69,10 +69,22 @@ QSize FinEntryDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIn
     return {opt.rect.width(), kCardHeight + kGap};
 }
 
-QRect FinEntryDelegate::invoiceRect(const QRect &row)
+namespace {
+QFont amountFont() { return vFont(14, QFont::ExtraBold); }
+} // namespace
+
+int FinEntryDelegate::amountWidth(const FinEntry &e, int rowWidth)
 {
-    // Left of the amount, whose width depends on the text; the amount column is kept at 130.
-    return QRect(row.right() - 14 - 130 - 8 - 22, row.top() + (kCardHeight - 22) / 2, 22, 22);
+    // At least 130; wider for a long amount, leaving the title some room; an amount that is
+    // still too wide is drawn smaller, never cut.
+    const int whole = QFontMetrics(amountFont()).horizontalAdvance(finEntryAmountText(e)) + 4;
+    return std::max(kAmountWidth, std::min(whole, rowWidth - 26 - 14 - 8 - 90));
+}
+
+QRect FinEntryDelegate::invoiceRect(const QRect &row, const FinEntry &e)
+{
+    // Left of the amount column.
+    return QRect(row.right() - 14 - amountWidth(e, row.width()) - 8 - 22, row.top() + (kCardHeight - 22) / 2, 22, 22);
 }
 
 void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
@@ -98,11 +110,11 @@ void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     p->setBrush(kc);
     p->drawRoundedRect(QRectF(card.left() + 12, card.center().y() - 12, 4, 26), 2, 2);
 
-    const int amountW = 130;
+    const int amountW = amountWidth(e, card.width());
     const QRect amountRect(card.right() - 14 - amountW, card.top(), amountW, card.height());
     int textRight = amountRect.left() - 8;
     if (!e.invoicePath.isEmpty()) {
-        const QRect ir = invoiceRect(opt.rect);
+        const QRect ir = invoiceRect(opt.rect, e);
         p->setFont(iconFont(15));
         p->setPen(Vexo::purpleHi);
         p->drawText(ir, Qt::AlignCenter, glyphText(QStringLiteral("attach_file")));
@@ -123,12 +135,9 @@ void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     p->drawText(QRect(textLeft, card.top() + 11 + fm.height(), textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 sm.elidedText(finEntrySubtitle(e), Qt::ElideRight, textW));
 
-    QFont amount = vFont(14, QFont::ExtraBold);
-    p->setFont(amount);
+    p->setFont(amountFont());
     p->setPen(kc);
-    const QFontMetrics am(amount);
-    paintMoneyText(p, amountRect, am.elidedText(finEntryAmountText(e), Qt::ElideLeft, amountW),
-                   Qt::AlignRight | Qt::AlignVCenter);
+    paintMoneyText(p, amountRect, finEntryAmountText(e), Qt::AlignRight | Qt::AlignVCenter);
     p->restore();
 }
 
@@ -143,7 +152,8 @@ bool FinEntryDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
         const QPoint pos = me->position().toPoint();
         if (pos.y() > opt.rect.top() + kCardHeight)
             return true; // the gap between cards
-        if (m && !m->entryAt(index.row()).invoicePath.isEmpty() && invoiceRect(opt.rect).contains(pos))
+        if (m && !m->entryAt(index.row()).invoicePath.isEmpty() &&
+            invoiceRect(opt.rect, m->entryAt(index.row())).contains(pos))
             Q_EMIT openInvoice(index);
         else
             Q_EMIT openEntry(index);
@@ -156,7 +166,8 @@ bool FinEntryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
                                  const QModelIndex &index)
 {
     const auto *m = qobject_cast<const FinEntryModel *>(index.model());
-    if (m && !m->entryAt(index.row()).invoicePath.isEmpty() && invoiceRect(opt.rect).contains(event->pos())) {
+    if (m && !m->entryAt(index.row()).invoicePath.isEmpty() &&
+        invoiceRect(opt.rect, m->entryAt(index.row())).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Open invoice"), view);
         return true;
     }

@@ -43,8 +43,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,
                    const QModelIndex &index) override;
+    static constexpr int kAmountWidth = 130;
+
+    // The amount column of a row: 130 wide, wider for an amount that needs it.
+    static int amountWidth(const FinEntry &e, int rowWidth);
     // Where a row's invoice button sits (only rows with an invoice have one).
-    static QRect invoiceRect(const QRect &row);
+    static QRect invoiceRect(const QRect &row, const FinEntry &e);
 
 Q_SIGNALS:
     void openInvoice(const QModelIndex &index);

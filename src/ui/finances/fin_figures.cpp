@@ -1,5 +1,6 @@
 #include "ui/finances/fin_figures.h"
 
+#include "core/cents.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 
@@ -31,10 +32,12 @@ VColor finRateColor(const FireStats &f)
     return rate ? finBand(*rate * 100, 20, 10) : VColor::faint;
 }
 
-QString finRateTooltip(const FireStats &f)
+QString finRateTooltip(const FireStats &f, bool hidden)
 {
     if (!f.savingsRate())
         return QStringLiteral("Log income and expenses to see what share you keep");
+    if (hidden)
+        return kFinAmountsHiddenTip;
     return QStringLiteral("Of the ") + Money::fmt(f.income, 2) + QStringLiteral(" that came in over the last ") +
            QString::number(f.months) + QStringLiteral(" month") + (f.months == 1 ? QString() : QStringLiteral("s")) +
            QStringLiteral(", you kept ") + Money::fmt(f.income - f.expense, 2) +
@@ -53,11 +56,13 @@ VColor finRunwayColor(const FireStats &f)
     return r ? finBand(*r, 6, 3) : VColor::faint;
 }
 
-QString finRunwayTooltip(const FireStats &f)
+QString finRunwayTooltip(const FireStats &f, bool hidden)
 {
     const auto r = f.runwayMonths();
     if (!r)
         return QStringLiteral("Add your spending to see how long your savings would last");
+    if (hidden)
+        return kFinAmountsHiddenTip;
     return QStringLiteral("Your ") + Money::fmt(f.savings, 2) + QStringLiteral(" savings would cover about ") +
            formatRunway(r) + QStringLiteral(" at ") + Money::fmt(f.monthlySpending(), 2) +
            QStringLiteral("/mo of spending \u2014 your cushion if income paused.");
@@ -68,7 +73,7 @@ QString finHouseTooltip(double bought, double paid, double worth, bool hidden)
     if (worth == 0)
         return QStringLiteral("Click to add your house: bought for, mortgage paid, worth today");
     if (hidden)
-        return QStringLiteral("Amounts hidden \u2014 click the eye to show them");
+        return kFinAmountsHiddenTip;
     return QStringLiteral("Bought ") + Money::round(bought) + QStringLiteral(" \u00B7 paid off ") + Money::round(paid) +
            QStringLiteral(" \u00B7 value gain ") + Money::fmt(worth - bought, 2);
 }
@@ -82,7 +87,9 @@ QList<FinBudgetRow> finBudgetRows(const QMap<QString, double> &budgets, const QM
         r.category = it.key();
         r.cap = it.value();
         r.spent = spend.value(it.key(), 0);
-        r.ratio = r.cap > 0 ? r.spent / r.cap : 0;
+        // From whole cents, so that spending exactly the cap is a ratio of exactly 1.
+        const qint64 cap = toCents(r.cap);
+        r.ratio = cap > 0 ? double(toCents(r.spent)) / double(cap) : 0;
         rows << r;
     }
     return rows;

@@ -16,13 +16,17 @@ namespace vexo {
 // ok at or above `high`, warn at or above `low`, else err.
 VColor finBand(double value, double high, double low);
 
-// "67%" (halves away from zero) or "—"; the band of the unrounded rate, faint without one.
+// "67%" (halves away from zero) or "—"; the band of the unrounded rate, faint without one. The
+// tooltips that name amounts (`hidden`: amounts are hidden) give the hidden-amounts text instead.
 QString finRateText(const FireStats &f);
 VColor finRateColor(const FireStats &f);
-QString finRateTooltip(const FireStats &f);
+// A tooltip that holds an amount says only this while amounts are hidden.
+inline const QString kFinAmountsHiddenTip = QStringLiteral("Amounts hidden \u2014 click the eye to show them");
+
+QString finRateTooltip(const FireStats &f, bool hidden);
 QString finRunwayText(const FireStats &f);
 VColor finRunwayColor(const FireStats &f);
-QString finRunwayTooltip(const FireStats &f);
+QString finRunwayTooltip(const FireStats &f, bool hidden);
 
 // The house tile's label and tooltip (`hidden`: amounts are hidden).
 QString finHouseTooltip(double bought, double paid, double worth, bool hidden);

@@ -13,7 +13,9 @@ namespace vexo {
 // The part of a stored path after its last "/" or "\".
 QString pathFileName(const QString &path);
 
-// Header line, then one line per entry, each ended by a line feed.
+// Header line, then one line per entry, each ended by a line feed. A text cell that a
+// spreadsheet would run as a formula (it begins with =, +, -, @, a tab or a carriage return)
+// gets a leading "'" inside its quotes; amounts are plain numbers.
 QString finCsvText(const QList<FinEntry> &entries);
 // "vexo-finances-personal-2026-05.csv", or "…-all.csv" for every month.
 QString finCsvFileName(const QString &profileName, const QDate &month, bool all);

@@ -1,6 +1,7 @@
 #include "ui/finances/finances_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/clock.h"
 #include "core/ops/finance_month_ops.h"
 #include "ui/finances/finances_keys.h"
@@ -15,27 +16,28 @@ namespace vexo {
 
 double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today)
 {
-    double sum = 0;
+    // Monthly prices and yearly prices in whole cents; the yearly ones are divided once.
+    qint64 monthly = 0, yearly = 0;
     for (const Subscription &s : subs) {
         if (!s.activeOn(today))
             continue;
         // The section's own reading of the cycle: anything beginning with "y" is yearly.
-        sum += s.cycle.toLower().startsWith(QLatin1Char('y')) ? s.price / 12 : s.price;
+        (s.cycle.toLower().startsWith(QLatin1Char('y')) ? yearly : monthly) += toCents(s.price);
     }
-    return sum;
+    return fromCents(monthly) + fromCents(yearly) / 12;
 }
 
 double inventoryValueOf(const QList<InventoryItem> &items)
 {
-    double sum = 0;
+    qint64 cents = 0;
     for (const InventoryItem &i : items) {
         if (i.soldFor > 0)
             continue;
         const bool counts = i.ownedFlag ? *i.ownedFlag : i.boughtFor > 0;
         if (counts)
-            sum += i.price > 0 ? i.price : i.boughtFor;
+            cents += toCents(i.price > 0 ? i.price : i.boughtFor);
     }
-    return sum;
+    return fromCents(cents);
 }
 
 QList<double> savingsSeriesOf(const std::optional<QString> &json)
@@ -95,7 +97,15 @@ std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QLis
     return std::nullopt;
 }
 
-double houseEquityOf(double worth, double bought, double paid) { return worth != 0 ? worth - (bought - paid) : 0; }
+double houseEquityOf(double worth, double bought, double paid)
+{
+    return worth != 0 ? fromCents(toCents(worth) - (toCents(bought) - toCents(paid))) : 0;
+}
+
+double netWorthOf(double liquid, double inventory, double houseEquity, double debt)
+{
+    return fromCents(toCents(liquid) + toCents(inventory) + toCents(houseEquity) - toCents(debt));
+}
 
 QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles)
 {
@@ -122,7 +132,8 @@ QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTim
         m.profileId = e.profileId;
         m.year = e.date.date().year();
         m.month = e.date.date().month();
-        (income ? m.income : m.expense) += e.amount;
+        // Through cents, as the store sums them.
+        (income ? m.income : m.expense) = fromCents(toCents(income ? m.income : m.expense) + toCents(e.amount));
         ++m.entries;
     }
     return sums.values();
@@ -157,8 +168,10 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
 
     s.inventoryValue = inventoryValueOf(co_await db.inventory());
     s.debts = co_await db.debts();
+    qint64 debt = 0;
     for (const DebtItem &d : s.debts)
-        s.totalDebt += d.remaining;
+        debt += toCents(d.remaining);
+    s.totalDebt = fromCents(debt);
 
     NetWorthSnapshot month;
     month.month = now.date().toString(QStringLiteral("yyyy-MM"));
@@ -168,7 +181,7 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     month.debt = s.totalDebt;
     const ops::SnapshotRefresh snaps = co_await ops::refreshNetWorthSnapshot(db, month);
     for (const NetWorthSnapshot &n : snaps.snapshots)
-        s.netWorthSeries << n.liquid + n.inventory + n.houseEquity - n.debt;
+        s.netWorthSeries << netWorthOf(n.liquid, n.inventory, n.houseEquity, n.debt);
 
     s.profiles = co_await db.finProfiles();
     s.profileId = profileIdOf(setting(fin::kProfile), s.profiles);
@@ -192,15 +205,19 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         const int idx = firstIndex + i;
         v.trend << FinTrendMonth{english.toString(QDate(idx / 12, idx % 12 + 1, 1), QStringLiteral("MMM")), 0, 0};
     }
+    // Every sum in whole cents; turned back into amounts once at the end.
     bool monthsWithData[12] = {};
+    qint64 trendIncome[12] = {}, trendExpense[12] = {};
+    qint64 income = 0, expense = 0, invested = 0, fireIncome = 0, fireExpense = 0;
+    QMap<QString, qint64> spend;
     for (const FinMonthSum &sum : s.monthSums) {
         const int slot = sum.year * 12 + sum.month - 1 - firstIndex;
         if (sum.profileId != profileId || slot < 0 || slot >= 12)
             continue;
-        v.trend[slot].income += sum.income;
-        v.trend[slot].expense += sum.expense;
-        v.fire.income += sum.income;
-        v.fire.expense += sum.expense;
+        trendIncome[slot] += toCents(sum.income);
+        trendExpense[slot] += toCents(sum.expense);
+        fireIncome += toCents(sum.income);
+        fireExpense += toCents(sum.expense);
         monthsWithData[slot] = monthsWithData[slot] || sum.entries > 0;
     }
     const qsizetype n = s.entries.size();
@@ -210,26 +227,37 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
             continue;
         v.prof << i;
         const QDate d = e.date.date();
-        const bool income = e.kind == fin::kIncome, expense = e.kind == fin::kExpense;
+        const bool isIncome = e.kind == fin::kIncome, isExpense = e.kind == fin::kExpense;
+        const qint64 cents = toCents(e.amount);
         if (d.year() != y || d.month() != m)
             continue;
-        if (income)
-            v.income += e.amount;
-        else if (expense) {
-            v.expense += e.amount;
+        if (isIncome)
+            income += cents;
+        else if (isExpense) {
+            expense += cents;
             const QString cat = e.category.trimmed();
-            v.spendByCategory[cat.isEmpty() ? QStringLiteral("Other") : cat] += e.amount;
+            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += cents;
         } else if (e.kind == fin::kInvestment)
-            v.invested += e.amount;
+            invested += cents;
         if (!kindFilter || e.kind == *kindFilter)
             v.month << e;
     }
+    for (int i = 0; i < 12; ++i) {
+        v.trend[i].income = fromCents(trendIncome[i]);
+        v.trend[i].expense = fromCents(trendExpense[i]);
+    }
+    for (auto it = spend.cbegin(); it != spend.cend(); ++it)
+        v.spendByCategory.insert(it.key(), fromCents(it.value()));
     // The same figures as FireStats::computeAt, from the months' sums.
     for (bool has : monthsWithData)
         v.fire.months += has ? 1 : 0;
-    v.fire.expense += v.subs * v.fire.months;
+    v.fire.income = fromCents(fireIncome);
+    v.fire.expense = fromCents(fireExpense + toCents(v.subs) * v.fire.months);
     v.fire.savings = s.savings;
-    v.net = v.income - v.expense - v.subs;
+    v.income = fromCents(income);
+    v.expense = fromCents(expense);
+    v.invested = fromCents(invested);
+    v.net = fromCents(income - expense - toCents(v.subs));
     return v;
 }
 

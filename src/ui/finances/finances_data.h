@@ -48,7 +48,7 @@ SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month);
 // The sums the store makes of `entries` (finMonthSums), made in memory.
 QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to);
 
-// The pieces of the load that are plain rules.
+// The pieces of the load that are plain rules. Sums are added in whole cents.
 double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
 double inventoryValueOf(const QList<InventoryItem> &items);
 QList<double> savingsSeriesOf(const std::optional<QString> &json);
@@ -56,6 +56,7 @@ QMap<QString, double> budgetsOf(const std::optional<QString> &json);
 double numberSettingOf(const std::optional<QString> &text);
 std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles);
 double houseEquityOf(double worth, double bought, double paid);
+double netWorthOf(double liquid, double inventory, double houseEquity, double debt);
 QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles);
 
 // One month of the twelve-month trend.

@@ -259,11 +259,32 @@ void FinancesScreen::setKindFilter(std::optional<QString> kind)
 
 void FinancesScreen::selectProfile(std::optional<qint64> id)
 {
+    const std::optional<qint64> before = m_profileId;
+    showProfile(id);
+    runLogged(storeProfile(before, id));
+}
+
+void FinancesScreen::showProfile(std::optional<qint64> id)
+{
     m_profileId = id;
     recompute();
     rebuildTop();
-    auto write = AppDb::instance().setSetting(fin::kProfile, id ? QString::number(*id) : fin::kProfileDefault);
-    runLogged(std::move(write));
+}
+
+QCoro::Task<> FinancesScreen::storeProfile(std::optional<qint64> before, std::optional<qint64> id)
+{
+    QPointer<FinancesScreen> self(this);
+    try {
+        auto write = AppDb::instance().setSetting(fin::kProfile, id ? QString::number(*id) : fin::kProfileDefault);
+        co_await std::move(write);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // The choice did not stick: the bar goes back to the stored book and says why.
+        if (m_profileId == id)
+            showProfile(before);
+        showSnack(this, QStringLiteral("Could not switch the book: ") + QString::fromUtf8(e.what()), 4000);
+    }
 }
 
 QCoro::Task<> FinancesScreen::editEntry(std::optional<FinEntry> entry)

@@ -45,6 +45,7 @@ public:
     void stepMonth(int delta);
     void setTab(const QString &tab);
     void setKindFilter(std::optional<QString> kind);
+    // Shows the book at once and stores the choice; a write that fails goes back and says why.
     void selectProfile(std::optional<qint64> id);
 
     QCoro::Task<> editEntry(std::optional<FinEntry> entry);
@@ -68,6 +69,8 @@ protected:
 private:
     void apply(FinSnapshot s);
     void recompute();
+    void showProfile(std::optional<qint64> id);
+    QCoro::Task<> storeProfile(std::optional<qint64> before, std::optional<qint64> id);
     void rebuildTop();
     void rebuildFigures();
     QWidget *buildWideHeader();

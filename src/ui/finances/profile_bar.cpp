@@ -1,9 +1,61 @@
 #include "ui/finances/profile_bar.h"
 
+#include "ui/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 namespace vexo {
+
+namespace {
+// The action chip at the end of the bar: an add-business glyph in purpleHi before its text,
+// on the unselected chip's look.
+class AddBusinessChip : public QAbstractButton {
+public:
+    explicit AddBusinessChip(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("Add business"));
+        setAccessibleName(text());
+        setFont(vFont(12));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {kPad + kGlyph + kGap + fm.horizontalAdvance(text()) + kPad + 2, fm.height() + 2 * 6 + 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.fillPath(path, Vexo::bg2);
+        if (underMouse()) {
+            QColor wash = Vexo::purpleHi;
+            wash.setAlphaF(0.08);
+            p.fillPath(path, wash);
+        }
+        p.setPen(QPen(Vexo::line, 1));
+        p.drawPath(path);
+        p.setFont(iconFont(kGlyph));
+        p.setPen(Vexo::purpleHi);
+        p.drawText(QRect(kPad, 0, kGlyph, height()), Qt::AlignCenter, glyphText(QStringLiteral("add_business")));
+        p.setFont(font());
+        p.setPen(Vexo::muted);
+        p.drawText(rect().adjusted(kPad + kGlyph + kGap, 0, -kPad, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    static constexpr int kPad = 10, kGlyph = 15, kGap = 5;
+};
+} // namespace
 
 FinProfileBar::FinProfileBar(const QList<FinProfile> &profiles, std::optional<qint64> selected, QWidget *parent)
     : QWidget(parent)
@@ -45,13 +97,11 @@ FinProfileBar::FinProfileBar(const QList<FinProfile> &profiles, std::optional<qi
         flow->addWidget(chip);
     }
 
-    auto *add = vFilterChip(
-        Vexo::purpleHi, QStringLiteral("+ Add business"),
-        [this] {
-            if (onEdit)
-                onEdit(std::nullopt);
-        },
-        false, this);
+    auto *add = new AddBusinessChip(this);
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        if (onEdit)
+            onEdit(std::nullopt);
+    });
     add->setObjectName(QStringLiteral("finAddBusiness"));
     flow->addWidget(add);
 

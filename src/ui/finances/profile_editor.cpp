@@ -64,7 +64,7 @@ FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> pr
     confirmDelete = [](QWidget *w) {
         return askConfirm(w, QStringLiteral("Delete business?"),
                           QStringLiteral("Its entries are not lost \u2014 they move to Personal."),
-                          QStringLiteral("Delete"));
+                          QStringLiteral("Delete"), QStringLiteral("Keep"));
     };
     setCardWidth(360);
     auto *col = new QVBoxLayout(card());

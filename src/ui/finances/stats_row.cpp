@@ -72,15 +72,16 @@ private:
 
 double finNetWorth(const FinSnapshot &s)
 {
-    return s.savings + s.inventoryValue + houseEquityOf(s.houseWorth, s.houseBought, s.housePaid) - s.totalDebt;
+    return netWorthOf(s.savings, s.inventoryValue, houseEquityOf(s.houseWorth, s.houseBought, s.housePaid),
+                      s.totalDebt);
 }
 
 QList<FinStatTile *> buildFinFireTiles(const FireStats &f)
 {
     return {tile(QStringLiteral("finStatRate"), QStringLiteral("Savings rate \u00B7 12mo"), finRateText(f),
-                 Vexo::color(finRateColor(f)), QStringLiteral("percent"), finRateTooltip(f)),
+                 Vexo::color(finRateColor(f)), QStringLiteral("percent"), finRateTooltip(f, Money::isHidden())),
             tile(QStringLiteral("finStatRunway"), QStringLiteral("Runway"), finRunwayText(f),
-                 Vexo::color(finRunwayColor(f)), QStringLiteral("shield"), finRunwayTooltip(f))};
+                 Vexo::color(finRunwayColor(f)), QStringLiteral("shield"), finRunwayTooltip(f, Money::isHidden()))};
 }
 
 QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatActions &actions)

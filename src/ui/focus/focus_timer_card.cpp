@@ -3,6 +3,7 @@
 #include "ui/focus/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -53,7 +54,8 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     m_start = new QPushButton(glyphIcon(QStringLiteral("play_arrow"), QColor(Qt::white)), QStringLiteral("Start"));
     m_pause = new QPushButton(glyphIcon(QStringLiteral("pause"), VColor::purpleHi), QStringLiteral("Pause"));
     setButtonKind(m_pause, ButtonKind::outlined);
-    m_finish = new QPushButton(glyphIcon(QStringLiteral("stop"), VColor::purpleHi), QStringLiteral("Finish & log"));
+    m_finish = new QPushButton(glyphIcon(QStringLiteral("stop"), VColor::purpleHi),
+                               plainLabel(QStringLiteral("Finish & log")));
     setButtonKind(m_finish, ButtonKind::text);
     for (QPushButton *b : {m_start, m_pause, m_finish})
         buttons->addWidget(b);

@@ -31,7 +31,7 @@ constexpr int kTileGap = 10;
 
 // ---- covers ----
 
-ArtCoverModel::ArtCoverModel(QObject *parent) : PickerThumbModel(0, parent) {}
+ArtCoverModel::ArtCoverModel(QObject *parent) : PickerThumbModel(Artwork::transferTimeoutMs(), parent) {}
 
 void ArtCoverModel::setCovers(QList<SgdbGrid> covers)
 {

@@ -1,6 +1,7 @@
 #include "ui/gaming/game_edit_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/launcher_cover_ops.h"
 #include "services/artwork.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/widgets/css_font.h"
@@ -144,15 +145,14 @@ QCoro::Task<> GameEditDialog::fetchArt()
     const QString name = m_name->text().trimmed();
     ScannedGame g{name, m_launcher->appId.isEmpty() ? name : m_launcher->appId, m_launcher->source,
                   m_target->text().trimmed()};
-    Launcher l = *m_launcher;
+    const std::optional<qint64> id = m_launcher->id;
     QPointer<GameEditDialog> self(this);
     setBusy(true);
     try {
         auto pending28 = Artwork::resolve(g);
         const QString path = co_await std::move(pending28);
-        if (!path.isEmpty()) {
-            l.imagePath = path;
-            auto pending29 = AppDb::instance().saveLauncher(l);
+        if (!path.isEmpty() && id) {
+            auto pending29 = setLauncherImage(AppDb::instance(), *id, path);
             co_await std::move(pending29);
         }
     } catch (const std::exception &e) {

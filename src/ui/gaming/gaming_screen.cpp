@@ -1,6 +1,7 @@
 #include "ui/gaming/gaming_screen.h"
 
 #include "core/app_db.h"
+#include "core/ops/launcher_cover_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
@@ -107,8 +108,8 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     auto *emptyTitle = vLabel(QStringLiteral("Your library is empty."), TextRole::titleMedium);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyTitle);
-    auto *emptyText = vLabel(QStringLiteral("Hit \u201CScan Steam & Epic\u201D to import everything with cover art."),
-                             TextRole::muted);
+    auto *emptyText =
+        vLabel(QStringLiteral("Hit \"Scan Steam & Epic\" to import everything with cover art."), TextRole::muted);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyCol->addWidget(emptyText);
@@ -413,10 +414,12 @@ QCoro::Task<> GamingScreen::runMenuAction(qint64 id, QString value)
 
 QCoro::Task<> GamingScreen::saveCover(Launcher l, QString path)
 {
-    l.imagePath = path;
     QPointer<GamingScreen> self(this);
-    auto pending49 = AppDb::instance().saveLauncher(l);
-    co_await std::move(pending49);
+    if (l.id) {
+        // Only the cover: a rename saved while the art was fetched stays.
+        auto pending49 = setLauncherImage(AppDb::instance(), *l.id, path);
+        co_await std::move(pending49);
+    }
     if (self)
         clearPictureCache();
     else
@@ -446,7 +449,7 @@ QCoro::Task<> GamingScreen::pickArt(Launcher l)
 QCoro::Task<> GamingScreen::findArt(Launcher l)
 {
     QPointer<GamingScreen> self(this);
-    showSnack(this, QStringLiteral("Searching SteamGridDB for \u201C%1\u201D\u2026").arg(l.name), 2000);
+    showSnack(this, QStringLiteral("Searching SteamGridDB for \"%1\"\u2026").arg(l.name), 2000);
     try {
         auto pending53 = Artwork::steamGridDb(scannedGameFor(l), true);
         const QString path = co_await std::move(pending53);

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         tick->setAutoRaise(true);
         tick->setIcon(glyphIcon(m.done ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
                                 m.done ? Vexo::ok : Vexo::faint));
-        tick->setText(m.title);
+        tick->setText(plainLabel(m.title));
         tick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tick->setObjectName(QStringLiteral("goalMilestone"));
         tick->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;background:transparent;font-size:13px;%2}")

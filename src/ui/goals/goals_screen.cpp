@@ -9,6 +9,7 @@
 #include "ui/reviews/review_panel.h"
 #include "ui/screen_binding.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -178,7 +179,7 @@ void GoalsScreen::rebuild()
         c.setAlphaF(0.8);
         setCssColor(heading, c);
         col->addWidget(heading);
-        for (const Goal &g : goals) {
+        for (const Goal &g : goals.mid(0, kRowPage)) {
             auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));
             connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
                 if (open)
@@ -206,6 +207,8 @@ void GoalsScreen::rebuild()
             });
             col->addWidget(card);
         }
+        if (QLabel *more = moreRowsLine(goals.size() - kRowPage))
+            col->addWidget(more, 0, Qt::AlignHCenter);
     }
     col->addStretch(1);
     // Keep the reader's place across reloads.

@@ -1,7 +1,9 @@
 #include "ui/inventory/inventory_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/money.h"
+#include "core/records/finance_rules.h"
 
 #include <QMap>
 #include <QUrl>
@@ -40,23 +42,28 @@ InventoryTotals inventoryTotals(const QList<InventoryItem> &items)
 {
     InventoryTotals t;
     t.items = int(items.size());
+    qint64 owned = 0, wished = 0, sold = 0, profit = 0; // cents
     for (const InventoryItem &i : items) {
         switch (invState(i)) {
         case InvState::sold:
             ++t.sold;
-            t.soldSum += i.soldFor;
-            t.profit += i.soldFor - i.boughtFor;
+            sold += toCents(i.soldFor);
+            profit += toCents(i.soldFor) - toCents(i.boughtFor);
             break;
         case InvState::owned:
             ++t.owned;
-            t.ownedSum += i.boughtFor;
+            owned += toCents(i.boughtFor);
             break;
         case InvState::wishlist:
             ++t.wishlist;
-            t.wishlistSum += i.price;
+            wished += toCents(i.price);
             break;
         }
     }
+    t.ownedSum = fromCents(owned);
+    t.wishlistSum = fromCents(wished);
+    t.soldSum = fromCents(sold);
+    t.profit = fromCents(profit);
     return t;
 }
 
@@ -136,19 +143,9 @@ QString amountFieldText(double amount)
 
 std::optional<double> readAmount(const QString &text)
 {
-    QString t;
-    t.reserve(text.size());
-    for (QChar c : text)
-        if (c != QChar(0x20AC) && c != QLatin1Char(',') && !c.isSpace())
-            t += c;
-    t = t.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return parseFinAmount(text);
 }
 
 QString notAmountMessage(const QString &text)

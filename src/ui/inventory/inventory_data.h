@@ -62,7 +62,8 @@ QString soldPillText(const InventoryTotals &t, bool withProfit);
 // An amount field's text: the stored amount with at least two decimals ("25.00", "12.345"),
 // empty for 0 and below.
 QString amountFieldText(double amount);
-// A typed amount: 0 for empty text, none when the text is not an amount by parseEuro's rule.
+// A typed amount by the finance editor's reading ("12,50" is 12.5): 0 for empty text, none when
+// the text is not an amount.
 std::optional<double> readAmount(const QString &text);
 QString notAmountMessage(const QString &text);
 

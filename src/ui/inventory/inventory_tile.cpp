@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace vexo {
 
@@ -70,16 +71,16 @@ QColor amountColor(InvState s)
 
 QPixmap inventoryPhoto(const QString &imagePath)
 {
-    static QHash<QString, QPixmap> cache;
     if (imagePath.isEmpty())
         return {};
     const QString resolved = AppDb::resolveAsset(imagePath);
     const QFileInfo info(resolved);
     if (resolved.isEmpty() || !info.isFile())
         return {};
-    const QString key = resolved + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
+    const QString key = QStringLiteral("inventoryphoto:") + resolved + QLatin1Char('|') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (QPixmap cached; QPixmapCache::find(key, &cached))
+        return cached;
     QImageReader reader(resolved);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
@@ -87,9 +88,8 @@ QPixmap inventoryPhoto(const QString &imagePath)
         reader.setScaledSize(QSize(440, qMax(1, qRound(full.height() * 440.0 / full.width()))));
     const QImage img = reader.read();
     const QPixmap pm = img.isNull() ? QPixmap() : QPixmap::fromImage(img);
-    if (cache.size() > 300)
-        cache.clear();
-    cache.insert(key, pm);
+    // The shared picture cache, bounded by bytes for the whole app.
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -6,16 +6,25 @@
 #include "core/navigation.h"
 #include "services/error_log.h"
 #include "services/text_clipboard.h"
+#include "ui/exit_steps.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 
 namespace vexo {
 
 namespace {
 
 QString failureOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+QCoro::Task<> keepAtExit(QPointer<MeetingsState> state)
+{
+    if (state)
+        co_await state->keepForExit();
+}
 
 } // namespace
 
@@ -24,10 +33,15 @@ MeetingsState::MeetingsState(std::unique_ptr<AudioRecorder> recorder, QObject *p
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &MeetingsState::tick);
+    m_exitStep = ExitSteps::add([self = QPointer<MeetingsState>(this)] { return keepAtExit(self); });
 }
 
 // A recording still running leaves its file in the meetings folder; no meeting is stored.
-MeetingsState::~MeetingsState() { m_timer.stop(); }
+MeetingsState::~MeetingsState()
+{
+    ExitSteps::remove(m_exitStep);
+    m_timer.stop();
+}
 
 const MeetingListRow *MeetingsState::selectedRow() const
 {
@@ -126,12 +140,12 @@ QCoro::Task<> MeetingsState::startRecording()
         co_return;
     QPointer<MeetingsState> self(this);
     m_busy = true;
-    const bool allowed = co_await m_recorder->hasPermission();
+    const MicCheck mic = co_await m_recorder->check();
     if (!self)
         co_return;
-    if (!allowed) {
+    if (mic != MicCheck::ready) {
         m_busy = false;
-        say(kNoMicPermission);
+        say(mic == MicCheck::noDevice ? kNoMicrophone : kNoMicPermission);
         co_return;
     }
     QString path;
@@ -164,6 +178,18 @@ void MeetingsState::tick()
         return;
     ++m_elapsed;
     Q_EMIT changed();
+}
+
+QCoro::Task<> MeetingsState::keepForExit()
+{
+    m_exiting = true;
+    QPointer<MeetingsState> self(this);
+    // A start, pause or stop under way ends first (for at most five seconds); then what is
+    // recording is stopped.
+    for (int wait = 0; self && m_busy && wait < 250; ++wait)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (self && m_recording)
+        co_await stopRecording(true);
 }
 
 QCoro::Task<> MeetingsState::togglePause()
@@ -238,7 +264,7 @@ QCoro::Task<> MeetingsState::stopRecording(bool keep)
             say(QStringLiteral("Could not keep the meeting — its audio stays in the meetings folder: ") + failureOf(e));
         co_return;
     }
-    if (!self)
+    if (!self || m_exiting)
         co_return;
     co_await load();
     if (!self || !m.id)

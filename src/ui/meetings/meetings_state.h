@@ -54,6 +54,9 @@ public:
     QCoro::Task<> startRecording();
     QCoro::Task<> togglePause();
     QCoro::Task<> stopRecording(bool keep = true);
+    // Exit: a recording under way is stopped and its meeting kept, as Stop keeps it, without
+    // starting its transcription (the user can start it on the next run).
+    QCoro::Task<> keepForExit();
     // One beat of the clock: counts only while recording and not paused.
     void tick();
 
@@ -91,6 +94,8 @@ private:
     bool m_recording = false;
     bool m_paused = false;
     bool m_busy = false; // a start, pause or stop is under way
+    bool m_exiting = false;
+    int m_exitStep = 0;
     qint64 m_elapsed = 0;
     QString m_path;
     QTimer m_timer;
@@ -98,6 +103,7 @@ private:
 
 inline const QString kNoMicPermission =
     QStringLiteral("No microphone permission — Windows Settings → Privacy → Microphone");
+inline const QString kNoMicrophone = QStringLiteral("No microphone found");
 inline const QString kTranscriptCopied = QStringLiteral("Transcript copied — paste it into the assistant");
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/theme.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -229,13 +230,16 @@ void ProjectBuildsPanel::setBuilds(const QList<AppBuild> &builds, const QList<To
         delete item->widget();
         delete item;
     }
-    for (const AppBuild &b : progress + released) {
+    const QList<AppBuild> all = progress + released;
+    for (const AppBuild &b : all.mid(0, kRowPage)) {
         const int open = b.id ? int(tasksOf(openTodos, *b.id).size()) : 0;
         auto *card = new BuildCard(b, open, m_accent);
         connect(card, &BuildCard::tapped, this, [this, b] { Q_EMIT buildTapped(b); });
         connect(card, &BuildCard::addTaskTapped, this, [this, b] { Q_EMIT addTaskRequested(b); });
         m_row->addWidget(card);
     }
+    if (QLabel *more = moreRowsLine(all.size() - kRowPage))
+        m_row->addWidget(more);
     m_row->addStretch(1);
     const bool none = builds.isEmpty();
     m_empty->setVisible(none);

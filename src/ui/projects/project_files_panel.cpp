@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/office_editor.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>
@@ -183,15 +184,19 @@ void ProjectFilesPanel::setFiles(const QList<QVariantMap> &rows)
     for (FileChip *c : std::as_const(m_chips))
         c->deleteLater();
     m_chips.clear();
+    delete m_more;
     while (QLayoutItem *it = m_flow->takeAt(0))
         delete it;
-    for (const QVariantMap &row : rows) {
+    for (const QVariantMap &row : rows.mid(0, kRowPage)) {
         auto *chip = new FileChip(row, m_chipBox);
         connect(chip, &FileChip::openRequested, this, [this, row] { runLogged(openFile(row)); });
         connect(chip, &FileChip::removeRequested, this, [this, row] { runLogged(removeFile(row)); });
         m_flow->addWidget(chip);
         m_chips << chip;
     }
+    m_more = moreRowsLine(rows.size() - kRowPage, m_chipBox);
+    if (m_more)
+        m_flow->addWidget(m_more);
     m_empty->setVisible(rows.isEmpty());
     m_chipBox->setVisible(!rows.isEmpty());
     m_chipBox->updateGeometry();

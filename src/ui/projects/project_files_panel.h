@@ -7,6 +7,7 @@
 #include "ui/projects/project_page_bits.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -82,7 +83,8 @@ private:
     QLabel *m_empty;
     QWidget *m_chipBox;
     FlowLayout *m_flow;
-    QList<FileChip *> m_chips;
+    QList<FileChip *> m_chips; // a bounded page of the files
+    QPointer<QLabel> m_more;   // counts the files beyond it
 };
 
 } // namespace vexo

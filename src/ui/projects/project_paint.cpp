@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace vexo {
 
@@ -168,7 +169,6 @@ void paintStatusBadge(QPainter &p, const QPointF &topLeft, ProjectStatus s)
 
 QPixmap projectIconPixmap(const QString &iconPath, int size)
 {
-    static QHash<QString, QPixmap> cache;
     if (iconPath.isEmpty())
         return {};
     const QString resolved = AppDb::resolveAsset(iconPath);
@@ -177,11 +177,11 @@ QPixmap projectIconPixmap(const QString &iconPath, int size)
         return {};
     const int decode = qRound(size * 3.0);
     // The file's time is part of the key: a replaced picture is read again.
-    const QString key = resolved + QLatin1Char('|') + QString::number(decode) + QLatin1Char('|') +
-                        QString::number(info.lastModified().toMSecsSinceEpoch());
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
+    const QString key = QStringLiteral("projecticon:") + resolved + QLatin1Char('|') + QString::number(decode) +
+                        QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QImageReader reader(resolved);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
@@ -197,9 +197,8 @@ QPixmap projectIconPixmap(const QString &iconPath, int size)
         img = img.copy((img.width() - side) / 2, (img.height() - side) / 2, side, side);
         pm = QPixmap::fromImage(std::move(img));
     }
-    if (cache.size() > 400)
-        cache.clear();
-    cache.insert(key, pm);
+    // The shared picture cache, bounded by bytes for the whole app.
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/projects/projects_widgets.h"
 #include "ui/screen_binding.h"
 #include "ui/theme.h"
+#include "ui/widgets/snack_queue.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -30,28 +31,14 @@ namespace vexo {
 
 void showProjectSnack(QWidget *anchor, const QString &text, int ms, bool error)
 {
-    if (!anchor)
-        return;
-    showSnack(anchor, text, ms);
-    if (!error)
-        return;
-    const auto labels =
-        anchor->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
-    if (labels.isEmpty())
-        return;
-    QLabel *l = labels.last(); // the one just made; older ones are on their way out
-    l->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: #ffffff; border: 1px solid %1; }").arg(cssColor(Vexo::err)));
-    l->adjustSize();
-    l->move((l->window()->width() - l->width()) / 2, l->window()->height() - l->height() - 20);
+    if (SnackQueue *queue = SnackQueue::of(anchor))
+        queue->push({text, ms, {}, {}, error});
 }
 
 void hideProjectSnack(QWidget *anchor)
 {
-    if (!anchor)
-        return;
-    for (QLabel *l : anchor->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly))
-        l->deleteLater();
+    if (SnackQueue *queue = SnackQueue::of(anchor))
+        queue->dismissPlain();
 }
 
 ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)

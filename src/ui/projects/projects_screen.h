@@ -119,7 +119,7 @@ private:
 
 // A message at the bottom of the window; on the error colour when `error`.
 void showProjectSnack(QWidget *anchor, const QString &text, int ms, bool error);
-// Removes the message that is showing, if any.
+// Ends the plain message that is showing, if any, so the next comes up at once.
 void hideProjectSnack(QWidget *anchor);
 
 } // namespace vexo

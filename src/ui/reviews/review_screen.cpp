@@ -8,6 +8,7 @@
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -193,8 +194,10 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     col->addSpacing(18);
     if (!r.habits.isEmpty()) {
         col->addWidget(header(QStringLiteral("Habits")));
-        for (const ReviewHabitLine &h : r.habits)
+        for (const ReviewHabitLine &h : r.habits.mid(0, kRowPage))
             col->addWidget(habitRow(h));
+        if (QLabel *more = moreRowsLine(r.habits.size() - kRowPage))
+            col->addWidget(more);
         col->addSpacing(18);
     }
     col->addWidget(header(QStringLiteral("Money this week")));

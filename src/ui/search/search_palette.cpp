@@ -1,5 +1,7 @@
 #include "ui/search/search_palette.h"
 
+#include "core/app_db.h"
+#include "core/ops/search_ops.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/editors/vexo_modal.h"
@@ -33,10 +35,7 @@ PaletteOpeners &paletteOpeners()
 // The shown hits only: rows are painted on demand by the delegate.
 class PaletteModel : public QAbstractListModel {
 public:
-    PaletteModel(const QList<SearchHit> *hits, const QList<int> *shown, QObject *parent)
-        : QAbstractListModel(parent), m_hits(hits), m_shown(shown)
-    {
-    }
+    PaletteModel(const QList<SearchHit> *shown, QObject *parent) : QAbstractListModel(parent), m_shown(shown) {}
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_shown->size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -47,7 +46,7 @@ public:
             return h.title;
         return {};
     }
-    const SearchHit &hit(int row) const { return (*m_hits)[(*m_shown)[row]]; }
+    const SearchHit &hit(int row) const { return (*m_shown)[row]; }
     void reset()
     {
         beginResetModel();
@@ -55,8 +54,7 @@ public:
     }
 
 private:
-    const QList<SearchHit> *m_hits;
-    const QList<int> *m_shown;
+    const QList<SearchHit> *m_shown;
 };
 
 namespace {
@@ -114,7 +112,7 @@ private:
 
 } // namespace
 
-SearchPalette::SearchPalette(QList<SearchHit> hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
+SearchPalette::SearchPalette(SearchHits hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
     : VexoModal(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
 {
     setWindowTitle(QStringLiteral("Search"));
@@ -140,7 +138,7 @@ SearchPalette::SearchPalette(QList<SearchHit> hits, std::function<void(PortalSec
     onTheme(m_message, [l = m_message] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint))); });
     col->addWidget(m_message);
 
-    m_model = new PaletteModel(&m_hits, &m_shown, this);
+    m_model = new PaletteModel(&m_shownHits, this);
     m_list = new QListView;
     m_list->setModel(m_model);
     m_list->setItemDelegate(new HitDelegate(m_model, m_list));
@@ -168,6 +166,9 @@ void SearchPalette::setQuery(const QString &query) { m_field->setText(query); }
 void SearchPalette::refilter()
 {
     m_shown = SearchIndex::match(m_hits, m_field->text());
+    m_shownHits.clear();
+    for (int i : std::as_const(m_shown))
+        m_shownHits << m_hits.at(i);
     m_model->reset();
     const bool none = m_shown.isEmpty();
     m_message->setText(m_field->text().trimmed().isEmpty() ? QStringLiteral("Type to search across every section.")
@@ -179,38 +180,69 @@ void SearchPalette::refilter()
     m_list->setFixedHeight(std::min(int(m_shown.size()) * kRowHeight + 2, std::max(kRowHeight, room)));
 }
 
-void SearchPalette::choose(int row)
+namespace {
+
+// Reads the chosen hit's record again and opens its editor over the shell; a record that is gone
+// by now, or whose editor is not set, leads to its section instead.
+QCoro::Task<> openChosen(QPointer<QWidget> shell, SearchHit hit, std::function<void(PortalSection)> onSection)
 {
-    if (row < 0 || row >= m_shown.size())
-        return;
-    const SearchHit hit = m_hits[m_shown[row]];
-    QWidget *shell = m_shell.data();
-    const auto onSection = m_onSection;
-    accept(); // the palette goes first, so the editor opens over the shell
     const PaletteOpeners &o = paletteOpeners();
+    AppDb &db = AppDb::instance();
+    const qint64 id = hit.record.id;
     bool opened = false;
-    const auto *rec = hit.record.get();
-    if (const auto *t = rec ? std::get_if<Todo>(rec) : nullptr; t && o.todo) {
-        o.todo(shell, *t);
-        opened = true;
-    } else if (const auto *n = rec ? std::get_if<Note>(rec) : nullptr; n && o.note) {
-        o.note(shell, *n);
-        opened = true;
-    } else if (const auto *e = rec ? std::get_if<EventItem>(rec) : nullptr; e && o.event) {
-        o.event(shell, *e);
-        opened = true;
-    } else if (const auto *r = rec ? std::get_if<Reminder>(rec) : nullptr; r && o.reminder) {
-        o.reminder(shell, *r);
-        opened = true;
+    switch (hit.record.kind) {
+    case SearchRecord::todo:
+        if (o.todo) {
+            const std::optional<Todo> t = co_await todoById(db, id);
+            if ((opened = t.has_value()))
+                o.todo(shell.data(), *t);
+        }
+        break;
+    case SearchRecord::note:
+        if (o.note) {
+            const std::optional<Note> n = co_await noteById(db, id);
+            if ((opened = n.has_value()))
+                o.note(shell.data(), *n);
+        }
+        break;
+    case SearchRecord::event:
+        if (o.event) {
+            const std::optional<EventItem> e = co_await eventById(db, id);
+            if ((opened = e.has_value()))
+                o.event(shell.data(), *e);
+        }
+        break;
+    case SearchRecord::reminder:
+        if (o.reminder) {
+            const std::optional<Reminder> r = co_await reminderById(db, id);
+            if ((opened = r.has_value()))
+                o.reminder(shell.data(), *r);
+        }
+        break;
+    case SearchRecord::none:
+        break;
     }
     if (!opened && onSection)
         onSection(hit.section);
 }
 
+} // namespace
+
+void SearchPalette::choose(int row)
+{
+    if (row < 0 || row >= m_shownHits.size())
+        return;
+    const SearchHit hit = m_shownHits[row];
+    QPointer<QWidget> shell = m_shell;
+    const auto onSection = m_onSection;
+    accept(); // the palette goes first, so the editor opens over the shell
+    runLogged(openChosen(shell, hit, onSection));
+}
+
 QCoro::Task<> showSearchPalette(QWidget *shellContext, std::function<void(PortalSection)> onSection)
 {
     QPointer<QWidget> shell(shellContext);
-    QList<SearchHit> hits = co_await SearchIndex::gather();
+    SearchHits hits = co_await SearchIndex::gather();
     if (shellContext && !shell)
         co_return; // the view that asked is gone
     QPointer<SearchPalette> palette = new SearchPalette(std::move(hits), std::move(onSection), shell.data());

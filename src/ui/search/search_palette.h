@@ -33,13 +33,14 @@ public:
     static constexpr int kMaxHeight = 440;
     static constexpr int kRowHeight = 46;
 
-    SearchPalette(QList<SearchHit> hits, std::function<void(PortalSection)> onSection, QWidget *shellContext);
+    SearchPalette(SearchHits hits, std::function<void(PortalSection)> onSection, QWidget *shellContext);
     ~SearchPalette() override;
 
     void setQuery(const QString &query); // as if typed
     const QList<int> &shown() const { return m_shown; }
-    const QList<SearchHit> &hits() const { return m_hits; }
-    // Closes the palette, then opens the hit's editor over the shell or goes to its section.
+    const SearchHits &hits() const { return m_hits; }
+    // Closes the palette, then reads the hit's record and opens its editor over the shell, or
+    // goes to its section.
     void choose(int row);
 
     QLineEdit *field() const { return m_field; }
@@ -49,8 +50,9 @@ public:
 private:
     void refilter();
 
-    QList<SearchHit> m_hits;
+    SearchHits m_hits;
     QList<int> m_shown;
+    QList<SearchHit> m_shownHits; // the shown ones, unpacked
     std::function<void(PortalSection)> m_onSection;
     QPointer<QWidget> m_shell;
     QLineEdit *m_field;

@@ -627,6 +627,11 @@ void HomeShell::onFocusTick()
         focus.justCompleted.reset();
         showSnack(this, QStringLiteral("Focus session complete \U0001F389 %1 min logged").arg(minutes));
     }
+    if (focus.failedLog) {
+        const QString why = *focus.failedLog;
+        focus.failedLog.reset();
+        showSnack(this, QStringLiteral("Couldn't log the session: ") + why);
+    }
     refresh();
 }
 

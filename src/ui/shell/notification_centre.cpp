@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/widgets/clamped_text.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -170,11 +171,12 @@ void NotificationCentre::show(const QList<PortalAlert> &alerts)
     for (QWidget *c : std::as_const(m_cards))
         c->deleteLater();
     m_cards.clear();
+    delete m_more;
     if (alerts.isEmpty()) {
         m_body->setCurrentIndex(1);
         return;
     }
-    for (const PortalAlert &a : alerts) {
+    for (const PortalAlert &a : alerts.mid(0, kRowPage)) {
         auto *card = new AlertCard(a, m_listHost);
         const PortalSection s = a.section;
         card->onTap = [this, s] {
@@ -184,6 +186,9 @@ void NotificationCentre::show(const QList<PortalAlert> &alerts)
         m_list->insertWidget(m_list->count() - 1, card);
         m_cards << card;
     }
+    m_more = moreRowsLine(alerts.size() - kRowPage, m_listHost);
+    if (m_more)
+        m_list->insertWidget(m_list->count() - 1, m_more, 0, Qt::AlignHCenter);
     m_body->setCurrentIndex(2);
 }
 

@@ -5,6 +5,7 @@
 #include "core/records/sections.h"
 #include "ui/shell/shell_bridges.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
@@ -36,7 +37,8 @@ private:
     QLabel *m_empty;
     QWidget *m_listHost;
     QVBoxLayout *m_list;
-    QList<QWidget *> m_cards;
+    QList<QWidget *> m_cards; // a bounded page of the alerts
+    QPointer<QLabel> m_more;  // counts the alerts beyond it
     quint64 m_generation = 0;
 };
 

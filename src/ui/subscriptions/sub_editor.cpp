@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -65,17 +64,6 @@ bool subsOpenableUrl(const QString &text)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
-}
-
-std::optional<double> parseSubsPrice(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 QDate proposedEndDate(const QString &cycle, std::optional<QDate> start, const QDate &today)
@@ -312,7 +300,7 @@ QCoro::Task<> SubEditor::save()
     if (name.isEmpty())
         co_return;
     const QString typed = m_price->text().trimmed();
-    std::optional<double> price = typed.isEmpty() ? std::optional<double>(0) : parseSubsPrice(typed);
+    std::optional<double> price = typed.isEmpty() ? std::optional<double>(0) : parseFinAmount(typed);
     if (!price) {
         showError(QStringLiteral("Not a number: ") + typed);
         co_return;

@@ -29,8 +29,6 @@ SubsPlatform &subsPlatform();
 
 // Only web addresses go to the URL handler.
 bool subsOpenableUrl(const QString &text);
-// The plain decimal a price field holds; none when it is not one ("9,99", "12abc").
-std::optional<double> parseSubsPrice(const QString &text);
 // The end date proposed when the will-not-renew box is ticked: the next payment a renewing
 // subscription of that cycle and start would have, today without a start.
 QDate proposedEndDate(const QString &cycle, std::optional<QDate> start, const QDate &today);

@@ -1,6 +1,7 @@
 #include "ui/subscriptions/subs_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/settings/subs_settings.h"
@@ -19,6 +20,7 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
     s.alertsMonthly = monthly.value_or(subs::kAlertsMonthlyDefault) == QLatin1String("1");
     s.rows.reserve(subs.size());
     QSet<QString> cats;
+    qint64 monthlyCents = 0, yearlyCents = 0; // prices of the active ones, by cycle
     for (Subscription &sub : subs) {
         SubRow r;
         r.ended = sub.endedOn(today);
@@ -28,8 +30,7 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
         r.monthly = sub.monthlyCost();
         r.nameLower = sub.name.toLower();
         if (r.active) {
-            s.monthlyTotal += r.monthly;
-            s.yearlyTotal += sub.yearlyCost();
+            (sub.yearly() ? yearlyCents : monthlyCents) += toCents(sub.price);
             ++s.activeCount;
         }
         if (!sub.category.isEmpty())
@@ -37,6 +38,9 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
         r.sub = std::move(sub);
         s.rows << std::move(r);
     }
+    // Added in whole cents; the yearly prices are divided by 12 once, at the end.
+    s.monthlyTotal = fromCents(monthlyCents) + fromCents(yearlyCents) / 12;
+    s.yearlyTotal = fromCents(monthlyCents * 12 + yearlyCents);
     s.categories = QStringList(cats.begin(), cats.end());
     std::sort(s.categories.begin(), s.categories.end());
     for (int i = 0; i < s.rows.size(); ++i) {

@@ -164,13 +164,11 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     const QString priceText =
         Money::fmt(r.sub.price) + QStringLiteral(" / ") + (yearly ? QStringLiteral("yr") : QStringLiteral("mo"));
     const int priceW = int(unit * 2) - 8;
-    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()),
-                   QFontMetrics(price).elidedText(priceText, Qt::ElideRight, priceW), Qt::AlignLeft | Qt::AlignVCenter);
+    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()), priceText, Qt::AlignLeft | Qt::AlignVCenter);
     cx = left + int(unit * 7);
     p->setFont(small);
     p->setPen(Vexo::muted);
-    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()),
-                   sm.elidedText(Money::fmt(r.monthly) + QStringLiteral(" / mo"), Qt::ElideRight, priceW),
+    paintMoneyText(p, QRect(cx, card.top(), priceW, card.height()), Money::fmt(r.monthly) + QStringLiteral(" / mo"),
                    Qt::AlignLeft | Qt::AlignVCenter);
 
     // Next payment.
@@ -224,8 +222,8 @@ void SubsDelegate::paintNarrow(QPainter *p, const QRect &card, const SubRow &r) 
 
     p->setFont(price);
     p->setPen(main);
-    paintMoneyText(p, QRect(right - priceW, card.top() + 8, priceW, pm.height()),
-                   pm.elidedText(priceText, Qt::ElideLeft, priceW), Qt::AlignRight | Qt::AlignVCenter);
+    paintMoneyText(p, QRect(right - priceW, card.top() + 8, priceW, pm.height()), priceText,
+                   Qt::AlignRight | Qt::AlignVCenter);
     if (r.active && r.daysLeft) {
         p->setFont(small);
         p->setPen(second);

@@ -194,14 +194,34 @@ void SubscriptionsScreen::setSort(const QString &key)
     rebuildTop();
 }
 
+void SubscriptionsScreen::showAlertFlag(bool yearly, bool on)
+{
+    if (!m_snap)
+        return;
+    auto shown = std::make_shared<SubsSnapshot>(*m_snap);
+    (yearly ? shown->alertsYearly : shown->alertsMonthly) = on;
+    m_snap = std::move(shown);
+    styleAlerts();
+}
+
 QCoro::Task<> SubscriptionsScreen::toggleAlerts(bool yearly)
 {
     if (!m_snap)
         co_return;
-    const bool on = yearly ? m_snap->alertsYearly : m_snap->alertsMonthly;
-    auto write = AppDb::instance().setSetting(yearly ? subs::kAlertsYearly : subs::kAlertsMonthly,
-                                              on ? QStringLiteral("0") : QStringLiteral("1"));
-    co_await std::move(write);
+    const bool on = !(yearly ? m_snap->alertsYearly : m_snap->alertsMonthly);
+    showAlertFlag(yearly, on);
+    QPointer<SubscriptionsScreen> self(this);
+    try {
+        auto write = AppDb::instance().setSetting(yearly ? subs::kAlertsYearly : subs::kAlertsMonthly,
+                                                  on ? QStringLiteral("1") : QStringLiteral("0"));
+        co_await std::move(write);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // The switch goes back to what is stored, and says why.
+        showAlertFlag(yearly, !on);
+        showSnack(this, QStringLiteral("Could not change the renewal alerts: ") + QString::fromUtf8(e.what()), 4000);
+    }
 }
 
 QCoro::Task<> SubscriptionsScreen::edit(std::optional<Subscription> sub)
@@ -331,14 +351,8 @@ QToolButton *SubscriptionsScreen::buildAlertsMenu()
     m_alertMonthly = menu->addAction(QStringLiteral("Notify for monthly renewals"));
     m_alertMonthly->setCheckable(true);
     // The check marks show the stored switches; a choice writes and the reload sets them.
-    connect(m_alertYearly, &QAction::triggered, this, [this] {
-        styleAlerts();
-        runLogged(toggleAlerts(true));
-    });
-    connect(m_alertMonthly, &QAction::triggered, this, [this] {
-        styleAlerts();
-        runLogged(toggleAlerts(false));
-    });
+    connect(m_alertYearly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(true)); });
+    connect(m_alertMonthly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(false)); });
     b->setMenu(menu);
     m_alerts = b;
     styleAlerts();

@@ -47,7 +47,7 @@ public:
     void toggleCycleFilter(const QString &cycle);
     void setCategoryFilter(std::optional<QString> category);
     void setSort(const QString &key);
-    // Writes the flipped switch; the shown flags follow through the reload.
+    // Shows the flipped switch at once and writes it; a write that fails flips it back and says why.
     QCoro::Task<> toggleAlerts(bool yearly);
     QCoro::Task<> edit(std::optional<Subscription> sub);
     // Applies a loaded snapshot (the benchmark drives it directly).
@@ -65,6 +65,8 @@ private:
     void refreshTop();
     void fitBand();
     void styleAlerts();
+    // Shows one alert switch as `on` (in a copy of the snapshot) until the next load.
+    void showAlertFlag(bool yearly, bool on);
     QWidget *buildPill(const QString &text, const QColor &color, bool money);
     QWidget *buildChips();
     QWidget *buildCategoryBox();

@@ -1,6 +1,8 @@
 #include "ui/widgets/action_snack.h"
 
 #include "ui/icons.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_queue.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
@@ -21,7 +23,7 @@ ActionSnack::ActionSnack(QWidget *window, const QString &text, const QString &ac
     row->setSpacing(8);
     m_label = new QLabel(text);
     m_label->setWordWrap(true);
-    m_action = new QPushButton(action);
+    m_action = new QPushButton(plainLabel(action));
     m_action->setObjectName(QStringLiteral("snackAction"));
     setButtonKind(m_action, ButtonKind::text);
     m_dismiss = new QPushButton(glyphIcon(QStringLiteral("close"), VColor::muted), QString());
@@ -73,17 +75,11 @@ void ActionSnack::place()
 ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
                              std::function<void()> onAction, int ms)
 {
-    if (!anchor)
+    SnackQueue *queue = SnackQueue::of(anchor);
+    if (!queue)
         return nullptr;
-    QWidget *win = anchor->window();
-    for (auto *old : win->findChildren<ActionSnack *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    auto *s = new ActionSnack(win, text, action, std::move(onAction), ms);
-    s->show();
-    s->raise();
-    return s;
+    queue->push({text, ms, action, std::move(onAction)});
+    return qobject_cast<ActionSnack *>(queue->shown());
 }
 
 } // namespace vexo

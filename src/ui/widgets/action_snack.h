@@ -1,5 +1,6 @@
 // A message at the bottom of the window with an action ("Undo") and a dismiss button. It stays
-// until the user uses either, or for `ms` milliseconds when given; a newer one takes its place.
+// until the user uses either, or for `ms` milliseconds when given; messages raised meanwhile wait
+// behind it (ui/widgets/snack_queue.h).
 #pragma once
 
 #include <QFrame>
@@ -29,7 +30,8 @@ private:
     QPushButton *m_dismiss;
 };
 
-// Shows the message over the window holding `anchor`; nothing when the anchor is gone.
+// Queues the message for the window holding `anchor`: the snack when it shows at once, null when
+// it waits behind another (or the anchor is gone).
 ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
                              std::function<void()> onAction, int ms = 0);
 

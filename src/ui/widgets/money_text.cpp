@@ -106,27 +106,48 @@ void drawBlurred(QPainter &p, const QRect &rect, const QString &text, const QFon
 
 } // namespace
 
+QFont moneyFitFont(const QFont &font, const QString &text, int width)
+{
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance <= width || advance <= 0 || width <= 0)
+        return font;
+    // A number is never cut: it is drawn smaller until all of it fits.
+    QFont f = font;
+    for (double scale = double(width) / advance; scale > 0.05; scale *= 0.97) {
+        if (font.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+        else
+            f.setPointSizeF(std::max(1.0, font.pointSizeF() * scale));
+        if (QFontMetrics(f).horizontalAdvance(text) <= width)
+            break;
+    }
+    return f;
+}
+
 void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
                     Qt::Alignment align, bool blurred)
 {
+    const QFont fitted = moneyFitFont(font, text, rect.width());
     if (blurred) {
-        drawBlurred(p, rect, text, font, color, align, 1.0);
+        drawBlurred(p, rect, text, fitted, color, align, 1.0);
         return;
     }
     p.save();
-    p.setFont(font);
+    p.setFont(fitted);
     p.setPen(color);
-    p.drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    p.drawText(rect, int(align), text);
     p.restore();
 }
 
 void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags)
 {
-    if (Money::isHidden()) {
+    p->save();
+    p->setFont(moneyFitFont(p->font(), text, rect.width()));
+    if (Money::isHidden())
         drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);
-        return;
-    }
-    p->drawText(rect, flags, text);
+    else
+        p->drawText(rect, flags, text);
+    p->restore();
 }
 
 MoneyText::MoneyText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
@@ -192,8 +213,10 @@ QSize MoneyText::sizeHint() const
 
 QSize MoneyText::minimumSizeHint() const
 {
+    // Room for the whole amount at three quarters of its size; in less it shrinks further.
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(QStringLiteral("…")) + 2, fm.height() * m_maxLines};
+    const int whole = fm.horizontalAdvance(m_text) + 2;
+    return {m_maxLines > 1 ? std::min(whole, fm.averageCharWidth() * 6) : whole * 3 / 4, fm.height() * m_maxLines};
 }
 
 void MoneyText::changeEvent(QEvent *e)
@@ -209,20 +232,19 @@ void MoneyText::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor color = m_color.isValid() ? m_color : palette().color(QPalette::WindowText);
     const QRect r = rect();
-    QString shown = m_text;
-    const QFontMetrics fm(font());
-    if (m_maxLines == 1)
-        shown = fm.elidedText(m_text, Qt::ElideRight, r.width());
+    const QString &shown = m_text;
+    // Never elided: a long amount is drawn smaller until it fits whole.
+    const QFont f = m_maxLines == 1 ? moneyFitFont(font(), m_text, r.width()) : font();
     const int flags = int(m_align) | (m_maxLines > 1 ? Qt::TextWordWrap : 0);
     if (m_mix < 1) {
         p.setOpacity(1 - m_mix);
         p.setPen(color);
-        p.setFont(font());
+        p.setFont(f);
         p.drawText(r, flags, shown);
     }
     if (m_mix > 0) {
         p.setOpacity(m_mix);
-        drawBlurred(p, r, shown, font(), color, m_align, 1.0);
+        drawBlurred(p, r, shown, f, color, m_align, 1.0);
     }
 }
 

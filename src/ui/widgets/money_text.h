@@ -16,8 +16,12 @@ inline constexpr double kMoneyBlurSigma = 7.0;
 inline constexpr double kMoneyBlurOpacity = 0.85;
 inline constexpr int kMoneyFadeMs = 240;
 
-// The text drawn into `rect` plainly, or blurred when `blurred` (for painted delegates). The
-// blurred form is cached per text, font, colour and size, so repaints cost one blit.
+// Amounts are never elided: `font`, or a smaller size of it at which `text` fits `width`.
+QFont moneyFitFont(const QFont &font, const QString &text, int width);
+
+// The text drawn into `rect` plainly, or blurred when `blurred` (for painted delegates), in a
+// smaller size when it would not fit. The blurred form is cached per text, font, colour and
+// size, so repaints cost one blit.
 void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
                     Qt::Alignment align, bool blurred);
 // The same with the painter's font and pen, blurred while amounts are hidden.

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/snack_queue.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -100,6 +101,7 @@ VFilterChip::VFilterChip(const QColor &accent, const QString &label, bool select
     : QAbstractButton(parent), m_accent(accent), m_selected(selected)
 {
     setText(label);
+    setShortcut({}); // the label is painted as written: a category "Food & drink" binds no Alt+D
     setFont(vFont(12));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -188,31 +190,11 @@ QToolButton *vIconButton(const QString &glyph, int size, const QString &tooltip,
 
 // ---- snack ----
 
+// Shown for `ms` after the messages raised before it (ui/widgets/snack_queue.h).
 void showSnack(QWidget *anchor, const QString &text, int ms)
 {
-    if (!anchor)
-        return;
-    QWidget *win = anchor->window();
-    // One message at a time: a new one replaces the one shown.
-    for (QLabel *old : win->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    auto *label = new QLabel(text, win);
-    label->setObjectName(QStringLiteral("vexoSnack"));
-    label->setProperty("vsnack", true);
-    label->setWordWrap(true);
-    label->setMaximumWidth(qMin(560, win->width() - 32));
-    label->adjustSize();
-    const auto place = [label, win] {
-        label->move((win->width() - label->width()) / 2, win->height() - label->height() - 20);
-    };
-    place();
-    label->show();
-    label->raise();
-    QPointer<QLabel> guard(label);
-    QTimer::singleShot(ms, label, [guard] {
-        if (guard)
-            guard->deleteLater();
-    });
+    if (SnackQueue *queue = SnackQueue::of(anchor))
+        queue->push({text, ms});
 }
 
 } // namespace vexo

@@ -1,7 +1,9 @@
 #include "ui/workout/weight_dialogs.h"
 
 #include "core/app_db.h"
+#include "core/units.h"
 #include "ui/icons.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/workout_kit.h"
@@ -39,7 +41,9 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
         auto *list = new QVBoxLayout(host);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(6);
-        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        // The newest sessions as a bounded page; the graph above draws them all.
+        int shown = 0;
+        for (auto it = rows.crbegin(); it != rows.crend() && shown < kRowPage; ++it, ++shown) {
             const QString day = it->value(QStringLiteral("day")).toString();
             const QVariant kg = it->value(QStringLiteral("kg"));
             const QString weight =
@@ -52,6 +56,8 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
             row->addWidget(text(weight, 12.5, VColor::purpleHi, QFont::Bold));
             list->addLayout(row);
         }
+        if (QLabel *more = moreRowsLine(rows.size() - shown))
+            list->addWidget(more);
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -72,7 +78,8 @@ QStringList HistoryDialog::listTexts() const { return m_lines; }
 
 WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
                            std::optional<double> last)
-    : VexoModal(parent), m_exercise(exercise), m_today(std::move(today))
+    : VexoModal(parent), m_exercise(exercise), m_today(std::move(today)), m_prefill(prefill),
+      m_prefillText(prefill ? fmtInUnit(*prefill) : QString())
 {
     setObjectName(QStringLiteral("weightDialog"));
     setCardWidth(380);
@@ -82,11 +89,12 @@ WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString to
     auto *title = new ElideLabel(exercise.name + QStringLiteral(" — weight"));
     title->setFont(vFont(16, QFont::DemiBold));
     col->addWidget(title);
-    m_field = new QLineEdit(prefill ? fmtKg(*prefill) : QString());
+    m_field = new QLineEdit(m_prefillText);
     m_field->setObjectName(QStringLiteral("kgToday"));
-    m_field->setPlaceholderText(QStringLiteral("KG used today"));
-    m_field->setAccessibleName(QStringLiteral("KG used today"));
-    col->addWidget(text(QStringLiteral("KG used today"), 11, VColor::faint));
+    const QString label = Units::suffix().toUpper() + QStringLiteral(" used today");
+    m_field->setPlaceholderText(label);
+    m_field->setAccessibleName(label);
+    col->addWidget(text(label, 11, VColor::faint));
     col->addWidget(m_field);
     if (last) {
         m_hint = text(weightDialogHint(*last), 12, VColor::muted);
@@ -112,16 +120,21 @@ QCoro::Task<> WeightDialog::save()
 {
     if (m_busy)
         co_return;
-    const TypedNumber kg = readDecimal(m_field->text());
-    if (!kg.ok) {
+    const TypedNumber typed = readDecimal(m_field->text());
+    if (!typed.ok) {
         m_failure->setText(notANumber(m_field->text()));
         m_failure->show();
         co_return;
     }
+    std::optional<double> kg;
+    if (m_prefill && m_field->text().trimmed() == m_prefillText)
+        kg = m_prefill; // not retyped: no rounding through pounds
+    else if (typed.value)
+        kg = Units::toKg(*typed.value);
     QPointer<WeightDialog> self(this);
     m_busy = true;
     try {
-        co_await AppDb::instance().setExerciseKg(*m_exercise.id, m_today, kg.value);
+        co_await AppDb::instance().setExerciseKg(*m_exercise.id, m_today, kg);
     } catch (const std::exception &e) {
         if (self) {
             m_busy = false;

@@ -1,5 +1,5 @@
-// An exercise's weight history (graph and list) and the dialog that records today's weight.
-// Both work in kilograms whatever the unit setting.
+// An exercise's weight history (graph and list) and the dialog that records today's weight. The
+// history is in kilograms; the dialog shows and takes the user's unit and stores kilograms.
 #pragma once
 
 #include "core/records/workout.h"
@@ -36,6 +36,8 @@ public:
 private:
     Exercise m_exercise;
     QString m_today;
+    std::optional<double> m_prefill; // kilograms, kept exact when its text is saved unchanged
+    QString m_prefillText;
     QLineEdit *m_field;
     QLabel *m_hint = nullptr;
     QLabel *m_failure;

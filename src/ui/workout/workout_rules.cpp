@@ -113,7 +113,7 @@ QString sessionsText(int n)
 
 QString dayKeyOf(const QDateTime &moment) { return dayKey(moment.date()); }
 
-QString dayKeyBefore(const QDateTime &now, int days) { return dayKey(now.addSecs(-qint64(days) * 86400).date()); }
+QString dayKeyBefore(const QDateTime &now, int days) { return dayKey(now.date().addDays(-days)); }
 
 QList<RoutineItem> shownItems(const QList<RoutineItem> &routine, bool perDay, int weekday)
 {
@@ -166,10 +166,11 @@ WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, con
         f.volume += kg * sets * reps;
     }
     for (int back = 6; back >= 0; --back) {
-        const QDateTime moment = now.addSecs(-qint64(back) * 86400);
+        // Calendar days: the day the clocks go back has 25 hours, and 24 of them would land on it twice.
+        const QDate day = now.date().addDays(-back);
         WeekDayFigure d;
-        d.key = dayKey(moment.date());
-        d.weekday = moment.date().dayOfWeek();
+        d.key = dayKey(day);
+        d.weekday = day.dayOfWeek();
         d.isToday = back == 0;
         const bool done = doneDays.contains(d.key) || logged.contains(d.key);
         bool scheduled = false;
@@ -318,10 +319,17 @@ QString progressHint(double lastKg)
            Units::fmtWeight(lastKg + Units::step()) + QLatin1Char('?');
 }
 
+QString fmtInUnit(double kg)
+{
+    if (Units::weight() == WeightUnit::kg)
+        return fmtKg(kg);
+    return fmtKg(std::round(Units::toDisplay(kg) * 10) / 10);
+}
+
 QString weightDialogHint(double lastKg)
 {
-    return QStringLiteral("Last time: ") + fmtKg(lastKg) + QStringLiteral(" kg — try ") + fmtKg(lastKg + 2.5) +
-           QStringLiteral(" for progressive overload");
+    return QStringLiteral("Last time: ") + fmtInUnit(lastKg) + QLatin1Char(' ') + Units::suffix() +
+           QStringLiteral(" — try ") + fmtInUnit(lastKg + Units::step()) + QStringLiteral(" for progressive overload");
 }
 
 QUrl videoSearchUrl(const QString &exerciseName)

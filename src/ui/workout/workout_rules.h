@@ -27,7 +27,7 @@ QString fmtVolume(double kg);
 // "1 session", "0 sessions".
 QString sessionsText(int n);
 QString dayKeyOf(const QDateTime &moment);
-// The day key n days before `now`, stepping 86,400 seconds at a time.
+// The day key of the calendar day n days before `now`.
 QString dayKeyBefore(const QDateTime &now, int days);
 
 // The routine items of the shown day, in id order.
@@ -77,7 +77,10 @@ PlanSet nextPlanRow(const QList<PlanSet> &rows, bool timed);
 
 // "last 60 kg → 62.5 kg?" in the user's unit.
 QString progressHint(double lastKg);
-// "Last time: 60 kg — try 62.5 for progressive overload"; always kilograms.
+// A weight in the user's unit without the unit: kilograms as fmtKg writes them, pounds to one
+// decimal.
+QString fmtInUnit(double kg);
+// "Last time: 60 kg — try 62.5 for progressive overload", in the user's unit (2.5 kg or 5 lb more).
 QString weightDialogHint(double lastKg);
 
 // The video site's search for "how to <name> form".

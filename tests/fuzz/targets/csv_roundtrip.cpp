@@ -1,12 +1,21 @@
 // CSV from outside and CSV this program writes: any text parses into rows whose cells all sit
 // under the first line's headers, and the finance export read back by the importer gives every
-// cell as it was written.
+// cell as it was written (a text a spreadsheet would run as a formula with the "'" that keeps it text).
 #include "fuzz_input.h"
 #include "services/importers.h"
 #include "ui/finances/finance_csv.h"
 
 using namespace vexo;
 using namespace vexo::fuzz;
+
+namespace {
+QString asExported(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const bool guarded = !text.isEmpty() && formulaStarts.contains(text.front());
+    return (guarded ? QLatin1Char('\'') + text : text).trimmed();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -37,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const FinEntry &e : entries) {
         FUZZ_CHECK(at < back.size(), text);
         const CsvRow &row = back[at++];
-        FUZZ_CHECK(row.cell(QStringLiteral("title")) == e.title.trimmed(), text);
-        FUZZ_CHECK(row.cell(QStringLiteral("category")) == e.category.trimmed(), text);
-        FUZZ_CHECK(row.cell(QStringLiteral("notes")) == e.notes.trimmed(), text);
+        FUZZ_CHECK(row.cell(QStringLiteral("title")) == asExported(e.title), text);
+        FUZZ_CHECK(row.cell(QStringLiteral("category")) == asExported(e.category), text);
+        FUZZ_CHECK(row.cell(QStringLiteral("notes")) == asExported(e.notes), text);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -348,4 +349,33 @@ TEST_F(CookingTest, ShoppingDialogAddsTicksAndClears)
     EXPECT_TRUE(dlg.emptyLabel()->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.clearAllButton()->isEnabled());
     EXPECT_EQ(dlg.heading()->text(), QStringLiteral("Shopping list \u00B7 0 to get"));
+}
+
+// A long list is rows of one view: a tap on a row's box ticks that item, on its cross removes it.
+TEST_F(CookingTest, ALongShoppingListIsPaintedRowsThatTickAndRemove)
+{
+    QStringList items;
+    for (int i = 0; i < 300; ++i)
+        items << QStringLiteral("{\"n\":\"item %1\",\"u\":\"\",\"q\":0,\"c\":0}").arg(i);
+    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
+                               QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']')));
+    CookingScreen *s = open();
+    ShoppingListDialog dlg(s);
+    dlg.resize(700, 600);
+    dlg.show();
+    ASSERT_EQ(dlg.rowTexts().size(), 300);
+    EXPECT_LE(dlg.findChildren<QWidget *>().size(), 60);
+
+    QListView *list = dlg.list();
+    list->scrollTo(list->model()->index(250, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, dlg.tickRect(250).center());
+    ASSERT_TRUE(
+        waitFor([&] { return shopSetting().contains(QStringLiteral("\"item 250\",\"u\":\"\",\"q\":0,\"c\":1")); }));
+    EXPECT_EQ(dlg.heading()->text(), QStringLiteral("Shopping list \u00B7 299 to get"));
+
+    list->scrollTo(list->model()->index(10, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, dlg.removeRect(10).center());
+    ASSERT_TRUE(waitFor([&] { return dlg.rowTexts().size() == 299; }));
+    EXPECT_FALSE(dlg.rowTexts().contains(QStringLiteral("item 10")));
+    EXPECT_FALSE(shopSetting().contains(QStringLiteral("\"item 10\"")));
 }

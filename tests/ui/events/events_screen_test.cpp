@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +126,18 @@ TEST_F(EventsScreenTest, PillsAndBookingFromTheList)
     EXPECT_TRUE(s->toBookPill()->text().endsWith(QStringLiteral("2 to book")));
     EXPECT_EQ(rows().size(), 3);
     EXPECT_TRUE(rows()[0].booked);
+}
+
+TEST_F(EventsScreenTest, FeedNamesInTheMenuShowTheirAmpersand)
+{
+    blockOn(GCalService::addCalendar(QStringLiteral("Work & Family"), QStringLiteral("https://x/")));
+    EventsScreen *s = screen();
+    std::unique_ptr<QMenu> menu(s->calendarsMenu());
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QAction *a = menu->actions()[0];
+    EXPECT_EQ(a->iconText(), QStringLiteral("Work & Family")); // what the menu draws
+    EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << "no Alt+F";
+    EXPECT_TRUE(a->isChecked());
 }
 
 TEST_F(EventsScreenTest, FeedEventsMergeAndBookingWithoutUidStoresALocalEvent)

@@ -102,6 +102,26 @@ TEST(EventsMerge, LaterOfTwoRowsWinsTheOtherIsHiddenAndOrphansShowAsLocal)
     EXPECT_EQ(m.events[1].linkedUid, QStringLiteral("gone"));
 }
 
+TEST(EventsMerge, ABookedMarkBelongsToOneOccurrence)
+{
+    // A weekly series and its moved instance share their UID.
+    const QList<EventItem> feed{feedEvent(QStringLiteral("s"), QStringLiteral("Standup"), at(2026, 3, 2, 9)),
+                                feedEvent(QStringLiteral("s"), QStringLiteral("Standup"), at(2026, 3, 9, 9)),
+                                feedEvent(QStringLiteral("s"), QStringLiteral("Standup (moved)"), at(2026, 3, 17, 14)),
+                                feedEvent(QStringLiteral("s"), QStringLiteral("Standup"), at(2026, 3, 23, 9))};
+    const Merged m = mergeWindow(
+        {overlayRow(5, QStringLiteral("s"), at(2026, 3, 9, 9)), overlayRow(6, QStringLiteral("s"), at(2026, 3, 16, 9))},
+        feed, at(2026, 3, 1));
+    ASSERT_EQ(m.gcal.size(), 4);
+    QList<bool> booked;
+    for (const EventItem &e : m.gcal)
+        booked << e.booked;
+    EXPECT_EQ(booked, (QList<bool>{false, true, false, false}));
+    EXPECT_EQ(m.gcal[1].id, 5);
+    EXPECT_FALSE(m.gcal[2].id.has_value()); // the moved instance is not the 16th's row
+    EXPECT_TRUE(m.events.isEmpty());        // a row of a UID the feed still has is no orphan
+}
+
 TEST(EventsGrid, MondayFirstRowsAndCells)
 {
     // March 2026 begins on a Sunday: six rows, the first holding day 1 alone in the last column.
@@ -202,14 +222,14 @@ TEST(EventsDays, DefaultDayIsNowInTheCurrentMonthElseTheFirstAtNine)
     EXPECT_EQ(s.defaultDay(now), at(2026, 4, 1, 9));
 }
 
-TEST(EventsOverlay, RenewalDaysRollPastTheMonthEnd)
+TEST(EventsOverlay, RenewalDaysStepAsTheSubscriptionsSectionDoes)
 {
     Subscription monthly;
     monthly.startDate = at(2026, 1, 31);
     EXPECT_EQ(renewalDays(monthly, QDate(2026, 1, 1)), QList<QDate>{QDate(2026, 1, 31)});
-    EXPECT_TRUE(renewalDays(monthly, QDate(2026, 2, 1)).isEmpty());
-    EXPECT_EQ(renewalDays(monthly, QDate(2026, 3, 1)), QList<QDate>{QDate(2026, 3, 3)});
-    EXPECT_EQ(renewalDays(monthly, QDate(2026, 4, 1)), QList<QDate>{QDate(2026, 4, 3)});
+    EXPECT_EQ(renewalDays(monthly, QDate(2026, 2, 1)), QList<QDate>{QDate(2026, 2, 28)});
+    EXPECT_EQ(renewalDays(monthly, QDate(2026, 3, 1)), QList<QDate>{QDate(2026, 3, 28)});
+    EXPECT_EQ(renewalDays(monthly, QDate(2026, 4, 1)), QList<QDate>{QDate(2026, 4, 28)});
 
     Subscription yearly;
     yearly.cycle = QStringLiteral("Yearly");
@@ -225,6 +245,29 @@ TEST(EventsOverlay, RenewalDaysRollPastTheMonthEnd)
     EXPECT_TRUE(renewalDays(ending, QDate(2026, 6, 1)).isEmpty());
     ending.startDate = at(2026, 1, 12);
     EXPECT_TRUE(renewalDays(ending, QDate(2026, 5, 1)).isEmpty());
+
+    // Month ends, leap days and every cycle: the overlay's days of two years are the successive
+    // next payments the Subscriptions section shows.
+    for (const char *cycle : {"Monthly", "Quarterly", "Yearly"})
+        for (const QDate start : {QDate(2025, 11, 30), QDate(2024, 2, 29), QDate(2025, 8, 31), QDate(2026, 1, 15)}) {
+            Subscription s;
+            s.cycle = QString::fromLatin1(cycle);
+            s.startDate = QDateTime(start, QTime(0, 0));
+            QList<QDate> overlay, section;
+            for (QDate month(2026, 1, 1); month < QDate(2028, 1, 1); month = month.addMonths(1))
+                overlay << renewalDays(s, month);
+            for (auto next = s.nextPaymentOn(QDate(2026, 1, 1)); next && *next < QDate(2028, 1, 1);
+                 next = s.nextPaymentOn(next->addDays(1)))
+                section << *next;
+            EXPECT_EQ(overlay, section) << cycle << " from " << start.toString(Qt::ISODate).toStdString();
+            EXPECT_FALSE(overlay.isEmpty());
+        }
+    Subscription quarterly;
+    quarterly.cycle = QStringLiteral("Quarterly");
+    quarterly.startDate = at(2025, 11, 30);
+    EXPECT_EQ(renewalDays(quarterly, QDate(2026, 2, 1)), QList<QDate>{QDate(2026, 2, 28)});
+    EXPECT_EQ(renewalDays(quarterly, QDate(2026, 5, 1)), QList<QDate>{QDate(2026, 5, 28)});
+    EXPECT_TRUE(renewalDays(quarterly, QDate(2026, 6, 1)).isEmpty());
 }
 
 TEST(EventsOverlay, SourcesTitlesColoursAndTimes)

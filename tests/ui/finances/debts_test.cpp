@@ -129,11 +129,11 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
         EXPECT_TRUE(blockOn(store().debts()).isEmpty());
         ed.nameEdit()->setText(QStringLiteral(" DUO "));
         ed.borrowedEdit()->setText(QStringLiteral("20000"));
-        ed.owedEdit()->setText(QStringLiteral("1.234,56"));
+        ed.owedEdit()->setText(QStringLiteral("1.234,5.6"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 1.234,56"));
+        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 1.234,5.6"));
         EXPECT_TRUE(blockOn(store().debts()).isEmpty());
-        ed.owedEdit()->setText(QStringLiteral("15000,25"));
+        ed.owedEdit()->setText(QStringLiteral("15.000,25")); // the one reading of typed amounts
         ed.rateEdit()->setText(QStringLiteral("1,5"));
         ed.paymentEdit()->setText(QStringLiteral("150"));
         ed.kindBox()->setCurrentText(QStringLiteral("Car"));

@@ -149,4 +149,22 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     QTest::qWait(100);
 }
 
+// Amounts far longer than the usual ones, and a month whose entries net to exactly zero: every
+// amount must show whole, the zero net as "€0.00".
+TEST_F(FigureShots, LongAmountsAndAZeroNet)
+{
+    entry("Inheritance", fin::kIncome, QDate(2026, 5, 2), 123456789012.34);
+    entry("Coffee", fin::kIncome, QDate(2026, 5, 3), 0.10);
+    entry("Tea", fin::kIncome, QDate(2026, 5, 3), 0.20);
+    entry("Everything", fin::kExpense, QDate(2026, 5, 4), 123456789012.64, "Life");
+    blockOn(store().setSetting(fin::kSavings, QStringLiteral("987654321.99")));
+    blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{\"Life\":123456789012.64}")));
+    FinancesScreen screen;
+    screen.resize(1280, 900);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.applied() > 0; }, 20000));
+    QTest::qWait(400);
+    shoot(screen, QStringLiteral("long_amounts"));
+}
+
 } // namespace

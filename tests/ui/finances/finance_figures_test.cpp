@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <vector>
 
 using namespace vexo;
 
@@ -93,7 +94,7 @@ TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
     f.income = 0;
     EXPECT_EQ(finRateText(f), QStringLiteral("\u2014"));
     EXPECT_EQ(finRateColor(f), VColor::faint);
-    EXPECT_EQ(finRateTooltip(f), QStringLiteral("Log income and expenses to see what share you keep"));
+    EXPECT_EQ(finRateTooltip(f, false), QStringLiteral("Log income and expenses to see what share you keep"));
 }
 
 TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
@@ -133,6 +134,106 @@ TEST(FinFigures, BudgetRowsColoursAndOrder)
     for (auto [ratio, tone] :
          {std::pair{1.2, VColor::err}, {0.86, VColor::warn}, {0.85, VColor::ok}, {1.0, VColor::warn}})
         EXPECT_EQ(finBudgetColor(ratio), tone) << ratio;
+}
+
+// ---- sums to the cent ----
+
+struct NetCase {
+    const char *name;
+    std::vector<double> incomes, expenses;
+    const char *net; // as the Net tile shows it
+    bool ok;         // ok colour (0 or above), else err
+};
+void PrintTo(const NetCase &c, std::ostream *os) { *os << c.name; }
+class NetInCents : public ::testing::TestWithParam<NetCase> {};
+TEST_P(NetInCents, TheNetTileShowsTheSumToTheCent)
+{
+    Money::_reset();
+    FinSnapshot s;
+    for (double a : GetParam().incomes)
+        s.entries << entry(fin::kIncome, at(2026, 5, 2), a);
+    for (double a : GetParam().expenses)
+        s.entries << entry(fin::kExpense, at(2026, 5, 3), a);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    for (auto *row : {buildFinStatsRow(s, v, {}), buildFinCompactStats(s, v, {})}) {
+        std::unique_ptr<QWidget> owner(row);
+        if (auto *tile = row->findChild<FinStatTile *>(QStringLiteral("finStatNet"))) {
+            EXPECT_EQ(tile->value(), QString::fromUtf8(GetParam().net));
+            EXPECT_EQ(tile->color(), GetParam().ok ? Vexo::ok : Vexo::err);
+        } else {
+            MoneyText *net = nullptr;
+            for (QWidget *item : row->findChildren<QWidget *>())
+                if (item->accessibleName() == QLatin1String("Net"))
+                    net = item->findChild<MoneyText *>();
+            ASSERT_TRUE(net);
+            EXPECT_EQ(net->text(), QString::fromUtf8(GetParam().net));
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, NetInCents,
+                         ::testing::Values(NetCase{"IncomeTenthsCancel", {0.10, 0.20}, {0.30}, "\u20AC0.00", true},
+                                           // 0.30 − (0.10 + 0.20) is −5.6e-17 in binary: once shown as a red "−€0.00".
+                                           NetCase{"ExpenseTenthsCancel", {0.30}, {0.10, 0.20}, "\u20AC0.00", true},
+                                           NetCase{"ThreeTermsCancel", {10.00}, {0.30, 9.15, 0.55}, "\u20AC0.00", true},
+                                           NetCase{"OneCentShort", {100.00}, {100.01}, "\u2212\u20AC0.01", false},
+                                           NetCase{"OneCentOver", {0.1, 0.2}, {0.29}, "\u20AC0.01", true}),
+                         [](const ::testing::TestParamInfo<NetCase> &i) { return std::string(i.param.name); });
+
+struct BudgetCase {
+    const char *name;
+    double cap;
+    std::vector<double> spent;
+    double ratio;
+    VColor tone;
+};
+void PrintTo(const BudgetCase &c, std::ostream *os) { *os << c.name; }
+class BudgetInCents : public ::testing::TestWithParam<BudgetCase> {};
+TEST_P(BudgetInCents, SpendingTheCapIsAtOneHundredPercent)
+{
+    FinSnapshot s;
+    for (double a : GetParam().spent)
+        s.entries << entry(fin::kExpense, at(2026, 5, 2), a, QStringLiteral("Food"));
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const QList<FinBudgetRow> rows = finBudgetRows({{QStringLiteral("Food"), GetParam().cap}}, v.spendByCategory);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].ratio, GetParam().ratio);
+    EXPECT_EQ(finBudgetColor(rows[0].ratio), GetParam().tone);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BudgetInCents,
+    ::testing::Values(BudgetCase{"TwoEntriesToTheCap", 300.00, {100.10, 199.90}, 1.0, VColor::warn},
+                      // 0.30 + 9.15 + 0.55 is 10.000000000000002 in binary.
+                      BudgetCase{"ThreeEntriesToTheCap", 10.00, {0.30, 9.15, 0.55}, 1.0, VColor::warn},
+                      BudgetCase{"TenthsToTheCap", 0.30, {0.10, 0.20}, 1.0, VColor::warn},
+                      BudgetCase{"OneCentOver", 10.00, {0.30, 9.15, 0.56}, 1.001, VColor::err}),
+    [](const ::testing::TestParamInfo<BudgetCase> &i) { return std::string(i.param.name); });
+
+TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
+{
+    FinSnapshot s;
+    s.savings = 0.9;
+    for (double a : {0.30, 9.15, 0.55})
+        s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
+    s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    EXPECT_EQ(v.trend.last().expense, 10.0);
+    EXPECT_EQ(v.fire.expense, 10.0);
+    EXPECT_EQ(*v.fire.savingsRate(), 0.0);
+    EXPECT_EQ(finRateText(v.fire), QStringLiteral("0%"));
+    EXPECT_EQ(finRunwayText(v.fire), QStringLiteral("0.1 mo"));
+}
+
+TEST(FinFigures, TooltipsThatHoldAmountsHideThem)
+{
+    const FinView v = deriveFinView(twoMonths(6000), std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    EXPECT_TRUE(finRateTooltip(v.fire, false).startsWith(QStringLiteral("Of the ")));
+    EXPECT_TRUE(finRunwayTooltip(v.fire, false).startsWith(QStringLiteral("Your ")));
+    EXPECT_EQ(finRateTooltip(v.fire, true), kFinAmountsHiddenTip);
+    EXPECT_EQ(finRunwayTooltip(v.fire, true), kFinAmountsHiddenTip);
+    EXPECT_EQ(finHouseTooltip(250, 100, 300, true), kFinAmountsHiddenTip);
+    EXPECT_EQ(kFinAmountsHiddenTip, QStringLiteral("Amounts hidden \u2014 click the eye to show them"));
+    // Without an amount to hide, the hint stays.
+    EXPECT_EQ(finRateTooltip(FireStats{}, true), QStringLiteral("Log income and expenses to see what share you keep"));
 }
 
 TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
@@ -258,11 +359,11 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
         FinSavingsDialog d(m_parent.get(), 0, std::nullopt);
         EXPECT_EQ(d.amountEdit()->text(), QString());
         EXPECT_EQ(d.historyList(), nullptr);
-        d.amountEdit()->setText(QStringLiteral("12.500,00"));
+        d.amountEdit()->setText(QStringLiteral("12.500,00 or so"));
         blockOn(d.save());
-        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: 12.500,00"));
+        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: 12.500,00 or so"));
         EXPECT_EQ(setting(fin::kSavings), QStringLiteral("<none>"));
-        d.amountEdit()->setText(QStringLiteral(" 12500 "));
+        d.amountEdit()->setText(QStringLiteral(" 12.500,00 "));
         blockOn(d.save());
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }

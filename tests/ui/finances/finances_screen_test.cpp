@@ -1,23 +1,30 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "services/error_log.h"
 #include "ui/finances/entry_editor.h"
 #include "ui/finances/entry_list.h"
+#include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/profile_editor.h"
+#include "ui/finances/stat_tile.h"
 #include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/theme.h"
+#include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +32,7 @@
 
 using namespace vexo;
 using test::snackText;
+using test::waitFor;
 
 namespace {
 
@@ -197,7 +205,9 @@ TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
     s->selectProfile(side);
     s->stepMonth(1);
     EXPECT_EQ(blockOn(s->exportCsv(false)), 0);
-    EXPECT_EQ(snackText(s), QStringLiteral("Exported 0 entries."));
+    // Its message follows the ones still shown.
+    EXPECT_TRUE(waitFor([&] { return snackText(s) == QStringLiteral("Exported 0 entries."); }))
+        << snackText(s).toStdString();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("vexo-finances-personal-2026-05.csv"),
                                     QStringLiteral("vexo-finances-personal-all.csv"),
                                     QStringLiteral("vexo-finances-side-gig-2026-06.csv")}));
@@ -397,6 +407,153 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
     EXPECT_EQ(s->profileId(), std::nullopt);
     EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, std::nullopt);
     EXPECT_EQ(blockOn(store().getSetting(fin::kProfile)).value_or(QStringLiteral("?")), QString());
+}
+
+// Reads a CSV file the way Python's csv module does (the reader spreadsheet imports follow):
+// one list of cells per record.
+QList<QStringList> readCsvWithPython(const QString &path)
+{
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                         QStringLiteral("import csv, json, sys\n"
+                                                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                                        "    print(json.dumps(list(csv.reader(f))))\n"),
+                                         path});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python3 could not read the file: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &c : row.toArray())
+            cells << c.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+TEST_F(FinScreen, AnExportedTitleThatLooksLikeAFormulaReadsBackAsText)
+{
+    add(QStringLiteral("=1+1"), QStringLiteral("Expense"), at(2026, 5, 5), 1);
+    add(QStringLiteral("+31 6 123"), QStringLiteral("Income"), at(2026, 5, 4), 2.5);
+    add(QStringLiteral("@SUM(A1)"), QStringLiteral("Expense"), at(2026, 5, 3), 3);
+    FinEntry refund = add(QStringLiteral("-5 refund"), QStringLiteral("Income"), at(2026, 5, 2), 5);
+    refund.category = QStringLiteral("\tTab");
+    refund.notes = QStringLiteral("\rreturn, and \"quoted\"");
+    blockOn(store().saveFinEntry(refund));
+    QTemporaryDir dir;
+    finPlatform().savePath = [&](QWidget *, const QString &, const QString &name) { return dir.filePath(name); };
+    FinancesScreen *s = open();
+    ASSERT_EQ(blockOn(s->exportCsv(false)), 4);
+
+    const QList<QStringList> rows =
+        readCsvWithPython(dir.filePath(QStringLiteral("vexo-finances-personal-2026-05.csv")));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0], QStringLiteral("date,kind,category,title,amount,notes,invoice").split(QLatin1Char(',')));
+    const QStringList titles{QStringLiteral("'=1+1"), QStringLiteral("'+31 6 123"), QStringLiteral("'@SUM(A1)"),
+                             QStringLiteral("'-5 refund")};
+    const QStringList amounts{QStringLiteral("1.00"), QStringLiteral("2.50"), QStringLiteral("3.00"),
+                              QStringLiteral("5.00")};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 7) << i; // one cell each, nothing split
+        EXPECT_EQ(rows[i + 1][3], titles[i]);
+        EXPECT_EQ(rows[i + 1][4], amounts[i]); // amounts stay plain numbers
+    }
+    EXPECT_EQ(rows[4][2], QStringLiteral("'\tTab"));
+    EXPECT_EQ(rows[4][5], QStringLiteral("'\rreturn, and \"quoted\""));
+}
+
+TEST_F(FinScreen, WhileAmountsAreHiddenNoTooltipTellsOne)
+{
+    add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 2), 3000);
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 5, 3), 1000);
+    blockOn(store().setSetting(fin::kSavings, QStringLiteral("6000.0")));
+    FinancesScreen *s = open();
+    auto tip = [&](const char *tile) {
+        auto *t = s->figures() ? s->figures()->findChild<QWidget *>(QString::fromLatin1(tile)) : nullptr;
+        return t ? t->toolTip() : QStringLiteral("<no tile>");
+    };
+    EXPECT_TRUE(tip("finStatRate").contains(Money::fmt(3000, 2)));
+    EXPECT_TRUE(tip("finStatRunway").contains(Money::fmt(6000, 2)));
+    blockOn(Money::setHidden(true));
+    EXPECT_EQ(tip("finStatRate"), kFinAmountsHiddenTip);
+    EXPECT_EQ(tip("finStatRunway"), kFinAmountsHiddenTip);
+    blockOn(Money::setHidden(false));
+    EXPECT_TRUE(tip("finStatRate").contains(Money::fmt(3000, 2)));
+}
+
+TEST_F(FinScreen, ASwitchOfBookThatCannotBeStoredGoesBackAndSaysWhy)
+{
+    const qint64 side = addProfile(QStringLiteral("Side Gig"));
+    FinancesScreen *s = open();
+    blockOn(store().refuseWrites(QStringLiteral("the data folder is being moved")));
+    s->selectProfile(side);
+    ASSERT_TRUE(test::waitFor([&] { return !snackText(s).isEmpty(); }));
+    EXPECT_TRUE(snackText(s).startsWith(QStringLiteral("Could not switch the book: ")));
+    EXPECT_EQ(s->profileId(), std::nullopt);
+    auto *personal = static_cast<VFilterChip *>(s->top()->findChild<QWidget *>(QStringLiteral("finProfilePersonal")));
+    ASSERT_TRUE(personal);
+    EXPECT_TRUE(personal->isSelected());
+    blockOn(store().allowWrites());
+}
+
+TEST_F(FinScreen, TheBusinessActionsReadAsTheyShould)
+{
+    const qint64 side = addProfile(QStringLiteral("Side Gig"));
+    FinancesScreen *s = open();
+    auto *addChip = qobject_cast<QAbstractButton *>(s->top()->findChild<QWidget *>(QStringLiteral("finAddBusiness")));
+    ASSERT_TRUE(addChip);
+    EXPECT_EQ(addChip->text(), QStringLiteral("Add business"));
+
+    FinProfile p = s->snapshot()->profiles.first();
+    auto *ed = new FinProfileEditor(s, p, side);
+    ed->show();
+    bool done = false;
+    runLogged([](FinProfileEditor *e, bool *flag) -> QCoro::Task<> {
+        co_await e->remove();
+        *flag = true;
+    }(ed, &done));
+    QWidget *ask = nullptr;
+    ASSERT_TRUE(
+        test::waitFor([&] { return (ask = s->window()->findChild<QWidget *>(QStringLiteral("confirmDialog"))); }));
+    QStringList buttons;
+    QPushButton *keep = nullptr;
+    for (QPushButton *b : ask->findChildren<QPushButton *>()) {
+        buttons << b->text();
+        if (b->text() == QLatin1String("Keep"))
+            keep = b;
+    }
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Keep"), QStringLiteral("Delete")}));
+    ASSERT_TRUE(keep);
+    keep->click();
+    ASSERT_TRUE(test::waitFor([&] { return done; }));
+    EXPECT_EQ(blockOn(store().finProfiles()).size(), 1); // kept
+    EXPECT_TRUE(ed->isVisible());                        // the editor stays open
+    delete ed;
+}
+
+TEST_F(FinScreen, ALongAmountIsShownWhole)
+{
+    FinEntry big = add(QStringLiteral("Lottery"), QStringLiteral("Income"), at(2026, 5, 2), 123456789012.34);
+    FinancesScreen *s = open(700);
+    const QString text = finEntryAmountText(big);
+    const int whole = QFontMetrics(vFont(14, QFont::ExtraBold)).horizontalAdvance(text);
+    const int rowWidth = s->entryList()->viewport()->width();
+    EXPECT_GE(FinEntryDelegate::amountWidth(big, rowWidth), whole); // the column grows
+    // Where even that is too narrow, the amount is drawn smaller, never cut.
+    const QFont f = vFont(14, QFont::ExtraBold);
+    const QFont fitted = moneyFitFont(f, text, whole / 2);
+    EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(text), whole / 2);
+    EXPECT_EQ(moneyFitFont(f, text, whole + 1), f);
+    auto *income = s->figures()->findChild<FinStatTile *>(QStringLiteral("finStatIncome"));
+    ASSERT_TRUE(income);
+    EXPECT_EQ(income->value(), Money::fmt(123456789012.34, 2));
+    auto *value = income->findChild<MoneyText *>();
+    ASSERT_TRUE(value);
+    EXPECT_GE(value->width(), value->minimumSizeHint().width());
+    EXPECT_LE(QFontMetrics(moneyFitFont(value->font(), value->text(), value->width())).horizontalAdvance(value->text()),
+              value->width());
 }
 
 } // namespace

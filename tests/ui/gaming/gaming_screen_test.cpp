@@ -3,6 +3,7 @@
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
+#include "services/error_log.h"
 #include "services/game_launch.h"
 #include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +85,8 @@ protected:
     void TearDown() override
     {
         m_screen.reset();
+        Artwork::setTransferTimeoutForTests(0);
+        ErrorLog::instance().resetForTests(); // the next test logs into its own folder
         GameStorePaths::reset();
         LaunchPlatform::reset();
         CredentialStore::setInstance(nullptr);
@@ -292,18 +296,125 @@ TEST_F(GamingScreenTest, ScanStatusNamesTheFolders)
     EXPECT_EQ(s->window()->findChild<GameImportDialog *>(), nullptr);
 }
 
-TEST_F(GamingScreenTest, AFailedScanIsSaid)
+TEST_F(GamingScreenTest, APlaceThatCannotBeReadIsSkippedAndTheOthersAreShown)
 {
+    ErrorLog::instance().resetForTests(); // the log of this test's data folder
+    // A Steam library whose one manifest is not text, an Epic folder that cannot be looked at (a
+    // link to itself), and a user folder with a game.
     const QString root = QDir(dataDir()).filePath(QStringLiteral("Steam"));
     writeFile(root + QStringLiteral("/steamapps/libraryfolders.vdf"), "");
     writeFile(root + QStringLiteral("/steamapps/appmanifest_1.acf"), "\"appid\" \"1\" \"name\" \"\xff\"");
+    writeFile(root + QStringLiteral("/steamapps/appmanifest_2.acf"), "\"appid\" \"2\" \"name\" \"Portal\"");
+    const QString loop = QDir(dataDir()).filePath(QStringLiteral("Epic"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    writeFile(QDir(dataDir()).filePath(QStringLiteral("Games/Celeste/Celeste.exe")), "x");
     GameStorePaths p;
     p.steamCandidates = {root};
+    p.epicManifests = loop;
     GameStorePaths::set(p);
+    setDirs({QDir(dataDir()).filePath(QStringLiteral("Games"))});
     GamingScreen *s = open();
-    blockOn(s->scan());
+    runLogged(s->scan());
+    auto *d = waitDialog<GameImportDialog>(s);
+    ASSERT_NE(d, nullptr);
+    QStringList found;
+    for (const ScannedGame &g : d->pickModel()->games())
+        found << g.name;
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Portal"), QStringLiteral("Celeste")}));
+    d->reject();
+    ASSERT_TRUE(waitFor([&] { return !s->scanning() && !s->window()->findChild<GameImportDialog *>(); }));
+    // Each left-out place is in the log.
+    const QString log = ErrorLog::instance().recent();
+    EXPECT_TRUE(log.contains(QStringLiteral("appmanifest_1.acf is not UTF-8 text"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(loop))) << log.toStdString();
+}
+
+TEST_F(GamingScreenTest, AStalledArtServerEndsTheImportWithAMessage)
+{
+    Artwork::setTransferTimeoutForTests(300);
+    steamFixture({{QStringLiteral("30"), QStringLiteral("Gamma"), false}});
+    server.hold(); // takes the requests and never answers
+    GamingScreen *s = open();
+    runLogged(s->scan());
+    auto *d = waitDialog<GameImportDialog>(s);
+    ASSERT_NE(d, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    d->importButton()->click();
+    // Both store pictures give up after the time-out; the import still ends, and says so.
+    ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("Imported")); }, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(snackText(s), QStringLiteral("Imported 1 game(s), 0 with cover art."));
     EXPECT_FALSE(s->scanning());
-    EXPECT_TRUE(snackText(s).startsWith(QStringLiteral("The scan failed: "))) << snackText(s).toStdString();
+    EXPECT_EQ(server.count("/steam/apps/30/library_600x900.jpg"), 1);
+    EXPECT_EQ(server.count("/steam/apps/30/header.jpg"), 1);
+    ASSERT_EQ(blockOn(store().launchers()).size(), 1);
+    Artwork::setTransferTimeoutForTests(0);
+}
+
+TEST_F(GamingScreenTest, AForcedArtSearchNeverTouchesAFileOutsideTheArtFolder)
+{
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    const QString victim = QDir::cleanPath(QDir(Artwork::_artDir()).filePath(QStringLiteral("../../victim_1.jpg")));
+    ASSERT_FALSE(victim.startsWith(QDir(Artwork::_artDir()).absolutePath()));
+    writeFile(victim, "mine");
+    Launcher l = save(QStringLiteral("Evil"), QStringLiteral("../../victim"), QStringLiteral("1"));
+    server.answer("/api/v2/search/autocomplete/Evil", reply(200, "application/json", R"({"data":[{"id":9}]})"));
+    server.answer("/api/v2/grids/game/9",
+                  reply(200, "application/json",
+                        R"({"data":[{"url":")" + server.url(QStringLiteral("/p")).toEncoded() + R"("}]})"));
+    server.answer("/p", reply(200, "image/jpeg", QByteArray(2000, 'p')));
+    GamingScreen *s = open();
+    blockOn(s->runMenuAction(*l.id, QStringLiteral("grid")));
+    ASSERT_TRUE(waitFor([&] { return !s->launchers().isEmpty() && !s->launchers()[0].imagePath.isEmpty(); }));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine"));
+    const QString cover = s->launchers()[0].imagePath;
+    EXPECT_EQ(QFileInfo(cover).absolutePath(), QFileInfo(Artwork::_artDir()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(cover).fileName(), QStringLiteral(".._.._victim_1.jpg"));
+    EXPECT_EQ(QFileInfo(cover).size(), 2000);
+}
+
+TEST_F(GamingScreenTest, ARenameSavedWhileArtIsFetchedStays)
+{
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    Launcher l = save(QStringLiteral("Hades"), QStringLiteral("epic"), QStringLiteral("hades"));
+    server.answer("/api/v2/search/autocomplete/Hades", reply(200, "application/json", R"({"data":[{"id":4}]})"));
+    server.answer("/api/v2/grids/game/4",
+                  reply(200, "application/json",
+                        R"({"data":[{"url":")" + server.url(QStringLiteral("/p")).toEncoded() + R"("}]})"));
+    server.answer("/p", reply(200, "image/jpeg", QByteArray(2000, 'p')));
+    GamingScreen *s = open();
+    server.hold();
+    runLogged(s->runMenuAction(*l.id, QStringLiteral("grid")));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    Launcher renamed = l;
+    renamed.name = QStringLiteral("Hades II");
+    blockOn(store().saveLauncher(renamed));
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return !blockOn(store().launchers())[0].imagePath.isEmpty(); }));
+    const Launcher stored = blockOn(store().launchers())[0];
+    EXPECT_EQ(stored.name, QStringLiteral("Hades II"));
+    EXPECT_EQ(QFileInfo(stored.imagePath).fileName(), QStringLiteral("epic_hades.jpg"));
+}
+
+TEST_F(GamingScreenTest, MessagesUseStraightQuotes)
+{
+    GamingScreen *s = open();
+    bool found = false;
+    for (QLabel *l : s->emptyView()->findChildren<QLabel *>())
+        found = found || l->text() == QStringLiteral("Hit \"Scan Steam & Epic\" to import everything with cover art.");
+    EXPECT_TRUE(found);
+    m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));
+    Launcher l = save(QStringLiteral("Hades"));
+    ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
+    server.hold(); // the search waits, so its message stays
+    runLogged(s->runMenuAction(*l.id, QStringLiteral("grid")));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(snackText(s), QStringLiteral("Searching SteamGridDB for \"Hades\"\u2026"));
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("No art found")); }));
 }
 
 TEST_F(GamingScreenTest, ImportFetchesCoversAndTheNextScanUnticksImported)
@@ -405,8 +516,11 @@ TEST_F(GamingScreenTest, AutoFindWithoutKeySaysSo)
     save(QStringLiteral("Hades"));
     GamingScreen *s = open();
     blockOn(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("grid")));
-    EXPECT_EQ(snackText(s),
-              QStringLiteral("No art found \u2014 check the SteamGridDB key in Settings or the game name."));
+    // After the search's own message.
+    EXPECT_TRUE(waitFor([&] {
+        return snackText(s) ==
+               QStringLiteral("No art found \u2014 check the SteamGridDB key in Settings or the game name.");
+    })) << snackText(s).toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -109,19 +109,27 @@ TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)
     EXPECT_EQ(names({QStringLiteral("Vinyl"), InvState::wishlist, QString()}), QStringList{QStringLiteral("Watch")});
 }
 
-TEST(InventoryRules, AmountFieldsReadAndShowWithoutLosingTheNumber)
+TEST(InventoryRules, AmountFieldsShowWithoutLosingTheNumber)
 {
-    const std::pair<const char *, std::optional<double>> reads[] = {
-        {"1,299.50", 1299.5}, {"\u20AC 40", 40.0},   {"12,50", 1250.0},       {"", 0.0},
-        {"  ", 0.0},          {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-3", -3.0}};
-    for (const auto &[text, want] : reads)
-        EXPECT_EQ(readAmount(QString::fromUtf8(text)), want) << text;
+    EXPECT_EQ(readAmount(QString()), 0.0);
+    EXPECT_EQ(readAmount(QStringLiteral("  ")), 0.0);
     EXPECT_EQ(amountFieldText(25), QStringLiteral("25.00"));
     EXPECT_EQ(amountFieldText(12.345), QStringLiteral("12.345"));
     EXPECT_EQ(amountFieldText(0), QString());
     EXPECT_EQ(readAmount(amountFieldText(0.1 + 0.2)), 0.1 + 0.2);
     EXPECT_EQ(notAmountMessage(QStringLiteral("abc")),
               QStringLiteral("\u201Cabc\u201D is not an amount \u2014 use digits like 29.00."));
+}
+
+TEST(InventoryRules, TotalsAreWholeCents)
+{
+    // 0.30 + 9.15 + 0.55 is 10.000000000000002 in binary.
+    const InventoryTotals t =
+        inventoryTotals({item("a", 0, 0.30, 0, true), item("b", 0, 9.15, 0, true), item("c", 0, 0.55, 0, true),
+                         item("d", 0, 0.1, 0.3), item("e", 0, 0.2, 0.2)});
+    EXPECT_EQ(t.ownedSum, 10.0);
+    EXPECT_EQ(t.soldSum, 0.5);
+    EXPECT_EQ(t.profit, 0.2);
 }
 
 TEST(InventoryRules, SoldLineProfitLossAndNoProfit)
@@ -295,28 +303,45 @@ TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
     EXPECT_EQ(items[0].price + items[0].boughtFor + items[0].soldFor, 0);
 }
 
-TEST_F(InventoryEditorTest, AmountsAreReadOrRefusedWithAMessage)
+// The editor reads amounts as the finance editor does.
+struct TypedAmount {
+    const char *name;
+    const char *text;
+    std::optional<double> stored; // none: refused with the message, nothing saved
+};
+void PrintTo(const TypedAmount &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+class InventoryAmounts : public InventoryScreenTest, public ::testing::WithParamInterface<TypedAmount> {};
+TEST_P(InventoryAmounts, ReadAsTheFinanceEditorReadsThem)
 {
     QWidget host;
     host.resize(900, 800);
     InventoryEditor ed(std::nullopt, &host);
+    const QString typed = QString::fromUtf8(GetParam().text);
     ed.field(InventoryEditor::Field::name)->setText(QStringLiteral("Amp"));
-    ed.field(InventoryEditor::Field::price)->setText(QStringLiteral("1,299.50"));
-    ed.field(InventoryEditor::Field::boughtFor)->setText(QStringLiteral("abc"));
-    blockOn(ed.save());
-    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
-    EXPECT_EQ(ed.errorLabel()->text(),
-              QStringLiteral("\u201Cabc\u201D is not an amount \u2014 use digits like 29.00."));
-    EXPECT_EQ(ed.field(InventoryEditor::Field::boughtFor)->text(), QStringLiteral("abc")); // kept
-    ed.field(InventoryEditor::Field::boughtFor)->setText(QStringLiteral("\u20AC 40"));
-    ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("12,50"));
+    for (auto f : {InventoryEditor::Field::price, InventoryEditor::Field::boughtFor, InventoryEditor::Field::soldFor})
+        ed.field(f)->setText(typed);
     blockOn(ed.save());
     const auto items = blockOn(store().inventory());
+    if (!GetParam().stored) {
+        EXPECT_TRUE(items.isEmpty());
+        EXPECT_EQ(ed.errorLabel()->text(), notAmountMessage(typed));
+        EXPECT_EQ(ed.field(InventoryEditor::Field::price)->text(), typed); // kept
+        return;
+    }
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].price, 1299.5);
-    EXPECT_EQ(items[0].boughtFor, 40);
-    EXPECT_EQ(items[0].soldFor, 1250);
+    EXPECT_EQ(items[0].price, *GetParam().stored);
+    EXPECT_EQ(items[0].boughtFor, *GetParam().stored);
+    EXPECT_EQ(items[0].soldFor, *GetParam().stored);
 }
+INSTANTIATE_TEST_SUITE_P(Cases, InventoryAmounts,
+                         ::testing::Values(TypedAmount{"CommaDecimal", "12,50", 12.5},
+                                           TypedAmount{"DotDecimal", "12.50", 12.5},
+                                           TypedAmount{"DotGroupsCommaDecimal", "1.234,50", 1234.5},
+                                           TypedAmount{"CommaGroupsDotDecimal", "1,234.50", 1234.5},
+                                           TypedAmount{"CurrencySign", "\u20AC 40", 40.0},
+                                           TypedAmount{"NotAnAmount", "abc", std::nullopt},
+                                           TypedAmount{"BadGroups", "1.2.3", std::nullopt}),
+                         [](const ::testing::TestParamInfo<TypedAmount> &i) { return std::string(i.param.name); });
 
 TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
 {

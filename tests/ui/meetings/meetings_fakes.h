@@ -16,7 +16,7 @@
 namespace vexo::test {
 
 struct RecorderLog {
-    bool permission = true;
+    MicCheck check = MicCheck::ready;
     bool stopAnswersNone = false;
     QStringList calls;
     QString path;
@@ -25,10 +25,10 @@ struct RecorderLog {
 class FakeRecorder : public AudioRecorder {
 public:
     explicit FakeRecorder(std::shared_ptr<RecorderLog> log) : m_log(std::move(log)) {}
-    QCoro::Task<bool> hasPermission() override
+    QCoro::Task<MicCheck> check() override
     {
-        m_log->calls << QStringLiteral("permission");
-        co_return m_log->permission;
+        m_log->calls << QStringLiteral("check");
+        co_return m_log->check;
     }
     QCoro::Task<> start(QString path) override
     {
@@ -55,7 +55,7 @@ public:
         m_log->calls << QStringLiteral("stop");
         if (m_log->stopAnswersNone)
             co_return std::nullopt;
-        co_return m_log->path;
+        co_return std::optional<QString>(m_log->path); // a copy: co_return may move from what it is given
     }
 
 private:

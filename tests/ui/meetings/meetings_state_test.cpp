@@ -93,7 +93,7 @@ TEST_F(MeetingsFlow, OnlyUnpausedTicksCount)
     EXPECT_EQ(state->elapsed(), 10);
     clock->advanceMs(15000);
     blockOn(state->stopRecording());
-    EXPECT_EQ(log->calls, (QStringList{"permission", "start", "pause", "resume", "stop"}));
+    EXPECT_EQ(log->calls, (QStringList{"check", "start", "pause", "resume", "stop"}));
     EXPECT_FALSE(state->recording());
     EXPECT_FALSE(state->timer().isActive());
 
@@ -146,13 +146,22 @@ TEST_F(MeetingsFlow, TheRememberedPathServesWhenTheRecorderAnswersNone)
 
 TEST_F(MeetingsFlow, RefusedPermissionStaysIdle)
 {
-    log->permission = false;
+    log->check = MicCheck::refused;
     blockOn(state->startRecording());
     EXPECT_FALSE(state->recording());
     EXPECT_FALSE(state->timer().isActive());
     EXPECT_EQ(messages, QStringList{kNoMicPermission});
     EXPECT_EQ(messages.first(), QStringLiteral("No microphone permission — Windows Settings → Privacy → Microphone"));
-    EXPECT_EQ(log->calls, QStringList{"permission"});
+    EXPECT_EQ(log->calls, QStringList{"check"});
+}
+
+TEST_F(MeetingsFlow, NoMicrophoneSaysSoRatherThanAskingForPermission)
+{
+    log->check = MicCheck::noDevice;
+    blockOn(state->startRecording());
+    EXPECT_FALSE(state->recording());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No microphone found")});
+    EXPECT_EQ(log->calls, QStringList{"check"});
 }
 
 TEST_F(MeetingsFlow, ANewRecordingNeverOverwritesAFile)

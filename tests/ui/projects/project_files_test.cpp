@@ -304,7 +304,9 @@ TEST_F(ProjectFiles, AFailingStoreIsSaidAndLeavesNoFileBehind)
     // Remove: said at the bottom of the window; the row and its copy stay.
     refuse("DELETE");
     blockOn(panel->removeFile(rows().first()));
-    EXPECT_TRUE(snackText(ctx).startsWith(QStringLiteral("Could not remove Plan.docx: ")))
+    // Messages show one at a time: this one follows the attach message once that has gone.
+    EXPECT_TRUE(
+        waitFor([&] { return snackText(ctx).startsWith(QStringLiteral("Could not remove Plan.docx: ")); }, 15000))
         << snackText(ctx).toStdString();
     EXPECT_EQ(rows().size(), 1);
     EXPECT_EQ(storedFiles().size(), 1);

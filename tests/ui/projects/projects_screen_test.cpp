@@ -229,8 +229,10 @@ TEST_F(ProjectsScreenTest, CardsCountLinkAndRun)
     const auto labels = s->window()->findChildren<QLabel *>(QStringLiteral("vexoSnack"), Qt::FindDirectChildrenOnly);
     EXPECT_TRUE(labels.last()->styleSheet().contains(cssColor(Vexo::err)));
 
+    // Raised meanwhile, the next message waits for the one shown.
     s->openLink(QStringLiteral("HTTP://x"));
-    EXPECT_EQ(snackText(s), QStringLiteral("Could not open: Not found: HTTP://x"));
+    EXPECT_EQ(snackText(s), QStringLiteral("Project folder not found. Set the Local folder in project edit."));
+    EXPECT_TRUE(waitFor([&] { return snackText(s) == QStringLiteral("Could not open: Not found: HTTP://x"); }, 8000));
 
     // A click elsewhere on the card opens the project's page.
     QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->cardRect(0).center().toPoint());

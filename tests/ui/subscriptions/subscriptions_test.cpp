@@ -141,9 +141,6 @@ TEST(SubsEditorRules, EndDateProposalAndAddresses)
     EXPECT_TRUE(subsOpenableUrl(QStringLiteral("HTTP://example.com")));
     for (const char *bad : {"file:///etc/passwd", "javascript:alert(1)", "example.com", "ftp://x.org", "https://"})
         EXPECT_FALSE(subsOpenableUrl(QString::fromUtf8(bad))) << bad;
-    EXPECT_EQ(parseSubsPrice(QStringLiteral(" 9.999 ")), 9.999);
-    EXPECT_EQ(parseSubsPrice(QStringLiteral("9,99")), std::nullopt);
-    EXPECT_EQ(parseSubsPrice(QStringLiteral("1e3")), std::nullopt);
 }
 
 class SubsScreenTest : public test::ScreenTest {
@@ -237,6 +234,37 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     EXPECT_TRUE(s->list()->subsDelegate()->narrow());
 }
 
+TEST_F(SubsScreenTest, AnAlertSwitchThatCannotBeStoredFlipsBackAndSaysWhy)
+{
+    SubscriptionsScreen *s = open();
+    QAction *monthly = nullptr;
+    for (QAction *a : s->alertsButton()->menu()->actions())
+        if (a->text() == QLatin1String("Notify for monthly renewals"))
+            monthly = a;
+    ASSERT_TRUE(monthly);
+    EXPECT_FALSE(monthly->isChecked());
+    blockOn(store().refuseWrites(QStringLiteral("the data folder is being moved")));
+    monthly->trigger();
+    ASSERT_TRUE(test::waitFor([&] { return !test::snackText(s).isEmpty(); }));
+    EXPECT_TRUE(test::snackText(s).startsWith(QStringLiteral("Could not change the renewal alerts: ")));
+    EXPECT_FALSE(monthly->isChecked());
+    EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: yearly"));
+    blockOn(store().allowWrites());
+    EXPECT_EQ(blockOn(store().getSetting(subs::kAlertsMonthly)), std::nullopt);
+}
+
+TEST(SubsTotals, AddedInWholeCents)
+{
+    // 0.30 + 9.15 + 0.55 is 10.000000000000002 in binary.
+    QList<Subscription> subs;
+    for (double price : {0.30, 9.15, 0.55})
+        subs << sub(QStringLiteral("x"), price, QStringLiteral("Monthly"), QDate(2026, 1, 1));
+    subs << sub(QStringLiteral("y"), 10, QStringLiteral("Yearly"), QDate(2026, 1, 1));
+    const SubsSnapshot snap = subsSnapshotOf(subs, kToday, std::nullopt, std::nullopt);
+    EXPECT_EQ(snap.monthlyTotal, 10 + 10.0 / 12);
+    EXPECT_EQ(snap.yearlyTotal, 130.0);
+}
+
 TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
 {
     SubscriptionsScreen *s = open();
@@ -249,11 +277,11 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
         blockOn(ed.save());
         EXPECT_TRUE(blockOn(store().subscriptions()).isEmpty());
         ed.nameEdit()->setText(QStringLiteral("Stream"));
-        ed.priceEdit()->setText(QStringLiteral("9,99"));
+        ed.priceEdit()->setText(QStringLiteral("9.99 a month"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 9,99"));
+        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 9.99 a month"));
         EXPECT_TRUE(blockOn(store().subscriptions()).isEmpty());
-        ed.priceEdit()->setText(QStringLiteral("9.5"));
+        ed.priceEdit()->setText(QStringLiteral("9,5")); // the finance reading: a comma is the decimal point
         ed.urlEdit()->setText(QStringLiteral("https://example.com"));
         blockOn(ed.save());
         EXPECT_EQ(ed.result(), QDialog::Accepted);

@@ -116,10 +116,25 @@ TEST_F(FocusScreenTest, IdleAtFortyFiveShowsOnlyStart)
     EXPECT_EQ(card->ring()->caption(), "stay with it");
     EXPECT_FALSE(card->chip(45)->isEnabled());
     EXPECT_TRUE(card->finishButton()->isVisible());
+    // The ampersand is shown, not taken for a mnemonic (which would underline the blank and bind Alt+Space).
+    EXPECT_TRUE(QKeySequence::mnemonic(card->finishButton()->text()).isEmpty());
+    EXPECT_EQ(card->finishButton()->text().replace(QStringLiteral("&&"), QStringLiteral("&")), "Finish & log");
     clock->advanceMs(90'000);
     QTest::mouseClick(card->pauseButton(), Qt::LeftButton);
     EXPECT_EQ(card->startButton()->text(), "Resume");
     EXPECT_EQ(card->ring()->caption(), "paused");
+}
+
+TEST_F(FocusScreenTest, AFailedLogShowsWhyAndKeepsTheTimer)
+{
+    ASSERT_TRUE(waitApplied(screen, 0));
+    service->start();
+    clock->advanceMs(5 * 60'000);
+    sql([](Sql &s) { s.exec(QStringLiteral("DROP TABLE focus_sessions")); }); // the store refuses the log
+    blockOn(screen->finish());
+    EXPECT_TRUE(waitFor([&] { return snackText(screen).startsWith(QStringLiteral("Couldn't log the session: ")); }));
+    EXPECT_TRUE(service->running());
+    EXPECT_EQ(service->elapsedMs(), 5 * 60'000);
 }
 
 TEST_F(FocusScreenTest, FinishLogsWholeMinutesOnly)

@@ -1,4 +1,5 @@
 #include "core/app_db.h"
+#include "core/local_zone.h"
 #include "core/units.h"
 #include "ui/screen_binding.h"
 #include "ui/shots.h"
@@ -148,6 +149,28 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
     EXPECT_EQ(s->strip()->keys().last(), kToday);
     EXPECT_EQ(s->doneButton()->text(), "Done today");
+}
+
+TEST_F(WorkoutScreenTest, TheNightTheClocksGoBackStillShowsFourteenDays)
+{
+    // 25 October 2026 in Berlin has 25 hours: 24 hours before 23:30 is still the 25th.
+    test::LocalZone berlin("Europe/Berlin");
+    fixClock(QDateTime(QDate(2026, 10, 25), QTime(23, 30)));
+    blockOn(store().toggleWorkoutDay("2026-10-25"));
+    blockOn(store().toggleWorkoutDay("2026-10-24"));
+    blockOn(store().toggleWorkoutDay("2026-10-19"));
+    WorkoutScreen *s = open();
+    const QStringList keys = s->strip()->keys();
+    ASSERT_EQ(keys.size(), 14);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 14);
+    EXPECT_EQ(keys.first(), "2026-10-12");
+    EXPECT_EQ(keys.last(), "2026-10-25");
+    QStringList week;
+    for (const WeekDayFigure &d : s->weekPanel()->dots()->days())
+        week << d.key;
+    EXPECT_EQ(week, (QStringList{"2026-10-19", "2026-10-20", "2026-10-21", "2026-10-22", "2026-10-23", "2026-10-24",
+                                 "2026-10-25"}));
+    EXPECT_EQ(s->weekPanel()->statTexts().value(0), "3 sessions");
 }
 
 TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
@@ -532,6 +555,33 @@ TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
 
     HistoryDialog history(m_window.get(), e, blockOn(store().exerciseHistory(bench)));
     EXPECT_EQ(history.listTexts(), (QStringList{kToday + QString::fromUtf8("\t—"), "2026-12-10\t60 kg"}));
+}
+
+TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
+{
+    Units::_reset(WeightUnit::lb);
+    const qint64 bench = addExercise("Bench", {"chest"});
+    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
+    WorkoutScreen *s = open();
+    Exercise e = *s->exercise(bench);
+    std::optional<QCoro::Task<>> task;
+    task.emplace(s->editKgOf(e));
+    auto *dlg = dialog<WeightDialog>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->field()->text(), "132.3");
+    EXPECT_EQ(dlg->field()->placeholderText(), "LB used today");
+    EXPECT_EQ(dlg->hint()->text(), QString::fromUtf8("Last time: 132.3 lb — try 137.3 for progressive overload"));
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton); // kept as it was: exactly 60 kg
+    ASSERT_TRUE(done(task));
+    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), 60.0);
+
+    task.emplace(s->editKgOf(e));
+    dlg = dialog<WeightDialog>();
+    ASSERT_NE(dlg, nullptr);
+    retype(dlg->field(), "140");
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(done(task));
+    EXPECT_DOUBLE_EQ(*blockOn(store().exerciseLogOn(kToday)).value(bench), 140 / Units::kLbPerKg);
 }
 
 TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)

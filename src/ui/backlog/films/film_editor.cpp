@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/media_ops.h"
 #include "services/media_art.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
@@ -12,6 +13,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -341,7 +343,15 @@ void FilmEditor::refresh()
     for (QLabel *c : std::as_const(m_chips))
         delete c;
     m_chips.clear();
-    for (auto it = m_log.cbegin(); it != m_log.cend(); ++it) {
+    // A bounded page of the log, its newest seasons last; a count stands for the earlier ones.
+    const qsizetype skipped = std::max<qsizetype>(0, m_log.size() - kRowPage);
+    if (QLabel *more = moreRowsLine(skipped)) {
+        more->setText(skipped == 1 ? QStringLiteral("1 earlier season")
+                                   : QStringLiteral("%1 earlier seasons").arg(QLocale().toString(qint64(skipped))));
+        m_chipFlow->addWidget(more);
+        m_chips << more;
+    }
+    for (auto it = std::next(m_log.cbegin(), skipped); it != m_log.cend(); ++it) {
         auto *chip = new QLabel;
         chip->setObjectName(QStringLiteral("filmWatchedChip"));
         chip->setTextFormat(Qt::RichText);
@@ -489,13 +499,13 @@ QCoro::Task<> FilmEditor::choosePoster()
         co_return;
     m_busy = true;
     // Stored under the saved kind and name: the dialog's unsaved edits are dropped.
-    MediaItem m = *m_saved;
+    const MediaItem m = *m_saved;
     auto get = MediaArt::setCoverFromUrl(m.type, m.name, *url);
     const QString path = co_await std::move(get);
-    if (!path.isEmpty()) {
-        m.imagePath = path;
+    if (!path.isEmpty() && m.id) {
         try {
-            auto write = AppDb::instance().saveMediaItem(m);
+            // Only the poster path, by id: an edit saved meanwhile stays.
+            auto write = storeMediaImagePath(AppDb::instance(), *m.id, path);
             co_await std::move(write);
         } catch (const std::exception &e) {
             if (self) {

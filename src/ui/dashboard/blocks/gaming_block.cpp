@@ -21,7 +21,6 @@
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -36,7 +35,6 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -84,6 +82,56 @@ void GamingBlock::apply(const SnapshotPtr &s)
     m_body->addWidget(change);
 }
 
+namespace {
+
+// The launchers with a tick each; at most three are ticked at a time.
+class PickModel : public QAbstractListModel {
+public:
+    static constexpr int kMaxPicks = 3;
+    PickModel(QList<Launcher> all, QList<qint64> chosen, QObject *parent)
+        : QAbstractListModel(parent), m_all(std::move(all)), m_chosen(std::move(chosen))
+    {
+    }
+    const QList<qint64> &chosen() const { return m_chosen; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_all.size()); }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_all.size())
+            return {};
+        const Launcher &l = m_all[index.row()];
+        if (role == Qt::DisplayRole)
+            return l.name + QStringLiteral("\n") + l.source;
+        if (role == Qt::CheckStateRole)
+            return l.id && m_chosen.contains(*l.id) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !index.isValid() || !m_all[index.row()].id)
+            return false;
+        const qint64 id = *m_all[index.row()].id;
+        if (Qt::CheckState(value.toInt()) == Qt::Checked) {
+            if (m_chosen.size() >= kMaxPicks || m_chosen.contains(id))
+                return false;
+            m_chosen << id;
+        } else {
+            m_chosen.removeAll(id);
+        }
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+
+private:
+    QList<Launcher> m_all;
+    QList<qint64> m_chosen;
+};
+
+} // namespace
+
 void GamingBlock::pickGames()
 {
     if (!m_s)
@@ -105,29 +153,16 @@ void GamingBlock::pickGames()
         text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the Gaming section first.")
                            : QStringLiteral("Pick up to 3 installed games to launch from the dashboard."),
              12, VColor::muted));
-    QScrollArea *scroll = nullptr;
-    auto *list = scrollColumn(content, &scroll);
-    QList<QCheckBox *> boxes;
-    for (const Launcher &l : all) {
-        auto *box = new QCheckBox(l.name + QStringLiteral("\n") + l.source);
-        box->setChecked(l.id && chosen.contains(*l.id));
-        const std::optional<qint64> id = l.id;
-        QObject::connect(box, &QCheckBox::clicked, box, [box, id, &chosen](bool on) {
-            if (!id)
-                return;
-            if (on) {
-                if (chosen.size() < 3)
-                    chosen << *id;
-                else
-                    box->setChecked(false);
-            } else {
-                chosen.removeAll(*id);
-            }
-        });
-        list->addWidget(box);
-    }
-    list->addStretch();
-    inner->addWidget(scroll, 1);
+    // Every installed game, however many a scan found: a checkable list over the launchers.
+    auto *model = new PickModel(all, chosen, content);
+    auto *list = new QListView(content);
+    list->setObjectName(QStringLiteral("gamePickList"));
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setModel(model);
+    inner->addWidget(list, 1);
     col->addWidget(content);
     auto *buttons = new QDialogButtonBox;
     auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -139,7 +174,7 @@ void GamingBlock::pickGames()
     if (dlg.exec() != QDialog::Accepted)
         return;
     QStringList ids;
-    for (qint64 id : chosen)
+    for (qint64 id : model->chosen())
         ids << QString::number(id);
     runLogged(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
 }

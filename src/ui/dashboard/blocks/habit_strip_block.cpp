@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
@@ -94,7 +95,7 @@ void HabitStripBlock::rebuild()
     }
     const int cells = cellsFor(width());
     auto *list = scrollIn(m_col, 6);
-    for (const Row &r : m_rows) {
+    for (const Row &r : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         auto *name = text(r.habit.name, 12, VColor::text);
@@ -108,6 +109,8 @@ void HabitStripBlock::rebuild()
         row->addWidget(new HabitCells(r.habit, r.days, cells, nullptr));
         list->addLayout(row);
     }
+    if (QLabel *more = moreRowsLine(m_rows.size() - kRowPage))
+        list->addWidget(more);
     list->addStretch();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
@@ -59,7 +60,7 @@ void NextWorkoutBlock::rebuild()
     head->addWidget(text(QString::number(m_rows.size()) + QStringLiteral(" exercises"), 11, VColor::faint));
     m_col->addLayout(head);
     auto *list = scrollIn(m_col, 3);
-    for (const Row &r : m_rows) {
+    for (const Row &r : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         auto *name = text(r.name, 12.5, VColor::text, QFont::DemiBold);
@@ -73,6 +74,8 @@ void NextWorkoutBlock::rebuild()
         }
         list->addLayout(row);
     }
+    if (QLabel *more = moreRowsLine(m_rows.size() - kRowPage))
+        list->addWidget(more);
     list->addStretch();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
@@ -77,7 +78,7 @@ void ShoppingBlock::rebuild()
     }
     m_col->addWidget(text(QString::number(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
     auto *list = scrollIn(m_col, 0);
-    for (int i = 0; i < m_items.size(); ++i) {
+    for (int i = 0; i < m_items.size() && i < kRowPage; ++i) {
         const QJsonObject o = m_items[i].toObject();
         const bool on = ticked(o);
         auto *row = new QWidget;
@@ -114,6 +115,8 @@ void ShoppingBlock::rebuild()
         });
         list->addWidget(row);
     }
+    if (QLabel *more = moreRowsLine(m_items.size() - kRowPage))
+        list->addWidget(more);
     list->addStretch();
 }
 

@@ -10,6 +10,7 @@
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
@@ -203,65 +204,11 @@ void StatsBlock::resizeEvent(QResizeEvent *)
         m_chart->setVisible(!vMobile(this));
 }
 
-namespace {
-
-QCoro::Task<> showCompletedTask(QPointer<StatsBlock> self, QString title, QDateTime from,
-                                QHash<qint64, Project> projects)
-{
-    const QList<Todo> items = co_await AppDb::instance().completedBetween(from, Clock::current().addSecs(24 * 3600));
-    if (!self)
-        co_return;
-    QDialog dlg(self->window());
-    dlg.setWindowTitle(title);
-    dlg.setFixedWidth(520);
-    dlg.setMaximumHeight(620);
-    auto *col = new QVBoxLayout(&dlg);
-    auto *head = new QHBoxLayout;
-    head->addWidget(vLabel(title, TextRole::headlineSmall));
-    head->addWidget(text(QString::number(items.size()), 13, VColor::muted));
-    head->addStretch();
-    auto *close = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Close"));
-    QObject::connect(close, &QToolButton::clicked, &dlg, &QDialog::accept);
-    head->addWidget(close);
-    col->addLayout(head);
-    if (items.isEmpty()) {
-        col->addWidget(centred(QStringLiteral("Nothing completed in this period.")));
-    } else {
-        QScrollArea *scroll = nullptr;
-        auto *list = scrollColumn(&dlg, &scroll);
-        for (const Todo &t : items) {
-            auto *row = new QWidget;
-            auto *h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 3, 0, 3);
-            h->addWidget(new VIcon(QStringLiteral("check_circle"), 16, VColor::ok));
-            auto *title = text(t.title, 12.5, VColor::text);
-            h->addWidget(title, 1);
-            if (t.projectId && projects.contains(*t.projectId)) {
-                const Project &p = projects[*t.projectId];
-                const QColor pc = argb(p.colorValue);
-                auto *tag = new QLabel(p.name);
-                tag->setFont(vFont(10.5, QFont::DemiBold));
-                tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-                                       .arg(cssColor(pc), cssColor(withAlphaF(pc, 0.14))));
-                h->addWidget(tag);
-            }
-            h->addWidget(text(t.completedAt ? t.completedAt->toString(QStringLiteral("d MMM")) : QString(), 11.5,
-                              VColor::faint));
-            list->addWidget(row);
-        }
-        list->addStretch();
-        scroll->setMinimumHeight(qMin(480, int(items.size()) * 28 + 8));
-        col->addWidget(scroll, 1);
-    }
-    dlg.exec();
-}
-
-} // namespace
-
 void StatsBlock::showCompleted(const QString &title, QDateTime from)
 {
-    runLogged(
-        showCompletedTask(QPointer<StatsBlock>(this), title, from, m_s ? m_s->projects : QHash<qint64, Project>{}));
+    // Up to a day ahead: a completion stamped a little in the future (another device's clock) counts.
+    runLogged(CompletedDialog::show(QPointer<QWidget>(this), title, from, Clock::current().addSecs(24 * 3600),
+                                    m_s ? m_s->projects : QHash<qint64, Project>{}));
 }
 
 } // namespace vexo

@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
@@ -71,7 +72,7 @@ void StoreRatingBlock::rebuild()
         return;
     }
     auto *list = scrollIn(m_col, 6);
-    for (const auto &[name, s] : m_rows) {
+    for (const auto &[name, s] : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         auto *n = text(name, 12.5, VColor::text);
@@ -88,6 +89,8 @@ void StoreRatingBlock::rebuild()
             row->addWidget(score(QStringLiteral("apple"), s.ic, *s.ir));
         list->addLayout(row);
     }
+    if (QLabel *more = moreRowsLine(m_rows.size() - kRowPage))
+        list->addWidget(more);
     list->addStretch();
 }
 

@@ -269,7 +269,10 @@ TEST_F(FilmsShelfTest, SeasonCheckSummaries)
     QTest::mouseClick(shelf->seasonButton(), Qt::LeftButton);
     EXPECT_TRUE(shelf->checking());
     ASSERT_TRUE(waitFor([&] { return !shelf->checking(); }));
-    EXPECT_EQ(snackText(shelf.get()), QStringLiteral("1 series has a new season to watch!"));
+    // Its message follows the one still shown.
+    EXPECT_TRUE(waitFor([&] {
+        return snackText(shelf.get()) == QStringLiteral("1 series has a new season to watch!");
+    })) << snackText(shelf.get()).toStdString();
     EXPECT_GT(store().dataChanged.value(), data);
     // The reload after the save, and the poster batch it starts, end before the store goes.
     ASSERT_TRUE(waitFor([&] { return newSeasonCount(shelf->items()) == 1 && !shelf->fetching(); }));

@@ -1,0 +1,17 @@
+#include "core/ops/launcher_cover_ops.h"
+
+#include "core/app_db.h"
+#include "core/store_changes.h"
+
+namespace vexo {
+
+QCoro::Task<> setLauncherImage(AppDb &db, qint64 id, QString path)
+{
+    auto job = db.run([id, path](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE launchers SET imagePath = ? WHERE id = ?"), {path, id});
+    });
+    co_await job;
+    bumpTables(db, {QStringLiteral("launchers")});
+}
+
+} // namespace vexo

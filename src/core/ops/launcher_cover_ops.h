@@ -1,0 +1,15 @@
+// The game library's cover write: only the cover path of one launcher.
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class AppDb;
+
+// Sets one launcher's cover path by id, a data change of "launchers": a rename saved while the
+// art was being fetched stays.
+QCoro::Task<> setLauncherImage(AppDb &db, qint64 id, QString path);
+
+} // namespace vexo

@@ -1,0 +1,83 @@
+// The messages at the bottom of a window: one at a time, in the order raised, an Undo keeping its
+// place until it is used or dismissed.
+#include "ui/screen_test.h"
+#include "ui/widgets/action_snack.h"
+#include "ui/widgets/snack_queue.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vexo;
+using vexo::test::waitFor;
+
+namespace {
+
+class SnackQueueTest : public test::ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        m_win = std::make_unique<QWidget>();
+        m_win->resize(800, 600);
+        m_win->show();
+    }
+    void TearDown() override
+    {
+        m_win.reset();
+        ScreenTest::TearDown();
+    }
+    // The message on show: its text, with "[action]" after it for one with an action.
+    QString shown() const
+    {
+        QWidget *w = SnackQueue::of(m_win.get())->shown();
+        if (auto *a = qobject_cast<ActionSnack *>(w))
+            return a->label()->text() + QStringLiteral(" [") + a->actionButton()->text() + QLatin1Char(']');
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        return {};
+    }
+    std::unique_ptr<QWidget> m_win;
+};
+
+TEST_F(SnackQueueTest, PlainMessagesWaitTheirTurn)
+{
+    showSnack(m_win.get(), QStringLiteral("first"), 80);
+    showSnack(m_win.get(), QStringLiteral("second"), 80);
+    EXPECT_EQ(shown(), QStringLiteral("first"));
+    EXPECT_EQ(SnackQueue::of(m_win.get())->waiting(), 1);
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("second"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }, 3000));
+    EXPECT_EQ(m_win->findChildren<QLabel *>(QStringLiteral("vexoSnack")).size(), 0);
+}
+
+TEST_F(SnackQueueTest, AnUndoKeepsItsPlaceUntilDismissedAndWhatCameMeanwhileFollows)
+{
+    int undone = 0;
+    showActionSnack(m_win.get(), QStringLiteral("Deleted \"Dentist\""), QStringLiteral("Undo"), [&] { ++undone; });
+    showSnack(m_win.get(), QStringLiteral("Synced 3 events"), 50);
+    showActionSnack(m_win.get(), QStringLiteral("Deleted \"Gym\""), QStringLiteral("Undo"), [&] { ++undone; });
+    // Well past the plain message's own time, the Undo is still the one shown.
+    QTest::qWait(300);
+    EXPECT_EQ(shown(), QStringLiteral("Deleted \"Dentist\" [Undo]"));
+    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())->dismissButton(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("Synced 3 events"); }, 3000));
+    EXPECT_EQ(undone, 0);
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("Deleted \"Gym\" [Undo]"); }, 3000));
+    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())->actionButton(),
+                      Qt::LeftButton);
+    EXPECT_EQ(undone, 1);
+    ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }, 3000));
+}
+
+TEST_F(SnackQueueTest, APlainMessageCanBeEndedForTheNext)
+{
+    showSnack(m_win.get(), QStringLiteral("Launching Portal…"), 60000);
+    showSnack(m_win.get(), QStringLiteral("Portal started."), 60000);
+    SnackQueue::of(m_win.get())->dismissPlain();
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("Portal started."); }, 3000));
+}
+
+} // namespace
