@@ -42,6 +42,13 @@ FinEntry entry(const QString &kind, const QDateTime &date, double amount, const 
     return e;
 }
 
+// What the store sums of `entries` for the twelve months' figures.
+QList<FinMonthSum> sums(const QList<FinEntry> &entries)
+{
+    return finMonthSumsOf(entries, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                          QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+}
+
 // Income 3000 and expenses 1000 over two months of the window.
 FinSnapshot twoMonths(double savings, double subs = 0)
 {
@@ -49,6 +56,7 @@ FinSnapshot twoMonths(double savings, double subs = 0)
     s.entries = {entry(fin::kIncome, at(2026, 5, 2), 2000), entry(fin::kExpense, at(2026, 5, 3), 600),
                  entry(fin::kIncome, at(2026, 3, 2), 1000), entry(fin::kExpense, at(2026, 3, 3), 400),
                  entry(fin::kExpense, at(2025, 5, 31), 999)}; // before the window
+    s.monthSums = sums(s.entries);
     s.savings = savings;
     s.subsMonthly = subs;
     return s;
@@ -97,6 +105,7 @@ TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
+    s.monthSums = sums(s.entries);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
     const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
@@ -231,6 +240,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
+    s.monthSums = sums(s.entries);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
@@ -239,6 +249,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
+    s.monthSums = sums(s.entries);
     const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
@@ -298,6 +309,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
+    s.monthSums = sums(s.entries);
     s.totalDebt = 5;
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
