@@ -92,8 +92,11 @@ TEST(Layering, BareBumpOnlyInWholeStoreWrites)
 {
     static const QRegularExpression bare(QStringLiteral(R"(\b_bump\s*\()"));
     static const QSet<QString> allowed{
-        QStringLiteral("core/app_db.h"),           QStringLiteral("core/app_db.cpp"),
-        QStringLiteral("core/store_changes.cpp"),  QStringLiteral("services/backup.cpp"),
+        QStringLiteral("core/app_db.h"),
+        QStringLiteral("core/app_db.cpp"),
+        QStringLiteral("core/store_changes.cpp"),
+        QStringLiteral("services/backup_restore.cpp"),
+        QStringLiteral("services/backup_export.cpp"),
         QStringLiteral("services/sync_merge.cpp"),
     };
     const QDir src(QStringLiteral(VEXO_SOURCE_DIR));

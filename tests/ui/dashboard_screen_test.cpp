@@ -204,7 +204,6 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     // may start another one later, which is not part of the burst.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->binding()->live()->loads() > loadsBefore; }, 5000));
     EXPECT_EQ(screen->binding()->live()->loads() - loadsBefore, 1);
-    // A pass that finishes after a newer one started is dropped: of two passes one is shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
     // Counted by the binding: a change of currency or hiding also repaints the screen's pass.
     const int applied = screen->binding()->applied();
@@ -212,8 +211,13 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     screen->binding()->reloadNow();
     screen->binding()->reloadNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
-    // A reminder poll may start one more pass later; the first of the two is dropped all the same.
-    EXPECT_EQ(screen->binding()->applied() - applied, screen->binding()->live()->loads() - loads - 1);
+    // The newest pass shows and none twice. The first of the two is dropped unless its reads all
+    // ended before it awaited them (then it showed before the second began); the dropping itself
+    // is ScreenBindingTest.OnlyTheNewestLoadShows, with a loader that holds its reads.
+    const int shownNow = screen->binding()->applied() - applied;
+    EXPECT_GE(shownNow, 1);
+    EXPECT_LE(shownNow, screen->binding()->live()->loads() - loads);
+    EXPECT_TRUE(screen->binding()->failure().isEmpty());
 }
 
 // A write reloads only what reads its table: nothing for a table no block reads, and for a note

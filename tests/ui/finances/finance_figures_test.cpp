@@ -215,6 +215,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
+    s.monthSums = sums(s.entries);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
