@@ -1,6 +1,7 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "support/case_name.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/fin_figures.h"
@@ -63,6 +64,7 @@ FinSnapshot twoMonths(double savings, double subs = 0)
 }
 
 struct FireCase {
+    const char *name;
     double savings;
     const char *runway;
     VColor color;
@@ -79,8 +81,10 @@ TEST_P(FireTiles, RateAndRunwayWithTheirBands)
     EXPECT_EQ(finRunwayColor(v.fire), GetParam().color);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FireTiles,
-                         ::testing::Values(FireCase{6000, "1 yr", VColor::ok}, FireCase{2000, "4 mo", VColor::warn},
-                                           FireCase{1000, "2 mo", VColor::err}));
+                         ::testing::Values(FireCase{"YearIsOk", 6000, "1 yr", VColor::ok},
+                                           FireCase{"FourMonthsWarn", 2000, "4 mo", VColor::warn},
+                                           FireCase{"TwoMonthsError", 1000, "2 mo", VColor::err}),
+                         vexo::test::caseName);
 
 TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
 {
@@ -177,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetInCents,
                                            NetCase{"ThreeTermsCancel", {10.00}, {0.30, 9.15, 0.55}, "\u20AC0.00", true},
                                            NetCase{"OneCentShort", {100.00}, {100.01}, "\u2212\u20AC0.01", false},
                                            NetCase{"OneCentOver", {0.1, 0.2}, {0.29}, "\u20AC0.01", true}),
-                         [](const ::testing::TestParamInfo<NetCase> &i) { return std::string(i.param.name); });
+                         vexo::test::caseName);
 
 struct BudgetCase {
     const char *name;
@@ -206,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BudgetCase{"ThreeEntriesToTheCap", 10.00, {0.30, 9.15, 0.55}, 1.0, VColor::warn},
                       BudgetCase{"TenthsToTheCap", 0.30, {0.10, 0.20}, 1.0, VColor::warn},
                       BudgetCase{"OneCentOver", 10.00, {0.30, 9.15, 0.56}, 1.001, VColor::err}),
-    [](const ::testing::TestParamInfo<BudgetCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
 {

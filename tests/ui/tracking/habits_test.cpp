@@ -1,4 +1,5 @@
 #include "core/ops/tracking_read_ops.h"
+#include "support/case_name.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3},
         StreakCase{"offScheduleTodayLastScheduledMissed", {1}, {habitDayKey(QDate(2026, 3, 2))}, kSunday, 0},
         StreakCase{"capped", {}, keptDays(kSunday, 4000), kSunday, 3650}, StreakCase{"nothing", {}, {}, kSunday, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(HabitsData, DayKeysAndLabels)
 {
