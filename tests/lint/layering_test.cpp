@@ -100,6 +100,65 @@ TEST(Layering, NoSqlOutsideCore)
     EXPECT_EQ(exempted, 1) << "query_data's runner should prepare its one statement in " << queryData.toStdString();
 }
 
+// Every write names the tables it touched, so that a screen reading none of them stays as it is.
+// Only a write that replaces or merges the whole store (restore, import, merge) may say that
+// anything changed; the counters themselves are defined in app_db and store_changes.
+TEST(Layering, BareBumpOnlyInWholeStoreWrites)
+{
+    static const QRegularExpression bare(QStringLiteral(R"(\b_bump\s*\()"));
+    static const QSet<QString> allowed{
+        QStringLiteral("core/app_db.h"),
+        QStringLiteral("core/app_db.cpp"),
+        QStringLiteral("core/store_changes.cpp"),
+        QStringLiteral("services/backup_restore.cpp"),
+        QStringLiteral("services/backup_export.cpp"),
+        QStringLiteral("services/sync_merge.cpp"),
+    };
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    QStringList hits;
+    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (allowed.contains(src.relativeFilePath(path)))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        auto m = bare.globalMatch(text);
+        while (m.hasNext()) {
+            const auto hit = m.next();
+            hits << QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+        }
+    }
+    EXPECT_TRUE(hits.isEmpty()) << "a write that does not name its tables (use bumpTables):\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every section screen is bound to its loader through the one helper, which owns the screen's
+// LiveReload; only the shell's own chrome keeps one of its own.
+TEST(Layering, ScreensReloadOnlyThroughTheirBinding)
+{
+    static const QRegularExpression made(QStringLiteral(R"(\bnew\s+LiveReload\b)"));
+    static const QSet<QString> allowed{QStringLiteral("ui/screen_binding.cpp"),
+                                       QStringLiteral("ui/shell/home_shell.cpp")};
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    QStringList hits;
+    QDirIterator it(src.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (allowed.contains(src.relativeFilePath(path)))
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && made.match(QString::fromUtf8(f.readAll())).hasMatch())
+            hits << path;
+    }
+    EXPECT_TRUE(hits.isEmpty()) << "a LiveReload made outside bindScreen:\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Layers, Layering, ::testing::Values("core", "services", "ai", "office"),
                          [](const auto &info) { return std::string(info.param); });
 
