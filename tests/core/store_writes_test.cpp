@@ -51,7 +51,7 @@ const QList<NamedWrite> &namedWrites()
          {QStringLiteral("templates")}},
         {"deleteTemplate", [](AppDb &db) { return db.deleteTemplate(1); }, {QStringLiteral("templates")}},
         {"addProjectFile",
-         [](AppDb &db) { return db.addProjectFile(1, QStringLiteral("spec.pdf"), QStringLiteral("/tmp/spec.pdf")); },
+         [](AppDb &db) { return db.addProjectFile(1, QStringLiteral("plan.pdf"), QStringLiteral("/tmp/plan.pdf")); },
          {QStringLiteral("project_files")}},
         {"deleteProjectFile", [](AppDb &db) { return db.deleteProjectFile(1); }, {QStringLiteral("project_files")}},
         {"addTag",

@@ -133,7 +133,8 @@ QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTim
         m.year = e.date.date().year();
         m.month = e.date.date().month();
         // Through cents, as the store sums them.
-        (income ? m.income : m.expense) = fromCents(toCents(income ? m.income : m.expense) + toCents(e.amount));
+        double &sum = income ? m.income : m.expense;
+        sum = fromCents(toCents(sum) + toCents(e.amount));
         ++m.entries;
     }
     return sums.values();
@@ -214,10 +215,11 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         const int slot = sum.year * 12 + sum.month - 1 - firstIndex;
         if (sum.profileId != profileId || slot < 0 || slot >= 12)
             continue;
-        trendIncome[slot] += toCents(sum.income);
-        trendExpense[slot] += toCents(sum.expense);
-        fireIncome += toCents(sum.income);
-        fireExpense += toCents(sum.expense);
+        const qint64 in = toCents(sum.income), out = toCents(sum.expense);
+        trendIncome[slot] += in;
+        trendExpense[slot] += out;
+        fireIncome += in;
+        fireExpense += out;
         monthsWithData[slot] = monthsWithData[slot] || sum.entries > 0;
     }
     const qsizetype n = s.entries.size();

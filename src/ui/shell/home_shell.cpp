@@ -4,6 +4,9 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "core/ops/shell_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
@@ -123,7 +126,8 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
 {
     // Every await checks the ticket: a shell that ended, or a newer load, stops this one early.
     try {
-        const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("section_order"));
+        const std::optional<QString> stored =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(settings_page::kSectionOrder));
         if (!ticket.current())
             co_return;
         const QHash<PortalSection, SectionRule> rules = co_await sectionRules(AppDb::instance());
@@ -157,10 +161,11 @@ QCoro::Task<> HomeShell::loadSidebarSettings()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto compact = co_await AppDb::instance().getSetting(QStringLiteral("sidebar_compact"));
+        const auto compact =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kSidebarCompact));
         if (!self)
             co_return;
-        const auto folded = co_await AppDb::instance().getSetting(QStringLiteral("nav_folded"));
+        const auto folded = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kNavFolded));
         if (!self)
             co_return;
         if (compact.value_or(QString()) == QLatin1String("1"))
@@ -293,7 +298,8 @@ void HomeShell::toggleCompact()
 {
     m_compact = !m_compact;
     refresh();
-    writeSetting(QStringLiteral("sidebar_compact"), m_compact ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(QString::fromLatin1(shell_settings::kSidebarCompact),
+                 m_compact ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void HomeShell::toggleGroup(NavGroup group)
@@ -306,7 +312,7 @@ void HomeShell::toggleGroup(NavGroup group)
     refresh();
     QStringList names(m_folded.begin(), m_folded.end());
     names.sort();
-    writeSetting(QStringLiteral("nav_folded"), names.join(QLatin1Char(',')));
+    writeSetting(QString::fromLatin1(shell_settings::kNavFolded), names.join(QLatin1Char(',')));
 }
 
 // ---- overlays and other parts of the shell ----
@@ -525,7 +531,7 @@ QCoro::Task<> HomeShell::maybeOnboard()
 void HomeShell::onWelcomeChoice(int choice, const QString &name)
 {
     if (!name.isEmpty())
-        writeSetting(QStringLiteral("user_name"), name);
+        writeSetting(QString::fromLatin1(dash_settings::kUserName), name);
     if (choice == WelcomeDialog::pairDevice)
         go(kSettingsIdx);
 }
