@@ -5,6 +5,8 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/record_io.h"
+#include "core/settings/films_settings.h"
+#include "core/settings/subs_settings.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,9 +14,9 @@ namespace vexo {
 
 namespace {
 
-const QString kMonthlyKey = QStringLiteral("alert_subs_monthly");
-const QString kYearlyKey = QStringLiteral("alert_subs_yearly");
-const QString kSeasonsKey = QStringLiteral("alert_new_seasons");
+const QString kMonthlyKey = QString::fromLatin1(subs::kAlertsMonthly);
+const QString kYearlyKey = QString::fromLatin1(subs::kAlertsYearly);
+const QString kSeasonsKey = QString::fromLatin1(films_settings::kAlertNewSeasons);
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 constexpr qint64 kReminderLeadSecs = 12 * 60 * 60;

@@ -19,16 +19,17 @@ QDateTime weekStartOf(const QDateTime &now)
 QStringList dashPartTables(quint32 parts)
 {
     static const QList<QPair<quint32, QStringList>> tables = {
-        {DashTodos, {QStringLiteral("todos"), QStringLiteral("settings/dash_todo_sort")}},
+        {DashTodos, {QStringLiteral("todos"), QStringLiteral("settings/") + QLatin1String(dash_settings::kTodoSort)}},
         {DashNotes, {QStringLiteral("notes")}},
         {DashReminders, {QStringLiteral("reminders")}},
         {DashProjects, {QStringLiteral("projects")}},
-        {DashProfile, {QStringLiteral("settings/user_name")}},
+        {DashProfile, {QStringLiteral("settings/") + QLatin1String(dash_settings::kUserName)}},
         {DashJournal, {QStringLiteral("journal")}},
         {DashGoals, {QStringLiteral("goals"), QStringLiteral("goal_milestones")}},
         {DashFocus, {QStringLiteral("focus_sessions")}},
         {DashReading, {QStringLiteral("books")}},
-        {DashLaunchers, {QStringLiteral("launchers"), QStringLiteral("settings/dash_game_picks")}},
+        {DashLaunchers,
+         {QStringLiteral("launchers"), QStringLiteral("settings/") + QLatin1String(dash_settings::kGamePicks)}},
         {DashMoney, {QStringLiteral("fin_entries"), QStringLiteral("subscriptions")}},
         {DashEvents, {QStringLiteral("events")}},
         {DashHabits, {QStringLiteral("habits"), QStringLiteral("habit_log"), QStringLiteral("workout_log")}},

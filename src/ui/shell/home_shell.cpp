@@ -4,6 +4,9 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "core/ops/shell_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
 #include "services/error_log.h"
 #include "services/lock_service.h"
 #include "ui/icons.h"
@@ -469,7 +472,8 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
 {
     // Every await checks the ticket: a shell that ended, or a newer load, stops this one early.
     try {
-        const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("section_order"));
+        const std::optional<QString> stored =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(settings_page::kSectionOrder));
         if (!ticket.current())
             co_return;
         const QHash<PortalSection, SectionRule> rules = co_await sectionRules(AppDb::instance());
@@ -503,10 +507,11 @@ QCoro::Task<> HomeShell::loadSidebarSettings()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto compact = co_await AppDb::instance().getSetting(QStringLiteral("sidebar_compact"));
+        const auto compact =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kSidebarCompact));
         if (!self)
             co_return;
-        const auto folded = co_await AppDb::instance().getSetting(QStringLiteral("nav_folded"));
+        const auto folded = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kNavFolded));
         if (!self)
             co_return;
         if (compact.value_or(QString()) == QLatin1String("1"))
@@ -639,7 +644,8 @@ void HomeShell::toggleCompact()
 {
     m_compact = !m_compact;
     refresh();
-    writeSetting(QStringLiteral("sidebar_compact"), m_compact ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(QString::fromLatin1(shell_settings::kSidebarCompact),
+                 m_compact ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void HomeShell::toggleGroup(NavGroup group)
@@ -652,7 +658,7 @@ void HomeShell::toggleGroup(NavGroup group)
     refresh();
     QStringList names(m_folded.begin(), m_folded.end());
     names.sort();
-    writeSetting(QStringLiteral("nav_folded"), names.join(QLatin1Char(',')));
+    writeSetting(QString::fromLatin1(shell_settings::kNavFolded), names.join(QLatin1Char(',')));
 }
 
 // ---- overlays and other parts of the shell ----
@@ -887,10 +893,10 @@ QCoro::Task<> HomeShell::maybeOnboard()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto done = co_await AppDb::instance().getSetting(QStringLiteral("onboarded_v1"));
+        const auto done = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kOnboarded));
         if (done || !self)
             co_return;
-        co_await AppDb::instance().setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+        co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kOnboarded), QStringLiteral("done"));
         if (!self)
             co_return;
         const bool hasProject = co_await hasAnyProject();
@@ -908,7 +914,7 @@ QCoro::Task<> HomeShell::maybeOnboard()
 void HomeShell::onWelcomeChoice(int choice, const QString &name)
 {
     if (!name.isEmpty())
-        writeSetting(QStringLiteral("user_name"), name);
+        writeSetting(QString::fromLatin1(dash_settings::kUserName), name);
     if (choice == WelcomeDialog::pairDevice)
         go(kSettingsIdx);
 }

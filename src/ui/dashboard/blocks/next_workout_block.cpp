@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/workout_settings.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
@@ -39,7 +40,8 @@ namespace {
 QCoro::Task<> loadWorkout(QPointer<NextWorkoutBlock> self, quint64 g)
 {
     AppDb &db = AppDb::instance();
-    const QString mode = (co_await db.getSetting(QStringLiteral("workout_mode"))).value_or(QStringLiteral("same"));
+    const QString mode = (co_await db.getSetting(QString::fromLatin1(workout_settings::kModeKey)))
+                             .value_or(QString::fromLatin1(workout_settings::kModeSame));
     const QList<RoutineItem> items = co_await db.routineItems();
     const QList<Exercise> exercises = co_await db.exercises();
     const QMap<qint64, double> last = co_await db.lastKgAll();
@@ -69,8 +71,9 @@ QCoro::Task<> loadWorkout(QPointer<NextWorkoutBlock> self, quint64 g)
 } // namespace
 
 NextWorkoutBlock::NextWorkoutBlock(QWidget *parent)
-    : SelfBlock({QStringLiteral("settings/workout_mode"), QStringLiteral("routine_items"), QStringLiteral("exercises"),
-                 QStringLiteral("exercise_log"), QStringLiteral("set_log"), QStringLiteral("workout_log")},
+    : SelfBlock({QStringLiteral("settings/") + QLatin1String(workout_settings::kModeKey),
+                 QStringLiteral("routine_items"), QStringLiteral("exercises"), QStringLiteral("exercise_log"),
+                 QStringLiteral("set_log"), QStringLiteral("workout_log")},
                 parent)
 {
     m_reload->reloadNow();

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/projects_settings.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
@@ -38,7 +39,8 @@ using namespace dashblocks;
 namespace {
 QCoro::Task<> loadRatings(QPointer<StoreRatingBlock> self, quint64 g)
 {
-    const QMap<QString, QString> cached = co_await AppDb::instance().settingsWithPrefix(QStringLiteral("store_stats_"));
+    const QMap<QString, QString> cached =
+        co_await AppDb::instance().settingsWithPrefix(QString::fromLatin1(projects::kStoreStatsPrefix));
     if (!self)
         co_return;
     const QList<Project> projects = co_await AppDb::instance().projects();
