@@ -12,6 +12,7 @@ inline constexpr char kFilters[] = "media_filters";
 inline constexpr char kFiltersOpen[] = "media_filters_open";
 // "1" lets the shell raise new-season alerts; missing counts as "0".
 inline constexpr char kAlertNewSeasons[] = "alert_new_seasons";
+inline constexpr char kAlertNewSeasonsDefault[] = "0";
 // The film database's personal key: lives in the credential store under this name.
 inline constexpr char kTmdbKey[] = "tmdb_key";
 // Where the film database, its image server and the catalogue search answer (tests point them at
@@ -27,7 +28,7 @@ using settings::Scope;
 inline constexpr settings::Setting kTable[] = {
     {kFilters, nullptr, Scope::Synced},
     {kFiltersOpen, nullptr, Scope::DeviceLocal},
-    {kAlertNewSeasons, "0", Scope::Synced},
+    {kAlertNewSeasons, kAlertNewSeasonsDefault, Scope::Synced},
     {kTmdbKey, nullptr, Scope::Secret},
     {kTmdbBase, kTmdbBaseDefault, Scope::DeviceLocal},
     {kTmdbImageBase, kTmdbImageBaseDefault, Scope::DeviceLocal},

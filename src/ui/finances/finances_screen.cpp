@@ -20,6 +20,7 @@
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mobile_filters.h"
@@ -130,36 +131,15 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
 
     rebuildTop();
     showBody();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_binding = bindScreen(
+        this, financesLoader([this] { return m_month; }), [this](FinSnapshot s) { apply(std::move(s)); },
+        {QStringLiteral("Loading\u2026"), QStringLiteral("Finances could not be loaded"), [this](const QString &text) {
+             m_loading->setText(text);
+             showBody();
+         }});
 }
 
-QCoro::Task<> FinancesScreen::load(LiveReload::Ticket t)
-{
-    QPointer<FinancesScreen> self(this);
-    ++m_inFlight;
-    try {
-        auto job = loadFinances();
-        FinSnapshot s = co_await std::move(job);
-        if (!self)
-            co_return;
-        --m_inFlight;
-        if (!t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        --m_inFlight;
-        if (!t.current())
-            co_return;
-        // A failed read keeps what is shown; with nothing shown yet, say so.
-        if (!m_snap) {
-            m_failed = true;
-            m_loading->setText(QStringLiteral("Finances could not be loaded: ") + QString::fromUtf8(e.what()));
-            showBody();
-        }
-    }
-}
+bool FinancesScreen::loading() const { return m_binding->busy(); }
 
 void FinancesScreen::apply(FinSnapshot s)
 {
@@ -174,7 +154,6 @@ void FinancesScreen::apply(FinSnapshot s)
                                   return false;
                               }() ||
                               s.profileId != m_profileId;
-    m_failed = false;
     m_profileId = s.profileId;
     m_snap = std::make_shared<const FinSnapshot>(std::move(s));
     recompute();
@@ -257,6 +236,9 @@ void FinancesScreen::setMonth(const QDate &month)
     m_month = firstOfMonth(month);
     recompute();
     rebuildTop();
+    // The snapshot holds one month's entries: another month is read.
+    if (m_snap && m_snap->month != m_month)
+        m_binding->reloadNow();
 }
 
 void FinancesScreen::stepMonth(int delta) { setMonth(m_month.addMonths(delta)); }
@@ -336,7 +318,11 @@ QCoro::Task<> FinancesScreen::editBudgets()
 {
     if (!m_snap)
         co_return;
-    auto job = editFinBudgets(this, m_snap->budgets, finExpenseCategories(m_snap->entries));
+    QPointer<FinancesScreen> self(this);
+    const QStringList categories = co_await AppDb::instance().expenseCategories();
+    if (!self || !m_snap)
+        co_return;
+    auto job = editFinBudgets(this, m_snap->budgets, categories);
     co_await std::move(job);
 }
 
@@ -353,10 +339,21 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
     if (!m_snap)
         co_return std::nullopt;
     QList<FinEntry> rows;
-    for (qsizetype i : m_view.prof) {
-        const FinEntry &e = m_snap->entries.at(i);
-        if (all || sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
-            rows << e;
+    if (all) {
+        // The section holds one month: every entry of the book is read for the file.
+        QPointer<FinancesScreen> self(this);
+        const QList<FinEntry> every = co_await AppDb::instance().finEntries();
+        if (!self)
+            co_return std::nullopt;
+        for (const FinEntry &e : every)
+            if (e.profileId == m_profileId)
+                rows << e;
+    } else {
+        for (qsizetype i : m_view.prof) {
+            const FinEntry &e = m_snap->entries.at(i);
+            if (sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
+                rows << e;
+        }
     }
     const QString name = finCsvFileName(m_view.profileName, m_month, all);
     const QString path =

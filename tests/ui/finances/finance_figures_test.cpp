@@ -1,6 +1,7 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "support/case_name.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/fin_figures.h"
@@ -42,6 +43,13 @@ FinEntry entry(const QString &kind, const QDateTime &date, double amount, const 
     return e;
 }
 
+// What the store sums of `entries` for the twelve months' figures.
+QList<FinMonthSum> sums(const QList<FinEntry> &entries)
+{
+    return finMonthSumsOf(entries, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                          QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+}
+
 // Income 3000 and expenses 1000 over two months of the window.
 FinSnapshot twoMonths(double savings, double subs = 0)
 {
@@ -49,12 +57,14 @@ FinSnapshot twoMonths(double savings, double subs = 0)
     s.entries = {entry(fin::kIncome, at(2026, 5, 2), 2000), entry(fin::kExpense, at(2026, 5, 3), 600),
                  entry(fin::kIncome, at(2026, 3, 2), 1000), entry(fin::kExpense, at(2026, 3, 3), 400),
                  entry(fin::kExpense, at(2025, 5, 31), 999)}; // before the window
+    s.monthSums = sums(s.entries);
     s.savings = savings;
     s.subsMonthly = subs;
     return s;
 }
 
 struct FireCase {
+    const char *name;
     double savings;
     const char *runway;
     VColor color;
@@ -71,8 +81,10 @@ TEST_P(FireTiles, RateAndRunwayWithTheirBands)
     EXPECT_EQ(finRunwayColor(v.fire), GetParam().color);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FireTiles,
-                         ::testing::Values(FireCase{6000, "1 yr", VColor::ok}, FireCase{2000, "4 mo", VColor::warn},
-                                           FireCase{1000, "2 mo", VColor::err}));
+                         ::testing::Values(FireCase{"YearIsOk", 6000, "1 yr", VColor::ok},
+                                           FireCase{"FourMonthsWarn", 2000, "4 mo", VColor::warn},
+                                           FireCase{"TwoMonthsError", 1000, "2 mo", VColor::err}),
+                         vexo::test::caseName);
 
 TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
 {
@@ -97,6 +109,7 @@ TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
+    s.monthSums = sums(s.entries);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
     const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
@@ -168,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetInCents,
                                            NetCase{"ThreeTermsCancel", {10.00}, {0.30, 9.15, 0.55}, "\u20AC0.00", true},
                                            NetCase{"OneCentShort", {100.00}, {100.01}, "\u2212\u20AC0.01", false},
                                            NetCase{"OneCentOver", {0.1, 0.2}, {0.29}, "\u20AC0.01", true}),
-                         [](const ::testing::TestParamInfo<NetCase> &i) { return std::string(i.param.name); });
+                         vexo::test::caseName);
 
 struct BudgetCase {
     const char *name;
@@ -197,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BudgetCase{"ThreeEntriesToTheCap", 10.00, {0.30, 9.15, 0.55}, 1.0, VColor::warn},
                       BudgetCase{"TenthsToTheCap", 0.30, {0.10, 0.20}, 1.0, VColor::warn},
                       BudgetCase{"OneCentOver", 10.00, {0.30, 9.15, 0.56}, 1.001, VColor::err}),
-    [](const ::testing::TestParamInfo<BudgetCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
 {
@@ -206,6 +219,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
+    s.monthSums = sums(s.entries);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
@@ -231,6 +245,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
+    s.monthSums = sums(s.entries);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
@@ -239,6 +254,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
+    s.monthSums = sums(s.entries);
     const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
@@ -298,6 +314,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
+    s.monthSums = sums(s.entries);
     s.totalDebt = 5;
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));

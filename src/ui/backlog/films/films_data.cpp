@@ -80,7 +80,7 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     s.items = co_await std::move(read);
     auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
     const auto on = co_await std::move(alerts);
-    s.alertsOn = on && *on == QLatin1String("1");
+    s.alertsOn = on.value_or(QString::fromLatin1(films_settings::kAlertNewSeasonsDefault)) == QLatin1String("1");
     QStringList statuses, genres;
     for (const MediaItem &m : std::as_const(s.items)) {
         statuses << m.status;
@@ -181,6 +181,14 @@ const QStringList &filmStatuses()
     static const QStringList s = {QStringLiteral("To Watch"),   QStringLiteral("Watching"), QStringLiteral("Completed"),
                                   QStringLiteral("Continuing"), QStringLiteral("On Hold"),  QStringLiteral("Dropped")};
     return s;
+}
+
+SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
+{
+    return {{QStringLiteral("media"), QStringLiteral("tags"),
+             QStringLiteral("settings/") + QLatin1String(films_settings::kAlertNewSeasons)},
+            false,
+            [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); }};
 }
 
 } // namespace vexo

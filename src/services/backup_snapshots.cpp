@@ -1,0 +1,73 @@
+#include "services/backup.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/backup_shared.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace vexo {
+
+using namespace backup_shared;
+
+namespace {
+
+constexpr int kSnapshotsKept = 3;
+
+// Oldest first: the stamp in the name sorts by time.
+void pruneSnapshots(const QString &dir)
+{
+    QDir d(dir);
+    QStringList files;
+    for (const QFileInfo &fi : d.entryInfoList(QDir::Files | QDir::Hidden))
+        if (fi.fileName().startsWith(QLatin1String("pre-sync-")))
+            files << fi.absoluteFilePath();
+    files.sort();
+    while (files.size() > kSnapshotsKept)
+        QFile::remove(files.takeFirst());
+}
+
+} // namespace
+
+QString BackupService::snapshotDir() { return QDir(AppDb::dataDir()).filePath(QStringLiteral("presync")); }
+
+QCoro::Task<QString> BackupService::writePreSyncSnapshot()
+{
+    const QString dir = snapshotDir();
+    const QString path = QDir(dir).filePath(QStringLiteral("pre-sync-%1.json").arg(_stamp(Clock::current())));
+    QByteArray text;
+    try {
+        text = co_await exportString();
+    } catch (const std::exception &e) {
+        throw SnapshotError(QString::fromUtf8(e.what()));
+    }
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
+    auto writing = QtConcurrent::run([path, dir, text]() -> QString {
+        try {
+            writeWhole(path, text);
+        } catch (const BackupError &e) {
+            return QString::fromStdString(e.what());
+        }
+        pruneSnapshots(dir);
+        return {};
+    });
+    const QString failure = co_await writing;
+    if (!failure.isEmpty())
+        throw SnapshotError(failure);
+    co_return path;
+}
+
+QCoro::Task<> BackupService::preSyncSnapshot()
+{
+    try {
+        co_await writePreSyncSnapshot();
+    } catch (...) {
+    }
+}
+
+} // namespace vexo
