@@ -140,7 +140,10 @@ QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month)
     snap->todayEntry = std::move(r.today);
     snap->recent = std::move(r.recent);
     snap->monthEntries = std::move(r.month);
-    snap->streak = journalStreak(r.run, today);
+    // Thousands of days in a row: counted off the interface thread.
+    // Held in a variable: g++ 12 frees a lambda captured into a co_await expression twice.
+    auto streak = offUiThread([run = std::move(r.run), today] { return journalStreak(run, today); });
+    snap->streak = co_await std::move(streak);
     co_return snap;
 }
 

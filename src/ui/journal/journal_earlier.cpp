@@ -23,15 +23,28 @@ JournalEarlier::JournalEarlier(QWidget *parent) : QWidget(parent), m_col(new QVB
 
 void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QString &todayKey, const QDate &today)
 {
+    QList<const JournalEntry *> shown;
+    for (const JournalEntry &e : entries)
+        if (e.day != todayKey && shown.size() < kShown)
+            shown << &e;
+    // A save of today's entry leaves these cards as they are: rebuilding and laying out thirty
+    // wrapped texts again would cost the reload far more than the read.
+    QStringList shownKey{todayKey};
+    for (const JournalEntry *e : shown)
+        shownKey << QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
+                        .arg(e->id.value_or(0))
+                        .arg(e->day)
+                        .arg(e->mood)
+                        .arg(e->photoPath, e->text);
+    if (m_built && shownKey == m_shownKey)
+        return;
+    m_built = true;
+    m_shownKey = shownKey;
     while (QLayoutItem *item = m_col->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     m_cards = 0;
-    QList<const JournalEntry *> shown;
-    for (const JournalEntry &e : entries)
-        if (e.day != todayKey && shown.size() < kShown)
-            shown << &e;
     setVisible(!shown.isEmpty());
     if (shown.isEmpty())
         return;

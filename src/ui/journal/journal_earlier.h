@@ -5,6 +5,7 @@
 #include "core/records/tracking.h"
 #include "ui/journal/journal_data.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -25,6 +26,8 @@ Q_SIGNALS:
 private:
     QVBoxLayout *m_col;
     int m_cards = 0;
+    bool m_built = false;
+    QStringList m_shownKey; // what the cards show, to skip a rebuild that would change nothing
 };
 
 } // namespace vexo

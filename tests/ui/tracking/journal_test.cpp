@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -128,6 +129,34 @@ TEST_F(JournalScreenTest, ShowsThirtyEarlierAndTheStreakChip)
     EXPECT_EQ(screen->streakChip()->text(), "🔥 46 days");
     EXPECT_TRUE(screen->streakChip()->isVisible());
     EXPECT_EQ(screen->statValue(0)->text(), "14");
+}
+
+// A save of today's entry leaves the earlier cards standing; a change to an earlier entry shows.
+TEST_F(JournalScreenTest, SavingTodayKeepsTheEarlierCardsAndAnEarlierEditShows)
+{
+    for (int i = 1; i <= 3; ++i)
+        write(kToday.addDays(-i), 2, QStringLiteral("day %1").arg(i));
+    int before = screen->applied();
+    screen->binding()->reloadNow();
+    ASSERT_TRUE(waitApplied(screen, before));
+    QList<QPointer<QWidget>> cards;
+    for (QWidget *card : screen->earlier()->findChildren<QWidget *>("journalEntryCard"))
+        cards << card;
+    ASSERT_EQ(cards.size(), 3);
+    before = screen->applied();
+    write(kToday, 4, QStringLiteral("today"));
+    ASSERT_TRUE(waitApplied(screen, before));
+    for (const QPointer<QWidget> &card : cards)
+        EXPECT_FALSE(card.isNull()) << "an earlier card was built again";
+    EXPECT_EQ(screen->streakChip()->text(), "🔥 4 days");
+    before = screen->applied();
+    write(kToday.addDays(-2), 5, QStringLiteral("day two, looked at again"));
+    ASSERT_TRUE(waitApplied(screen, before));
+    QStringList texts;
+    for (QLabel *l : screen->earlier()->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("day two, looked at again")) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains("day 2"));
 }
 
 TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
