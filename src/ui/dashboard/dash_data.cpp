@@ -21,7 +21,6 @@ QDateTime weekStartOf(const QDateTime &now)
 
 namespace {
 QString setting(const char *key) { return QStringLiteral("settings/") + QLatin1String(key); }
-QString setting(const QString &key) { return QStringLiteral("settings/") + key; }
 
 QCoro::Task<QString> settingOr(const char *key, QString fallback)
 {
