@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ai/ai_types.h"
+#include "core/settings/assistant_settings.h"
 
 #include <QMap>
 #include <QObject>
@@ -29,12 +30,6 @@ public:
 Q_SIGNALS:
     void changed();
 };
-
-inline const QString kAiProviderKey = QStringLiteral("ai_provider");
-inline const QString kAiModelKeyPrefix = QStringLiteral("ai_model_"); // + service
-inline const QString kAiKeyKeyPrefix = QStringLiteral("ai_key_");     // + service (credential store)
-inline const QString kAiBaseKeyPrefix = QStringLiteral("ai_base_");   // + service (device-local)
-inline const QString kAiDefaultProvider = QStringLiteral("ollama");
 
 class AiSettings {
 public:

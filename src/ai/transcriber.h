@@ -2,6 +2,8 @@
 // endpoint, or to a local speech server that answers at "/inference" instead.
 #pragma once
 
+#include "core/settings/assistant_settings.h"
+
 #include <QNetworkAccessManager>
 #include <QString>
 #include <chrono>
@@ -13,13 +15,6 @@
 namespace vexo {
 
 struct HttpAnswer;
-
-inline const QString kSttBaseKey = QStringLiteral("stt_base"); // device-local
-inline const QString kSttKeyKey = QStringLiteral("stt_key");   // credential store
-inline const QString kSttModelKey = QStringLiteral("stt_model");
-inline const QString kSttLanguageKey = QStringLiteral("stt_language");
-inline const QString kSttDefaultBase = QStringLiteral("https://api.openai.com/v1");
-inline const QString kSttDefaultModel = QStringLiteral("whisper-1");
 
 class TranscribeSettings {
 public:

@@ -4,12 +4,8 @@
 #include "core/iso_time.h"
 #include "core/restore_journal.h"
 #include "core/schema.h"
-#include "core/settings/cooking_settings.h"
-#include "core/settings/dashboard_settings.h"
-#include "core/settings/gaming_settings.h"
-#include "core/settings/inventory_settings.h"
-#include "core/settings/shell_settings.h"
-#include "core/settings/sync_state_settings.h"
+#include "core/settings/backup_settings.h"
+#include "core/settings/registry.h"
 #include "core/store_changes.h"
 #include "core/store_reader.h"
 
@@ -41,46 +37,6 @@ PathCaches &caches()
 {
     static PathCaches c;
     return c;
-}
-
-// The model services' addresses belong to this machine; their keys live in the credential store,
-// and a peer's or a file's older copy of one is never taken in.
-const QSet<QString> &deviceLocalKeys()
-{
-    static const QSet<QString> keys = [] {
-        QSet<QString> k = {
-            QStringLiteral("data_rev"),           QStringLiteral("sync_host"),
-            QStringLiteral("sync_code_client"),   QStringLiteral("sync_auto"),
-            QStringLiteral("sync_server_on"),     QStringLiteral("sync_code"),
-            QStringLiteral("sync_last"),          QStringLiteral("sync_live"),
-            QStringLiteral("backup_dir"),         QStringLiteral("backup_freq"),
-            QStringLiteral("backup_last"),        QStringLiteral("backup_rev"),
-            QStringLiteral("flutter_path"),       QStringLiteral("fin_profile"),
-            QStringLiteral("fin_filters_open"),   QStringLiteral("subs_filters_open"),
-            QStringLiteral("money_hidden"),       QStringLiteral("backlog_filters_open"),
-            QStringLiteral("media_filters_open"), QStringLiteral("books_filters_open"),
-            QStringLiteral("backlog_tab"),        QStringLiteral("backlog_poster_size"),
-            QStringLiteral("events_view"),        QStringLiteral("events_show_portal"),
-            QStringLiteral("ai_base_ollama"),     QStringLiteral("ai_base_anthropic"),
-            QStringLiteral("ai_base_openai"),     QStringLiteral("stt_base"),
-            QStringLiteral("ai_key_ollama"),      QStringLiteral("ai_key_anthropic"),
-            QStringLiteral("ai_key_openai"),      QStringLiteral("stt_key"),
-        };
-        for (const char *key : dash_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        for (const char *key : shell_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        for (const char *key : gaming_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        for (const char *key : inventory_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        for (const char *key : cooking_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        for (const char *key : sync_state_settings::kDeviceLocal)
-            k.insert(QString::fromLatin1(key));
-        return k;
-    }();
-    return keys;
 }
 
 // Stores that tests replaced with a fresh one (resetForTests).
@@ -415,6 +371,7 @@ void AppDb::openOnWorker()
 
 QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
 {
+    settings::checkKey(key);
     auto job = run([key](Sql &sql) -> std::optional<QString> {
         auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
         if (!row)
@@ -426,6 +383,7 @@ QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
 
 QCoro::Task<> AppDb::setSetting(QString key, QString value)
 {
+    settings::checkKey(key);
     auto job = run([key, value](Sql &sql) {
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
     });
@@ -435,6 +393,7 @@ QCoro::Task<> AppDb::setSetting(QString key, QString value)
 
 QCoro::Task<> AppDb::deleteSetting(QString key)
 {
+    settings::checkKey(key);
     auto job = run([key](Sql &sql) {
         sql.execScript(QStringLiteral("PRAGMA secure_delete = ON"));
         try {
@@ -451,6 +410,7 @@ QCoro::Task<> AppDb::deleteSetting(QString key)
 
 QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
 {
+    settings::checkPrefix(prefix);
     auto job = run([prefix](Sql &sql) {
         QMap<QString, QString> out;
         for (const Row &r :
@@ -480,17 +440,14 @@ void AppDb::_touchData()
         submitRaw([this, stamp] {
             try {
                 if (m_conn)
-                    m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('data_rev', ?)"),
-                                 {stamp});
+                    m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"),
+                                 {QString::fromLatin1(backup_settings::kDataRev), stamp});
             } catch (...) {
             }
         });
     }
 }
 
-bool AppDb::_isDeviceLocalKey(const QString &key)
-{
-    return key.startsWith(QLatin1String(shell_settings::kIntroPrefix)) || deviceLocalKeys().contains(key);
-}
+bool AppDb::_isDeviceLocalKey(const QString &key) { return settings::isDeviceLocal(key); }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "core/money.h"
 
 #include "core/app_db.h"
+#include "core/settings/finance_settings.h"
 
 #include <cmath>
 
@@ -27,8 +28,8 @@ MoneyState &state()
     return s;
 }
 
-const QString kCurrencyKey = QStringLiteral("currency");
-const QString kHiddenKey = QStringLiteral("money_hidden");
+const QString kCurrencyKey = QString::fromLatin1(fin::kCurrency);
+const QString kHiddenKey = QString::fromLatin1(fin::kMoneyHidden);
 
 } // namespace
 

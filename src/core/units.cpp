@@ -1,6 +1,7 @@
 #include "core/units.h"
 
 #include "core/app_db.h"
+#include "core/settings/workout_settings.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ UnitState &state()
     return s;
 }
 
-const QString kUnitKey = QStringLiteral("unit_weight");
+const QString kUnitKey = QString::fromLatin1(workout_settings::kUnitWeight);
 
 } // namespace
 

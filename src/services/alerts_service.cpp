@@ -5,22 +5,25 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/alerts_ops.h"
+#include "core/settings/films_settings.h"
+#include "core/settings/subs_settings.h"
 #include "core/store_reader.h"
 
 namespace vexo {
 
 namespace {
 
-const QString kMonthlyKey = QStringLiteral("alert_subs_monthly");
-const QString kYearlyKey = QStringLiteral("alert_subs_yearly");
-const QString kSeasonsKey = QStringLiteral("alert_new_seasons");
+const QString kMonthlyKey = QString::fromLatin1(subs::kAlertsMonthly);
+const QString kYearlyKey = QString::fromLatin1(subs::kAlertsYearly);
+const QString kSeasonsKey = QString::fromLatin1(films_settings::kAlertNewSeasons);
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 constexpr qint64 kReminderLeadSecs = 12 * 60 * 60;
 
-bool switchOn(const std::optional<QString> &stored, bool whenMissing)
+// A switch is on when it holds "1"; a missing row means its registered default.
+bool switchOn(const std::optional<QString> &stored, const char *fallback)
 {
-    return stored ? *stored == QLatin1String("1") : whenMissing;
+    return stored.value_or(QString::fromLatin1(fallback)) == QLatin1String("1");
 }
 
 struct Candidates {
@@ -113,19 +116,19 @@ std::optional<PortalAlert> AlertsService::seasonAlert(const MediaItem &m)
 QCoro::Task<bool> AlertsService::monthlySubAlerts()
 {
     const auto v = co_await AppDb::instance().getSetting(kMonthlyKey);
-    co_return switchOn(v, false);
+    co_return switchOn(v, subs::kAlertsMonthlyDefault);
 }
 
 QCoro::Task<bool> AlertsService::yearlySubAlerts()
 {
     const auto v = co_await AppDb::instance().getSetting(kYearlyKey);
-    co_return switchOn(v, true);
+    co_return switchOn(v, subs::kAlertsYearlyDefault);
 }
 
 QCoro::Task<bool> AlertsService::newSeasonAlerts()
 {
     const auto v = co_await AppDb::instance().getSetting(kSeasonsKey);
-    co_return switchOn(v, false);
+    co_return switchOn(v, films_settings::kAlertNewSeasonsDefault);
 }
 
 QCoro::Task<QList<PortalAlert>> AlertsService::compute() { return computeAt(Clock::current()); }
@@ -137,9 +140,9 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
     // halves take about as long. The subscription rules run there too, since every active
     // subscription has to be looked at.
     auto job = AppDb::instance().run([now](Sql &sql) {
-        const bool seasons = switchOn(ops::alertSetting(sql, kSeasonsKey), false);
-        const bool monthly = switchOn(ops::alertSetting(sql, kMonthlyKey), false);
-        const bool yearly = switchOn(ops::alertSetting(sql, kYearlyKey), true);
+        const bool seasons = switchOn(ops::alertSetting(sql, kSeasonsKey), films_settings::kAlertNewSeasonsDefault);
+        const bool monthly = switchOn(ops::alertSetting(sql, kMonthlyKey), subs::kAlertsMonthlyDefault);
+        const bool yearly = switchOn(ops::alertSetting(sql, kYearlyKey), subs::kAlertsYearlyDefault);
         Candidates c;
         StoreReader::instance().beside(
             sql,

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/settings/focus_settings.h"
 #include "services/error_log.h"
 
 #include <QJsonArray>
@@ -213,13 +214,15 @@ QString FocusService::encodeProfiles(const QList<FocusBlockProfile> &profiles)
 
 QCoro::Task<QList<FocusBlockProfile>> FocusService::loadProfiles()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kProfilesKey);
+    const std::optional<QString> stored =
+        co_await AppDb::instance().getSetting(QString::fromLatin1(focus_settings::kBlockProfiles));
     co_return parseProfiles(stored.value_or(QStringLiteral("[]")));
 }
 
 QCoro::Task<> FocusService::saveProfiles(QList<FocusBlockProfile> profiles)
 {
-    co_await AppDb::instance().setSetting(kProfilesKey, encodeProfiles(profiles));
+    co_await AppDb::instance().setSetting(QString::fromLatin1(focus_settings::kBlockProfiles),
+                                          encodeProfiles(profiles));
 }
 
 } // namespace vexo

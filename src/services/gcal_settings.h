@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/events.h"
+#include "core/settings/events_settings.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -14,17 +15,6 @@
 #include <utility>
 
 namespace vexo {
-
-// JSON array of GCalCalendar objects, in the order the user added them.
-inline const QString kGCalCalendarsKey = QStringLiteral("gcal_calendars");
-// JSON object: feed id → array of cached event objects, as the last successful fetch produced them.
-inline const QString kGCalCacheKey = QStringLiteral("gcal_cache");
-// Local ISO-8601 time at which the last refresh started fetching.
-inline const QString kGCalLastKey = QStringLiteral("gcal_last");
-// An older installation's single feed address and its "0" = hidden flag; read once when the feed
-// list is first needed, never written.
-inline const QString kGCalLegacyUrlKey = QStringLiteral("gcal_ics_url");
-inline const QString kGCalLegacyShowKey = QStringLiteral("gcal_show");
 
 inline constexpr quint32 kGCalDefaultColor = 0xFF4EA7E7;
 inline const QString kGCalDefaultName = QStringLiteral("Calendar");

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/lock_settings.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -9,13 +10,7 @@
 
 namespace vexo {
 
-namespace {
-const QString kEnabled = QStringLiteral("lock_enabled");
-const QString kSalt = QStringLiteral("lock_salt");
-const QString kHash = QStringLiteral("lock_hash");
-const QString kTimeout = QStringLiteral("lock_timeout_min");
-const QString kBiometric = QStringLiteral("lock_biometric");
-} // namespace
+using namespace lock_settings;
 
 namespace {
 std::atomic<int> g_compares{0};

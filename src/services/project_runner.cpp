@@ -1,6 +1,7 @@
 #include "services/project_runner.h"
 
 #include "core/app_db.h"
+#include "core/settings/projects_settings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -150,7 +151,8 @@ QCoro::Task<std::optional<QString>> firstEmulator(QString flutter)
 
 QCoro::Task<std::optional<QString>> resolveFlutter()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("flutter_path"));
+    const std::optional<QString> stored =
+        co_await AppDb::instance().getSetting(QString::fromLatin1(projects::kFlutterPath));
     const QString path = stored.value_or(QString()).trimmed();
     if (!path.isEmpty() && QFileInfo(path).isFile())
         co_return path;

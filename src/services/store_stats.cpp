@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/settings/projects_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,7 +129,7 @@ QCoro::Task<AppStoreFigures> fetchAppStore(QString appStoreUrl)
 QUrl StoreStats::lookupBase() { return lookupBaseSlot(); }
 void StoreStats::setLookupBase(const QUrl &base) { lookupBaseSlot() = base; }
 
-QString StoreStats::settingKey(qint64 projectId) { return kSettingPrefix + QString::number(projectId); }
+QString StoreStats::settingKey(qint64 projectId) { return projects::storeStatsKey(projectId); }
 
 QString StoreStats::playAddress(const QString &playUrl)
 {
@@ -199,7 +200,7 @@ QCoro::Task<std::optional<StoreStatsData>> StoreStats::get(std::optional<qint64>
 
 QCoro::Task<QMap<qint64, StoreStatsData>> StoreStats::cachedAll()
 {
-    const QString &prefix = kSettingPrefix;
+    const QString prefix = QString::fromLatin1(projects::kStoreStatsPrefix);
     const QMap<QString, QString> all = co_await AppDb::instance().settingsWithPrefix(prefix);
     QMap<qint64, StoreStatsData> out;
     for (auto it = all.cbegin(); it != all.cend(); ++it) {

@@ -2,14 +2,14 @@
 
 #include "core/app_db.h"
 #include "core/ops/sync_ops.h"
-#include "core/settings/sync_state_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/sync_keys.h"
 
 namespace vexo::sync_pause {
 
 namespace {
 
-QString key() { return QLatin1String(sync_state_settings::kPaused); }
+QString key() { return QLatin1String(sync_settings::kPaused); }
 
 } // namespace
 

@@ -36,6 +36,7 @@
 // settings rows, never in exports, snapshots, exchange files or payloads.
 #pragma once
 
+#include "core/settings/sync_settings.h"
 #include "services/lan_http_server.h"
 #include "services/service_status.h"
 #include "services/sync_client.h"
@@ -52,18 +53,6 @@
 class QNetworkAccessManager;
 
 namespace vexo {
-
-namespace sync_settings {
-inline constexpr char kHost[] = "sync_host";              // the other device's address; trimmed
-inline constexpr char kClientCode[] = "sync_code_client"; // the other device's code (a secret)
-inline constexpr char kCode[] = "sync_code";              // this device's code (a secret)
-inline constexpr char kAuto[] = "sync_auto";              // "1": merge at start-up and exit
-inline constexpr char kLive[] = "sync_live";              // "1": live sync
-inline constexpr char kServerOn[] = "sync_server_on";     // "1": start the server at start-up
-inline constexpr char kLast[] = "sync_last";              // "<local ISO time>|<what happened>"
-inline constexpr char kAutoDefault[] = "0";
-inline constexpr char kLiveDefault[] = "1";
-} // namespace sync_settings
 
 class SyncService : public QObject {
     Q_OBJECT

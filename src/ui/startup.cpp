@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/settings/shell_settings.h"
+#include "core/settings/sync_settings.h"
 #include "core/start_heap.h"
 #include "core/units.h"
 #include "services/backup.h"
@@ -93,7 +94,8 @@ QCoro::Task<> afterFirstFrame()
     BootTrace::mark(QStringLiteral("reminders"));
     startReminders();
     BackupService::startSchedule(); // 5 s from now, then hourly
-    const std::optional<QString> server = co_await AppDb::instance().getSetting(QStringLiteral("sync_server_on"));
+    const std::optional<QString> server =
+        co_await AppDb::instance().getSetting(QString::fromLatin1(sync_settings::kServerOn));
     if (server && *server == QStringLiteral("1"))
         runLogged(SyncService::instance().start());
     runLogged(SyncService::instance().autoSyncIfEnabled());
@@ -145,7 +147,8 @@ QCoro::Task<> startup(QFuture<void> opening)
     co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
 
     try {
-        const std::optional<QString> mode = co_await AppDb::instance().getSetting(QStringLiteral("theme_mode"));
+        const std::optional<QString> mode =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kThemeMode));
         Vexo::use(mode && *mode == QStringLiteral("light"));
     } catch (...) {
     }

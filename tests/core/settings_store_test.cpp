@@ -1,5 +1,6 @@
 // Settings, the two change counters and the throttled data_rev stamp.
 #include "core/iso_time.h"
+#include "core/settings/registry.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -7,6 +8,12 @@ using vexo::test::StoreTest;
 
 class Settings : public StoreTest {
 protected:
+    // These tests try the store's calls with keys of their own, which no program code uses.
+    void TearDown() override
+    {
+        settings::forgetUnregisteredKeys();
+        StoreTest::TearDown();
+    }
     std::optional<QString> get(const QString &key) { return blockOn(store().getSetting(key)); }
     void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
     // Read after the queued data_rev write: the worker runs jobs in issue order.

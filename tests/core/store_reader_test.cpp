@@ -21,6 +21,11 @@ protected:
     {
         sql([title](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES (?)"), {title}); });
     }
+    // A settings row of the test's own, written past the store's setting calls (it is no program key).
+    void putProbe()
+    {
+        sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO settings (key, value) VALUES ('probe', 'seen')")); });
+    }
     static StoreReader::Limits todosOnly() { return {{QStringLiteral("todos")}}; }
     // The to-do titles as a guarded job reads them.
     QStringList guardedTitles()
@@ -61,7 +66,7 @@ protected:
 TEST_F(StoreReaderTest, AGuardedJobReadsOnlyItsTablesAndTheStoresOwnReadsAfterItAreNotHeldBack)
 {
     addTodo(QStringLiteral("Call the bank"));
-    blockOn(store().setSetting(QStringLiteral("probe"), QStringLiteral("seen")));
+    putProbe();
     const QString denied =
         blockOn(StoreReader::instance().guarded(todosOnly(), [](Sql &s, const StoreReader::Guard &g) {
             try {
@@ -83,7 +88,7 @@ TEST_F(StoreReaderTest, AGuardedJobReadsOnlyItsTablesAndTheStoresOwnReadsAfterIt
 TEST_F(StoreReaderTest, WhileAGuardedJobHoldsTheReaderTheSplitReadsOnTheWorkersConnection)
 {
     addTodo(QStringLiteral("Pay rent"));
-    blockOn(store().setSetting(QStringLiteral("probe"), QStringLiteral("seen")));
+    putProbe();
     QSemaphore entered, release;
     auto holding = StoreReader::instance().guarded(todosOnly(), [&](Sql &, const StoreReader::Guard &) {
         entered.release();

@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include "core/settings/registry.h"
+
 #include <QDir>
 
 namespace vexo::test {
@@ -10,10 +12,15 @@ void StoreTest::SetUp()
     ASSERT_TRUE(m_tmp->isValid());
     qputenv("LOCALAPPDATA", m_tmp->path().toLocal8Bit());
     AppDb::resetForTests();
+    settings::forgetUnregisteredKeys();
 }
 
 void StoreTest::TearDown()
 {
+    // Every key the code read or wrote during the test is in the settings registry.
+    const QStringList strays = settings::unregisteredKeysSeen();
+    EXPECT_TRUE(strays.isEmpty()) << "setting keys outside the registry: " << strays.join(u' ').toStdString();
+    settings::forgetUnregisteredKeys();
     AppDb::resetForTests();
     Clock::set(nullptr);
     m_tmp.reset();

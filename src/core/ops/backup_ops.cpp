@@ -1,5 +1,7 @@
 #include "core/ops/backup_ops.h"
 
+#include "core/settings/backup_settings.h"
+
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -28,7 +30,8 @@ void vacuumInto(Sql &sql, const QString &path)
 
 QString dataRev(Sql &sql)
 {
-    auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = 'data_rev'"));
+    auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
+                            {QString::fromLatin1(backup_settings::kDataRev)});
     return row ? row->text(u"value") : QString();
 }
 

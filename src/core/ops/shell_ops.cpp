@@ -1,16 +1,17 @@
 #include "core/ops/shell_ops.h"
 
 #include "core/app_db.h"
+#include "core/settings/shell_settings.h"
 
 namespace vexo {
 
 QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db)
 {
+    using namespace shell_settings;
     QVariantList keys;
-    for (PortalSection s : allSections()) {
-        const QString n = sectionName(s);
-        keys << n + QStringLiteral("_enabled") << n + QStringLiteral("_from") << n + QStringLiteral("_to");
-    }
+    for (PortalSection s : allSections())
+        for (const char *part : kRuleParts)
+            keys << ruleKey(s, part);
     auto job = db.run([keys](Sql &sql) {
         QStringList marks;
         for (qsizetype i = 0; i < keys.size(); ++i)
@@ -27,10 +28,9 @@ QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db)
     for (PortalSection s : allSections()) {
         SectionRule rule;
         if (s != PortalSection::dashboard) {
-            const QString n = sectionName(s);
-            rule.enabled = values.value(n + QStringLiteral("_enabled")) != QLatin1String("false");
-            rule.from = parseDayTime(values.value(n + QStringLiteral("_from")));
-            rule.to = parseDayTime(values.value(n + QStringLiteral("_to")));
+            rule.enabled = values.value(ruleKey(s, kRuleEnabled)) != QLatin1String("false");
+            rule.from = parseDayTime(values.value(ruleKey(s, kRuleFrom)));
+            rule.to = parseDayTime(values.value(ruleKey(s, kRuleTo)));
         }
         rules.insert(s, rule);
     }

@@ -1,5 +1,10 @@
-// The Settings page's own settings and the keys it reads for other areas, each spelled here once.
+// The Settings page's own settings and the keys it reads for other areas, each spelled once.
 #pragma once
+
+#include "core/settings/films_settings.h"
+#include "core/settings/gaming_settings.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/setting.h"
 
 namespace vexo::settings_page {
 
@@ -9,13 +14,19 @@ inline constexpr char kShut[] = "settings_shut";
 // The user's order of the sections, names joined by "," (written by the sections card).
 inline constexpr char kSectionOrder[] = "section_order";
 // Keys of the cover-art services; secrets, so only whether one is set is ever read here.
-inline constexpr char kSteamGridKey[] = "steamgriddb_key";
-inline constexpr char kTmdbKey[] = "tmdb_key";
-inline constexpr char kFlutterPath[] = "flutter_path";
+inline constexpr const char *kSteamGridKey = gaming_settings::kSteamGridDbKey;
+inline constexpr const char *kTmdbKey = films_settings::kTmdbKey;
+inline constexpr const char *kFlutterPath = projects::kFlutterPath;
 
 // The backup frequencies the data location card offers, as stored.
 inline constexpr char kFreqLaunch[] = "launch";
 inline constexpr char kFreqDaily[] = "daily";
 inline constexpr char kFreqWeekly[] = "weekly";
+
+using settings::Scope;
+inline constexpr settings::Setting kTable[] = {
+    {kShut, nullptr, Scope::Synced},
+    {kSectionOrder, nullptr, Scope::Synced},
+};
 
 } // namespace vexo::settings_page

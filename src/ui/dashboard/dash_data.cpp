@@ -5,10 +5,11 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/workout_settings.h"
 #include "services/store_stats.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/workout/workout_settings.h"
 
 namespace vexo {
 
@@ -20,7 +21,6 @@ QDateTime weekStartOf(const QDateTime &now)
 
 namespace {
 QString setting(const char *key) { return QStringLiteral("settings/") + QLatin1String(key); }
-QString setting(const QString &key) { return QStringLiteral("settings/") + key; }
 
 QCoro::Task<QString> settingOr(const char *key, QString fallback)
 {
@@ -31,16 +31,17 @@ QCoro::Task<QString> settingOr(const char *key, QString fallback)
 QStringList dashPartTables(quint32 parts)
 {
     static const QList<QPair<quint32, QStringList>> tables = {
-        {DashTodos, {QStringLiteral("todos"), QStringLiteral("settings/dash_todo_sort")}},
+        {DashTodos, {QStringLiteral("todos"), QStringLiteral("settings/") + QLatin1String(dash_settings::kTodoSort)}},
         {DashNotes, {QStringLiteral("notes")}},
         {DashReminders, {QStringLiteral("reminders")}},
         {DashProjects, {QStringLiteral("projects")}},
-        {DashProfile, {QStringLiteral("settings/user_name")}},
+        {DashProfile, {QStringLiteral("settings/") + QLatin1String(dash_settings::kUserName)}},
         {DashJournal, {QStringLiteral("journal")}},
         {DashGoals, {QStringLiteral("goals"), QStringLiteral("goal_milestones")}},
         {DashFocus, {QStringLiteral("focus_sessions")}},
         {DashReading, {QStringLiteral("books")}},
-        {DashLaunchers, {QStringLiteral("launchers"), QStringLiteral("settings/dash_game_picks")}},
+        {DashLaunchers,
+         {QStringLiteral("launchers"), QStringLiteral("settings/") + QLatin1String(dash_settings::kGamePicks)}},
         {DashMoney, {QStringLiteral("fin_entries"), QStringLiteral("subscriptions")}},
         {DashEvents, {QStringLiteral("events")}},
         {DashHabits, {QStringLiteral("habits"), QStringLiteral("habit_log"), QStringLiteral("workout_log")}},
@@ -51,12 +52,12 @@ QStringList dashPartTables(quint32 parts)
         {DashSticky, {setting(dash_settings::kStickyText), setting(dash_settings::kStickyInk)}},
         {DashMeeting, {QStringLiteral("meetings")}},
         {DashNextWorkout,
-         {QStringLiteral("settings/") + workout_settings::kModeKey, QStringLiteral("routine_items"),
-          QStringLiteral("exercises"), QStringLiteral("exercise_log"), QStringLiteral("workout_log")}},
+         {setting(workout_settings::kModeKey), QStringLiteral("routine_items"), QStringLiteral("exercises"),
+          QStringLiteral("exercise_log"), QStringLiteral("workout_log")}},
         {DashHabitStrip, {QStringLiteral("habits"), QStringLiteral("habit_log")}},
         {DashTopProjects, {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}},
         // Every project's cached store figures: "settings/store_stats_<id>".
-        {DashRatings, {QStringLiteral("projects"), setting(StoreStats::kSettingPrefix) + QLatin1Char('*')}},
+        {DashRatings, {QStringLiteral("projects"), setting(projects::kStoreStatsPrefix) + QLatin1Char('*')}},
     };
     QStringList out;
     for (const auto &[part, names] : tables)
@@ -234,7 +235,8 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     if (parts & DashMeeting)
         s.latestMeeting = co_await latestMeeting(db);
     if (parts & DashNextWorkout) {
-        const QString mode = (co_await db.getSetting(workout_settings::kModeKey)).value_or(QStringLiteral("same"));
+        const QString mode = (co_await db.getSetting(QString::fromLatin1(workout_settings::kModeKey)))
+                                 .value_or(QString::fromLatin1(workout_settings::kModeSame));
         const QList<RoutineItem> items = co_await db.routineItems();
         const QList<Exercise> exercises = co_await db.exercises();
         const QMap<qint64, double> last = co_await db.lastKgAll();
@@ -262,7 +264,8 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     if (parts & DashTopProjects)
         s.activity = co_await projectActivity(db);
     if (parts & DashRatings) {
-        const QMap<QString, QString> cached = co_await db.settingsWithPrefix(StoreStats::kSettingPrefix);
+        const QMap<QString, QString> cached =
+            co_await db.settingsWithPrefix(QString::fromLatin1(projects::kStoreStatsPrefix));
         s.ratings.clear();
         for (const Project &p : std::as_const(s.projectList)) {
             if (!p.id)

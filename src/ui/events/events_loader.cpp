@@ -3,9 +3,9 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/settings/events_settings.h"
 #include "services/gcal_service.h"
 #include "services/gcal_settings.h"
-#include "ui/events/events_settings.h"
 
 namespace vexo {
 

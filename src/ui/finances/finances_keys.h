@@ -1,23 +1,11 @@
-// Setting keys of the finances section, each with its default, spelled once.
+// The finances section's fixed texts and colours; its setting keys are in the settings registry.
 #pragma once
+
+#include "core/settings/finance_settings.h"
 
 #include <QString>
 
 namespace vexo::fin {
-
-inline const QString kSavings = QStringLiteral("fin_savings");          // decimal text, 0
-inline const QString kSavingsLog = QStringLiteral("fin_savings_log");   // JSON [{"d","v"}], []
-inline const QString kHouseBought = QStringLiteral("fin_house_bought"); // decimal text, 0
-inline const QString kHousePaid = QStringLiteral("fin_house_paid");     // decimal text, 0
-inline const QString kHouseWorth = QStringLiteral("fin_house_worth");   // decimal text, 0
-inline const QString kBudgets = QStringLiteral("fin_budgets");          // JSON {category: number}, {}
-inline const QString kProfile = QStringLiteral("fin_profile");          // id as text; empty: Personal
-inline const QString kFiltersOpen = QStringLiteral("fin_filters_open"); // "1" open; closed by default
-inline const QString kPrefix = QStringLiteral("fin_");
-
-inline constexpr double kNumberDefault = 0;
-inline const QString kProfileDefault; // Personal
-inline constexpr bool kFiltersOpenDefault = false;
 
 // Entry kinds, in the order every list shows them; a new entry is the first.
 inline const QString kIncome = QStringLiteral("Income");

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/focus_settings.h"
 
 #include <algorithm>
 
@@ -99,7 +100,7 @@ QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
 SectionLoader<FocusSnapshotPtr> focusLoader()
 {
     return {{QStringLiteral("focus_sessions"), QStringLiteral("projects"),
-             QStringLiteral("settings/") + FocusService::kProfilesKey},
+             QStringLiteral("settings/") + QLatin1String(focus_settings::kBlockProfiles)},
             true,
             [](LiveReload::Ticket) { return loadFocusSnapshot(Clock::current()); }};
 }

@@ -510,10 +510,10 @@ QCoro::Task<> HomeShell::maybeOnboard()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto done = co_await AppDb::instance().getSetting(QStringLiteral("onboarded_v1"));
+        const auto done = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kOnboarded));
         if (done || !self)
             co_return;
-        co_await AppDb::instance().setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+        co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kOnboarded), QStringLiteral("done"));
         if (!self)
             co_return;
         const bool hasProject = co_await hasAnyProject();

@@ -1,6 +1,7 @@
 #include "ui/shell/section_intro.h"
 
 #include "core/app_db.h"
+#include "core/settings/shell_settings.h"
 #include "ui/icons.h"
 #include "ui/shell/nav_model.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -13,7 +14,7 @@
 
 namespace vexo {
 
-QString SectionIntro::settingKey(PortalSection section) { return QStringLiteral("intro_") + sectionName(section); }
+QString SectionIntro::settingKey(PortalSection section) { return shell_settings::introKey(section); }
 
 QCoro::Task<> SectionIntro::maybeShow(QPointer<QWidget> context, PortalSection section)
 {

@@ -279,7 +279,7 @@ void KanbanCardsView::resizeEvent(QResizeEvent *e)
 KanbanColumn::KanbanColumn(KanbanBoard *board, QString key, QString title, char32_t icon, bool doneStyle)
     : QFrame(board), m_board(board), m_key(std::move(key)), m_title(std::move(title)), m_icon(icon)
 {
-    setObjectName(QStringLiteral("kanban_") + m_key);
+    setObjectName(QStringLiteral("kanbanColumn_") + m_key);
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     m_anim = new QVariantAnimation(this);

@@ -3,6 +3,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "services/error_log.h"
 #include "ui/icons.h"
@@ -18,7 +19,6 @@
 #include "ui/workout/week_panel.h"
 #include "ui/workout/weight_dialogs.h"
 #include "ui/workout/workout_kit.h"
-#include "ui/workout/workout_settings.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -80,7 +80,7 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     s.items = co_await std::move(read);
     auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
     const auto on = co_await std::move(alerts);
-    s.alertsOn = on && *on == QLatin1String("1");
+    s.alertsOn = on.value_or(QString::fromLatin1(films_settings::kAlertNewSeasonsDefault)) == QLatin1String("1");
     QStringList statuses, genres;
     for (const MediaItem &m : std::as_const(s.items)) {
         statuses << m.status;

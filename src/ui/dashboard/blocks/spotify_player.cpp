@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/spotify_player.h"
 
 #include "core/app_db.h"
+#include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
@@ -66,21 +67,23 @@ SpotifyPlayer::Loader &loader()
 
 QCoro::Task<> readStored(QPointer<SpotifyPlayer> self)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QStringLiteral("spotify_embed_url"))).value_or(QString());
+    const QString v = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl)))
+                          .value_or(QString());
     if (self)
         self->showStored(v);
 }
 
 QCoro::Task<> storeLink(QString source, QString embed)
 {
-    co_await AppDb::instance().setSetting(QStringLiteral("spotify_source_url"), source);
-    co_await AppDb::instance().setSetting(QStringLiteral("spotify_embed_url"), embed);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl), source);
+    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl), embed);
 }
 
 QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
 {
     const QString source =
-        (co_await AppDb::instance().getSetting(QStringLiteral("spotify_source_url"))).value_or(QString());
+        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl)))
+            .value_or(QString());
     if (!self)
         co_return;
     QDialog dlg(self->window());
