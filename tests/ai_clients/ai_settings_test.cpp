@@ -183,7 +183,7 @@ TEST_F(AiSettingsTest, NoKeyAnywhereInTheDatabaseFile)
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             bytes += f.readAll();
         }
-        EXPECT_TRUE(bytes.contains("ai_provider") || bytes.contains("filler")) << path.toStdString();
+        EXPECT_TRUE(bytes.contains("ai_provider") || bytes.contains("cooking_units")) << path.toStdString();
         reopen();
         return bytes.contains(secret.toUtf8());
     };
@@ -191,8 +191,8 @@ TEST_F(AiSettingsTest, NoKeyAnywhereInTheDatabaseFile)
     // An older copy in the table is moved out and its bytes overwritten, not just unlinked.
     const QString old = QStringLiteral("sk-live-7f3a9c21e5b84d06");
     set(QStringLiteral("ai_key_anthropic"), old);
-    set(QStringLiteral("filler"), QStringLiteral("after the key"));
-    EXPECT_TRUE(filesHold(old)); // the scan sees what is there
+    set(QStringLiteral("cooking_units"), QStringLiteral("us")); // a row written after the key
+    EXPECT_TRUE(filesHold(old));                                // the scan sees what is there
     AiSettings s = load();
     EXPECT_EQ(s.keys.value(QStringLiteral("anthropic")), old);
     EXPECT_FALSE(filesHold(old));

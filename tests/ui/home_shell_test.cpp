@@ -1,4 +1,5 @@
 #include "core/navigation.h"
+#include "core/settings/cooking_settings.h"
 #include "services/alerts_service.h"
 #include "services/focus_service.h"
 #include "services/reminder_service.h"
@@ -137,7 +138,7 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("projectsTitle"))->text(), QStringLiteral("Projects"));
     click(shell->sidebar()->itemFor(kSettingsIdx));
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
-    set(QStringLiteral("anything"), QStringLiteral("1"));
+    set(QString::fromLatin1(cooking_settings::kUnits), QStringLiteral("us")); // a setting no open screen reads
     settle();
     EXPECT_EQ(shell->viewAt(int(S::projects)), view); // a write does not recreate it
     // the assistant button hides on the assistant; the pill only shows with a session

@@ -1,5 +1,6 @@
 #include "core/records/finance.h"
 #include "core/records/todos.h"
+#include "core/settings/cooking_settings.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habits_data.h"
 #include "ui/reviews/review_data.h"
@@ -183,7 +184,7 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     EXPECT_EQ(screen->review()->moneyOut, 25);
     // A write elsewhere starts no load; a write to what it counts shows at once.
     const int loads = screen->binding()->live()->loads();
-    blockOn(store().setSetting(QStringLiteral("unrelated"), QStringLiteral("1")));
+    blockOn(store().setSetting(QString::fromLatin1(cooking_settings::kUnits), QStringLiteral("us")));
     settle(100);
     EXPECT_EQ(screen->binding()->live()->loads(), loads);
     todoDoneAt(now.addSecs(-60));
