@@ -243,7 +243,6 @@ void FilmsShelf::refresh()
 
 void FilmsShelf::refreshHeader()
 {
-    ++m_repaints;
     m_count->setText(titlesCountText(int(m_items.size())));
     m_count->setVisible(m_loaded);
     m_fetchSpin->setVisible(m_fetching);
