@@ -123,7 +123,7 @@ int main(int argc, char **argv)
         g_screen = &screen;
         screen.resize(1100, 800);
         screen.show();
-        while (!screen.loaded())
+        while (!screen.state()->loaded())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         benchmark::Initialize(&argc, argv);
         SideBySide reporter;

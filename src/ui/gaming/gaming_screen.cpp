@@ -9,9 +9,8 @@
 #include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
-#include "ui/gaming/game_import_dialog.h"
+#include "ui/gaming/game_import_flow.h"
 #include "ui/gaming/gaming_widgets.h"
-#include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/icons.h"
 #include "ui/screen_binding.h"
 #include "ui/theme.h"
@@ -49,6 +48,8 @@ std::function<QString(QWidget *, const QString &)> &GamingScreen::imagePicker()
 GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gamingScreen"));
+    m_import = new GameImportFlow(this, [this] { return m_launchers; });
+    connect(m_import, &GameImportFlow::statusChanged, this, &GamingScreen::refresh);
     m_page = new QVBoxLayout(this);
     auto *page = m_page;
     const QMargins pad = vPad(this, 0);
@@ -181,23 +182,24 @@ void GamingScreen::refresh()
 {
     m_count->setVisible(!m_launchers.isEmpty());
     m_count->setText(QStringLiteral("%1 games").arg(m_launchers.size()));
-    m_spinner->setVisible(m_scanning);
-    m_statusLabel->setVisible(m_scanning);
-    m_statusLabel->setText(m_status);
+    m_spinner->setVisible(scanning());
+    m_statusLabel->setVisible(scanning());
+    m_statusLabel->setText(status());
     for (QPushButton *b : {m_scanBtn, m_dirsBtn, m_scanNow})
-        b->setEnabled(!m_scanning);
+        b->setEnabled(!scanning());
     if (!m_loaded)
         m_body->setCurrentWidget(m_state);
     else
         m_body->setCurrentWidget(m_launchers.isEmpty() ? m_empty : static_cast<QWidget *>(m_grid));
 }
 
-void GamingScreen::setScanning(bool on, const QString &status)
-{
-    m_scanning = on;
-    m_status = on ? status : QString();
-    refresh();
-}
+bool GamingScreen::scanning() const { return m_import->running(); }
+
+const QString &GamingScreen::status() const { return m_import->status(); }
+
+QCoro::Task<> GamingScreen::scan() { return m_import->scan(); }
+
+QCoro::Task<> GamingScreen::manageScanDirs() { return m_import->manageDirs(); }
 
 const Launcher *GamingScreen::find(qint64 id) const
 {
@@ -231,104 +233,6 @@ void GamingScreen::clearPictureCache()
 {
     clearGameCoverCache();
     m_grid->viewport()->update();
-}
-
-// ---- scan and import ----
-
-QCoro::Task<QStringList> GamingScreen::customDirs()
-{
-    auto pending34 = AppDb::instance().getSetting(QString::fromLatin1(gaming_settings::kScanDirs));
-    const auto stored = co_await std::move(pending34);
-    co_return parseScanDirs(stored);
-}
-
-QCoro::Task<> GamingScreen::manageScanDirs()
-{
-    QPointer<GamingScreen> self(this);
-    auto pending35 = customDirs();
-    const QStringList dirs = co_await std::move(pending35);
-    if (!self)
-        co_return;
-    auto *dlg = new ScanDirsDialog(this, dirs);
-    auto pending36 = runModal(dlg);
-    const int result = co_await std::move(pending36);
-    if (self && result == QDialog::Accepted) {
-        auto pending37 = scan();
-        co_await std::move(pending37);
-    }
-}
-
-QCoro::Task<> GamingScreen::scan()
-{
-    if (m_scanning)
-        co_return;
-    QPointer<GamingScreen> self(this);
-    auto pending38 = customDirs();
-    const QStringList dirs = co_await std::move(pending38);
-    if (!self)
-        co_return;
-    setScanning(true, scanStatusText(int(dirs.size())));
-    QList<ScannedGame> games;
-    try {
-        auto pending39 = GameScanner::scanAll(dirs);
-        games = co_await std::move(pending39);
-    } catch (const std::exception &e) {
-        // Said in the section's words as well as logged.
-        ErrorLog::instance().write(QStringLiteral("game scan"), errorText(e));
-        if (self) {
-            setScanning(false);
-            showSnack(this, QStringLiteral("The scan failed: ") + errorText(e), 4000);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setScanning(false);
-    if (games.isEmpty()) {
-        showSnack(this, kNoGamesFound, 4000);
-        co_return;
-    }
-    preselect(games, m_launchers);
-    auto pending40 = pickGames(this, games);
-    const auto picked = co_await std::move(pending40);
-    if (!self || !picked || picked->isEmpty())
-        co_return;
-
-    const int total = int(picked->size());
-    setScanning(true, fetchStatusText(0, total));
-    int done = 0;
-    int withArt = 0;
-    AppDb &db = AppDb::instance();
-    try {
-        for (const ScannedGame &g : *picked) {
-            QString path;
-            try {
-                auto pending41 = Artwork::resolve(g);
-                path = co_await std::move(pending41);
-            } catch (const std::exception &e) {
-                // A cover that cannot be stored leaves the game without one.
-                ErrorLog::instance().write(QStringLiteral("game art"), errorText(e));
-            }
-            Launcher l = launcherFor(g, path);
-            auto pending42 = db.saveLauncher(l);
-            co_await std::move(pending42);
-            ++done;
-            if (!path.isEmpty())
-                ++withArt;
-            if (self)
-                setScanning(true, fetchStatusText(done, total));
-        }
-    } catch (const std::exception &e) {
-        if (self) {
-            setScanning(false);
-            showSnack(this, QStringLiteral("Import stopped after %1 game(s): %2").arg(done).arg(errorText(e)), 4000);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setScanning(false);
-    showSnack(this, importSummaryText(done, withArt), 4000);
 }
 
 // ---- tiles ----

@@ -237,32 +237,4 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     Q_EMIT loaded();
 }
 
-QString ReviewScreen::cardValue(const QString &label) const
-{
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("statLabel").toString() == label)
-                return w->findChild<QLabel *>(QStringLiteral("statValue"))->text();
-    return {};
-}
-
-QString ReviewScreen::cardComparison(const QString &label) const
-{
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("statLabel").toString() == label)
-                if (auto *c = w->findChild<QLabel *>(QStringLiteral("statComparison")))
-                    return c->text();
-    return {};
-}
-
-QStringList ReviewScreen::goalTitles() const
-{
-    QStringList out;
-    if (m_content)
-        for (QLabel *l : m_content->findChildren<QLabel *>(QStringLiteral("reviewGoalTitle")))
-            out << l->text();
-    return out;
-}
-
 } // namespace vexo

@@ -55,7 +55,6 @@ public:
     bool checking() const { return m_checking; }
     int checkDone() const { return m_checkDone; }
     int checkTotal() const { return m_checkTotal; }
-    int repaints() const { return m_repaints; } // header repaints (tests)
     ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
@@ -129,7 +128,6 @@ private:
     bool m_checking = false;
     int m_checkDone = 0;
     int m_checkTotal = 0;
-    int m_repaints = 0;
     int m_posterPause;
     int m_seasonPause;
     QStringList m_chipKeys; // what the chips were built from
