@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include "core/testing/fail_next_write.h"
+
 #include <QDir>
 
 namespace vexo::test {
@@ -14,6 +16,8 @@ void StoreTest::SetUp()
 
 void StoreTest::TearDown()
 {
+    // A failure a test armed and never used must not fall on the next test's write.
+    faults::clearWriteFailure();
     AppDb::resetForTests();
     Clock::set(nullptr);
     m_tmp.reset();

@@ -5,7 +5,6 @@
 #include "core/app_db.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/busy_write.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
