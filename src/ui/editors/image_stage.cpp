@@ -1,5 +1,5 @@
 #include "ui/editors/image_stage.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 #include "ui/editors/vexo_modal.h"
 
 #include "core/app_db.h"
@@ -103,7 +103,7 @@ void showImageLarge(QWidget *parent, const QString &path)
         QWidget *m_button;
     };
     new Corner(dlg->card(), close);
-    runLogged(discardResult(runModal(dlg)));
+    runLogged(runModal(dlg));
 }
 
 } // namespace vexo

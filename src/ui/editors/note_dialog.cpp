@@ -1,6 +1,6 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/image_stage.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
@@ -31,6 +31,22 @@
 namespace vexo {
 
 using namespace noteparts;
+
+namespace {
+
+QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip)
+{
+    auto *b = vIconButton(glyph, 19, tooltip, VColor::purpleHi);
+    b->setFixedSize(38, 38);
+    onTheme(b, [b] {
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; }"
+                                        "QToolButton:hover { background: %2; }")
+                             .arg(cssColor(Vexo::line), cssColor(withAlphaF(Vexo::purpleHi, 0.10))));
+    });
+    return b;
+}
+
+} // namespace
 
 namespace {
 

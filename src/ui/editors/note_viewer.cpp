@@ -1,7 +1,7 @@
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 #include "ui/kit/view_kit.h"
 
 #include "core/app_db.h"
@@ -28,6 +28,30 @@
 namespace vexo {
 
 using namespace noteparts;
+
+namespace {
+
+QPushButton *plainButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
+
+} // namespace
 
 namespace {
 
