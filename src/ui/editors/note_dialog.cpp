@@ -46,10 +46,6 @@ QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip)
     return b;
 }
 
-} // namespace
-
-namespace {
-
 // The folder field's "Folder" label sits inside while the field is empty and unfocused; its
 // hint shows while typing.
 class FolderHint : public QObject {

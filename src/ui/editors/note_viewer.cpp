@@ -51,10 +51,6 @@ QScrollArea *scrollOf(QWidget *content)
     return area;
 }
 
-} // namespace
-
-namespace {
-
 QString escapedPre(const QString &text)
 {
     return QStringLiteral("<div style=\"white-space: pre-wrap; line-height: 150%;\">") + text.toHtmlEscaped() +

@@ -20,6 +20,7 @@
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/project_editor.h"
 #include "ui/screen_test.h"
+#include "ui/shots.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/subscriptions/sub_editor.h"
@@ -111,7 +112,7 @@ const QList<EditorCase> kEditors = {
      QStringLiteral("Could not save the to-do: disk I/O error")},
     {"note_new",
      [](QWidget *host) { return showNoteDialog(host); },
-     {{QStringLiteral("noteText"), QStringLiteral("Groceries\nmilk and eggs")},
+     {{QStringLiteral("noteText"), QStringLiteral("Groceries: milk and eggs")},
       {QStringLiteral("Folder"), QStringLiteral("Home")}},
      QStringLiteral("Could not save the note: disk I/O error")},
     {"project_new",
@@ -238,6 +239,8 @@ TEST_P(EditorSaveFails, StaysOpenWithTheMessageAndEveryTypedValue)
     for (const Typed &t : c.typed)
         EXPECT_EQ(textOf(findField(dlg, t.field)), t.text) << t.field.toStdString();
     EXPECT_TRUE(dlg->primaryButton()->isEnabled()) << "still busy after the failure";
+    if (!test::shotsDir().isEmpty())
+        test::shoot(dlg, QStringLiteral("editor_failed_") + QString::fromLatin1(c.name));
 
     // The store is well again: the same click saves and closes.
     QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
