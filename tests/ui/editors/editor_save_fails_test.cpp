@@ -20,9 +20,9 @@
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/project_editor.h"
 #include "ui/screen_test.h"
-#include "ui/shots.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/template_editor_dialog.h"
+#include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
 
 #include <QComboBox>
