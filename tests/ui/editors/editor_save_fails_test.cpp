@@ -174,6 +174,12 @@ const QList<EditorCase> kEditors = {
       {Money::label(QStringLiteral("Mortgage paid off")), QStringLiteral("45000")},
       {Money::label(QStringLiteral("Worth today (estimate)")), QStringLiteral("350000")}},
      QStringLiteral("Could not save the house: disk I/O error")},
+    {"budgets",
+     [](QWidget *host) {
+         return editFinBudgets(host, {}, {QStringLiteral("Groceries"), QStringLiteral("Travel")});
+     },
+     {{QStringLiteral("Groceries"), QStringLiteral("400")}, {QStringLiteral("Travel"), QStringLiteral("150.5")}},
+     QStringLiteral("Could not save the budgets: disk I/O error")},
     {"subscription_new",
      [](QWidget *host) { return editSubscription(host, std::nullopt); },
      {{QStringLiteral("Name"), QStringLiteral("Music service")},
