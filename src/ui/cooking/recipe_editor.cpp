@@ -5,7 +5,7 @@
 #include "services/error_log.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/busy_write.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -1,7 +1,6 @@
 #include "ui/editors/quick_capture.h"
 
 #include "core/app_db.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"

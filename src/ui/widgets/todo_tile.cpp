@@ -1,7 +1,7 @@
 #include "ui/widgets/todo_tile.h"
 
 #include "core/clock.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/priority_color.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
 #include "ui/kit/us_locale.h"

@@ -1,5 +1,5 @@
 #include "services/gcal_service.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
 #include "ui/events/events_grid.h"

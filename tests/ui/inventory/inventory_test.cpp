@@ -3,7 +3,7 @@
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"

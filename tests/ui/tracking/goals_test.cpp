@@ -1,6 +1,7 @@
 #include "core/records/projects.h"
 #include "core/records/todos.h"
 #include "tracking_test_util.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
 #include "ui/goals/goals_data.h"
@@ -200,8 +201,8 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
     reloadAndWait();
     for (const QString &typed : {QStringLiteral("  "), QStringLiteral(" Beta ")}) {
         auto task = screen->addMilestone(id);
-        MilestoneDialog *dlg = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<MilestoneDialog *>()) != nullptr; }));
+        TextPrompt *dlg = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<TextPrompt *>()) != nullptr; }));
         dlg->field()->setText(typed);
         QTest::keyClick(dlg->field(), Qt::Key_Return);
         blockOn(std::move(task));

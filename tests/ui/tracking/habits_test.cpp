@@ -209,7 +209,7 @@ TEST_F(HabitsScreenTest, EditKeepsOldNameWhenBlankAndClearingChipsMakesDaily)
     dlg->nameField()->setText(QStringLiteral("   "));
     QTest::mouseClick(dlg->chip(2), Qt::LeftButton);
     QTest::mouseClick(dlg->chip(6), Qt::LeftButton);
-    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("habitSave")), Qt::LeftButton);
+    QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
     blockOn(std::move(task));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->snapshot()->rows[0].scheduleLabel == "Daily"; }));
     EXPECT_EQ(screen->snapshot()->rows[0].habit.name, "Walk");

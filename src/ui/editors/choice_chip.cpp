@@ -1,4 +1,4 @@
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -9,39 +9,6 @@
 #include <QPainterPath>
 
 namespace vexo {
-
-QCoro::Task<bool> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<> write)
-{
-    busy = true;
-    try {
-        co_await std::move(write);
-    } catch (...) {
-        if (owner)
-            busy = false;
-        throw;
-    }
-    if (!owner)
-        co_return false;
-    busy = false;
-    co_return true;
-}
-
-QCoro::Task<std::optional<qint64>> awaitWhileBusy(QPointer<QObject> owner, bool &busy, QCoro::Task<qint64> save)
-{
-    busy = true;
-    qint64 id = 0;
-    try {
-        id = co_await std::move(save);
-    } catch (...) {
-        if (owner)
-            busy = false;
-        throw;
-    }
-    if (!owner)
-        co_return std::nullopt;
-    busy = false;
-    co_return id;
-}
 
 ChoiceChip::ChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent)
     : QAbstractButton(parent), m_glyph(glyph), m_color(color), m_fill(color)

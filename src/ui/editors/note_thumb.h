@@ -1,5 +1,5 @@
-// Pieces the note editor and the note viewer share: picture tiles, buttons, a scrolling column
-// and the stamp of a note's last change.
+// The picture tile the note editor and the note viewer show, and the stamp of a note's last
+// change they both print.
 #pragma once
 
 #include "ui/theme.h"
@@ -8,11 +8,6 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
-#include <qcoro/qcorotask.h>
-
-class QPushButton;
-class QScrollArea;
-class QToolButton;
 
 namespace vexo::noteparts {
 
@@ -36,10 +31,5 @@ private:
     int m_radius;
     QImage m_image;
 };
-
-QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip);
-QPushButton *plainButton(const QString &text, ButtonKind kind);
-QScrollArea *scrollOf(QWidget *content);
-QCoro::Task<> discardResult(QCoro::Task<int> t);
 
 } // namespace vexo::noteparts

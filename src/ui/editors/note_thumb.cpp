@@ -1,18 +1,14 @@
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 
 #include "ui/icons.h"
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QFrame>
 #include <QImageReader>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 
 namespace vexo::noteparts {
 
@@ -61,39 +57,5 @@ void Thumb::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
         onClick();
 }
-
-QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip)
-{
-    auto *b = vIconButton(glyph, 19, tooltip, VColor::purpleHi);
-    b->setFixedSize(38, 38);
-    onTheme(b, [b] {
-        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; }"
-                                        "QToolButton:hover { background: %2; }")
-                             .arg(cssColor(Vexo::line), cssColor(withAlphaF(Vexo::purpleHi, 0.10))));
-    });
-    return b;
-}
-
-QPushButton *plainButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-QScrollArea *scrollOf(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    return area;
-}
-
-QCoro::Task<> discardResult(QCoro::Task<int> t) { co_await std::move(t); }
 
 } // namespace vexo::noteparts

@@ -1,6 +1,6 @@
 #include "core/app_db.h"
 #include "support/test_env.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
