@@ -5,7 +5,6 @@
 #include "core/navigation.h"
 #include "core/store_changes.h"
 #include "services/error_log.h"
-#include "ui/assistant/assistant_spinner.h"
 #include "ui/assistant/assistant_text.h"
 #include "ui/assistant/attachments_strip.h"
 #include "ui/assistant/chat_history_list.h"
@@ -15,6 +14,7 @@
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -53,7 +53,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent)
     m_bodies = new QStackedWidget;
     m_loadingView = new QWidget;
     auto *lv = new QVBoxLayout(m_loadingView);
-    lv->addWidget(new AssistantSpinner(28), 0, Qt::AlignCenter);
+    lv->addWidget(new Spinner(28), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_loadingView);
 
     m_history = new ChatHistoryList;

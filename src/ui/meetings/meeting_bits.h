@@ -1,12 +1,9 @@
-// Small pieces the meetings views share: glyphs by code point (the section uses a few the
-// shared name table lacks) and the spinner of a running transcription.
+// Glyphs by code point for the meetings views: the section uses a few the shared name table lacks.
 #pragma once
 
 #include "ui/theme.h"
 
 #include <QIcon>
-#include <QTimer>
-#include <QWidget>
 
 namespace vexo::meetglyph {
 inline constexpr char32_t kMic = 0xE029;
@@ -26,26 +23,3 @@ QString text(char32_t code);
 QIcon icon(char32_t code, VColor color);
 QIcon icon(char32_t code, const QColor &color);
 } // namespace vexo::meetglyph
-
-namespace vexo {
-
-// An arc turning while visible; also paints into a delegate's rectangle at a given phase.
-class MeetingSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit MeetingSpinner(int size = 16, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {m_size, m_size}; }
-    static void paintArc(QPainter &p, const QRectF &r, int phase, const QColor &color);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
-
-private:
-    int m_size;
-    int m_phase = 0;
-    QTimer m_timer;
-};
-
-} // namespace vexo

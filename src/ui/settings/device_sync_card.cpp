@@ -5,6 +5,7 @@
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
 #include "ui/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
@@ -172,7 +173,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
                                           "restarts.")));
     col->addSpacing(4);
     m_auto = new SettingsSwitch;
-    m_spinner = new SettingsSpinner(16);
+    m_spinner = new Spinner(16);
     m_spinner->setContentsMargins(0, 8, 0, 0);
     m_spinner->hide();
     col->addWidget(switchLine(m_auto,

@@ -4,7 +4,6 @@
 #include "core/app_db.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
-#include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/game_import_dialog.h"
@@ -12,6 +11,7 @@
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/shots.h"
 #include "ui/theme.h"
+#include "ui/widgets/art_picker_dialog.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,12 +1,41 @@
-#include "ui/widgets/tile_paint.h"
+#include "ui/kit/cover_tile.h"
 
 #include "ui/theme.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTextLayout>
+#include <cmath>
 
 namespace vexo {
+
+namespace {
+constexpr int kDecodeWidth = 400;
+QString cacheKey(const QString &path) { return QStringLiteral("gamecover:") + path; }
+} // namespace
+
+QPixmap coverPixmap(const QString &path)
+{
+    QPixmap pm;
+    if (QPixmapCache::find(cacheKey(path), &pm))
+        return pm;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 0)
+        reader.setScaledSize(
+            QSize(kDecodeWidth, qMax(1, int(std::lround(double(size.height()) * kDecodeWidth / size.width())))));
+    const QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    pm = QPixmap::fromImage(img);
+    QPixmapCache::insert(cacheKey(path), pm);
+    return pm;
+}
+
+void clearCoverCache() { QPixmapCache::clear(); }
 
 void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm)
 {

@@ -17,7 +17,7 @@ class QStackedWidget;
 namespace vexo {
 
 class FlowLayout;
-class GamingSpinner;
+class Spinner;
 class VFilterChip;
 
 // The covers of one hit; previews are fetched as soon as the covers arrive.
@@ -75,13 +75,13 @@ private:
 
     QLineEdit *m_query;
     QPushButton *m_searchBtn;
-    GamingSpinner *m_searchSpin;
+    Spinner *m_searchSpin;
     QScrollArea *m_chipArea;
     QWidget *m_chipHost;
     FlowLayout *m_chipFlow;
     QList<VFilterChip *> m_chips;
     QStackedWidget *m_coverStack;
-    GamingSpinner *m_coverSpin;
+    Spinner *m_coverSpin;
     QLabel *m_message;
     QListView *m_grid;
     ArtCoverModel *m_model;

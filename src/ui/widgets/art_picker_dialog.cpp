@@ -1,7 +1,7 @@
-#include "ui/gaming/art_picker_dialog.h"
+#include "ui/widgets/art_picker_dialog.h"
 
-#include "ui/gaming/gaming_widgets.h"
 #include "ui/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -112,7 +112,7 @@ ArtPickerDialog::ArtPickerDialog(QWidget *parent, QString name) : VexoModal(pare
     m_searchBtn->setMinimumWidth(92);
     auto *btnRow = new QHBoxLayout(m_searchBtn);
     btnRow->setContentsMargins(0, 0, 0, 0);
-    m_searchSpin = new GamingSpinner(16);
+    m_searchSpin = new Spinner(16);
     m_searchSpin->hide();
     btnRow->addWidget(m_searchSpin, 0, Qt::AlignCenter);
     searchRow->addWidget(m_searchBtn);
@@ -134,7 +134,7 @@ ArtPickerDialog::ArtPickerDialog(QWidget *parent, QString name) : VexoModal(pare
     m_coverStack = new QStackedWidget;
     auto *spinPage = new QWidget;
     auto *spinLay = new QVBoxLayout(spinPage);
-    m_coverSpin = new GamingSpinner(28);
+    m_coverSpin = new Spinner(28);
     spinLay->addWidget(m_coverSpin, 0, Qt::AlignCenter);
     m_message = vLabel(QString(), TextRole::muted);
     m_message->setObjectName(QStringLiteral("artPickerMessage"));

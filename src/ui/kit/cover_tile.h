@@ -1,5 +1,6 @@
-// Painting the cover tiles of the shelves and pickers have in common: a picture cropped to its
-// box, the soft glow behind a hovered tile, a title wrapped over a few lines.
+// Painting the cover tiles of the game library, the backlog shelves and the pickers have in
+// common: the decoded cover (cached), a picture cropped to its box, the soft glow behind a
+// hovered tile, a title wrapped over a few lines.
 #pragma once
 
 #include <QStringList>
@@ -9,8 +10,14 @@ class QFont;
 class QPainter;
 class QPixmap;
 class QRectF;
+class QString;
 
 namespace vexo {
+
+// The cover decoded at 400 px wide, from QPixmapCache when it is there; null when unreadable.
+QPixmap coverPixmap(const QString &path);
+// Forgets every decoded cover; the shown tiles repaint from the files.
+void clearCoverCache();
 
 // `pm` scaled to cover `box` and centred on it; the caller clips.
 void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm);
