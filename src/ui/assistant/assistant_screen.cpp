@@ -13,10 +13,10 @@
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

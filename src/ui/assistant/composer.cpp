@@ -1,9 +1,9 @@
 #include "ui/assistant/composer.h"
 
 #include "ui/assistant/assistant_text.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

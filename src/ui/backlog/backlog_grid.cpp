@@ -2,7 +2,7 @@
 
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/cover_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

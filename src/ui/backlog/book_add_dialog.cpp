@@ -1,8 +1,8 @@
 #include "ui/backlog/book_add_dialog.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

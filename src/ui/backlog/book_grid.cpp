@@ -2,9 +2,9 @@
 
 #include "ui/backlog/books_data.h"
 #include "ui/backlog/poster_grid.h"
-#include "ui/icons.h"
 #include "ui/kit/cover_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/workout_settings.h"
 #include "services/store_stats.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/workout/workout_settings.h"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 // and the stamp of a note's last change.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -4,9 +4,9 @@
 #include "services/error_log.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -1,9 +1,9 @@
 #include "ui/gaming/game_grid.h"
 
 #include "ui/gaming/gaming_data.h"
-#include "ui/icons.h"
 #include "ui/kit/cover_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "ui/kit/cover_tile.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -1,8 +1,7 @@
 #include "ui/kit/segmented_control.h"
 
-#include "ui/icons.h"
-#include "ui/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

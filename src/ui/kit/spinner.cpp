@@ -1,6 +1,6 @@
 #include "ui/kit/spinner.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QPainter>
 #include <algorithm>

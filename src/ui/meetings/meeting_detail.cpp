@@ -1,7 +1,7 @@
 #include "ui/meetings/meeting_detail.h"
 
 #include "ui/kit/spinner.h"
-#include "ui/meetings/meeting_bits.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -1,8 +1,8 @@
 #include "ui/meetings/meeting_list.h"
 
 #include "ui/kit/spinner.h"
-#include "ui/meetings/meeting_bits.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

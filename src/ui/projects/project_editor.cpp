@@ -4,9 +4,9 @@
 #include "services/error_log.h"
 #include "services/project_icons.h"
 #include "ui/editors/editor_bits.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -4,13 +4,13 @@
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/shell_settings.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemView>

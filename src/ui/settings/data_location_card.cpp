@@ -5,7 +5,7 @@
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "services/sync_keys.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"

@@ -3,7 +3,7 @@
 #include "services/error_log.h"
 #include "services/folder_sync.h"
 #include "services/sync_pause.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/settings/device_sync_card.h"
 #include "ui/settings/settings_bits.h"

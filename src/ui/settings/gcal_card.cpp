@@ -2,7 +2,7 @@
 
 #include "services/error_log.h"
 #include "services/gcal_service.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/gcal_feed_row.h"

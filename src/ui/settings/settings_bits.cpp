@@ -1,6 +1,6 @@
 #include "ui/settings/settings_bits.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -2,7 +2,7 @@
 // icon buttons, and the rounded box that shows a path.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/shell/notification_centre.h"
 
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/widgets/clamped_text.h"

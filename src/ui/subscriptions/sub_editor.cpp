@@ -7,7 +7,7 @@
 #include "services/error_log.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>

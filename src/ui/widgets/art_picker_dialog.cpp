@@ -1,8 +1,8 @@
 #include "ui/widgets/art_picker_dialog.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

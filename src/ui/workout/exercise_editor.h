@@ -15,7 +15,6 @@ class QPushButton;
 namespace vexo {
 
 class SegmentedControl;
-
 class WorkoutScreen;
 namespace workout_kit {
 class ToggleChip;

@@ -4,7 +4,7 @@
 #include "core/text_lists.h"
 #include "core/units.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/exercise_frames.h"

@@ -15,10 +15,7 @@ class QVBoxLayout;
 namespace vexo {
 
 class SegmentedControl;
-
 class WorkoutScreen;
-namespace workout_kit {
-}
 
 class RoutineDialog : public VexoModal {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/workout_settings.h"
 #include "ui/workout/workout_rules.h"
-#include "ui/workout/workout_settings.h"
 
 #include <QDir>
 #include <QFile>

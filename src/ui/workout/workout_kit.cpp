@@ -1,6 +1,6 @@
 #include "ui/workout/workout_kit.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -81,12 +81,8 @@ SegmentedControl *segments(const QStringList &labels, int selected, std::functio
     QList<SegmentedControl::Segment> list;
     for (int i = 0; i < labels.size(); ++i)
         list.append({QString::number(i), labels.at(i)});
-    auto *control = new SegmentedControl(list, {.height = 0,
-                                                .fontPx = 12,
-                                                .weightOn = QFont::Normal,
-                                                .weightOff = QFont::Normal,
-                                                .textInk = true,
-                                                .padding = QStringLiteral("5px 12px")});
+    auto *control =
+        new SegmentedControl(list, {.height = 0, .fontPx = 12, .textInk = true, .padding = QStringLiteral("5px 12px")});
     control->setRepeatPicks(true);
     control->setIndex(selected);
     if (onPick)

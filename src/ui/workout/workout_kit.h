@@ -3,7 +3,7 @@
 // (URL opener, image picker) that tests replace.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,11 +1,12 @@
 #include "ui/workout/workout_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -19,7 +20,6 @@
 #include "ui/workout/week_panel.h"
 #include "ui/workout/weight_dialogs.h"
 #include "ui/workout/workout_kit.h"
-#include "ui/workout/workout_settings.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -19,7 +19,6 @@ class QVBoxLayout;
 namespace vexo {
 
 class SegmentedControl;
-
 class ScreenBinding;
 class DayStrip;
 class MuscleMap;

@@ -7,8 +7,8 @@
 #include "ui/cooking/recipe_grid.h"
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -12,8 +12,8 @@
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -9,8 +9,8 @@
 #include "ui/gaming/game_import_dialog.h"
 #include "ui/gaming/gaming_screen.h"
 #include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 #include "ui/widgets/art_picker_dialog.h"
 
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "ui/settings/settings_card.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/time_pick_dialog.h"
-#include "ui/shell/section_intro.h"
+#include "ui/widgets/section_intro.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/films/films_data.h"
-#include "ui/icons.h"
 #include "ui/kit/cover_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

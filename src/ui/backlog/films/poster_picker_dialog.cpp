@@ -1,11 +1,11 @@
 #include "ui/backlog/films/poster_picker_dialog.h"
 
 #include "core/settings/films_settings.h"
-#include "ui/icons.h"
 #include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
