@@ -16,6 +16,11 @@ class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
     struct Segment {
+        Segment() = default;
+        Segment(QString value, QString label, QString glyph = {}, QString tooltip = {})
+            : value(std::move(value)), label(std::move(label)), glyph(std::move(glyph)), tooltip(std::move(tooltip))
+        {
+        }
         QString value;
         QString label;   // "" for a glyph-only segment
         QString glyph;   // "" for a label-only segment
