@@ -11,7 +11,7 @@
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/message_views.h"
 #include "ui/assistant/transcript_model.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

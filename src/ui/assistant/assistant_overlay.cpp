@@ -4,8 +4,8 @@
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/assistant_text.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QGraphicsOpacityEffect>

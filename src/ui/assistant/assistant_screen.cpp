@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "services/error_log.h"
-#include "ui/assistant/assistant_spinner.h"
 #include "ui/assistant/assistant_text.h"
 #include "ui/assistant/attachments_strip.h"
 #include "ui/assistant/chat_history_list.h"
@@ -12,9 +11,10 @@
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>
@@ -52,7 +52,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent), m_state(new
     m_bodies = new QStackedWidget;
     m_loadingView = new QWidget;
     auto *lv = new QVBoxLayout(m_loadingView);
-    lv->addWidget(new AssistantSpinner(28), 0, Qt::AlignCenter);
+    lv->addWidget(new Spinner(28), 0, Qt::AlignCenter);
     m_bodies->addWidget(m_loadingView);
 
     m_history = new ChatHistoryList;

@@ -1,6 +1,6 @@
 #include "ui/editors/note_thumb.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/vexo_widgets.h"
 

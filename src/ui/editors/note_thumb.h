@@ -2,7 +2,7 @@
 // change they both print.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -9,8 +9,8 @@
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
 #include "ui/editors/busy_write.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/records/swatch.h"
 #include "core/records/todos.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QColor>
 

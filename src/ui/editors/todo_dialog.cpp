@@ -5,9 +5,9 @@
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/editors/priority_color.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -7,7 +7,7 @@
 #include "ui/events/event_paint.h"
 #include "ui/events/events_state.h"
 #include "ui/events/ticket_block.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -13,7 +13,7 @@
 #include "ui/finances/finance_csv.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>

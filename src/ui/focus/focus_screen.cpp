@@ -7,8 +7,8 @@
 #include "ui/focus/focus_profiles_dialog.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

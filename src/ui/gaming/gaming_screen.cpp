@@ -6,14 +6,18 @@
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "services/game_launch.h"
-#include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/game_import_flow.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
+#include "ui/gaming/game_import_dialog.h"
+#include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/spinner.h"
+#include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -61,7 +65,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     m_count = vLabel(QString(), TextRole::faint);
     m_count->setObjectName(QStringLiteral("gamingCount"));
     m_count->hide();
-    m_spinner = new GamingSpinner(16);
+    m_spinner = new Spinner(16);
     m_spinner->hide();
     m_statusLabel = vLabel(QString(), TextRole::muted);
     m_statusLabel->setObjectName(QStringLiteral("gamingStatus"));
@@ -76,7 +80,13 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     m_addBtn = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add manually"));
     m_addBtn->setObjectName(QStringLiteral("gamingAdd"));
     setButtonKind(m_addBtn, ButtonKind::outlined);
-    m_switch = new CoverSizeSwitch;
+    m_switch = new SegmentedControl(
+        {{QStringLiteral("s"), {}, QStringLiteral("photo_size_select_small"), QStringLiteral("Small covers")},
+         {QStringLiteral("m"), {}, QStringLiteral("photo_size_select_large"), QStringLiteral("Medium covers")},
+         {QStringLiteral("l"), {}, QStringLiteral("photo_size_select_actual"), QStringLiteral("Large covers")}},
+        {.height = 32, .iconPx = 18, .glyphOnlyWidth = 38, .fill = SegmentedControl::Look::Fill::Purple});
+    m_switch->setObjectName(QStringLiteral("coverSizeSwitch"));
+    m_switch->setRepeatPicks(true);
     for (QPushButton *b : {m_scanBtn, m_dirsBtn, m_addBtn})
         b->setCursor(Qt::PointingHandCursor);
     page->addWidget(
@@ -135,7 +145,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     connect(m_scanNow, &QPushButton::clicked, this, [this] { runLogged(scan()); });
     connect(m_dirsBtn, &QPushButton::clicked, this, [this] { runLogged(manageScanDirs()); });
     connect(m_addBtn, &QPushButton::clicked, this, [this] { runLogged(editLauncher(std::nullopt)); });
-    connect(m_switch, &CoverSizeSwitch::chosen, this, &GamingScreen::chooseSize);
+    connect(m_switch, &SegmentedControl::chosen, this, &GamingScreen::chooseSize);
     connect(m_grid, &GameGridView::launchClicked, this,
             [this](qint64 id) { runLogged(runMenuAction(id, QStringLiteral("play"))); });
     connect(m_grid, &GameGridView::menuRequested, this, &GamingScreen::showMenu);
@@ -146,7 +156,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
         update();
     });
 
-    m_switch->setSize(m_size);
+    m_switch->setValue(m_size);
     m_grid->setMaxTileWidth(coverMaxWidth(m_size));
     m_binding = bindScreen(this, gamingLoader([this] { return !m_sizeRead; }),
                            [this](GamingSnapshot s) { apply(std::move(s)); },
@@ -167,7 +177,7 @@ void GamingScreen::apply(GamingSnapshot s)
         m_sizeRead = true;
         if (s.coverSize) {
             m_size = *s.coverSize;
-            m_switch->setSize(m_size);
+            m_switch->setValue(m_size);
             m_grid->setMaxTileWidth(coverMaxWidth(m_size));
         }
     }
@@ -212,7 +222,7 @@ const Launcher *GamingScreen::find(qint64 id) const
 void GamingScreen::chooseSize(const QString &size)
 {
     m_size = size;
-    m_switch->setSize(size);
+    m_switch->setValue(size);
     m_grid->setMaxTileWidth(coverMaxWidth(size));
     runLogged(storeSize(size));
 }
@@ -231,7 +241,7 @@ QCoro::Task<> GamingScreen::storeSize(QString size)
 
 void GamingScreen::clearPictureCache()
 {
-    clearGameCoverCache();
+    clearCoverCache();
     m_grid->viewport()->update();
 }
 
@@ -327,7 +337,7 @@ QCoro::Task<> GamingScreen::saveCover(Launcher l, QString path)
     if (self)
         clearPictureCache();
     else
-        clearGameCoverCache();
+        clearCoverCache();
 }
 
 QCoro::Task<> GamingScreen::pickArt(Launcher l)

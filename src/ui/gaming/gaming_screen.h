@@ -17,10 +17,10 @@ class QVBoxLayout;
 namespace vexo {
 
 class ScreenBinding;
-class CoverSizeSwitch;
 class GameImportFlow;
+class SegmentedControl;
 class GameGridView;
-class GamingSpinner;
+class Spinner;
 class VEmptyState;
 
 class GamingScreen : public QWidget {
@@ -62,7 +62,7 @@ public:
     QPushButton *scanDirsButton() const { return m_dirsBtn; }
     QPushButton *addButton() const { return m_addBtn; }
     QPushButton *scanNowButton() const { return m_scanNow; }
-    CoverSizeSwitch *sizeSwitch() const { return m_switch; }
+    SegmentedControl *sizeSwitch() const { return m_switch; }
     QWidget *emptyView() const { return m_empty; }
     QLabel *stateLabel() const { return m_state; }
 
@@ -91,12 +91,12 @@ private:
     QVBoxLayout *m_page;
     QLabel *m_title;
     QLabel *m_count;
-    GamingSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_statusLabel;
     QPushButton *m_scanBtn;
     QPushButton *m_dirsBtn;
     QPushButton *m_addBtn;
-    CoverSizeSwitch *m_switch;
+    SegmentedControl *m_switch;
     QLabel *m_hint;
     QStackedWidget *m_body;
     QLabel *m_state;

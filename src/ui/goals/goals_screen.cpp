@@ -6,9 +6,8 @@
 #include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
-#include "ui/icons.h"
-#include "ui/reviews/review_panel.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -126,8 +125,8 @@ void GoalsScreen::showReviews(bool reviews)
     delete m_panel;
     m_panel = nullptr;
     if (reviews) {
-        m_panel = new ReviewPanel;
-        m_reviewHolder->layout()->addWidget(m_panel);
+        if (m_makePanel && (m_panel = m_makePanel()))
+            m_reviewHolder->layout()->addWidget(m_panel);
         m_body->setCurrentWidget(m_reviewHolder);
     } else {
         rebuild();

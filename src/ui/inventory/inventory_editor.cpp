@@ -8,10 +8,11 @@
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/busy_write.h"
 #include "ui/editors/choice_chip.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

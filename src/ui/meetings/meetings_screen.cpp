@@ -2,12 +2,14 @@
 
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
+#include "ui/editors/vexo_modal.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

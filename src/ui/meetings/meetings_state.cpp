@@ -6,7 +6,7 @@
 #include "core/navigation.h"
 #include "services/error_log.h"
 #include "services/text_clipboard.h"
-#include "ui/exit_steps.h"
+#include "ui/kit/exit_steps.h"
 
 #include <QFile>
 #include <QFileInfo>

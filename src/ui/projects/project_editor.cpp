@@ -3,9 +3,9 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 #include "services/project_icons.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -2,7 +2,8 @@
 
 #include "services/error_log.h"
 #include "services/gcal_service.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/gcal_feed_row.h"
 #include "ui/settings/settings_bits.h"
@@ -52,7 +53,7 @@ GcalCard::GcalCard(SettingsScreen *page) : m_page(page)
     actions->addWidget(m_add);
     actions->addStretch(1);
     m_sync = cardButton(QStringLiteral("Sync all"), QStringLiteral("sync"), ButtonKind::text);
-    m_spinner = new SettingsSpinner(14, m_sync);
+    m_spinner = new Spinner(14, m_sync);
     m_spinner->hide();
     actions->addWidget(m_sync);
     col->addLayout(actions);

@@ -6,7 +6,7 @@
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>

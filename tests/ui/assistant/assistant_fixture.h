@@ -18,8 +18,8 @@
 #include "ui/assistant/message_views.h"
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

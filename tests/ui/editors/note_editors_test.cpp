@@ -5,7 +5,7 @@
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QClipboard>

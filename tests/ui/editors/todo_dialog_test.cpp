@@ -2,7 +2,7 @@
 #include "support/test_env.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/todo_dialog.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>

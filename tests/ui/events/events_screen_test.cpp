@@ -6,9 +6,9 @@
 #include "ui/events/events_list.h"
 #include "ui/events/events_screen.h"
 #include "ui/events/ticket_block.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -4,6 +4,7 @@
 #include "core/ops/meeting_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
+#include "ui/kit/theme.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
@@ -11,7 +12,6 @@
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "ui/focus/focus_screen.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -7,8 +7,8 @@
 #include "ui/goals/goals_data.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_data.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_panel.h"
-#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QComboBox>
@@ -81,6 +81,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1000, 760);
         screen = new GoalsScreen(window.get());
+        screen->setReviewPanelMaker([] { return new ReviewPanel; });
         screen->resize(1000, 760);
         window->show();
     }
@@ -217,7 +218,7 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
 TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
 {
     screen->showReviews(true);
-    ReviewPanel *panel = screen->reviewPanel();
+    auto *panel = qobject_cast<ReviewPanel *>(screen->reviewPanel());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->tileCount(), 10);

@@ -4,7 +4,7 @@
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -2,10 +2,10 @@
 #include "core/records/todos.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habits_data.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_data.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
-#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_tile.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -60,7 +60,7 @@ FilmsShelf::FilmsShelf(QWidget *parent)
     m_count = vLabel(QString(), TextRole::faint);
     m_count->setObjectName(QStringLiteral("filmsCount"));
     setCssFont(m_count, vFont(12.5));
-    m_fetchSpin = new GamingSpinner(14);
+    m_fetchSpin = new Spinner(14);
     m_progress = vLabel(QString(), TextRole::muted);
     m_progress->setObjectName(QStringLiteral("filmsProgress"));
     setCssFont(m_progress, vFont(11.5));
@@ -80,7 +80,7 @@ FilmsShelf::FilmsShelf(QWidget *parent)
     m_bell->setObjectName(QStringLiteral("filmsBell"));
     connect(m_bell, &QToolButton::clicked, this, &FilmsShelf::toggleAlerts);
 
-    m_checkSpin = new GamingSpinner(14);
+    m_checkSpin = new Spinner(14);
     m_seasonBtn = new QPushButton;
     m_seasonBtn->setObjectName(QStringLiteral("filmsCheckSeasons"));
     m_seasonBtn->setCursor(Qt::PointingHandCursor);
@@ -363,7 +363,7 @@ QCoro::Task<> FilmsShelf::editItem(std::optional<MediaItem> item)
 
 void FilmsShelf::clearPictureCache()
 {
-    clearGameCoverCache();
+    clearCoverCache();
     m_grid->gridModel()->forgetCovers();
     m_grid->redraw();
 }

@@ -23,7 +23,7 @@ namespace vexo {
 
 class ScreenBinding;
 class FilmsGridView;
-class GamingSpinner;
+class Spinner;
 class VFilterChip;
 class VIcon;
 
@@ -134,13 +134,13 @@ private:
 
     QVBoxLayout *m_page;
     QLabel *m_count;
-    GamingSpinner *m_fetchSpin;
+    Spinner *m_fetchSpin;
     QLabel *m_progress;
     VIcon *m_hintIcon;
     QLabel *m_hint;
     QPushButton *m_pill;
     QToolButton *m_bell;
-    GamingSpinner *m_checkSpin;
+    Spinner *m_checkSpin;
     QPushButton *m_seasonBtn;
     QToolButton *m_filterBtn;
     QPushButton *m_add;
