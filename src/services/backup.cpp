@@ -421,6 +421,35 @@ void writeWhole(const QString &path, const QByteArray &bytes)
         throw BackupError(out.errorString());
 }
 
+// Writes the export document to `path` as it is read, on the store's worker, replacing the file
+// only once all of it is written: a large database is never held whole in memory. Answers the
+// rows written; throws BackupError with the reason the file could not be written.
+QCoro::Task<qint64> writeDocumentFile(QString path)
+{
+    const QString at = localIso(Clock::current());
+    auto job = AppDb::instance().run([at, path](Sql &sql) -> std::pair<qint64, QString> {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return {0, out.errorString()};
+        qint64 rows = 0;
+        const bool written = sync_ops::writeExportDocument(
+            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
+            [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, &rows);
+        if (!written) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return {0, why};
+        }
+        if (!out.commit())
+            return {0, out.errorString()};
+        return {rows, QString()};
+    });
+    const auto [rows, failure] = co_await job;
+    if (!failure.isEmpty())
+        throw BackupError(failure);
+    co_return rows;
+}
+
 // A safety copy pre-restore-<stamp>[-<n>].db of a restore; the n-th of its minute.
 struct SafetyCopy {
     QString name;
@@ -913,26 +942,11 @@ QCoro::Task<int> BackupService::importSynced(QByteArray text)
 
 QCoro::Task<qint64> BackupService::exportJson(QString path)
 {
-    const QString at = localIso(Clock::current());
-    auto job = AppDb::instance().run([at](Sql &sql) {
-        qint64 rows = 0;
-        QByteArray text = sync_ops::exportDocument(
-            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); }, &rows);
-        return std::make_pair(std::move(text), rows);
-    });
-    const auto [text, rows] = co_await job;
-    auto writing = QtConcurrent::run([path, text]() -> QString {
-        try {
-            writeWhole(path, text);
-        } catch (const BackupError &e) {
-            return QString::fromStdString(e.what());
-        }
-        return {};
-    });
-    const QString failure = co_await writing;
-    if (!failure.isEmpty())
-        throw BackupError(QStringLiteral("Could not write %1: %2").arg(path, failure));
-    co_return rows;
+    try {
+        co_return co_await writeDocumentFile(path);
+    } catch (const BackupError &e) {
+        throw BackupError(QStringLiteral("Could not write %1: %2").arg(path, QString::fromStdString(e.what())));
+    }
 }
 
 std::optional<QByteArray> BackupService::readWhole(const QString &path)
@@ -963,26 +977,15 @@ QCoro::Task<QString> BackupService::writePreSyncSnapshot()
 {
     const QString dir = snapshotDir();
     const QString path = QDir(dir).filePath(QStringLiteral("pre-sync-%1.json").arg(_stamp(Clock::current())));
-    QByteArray text;
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
     try {
-        text = co_await exportString();
+        co_await writeDocumentFile(path);
     } catch (const std::exception &e) {
         throw SnapshotError(QString::fromUtf8(e.what()));
     }
-    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
-        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
-    auto writing = QtConcurrent::run([path, dir, text]() -> QString {
-        try {
-            writeWhole(path, text);
-        } catch (const BackupError &e) {
-            return QString::fromStdString(e.what());
-        }
-        pruneSnapshots(dir);
-        return {};
-    });
-    const QString failure = co_await writing;
-    if (!failure.isEmpty())
-        throw SnapshotError(failure);
+    auto pruning = QtConcurrent::run([dir] { pruneSnapshots(dir); });
+    co_await pruning;
     co_return path;
 }
 
