@@ -455,7 +455,7 @@ QCoro::Task<> AssistantScreen::send()
         chat->error = QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what());
     }
     if (!chat->deleted)
-        co_await persist(chat, settings);
+        co_await persist(self, chat, settings);
     chat->busy = false;
     --s_turns;
     if (claimed)
@@ -480,11 +480,10 @@ QCoro::Task<> AssistantScreen::send()
     emit turnEnded();
 }
 
-QCoro::Task<> AssistantScreen::persist(std::shared_ptr<Chat> chat, AiSettings settings)
+QCoro::Task<> AssistantScreen::persist(QPointer<AssistantScreen> self, std::shared_ptr<Chat> chat, AiSettings settings)
 {
     if (chat->session->history().isEmpty())
         co_return;
-    QPointer<AssistantScreen> self(this);
     try {
         if (!chat->chatId)
             chat->chatId = co_await ChatStore::create(settings.model(), settings.provider);
@@ -494,9 +493,9 @@ QCoro::Task<> AssistantScreen::persist(std::shared_ptr<Chat> chat, AiSettings se
         chat->stored = history.size();
         QList<ChatSummary> chats = co_await ChatStore::list();
         if (self) {
-            m_chats = chats;
-            if (m_showHistory)
-                m_history->setChats(m_chats, chatId(), Clock::current());
+            self->m_chats = chats;
+            if (self->m_showHistory)
+                self->m_history->setChats(self->m_chats, self->chatId(), Clock::current());
         }
     } catch (const std::exception &) {
         // the conversation goes on in memory; the list stays as it was

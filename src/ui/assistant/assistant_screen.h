@@ -106,7 +106,9 @@ protected:
 
 private:
     QCoro::Task<> boot();
-    QCoro::Task<> persist(std::shared_ptr<Chat> chat, AiSettings settings);
+    // Stores the chat whether or not the screen is still there (`self`); a screen closed
+    // while the answer ran must not lose it.
+    static QCoro::Task<> persist(QPointer<AssistantScreen> self, std::shared_ptr<Chat> chat, AiSettings settings);
     QCoro::Task<> reloadSettings();
     void applySettings(const AiSettings &settings);
     void onActivity(qint64 chatId);
