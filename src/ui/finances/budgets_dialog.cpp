@@ -18,11 +18,11 @@
 
 namespace vexo {
 
-QStringList finExpenseCategories(const QList<FinEntry> &entries)
+QStringList finExpenseCategories(const QList<FinMonthSum> &sums)
 {
     QSet<QString> seen;
     QStringList out;
-    for (const FinEntry &e : entries) {
+    for (const FinMonthSum &e : sums) {
         if (e.kind != fin::kExpense)
             continue;
         const QString c = e.category.trimmed();

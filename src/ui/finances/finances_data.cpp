@@ -115,14 +115,16 @@ QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profile
     return QStringLiteral("Personal");
 }
 
-QCoro::Task<FinSnapshot> loadFinances()
+QCoro::Task<FinSnapshot> loadFinances(QDate shown)
 {
     AppDb &db = AppDb::instance();
     FinSnapshot s;
     const QDateTime now = Clock::current();
 
     s.carried = co_await ops::materializeRecurring(db, now);
-    s.entries = co_await db.finEntries();
+    s.month = QDate(shown.year(), shown.month(), 1);
+    s.entries = co_await ops::finEntriesOfMonth(db, s.month);
+    s.sums = co_await ops::finMonthSums(db);
     const QList<Subscription> subs = co_await db.subscriptions();
     s.subsMonthly = subsMonthlyOf(subs, now.date());
 
@@ -181,32 +183,31 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     qint64 trendIncome[12] = {}, trendExpense[12] = {};
     qint64 income = 0, expense = 0, invested = 0, fireIncome = 0, fireExpense = 0;
     QMap<QString, qint64> spend;
-    const qsizetype n = s.entries.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const FinEntry &e = s.entries.at(i);
-        if (e.profileId != profileId)
+    for (const FinMonthSum &sum : s.sums) {
+        if (sum.profileId != profileId)
             continue;
-        v.prof << i;
-        const QDate d = e.date.date();
-        const bool isIncome = e.kind == fin::kIncome, isExpense = e.kind == fin::kExpense;
-        const qint64 cents = toCents(e.amount);
+        const QDate d = sum.month;
+        const bool isIncome = sum.kind == fin::kIncome, isExpense = sum.kind == fin::kExpense;
         const int slot = d.year() * 12 + d.month() - 1 - firstIndex;
         if ((isIncome || isExpense) && slot >= 0 && slot < 12) {
-            (isIncome ? trendIncome[slot] : trendExpense[slot]) += cents;
-            (isIncome ? fireIncome : fireExpense) += cents;
+            (isIncome ? trendIncome[slot] : trendExpense[slot]) += sum.cents;
+            (isIncome ? fireIncome : fireExpense) += sum.cents;
             monthsWithData[slot] = true;
         }
         if (d.year() != y || d.month() != m)
             continue;
         if (isIncome)
-            income += cents;
+            income += sum.cents;
         else if (isExpense) {
-            expense += cents;
-            const QString cat = e.category.trimmed();
-            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += cents;
-        } else if (e.kind == fin::kInvestment)
-            invested += cents;
-        if (!kindFilter || e.kind == *kindFilter)
+            expense += sum.cents;
+            const QString cat = sum.category.trimmed();
+            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += sum.cents;
+        } else if (sum.kind == fin::kInvestment)
+            invested += sum.cents;
+    }
+    for (const FinEntry &e : s.entries) {
+        const QDate d = e.date.date();
+        if (e.profileId == profileId && d.year() == y && d.month() == m && (!kindFilter || e.kind == *kindFilter))
             v.month << e;
     }
     for (int i = 0; i < 12; ++i) {
@@ -215,7 +216,7 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     }
     for (auto it = spend.cbegin(); it != spend.cend(); ++it)
         v.spendByCategory.insert(it.key(), fromCents(it.value()));
-    // The same figures as FireStats::computeAt, gathered in the one pass over the entries.
+    // The same figures as FireStats::computeAt, gathered in the one pass over the sums.
     for (bool has : monthsWithData)
         v.fire.months += has ? 1 : 0;
     v.fire.income = fromCents(fireIncome);

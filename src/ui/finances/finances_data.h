@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/ops/finance_month_ops.h"
 #include "core/records/collections.h"
 #include "core/records/finance.h"
 
@@ -18,7 +19,9 @@
 namespace vexo {
 
 struct FinSnapshot {
-    QList<FinEntry> entries; // all profiles, newest first
+    QDate month;             // the first day of the month `entries` holds
+    QList<FinEntry> entries; // that month's entries of every book, newest first
+    QList<FinMonthSum> sums; // every entry's amount per book, month, kind and category
     double subsMonthly = 0;
     double savings = 0;
     double houseBought = 0, housePaid = 0, houseWorth = 0;
@@ -33,9 +36,10 @@ struct FinSnapshot {
     int carried = 0;              // copies saved by this load's carry-over
 };
 
-// The load, in its order: carry-over, entries, subscriptions, settings, inventory, debts, the
-// month's net-worth snapshot, profiles, budgets. Throws when a read fails.
-QCoro::Task<FinSnapshot> loadFinances();
+// The load, in its order: carry-over, the entries of the month of `shown`, the sums,
+// subscriptions, settings, inventory, debts, this month's net-worth snapshot, profiles, budgets.
+// Throws when a read fails.
+QCoro::Task<FinSnapshot> loadFinances(QDate shown);
 
 // The pieces of the load that are plain rules. Sums are added in whole cents.
 double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
@@ -58,7 +62,6 @@ struct FinTrendMonth {
 // What the cash-flow tab shows for one selection; computed once per load and selection, not
 // on every repaint.
 struct FinView {
-    QList<qsizetype> prof;                        // indices into FinSnapshot::entries of the selected book
     QList<FinEntry> month;                        // the book's entries of the month, kind filter applied, newest first
     double income = 0, expense = 0, invested = 0; // the month's sums; the kind filter does not apply
     QString profileName;

@@ -138,7 +138,7 @@ QCoro::Task<> FinancesScreen::load(LiveReload::Ticket t)
     QPointer<FinancesScreen> self(this);
     ++m_inFlight;
     try {
-        auto job = loadFinances();
+        auto job = loadFinances(m_month);
         FinSnapshot s = co_await std::move(job);
         if (!self)
             co_return;
@@ -153,7 +153,7 @@ QCoro::Task<> FinancesScreen::load(LiveReload::Ticket t)
         if (!t.current())
             co_return;
         // A failed read keeps what is shown; with nothing shown yet, say so.
-        if (!m_snap) {
+        if (!m_snap || m_snap->month != m_month) {
             m_failed = true;
             m_loading->setText(QStringLiteral("Finances could not be loaded: ") + QString::fromUtf8(e.what()));
             showBody();
@@ -175,6 +175,7 @@ void FinancesScreen::apply(FinSnapshot s)
                               }() ||
                               s.profileId != m_profileId;
     m_failed = false;
+    m_loading->setText(QStringLiteral("Loading\u2026"));
     m_profileId = s.profileId;
     m_snap = std::make_shared<const FinSnapshot>(std::move(s));
     recompute();
@@ -182,6 +183,8 @@ void FinancesScreen::apply(FinSnapshot s)
         rebuildTop();
     ++m_applied;
     Q_EMIT snapshotApplied();
+    if (m_snap->month != m_month) // the month changed while the first load ran
+        m_live->reloadNow();
 }
 
 void FinancesScreen::recompute()
@@ -246,7 +249,7 @@ void FinancesScreen::showBody()
 {
     if (m_tab == QLatin1String("debts"))
         m_body->setCurrentWidget(m_debts);
-    else if (!m_snap)
+    else if (!m_snap || m_snap->month != m_month) // the month's entries are still on their way
         m_body->setCurrentWidget(m_loading);
     else
         m_body->setCurrentWidget(m_view.month.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
@@ -257,6 +260,9 @@ void FinancesScreen::setMonth(const QDate &month)
     m_month = firstOfMonth(month);
     recompute();
     rebuildTop();
+    // A snapshot holds one month's entries; the figures of any month are in it already.
+    if (m_snap && m_snap->month != m_month)
+        m_live->reloadNow();
 }
 
 void FinancesScreen::stepMonth(int delta) { setMonth(m_month.addMonths(delta)); }
@@ -336,7 +342,7 @@ QCoro::Task<> FinancesScreen::editBudgets()
 {
     if (!m_snap)
         co_return;
-    auto job = editFinBudgets(this, m_snap->budgets, finExpenseCategories(m_snap->entries));
+    auto job = editFinBudgets(this, m_snap->budgets, finExpenseCategories(m_snap->sums));
     co_await std::move(job);
 }
 
@@ -352,16 +358,15 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
 {
     if (!m_snap)
         co_return std::nullopt;
-    QList<FinEntry> rows;
-    for (qsizetype i : m_view.prof) {
-        const FinEntry &e = m_snap->entries.at(i);
-        if (all || sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
-            rows << e;
-    }
     const QString name = finCsvFileName(m_view.profileName, m_month, all);
     const QString path =
         finPlatform().savePath ? finPlatform().savePath(this, QStringLiteral("Export finances CSV"), name) : QString();
     if (path.isEmpty())
+        co_return std::nullopt;
+    QPointer<FinancesScreen> self(this);
+    auto reading = ops::finEntriesOfBook(AppDb::instance(), m_profileId, all ? std::nullopt : std::optional(m_month));
+    const QList<FinEntry> rows = co_await std::move(reading);
+    if (!self)
         co_return std::nullopt;
     if (!writeWholeFile(path, finCsvText(rows).toUtf8())) {
         showSnack(this, QStringLiteral("Export failed: could not write ") + pathFileName(path) + QLatin1Char('.'));

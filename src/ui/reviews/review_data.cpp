@@ -1,7 +1,9 @@
 #include "ui/reviews/review_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/iso_time.h"
+#include "core/ops/finance_month_ops.h"
 #include "ui/habits/habits_data.h"
 
 #include <QLocale>
@@ -146,12 +148,12 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
     for (const QDate &d : passed)
         if (workouts.contains(reviewDayKey(d)))
             ++r->workoutDays;
-    const QList<FinEntry> entries = co_await db.finEntries();
-    for (const FinEntry &e : entries) {
-        if (e.date < wsAt)
-            continue;
-        (e.kind == QLatin1String("Income") ? r->moneyIn : r->moneyOut) += e.amount;
-    }
+    const QMap<QString, qint64> cents = co_await ops::finCentsByKindSince(db, wsAt);
+    qint64 in = 0, out = 0;
+    for (auto it = cents.cbegin(); it != cents.cend(); ++it)
+        (it.key() == QLatin1String("Income") ? in : out) += it.value();
+    r->moneyIn = fromCents(in);
+    r->moneyOut = fromCents(out);
     const QList<Goal> goals = co_await db.goals();
     for (const Goal &g : goals)
         if (g.status == QLatin1String("active"))

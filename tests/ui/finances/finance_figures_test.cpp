@@ -29,6 +29,14 @@ namespace {
 QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 const QDateTime kNow = at(2026, 5, 14);
 
+// What the view derives from a snapshot as the load gives it: the sums of its entries beside them.
+FinView derive(FinSnapshot s, std::optional<qint64> profileId, const QDate &month,
+               const std::optional<QString> &kindFilter, const QDateTime &now = Clock::current())
+{
+    s.sums = finMonthSumsOf(s.entries);
+    return deriveFinView(s, profileId, month, kindFilter, now);
+}
+
 FinEntry entry(const QString &kind, const QDateTime &date, double amount, const QString &category = {},
                std::optional<qint64> profile = {})
 {
@@ -62,7 +70,7 @@ struct FireCase {
 class FireTiles : public ::testing::TestWithParam<FireCase> {};
 TEST_P(FireTiles, RateAndRunwayWithTheirBands)
 {
-    const FinView v = deriveFinView(twoMonths(GetParam().savings), std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(twoMonths(GetParam().savings), std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.fire.months, 2);
     EXPECT_EQ(v.fire.monthlySpending(), 500);
     EXPECT_EQ(finRateText(v.fire), QStringLiteral("67%"));
@@ -92,13 +100,13 @@ TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
 TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
 {
     FinSnapshot s = twoMonths(6000, 50);
-    const FinView personal = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView personal = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(personal.fire.expense, 1000 + 2 * 50);
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
-    const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
+    const FinView shop = derive(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
     EXPECT_EQ(shop.net, 1400);
 }
@@ -111,7 +119,7 @@ TEST(FinFigures, BudgetRowsColoursAndOrder)
                  entry(fin::kExpense, at(2026, 5, 4), 7),
                  entry(fin::kIncome, at(2026, 5, 4), 70, QStringLiteral("Food")),
                  entry(fin::kExpense, at(2026, 4, 4), 70, QStringLiteral("Food"))};
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Food")), 120);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("food")), 30);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Other")), 7);
@@ -145,7 +153,7 @@ TEST_P(NetInCents, TheNetTileShowsTheSumToTheCent)
         s.entries << entry(fin::kIncome, at(2026, 5, 2), a);
     for (double a : GetParam().expenses)
         s.entries << entry(fin::kExpense, at(2026, 5, 3), a);
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     for (auto *row : {buildFinStatsRow(s, v, {}), buildFinCompactStats(s, v, {})}) {
         std::unique_ptr<QWidget> owner(row);
         if (auto *tile = row->findChild<FinStatTile *>(QStringLiteral("finStatNet"))) {
@@ -184,7 +192,7 @@ TEST_P(BudgetInCents, SpendingTheCapIsAtOneHundredPercent)
     FinSnapshot s;
     for (double a : GetParam().spent)
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a, QStringLiteral("Food"));
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     const QList<FinBudgetRow> rows = finBudgetRows({{QStringLiteral("Food"), GetParam().cap}}, v.spendByCategory);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].ratio, GetParam().ratio);
@@ -206,7 +214,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
     EXPECT_EQ(*v.fire.savingsRate(), 0.0);
@@ -216,7 +224,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
 
 TEST(FinFigures, TooltipsThatHoldAmountsHideThem)
 {
-    const FinView v = deriveFinView(twoMonths(6000), std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(twoMonths(6000), std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_TRUE(finRateTooltip(v.fire, false).startsWith(QStringLiteral("Of the ")));
     EXPECT_TRUE(finRunwayTooltip(v.fire, false).startsWith(QStringLiteral("Your ")));
     EXPECT_EQ(finRateTooltip(v.fire, true), kFinAmountsHiddenTip);
@@ -231,7 +239,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
     EXPECT_EQ(v.trend.last().label, QStringLiteral("May"));
@@ -239,7 +247,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
-    const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
+    const FinView w = derive(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
 }
@@ -257,7 +265,7 @@ TEST(FinFigures, SparkPointsAndWhichSeriesTheNetWorthBoxDraws)
     FinSnapshot s;
     s.netWorthSeries = {1, 2, 3};
     s.savingsSeries = {1, 2, 3, 4, 5};
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> row(buildFinStatsRow(s, v, {}));
     auto *spark = row->findChild<FinSpark *>(QStringLiteral("finNetWorthSpark"));
     ASSERT_TRUE(spark);
@@ -275,7 +283,7 @@ TEST(FinFigures, HouseTileAndABusinessShowsFourTiles)
     s.houseWorth = 300;
     s.houseBought = 250;
     s.housePaid = 100;
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> row(buildFinStatsRow(s, v, {}));
     auto *house = row->findChild<FinStatTile *>(QStringLiteral("finStatHouse"));
     ASSERT_TRUE(house);
@@ -283,7 +291,7 @@ TEST(FinFigures, HouseTileAndABusinessShowsFourTiles)
     EXPECT_TRUE(house->toolTip().endsWith(QStringLiteral("value gain ") + Money::fmt(50, 2)));
     EXPECT_EQ(finNetWorth(s), 150);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
-    const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
+    const FinView shop = derive(s, 3, QDate(2026, 5, 1), {}, kNow);
     row.reset(buildFinStatsRow(s, shop, {}));
     QStringList labels;
     for (FinStatTile *t : row->findChildren<FinStatTile *>())
@@ -299,7 +307,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
     s.totalDebt = 5;
-    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
     QStringList names;
     for (QWidget *w : strip->findChildren<QWidget *>())

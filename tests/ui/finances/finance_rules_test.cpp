@@ -13,6 +13,14 @@ using namespace vexo;
 
 namespace {
 
+// What the view derives from a snapshot as the load gives it: the sums of its entries beside them.
+FinView derive(FinSnapshot s, std::optional<qint64> profileId, const QDate &month,
+               const std::optional<QString> &kindFilter, const QDateTime &now = Clock::current())
+{
+    s.sums = finMonthSumsOf(s.entries);
+    return deriveFinView(s, profileId, month, kindFilter, now);
+}
+
 struct SubCase {
     const char *cycle;
     const char *status;
@@ -102,16 +110,15 @@ TEST(FinView, BookMonthAndKindFilter)
     add(QStringLiteral("Investment"), QDate(2026, 5, 4), 100, std::nullopt);
     add(QStringLiteral("Expense"), QDate(2026, 5, 3), 999, 7); // another book
     add(QStringLiteral("Expense"), QDate(2026, 4, 3), 50, std::nullopt);
-    const FinView all = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
-    EXPECT_EQ(all.prof.size(), 4);
+    const FinView all = derive(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
     EXPECT_EQ(all.month.size(), 3);
     EXPECT_EQ(all.income, 1000);
     EXPECT_EQ(all.expense, 200);
     EXPECT_EQ(all.invested, 100);
-    const FinView expenses = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), QStringLiteral("Expense"));
+    const FinView expenses = derive(s, std::nullopt, QDate(2026, 5, 1), QStringLiteral("Expense"));
     ASSERT_EQ(expenses.month.size(), 1);
     EXPECT_EQ(expenses.income, 1000); // the sums ignore the kind filter
-    const FinView side = deriveFinView(s, 7, QDate(2026, 5, 1), std::nullopt);
+    const FinView side = derive(s, 7, QDate(2026, 5, 1), std::nullopt);
     EXPECT_EQ(side.month.size(), 1);
     EXPECT_EQ(side.expense, 999);
 }

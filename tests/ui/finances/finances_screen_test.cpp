@@ -143,6 +143,7 @@ TEST_F(FinScreen, ShowsTheMonthOfTheBookWithFilterAndEmptyText)
     s->setKindFilter(std::nullopt);
     s->stepMonth(1);
     EXPECT_EQ(s->month(), QDate(2026, 6, 1));
+    settle(); // another month's entries are read
     EXPECT_EQ(s->emptyLabel()->text(),
               QStringLiteral("No entries in June \u2014 add revenue, expenses or investments."));
     EXPECT_TRUE(s->emptyLabel()->isVisible());
@@ -598,7 +599,7 @@ TEST_F(FinScreen, PreviewShots)
     s->resize(1280, 820);
     QTest::qWait(200);
     s->stepMonth(1);
-    QTest::qWait(100);
+    settle();
     s->grab().save(QString::fromUtf8(dir) + QStringLiteral("/fin_empty.png"));
     s->stepMonth(-1);
     runLogged(s->editEntry(e));
