@@ -7,8 +7,9 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "reload_harness.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/live_reload.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -184,6 +185,10 @@ BENCHMARK(BM_PlainSqlOfThePass)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 class SideBySide : public bench::ReloadReporter {
 public:
+    SideBySide()
+        : ReloadReporter("dashboard", "100000 to-dos, 100000 notes, 100000 finance entries", "BM_DashboardReload")
+    {
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ReloadReporter::ReportRuns(runs);
@@ -217,6 +222,7 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &DashboardScreen::snapshotApplied, {1500, 1000});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

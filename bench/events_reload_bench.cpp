@@ -10,6 +10,7 @@
 #include "services/gcal_service.h"
 #include "ui/events/events_grid.h"
 #include "ui/events/events_screen.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -97,7 +98,14 @@ void BM_EventsReload(benchmark::State &state)
 {
     bench::measureReloads(
         state, g_screen, &EventsScreen::snapshotApplied,
-        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        [](int i) {
+            EventItem e;
+            e.id = 1;
+            e.title = QStringLiteral("Event the benchmark renames, %1 times").arg(i);
+            e.startAt = QDateTime::currentDateTime();
+            e.endAt = e.startAt.addSecs(3600);
+            blockOn(AppDb::instance().saveEvent(e));
+        },
         bench::Timed::uiThread);
     state.counters["feed"] = double(g_screen->state().snap->gcal.size());
     state.counters["events"] = double(g_screen->state().snap->events.size());
@@ -143,6 +151,9 @@ BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 BENCHMARK(BM_PlainSqlOfTheLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("calendar", "20000 feed events, 5000 events, 100000 habit days", "BM_EventsReload") {}
+
 protected:
     void summary() override
     {
@@ -165,8 +176,8 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &EventsScreen::snapshotApplied, {1500, 1000});
     screen.setView(EventsView::calendar);
-    waitApplied(screen.applied()); // the view's setting is a write too
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

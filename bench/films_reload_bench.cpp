@@ -8,6 +8,7 @@
 #include "services/credential_store.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -84,6 +85,9 @@ BENCHMARK(BM_FilmsReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 BENCHMARK(BM_PlainSqlOfTheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("films", "10000 titles", "BM_FilmsReload") {}
+
 protected:
     void summary() override
     {
@@ -105,6 +109,7 @@ int main(int argc, char **argv)
     g_shelf = &shelf;
     bench::showLoaded(shelf, &FilmsShelf::snapshotApplied, {1400, 900});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*shelf.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

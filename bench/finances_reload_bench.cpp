@@ -7,6 +7,7 @@
 #include "core/iso_time.h"
 #include "reload_harness.h"
 #include "ui/finances/finances_screen.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -58,9 +59,17 @@ double g_uiCpu = 0;
 
 void BM_FinancesReload(benchmark::State &state)
 {
+    // One entry of this month re-priced; the section hears of it through AppDb.changed.
+    FinEntry entry;
+    entry.title = QStringLiteral("An entry the benchmark re-prices");
+    entry.kind = QStringLiteral("Expense");
+    entry.date = QDateTime::currentDateTime();
     bench::measureReloads(
         state, g_screen, &FinancesScreen::snapshotApplied,
-        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        [&](int i) {
+            entry.amount = i;
+            entry.id = blockOn(AppDb::instance().saveFinEntry(entry));
+        },
         bench::Timed::wall);
     g_uiCpu = state.counters["ui_cpu_ms"];
     state.counters["shown"] = double(g_screen->view().month.size());
@@ -82,7 +91,10 @@ BENCHMARK(BM_FinancesReload)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 BENCHMARK(BM_RawReadTwice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
-class SideBySide : public bench::SummaryReporter {
+class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("finances", "100000 finance entries", "BM_FinancesReload") {}
+
 protected:
     void summary() override
     {
@@ -111,6 +123,7 @@ int main(int argc, char **argv)
     while (wallMs() < until)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

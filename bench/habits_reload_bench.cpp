@@ -9,6 +9,7 @@
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_data.h"
 #include "ui/habits/habits_screen.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -81,11 +82,14 @@ BENCHMARK(BM_HabitsReloadAfterTick)->Unit(benchmark::kMillisecond)->UseManualTim
 BENCHMARK(BM_PlainSqlOfHabitLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("habits", "100 habits x 3650 days", "BM_HabitsReloadAfterTick") {}
+
 protected:
     void summary() override
     {
         const double ui = timeOf("BM_HabitsReloadAfterTick"), raw = timeOf("BM_PlainSqlOfHabitLog");
-        std::printf("habits reload after one tick (%d habits x %d days): UI thread %.2f ms (goal < 50 ms), "
+        std::printf("habits reload after one tick (%d habits x %d days): UI thread %.2f ms (goal <= 16 ms), "
                     "wall %.1f ms; plain SQL read of the same habit_log rows %.1f ms\n",
                     kHabits, kDays, ui, wall(), raw);
     }
@@ -102,6 +106,7 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &HabitsScreen::snapshotApplied, {1200, 900});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "reload_harness.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_screen.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -80,6 +81,9 @@ BENCHMARK(BM_InventoryReload)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 BENCHMARK(BM_PlainSqlOfTheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("inventory", "10000 items", "BM_InventoryReload") {}
+
 protected:
     void summary() override
     {
@@ -99,6 +103,7 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &InventoryScreen::snapshotApplied, {1400, 900});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "reload_harness.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/meetings/meetings_state.h"
+#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -60,6 +61,21 @@ void BM_MeetingsReload(benchmark::State &state)
     state.counters["meetings"] = double(g_screen->state()->snapshot().meetings.size());
 }
 
+// A meeting renamed, until the section's next load is applied and painted.
+void BM_MeetingsReloadAfterWrite(benchmark::State &state)
+{
+    ScreenBinding *binding = g_screen->binding();
+    const qint64 id = *g_screen->state()->snapshot().meetings.value(5).meeting.id;
+    bench::measureReloads(
+        state, binding, &ScreenBinding::loadFinished,
+        [&](int i) { blockOn(g_screen->state()->rename(id, QStringLiteral("Renamed %1 times").arg(i))); },
+        bench::Timed::uiThread,
+        [] {
+            g_screen->repaint(); // the repaint that shows it
+            QCoreApplication::processEvents();
+        });
+}
+
 void BM_PlainSqlOfTheRows(benchmark::State &state)
 {
     bench::plainSqlReads(state, {{"SELECT * FROM meetings ORDER BY startedAt DESC, id DESC", {}},
@@ -67,9 +83,16 @@ void BM_PlainSqlOfTheRows(benchmark::State &state)
 }
 
 BENCHMARK(BM_MeetingsReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_MeetingsReloadAfterWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PlainSqlOfTheRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-class SideBySide : public bench::SummaryReporter {
+class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide()
+        : ReloadReporter("meetings", std::to_string(kMeetings) + " meetings of 60 KB", "BM_MeetingsReloadAfterWrite")
+    {
+    }
+
 protected:
     void summary() override
     {
@@ -95,6 +118,7 @@ int main(int argc, char **argv)
     screen.state()->select(screen.state()->snapshot().meetings.value(3).meeting.id);
     blockOn(screen.state()->load());
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/search_ops.h"
 #include "summary_reporter.h"
 #include "ui/search/search_palette.h"
 
@@ -130,7 +131,7 @@ std::vector<std::string> rawQueries()
         if (s.opensEditor)
             q.push_back(s.read ? std::string(s.read)
                                : TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString());
-    for (const SearchIndex::TitleQuery &t : SearchIndex::titleQueries())
+    for (const TitleQuery &t : titleQueries())
         q.push_back(t.sql.toStdString());
     return q;
 }

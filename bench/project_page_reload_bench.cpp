@@ -8,6 +8,7 @@
 #include "core/ops/todo_ops.h"
 #include "reload_harness.h"
 #include "ui/projects/project_detail.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -143,11 +144,18 @@ BENCHMARK(BM_RawSqlOfTheSixReads)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_ProjectPageReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_ProjectPageReloadBoard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-class SideBySide : public bench::SummaryReporter {
+class SideBySide : public bench::ReloadReporter {
 public:
+    SideBySide()
+        : ReloadReporter("project-page",
+                         std::to_string(kOpen) + " open to-dos, " + std::to_string(kDone) + " done, " +
+                             std::to_string(kBuilds) + " builds, " + std::to_string(kNotes) + " notes",
+                         "BM_ProjectPageReload/")
+    {
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        SummaryReporter::ReportRuns(runs);
+        ReloadReporter::ReportRuns(runs);
         for (const Run &r : runs)
             if (r.counters.count("board_ui_cpu_ms"))
                 m_boardCpu = r.counters.at("board_ui_cpu_ms");
@@ -184,6 +192,7 @@ int main(int argc, char **argv)
     page.setProject(p);
     bench::showLoaded(page, &ProjectDetail::snapshotApplied, {1400, 1000});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*page.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

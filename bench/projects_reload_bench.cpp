@@ -9,6 +9,7 @@
 #include "reload_harness.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/projects_screen.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -78,10 +79,14 @@ ProjectsScreen *g_screen = nullptr;
 
 void BM_ProjectsReload(benchmark::State &state)
 {
-    // One write; the section hears of it through AppDb.changed.
+    // One write to a project; the section hears of it through AppDb.changed.
+    Project p = g_screen->snapshot().projects.first();
     bench::measureReloads(
         state, g_screen, &ProjectsScreen::snapshotApplied,
-        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        [&](int i) {
+            p.tagline = QStringLiteral("Described %1 times").arg(i);
+            blockOn(AppDb::instance().saveProject(p));
+        },
         bench::Timed::wall, [] { g_screen->repaint(); }); // the repaint that shows it
     state.counters["projects"] = double(g_screen->snapshot().projects.size());
     double open = 0;
@@ -105,6 +110,14 @@ BENCHMARK(BM_ProjectsReload)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 BENCHMARK(BM_RawSqlOfTheReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide()
+        : ReloadReporter("projects",
+                         std::to_string(kProjects) + " projects, " + std::to_string(kTodos) + " open to-dos",
+                         "BM_ProjectsReload")
+    {
+    }
+
 protected:
     void summary() override
     {
@@ -127,6 +140,7 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &ProjectsScreen::snapshotApplied, {1500, 1000});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

@@ -1,13 +1,19 @@
 // The section reload benchmarks' harness: the process (offscreen application, scratch data
 // folder, fresh store), a write followed by the view's next applied load and the repaint that
-// shows it, timed on the interface thread's CPU clock and on the wall clock, the baseline reads
-// of the same rows as plain SQL, and a summary reporter that keeps the wall time.
+// shows it, timed on the interface thread's CPU clock and on the wall clock, the count of loads
+// that writes to other tables start, the baseline reads of the same rows as plain SQL, and a
+// reporter that ends the run with the section's one figure:
+//
+//   RELOAD <section> ui_ms=<x> wall_ms=<y> unrelated_reloads=<n> scale=<what was seeded>
 #pragma once
 
 #include "core/app_db.h"
+#include "core/async.h"
 #include "summary_reporter.h"
+#include "ui/live_reload.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QSize>
@@ -15,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <sqlite3.h>
@@ -126,6 +133,33 @@ void measureReloads(benchmark::State &state, View *view, Signal applied, const s
     state.counters["ui_cpu_ms"] = cpuSum / n;
 }
 
+// Lets the event loop run for `ms`: long enough for a change notice to start any load it asks for.
+inline void settleFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Writes `n` times to something the view's section does not read (by default a setting no
+// section reads), each time letting the notice reach the view; answers how many loads the
+// view's LiveReload started meanwhile.
+inline int countUnrelatedReloads(const LiveReload &live, std::function<void(int)> write = {}, int n = 10)
+{
+    if (!write)
+        write = [](int i) {
+            blockOn(AppDb::instance().setSetting(QStringLiteral("bench_unrelated"), QString::number(i)));
+        };
+    settleFor(50);
+    const int before = live.loads();
+    for (int i = 0; i < n; ++i) {
+        write(i);
+        settleFor(20);
+    }
+    return live.loads() - before;
+}
+
 // One read of the baseline: SQL and its text parameters.
 using PlainRead = std::pair<std::string, std::vector<std::string>>;
 
@@ -157,25 +191,44 @@ inline void plainSqlReads(benchmark::State &state, const std::vector<PlainRead> 
     benchmark::DoNotOptimize(cells);
 }
 
-// A summary reporter that also keeps the last "wall_ms" and "ui_cpu_ms" a run reported.
+// A summary reporter that keeps the "wall_ms" and "ui_cpu_ms" of the section's reload (the runs
+// whose name begins with `figureOf`; the last such run when there are several) and, after the
+// benchmark's own summary, prints the section's one RELOAD line.
 class ReloadReporter : public SummaryReporter {
 public:
+    ReloadReporter(std::string section, std::string scale, std::string figureOf = {})
+        : m_section(std::move(section)), m_scale(std::move(scale)), m_figureOf(std::move(figureOf))
+    {
+    }
+    void setUnrelatedReloads(int n) { m_unrelated = n; }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         SummaryReporter::ReportRuns(runs);
         for (const Run &r : runs) {
+            if (r.benchmark_name().rfind(m_figureOf, 0) != 0)
+                continue;
             if (r.counters.count("wall_ms"))
                 m_wall = r.counters.at("wall_ms");
             if (r.counters.count("ui_cpu_ms"))
                 m_cpu = r.counters.at("ui_cpu_ms");
         }
     }
+    void Finalize() override
+    {
+        SummaryReporter::Finalize();
+        std::printf("RELOAD %s ui_ms=%.2f wall_ms=%.2f unrelated_reloads=%d scale=%s\n", m_section.c_str(), m_cpu,
+                    m_wall, m_unrelated, m_scale.c_str());
+        std::fflush(stdout);
+    }
 
 protected:
     double wall() const { return m_wall; }
     double uiCpu() const { return m_cpu; }
+    void summary() override {}
 
 private:
+    std::string m_section, m_scale, m_figureOf;
+    int m_unrelated = -1; // not counted
     double m_wall = 0;
     double m_cpu = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "reload_harness.h"
+#include "ui/screen_binding.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QApplication>
@@ -82,9 +83,13 @@ WorkoutScreen *g_screen = nullptr;
 
 void BM_WorkoutReload(benchmark::State &state)
 {
+    RoutineItem item = blockOn(AppDb::instance().routineItems()).first();
     bench::measureReloads(
         state, g_screen, &WorkoutScreen::loadFinished,
-        [](int i) { blockOn(AppDb::instance().setSetting(QStringLiteral("bench_tick"), QString::number(i))); },
+        [&](int i) {
+            item.sets = 3 + i % 3;
+            blockOn(AppDb::instance().saveRoutineItem(item));
+        },
         bench::Timed::uiThread);
     state.counters["rows"] = double(g_screen->rows().size());
 }
@@ -113,6 +118,11 @@ BENCHMARK(BM_WorkoutReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_PlainSqlOfTheLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class SideBySide : public bench::ReloadReporter {
+public:
+    SideBySide() : ReloadReporter("workout", "40 routine items, 100000 set_log rows over 5 years", "BM_WorkoutReload")
+    {
+    }
+
 protected:
     void summary() override
     {
@@ -134,6 +144,7 @@ int main(int argc, char **argv)
     g_screen = &screen;
     bench::showLoaded(screen, &WorkoutScreen::loadFinished, {1400, 900});
     SideBySide reporter;
+    reporter.setUnrelatedReloads(bench::countUnrelatedReloads(*screen.binding()->live()));
     bench::runBenchmarks(argc, argv, reporter);
     return 0;
 }

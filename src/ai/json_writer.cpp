@@ -1,5 +1,7 @@
 #include "ai/json_writer.h"
 
+#include "core/json_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,105 +9,15 @@ namespace vexo {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-// Writes the escape of one byte below 0x20, or of '"' or '\\'; returns the end.
-char *escape(char *p, unsigned char c)
-{
-    *p++ = '\\';
-    switch (c) {
-    case '"':
-        *p++ = '"';
-        break;
-    case '\\':
-        *p++ = '\\';
-        break;
-    case '\n':
-        *p++ = 'n';
-        break;
-    case '\r':
-        *p++ = 'r';
-        break;
-    case '\t':
-        *p++ = 't';
-        break;
-    case '\b':
-        *p++ = 'b';
-        break;
-    case '\f':
-        *p++ = 'f';
-        break;
-    default:
-        *p++ = 'u';
-        *p++ = '0';
-        *p++ = '0';
-        *p++ = kHex[c >> 4];
-        *p++ = kHex[c & 15];
-    }
-    return p;
-}
-
-inline bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-// Appends a quoted string from UTF-16, escaping as JSON requires; lone surrogates become U+FFFD.
+// Text sent to a model server: a lone surrogate's escape would have the body refused.
 void appendQuoted(QByteArray &out, QStringView text)
 {
-    constexpr qsizetype kChunk = 4096;
-    out.append('"');
-    const char16_t *s = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype end = std::min(n, i + kChunk);
-        const qsizetype at = out.size();
-        out.resize(at + (end - i) * 6 + 4); // the worst case: every unit a \u00XX escape
-        char *p = out.data() + at;
-        for (; i < end; ++i) {
-            const char16_t c = s[i];
-            if (c < 0x80) {
-                if (needsEscape((unsigned char)c))
-                    p = escape(p, (unsigned char)c);
-                else
-                    *p++ = char(c);
-            } else if (c < 0x800) {
-                *p++ = char(0xC0 | (c >> 6));
-                *p++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                // A pair may straddle the chunk's end: the spare room holds its four bytes.
-                const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
-                *p++ = char(0xF0 | (u >> 18));
-                *p++ = char(0x80 | ((u >> 12) & 0x3F));
-                *p++ = char(0x80 | ((u >> 6) & 0x3F));
-                *p++ = char(0x80 | (u & 0x3F));
-            } else {
-                const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
-                *p++ = char(0xE0 | (u >> 12));
-                *p++ = char(0x80 | ((u >> 6) & 0x3F));
-                *p++ = char(0x80 | (u & 0x3F));
-            }
-        }
-        out.resize(p - out.constData());
-    }
-    out.append('"');
+    json_text::appendString(out, text, json_text::LoneSurrogate::Replace);
 }
 
-// Appends a quoted string from UTF-8 bytes, copying runs that need no escape.
 void appendQuoted(QByteArray &out, std::string_view text)
 {
-    out.append('"');
-    const char *s = text.data();
-    const size_t n = text.size();
-    size_t run = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (!needsEscape((unsigned char)s[i]))
-            continue;
-        out.append(s + run, qsizetype(i - run));
-        char buf[8];
-        out.append(buf, escape(buf, (unsigned char)s[i]) - buf);
-        run = i + 1;
-    }
-    out.append(s + run, qsizetype(n - run));
-    out.append('"');
+    json_text::appendUtf8(out, QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 template <typename N>

@@ -2,13 +2,13 @@
 // and runner for free SELECTs, the columns behind the data sections, an overview of counts and
 // headline figures, a free-text search over every section and a project look-up by name.
 //
-// Everything runs on a read-only connection of its own ("PRAGMA query_only = 1") on a thread of
-// its own, so a slow query never holds up the store's worker or the interface. That connection
-// may read only the tables of the 19 data sections and fin_profiles (an authorizer refuses every
-// other table, every write and every pragma but table_info); a statement is stopped after
+// Everything runs on the store's reader (core/store_reader.h), a read-only connection on a thread
+// of its own, so a slow query never holds up the store's worker or the interface. The assistant
+// may read there only the tables of the 19 data sections and fin_profiles (every other table,
+// every write and every pragma but table_info is refused); a statement is stopped after
 // kTimeLimit, at most kFetchedRows rows are stepped through, and one value may hold at most
-// kValueLimit bytes. The connection is opened on first use and reopened when the store's
-// database path changes.
+// kValueLimit bytes. The model's own statements (query_data) are the one SQL text outside the
+// core: select() refuses anything but one SELECT before it runs.
 #pragma once
 
 #include <QList>
@@ -39,8 +39,8 @@ public:
     static constexpr int kValueLimit = 1 << 20;
     static constexpr std::chrono::milliseconds kTimeLimit = std::chrono::seconds(5);
 
-    // Closes and forgets the cached connection (after a statement that is running); the next
-    // call opens a new one.
+    // Closes the reader's connection (after a statement that is running); the next call opens a
+    // new one.
     static void reset();
 
     // The sentence that refuses a statement before it runs, or none when it may run.

@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/records/recipes.h"
+#include "core/store_changes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -238,7 +239,7 @@ QCoro::Task<qint64> PortalWrites::insert(QString section, Json values)
     AppDb &db = AppDb::instance();
     auto job = db.run([table = s->table, record](Sql &sql) { return ops::insertRecord(sql, table, record); });
     const qint64 id = co_await job;
-    db._bump();
+    bumpTables(db, {s->table});
     co_return id;
 }
 
@@ -252,7 +253,7 @@ QCoro::Task<int> PortalWrites::update(QString section, qint64 id, Json values)
     auto job = db.run([table = s->table, id, record](Sql &sql) { return ops::updateRecord(sql, table, id, record); });
     const int changed = co_await job;
     if (changed > 0)
-        db._bump();
+        bumpTables(db, {s->table});
     co_return changed;
 }
 

@@ -11,6 +11,7 @@
 #include "core/settings/shell_settings.h"
 #include "core/settings/sync_state_settings.h"
 #include "core/store_changes.h"
+#include "core/store_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +135,7 @@ void AppDb::resetForTests()
         // and from then on fails every job at once, instead of leaving freed memory behind.
         markRetired(old);
         old->submitRaw([old] {
-               old->m_side.reset();
+               StoreReader::instance().forget();
                old->m_conn.reset();
            })
             .waitForFinished();
@@ -159,10 +160,7 @@ AppDb::~AppDb()
     // The connection belongs to the worker; close it there, after the jobs still queued. No
     // QFuture wait here: the store can outlive the application object (a static at exit), and by
     // then the wait's thread pool is gone. Ending the worker runs what is queued and joins it.
-    m_worker->post([this] {
-        m_side.reset();
-        m_conn.reset();
-    });
+    m_worker->post([this] { m_conn.reset(); });
     m_worker.reset();
 }
 
@@ -283,7 +281,7 @@ QCoro::Task<> AppDb::db()
 QCoro::Task<> AppDb::close()
 {
     auto closing = submitRaw([this] {
-        m_side.reset();
+        StoreReader::instance().forget();
         m_conn.reset();
     });
     co_await closing;
@@ -294,7 +292,7 @@ void AppDb::shutDown()
     // Marked first, so that a job queued behind the close cannot open the file again.
     submitRaw([this] {
         markRetired(this);
-        m_side.reset();
+        StoreReader::instance().forget();
         m_conn.reset();
     }).waitForFinished();
     m_worker->retire();
@@ -310,7 +308,7 @@ QCoro::Task<> AppDb::replaceFile(QString source)
         fs::remove(fs::path(copy.toStdString()), ec);
         if (!fs::copy_file(fs::path(source.toStdString()), fs::path(copy.toStdString()), ec))
             throw SqlError(QStringLiteral("Could not copy %1: %2").arg(source, QString::fromStdString(ec.message())));
-        m_side.reset();
+        StoreReader::instance().forget();
         m_conn.reset(); // the last connection: closing it leaves every committed change in the file
         for (const char *suffix : {"-wal", "-shm", "-journal"}) {
             const fs::path stale((path + QLatin1String(suffix)).toStdString());
@@ -358,23 +356,6 @@ Sql &AppDb::connection()
     if (!m_conn)
         openOnWorker();
     return *m_conn;
-}
-
-Sql *AppDb::sideReader()
-{
-    if (!m_side && m_conn) {
-        try {
-            auto side = std::make_unique<Sql>(dbPath(), Sql::Mode::ReadOnly);
-            sqlite3_busy_timeout(side->handle(), 5000);
-            // It serves whole-table reads of a few tables (the alert list's); 64 MiB holds them
-            // between refreshes even with 100k rows each.
-            side->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
-            m_side = std::move(side);
-        } catch (const SqlError &) {
-            // the caller reads on the main connection instead
-        }
-    }
-    return m_side.get();
 }
 
 void AppDb::openOnWorker()

@@ -109,10 +109,6 @@ public:
         return fut;
     }
     static constexpr auto kAwaitSpin = std::chrono::microseconds(150);
-    // A read-only second connection to the same file, for a job that splits independent reads
-    // across two threads. Only a job on the worker may use it, and only while that job runs: no
-    // write can run meanwhile, so both connections see the same data. Null when it cannot open.
-    Sql *sideReader();
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
     // QFuture's own wait would run a job that has not started yet on the calling thread, beside
     // whatever the worker is doing on the same connection; so wait until the worker has it.
@@ -191,7 +187,6 @@ private:
 
     std::unique_ptr<StoreWorker> m_worker;
     std::unique_ptr<Sql> m_conn; // touched on the worker only
-    std::unique_ptr<Sql> m_side; // likewise: sideReader()
     QString m_writeRefusal;      // worker only: non-empty while writes are refused
     mutable QMutex m_pathMutex;
     QString m_dbPath;

@@ -1,6 +1,5 @@
 #include "core/sqlite.h"
 
-#include "core/cents.h"
 #include "core/iso_time.h"
 
 #include <QRegularExpression>
@@ -420,15 +419,6 @@ void isInt32(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, ok);
 }
 
-// to_cents(x): a number in whole cents as toCents rounds it; anything else (text, null) counts
-// as 0, as records read such an amount. Sums of amounts are added in cents.
-void toCentsOf(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const int type = sqlite3_value_type(argv[0]);
-    const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    sqlite3_result_int64(ctx, number ? toCents(sqlite3_value_double(argv[0])) : 0);
-}
-
 // folded_contains(text, part): 1 when `text`, lower-cased, contains `part` lower-cased. Unicode
 // case folding, which SQLite's own lower() and LIKE keep to ASCII.
 void foldedContains(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -462,8 +452,6 @@ Sql::Sql(const QString &path, Mode mode) : m_path(path)
                                nullptr, &isStoredMoment, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "is_int32", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                &isInt32, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "to_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               &toCentsOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "folded_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, &foldedContains, nullptr, nullptr, nullptr);
 }

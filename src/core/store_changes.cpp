@@ -12,8 +12,11 @@ QStringList &current()
     return tables;
 }
 
+// `read` ending in "*" reads every name that starts with what comes before it.
 bool meet(const QString &a, const QString &b)
 {
+    if (b.endsWith(QLatin1Char('*')))
+        return a.startsWith(QStringView(b).chopped(1));
     if (a == b)
         return true;
     const QString &shorter = a.size() < b.size() ? a : b;

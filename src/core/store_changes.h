@@ -18,7 +18,8 @@ void bumpTables(AppDb &db, QStringList tables, bool touch = true);
 const QStringList &lastTouchedTables();
 
 // Whether a write to `touched` (empty: unknown) can change what a reader of `read` sees;
-// "settings" meets every "settings/<key>".
+// "settings" meets every "settings/<key>", and a read "settings/store_stats_*" every key that
+// begins so.
 bool touchesTables(const QStringList &touched, const QStringList &read);
 
 } // namespace vexo

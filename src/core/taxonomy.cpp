@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 #include <algorithm>
 
@@ -150,7 +151,7 @@ QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
     });
     const auto [tag, stored] = co_await job;
     if (stored) {
-        db._bump();
+        bumpTables(db, {kTable});
         revision().advance();
     }
     co_return tag;
@@ -163,7 +164,7 @@ QCoro::Task<> Taxonomy::rename(qint64 id, QString label)
         sql.exec(QStringLiteral("UPDATE tags SET label = ? WHERE id = ?"), {label, id});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
     revision().advance();
 }
 
@@ -172,7 +173,7 @@ QCoro::Task<> Taxonomy::remove(qint64 id)
     AppDb &db = AppDb::instance();
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM tags WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {kTable});
     revision().advance();
 }
 

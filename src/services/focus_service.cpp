@@ -213,13 +213,13 @@ QString FocusService::encodeProfiles(const QList<FocusBlockProfile> &profiles)
 
 QCoro::Task<QList<FocusBlockProfile>> FocusService::loadProfiles()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("focus_block_profiles"));
+    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kProfilesKey);
     co_return parseProfiles(stored.value_or(QStringLiteral("[]")));
 }
 
 QCoro::Task<> FocusService::saveProfiles(QList<FocusBlockProfile> profiles)
 {
-    co_await AppDb::instance().setSetting(QStringLiteral("focus_block_profiles"), encodeProfiles(profiles));
+    co_await AppDb::instance().setSetting(kProfilesKey, encodeProfiles(profiles));
 }
 
 } // namespace vexo

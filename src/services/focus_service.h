@@ -79,6 +79,8 @@ public:
     QCoro::Task<int> finish();
     bool sectionAllowed(PortalSection section) const;
 
+    // The setting that holds the blocking profiles.
+    static inline const QString kProfilesKey = QStringLiteral("focus_block_profiles");
     static QCoro::Task<QList<FocusBlockProfile>> loadProfiles();
     static QCoro::Task<> saveProfiles(QList<FocusBlockProfile> profiles);
     static QList<FocusBlockProfile> parseProfiles(const QString &stored);

@@ -2,8 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/ops/search_ops.h"
-#include "core/record_io.h"
-#include "core/records/field_codec.h"
 
 namespace vexo {
 
@@ -112,78 +110,7 @@ QString noteTitle(const QString &text)
     return first.isEmpty() ? QStringLiteral("Note") : first;
 }
 
-// A source whose hits only navigate needs its titles, not its records. The query keeps the
-// order of the store's own list (see SearchIndex::titleQueries), and a row the record read would
-// skip (a required column that is not text) is skipped here too.
-struct TitleRow {
-    QString title;
-    QString kind; // media: the item's type
-};
-
-QList<TitleRow> readTitles(Sql &sql, const SearchIndex::TitleQuery &q)
-{
-    QList<TitleRow> out;
-    Stmt st = sql.prepare(q.sql);
-    std::shared_ptr<const QStringList> names;
-    while (st.step()) {
-        if (!names)
-            names = st.columnNames();
-        Row r = st.row(names);
-        try {
-            for (const QString &col : q.required)
-                r.requireText(col);
-            TitleRow t;
-            using Title = SearchIndex::TitleQuery::Title;
-            if (q.title == Title::lenient)
-                t.title = r.text(q.titleCol);
-            else if (q.title == Title::requiredOrEmpty)
-                t.title = requireTextOrEmpty(r, q.titleCol);
-            else
-                t.title = r.requireText(q.titleCol);
-            if (!q.kindCol.isEmpty())
-                t.kind = r.text(q.kindCol, q.kindDefault);
-            out << std::move(t);
-        } catch (const RowError &e) {
-            reportSkippedRow(q.table, r, e.message());
-        }
-    }
-    return out;
-}
-
 } // namespace
-
-const QList<SearchIndex::TitleQuery> &SearchIndex::titleQueries()
-{
-    using Title = TitleQuery::Title;
-    auto q = [](const char *table, const char *sql, const char *titleCol, QStringList required = {},
-                Title title = Title::required, const char *kindCol = "", const char *kindDefault = "") {
-        return TitleQuery{QString::fromLatin1(table),
-                          QString::fromLatin1(sql),
-                          QString::fromLatin1(titleCol),
-                          std::move(required),
-                          title,
-                          QString::fromLatin1(kindCol),
-                          QString::fromLatin1(kindDefault)};
-    };
-    static const QList<TitleQuery> list{
-        q("projects", "SELECT name, status FROM projects ORDER BY sortOrder, name", "name", {QStringLiteral("status")}),
-        q("launchers", "SELECT name, target FROM launchers ORDER BY name", "name", {QStringLiteral("target")}),
-        q("backlog", "SELECT name FROM backlog ORDER BY name COLLATE NOCASE", "name"),
-        q("media", "SELECT name, type FROM media ORDER BY name COLLATE NOCASE", "name", {}, Title::required, "type",
-          "Movie"),
-        q("inventory", "SELECT name FROM inventory ORDER BY name COLLATE NOCASE", "name"),
-        q("subscriptions", "SELECT name FROM subscriptions ORDER BY name COLLATE NOCASE", "name"),
-        q("fin_entries", "SELECT title FROM fin_entries ORDER BY date DESC", "title"),
-        q("goals", "SELECT title FROM goals ORDER BY sortOrder, id", "title"),
-        q("books", "SELECT title FROM books ORDER BY title", "title"),
-        q("habits", "SELECT name FROM habits ORDER BY id", "name"),
-        q("recipes", "SELECT title FROM recipes ORDER BY favorite DESC, title", "title"),
-        q("debts", "SELECT name FROM debts ORDER BY remaining DESC", "name", {}, Title::requiredOrEmpty),
-        q("journal", "SELECT day, text FROM journal ORDER BY day DESC LIMIT 400", "text", {QStringLiteral("day")},
-          Title::lenient, "day"),
-    };
-    return list;
-}
 
 QCoro::Task<SearchHits> SearchIndex::gather()
 {

@@ -79,18 +79,6 @@ public:
     // that merely contain it, each group in gathering order, cut to `limit`.
     static QList<int> match(const SearchHits &hits, const QString &query, int limit = kMaxShown);
 
-    // The titles of a source whose hits only navigate, in the order of the store's list of it.
-    struct TitleQuery {
-        QString table;
-        QString sql;
-        QString titleCol;
-        QStringList required; // text columns without which the record read skips the row
-        enum class Title { required, requiredOrEmpty, lenient } title = Title::required;
-        QString kindCol;
-        QString kindDefault;
-    };
-    static const QList<TitleQuery> &titleQueries();
-
     // The glyph of a section as the navigation shows it.
     static QString sectionGlyph(PortalSection s);
 };

@@ -128,7 +128,7 @@ QCoro::Task<AppStoreFigures> fetchAppStore(QString appStoreUrl)
 QUrl StoreStats::lookupBase() { return lookupBaseSlot(); }
 void StoreStats::setLookupBase(const QUrl &base) { lookupBaseSlot() = base; }
 
-QString StoreStats::settingKey(qint64 projectId) { return QStringLiteral("store_stats_") + QString::number(projectId); }
+QString StoreStats::settingKey(qint64 projectId) { return kSettingPrefix + QString::number(projectId); }
 
 QString StoreStats::playAddress(const QString &playUrl)
 {
@@ -199,7 +199,7 @@ QCoro::Task<std::optional<StoreStatsData>> StoreStats::get(std::optional<qint64>
 
 QCoro::Task<QMap<qint64, StoreStatsData>> StoreStats::cachedAll()
 {
-    const QString prefix = QStringLiteral("store_stats_");
+    const QString &prefix = kSettingPrefix;
     const QMap<QString, QString> all = co_await AppDb::instance().settingsWithPrefix(prefix);
     QMap<qint64, StoreStatsData> out;
     for (auto it = all.cbegin(); it != all.cend(); ++it) {

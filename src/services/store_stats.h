@@ -42,6 +42,8 @@ public:
     static QCoro::Task<QMap<qint64, StoreStatsData>> cachedAll();
 
     static PlayFigures parsePlay(const QString &page);
+    // The setting "store_stats_<project id>".
+    static inline const QString kSettingPrefix = QStringLiteral("store_stats_");
     static QString settingKey(qint64 projectId);
     // The Play address with "hl=en" added unless it names a language already.
     static QString playAddress(const QString &playUrl);

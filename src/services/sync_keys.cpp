@@ -4,22 +4,33 @@
 #include "core/settings/backlog_settings.h"
 #include "core/settings/films_settings.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/shell_settings.h"
 
 namespace vexo::sync_keys {
 
 const QStringList &syncLocalKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("sync_host"),       QStringLiteral("sync_code_client"),
-        QStringLiteral("sync_auto"),       QStringLiteral("sync_server_on"),
-        QStringLiteral("sync_code"),       QStringLiteral("sync_last"),
-        QStringLiteral("dash_layout_v1"),  QStringLiteral("dash_layout_mobile_v1"),
-        QStringLiteral("window_bounds"),   QStringLiteral("sidebar_compact"),
-        QStringLiteral("flutter_path"),    QLatin1String(kBackupDir),
-        QLatin1String(kBackupFreq),        QLatin1String(kBackupLast),
-        QLatin1String(kBackupRev),         QStringLiteral("theme_mode"),
-        QStringLiteral("dash_game_picks"), QStringLiteral("sync_live"),
-        QStringLiteral("game_scan_dirs"),  QLatin1String(kFolderSyncDevice),
+        QStringLiteral("sync_host"),
+        QStringLiteral("sync_code_client"),
+        QStringLiteral("sync_auto"),
+        QStringLiteral("sync_server_on"),
+        QStringLiteral("sync_code"),
+        QStringLiteral("sync_last"),
+        QStringLiteral("dash_layout_v1"),
+        QStringLiteral("dash_layout_mobile_v1"),
+        QLatin1String(shell_settings::kWindowBounds),
+        QLatin1String(shell_settings::kSidebarCompact),
+        QStringLiteral("flutter_path"),
+        QLatin1String(kBackupDir),
+        QLatin1String(kBackupFreq),
+        QLatin1String(kBackupLast),
+        QLatin1String(kBackupRev),
+        QLatin1String(shell_settings::kThemeMode),
+        QStringLiteral("dash_game_picks"),
+        QStringLiteral("sync_live"),
+        QStringLiteral("game_scan_dirs"),
+        QLatin1String(kFolderSyncDevice),
     };
     return keys;
 }

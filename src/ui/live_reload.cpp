@@ -50,6 +50,12 @@ void LiveReload::request()
         m_timer.start();
 }
 
+void LiveReload::requestFull()
+{
+    m_full = true;
+    request();
+}
+
 void LiveReload::reloadNow()
 {
     m_full = true;
@@ -64,7 +70,8 @@ void LiveReload::startLoad()
     ++m_loads;
     Ticket ticket(this, m_generation, m_full, std::exchange(m_touched, {}));
     m_full = false;
-    m_loader(std::move(ticket));
+    if (m_loader)
+        m_loader(std::move(ticket));
 }
 
 void LiveReload::fire()

@@ -1,17 +1,10 @@
-// Keeps a view in step with the store. A view hands it a loader; the helper calls it when
-// AppDb.changed advances, once per burst of writes (the calls of one turn of the event loop
-// fold into one), not at all while the view is hidden (it loads once when shown again), and
-// numbers every load so that only the one started last may show its result. A view that names
-// the tables it reads (watch) is left alone by writes to other tables, and its loader can ask the
-// ticket which of its reads the writes since the last load touched.
-//
-//   m_live = new LiveReload(this, [this](LiveReload::Ticket t) { load(t); });
-//   QCoro::Task<> FooScreen::load(LiveReload::Ticket t) {
-//       auto job = AppDb::instance().run(...);
-//       auto rows = co_await job;
-//       if (!t.current()) co_return;   // a newer load is under way, or the view is gone
-//       show(rows);
-//   }
+// Keeps a view in step with the store. It calls a loader when AppDb.changed advances, once per
+// burst of writes (the calls of one turn of the event loop fold into one), not at all while the
+// view is hidden (it loads once when shown again), and numbers every load so that only the one
+// started last may show its result. A view that names the tables it reads (watch) is left alone
+// by writes to other tables, and its loader can ask the ticket which of its reads the writes since
+// the last load touched. Section screens do not make one: bindScreen (ui/screen_binding.h) owns
+// theirs and runs the guarded load.
 #pragma once
 
 #include <QObject>
@@ -40,6 +33,8 @@ public:
         // after a write that named no tables, or when a write since the last load touched one.
         bool touches(const QStringList &tables) const;
         bool full() const { return m_full; }
+        // The tables the writes since the last load named (empty on a full load).
+        const QStringList &touched() const { return m_touched; }
 
     private:
         friend class LiveReload;
@@ -65,6 +60,10 @@ public:
     void watch(QStringList tables);
     // Asks for a reload: folded with other requests of this turn; deferred while hidden.
     void request();
+    // Asks for a reload that reads everything, as after a write that named no tables.
+    void requestFull();
+    // Replaces the loader (a binding made before its load function).
+    void setLoader(Loader loader) { m_loader = std::move(loader); }
     // Starts a full load now, whatever the view's visibility.
     void reloadNow();
     quint64 generation() const { return m_generation; }

@@ -1,6 +1,7 @@
 #include "ui/root_window.h"
 
 #include "core/app_db.h"
+#include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
@@ -167,7 +168,8 @@ QCoro::Task<> RootWindow::exitApp()
     if (m_boundsTimer.isActive()) {
         m_boundsTimer.stop();
         try {
-            co_await AppDb::instance().setSetting(QStringLiteral("window_bounds"), formatWindowBounds(currentBounds()));
+            co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kWindowBounds),
+                                                  formatWindowBounds(currentBounds()));
         } catch (...) {
         }
     }
@@ -244,7 +246,7 @@ void RootWindow::saveBoundsNow()
         return;
     m_lastBounds = text;
     // Best effort: a failed write keeps the previous bounds.
-    QCoro::connect(AppDb::instance().setSetting(QStringLiteral("window_bounds"), text), this, [] {});
+    QCoro::connect(AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kWindowBounds), text), this, [] {});
 }
 
 void RootWindow::moveEvent(QMoveEvent *e)

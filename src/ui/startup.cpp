@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/settings/shell_settings.h"
 #include "core/start_heap.h"
 #include "core/units.h"
 #include "services/backup.h"
@@ -171,7 +172,7 @@ QCoro::Task<> startup(QFuture<void> opening)
     // worker, and this small read would wait behind them.
     std::optional<QString> stored;
     try {
-        stored = co_await AppDb::instance().getSetting(QStringLiteral("window_bounds"));
+        stored = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kWindowBounds));
     } catch (...) {
     }
 

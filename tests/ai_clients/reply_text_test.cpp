@@ -1,5 +1,6 @@
 // Splitting a reply into reasoning and answer.
 #include "ai/reply_text.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,7 @@ const SplitCase kSplitCases[] = {
     {"Empty", "", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(ReplyText, Split, ::testing::ValuesIn(kSplitCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ReplyText, Split, ::testing::ValuesIn(kSplitCases), vexo::test::caseName);
 
 TEST(ReplyText, FromPutsTheProvidersReasoningFirst)
 {

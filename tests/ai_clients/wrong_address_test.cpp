@@ -4,6 +4,7 @@
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "client_test_util.h"
+#include "support/case_name.h"
 
 using namespace vexo;
 using namespace vexo::test;
@@ -59,6 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "Ollama at %1 does not have \"llama-x\". Run: ollama pull llama-x"},
         WrongAddress{"AnthropicBehindAPortal", "anthropic", "/v1/messages", "/v1/messages", 200, "text/html", kPage,
                      "The server at %1 answered, but not as a model service (its reply is not JSON)."}),
-    [](const ::testing::TestParamInfo<WrongAddress> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ai/portal_writes.h"
 #include "core/iso_time.h"
 #include "engine_test_util.h"
+#include "support/case_name.h"
 
 using namespace vexo;
 using namespace vexo::test;
@@ -10,6 +11,7 @@ using namespace vexo::test;
 namespace {
 
 struct Lines {
+    const char *name;
     const char *kind;
     const char *payload;
     const char *summary;
@@ -30,26 +32,31 @@ TEST_P(DraftLines, SummaryAndDetail)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DraftLines,
     ::testing::Values(
-        Lines{"todo", R"({"title":"Ship","due":"2026-08-20","priority":"High","project":"App","on_dashboard":true})",
-              "Ship", "due 2026-08-20 · High priority · in App · pinned to dashboard"},
-        Lines{"todo", R"({"title":"Ship","due":"next friday","priority":"none"})", "Ship", "due next friday"},
-        Lines{"note", R"({"body":"  First line\nsecond"})", "First line", "First line"},
-        Lines{"note", R"({"title":"Plan","body":"Body"})", "Plan", "Body"},
-        Lines{"journal", R"({"text":"Good day\nreally"})", "Good day", "on today"},
-        Lines{"journal", R"({"text":"x","day":"2026-05-01"})", "x", "on 2026-05-01"},
-        Lines{"event", R"({"title":"Gig","start":"2026-08-20T20:00","location":"Hall"})", "Gig",
+        Lines{"todo_full", "todo",
+              R"({"title":"Ship","due":"2026-08-20","priority":"High","project":"App","on_dashboard":true})", "Ship",
+              "due 2026-08-20 · High priority · in App · pinned to dashboard"},
+        Lines{"todo_loose_due", "todo", R"({"title":"Ship","due":"next friday","priority":"none"})", "Ship",
+              "due next friday"},
+        Lines{"note_from_body", "note", R"({"body":"  First line\nsecond"})", "First line", "First line"},
+        Lines{"note_with_title", "note", R"({"title":"Plan","body":"Body"})", "Plan", "Body"},
+        Lines{"journal_today", "journal", R"({"text":"Good day\nreally"})", "Good day", "on today"},
+        Lines{"journal_on_a_day", "journal", R"({"text":"x","day":"2026-05-01"})", "x", "on 2026-05-01"},
+        Lines{"event", "event", R"({"title":"Gig","start":"2026-08-20T20:00","location":"Hall"})", "Gig",
               "2026-08-20T20:00 · Hall"},
-        Lines{"record", R"({"section":"games","values":{"name":"Hades","genre":"Rogue","score":9}})", "Hades",
-              "in games — genre: Rogue · score: 9"},
-        Lines{"record", R"({"section":"inventory","values":{"a":1,"b":"","c":3,"d":4,"e":5,"f":6,"g":7,"h":8}})",
+        Lines{"record_game", "record", R"({"section":"games","values":{"name":"Hades","genre":"Rogue","score":9}})",
+              "Hades", "in games — genre: Rogue · score: 9"},
+        Lines{"record_without_title_shows_six_values", "record",
+              R"({"section":"inventory","values":{"a":1,"b":"","c":3,"d":4,"e":5,"f":6,"g":7,"h":8}})",
               "New inventory record", "in inventory — a: 1 · c: 3 · d: 4 · e: 5 · f: 6 · g: 7"},
-        Lines{"record", R"({"section":"books","values":{"title":"Dune","formats":["Kindle","Audio"]}})", "Dune",
+        Lines{"record_list_value", "record",
+              R"({"section":"books","values":{"title":"Dune","formats":["Kindle","Audio"]}})", "Dune",
               "in books — formats: Kindle,Audio"},
-        Lines{"update", R"({"section":"todos","id":3,"values":{"priority":3},"label":"Ship it"})", "Update \"Ship it\"",
-              "in todos — priority: 3"},
-        Lines{"update", R"({"section":"games","id":12,"values":{"status":"Done"}})", "Update games #12",
-              "in games — status: Done"},
-        Lines{"other", R"({})", "other", ""}));
+        Lines{"update_with_label", "update", R"({"section":"todos","id":3,"values":{"priority":3},"label":"Ship it"})",
+              "Update \"Ship it\"", "in todos — priority: 3"},
+        Lines{"update_without_label", "update", R"({"section":"games","id":12,"values":{"status":"Done"}})",
+              "Update games #12", "in games — status: Done"},
+        Lines{"unknown_kind", "other", R"({})", "other", ""}),
+    vexo::test::caseName);
 
 class Approval : public EngineTest {
 protected:

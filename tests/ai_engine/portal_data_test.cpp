@@ -1,5 +1,6 @@
 // The data sections: look-up by name, table and alias, and the cuts of text between characters.
 #include "ai/portal_data.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ using namespace vexo;
 namespace {
 
 struct Lookup {
+    const char *name;
     const char *text;
     const char *section; // nullptr: none
 };
@@ -27,13 +29,16 @@ TEST_P(SectionLookup, ByNameTableOrAlias)
     EXPECT_EQ(found->name, QString::fromLatin1(GetParam().section));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SectionLookup,
-                         ::testing::Values(Lookup{" Todos ", "todos"}, Lookup{"TASKS", "todos"},
-                                           Lookup{"backlog", "games"}, Lookup{"fin_entries", "finances"},
-                                           Lookup{"goal_milestones", "milestones"}, Lookup{"focus", "focus_sessions"},
-                                           Lookup{"cooking", "recipes"}, Lookup{"Shows", "media"},
-                                           Lookup{"inbox", nullptr}, Lookup{"workout", nullptr},
-                                           Lookup{"meetings", nullptr}, Lookup{"", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectionLookup,
+    ::testing::Values(Lookup{"name_with_blanks", " Todos ", "todos"}, Lookup{"alias_in_capitals", "TASKS", "todos"},
+                      Lookup{"table_name", "backlog", "games"}, Lookup{"table_of_finances", "fin_entries", "finances"},
+                      Lookup{"milestones_table", "goal_milestones", "milestones"},
+                      Lookup{"alias_focus", "focus", "focus_sessions"}, Lookup{"alias_cooking", "cooking", "recipes"},
+                      Lookup{"alias_shows", "Shows", "media"}, Lookup{"inbox_is_not_data", "inbox", nullptr},
+                      Lookup{"workout_is_not_data", "workout", nullptr},
+                      Lookup{"meetings_are_not_data", "meetings", nullptr}, Lookup{"empty", "", nullptr}),
+    vexo::test::caseName);
 
 TEST(DataSections, NineteenInOrderWithTheirLists)
 {

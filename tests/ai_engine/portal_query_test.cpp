@@ -4,6 +4,7 @@
 #include "ai/portal_data.h"
 #include "ai/portal_query.h"
 #include "engine_test_util.h"
+#include "support/case_name.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -16,6 +17,7 @@ using namespace vexo::test;
 namespace {
 
 struct Filter {
+    const char *name;
     const char *sql;
     const char *sentence; // nullptr: may run
 };
@@ -38,15 +40,18 @@ const char *kOnlySelect =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryFilter,
-    ::testing::Values(Filter{"select 1 ;  ;", nullptr}, Filter{"  WITH x AS (SELECT 1) SELECT * FROM x", nullptr},
-                      Filter{"SELECT createdAt FROM my_update_log", nullptr},
-                      Filter{"select 1; select 2", "Send one statement at a time — no semicolons."},
-                      Filter{" ; ", "The query was empty."}, Filter{"EXPLAIN SELECT 1", kOnlySelect},
-                      Filter{"INSERT INTO todos (title) VALUES ('x')", kOnlySelect},
-                      Filter{"SELECT * FROM todos WHERE title LIKE '%Update%'",
+    ::testing::Values(Filter{"trailing_semicolons", "select 1 ;  ;", nullptr},
+                      Filter{"select_with_common_table", "  WITH x AS (SELECT 1) SELECT * FROM x", nullptr},
+                      Filter{"word_update_inside_a_name", "SELECT createdAt FROM my_update_log", nullptr},
+                      Filter{"two_statements", "select 1; select 2", "Send one statement at a time — no semicolons."},
+                      Filter{"only_semicolons", " ; ", "The query was empty."},
+                      Filter{"explain", "EXPLAIN SELECT 1", kOnlySelect},
+                      Filter{"insert", "INSERT INTO todos (title) VALUES ('x')", kOnlySelect},
+                      Filter{"update_in_a_text", "SELECT * FROM todos WHERE title LIKE '%Update%'",
                              "The word \"Update\" is not allowed in a query. This tool reads; it never writes."},
-                      Filter{"WITH t AS (SELECT 1) insert INTO todos SELECT * FROM t",
-                             "The word \"insert\" is not allowed in a query. This tool reads; it never writes."}));
+                      Filter{"insert_after_with", "WITH t AS (SELECT 1) insert INTO todos SELECT * FROM t",
+                             "The word \"insert\" is not allowed in a query. This tool reads; it never writes."}),
+    vexo::test::caseName);
 
 TEST(QueryCells, OneLineAtMostSixtyUnits)
 {

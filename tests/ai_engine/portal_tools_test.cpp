@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/navigation.h"
 #include "engine_test_util.h"
+#include "support/case_name.h"
 
 using namespace vexo;
 using namespace vexo::test;
@@ -64,6 +65,7 @@ TEST(SystemPrompt, OneClockReadingAndTheSections)
 }
 
 struct When {
+    const char *name;
     const char *text;
     const char *local; // the moment in local ISO form; nullptr: none
 };
@@ -83,14 +85,16 @@ TEST_P(ParseWhen, IsoDatesAndTimes)
     EXPECT_EQ(localIso(when->toLocalTime()), QString::fromLatin1(GetParam().local));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseWhen,
-                         ::testing::Values(When{"2026-08-20", "2026-08-20T00:00:00.000"},
-                                           When{" 20260820 ", "2026-08-20T00:00:00.000"},
-                                           When{"2026-08-20T14:30", "2026-08-20T14:30:00.000"},
-                                           When{"2026-08-20 14:30:05.25", "2026-08-20T14:30:05.250"},
-                                           When{"2026-08-20T14", "2026-08-20T14:00:00.000"}, When{"", nullptr},
-                                           When{"next friday", nullptr}, When{"2026-02-30", nullptr},
-                                           When{"2026-08-20T25:00", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseWhen,
+    ::testing::Values(When{"date", "2026-08-20", "2026-08-20T00:00:00.000"},
+                      When{"basic_date_with_blanks", " 20260820 ", "2026-08-20T00:00:00.000"},
+                      When{"minutes", "2026-08-20T14:30", "2026-08-20T14:30:00.000"},
+                      When{"blank_separator_and_fraction", "2026-08-20 14:30:05.25", "2026-08-20T14:30:05.250"},
+                      When{"hour_only", "2026-08-20T14", "2026-08-20T14:00:00.000"}, When{"empty", "", nullptr},
+                      When{"words", "next friday", nullptr}, When{"day_30_of_february", "2026-02-30", nullptr},
+                      When{"hour_25", "2026-08-20T25:00", nullptr}),
+    vexo::test::caseName);
 
 TEST(ParseWhenZones, AZoneGivesThatMomentInUtc)
 {
@@ -297,14 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
         Unapprovable{"DayTomorrow", "append_journal", R"({"text":"Slept well","day":"tomorrow"})",
                      "The day \"tomorrow\" is not a date in the form YYYY-MM-DD, so this journal line cannot be "
                      "saved."}),
-    [](const ::testing::TestParamInfo<Unapprovable> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 // Titles are joined into the answers as typed, never read as placeholders.
-class PercentTitles : public EngineTest, public ::testing::WithParamInterface<const char *> {};
+struct PercentTitle {
+    const char *name;
+    const char *title;
+};
+
+class PercentTitles : public EngineTest, public ::testing::WithParamInterface<PercentTitle> {};
 
 TEST_P(PercentTitles, ReadBackAsTyped)
 {
-    const QString title = QString::fromUtf8(GetParam());
+    const QString title = QString::fromUtf8(GetParam().title);
     PortalTools tools;
     const auto answer = [&](const char *tool, const Json &input) {
         return blockOn(tools.run(call(QStringLiteral("c"), QString::fromLatin1(tool), input))).content;
@@ -332,7 +341,10 @@ TEST_P(PercentTitles, ReadBackAsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PercentTitles,
-                         ::testing::Values("Pay 50% deposit", "Raise rent by 3%1 then %2", "100%% sure %L1"));
+                         ::testing::Values(PercentTitle{"percent_sign", "Pay 50% deposit"},
+                                           PercentTitle{"numbered_placeholders", "Raise rent by 3%1 then %2"},
+                                           PercentTitle{"doubled_and_localised", "100%% sure %L1"}),
+                         vexo::test::caseName);
 
 TEST_F(Dispatch, RecordsAreCheckedBeforeTheyAreQueued)
 {

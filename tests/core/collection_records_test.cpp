@@ -1,9 +1,11 @@
 #include "core/records/collections.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
 
 struct EuroCase {
+    const char *name;
     const char *text;
     double value;
 };
@@ -13,11 +15,14 @@ TEST_P(ParseEuro, Value)
     EXPECT_DOUBLE_EQ(InventoryItem::parseEuro(QString::fromUtf8(GetParam().text)), GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ParseEuro,
-                         ::testing::Values(EuroCase{"€1,299.50", 1299.5}, EuroCase{" € 40 ", 40},
-                                           EuroCase{"about ten", 0}, EuroCase{"", 0}, EuroCase{"inf", 0},
-                                           EuroCase{"1,2,3", 123}));
+                         ::testing::Values(EuroCase{"sign_and_comma_groups", "€1,299.50", 1299.5},
+                                           EuroCase{"blanks_around_sign", " € 40 ", 40},
+                                           EuroCase{"words", "about ten", 0}, EuroCase{"empty", "", 0},
+                                           EuroCase{"infinity", "inf", 0}, EuroCase{"commas_dropped", "1,2,3", 123}),
+                         vexo::test::caseName);
 
 struct OwnedCase {
+    const char *name;
     double bought, sold;
     std::optional<bool> flag;
     bool owned;
@@ -32,9 +37,12 @@ TEST_P(Owned, Rule)
     EXPECT_EQ(i.owned(), GetParam().owned);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Owned,
-                         ::testing::Values(OwnedCase{0, 40, true, false}, OwnedCase{0, 0, std::nullopt, false},
-                                           OwnedCase{25, 0, std::nullopt, true}, OwnedCase{25, 0, false, false},
-                                           OwnedCase{0, 0, true, true}));
+                         ::testing::Values(OwnedCase{"sold_despite_flag", 0, 40, true, false},
+                                           OwnedCase{"no_price_no_flag", 0, 0, std::nullopt, false},
+                                           OwnedCase{"bought_no_flag", 25, 0, std::nullopt, true},
+                                           OwnedCase{"bought_flag_off", 25, 0, false, false},
+                                           OwnedCase{"flag_on", 0, 0, true, true}),
+                         vexo::test::caseName);
 
 TEST(CollectionRecords, DerivedValuesAndColumnForms)
 {

@@ -1,5 +1,6 @@
 #include "core/editing/note_markup.h"
 #include "core/editing/todo_recurrence.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ TEST(RecurrenceDraft, WeeklyKeepsOnlyRealWeekdaysAndWritesThemSorted)
 }
 
 struct RecurCase {
+    const char *name;
     const char *stored;
     const char *kind;
     int monthDay;
@@ -35,14 +37,16 @@ TEST_P(RecurrenceRoundTrip, ReadsAndWritesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RecurrenceRoundTrip,
-                         ::testing::Values(RecurCase{"daily", "daily", 9, "daily"}, RecurCase{"", "none", 9, ""},
-                                           RecurCase{"Daily", "none", 9, ""},
-                                           RecurCase{"monthly:15", "monthly", 15, "monthly:15"},
-                                           RecurCase{"monthly:soon", "monthly", 1, "monthly:1"},
-                                           RecurCase{"weekly:", "weekly", 9, ""}, // no day chosen saves no rule
-                                           RecurCase{"weekly:x,0,8", "weekly", 9, ""},
-                                           RecurCase{"yearly:3", "none", 9, ""}),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                         ::testing::Values(RecurCase{"daily", "daily", "daily", 9, "daily"},
+                                           RecurCase{"none", "", "none", 9, ""},
+                                           RecurCase{"capitalised_is_none", "Daily", "none", 9, ""},
+                                           RecurCase{"monthly", "monthly:15", "monthly", 15, "monthly:15"},
+                                           RecurCase{"monthly_bad_day", "monthly:soon", "monthly", 1, "monthly:1"},
+                                           // no day chosen saves no rule
+                                           RecurCase{"weekly_no_days", "weekly:", "weekly", 9, ""},
+                                           RecurCase{"weekly_only_bad_days", "weekly:x,0,8", "weekly", 9, ""},
+                                           RecurCase{"unknown_rule", "yearly:3", "none", 9, ""}),
+                         vexo::test::caseName);
 
 TEST(RecurrenceDraft, ChoosingWeeklyStartsOnTheDueDaysWeekday)
 {
@@ -85,6 +89,7 @@ TEST(NoteMarkup, LinesAreClassifiedInRuleOrder)
 }
 
 struct ToggleCase {
+    const char *name;
     const char *before;
     const char *after;
 };
@@ -100,11 +105,12 @@ TEST_P(ChecklistToggle, KeepsThePrefixAndRewritesTheMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ChecklistToggle,
-                         ::testing::Values(ToggleCase{"  - [ ] milk", "  - [x] milk"},
-                                           ToggleCase{"[X] eggs", "[] eggs"}, ToggleCase{"\t-[x]bread", "\t-[] bread"},
-                                           ToggleCase{"[] tea", "[x] tea"},
-                                           ToggleCase{"- [x]  two blanks", "- []  two blanks"}),
-                         [](const auto &info) { return "line" + std::to_string(info.index); });
+                         ::testing::Values(ToggleCase{"indented_dash_open", "  - [ ] milk", "  - [x] milk"},
+                                           ToggleCase{"upper_done", "[X] eggs", "[] eggs"},
+                                           ToggleCase{"tab_no_blanks", "\t-[x]bread", "\t-[] bread"},
+                                           ToggleCase{"bare_open", "[] tea", "[x] tea"},
+                                           ToggleCase{"two_blanks_kept", "- [x]  two blanks", "- []  two blanks"}),
+                         vexo::test::caseName);
 
 TEST(NoteMarkup, ToggleLeavesOtherLinesAndRefusesNonItems)
 {

@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/records/events.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -9,6 +10,7 @@ namespace {
 QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).value(); }
 
 struct SpanCase {
+    const char *name;
     const char *start;
     const char *end; // "" = none
     bool multiDay;
@@ -27,13 +29,15 @@ TEST_P(EventSpan, IsMultiDayByLengthOrDate)
     EXPECT_EQ(e.multiDay(), GetParam().multiDay);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spans, EventSpan,
-                         ::testing::Values(SpanCase{"2026-01-05T22:00:00.000", "2026-01-06T01:00:00.000", true},
-                                           SpanCase{"2026-01-05T09:00:00.000", "2026-01-05T17:00:00.000", false},
-                                           SpanCase{"2026-01-31T23:00:00.000", "2026-02-01T01:00:00.000", true},
-                                           // Same day of the month, one month later.
-                                           SpanCase{"2026-01-05T09:00:00.000", "2026-02-05T08:00:00.000", true},
-                                           SpanCase{"2026-01-05T09:00:00.000", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Spans, EventSpan,
+    ::testing::Values(SpanCase{"past_midnight", "2026-01-05T22:00:00.000", "2026-01-06T01:00:00.000", true},
+                      SpanCase{"same_day", "2026-01-05T09:00:00.000", "2026-01-05T17:00:00.000", false},
+                      SpanCase{"into_next_month", "2026-01-31T23:00:00.000", "2026-02-01T01:00:00.000", true},
+                      // Same day of the month, one month later.
+                      SpanCase{"month_later_earlier_hour", "2026-01-05T09:00:00.000", "2026-02-05T08:00:00.000", true},
+                      SpanCase{"no_end", "2026-01-05T09:00:00.000", "", false}),
+    vexo::test::caseName);
 
 TEST(EventRecord, CoversDayAndTicketLists)
 {
@@ -55,6 +59,7 @@ TEST(EventRecord, CoversDayAndTicketLists)
 
 namespace {
 struct LengthCase {
+    const char *name;
     int seconds;
     const char *label;
 };
@@ -71,8 +76,10 @@ TEST_P(MeetingLength, ShowsMinutesAndSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MeetingLength,
-                         ::testing::Values(LengthCase{0, ""}, LengthCase{-3, ""}, LengthCase{45, "45s"},
-                                           LengthCase{59, "59s"}, LengthCase{75, "1m 15s"}, LengthCase{120, "2m 0s"}));
+                         ::testing::Values(LengthCase{"zero", 0, ""}, LengthCase{"negative", -3, ""},
+                                           LengthCase{"s45", 45, "45s"}, LengthCase{"s59", 59, "59s"},
+                                           LengthCase{"s75", 75, "1m 15s"}, LengthCase{"s120", 120, "2m 0s"}),
+                         vexo::test::caseName);
 
 TEST(MeetingRecord, DisplayTitleFallsBackToTheStartDay)
 {

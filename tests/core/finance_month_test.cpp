@@ -1,6 +1,7 @@
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/records/finance_rules.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <vector>
@@ -131,6 +132,7 @@ TEST_F(CarryOver, TwentyOverlappingRunsSaveOneCopy)
 }
 
 struct SnapCase {
+    const char *name;
     std::optional<double> stored;
     double next;
     bool writes;
@@ -154,9 +156,12 @@ TEST_P(Snapshot, WritesOnlyAMoveOfACent)
     EXPECT_EQ(r.snapshots.first().liquid, c.writes ? c.next : *c.stored);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Snapshot,
-                         ::testing::Values(SnapCase{1000, 1000.005, false}, SnapCase{1000, 1000.02, true},
-                                           SnapCase{1000, 1000.01, true}, SnapCase{0, 0.01, true},
-                                           SnapCase{std::nullopt, 0, true}));
+                         ::testing::Values(SnapCase{"half_cent", 1000, 1000.005, false},
+                                           SnapCase{"two_cents", 1000, 1000.02, true},
+                                           SnapCase{"one_cent", 1000, 1000.01, true},
+                                           SnapCase{"one_cent_from_zero", 0, 0.01, true},
+                                           SnapCase{"none_stored", std::nullopt, 0, true}),
+                         vexo::test::caseName);
 
 TEST(SnapshotFigures, EveryFigureCounts)
 {
@@ -197,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"TwoDecimalPoints", "1,234,5", std::nullopt}, AmountCase{"LettersAfter", "12abc", std::nullopt},
         AmountCase{"Empty", "", std::nullopt}, AmountCase{"Exponent", "1e3", std::nullopt},
         AmountCase{"NotANumber", "nan", std::nullopt}, AmountCase{"OnlyMarks", ".,", std::nullopt}),
-    [](const ::testing::TestParamInfo<AmountCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 TEST(AmountText, KeepsTheStoredPrecision)
 {

@@ -1,4 +1,5 @@
 #include "core/records/finance.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <cmath>
@@ -6,15 +7,19 @@
 using namespace vexo;
 
 struct RunwayCase {
+    const char *name;
     std::optional<double> months;
     const char *text;
 };
 class Runway : public ::testing::TestWithParam<RunwayCase> {};
 TEST_P(Runway, Text) { EXPECT_EQ(formatRunway(GetParam().months), QString::fromUtf8(GetParam().text)); }
-INSTANTIATE_TEST_SUITE_P(Cases, Runway,
-                         ::testing::Values(RunwayCase{18, "1.5 yr"}, RunwayCase{12, "1 yr"}, RunwayCase{2.96, "3 mo"},
-                                           RunwayCase{0.04, "0 mo"}, RunwayCase{-0.04, "0 mo"},
-                                           RunwayCase{30, "2.5 yr"}, RunwayCase{std::nullopt, "\u221E"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Runway,
+    ::testing::Values(RunwayCase{"EighteenMonths", 18, "1.5 yr"}, RunwayCase{"OneYear", 12, "1 yr"},
+                      RunwayCase{"RoundsUpToMonths", 2.96, "3 mo"}, RunwayCase{"UnderAMonth", 0.04, "0 mo"},
+                      RunwayCase{"SlightlyNegative", -0.04, "0 mo"}, RunwayCase{"ThirtyMonths", 30, "2.5 yr"},
+                      RunwayCase{"NoSpending", std::nullopt, "\u221E"}),
+    vexo::test::caseName);
 
 struct DebtCase {
     const char *name;
@@ -38,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 1014 / 67.6 is 15.000000000000002 in binary: counted in cents it is 15.
                       DebtCase{"EvenInCents", 1014, 0, 67.60, 15}, DebtCase{"TenthsInCents", 0.3, 0, 0.1, 3},
                       DebtCase{"OneCentMore", 1014.01, 0, 67.60, 16}, DebtCase{"ElevenPayments", 1050, 0, 100, 11}),
-    [](const ::testing::TestParamInfo<DebtCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 TEST(DebtItemTest, PaidOffAndProgressStayInRange)
 {
@@ -56,6 +61,7 @@ TEST(DebtItemTest, PaidOffAndProgressStayInRange)
 }
 
 struct PayCase {
+    const char *name;
     const char *start;
     const char *cycle;
     const char *today;
@@ -73,18 +79,20 @@ TEST_P(NextPayment, ByCalendar)
     EXPECT_EQ(s.nextPaymentOn(today), QDate::fromString(QString::fromLatin1(c.next), Qt::ISODate))
         << c.start << " " << c.today;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, NextPayment,
-                         ::testing::Values(PayCase{"2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
-                                           PayCase{"2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
-                                           // A clamped day stays clamped: the 28th from then on.
-                                           PayCase{"2026-01-31", "Monthly", "2026-03-01", "2026-03-28"},
-                                           PayCase{"2025-01-31", "Monthly", "2025-04-15", "2025-04-28"},
-                                           PayCase{"2025-01-31", "Monthly", "2027-08-29", "2027-09-28"},
-                                           PayCase{"2025-01-31", "Weekly", "2025-02-28",
-                                                   "2025-02-28"}, // anything else is monthly
-                                           PayCase{"2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
-                                           PayCase{"2024-02-29", "Yearly", "2027-06-01", "2028-02-28"},
-                                           PayCase{"2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextPayment,
+    ::testing::Values(PayCase{"MonthEndToFebruary", "2025-01-31", "Monthly", "2025-02-01", "2025-02-28"},
+                      PayCase{"MonthEndToLeapFebruary", "2024-01-31", "Monthly", "2024-02-01", "2024-02-29"},
+                      // A clamped day stays clamped: the 28th from then on.
+                      PayCase{"ClampedDayStaysInMarch", "2026-01-31", "Monthly", "2026-03-01", "2026-03-28"},
+                      PayCase{"ClampedDayStaysInApril", "2025-01-31", "Monthly", "2025-04-15", "2025-04-28"},
+                      PayCase{"ClampedDayYearsLater", "2025-01-31", "Monthly", "2027-08-29", "2027-09-28"},
+                      PayCase{"OtherCycleIsMonthly", "2025-01-31", "Weekly", "2025-02-28",
+                              "2025-02-28"}, // anything else is monthly
+                      PayCase{"LeapDayYearly", "2024-02-29", "Yearly", "2024-03-01", "2025-02-28"},
+                      PayCase{"LeapDayStaysClampedInLeapYear", "2024-02-29", "Yearly", "2027-06-01", "2028-02-28"},
+                      PayCase{"NotStartedYet", "2026-05-10", "Monthly", "2026-01-01", "2026-05-10"}),
+    vexo::test::caseName);
 
 // The next payment found by walking every cycle, each from the one before.
 std::optional<QDate> walkedPayment(const QDate &start, bool yearly, const QDate &today)

@@ -1,6 +1,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/units.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@ const QChar kNbsp(0x00A0);
 } // namespace
 
 struct FmtCase {
+    const char *name;
     const char *code;
     double amount;
     int decimals; // -1: the currency's own
@@ -34,23 +36,28 @@ TEST_P(MoneyFmt, FormatsInTheCurrencysStyle)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoneyFmt,
-    ::testing::Values(
-        FmtCase{"EUR", 1234.5, -1, QStringLiteral("€1,234.50")},
-        FmtCase{"EUR", -1234.5, -1, kMinus + QStringLiteral("€1,234.50")},
-        FmtCase{"EUR", 0, -1, QStringLiteral("€0.00")}, FmtCase{"EUR", 100, -1, QStringLiteral("€100.00")},
-        FmtCase{"EUR", 1000, -1, QStringLiteral("€1,000.00")},
-        FmtCase{"EUR", 123456789, -1, QStringLiteral("€123,456,789.00")},
-        FmtCase{"EUR", 999.6, 0, QStringLiteral("€1,000")},
-        FmtCase{"EUR", -0.001, -1, kMinus + QStringLiteral("€0.00")}, FmtCase{"EUR", -0.0, -1, QStringLiteral("€0.00")},
-        FmtCase{"EUR", 0.125, -1, QStringLiteral("€0.13")},
-        FmtCase{"CHF", 1234567.891, -1, QStringLiteral("1'234'567.89 CHF")},
-        FmtCase{"SEK", 1234.5, -1, QStringLiteral("1") + kNbsp + QStringLiteral("234,50 kr")},
-        FmtCase{"SEK", -1234567.5, -1,
-                kMinus + QStringLiteral("1") + kNbsp + QStringLiteral("234") + kNbsp + QStringLiteral("567,50 kr")},
-        FmtCase{"SEK", 12, -1, QStringLiteral("12,00 kr")}, FmtCase{"JPY", 1234.6, -1, QStringLiteral("¥1,235")},
-        FmtCase{"JPY", 1234.6, 2, QStringLiteral("¥1,234.60")}, FmtCase{"JPY", -0.4, -1, kMinus + QStringLiteral("¥0")},
-        FmtCase{"DKK", 1234.5, -1, QStringLiteral("1.234,50 kr")},
-        FmtCase{"BRL", 1234.5, -1, QStringLiteral("R$1.234,50")}));
+    ::testing::Values(FmtCase{"eur", "EUR", 1234.5, -1, QStringLiteral("€1,234.50")},
+                      FmtCase{"eur_negative", "EUR", -1234.5, -1, kMinus + QStringLiteral("€1,234.50")},
+                      FmtCase{"eur_zero", "EUR", 0, -1, QStringLiteral("€0.00")},
+                      FmtCase{"eur_hundred", "EUR", 100, -1, QStringLiteral("€100.00")},
+                      FmtCase{"eur_thousand", "EUR", 1000, -1, QStringLiteral("€1,000.00")},
+                      FmtCase{"eur_millions", "EUR", 123456789, -1, QStringLiteral("€123,456,789.00")},
+                      FmtCase{"eur_no_decimals_rounds_up", "EUR", 999.6, 0, QStringLiteral("€1,000")},
+                      FmtCase{"eur_tiny_negative", "EUR", -0.001, -1, kMinus + QStringLiteral("€0.00")},
+                      FmtCase{"eur_negative_zero", "EUR", -0.0, -1, QStringLiteral("€0.00")},
+                      FmtCase{"eur_half_cent_rounds_up", "EUR", 0.125, -1, QStringLiteral("€0.13")},
+                      FmtCase{"chf", "CHF", 1234567.891, -1, QStringLiteral("1'234'567.89 CHF")},
+                      FmtCase{"sek", "SEK", 1234.5, -1, QStringLiteral("1") + kNbsp + QStringLiteral("234,50 kr")},
+                      FmtCase{"sek_negative_millions", "SEK", -1234567.5, -1,
+                              kMinus + QStringLiteral("1") + kNbsp + QStringLiteral("234") + kNbsp +
+                                  QStringLiteral("567,50 kr")},
+                      FmtCase{"sek_small", "SEK", 12, -1, QStringLiteral("12,00 kr")},
+                      FmtCase{"jpy", "JPY", 1234.6, -1, QStringLiteral("¥1,235")},
+                      FmtCase{"jpy_two_decimals", "JPY", 1234.6, 2, QStringLiteral("¥1,234.60")},
+                      FmtCase{"jpy_small_negative", "JPY", -0.4, -1, kMinus + QStringLiteral("¥0")},
+                      FmtCase{"dkk", "DKK", 1234.5, -1, QStringLiteral("1.234,50 kr")},
+                      FmtCase{"brl", "BRL", 1234.5, -1, QStringLiteral("R$1.234,50")}),
+    vexo::test::caseName);
 
 class MoneyStatic : public ::testing::Test {
 protected:
@@ -130,6 +137,7 @@ TEST_F(MoneyStore, SetAndHideWriteTheirSettings)
 // ---- weights ----
 
 struct WeightCase {
+    const char *name;
     WeightUnit unit;
     double kg;
     bool withSuffix;
@@ -153,16 +161,20 @@ TEST_P(UnitsWeight, Formats)
     EXPECT_EQ(Units::fmtWeight(c.kg, c.withSuffix), QString::fromUtf8(c.want)) << c.kg;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitsWeight,
-    ::testing::Values(WeightCase{WeightUnit::lb, 100, true, "220.5 lb"}, WeightCase{WeightUnit::lb, 0, true, "0 lb"},
-                      WeightCase{WeightUnit::lb, 80, true, "176.4 lb"},
-                      WeightCase{WeightUnit::kg, 82.46, true, "82.5 kg"},
-                      WeightCase{WeightUnit::kg, 82.44, true, "82.4 kg"}, WeightCase{WeightUnit::kg, 80.0, false, "80"},
-                      WeightCase{WeightUnit::kg, 80.04, true, "80 kg"}, WeightCase{WeightUnit::kg, -0.04, true, "0 kg"},
-                      WeightCase{WeightUnit::kg, -2.25, true, "-2.3 kg"}));
+INSTANTIATE_TEST_SUITE_P(Cases, UnitsWeight,
+                         ::testing::Values(WeightCase{"lb_100kg", WeightUnit::lb, 100, true, "220.5 lb"},
+                                           WeightCase{"lb_zero", WeightUnit::lb, 0, true, "0 lb"},
+                                           WeightCase{"lb_80kg", WeightUnit::lb, 80, true, "176.4 lb"},
+                                           WeightCase{"kg_rounds_up", WeightUnit::kg, 82.46, true, "82.5 kg"},
+                                           WeightCase{"kg_rounds_down", WeightUnit::kg, 82.44, true, "82.4 kg"},
+                                           WeightCase{"kg_bare", WeightUnit::kg, 80.0, false, "80"},
+                                           WeightCase{"kg_whole_drops_decimal", WeightUnit::kg, 80.04, true, "80 kg"},
+                                           WeightCase{"kg_tiny_negative", WeightUnit::kg, -0.04, true, "0 kg"},
+                                           WeightCase{"kg_negative", WeightUnit::kg, -2.25, true, "-2.3 kg"}),
+                         vexo::test::caseName);
 
 struct SecondsCase {
+    const char *name;
     qint64 s;
     const char *want;
 };
@@ -174,9 +186,11 @@ class UnitsSeconds : public ::testing::TestWithParam<SecondsCase> {};
 TEST_P(UnitsSeconds, Formats) { EXPECT_EQ(Units::fmtSeconds(GetParam().s), QString::fromLatin1(GetParam().want)); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnitsSeconds,
-                         ::testing::Values(SecondsCase{59, "59s"}, SecondsCase{60, "1m"}, SecondsCase{61, "1:01"},
-                                           SecondsCase{3600, "60m"}, SecondsCase{75, "1:15"}, SecondsCase{605, "10:05"},
-                                           SecondsCase{0, "0s"}, SecondsCase{-90, "-90s"}));
+                         ::testing::Values(SecondsCase{"s59", 59, "59s"}, SecondsCase{"s60", 60, "1m"},
+                                           SecondsCase{"s61", 61, "1:01"}, SecondsCase{"s3600", 3600, "60m"},
+                                           SecondsCase{"s75", 75, "1:15"}, SecondsCase{"s605", 605, "10:05"},
+                                           SecondsCase{"zero", 0, "0s"}, SecondsCase{"negative", -90, "-90s"}),
+                         vexo::test::caseName);
 
 TEST(UnitsTest, ConvertsBothWays)
 {

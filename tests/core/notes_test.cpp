@@ -1,4 +1,5 @@
 #include "core/records/notes.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -6,6 +7,7 @@ using vexo::test::StoreTest;
 
 namespace {
 struct NoteTextCase {
+    const char *name;
     const char *text;
     const char *title;
     const char *body;
@@ -23,14 +25,17 @@ TEST_P(NoteText, SplitsIntoTitleAndBody)
     EXPECT_EQ(n.body(), QString::fromLatin1(GetParam().body));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NoteText,
-                         ::testing::Values(NoteTextCase{"Groceries\nmilk, eggs", "Groceries", "milk, eggs"},
-                                           NoteTextCase{"\n\n  \n", "Note", ""},
-                                           NoteTextCase{"One line", "One line", ""},
-                                           NoteTextCase{"  Head  \n\n body\nmore \n", "Head", "body\nmore"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NoteText,
+    ::testing::Values(NoteTextCase{"title_and_body", "Groceries\nmilk, eggs", "Groceries", "milk, eggs"},
+                      NoteTextCase{"only_blanks", "\n\n  \n", "Note", ""},
+                      NoteTextCase{"one_line", "One line", "One line", ""},
+                      NoteTextCase{"blanks_trimmed", "  Head  \n\n body\nmore \n", "Head", "body\nmore"}),
+    vexo::test::caseName);
 
 namespace {
 struct ImagesCase {
+    const char *name;
     const char *json; // nullptr = NULL
     bool readable;
 };
@@ -51,10 +56,12 @@ TEST_P(NoteImages, MustBeAJsonArrayOfTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, NoteImages,
-                         ::testing::Values(ImagesCase{nullptr, true}, ImagesCase{"[]", true},
-                                           ImagesCase{"[\"a.png\"]", true}, ImagesCase{"", false},
-                                           ImagesCase{"{}", false}, ImagesCase{"[1]", false},
-                                           ImagesCase{"[\"a.png\"", false}));
+                         ::testing::Values(ImagesCase{"null", nullptr, true}, ImagesCase{"empty_array", "[]", true},
+                                           ImagesCase{"array_of_texts", "[\"a.png\"]", true},
+                                           ImagesCase{"empty_text", "", false}, ImagesCase{"object", "{}", false},
+                                           ImagesCase{"array_of_numbers", "[1]", false},
+                                           ImagesCase{"unclosed_array", "[\"a.png\"", false}),
+                         vexo::test::caseName);
 
 class NoteStore : public StoreTest {};
 

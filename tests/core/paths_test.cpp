@@ -1,4 +1,5 @@
 // The data folder, its redirect file and the look-up of stored asset paths.
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -86,16 +87,24 @@ TEST_F(Paths, RedirectIsTrimmed)
     EXPECT_EQ(AppDb::dataDir(), target);
 }
 
-class BadRedirect : public Paths, public ::testing::WithParamInterface<const char *> {};
+struct RedirectCase {
+    const char *name;
+    const char *contents;
+};
+
+class BadRedirect : public Paths, public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(BadRedirect, FallsBackToTheBaseFolder)
 {
-    writeRedirect(QByteArray(GetParam()).replace("$TMP", m_tmp->path().toUtf8()));
+    writeRedirect(QByteArray(GetParam().contents).replace("$TMP", m_tmp->path().toUtf8()));
     EXPECT_EQ(AppDb::dataDir(), AppDb::baseDir());
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, BadRedirect,
-                         ::testing::Values("", " \n\t ", "$TMP/missing-folder\n", "$TMP/VexoPortal/data_location.txt"));
+                         ::testing::Values(RedirectCase{"empty", ""}, RedirectCase{"blanks", " \n\t "},
+                                           RedirectCase{"missing_folder", "$TMP/missing-folder\n"},
+                                           RedirectCase{"a_file", "$TMP/VexoPortal/data_location.txt"}),
+                         vexo::test::caseName);
 
 TEST_F(Paths, DataFolderIsFixedForTheProcess)
 {

@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/records/projects.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -7,6 +8,7 @@ using vexo::test::StoreTest;
 
 namespace {
 struct TitleCase {
+    const char *name;
     const char *line;
     const char *title;
 };
@@ -22,14 +24,19 @@ TEST_P(TemplateLineTitle, LosesItsLeadingMarkers)
 
 // The letter x is one of the marker characters, so a leading x goes too.
 INSTANTIATE_TEST_SUITE_P(Lines, TemplateLineTitle,
-                         ::testing::Values(TitleCase{"- [ ] Write tests", "Write tests"},
-                                           TitleCase{"* [x] Ship", "Ship"}, TitleCase{"x-ray review", "ray review"},
-                                           TitleCase{"xray", "ray"}, TitleCase{"  -  Indented  ", "Indented"},
-                                           TitleCase{"Plain - x", "Plain - x"}, TitleCase{"[ ]", ""},
-                                           TitleCase{"\t* task\r", "task"}));
+                         ::testing::Values(TitleCase{"dash_open_box", "- [ ] Write tests", "Write tests"},
+                                           TitleCase{"star_ticked_box", "* [x] Ship", "Ship"},
+                                           TitleCase{"x_dash_word", "x-ray review", "ray review"},
+                                           TitleCase{"x_word", "xray", "ray"},
+                                           TitleCase{"indented_dash", "  -  Indented  ", "Indented"},
+                                           TitleCase{"marks_inside_kept", "Plain - x", "Plain - x"},
+                                           TitleCase{"only_a_box", "[ ]", ""},
+                                           TitleCase{"tab_and_carriage_return", "\t* task\r", "task"}),
+                         vexo::test::caseName);
 
 namespace {
 struct BuildLabelCase {
+    const char *name;
     const char *version;
     int build;
     const char *label;
@@ -48,9 +55,11 @@ TEST_P(BuildLabel, ShowsVersionAndBuildNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuildLabel,
-                         ::testing::Values(BuildLabelCase{"1.4.0", 12, "v1.4.0+12"},
-                                           BuildLabelCase{"1.4.0", 0, "v1.4.0"}, BuildLabelCase{"", 3, "v?+3"},
-                                           BuildLabelCase{"", 0, "v?"}));
+                         ::testing::Values(BuildLabelCase{"version_and_build", "1.4.0", 12, "v1.4.0+12"},
+                                           BuildLabelCase{"version_only", "1.4.0", 0, "v1.4.0"},
+                                           BuildLabelCase{"build_only", "", 3, "v?+3"},
+                                           BuildLabelCase{"neither", "", 0, "v?"}),
+                         vexo::test::caseName);
 
 TEST(ProjectRecord, RowsReadWithTheirDefaults)
 {

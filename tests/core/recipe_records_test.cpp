@@ -1,9 +1,11 @@
 #include "core/records/recipes.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
 
 struct UnitCase {
+    const char *name;
     const char *system;
     double q;
     const char *unit;
@@ -22,12 +24,15 @@ TEST_P(InSystem, Converts)
     EXPECT_EQ(u, QString::fromLatin1(c.wantUnit));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, InSystem,
-                         ::testing::Values(UnitCase{"us", 500, "g", 17.64, "oz"},
-                                           UnitCase{"metric", 2, "lb", 907.2, "g"},
-                                           UnitCase{"us", 1, "l", 4.227, "cup"}, UnitCase{"us", 2, "kg", 4.41, "lb"},
-                                           UnitCase{"metric", 1, "cup", 236.6, "ml"},
-                                           UnitCase{"us", 2, "tbsp", 2, "tbsp"}, UnitCase{"us", 2, "G", 2, "G"},
-                                           UnitCase{"metric", 100, "g", 100, "g"}));
+                         ::testing::Values(UnitCase{"grams_to_ounces", "us", 500, "g", 17.64, "oz"},
+                                           UnitCase{"pounds_to_grams", "metric", 2, "lb", 907.2, "g"},
+                                           UnitCase{"litres_to_cups", "us", 1, "l", 4.227, "cup"},
+                                           UnitCase{"kilos_to_pounds", "us", 2, "kg", 4.41, "lb"},
+                                           UnitCase{"cups_to_millilitres", "metric", 1, "cup", 236.6, "ml"},
+                                           UnitCase{"spoons_stay", "us", 2, "tbsp", 2, "tbsp"},
+                                           UnitCase{"unknown_unit_stays", "us", 2, "G", 2, "G"},
+                                           UnitCase{"already_metric", "metric", 100, "g", 100, "g"}),
+                         vexo::test::caseName);
 
 TEST(RecipeRecords, IngredientJsonKeepsOrderAndFloatForm)
 {

@@ -1,5 +1,6 @@
 // Which change counters each write of the workout, finance, collection and recipe records advances.
 #include "core/app_db.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -133,4 +134,4 @@ INSTANTIATE_TEST_SUITE_P(
                         blockOn(db.deleteRecipe(*r.id));
                     },
                     2, 2}),
-    [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);

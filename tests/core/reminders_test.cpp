@@ -2,6 +2,7 @@
 #include "core/record_io.h"
 #include "core/records/reminders.h"
 #include "local_zone.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -12,6 +13,7 @@ namespace {
 QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).value(); }
 
 struct StepCase {
+    const char *name;
     RepeatRule rule;
     int interval;
     RepeatUnit unit;
@@ -38,30 +40,46 @@ TEST_P(ReminderStep, LandsOnTheNextMoment)
     EXPECT_EQ(localIso(r._step(at(c.from))), QString::fromLatin1(c.want));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ReminderStep,
-    ::testing::Values(
-        // Month ends clamp, and the next step starts from the clamped day.
-        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-01-31T09:30:00.000", "2026-02-28T09:30:00.000"},
-        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2028-01-31T09:30:00.000", "2028-02-29T09:30:00.000"},
-        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-02-28T09:30:00.000", "2026-03-28T09:30:00.000"},
-        StepCase{RepeatRule::monthly, 1, RepeatUnit::days, "2026-12-15T09:30:45.123", "2027-01-15T09:30:00.000"},
-        StepCase{RepeatRule::custom, 2, RepeatUnit::months, "2025-11-30T08:00:00.000", "2026-01-30T08:00:00.000"},
-        StepCase{RepeatRule::custom, 14, RepeatUnit::months, "2026-03-15T08:00:00.000", "2027-05-15T08:00:00.000"},
-        StepCase{RepeatRule::custom, 3, RepeatUnit::days, "2026-01-30T08:00:00.000", "2026-02-02T08:00:00.000"},
-        StepCase{RepeatRule::custom, 2, RepeatUnit::weeks, "2026-01-30T08:00:00.000", "2026-02-13T08:00:00.000"},
-        StepCase{RepeatRule::weekdays, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-12T07:45:00.000"},
-        StepCase{RepeatRule::weekly, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-16T07:45:00.000"},
-        StepCase{RepeatRule::none, 1, RepeatUnit::days, "2026-01-09T07:45:00.000", "2026-01-09T07:45:00.000"},
-        // Daylight-saving changes keep the wall-clock time of day steps.
-        StepCase{RepeatRule::daily, 1, RepeatUnit::days, "2025-10-25T08:00:00.000", "2025-10-26T08:00:00.000"},
-        StepCase{RepeatRule::daily, 1, RepeatUnit::days, "2026-03-28T08:00:00.000", "2026-03-29T08:00:00.000"},
-        StepCase{RepeatRule::weekly, 1, RepeatUnit::days, "2026-03-27T23:30:00.000", "2026-04-03T23:30:00.000"},
-        // An interval below 1 steps as 1.
-        StepCase{RepeatRule::custom, 0, RepeatUnit::days, "2026-01-30T08:00:00.000", "2026-01-31T08:00:00.000"}));
+INSTANTIATE_TEST_SUITE_P(Rules, ReminderStep,
+                         ::testing::Values(
+                             // Month ends clamp, and the next step starts from the clamped day.
+                             StepCase{"monthly_end_of_january", RepeatRule::monthly, 1, RepeatUnit::days,
+                                      "2026-01-31T09:30:00.000", "2026-02-28T09:30:00.000"},
+                             StepCase{"monthly_end_of_january_leap_year", RepeatRule::monthly, 1, RepeatUnit::days,
+                                      "2028-01-31T09:30:00.000", "2028-02-29T09:30:00.000"},
+                             StepCase{"monthly_from_clamped_day", RepeatRule::monthly, 1, RepeatUnit::days,
+                                      "2026-02-28T09:30:00.000", "2026-03-28T09:30:00.000"},
+                             StepCase{"monthly_into_next_year_drops_seconds", RepeatRule::monthly, 1, RepeatUnit::days,
+                                      "2026-12-15T09:30:45.123", "2027-01-15T09:30:00.000"},
+                             StepCase{"two_months_from_month_end", RepeatRule::custom, 2, RepeatUnit::months,
+                                      "2025-11-30T08:00:00.000", "2026-01-30T08:00:00.000"},
+                             StepCase{"fourteen_months", RepeatRule::custom, 14, RepeatUnit::months,
+                                      "2026-03-15T08:00:00.000", "2027-05-15T08:00:00.000"},
+                             StepCase{"three_days_into_february", RepeatRule::custom, 3, RepeatUnit::days,
+                                      "2026-01-30T08:00:00.000", "2026-02-02T08:00:00.000"},
+                             StepCase{"two_weeks", RepeatRule::custom, 2, RepeatUnit::weeks, "2026-01-30T08:00:00.000",
+                                      "2026-02-13T08:00:00.000"},
+                             StepCase{"weekdays_skip_weekend", RepeatRule::weekdays, 1, RepeatUnit::days,
+                                      "2026-01-09T07:45:00.000", "2026-01-12T07:45:00.000"},
+                             StepCase{"weekly", RepeatRule::weekly, 1, RepeatUnit::days, "2026-01-09T07:45:00.000",
+                                      "2026-01-16T07:45:00.000"},
+                             StepCase{"none_stays", RepeatRule::none, 1, RepeatUnit::days, "2026-01-09T07:45:00.000",
+                                      "2026-01-09T07:45:00.000"},
+                             // Daylight-saving changes keep the wall-clock time of day steps.
+                             StepCase{"daily_across_autumn_change", RepeatRule::daily, 1, RepeatUnit::days,
+                                      "2025-10-25T08:00:00.000", "2025-10-26T08:00:00.000"},
+                             StepCase{"daily_across_spring_change", RepeatRule::daily, 1, RepeatUnit::days,
+                                      "2026-03-28T08:00:00.000", "2026-03-29T08:00:00.000"},
+                             StepCase{"weekly_late_evening_across_spring_change", RepeatRule::weekly, 1,
+                                      RepeatUnit::days, "2026-03-27T23:30:00.000", "2026-04-03T23:30:00.000"},
+                             // An interval below 1 steps as 1.
+                             StepCase{"zero_interval_steps_one", RepeatRule::custom, 0, RepeatUnit::days,
+                                      "2026-01-30T08:00:00.000", "2026-01-31T08:00:00.000"}),
+                         vexo::test::caseName);
 
 namespace {
 struct RepeatLabelCase {
+    const char *name;
     RepeatRule rule;
     int interval;
     RepeatUnit unit;
@@ -81,13 +99,14 @@ TEST_P(ReminderLabel, NamesTheRule)
     EXPECT_EQ(r.repeatLabel(), QString::fromLatin1(GetParam().label));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ReminderLabel,
-                         ::testing::Values(RepeatLabelCase{RepeatRule::none, 1, RepeatUnit::days, ""},
-                                           RepeatLabelCase{RepeatRule::weekdays, 1, RepeatUnit::days, "Weekdays"},
-                                           RepeatLabelCase{RepeatRule::custom, 1, RepeatUnit::weeks, "Every week"},
-                                           RepeatLabelCase{RepeatRule::custom, 3, RepeatUnit::days, "Every 3 days"},
-                                           RepeatLabelCase{RepeatRule::custom, 2, RepeatUnit::months,
-                                                           "Every 2 months"}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReminderLabel,
+    ::testing::Values(RepeatLabelCase{"none", RepeatRule::none, 1, RepeatUnit::days, ""},
+                      RepeatLabelCase{"weekdays", RepeatRule::weekdays, 1, RepeatUnit::days, "Weekdays"},
+                      RepeatLabelCase{"every_week", RepeatRule::custom, 1, RepeatUnit::weeks, "Every week"},
+                      RepeatLabelCase{"every_three_days", RepeatRule::custom, 3, RepeatUnit::days, "Every 3 days"},
+                      RepeatLabelCase{"every_two_months", RepeatRule::custom, 2, RepeatUnit::months, "Every 2 months"}),
+    vexo::test::caseName);
 
 TEST(ReminderRecord, AdvanceSkipsMissedOccurrencesInOneCall)
 {

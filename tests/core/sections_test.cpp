@@ -1,10 +1,12 @@
 #include "core/ops/shell_ops.h"
 #include "core/records/sections.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
 
 struct WindowCase {
+    const char *name;
     const char *from;
     const char *to;
     int h, m;
@@ -20,13 +22,18 @@ TEST_P(SectionWindow, AvailableAt)
     EXPECT_EQ(r.availableAt(QTime(c.h, c.m)), c.open) << c.from << "-" << c.to << " at " << c.h << ":" << c.m;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SectionWindow,
-    ::testing::Values(WindowCase{"22:00", "2:00", 23, 0, true}, WindowCase{"22:00", "2:00", 1, 0, true},
-                      WindowCase{"22:00", "2:00", 23, 59, true}, WindowCase{"22:00", "2:00", 2, 0, false},
-                      WindowCase{"22:00", "2:00", 21, 59, false}, WindowCase{"22:00", "2:00", 1, 59, true},
-                      WindowCase{"9:00", "17:00", 17, 0, false}, WindowCase{"9:00", "17:00", 9, 0, true},
-                      WindowCase{"8:00", "8:00", 3, 0, true}, WindowCase{"", "17:00", 23, 0, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, SectionWindow,
+                         ::testing::Values(WindowCase{"overnight_before_midnight", "22:00", "2:00", 23, 0, true},
+                                           WindowCase{"overnight_after_midnight", "22:00", "2:00", 1, 0, true},
+                                           WindowCase{"overnight_last_minute_of_day", "22:00", "2:00", 23, 59, true},
+                                           WindowCase{"overnight_end_is_closed", "22:00", "2:00", 2, 0, false},
+                                           WindowCase{"overnight_minute_before_start", "22:00", "2:00", 21, 59, false},
+                                           WindowCase{"overnight_minute_before_end", "22:00", "2:00", 1, 59, true},
+                                           WindowCase{"day_end_is_closed", "9:00", "17:00", 17, 0, false},
+                                           WindowCase{"day_start_is_open", "9:00", "17:00", 9, 0, true},
+                                           WindowCase{"same_start_and_end_always_open", "8:00", "8:00", 3, 0, true},
+                                           WindowCase{"no_start_always_open", "", "17:00", 23, 0, true}),
+                         vexo::test::caseName);
 
 TEST(SectionRuleTest, DisabledIsNeverAvailableAndLabelsPad)
 {

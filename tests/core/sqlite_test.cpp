@@ -1,4 +1,3 @@
-#include "core/cents.h"
 #include "core/sqlite.h"
 
 #include <QTemporaryDir>
@@ -142,18 +141,5 @@ TEST(Sql, QueryHelperFunctions)
     for (const Case &c : cases) {
         EXPECT_EQ(ask("is_stored_moment", c.value), c.storedMoment) << qPrintable(c.value.toString());
         EXPECT_EQ(ask("is_int32", c.value), c.int32) << qPrintable(c.value.toString());
-    }
-}
-
-TEST(Sql, ToCentsRoundsAsTheRecordsDo)
-{
-    Sql db(QStringLiteral(":memory:"));
-    const QVariant values[] = {0.125,      -0.125,         1.005,     12.345,          1e300,
-                               -1e300,     qQNaN(),        qint64(7), qint64(1) << 60, QStringLiteral("12.5"),
-                               QVariant(), QByteArray("1")};
-    for (const QVariant &v : values) {
-        const qint64 want =
-            (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) ? toCents(v.toDouble()) : 0;
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT to_cents(?)"), {v}).toLongLong(), want) << qPrintable(v.toString());
     }
 }

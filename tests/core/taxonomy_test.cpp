@@ -1,9 +1,11 @@
 #include "core/taxonomy.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
 
 struct SlugCase {
+    const char *name;
     const char *label;
     const char *want;
 };
@@ -18,10 +20,14 @@ TEST_P(TaxonomySlug, Derives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TaxonomySlug,
-                         ::testing::Values(SlugCase{"Third Party", "third_party"},
-                                           SlugCase{"Sci-Fi & Fantasy", "sci_fi_fantasy"}, SlugCase{"!!!", ""},
-                                           SlugCase{"  RPG  ", "rpg"}, SlugCase{"2D -- Platformer!", "2d_platformer"},
-                                           SlugCase{"Café Über", "caf_ber"}, SlugCase{"", ""}));
+                         ::testing::Values(SlugCase{"two_words", "Third Party", "third_party"},
+                                           SlugCase{"dash_and_ampersand", "Sci-Fi & Fantasy", "sci_fi_fantasy"},
+                                           SlugCase{"only_marks", "!!!", ""},
+                                           SlugCase{"blanks_around", "  RPG  ", "rpg"},
+                                           SlugCase{"digits_and_dashes", "2D -- Platformer!", "2d_platformer"},
+                                           SlugCase{"accented_letters", "Café Über", "caf_ber"},
+                                           SlugCase{"empty", "", ""}),
+                         vexo::test::caseName);
 
 class TaxonomyStore : public vexo::test::StoreTest {
 protected:

@@ -1,6 +1,7 @@
 #include "core/iso_time.h"
 #include "core/records/todos.h"
 #include "local_zone.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -13,6 +14,7 @@ QDateTime at(const char *iso) { return parseLocalIso(QString::fromLatin1(iso)).v
 
 namespace {
 struct OccurrenceCase {
+    const char *name;
     const char *recur;
     const char *due; // "" = no due date
     const char *from;
@@ -44,25 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, TodoNextOccurrence,
     ::testing::Values(
         // Wednesday to the next Wednesday, keeping the due time.
-        OccurrenceCase{"weekly:3", "2026-01-07T14:30:00.000", "2026-01-07T18:00:00.000", "2026-01-14T14:30:00.000"},
-        OccurrenceCase{"weekly:1,5", "", "2026-01-07T08:00:00.000", "2026-01-09T09:00:00.000"},
+        OccurrenceCase{"weekly_keeps_due_time", "weekly:3", "2026-01-07T14:30:00.000", "2026-01-07T18:00:00.000",
+                       "2026-01-14T14:30:00.000"},
+        OccurrenceCase{"weekly_two_days_no_due", "weekly:1,5", "", "2026-01-07T08:00:00.000",
+                       "2026-01-09T09:00:00.000"},
         // The 31st means the last day of shorter months.
-        OccurrenceCase{"monthly:31", "", "2026-04-15T10:00:00.000", "2026-04-30T09:00:00.000"},
-        OccurrenceCase{"monthly:31", "", "2026-04-30T10:00:00.000", "2026-05-31T09:00:00.000"},
-        OccurrenceCase{"monthly:31", "2026-01-31T07:15:00.000", "2026-02-03T10:00:00.000", "2026-02-28T07:15:00.000"},
-        OccurrenceCase{"monthly:31", "", "2028-02-03T10:00:00.000", "2028-02-29T09:00:00.000"},
-        OccurrenceCase{"monthly:30", "", "2026-02-01T10:00:00.000", "2026-02-28T09:00:00.000"},
-        OccurrenceCase{"monthly:15", "", "2026-01-15T08:00:00.000", "2026-02-15T09:00:00.000"},
-        OccurrenceCase{"monthly:x", "", "2026-01-15T08:00:00.000", "2026-02-01T09:00:00.000"},
-        OccurrenceCase{"daily", "", "2026-01-07T23:59:00.000", "2026-01-08T09:00:00.000"},
-        OccurrenceCase{"daily", "2026-01-01T06:05:59.900", "2026-01-07T00:00:00.000", "2026-01-08T06:05:00.000"},
-        OccurrenceCase{"monthly:0", "", "2026-01-07T08:00:00.000", ""},
-        OccurrenceCase{"weekly:", "", "2026-01-07T08:00:00.000", ""},
-        OccurrenceCase{"yearly", "", "2026-01-07T08:00:00.000", ""},
-        OccurrenceCase{"", "", "2026-01-07T08:00:00.000", ""}));
+        OccurrenceCase{"day_31_in_april", "monthly:31", "", "2026-04-15T10:00:00.000", "2026-04-30T09:00:00.000"},
+        OccurrenceCase{"day_31_after_april_end", "monthly:31", "", "2026-04-30T10:00:00.000",
+                       "2026-05-31T09:00:00.000"},
+        OccurrenceCase{"day_31_in_february_keeps_due_time", "monthly:31", "2026-01-31T07:15:00.000",
+                       "2026-02-03T10:00:00.000", "2026-02-28T07:15:00.000"},
+        OccurrenceCase{"day_31_in_leap_february", "monthly:31", "", "2028-02-03T10:00:00.000",
+                       "2028-02-29T09:00:00.000"},
+        OccurrenceCase{"day_30_in_february", "monthly:30", "", "2026-02-01T10:00:00.000", "2026-02-28T09:00:00.000"},
+        OccurrenceCase{"day_15_on_the_day", "monthly:15", "", "2026-01-15T08:00:00.000", "2026-02-15T09:00:00.000"},
+        OccurrenceCase{"unreadable_day_is_the_first", "monthly:x", "", "2026-01-15T08:00:00.000",
+                       "2026-02-01T09:00:00.000"},
+        OccurrenceCase{"daily_before_midnight", "daily", "", "2026-01-07T23:59:00.000", "2026-01-08T09:00:00.000"},
+        OccurrenceCase{"daily_drops_seconds", "daily", "2026-01-01T06:05:59.900", "2026-01-07T00:00:00.000",
+                       "2026-01-08T06:05:00.000"},
+        OccurrenceCase{"day_0_none", "monthly:0", "", "2026-01-07T08:00:00.000", ""},
+        OccurrenceCase{"weekly_no_days_none", "weekly:", "", "2026-01-07T08:00:00.000", ""},
+        OccurrenceCase{"yearly_none", "yearly", "", "2026-01-07T08:00:00.000", ""},
+        OccurrenceCase{"no_rule_none", "", "", "2026-01-07T08:00:00.000", ""}),
+    vexo::test::caseName);
 
 namespace {
 struct RecurLabelCase {
+    const char *name;
     const char *recur;
     const char *label;
 };
@@ -78,12 +89,15 @@ TEST_P(TodoRecurLabel, NamesTheRule)
     EXPECT_EQ(t.recurLabel(), QString::fromLatin1(GetParam().label));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TodoRecurLabel,
-                         ::testing::Values(RecurLabelCase{"daily", "daily"}, RecurLabelCase{"weekly:1,3", "Mo We"},
-                                           RecurLabelCase{"weekly:3,1,9,3", "We Mo We"},
-                                           RecurLabelCase{"weekly:", "weekly"},
-                                           RecurLabelCase{"monthly:15", "monthly on the 15"},
-                                           RecurLabelCase{"yearly", ""}, RecurLabelCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TodoRecurLabel,
+    ::testing::Values(RecurLabelCase{"daily", "daily", "daily"},
+                      RecurLabelCase{"weekly_two_days", "weekly:1,3", "Mo We"},
+                      RecurLabelCase{"weekly_unsorted_repeats_bad_day", "weekly:3,1,9,3", "We Mo We"},
+                      RecurLabelCase{"weekly_no_days", "weekly:", "weekly"},
+                      RecurLabelCase{"monthly", "monthly:15", "monthly on the 15"},
+                      RecurLabelCase{"yearly_unknown", "yearly", ""}, RecurLabelCase{"none", "", ""}),
+    vexo::test::caseName);
 
 TEST(TodoRecord, CompleteMovesARepeatingTodoAndFinishesOthers)
 {

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/taxonomy.h"
 #include "core/units.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <functional>
@@ -169,4 +170,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 blockOn(Money::load());
                                 blockOn(Units::load());
                             },
-                            0, 0, 0}));
+                            0, 0, 0}),
+    vexo::test::caseName);

@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/records/tracking.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QSet>
@@ -9,6 +10,7 @@
 using namespace vexo;
 
 struct ScheduleCase {
+    const char *name;
     const char *stored;
     QList<int> want;
     QList<int> appliesOn; // weekdays the habit applies on
@@ -32,9 +34,11 @@ TEST_P(HabitSchedule, ReadsAndApplies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HabitSchedule,
-                         ::testing::Values(ScheduleCase{"1,3,5", {1, 3, 5}, {1, 3, 5}},
-                                           ScheduleCase{"", {}, {1, 2, 3, 4, 5, 6, 7}}, ScheduleCase{"3,x,3", {3}, {3}},
-                                           ScheduleCase{"7, 2,,9", {7, 2, 9}, {2, 7}}));
+                         ::testing::Values(ScheduleCase{"three_days", "1,3,5", {1, 3, 5}, {1, 3, 5}},
+                                           ScheduleCase{"empty_is_every_day", "", {}, {1, 2, 3, 4, 5, 6, 7}},
+                                           ScheduleCase{"letters_and_repeats_dropped", "3,x,3", {3}, {3}},
+                                           ScheduleCase{"blanks_and_day_9", "7, 2,,9", {7, 2, 9}, {2, 7}}),
+                         vexo::test::caseName);
 
 TEST(TrackingRows, HabitWritesScheduleAndLenientMoments)
 {
@@ -58,6 +62,7 @@ TEST(TrackingRows, HabitWritesScheduleAndLenientMoments)
 }
 
 struct DaysLeftCase {
+    const char *name;
     const char *period;
     int year, quarter;
     QDateTime now;
@@ -87,18 +92,20 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoalDaysLeft,
-                         ::testing::Values(DaysLeftCase{"year", 2026, 0, at(2026, 12, 30), 1},
-                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 30, 0, 0, 0, 1), 0},
-                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 31, 23, 59, 59, 999), 0},
-                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 1), -1},
-                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 1, 23, 59), -1},
-                                           DaysLeftCase{"year", 2026, 0, at(2027, 1, 2, 12, 0), -2},
-                                           DaysLeftCase{"year", 2026, 0, at(2026, 12, 1, 12, 0), 29},
-                                           DaysLeftCase{"quarter", 2026, 2, at(2026, 6, 29), 1}, // ends on 30 June
-                                           DaysLeftCase{"quarter", 2026, 0, at(2025, 12, 30),
-                                                        1}, // 31 December of the year before
-                                           DaysLeftCase{"quarter", 2026, 4, at(2026, 12, 30), 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoalDaysLeft,
+    ::testing::Values(DaysLeftCase{"year_day_before_last", "year", 2026, 0, at(2026, 12, 30), 1},
+                      DaysLeftCase{"year_just_past_midnight", "year", 2026, 0, at(2026, 12, 30, 0, 0, 0, 1), 0},
+                      DaysLeftCase{"year_last_moment", "year", 2026, 0, at(2026, 12, 31, 23, 59, 59, 999), 0},
+                      DaysLeftCase{"year_day_after", "year", 2026, 0, at(2027, 1, 1), -1},
+                      DaysLeftCase{"year_end_of_day_after", "year", 2026, 0, at(2027, 1, 1, 23, 59), -1},
+                      DaysLeftCase{"year_two_days_after", "year", 2026, 0, at(2027, 1, 2, 12, 0), -2},
+                      DaysLeftCase{"year_month_before", "year", 2026, 0, at(2026, 12, 1, 12, 0), 29},
+                      DaysLeftCase{"second_quarter", "quarter", 2026, 2, at(2026, 6, 29), 1}, // ends on 30 June
+                      DaysLeftCase{"quarter_0", "quarter", 2026, 0, at(2025, 12, 30),
+                                   1}, // 31 December of the year before
+                      DaysLeftCase{"fourth_quarter", "quarter", 2026, 4, at(2026, 12, 30), 1}),
+    vexo::test::caseName);
 
 TEST(GoalDaysLeftDst, ACalendarDayAcrossTheSpringChangeStillCounts)
 {
@@ -260,4 +267,5 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](AppDb &db) { return blockOn(db.allMilestones()).value(1).size(); }},
                       MalformedCase{"launchers", "INSERT INTO launchers (name, target) VALUES ('l', 't')",
                                     "INSERT INTO launchers (name, target) VALUES ('l', X'00')",
-                                    [](AppDb &db) { return blockOn(db.launchers()).size(); }}));
+                                    [](AppDb &db) { return blockOn(db.launchers()).size(); }}),
+    [](const auto &info) { return std::string(info.param.table); });

@@ -1,5 +1,6 @@
 // Every write of the record operations advances both counters exactly once per stored change;
 // reads advance nothing.
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <functional>
@@ -70,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](AppDb &db) { blockOn(db.saveTemplate(std::nullopt, QStringLiteral("n"), QStringLiteral("todos"), {})); },
             1},
         WorkCounterCase{"deleteTemplate", [](AppDb &db) { blockOn(db.deleteTemplate(1)); }, 1},
-        WorkCounterCase{"applyTemplate todos", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", "a\nb\nc"))); },
+        WorkCounterCase{"applyTemplate_todos", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", "a\nb\nc"))); },
                         3},
-        WorkCounterCase{"applyTemplate empty", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", " \n"))); }, 0},
-        WorkCounterCase{"applyTemplate note", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("note", "n"))); }, 1},
-        WorkCounterCase{"applyTemplate journal", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("journal", "j"))); }, 1},
+        WorkCounterCase{"applyTemplate_empty", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", " \n"))); }, 0},
+        WorkCounterCase{"applyTemplate_note", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("note", "n"))); }, 1},
+        WorkCounterCase{"applyTemplate_journal", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("journal", "j"))); }, 1},
         WorkCounterCase{"addProjectFile",
                         [](AppDb &db) { blockOn(db.addProjectFile(1, QStringLiteral("f"), QStringLiteral("/f"))); }, 1},
         WorkCounterCase{"deleteProjectFile", [](AppDb &db) { blockOn(db.deleteProjectFile(1)); }, 1},
@@ -148,4 +149,5 @@ INSTANTIATE_TEST_SUITE_P(
                             blockOn(db.eventsInRange(Clock::current(), Clock::current()));
                             blockOn(db.meetings());
                         },
-                        0}));
+                        0}),
+    vexo::test::caseName);

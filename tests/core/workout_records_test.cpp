@@ -1,4 +1,5 @@
 #include "core/records/workout.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -18,7 +19,11 @@ TEST(WorkoutPlan, WritesMembersOnlyWhenGivenAndWholeWeightsWithFraction)
     EXPECT_EQ(back, want);
 }
 
-class DamagedPlan : public ::testing::TestWithParam<const char *> {};
+struct DamagedCase {
+    const char *name;
+    const char *plan;
+};
+class DamagedPlan : public ::testing::TestWithParam<DamagedCase> {};
 TEST_P(DamagedPlan, ReadsAsNoPlanAndFallsBackToSetsOfReps)
 {
     RoutineItem it = RoutineItem::fromRow(Row::fromMap({{"id", 1},
@@ -26,14 +31,18 @@ TEST_P(DamagedPlan, ReadsAsNoPlanAndFallsBackToSetsOfReps)
                                                         {"exerciseId", 4},
                                                         {"sets", 2},
                                                         {"reps", 12},
-                                                        {"plan", QString::fromUtf8(GetParam())}}));
+                                                        {"plan", QString::fromUtf8(GetParam().plan)}}));
     EXPECT_TRUE(it.plan.isEmpty());
     const QList<PlanSet> want{reps(12), reps(12)};
     EXPECT_EQ(it.effectivePlan(false), want);
     EXPECT_EQ(it.effectivePlan(true).value(0), secs(12));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPlan,
-                         ::testing::Values("", "not json", "{}", "[1]", R"([{"r":5},7])", R"([{"r":"five"}])"));
+                         ::testing::Values(DamagedCase{"empty", ""}, DamagedCase{"not_json", "not json"},
+                                           DamagedCase{"object", "{}"}, DamagedCase{"array_of_numbers", "[1]"},
+                                           DamagedCase{"number_among_sets", R"([{"r":5},7])"},
+                                           DamagedCase{"reps_as_text", R"([{"r":"five"}])"}),
+                         vexo::test::caseName);
 
 TEST(WorkoutRecords, MusclesDropEmptyPiecesButKeepBlanksAndRequiredColumnsFail)
 {

@@ -61,27 +61,101 @@ TEST_P(Layering, NoWidgetOrUiInclude)
     EXPECT_TRUE(hits.isEmpty()) << "widget code included below src/ui:\n" << hits.join(QLatin1Char('\n')).toStdString();
 }
 
-// All SQL lives in src/core/ops: the interface asks the store's operations for what it shows.
-TEST(Layering, NoSqlUnderUi)
+// All SQL lives in src/core/ops: the layers above ask the store's operations for what they show.
+// Outside the core no text starts like a statement and nothing prepares one, but for the one
+// place that runs the statement the model wrote (query_data).
+TEST(Layering, NoSqlOutsideCore)
 {
-    static const QRegularExpression sql(
-        QStringLiteral(R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s)re"));
+    static const QRegularExpression sql(QStringLiteral(
+        R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s|\.prepare\s*\(|\bsqlite3_\w+\s*\()re"));
+    const QString queryData = QStringLiteral("ai/portal_query.cpp");
     QStringList hits;
-    QDirIterator it(QDir(QStringLiteral(VEXO_SOURCE_DIR)).filePath(QStringLiteral("ui")),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    int exempted = 0;
+    for (const char *layer : {"ui", "services", "ai", "office", "app"}) {
+        const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+        QDirIterator it(src.filePath(QString::fromLatin1(layer)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            auto m = sql.globalMatch(text);
+            while (m.hasNext()) {
+                const auto hit = m.next();
+                const QString where =
+                    QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+                // query_data runs the model's own SELECT: the one statement prepared outside core.
+                if (src.relativeFilePath(path) == queryData && hit.captured(0).startsWith(QLatin1Char('.'))) {
+                    ++exempted;
+                    continue;
+                }
+                hits << where;
+            }
+        }
+    }
+    EXPECT_TRUE(hits.isEmpty()) << "SQL outside src/core (move it to src/core/ops):\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exempted, 1) << "query_data's runner should prepare its one statement in " << queryData.toStdString();
+}
+
+// Every write names the tables it touched, so that a screen reading none of them stays as it is.
+// Only a write that replaces or merges the whole store (restore, import, merge) may say that
+// anything changed; the counters themselves are defined in app_db and store_changes.
+TEST(Layering, BareBumpOnlyInWholeStoreWrites)
+{
+    static const QRegularExpression bare(QStringLiteral(R"(\b_bump\s*\()"));
+    static const QSet<QString> allowed{
+        QStringLiteral("core/app_db.h"),
+        QStringLiteral("core/app_db.cpp"),
+        QStringLiteral("core/store_changes.cpp"),
+        QStringLiteral("services/backup_restore.cpp"),
+        QStringLiteral("services/backup_export.cpp"),
+        QStringLiteral("services/sync_merge.cpp"),
+    };
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    QStringList hits;
+    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (allowed.contains(src.relativeFilePath(path)))
+            continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(f.readAll());
-        auto m = sql.globalMatch(text);
+        auto m = bare.globalMatch(text);
         while (m.hasNext()) {
             const auto hit = m.next();
             hits << QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
         }
     }
-    EXPECT_TRUE(hits.isEmpty()) << "SQL text under src/ui (move it to src/core/ops):\n"
+    EXPECT_TRUE(hits.isEmpty()) << "a write that does not name its tables (use bumpTables):\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every section screen is bound to its loader through the one helper, which owns the screen's
+// LiveReload; only the shell's own chrome keeps one of its own.
+TEST(Layering, ScreensReloadOnlyThroughTheirBinding)
+{
+    static const QRegularExpression made(QStringLiteral(R"(\bnew\s+LiveReload\b)"));
+    static const QSet<QString> allowed{QStringLiteral("ui/screen_binding.cpp"),
+                                       QStringLiteral("ui/shell/home_shell.cpp")};
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    QStringList hits;
+    QDirIterator it(src.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (allowed.contains(src.relativeFilePath(path)))
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && made.match(QString::fromUtf8(f.readAll())).hasMatch())
+            hits << path;
+    }
+    EXPECT_TRUE(hits.isEmpty()) << "a LiveReload made outside bindScreen:\n"
                                 << hits.join(QLatin1Char('\n')).toStdString();
 }
 

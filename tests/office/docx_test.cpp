@@ -6,6 +6,7 @@
 #include "office/office_error.h"
 #include "office/zip_archive.h"
 #include "office_fixtures.h"
+#include "support/case_name.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, DocxHeadings,
                                            StyleCase{"Heading3", "### Words"}, StyleCase{"Heading7", "### Words"},
                                            StyleCase{"Heading", "# Words"}, StyleCase{"HeadingX", "# Words"},
                                            StyleCase{"Heading0", "# Words"}, StyleCase{"Title", "# Words"},
-                                           StyleCase{"Normal", "Words"}, StyleCase{"Subtitle", "Words"}));
+                                           StyleCase{"Normal", "Words"}, StyleCase{"Subtitle", "Words"}),
+                         [](const auto &info) { return std::string(info.param.style); });
 
 TEST(DocxReader, ParagraphsBulletsAndEmptyLines)
 {
@@ -386,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" )"
             R"(Target="header1.xml"/>)",
             "headers or footers"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(DocxReader, TheMainPartIsFoundThroughThePackageRelationships)
 {

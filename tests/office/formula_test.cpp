@@ -2,6 +2,7 @@
 // cycles, and the bounds that keep any formula from exhausting the stack or hanging.
 #include "office/xls_formula.h"
 #include "office/xlsx_value.h"
+#include "support/case_name.h"
 
 #include <QHash>
 #include <QPoint>
@@ -24,6 +25,7 @@ struct Grid {
 };
 
 struct DisplayCase {
+    const char *name;
     const char *formula;
     const char *shown;
 };
@@ -40,22 +42,31 @@ TEST_P(FormulaDisplay, ShowsItsValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, FormulaDisplay,
-    ::testing::Values(DisplayCase{"= 1 + 2", "3"}, DisplayCase{"=", "#ERR"}, DisplayCase{"=+3", "#ERR"},
-                      DisplayCase{"=.5", "#ERR"}, DisplayCase{"=1.5.2", "#ERR"}, DisplayCase{"=2/0", "#ERR"},
-                      DisplayCase{"=FOO(1)", "#ERR"}, DisplayCase{"=SUM(A1:A3", "#ERR"}, DisplayCase{"=(1+2", "3"},
-                      DisplayCase{"=2*-3", "-6"}, DisplayCase{"=SUM(1;2,3)", "6"}, DisplayCase{"=SUM(1 2)", "3"},
-                      DisplayCase{"=MAX()", "0"}, DisplayCase{"=AVG()", "0"}, DisplayCase{"=1/8", "0.13"},
-                      DisplayCase{"=10/4", "2.5"}, DisplayCase{"=4/2", "2"}, DisplayCase{"=1/3", "0.33"},
-                      DisplayCase{"=2.999", "3"}, DisplayCase{"=0.001", "0"}, DisplayCase{"=-0.001", "0"},
-                      DisplayCase{"=-1/8", "-0.13"}, DisplayCase{"=0.375", "0.38"}, DisplayCase{"=1.005", "1"},
-                      DisplayCase{"=1\t+2", "#ERR"}, DisplayCase{"=2×3", "#ERR"}, DisplayCase{"=6÷3", "#ERR"},
-                      DisplayCase{"=3−1", "#ERR"}, DisplayCase{"=sum(a1:a3)", "1"}, DisplayCase{"=COUNT(A1:A3)", "1"},
-                      DisplayCase{"=A2", "0"}, DisplayCase{"=B1", "2.5"}, DisplayCase{"=B2", "#ERR"},
-                      DisplayCase{"=SUM(B1:B2)", "#ERR"}, DisplayCase{"=SUM(C2:C1)", "10"},
-                      DisplayCase{"=MIN(C1:C2, -1)", "-1"}, DisplayCase{"=MEAN(C1:C2)", "5"},
-                      DisplayCase{"=AVERAGE(1,2)", "1.5"}, DisplayCase{"=SUM\t(1)", "1"}, DisplayCase{"=A0", "0"},
-                      DisplayCase{"=A99999999999999999999", "0"}, DisplayCase{"=1000000*1000000*1000000*1000", "1e+21"},
-                      DisplayCase{"=SUM(D1:XFD1048576)", "#ERR"}));
+    ::testing::Values(
+        DisplayCase{"blanks_between", "= 1 + 2", "3"}, DisplayCase{"empty", "=", "#ERR"},
+        DisplayCase{"unary_plus", "=+3", "#ERR"}, DisplayCase{"leading_point", "=.5", "#ERR"},
+        DisplayCase{"two_points", "=1.5.2", "#ERR"}, DisplayCase{"divide_by_zero", "=2/0", "#ERR"},
+        DisplayCase{"unknown_function", "=FOO(1)", "#ERR"}, DisplayCase{"unclosed_function", "=SUM(A1:A3", "#ERR"},
+        DisplayCase{"unclosed_bracket", "=(1+2", "3"}, DisplayCase{"negative_factor", "=2*-3", "-6"},
+        DisplayCase{"semicolon_and_comma", "=SUM(1;2,3)", "6"},
+        DisplayCase{"blank_separates_arguments", "=SUM(1 2)", "3"}, DisplayCase{"max_of_nothing", "=MAX()", "0"},
+        DisplayCase{"avg_of_nothing", "=AVG()", "0"}, DisplayCase{"one_eighth_rounds_up", "=1/8", "0.13"},
+        DisplayCase{"two_and_a_half", "=10/4", "2.5"}, DisplayCase{"whole_quotient", "=4/2", "2"},
+        DisplayCase{"one_third", "=1/3", "0.33"}, DisplayCase{"rounds_to_whole", "=2.999", "3"},
+        DisplayCase{"tiny_is_zero", "=0.001", "0"}, DisplayCase{"tiny_negative_is_zero", "=-0.001", "0"},
+        DisplayCase{"negative_eighth", "=-1/8", "-0.13"}, DisplayCase{"three_eighths", "=0.375", "0.38"},
+        DisplayCase{"binary_half_rounds_down", "=1.005", "1"}, DisplayCase{"tab_before_operator", "=1\t+2", "#ERR"},
+        DisplayCase{"times_sign", "=2×3", "#ERR"}, DisplayCase{"division_sign", "=6÷3", "#ERR"},
+        DisplayCase{"minus_sign", "=3−1", "#ERR"}, DisplayCase{"lower_case", "=sum(a1:a3)", "1"},
+        DisplayCase{"count_numbers", "=COUNT(A1:A3)", "1"}, DisplayCase{"text_cell_is_zero", "=A2", "0"},
+        DisplayCase{"comma_decimal_cell", "=B1", "2.5"}, DisplayCase{"error_cell", "=B2", "#ERR"},
+        DisplayCase{"range_with_error", "=SUM(B1:B2)", "#ERR"}, DisplayCase{"reversed_range", "=SUM(C2:C1)", "10"},
+        DisplayCase{"range_and_number", "=MIN(C1:C2, -1)", "-1"}, DisplayCase{"mean", "=MEAN(C1:C2)", "5"},
+        DisplayCase{"average", "=AVERAGE(1,2)", "1.5"}, DisplayCase{"tab_before_bracket", "=SUM\t(1)", "1"},
+        DisplayCase{"row_zero", "=A0", "0"}, DisplayCase{"row_past_any_sheet", "=A99999999999999999999", "0"},
+        DisplayCase{"huge_in_exponent_form", "=1000000*1000000*1000000*1000", "1e+21"},
+        DisplayCase{"range_too_large", "=SUM(D1:XFD1048576)", "#ERR"}),
+    vexo::test::caseName);
 
 TEST(Formula, ACellThatReferencesItselfShowsAnError)
 {

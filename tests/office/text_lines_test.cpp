@@ -1,6 +1,7 @@
 // Line ends of a text file through an editor that knows only "\n": what was not edited keeps its
 // ends, what was added takes the file's own.
 #include "office/text_lines.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,6 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"MixedTakeTheCommonest", "a\r\nb\r\nc\n", "a\nb\nx\ny\nc\n", "a\r\nb\r\nx\r\ny\r\nc\n"},
         LineEndCase{"NoLineEnd", "one", "one\ntwo", "one\ntwo"}, LineEndCase{"Emptied", "a\r\nb\r\n", "", ""},
         LineEndCase{"NoBreakSpacesAreText", "Mr.\u00A0Smith\r\n", "Mr.\u00A0Smith!\n", "Mr.\u00A0Smith!\r\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 #include "office_fixtures.h"
+#include "support/case_name.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 using Kind = XlsxValue::Kind;
 
 struct CellForCase {
+    const char *name;
     const char *typed;
     Kind kind;
     const char *text; // cellText of the stored value
@@ -34,16 +36,22 @@ TEST_P(CellFor, StoresTheTypedText)
     EXPECT_EQ(cellText(v).toStdString(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CellFor,
-    ::testing::Values(CellForCase{"", Kind::None, ""}, CellForCase{"12,5", Kind::Decimal, "12.5"},
-                      CellForCase{"12", Kind::Integer, "12"}, CellForCase{"1e3", Kind::Integer, "1000"},
-                      CellForCase{"1,234.5", Kind::Text, "1,234.5"}, CellForCase{" -3.25 ", Kind::Decimal, "-3.25"},
-                      CellForCase{"=SUM(A1:A3)", Kind::Formula, "=SUM(A1:A3)"},
-                      CellForCase{" =1+2", Kind::Text, " =1+2"}, CellForCase{"1e-7", Kind::Decimal, "1e-7"},
-                      CellForCase{"0.000001", Kind::Decimal, "0.000001"},
-                      CellForCase{"1e400", Kind::Decimal, "Infinity"}, CellForCase{"abc", Kind::Text, "abc"},
-                      CellForCase{"1.", Kind::Integer, "1"}, CellForCase{"e5", Kind::Text, "e5"}));
+INSTANTIATE_TEST_SUITE_P(Table, CellFor,
+                         ::testing::Values(CellForCase{"empty", "", Kind::None, ""},
+                                           CellForCase{"comma_decimal", "12,5", Kind::Decimal, "12.5"},
+                                           CellForCase{"integer", "12", Kind::Integer, "12"},
+                                           CellForCase{"exponent_is_integer", "1e3", Kind::Integer, "1000"},
+                                           CellForCase{"comma_groups_are_text", "1,234.5", Kind::Text, "1,234.5"},
+                                           CellForCase{"blanks_and_minus", " -3.25 ", Kind::Decimal, "-3.25"},
+                                           CellForCase{"formula", "=SUM(A1:A3)", Kind::Formula, "=SUM(A1:A3)"},
+                                           CellForCase{"blank_before_equals_is_text", " =1+2", Kind::Text, " =1+2"},
+                                           CellForCase{"small_exponent", "1e-7", Kind::Decimal, "1e-7"},
+                                           CellForCase{"small_decimal", "0.000001", Kind::Decimal, "0.000001"},
+                                           CellForCase{"overflow_is_infinity", "1e400", Kind::Decimal, "Infinity"},
+                                           CellForCase{"letters", "abc", Kind::Text, "abc"},
+                                           CellForCase{"trailing_point_is_integer", "1.", Kind::Integer, "1"},
+                                           CellForCase{"exponent_without_digits_is_text", "e5", Kind::Text, "e5"}),
+                         vexo::test::caseName);
 
 TEST(XlsxValues, ColumnNamesAndCellTexts)
 {
@@ -646,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ClockTime", "h:mm", "0.75", Kind::Time, "18:00:00"},
                       FormatCase{"Date", R"(yyyy\-mm\-dd)", "45000", Kind::Date, "2023-03-15"},
                       FormatCase{"Moment", "yyyy-mm-dd h:mm", "45000.5", Kind::DateTime, "2023-03-15T12:00:00"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(XlsxNumberFormats, TheBuiltInElapsedFormatIsADuration)
 {
@@ -692,6 +700,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"PastTheLastColumn", "TRUE+XFD1", 0, 1, "TRUE+#REF!"},
                       ShiftCase{"Names", "Table1[Col]+Rate2024+_xlfn.XLOOKUP(A1,B:B,C:C)", 1, 0,
                                 "Table1[Col]+Rate2024+_xlfn.XLOOKUP(A2,B:B,C:C)"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 } // namespace

@@ -2,6 +2,7 @@
 // size (PRAGMA max_page_count), so the first page the write needs fails with SQLITE_FULL. The
 // caller must get the error, the file must keep the state from before the write, and the one
 // connection must be left without an open transaction for the writes that follow.
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
@@ -133,7 +134,7 @@ TEST_P(FullDisk, WriteFailsAndLeavesTheFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(Writes, FullDisk,
                          ::testing::Values(FullDiskCase{"ProjectDeleteCascade", seedProjects, deleteProjectA},
                                            FullDiskCase{"WorkoutDaySets", seedSets, saveManySets}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         vexo::test::caseName);
 
 // Through the store's own operation: the failure reaches the caller, the old value stays and no
 // counter announces a change that did not happen.

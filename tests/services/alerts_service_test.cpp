@@ -1,6 +1,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "services/alerts_service.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReminderAlerts,
                                            ReminderCase{"hourAgo", -3600, false, "Reminder overdue", Tone::err},
                                            ReminderCase{"monthAgo", -30 * 86400, false, "Reminder overdue", Tone::err},
                                            ReminderCase{"doneAndDue", -3600, true, nullptr, Tone::err}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         vexo::test::caseName);
 
 // ---- subscriptions ----
 
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenewalCase{"endsSoon", "Monthly", "Active", day(2026, 5, 20), true, day(2026, 6, 11), true, true,
                     "Renews in 1 day · €9.99", Tone::err},
         RenewalCase{"noStart", "Yearly", "Active", std::nullopt, false, {}, true, true, nullptr, Tone::warn}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(RenewalAlertsText, PriceInTheActiveCurrency)
 {
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"began2DaysAnd5HoursAgo", -(2 * 24 + 5) * 3600, false, "Not booked yet — starts -2 day(s) from now"},
         EventCase{"inTwoHours", 2 * 3600, false, "Not booked yet — starts 0 day(s) from now"},
         EventCase{"booked", 3600, true, nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 struct SeasonCase {
     const char *name;
@@ -294,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SeasonCase{"s2of3", "Series", 2, 3, "New season out — you're on S2, S3 available"},
                       SeasonCase{"season0", "Series", 0, 3, nullptr}, SeasonCase{"lastSeason", "Series", 3, 3, nullptr},
                       SeasonCase{"noTotal", "Series", 1, 0, nullptr}, SeasonCase{"movie", "Movie", 1, 3, nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 // ---- the whole list from the store ----
 
@@ -466,6 +467,7 @@ TEST_F(AlertsCompute, OpenCenterRequestStartsOff) { EXPECT_EQ(AlertsService::ins
 // The list is read with narrower queries than the full record lists; this compares it with the
 // rules applied to the full lists, over rows in every stored form the records accept.
 struct SwitchCase {
+    const char *name;
     const char *monthly, *yearly, *seasons; // nullptr: not stored
     const char *now;
 };
@@ -648,11 +650,13 @@ TEST_P(AlertsNarrowQueries, SameListAsTheFullLists)
     EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, AlertsNarrowQueries,
-                         ::testing::Values(SwitchCase{nullptr, nullptr, nullptr, "2026-06-09T10:00:00.000"},
-                                           SwitchCase{"1", "1", "1", "2026-06-09T10:00:00.000"},
-                                           SwitchCase{"1", "0", nullptr, "2026-02-24T10:00:00.000"},
-                                           SwitchCase{"1", "1", "1", "2028-02-25T10:00:00.000"},
-                                           SwitchCase{"1", "1", nullptr, "2026-04-27T23:59:59.999"},
-                                           SwitchCase{"0", "1", nullptr, "2025-12-27T00:00:00.000"},
-                                           SwitchCase{"0", "0", "1", "2026-01-29T00:00:00.000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Switches, AlertsNarrowQueries,
+    ::testing::Values(SwitchCase{"none_stored", nullptr, nullptr, nullptr, "2026-06-09T10:00:00.000"},
+                      SwitchCase{"all_on", "1", "1", "1", "2026-06-09T10:00:00.000"},
+                      SwitchCase{"yearly_off_in_february", "1", "0", nullptr, "2026-02-24T10:00:00.000"},
+                      SwitchCase{"all_on_leap_february", "1", "1", "1", "2028-02-25T10:00:00.000"},
+                      SwitchCase{"last_moment_of_a_day", "1", "1", nullptr, "2026-04-27T23:59:59.999"},
+                      SwitchCase{"monthly_off_at_year_end", "0", "1", nullptr, "2025-12-27T00:00:00.000"},
+                      SwitchCase{"only_seasons_at_month_end", "0", "0", "1", "2026-01-29T00:00:00.000"}),
+    vexo::test::caseName);

@@ -3,6 +3,7 @@
 #include "services/backup.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
+#include "support/case_name.h"
 #include "sync_fixture.h"
 
 #include <QFile>
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"a_row_that_is_a_list", R"({"notes":[["text","x"]]})", "notes"},
                       MalformedCase{"settings_as_text", R"({"settings":"sync_host=x"})", "settings"},
                       MalformedCase{"an_unknown_table_as_null", R"({"todos":[],"zz_future":null})", "zz_future"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(BackupExportTest, ASettingWithoutAKeyIsNeverStored)
 {

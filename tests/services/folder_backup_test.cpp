@@ -5,6 +5,7 @@
 #include "services/file_link.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Schedule, BackupDueTest,
                                            DueCase{"launch_hourly_23h", "launch", 23 * kHour, false, true, kHourly},
                                            DueCase{"daily_hourly_23h", "daily", 23 * kHour, false, true, kHourly},
                                            DueCase{"weekly_hourly_155h", "weekly", 155 * kHour, false, false, kHourly}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         vexo::test::caseName);
 
 TEST_F(FolderBackupTest, FirstBackupAndMissingRevisionsAreDue)
 {

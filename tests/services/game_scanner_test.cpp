@@ -1,5 +1,6 @@
 #include "core/async.h"
 #include "services/game_scanner.h"
+#include "support/case_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Places, GameScanBadPlace,
                                            BadPlace{"SteamLibraryList", "libraryfolders.vdf"},
                                            BadPlace{"EpicFolder", "Epic"}, BadPlace{"XboxDrive", "Drive"},
                                            BadPlace{"UserFolder", "Folder"}),
-                         [](const ::testing::TestParamInfo<BadPlace> &i) { return std::string(i.param.name); });
+                         vexo::test::caseName);
 
 TEST_F(GameScannerTest, StartMenuNamesComeAsUtf8)
 {

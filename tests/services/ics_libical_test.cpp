@@ -5,6 +5,7 @@
 // libical's instants.
 #include "core/local_zone.h"
 #include "services/gcal_service.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -340,7 +341,7 @@ DTSTART;TZID=Europe/Berlin:20260401T100000
 RRULE:FREQ=MONTHLY;COUNT=3
 END:VEVENT
 )"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(IcsHolidays, ThanksgivingIsTheFourthThursday)
 {

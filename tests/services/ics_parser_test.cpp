@@ -1,6 +1,7 @@
 // The iCalendar reader, in a fixed zone with a daylight-saving change (29 March 2026).
 #include "core/local_zone.h"
 #include "services/gcal_service.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "FREQ=MONTHLY;BYDAY=MO;BYHOUR=9,17;BYSETPOS=1,-1;COUNT=4",
                                {at(2026, 3, 2, 9), at(2026, 3, 30, 17), at(2026, 4, 6, 9), at(2026, 4, 27, 17)},
                                true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(Ics, MonthlyFromThe31stSkipsMonthsWithoutIt)
 {
@@ -231,6 +232,7 @@ TEST_F(Ics, AllDayAndTimedEnds)
 }
 
 struct DateCase {
+    const char *name;
     const char *text;
     std::optional<QDateTime> at;
     bool allDay;
@@ -255,20 +257,26 @@ TEST_P(IcsDates, Parse)
 INSTANTIATE_TEST_SUITE_P(
     Cases, IcsDates,
     ::testing::Values(
-        DateCase{":20260310T0900", at(2026, 3, 10, 9), false},
-        DateCase{":20260310T090030Z", at(2026, 3, 10, 10, 0, 30), false},
-        DateCase{"DTSTART;TZID=America/New_York|20260310T090000", at(2026, 3, 10, 14), false},
-        DateCase{"DTSTART;VALUE=DATE|20260310", at(2026, 3, 10), true},
-        DateCase{"DTSTART;value=date|20260310T090000", at(2026, 3, 10), true},
-        DateCase{"DTSTART;VALUE=DATE-TIME|20260310T090000", at(2026, 3, 10, 9), false},
-        DateCase{"20260310", at(2026, 3, 10), true}, DateCase{":  20260310T090000  ", at(2026, 3, 10, 9), false},
+        DateCase{"hours_and_minutes", ":20260310T0900", at(2026, 3, 10, 9), false},
+        DateCase{"utc", ":20260310T090030Z", at(2026, 3, 10, 10, 0, 30), false},
+        DateCase{"named_zone", "DTSTART;TZID=America/New_York|20260310T090000", at(2026, 3, 10, 14), false},
+        DateCase{"date_value", "DTSTART;VALUE=DATE|20260310", at(2026, 3, 10), true},
+        DateCase{"date_value_lower_case_with_time", "DTSTART;value=date|20260310T090000", at(2026, 3, 10), true},
+        DateCase{"date_time_value", "DTSTART;VALUE=DATE-TIME|20260310T090000", at(2026, 3, 10, 9), false},
+        DateCase{"bare_date", "20260310", at(2026, 3, 10), true},
+        DateCase{"blanks_around", ":  20260310T090000  ", at(2026, 3, 10, 9), false},
         // out-of-range fields roll over
-        DateCase{":20260231", at(2026, 3, 3), true}, DateCase{":20261301T250000", at(2027, 1, 2, 1), false},
-        DateCase{":20260300", at(2026, 2, 28), true},
+        DateCase{"day_31_of_february_rolls_over", ":20260231", at(2026, 3, 3), true},
+        DateCase{"month_13_hour_25_roll_over", ":20261301T250000", at(2027, 1, 2, 1), false},
+        DateCase{"day_0_rolls_back", ":20260300", at(2026, 2, 28), true},
         // summer time: 12:00 UTC is 14:00 in Amsterdam
-        DateCase{":20260701T120000Z", at(2026, 7, 1, 14), false}, DateCase{":2026031", std::nullopt, false},
-        DateCase{":20260310T09", std::nullopt, false}, DateCase{":2026XX10", std::nullopt, false},
-        DateCase{":20260310T0900x0", std::nullopt, false}, DateCase{"", std::nullopt, false}));
+        DateCase{"utc_in_summer", ":20260701T120000Z", at(2026, 7, 1, 14), false},
+        DateCase{"short_date", ":2026031", std::nullopt, false},
+        DateCase{"hour_only", ":20260310T09", std::nullopt, false},
+        DateCase{"letters_in_date", ":2026XX10", std::nullopt, false},
+        DateCase{"letter_in_time", ":20260310T0900x0", std::nullopt, false},
+        DateCase{"empty", "", std::nullopt, false}),
+    vexo::test::caseName);
 
 TEST_F(Ics, TitleLocationAndTags)
 {

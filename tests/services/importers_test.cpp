@@ -1,4 +1,5 @@
 #include "services/importers.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenQuoteCase{"excel_crlf", "Title,Notes\r\nOne,\"a, b\"\r\nTwo,\"cut off\r\nThree,x\r\n", "line 3, column 5"},
         OpenQuoteCase{"cell_across_lines_never_closed", "Name,Body\n\"Trip\",\"day one\nday two\n", "line 2, column 8"},
         OpenQuoteCase{"last_character", "Task\nA\n\"", "line 3, column 1"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(ImportersTest, InventoryPhotosKeepTheirNameAndNeverOverwrite)
 {

@@ -1,4 +1,5 @@
 #include "services/lock_service.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
@@ -101,6 +102,7 @@ TEST_F(LockServiceTest, InitialLockFollowsTheSwitch)
 }
 
 struct RelockCase {
+    const char *name;
     const char *timeout; // nullptr: not stored
     int awaySeconds;
     bool locks;
@@ -123,10 +125,15 @@ TEST_P(Relock, AfterTheTimeOutInTheBackground)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Relock,
-                         ::testing::Values(RelockCase{"5", 299, false}, RelockCase{"5", 300, true},
-                                           RelockCase{"0", 1, true}, RelockCase{nullptr, 299, false},
-                                           RelockCase{nullptr, 300, true}, RelockCase{"soon", 300, true},
-                                           RelockCase{"soon", 240, false}, RelockCase{"15", 899, false}));
+                         ::testing::Values(RelockCase{"second_before_five_minutes", "5", 299, false},
+                                           RelockCase{"at_five_minutes", "5", 300, true},
+                                           RelockCase{"zero_locks_at_once", "0", 1, true},
+                                           RelockCase{"unset_second_before_default", nullptr, 299, false},
+                                           RelockCase{"unset_at_default", nullptr, 300, true},
+                                           RelockCase{"unreadable_at_default", "soon", 300, true},
+                                           RelockCase{"unreadable_before_default", "soon", 240, false},
+                                           RelockCase{"second_before_fifteen_minutes", "15", 899, false}),
+                         vexo::test::caseName);
 
 TEST_F(LockServiceTest, RelockDoesNothingWhenOffOrNeverAway)
 {

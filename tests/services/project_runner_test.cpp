@@ -1,4 +1,5 @@
 #include "services/project_runner.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -219,6 +220,7 @@ TEST(RunnerScripts, HostileNamesStayText)
 
 namespace {
 struct EmulatorCase {
+    const char *name;
     const char *output;
     const char *id; // "" = none
 };
@@ -235,13 +237,16 @@ TEST_P(EmulatorLine, GivesTheFirstAndroidId)
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, EmulatorLine,
-    ::testing::Values(EmulatorCase{"Pixel_7 • Pixel 7 • Google • android", "Pixel_7"},
-                      EmulatorCase{"2 available emulators:\n\napple_ios_simulator • iOS Simulator • Apple • ios\n"
+    ::testing::Values(EmulatorCase{"one_line", "Pixel_7 • Pixel 7 • Google • android", "Pixel_7"},
+                      EmulatorCase{"after_an_ios_simulator",
+                                   "2 available emulators:\n\napple_ios_simulator • iOS Simulator • Apple • ios\n"
                                    "  Nexus_5X_API_30   • Nexus 5X • Google • Android\r\n",
                                    "Nexus_5X_API_30"},
-                      EmulatorCase{"No emulators available.", ""}, EmulatorCase{"Android SDK at /x (no bullet)", ""},
-                      EmulatorCase{"x & calc • Evil • Google • android", ""},
-                      EmulatorCase{"a;b • Evil • Google • android\nPixel • P • G • android", ""}));
+                      EmulatorCase{"none_available", "No emulators available.", ""},
+                      EmulatorCase{"no_bullets", "Android SDK at /x (no bullet)", ""},
+                      EmulatorCase{"shell_marks_in_id", "x & calc • Evil • Google • android", ""},
+                      EmulatorCase{"unsafe_first_id", "a;b • Evil • Google • android\nPixel • P • G • android", ""}),
+    vexo::test::caseName);
 
 TEST_F(Runner, RunTypeNoneSaysSo)
 {

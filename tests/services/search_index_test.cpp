@@ -1,4 +1,5 @@
 #include "services/search_index.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include "core/app_db.h"
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"FormulaAndComma", QStringLiteral("=SUM(A1, A2)"), QStringLiteral("a1, a")},
                       FoldCase{"LeadingBlank", QStringLiteral("Tea time"), QStringLiteral(" time")},
                       FoldCase{"NoMatch", QStringLiteral("Groceries"), QStringLiteral("gross")}),
-    [](const ::testing::TestParamInfo<FoldCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 class SearchGather : public test::StoreTest {};
 

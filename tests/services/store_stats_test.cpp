@@ -1,5 +1,6 @@
 #include "services/local_http_server.h"
 #include "services/store_stats.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -30,6 +31,7 @@ TEST(PlayPageParser, ReadsRatingCountAndDownloadsFromSavedPage)
 }
 
 struct PlayCase {
+    const char *name;
     const char *page;
     std::optional<double> rating;
     std::optional<qint64> count;
@@ -49,15 +51,20 @@ TEST_P(PlayParserCases, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PlayParserCases,
-    ::testing::Values(PlayCase{R"(ratingValue: 3.9 , ratingCount :17)", 3.9, 17, std::nullopt},
+    ::testing::Values(PlayCase{"unquoted_with_blanks", R"(ratingValue: 3.9 , ratingCount :17)", 3.9, 17, std::nullopt},
                       // a rating that is no number leaves the rating out but keeps the count
-                      PlayCase{R"("ratingValue":"4.1.2","ratingCount":"8")", std::nullopt, 8, std::nullopt},
-                      PlayCase{R"("RatingValue":"4.1","ratingCount":"8")", std::nullopt, std::nullopt, std::nullopt},
-                      PlayCase{R"(<div>1,000,000+</div><div class="x">Downloads</div>)", std::nullopt, std::nullopt,
-                               QStringLiteral("1,000,000+")},
-                      PlayCase{R"(<div>5B</div> <div>Downloads</div>)", std::nullopt, std::nullopt, std::nullopt}));
+                      PlayCase{"rating_not_a_number", R"("ratingValue":"4.1.2","ratingCount":"8")", std::nullopt, 8,
+                               std::nullopt},
+                      PlayCase{"capitalised_key", R"("RatingValue":"4.1","ratingCount":"8")", std::nullopt,
+                               std::nullopt, std::nullopt},
+                      PlayCase{"downloads", R"(<div>1,000,000+</div><div class="x">Downloads</div>)", std::nullopt,
+                               std::nullopt, QStringLiteral("1,000,000+")},
+                      PlayCase{"downloads_without_plus", R"(<div>5B</div> <div>Downloads</div>)", std::nullopt,
+                               std::nullopt, std::nullopt}),
+    vexo::test::caseName);
 
 struct AddressCase {
+    const char *name;
     const char *given;
     const char *sent;
 };
@@ -69,10 +76,12 @@ TEST_P(PlayAddress, AddsLanguageOnlyWhenMissing)
     EXPECT_EQ(StoreStats::playAddress(QString::fromLatin1(GetParam().given)), QString::fromLatin1(GetParam().sent));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, PlayAddress,
-                         ::testing::Values(AddressCase{"https://p.test/d?id=a.b", "https://p.test/d?id=a.b&hl=en"},
-                                           AddressCase{"https://p.test/d", "https://p.test/d?hl=en"},
-                                           AddressCase{"https://p.test/d?id=a&hl=de", "https://p.test/d?id=a&hl=de"}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PlayAddress,
+    ::testing::Values(AddressCase{"with_query", "https://p.test/d?id=a.b", "https://p.test/d?id=a.b&hl=en"},
+                      AddressCase{"without_query", "https://p.test/d", "https://p.test/d?hl=en"},
+                      AddressCase{"language_given", "https://p.test/d?id=a&hl=de", "https://p.test/d?id=a&hl=de"}),
+    vexo::test::caseName);
 
 TEST(StoreStatsJson, WritesMembersInOrderAndReadsBack)
 {

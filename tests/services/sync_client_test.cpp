@@ -3,6 +3,7 @@
 #include "sync_test_support.h"
 
 #include "services/backup.h"
+#include "support/case_name.h"
 
 #include <QRegularExpression>
 
@@ -177,9 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"merged_from_a_other_size", "art/cover.png", "AAAA", "BBBBBBBB", "A"},
                       CoverCase{"in_a_sub_folder_from_b", "art/sub/cover.png", "AAAA", "BBBB", "B"},
                       CoverCase{"in_a_sub_folder_from_a", "art/sub/cover.png", "AAAA", "BBBB", "A"}),
-    [](const ::testing::TestParamInfo<CoverCase> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 struct FallbackCase {
+    const char *name;
     const char *localRev; // nullptr: none
     const char *peerRev;  // nullptr: null
     bool push;
@@ -224,15 +226,18 @@ TEST_P(SyncFallbackTest, APeerWithoutMergeGetsAPushOrAPullAsTheRevisionsDecide)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Revisions, SyncFallbackTest,
-                         ::testing::Values(FallbackCase{"2026-03-05T10:00:00.000", nullptr, true},
-                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T09:00:00.000", true},
-                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T10:00:00.000", true},
-                                           FallbackCase{"2026-03-05T10:00:00.000", "2026-03-05T11:00:00.000", false},
-                                           FallbackCase{nullptr, "2026-03-05T09:00:00.000", false},
-                                           FallbackCase{nullptr, nullptr, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Revisions, SyncFallbackTest,
+    ::testing::Values(FallbackCase{"peer_has_none", "2026-03-05T10:00:00.000", nullptr, true},
+                      FallbackCase{"peer_older", "2026-03-05T10:00:00.000", "2026-03-05T09:00:00.000", true},
+                      FallbackCase{"same", "2026-03-05T10:00:00.000", "2026-03-05T10:00:00.000", true},
+                      FallbackCase{"peer_newer", "2026-03-05T10:00:00.000", "2026-03-05T11:00:00.000", false},
+                      FallbackCase{"only_peer_has_one", nullptr, "2026-03-05T09:00:00.000", false},
+                      FallbackCase{"neither_has_one", nullptr, nullptr, true}),
+    vexo::test::caseName);
 
 struct StatusCase {
+    const char *name;
     const char *op;
     QByteArray route;
     int status;
@@ -255,13 +260,15 @@ TEST_P(SyncStatusTest, AnHttpFailureIsReportedInTheMessage)
     EXPECT_FALSE(setting(QStringLiteral("sync_last")).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, SyncStatusTest,
-                         ::testing::Values(StatusCase{"merge", "POST /merge", 429,
-                                                      "The other device is mid-sync \u2014 try again in a moment."},
-                                           StatusCase{"merge", "POST /merge", 500, "Sync failed (HTTP 500)."},
-                                           StatusCase{"merge", "POST /merge", 403, "Sync failed (HTTP 403)."},
-                                           StatusCase{"push", "POST /push", 403, "Push failed (HTTP 403)."},
-                                           StatusCase{"pull", "GET /pull", 500, "Pull failed (HTTP 500)."}));
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SyncStatusTest,
+    ::testing::Values(StatusCase{"merge_busy_peer", "merge", "POST /merge", 429,
+                                 "The other device is mid-sync \u2014 try again in a moment."},
+                      StatusCase{"merge_500", "merge", "POST /merge", 500, "Sync failed (HTTP 500)."},
+                      StatusCase{"merge_403", "merge", "POST /merge", 403, "Sync failed (HTTP 403)."},
+                      StatusCase{"push_403", "push", "POST /push", 403, "Push failed (HTTP 403)."},
+                      StatusCase{"pull_500", "pull", "GET /pull", 500, "Pull failed (HTTP 500)."}),
+    vexo::test::caseName);
 
 TEST_F(SyncClientTest, ASecondMergeWhileOneRunsIsTurnedAway)
 {

@@ -17,12 +17,8 @@
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
-#include "services/backup.h"
-#include "services/sync_assets.h"
 #include "services/sync_keys.h"
-#include "services/sync_merge.h"
-#include "services/sync_pause.h"
-#include "sync_fixture.h"
+#include "sync_converge_fixture.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,53 +29,6 @@ using namespace vexo;
 using namespace vexo::test;
 
 namespace {
-
-// A kind of record the soak writes: the column compared as its value and its link, if any. A
-// dependent record cannot stand without its parent; the others are kept without it.
-struct Kind {
-    QString table;
-    QString value;
-    QString link = {}; // empty: none
-    QString parent = {};
-    bool dependent = false;
-};
-
-const Kind kKinds[] = {
-    {QStringLiteral("projects"), QStringLiteral("name")},
-    {QStringLiteral("todos"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
-    {QStringLiteral("notes"), QStringLiteral("text"), QStringLiteral("projectId"), QStringLiteral("projects")},
-    {QStringLiteral("reminders"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
-    {QStringLiteral("meetings"), QStringLiteral("title"), QStringLiteral("projectId"), QStringLiteral("projects")},
-    {QStringLiteral("builds"), QStringLiteral("version"), QStringLiteral("projectId"), QStringLiteral("projects"),
-     true},
-    {QStringLiteral("exercises"), QStringLiteral("name")},
-    {QStringLiteral("set_log"), QStringLiteral("day"), QStringLiteral("exerciseId"), QStringLiteral("exercises"), true},
-    {QStringLiteral("habits"), QStringLiteral("name")},
-    {QStringLiteral("habit_log"), QStringLiteral("day"), QStringLiteral("habitId"), QStringLiteral("habits"), true},
-};
-
-const Kind *kindOf(const QString &table)
-{
-    for (const Kind &k : kKinds)
-        if (table == k.table)
-            return &k;
-    return nullptr;
-}
-
-// A synced record as compared across the two sides: its parents by identity, never by local id.
-struct Kept {
-    QString table;
-    QString value;
-    QString parentUid;
-    QString updatedAt;
-    bool operator==(const Kept &) const = default;
-};
-
-struct Side {
-    QMap<QString, Kept> rows;    // uid → record
-    QMap<QString, QString> dead; // tombstones: uid → "table deletedAt"
-    QStringList problems;
-};
 
 // What was last reported for one identity: its value, or deleted. A parent deleted on one side
 // while a dependent of it changed later on the other comes back or stays deleted depending on
@@ -93,79 +42,14 @@ struct LastChange {
     bool either = false;
 };
 
-const QString kA = QStringLiteral("A");
-const QString kB = QStringLiteral("B");
-
 // The asset files the soak writes: two of one name in different folders of "art".
 const QString kFiles[] = {QStringLiteral("art/cover.png"), QStringLiteral("art/sub/cover.png"),
                           QStringLiteral("notes/photo.jpg"), QStringLiteral("files/doc.pdf")};
 
 } // namespace
 
-class SyncConvergeTest : public TwoDeviceTest {
+class SyncConvergeTest : public ConvergeTest {
 protected:
-    // The two data folders serve every run; switching is what costs, so it happens only when
-    // the side changes.
-    void useRun(const QString &device)
-    {
-        if (device != m_current)
-            useDevice(device);
-        m_current = device;
-    }
-
-    // The LAN merge: this side's document is merged on the other, whose document after that
-    // merge comes back and is merged here.
-    // Neither side merges while its sync is paused after a restore: the client's automatic and
-    // live sync do not start, the server turns the merge away.
-    void syncFrom(const QString &client)
-    {
-        const QString server = client == kA ? kB : kA;
-        if (tracing())
-            std::printf("sync from %s\n", qPrintable(client));
-        useRun(client);
-        if (paused(client))
-            return;
-        const QByteArray mine = blockOn(BackupService::exportString());
-        useRun(server);
-        if (paused(server))
-            return;
-        blockOn(SyncMerge::mergeText(mine));
-        const QByteArray answer = blockOn(BackupService::exportString());
-        useRun(client);
-        blockOn(SyncMerge::mergeText(answer));
-        fetchFiles(client, server);
-        sendFiles(client, server);
-    }
-
-    // Whether the store of `device` (the current one) says its sync is paused; it must agree
-    // with what the soak did.
-    bool paused(const QString &device)
-    {
-        const bool stored = blockOn(sync_pause::isPaused());
-        if (stored != (m_paused == device))
-            m_problems << QStringLiteral("%1: sync %2 paused").arg(device, stored ? "is" : "is not");
-        return stored;
-    }
-
-    // ---- asset files, moved as LAN sync moves them ----
-    QString dataOf(const QString &device) const
-    {
-        return QDir(QDir(m_tmp->path()).filePath(device)).filePath(QStringLiteral("VexoPortal"));
-    }
-    void fetchFiles(const QString &client, const QString &server)
-    {
-        const QString from = dataOf(server), to = dataOf(client);
-        for (const AssetEntry &e : sync_assets::toFetch(sync_assets::localAssets(from), to))
-            sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
-                                       sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
-    }
-    void sendFiles(const QString &client, const QString &server)
-    {
-        const QString from = dataOf(client), to = dataOf(server);
-        for (const AssetEntry &e : sync_assets::toSend(sync_assets::localAssets(from), sync_assets::localAssets(to)))
-            sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
-                                       sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
-    }
     // A new version of a random file on `device`, modified later than any file before it.
     void writeFile(const QString &device)
     {
@@ -176,11 +60,6 @@ protected:
             m_problems << QStringLiteral("%1: a newer file %2 was not written").arg(device, path);
         m_files[path] = content;
         ++m_fileVersions;
-    }
-    QByteArray fileOn(const QString &device, const QString &path) const
-    {
-        QFile f(sync_assets::assetFile(dataOf(device), path));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // ---- backup, restore and the push that ends the pause ----
@@ -273,64 +152,6 @@ protected:
         m_changedWhilePaused.clear();
     }
 
-    Side read(const QString &device)
-    {
-        useRun(device);
-        return sql([](Sql &s) {
-            Side side;
-            QHash<QString, QHash<qint64, QString>> uidOf; // table → id → uid
-            for (const Kind &k : kKinds)
-                if (k.link.isEmpty())
-                    for (const Row &r : s.query(QStringLiteral("SELECT id, uid FROM %1").arg(k.table)))
-                        uidOf[k.table][r.integer(u"id")] = r.text(u"uid");
-            for (const Row &r : s.query(QStringLiteral("SELECT id, uid FROM builds")))
-                uidOf[QStringLiteral("builds")][r.integer(u"id")] = r.text(u"uid");
-            for (const Kind &k : kKinds) {
-                const bool todos = k.table == QLatin1String("todos");
-                const QString q = QStringLiteral("SELECT uid, %1 AS v, %2 AS p, %3 AS b, updatedAt FROM %4")
-                                      .arg(k.value, k.link.isEmpty() ? QStringLiteral("NULL") : k.link,
-                                           todos ? QStringLiteral("buildId") : QStringLiteral("NULL"), k.table);
-                for (const Row &r : s.query(q)) {
-                    QString parent;
-                    if (!k.link.isEmpty())
-                        parent = uidOf[k.parent].value(r.integer(u"p"));
-                    if (todos && r.optInteger(u"b"))
-                        parent += QStringLiteral("/") + uidOf[QStringLiteral("builds")].value(r.integer(u"b"));
-                    side.rows[r.text(u"uid")] = {k.table, r.text(u"v"), parent, r.text(u"updatedAt")};
-                }
-                if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 JOIN tombstones USING (uid)").arg(k.table))
-                        .toLongLong())
-                    side.problems << QStringLiteral("%1: a live row with a tombstone").arg(k.table);
-                if (s.scalar(QStringLiteral("SELECT COUNT(uid) - COUNT(DISTINCT uid) FROM %1").arg(k.table))
-                        .toLongLong())
-                    side.problems << QStringLiteral("%1: duplicate uids").arg(k.table);
-                if (!k.link.isEmpty() &&
-                    s.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE c.%2 IS NOT NULL AND NOT EXISTS "
-                                            "(SELECT 1 FROM %3 p WHERE p.id = c.%2)")
-                                 .arg(k.table, k.link, k.parent))
-                        .toLongLong())
-                    side.problems << QStringLiteral("%1: a link to a missing %2 row").arg(k.table, k.parent);
-            }
-            if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos t WHERE t.buildId IS NOT NULL AND NOT EXISTS "
-                                        "(SELECT 1 FROM builds b WHERE b.id = t.buildId)"))
-                    .toLongLong())
-                side.problems << QStringLiteral("todos: a link to a missing build");
-            for (const Row &r : s.query(QStringLiteral("SELECT uid, tbl, deletedAt FROM tombstones")))
-                side.dead[r.text(u"uid")] = r.text(u"tbl") + QLatin1Char(' ') + r.text(u"deletedAt");
-            if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_guard")).toLongLong())
-                side.problems << QStringLiteral("sync_guard left behind");
-            return side;
-        });
-    }
-
-    QString uidOf(const QString &table, qint64 id)
-    {
-        return sql([table, id](Sql &s) {
-            return s
-                .scalar(QStringLiteral("SELECT uid FROM %1 WHERE rowid = ?").arg(Sql::checkedIdentifier(table)), {id})
-                .toString();
-        });
-    }
     QString valueOf(const Kind &k, const QString &uid)
     {
         return sql([&k, uid](Sql &s) {
@@ -365,7 +186,6 @@ protected:
         return p ? QVariant(p->first) : QVariant();
     }
     QString text() { return QStringLiteral("v%1").arg(++m_counter); }
-    static bool tracing() { return qEnvironmentVariableIsSet("VEXO_SOAK_TRACE"); }
     void changed(const QString &uid, const QString &value, const QString &device)
     {
         if (tracing())
@@ -698,14 +518,11 @@ protected:
     }
 
     QRandomGenerator m_rng;
-    QString m_current;
     int m_run = 0;
     int m_counter = 0;
     QHash<QString, LastChange> m_last;
-    QStringList m_problems;             // broken rules seen along the way
     QString m_backup;                   // this run's backup folder, until restored
     QString m_backupSide;               // the side it was made of
-    QString m_paused;                   // the side whose sync is paused after a restore, or ""
     QStringList m_changedWhilePaused;   // identities the other side changed meanwhile
     QHash<QString, QByteArray> m_files; // asset path → newest content written
     qint64 m_fileClock = 0;             // the soak's files are modified at rising times
@@ -743,124 +560,4 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
                 "%d file versions)\n",
                 runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions);
-}
-
-TEST_F(SyncConvergeTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWithoutItOnBothSides)
-{
-    useRun(kA);
-    Project p;
-    p.name = QStringLiteral("Gone");
-    p.id = blockOn(store().saveProject(p));
-    const QString projectUid = uidOf(QStringLiteral("projects"), *p.id);
-    const QByteArray start = blockOn(BackupService::exportString());
-    useRun(kB);
-    blockOn(BackupService::importString(start));
-
-    useRun(kA);
-    blockOn(store().deleteProject(*p.id));
-    QThread::msleep(2);
-    useRun(kB);
-    Todo late;
-    late.title = QStringLiteral("added later");
-    late.projectId = rowByUid(QStringLiteral("projects"), projectUid)->value(QStringLiteral("id")).toLongLong();
-    late.id = blockOn(store().saveTodo(late));
-    const QString todoUid = uidOf(QStringLiteral("todos"), *late.id);
-
-    syncFrom(kA);
-    for (const QString &side : {kA, kB}) {
-        const Side s = read(side);
-        EXPECT_FALSE(s.rows.contains(projectUid)) << side.toStdString();
-        ASSERT_TRUE(s.rows.contains(todoUid)) << side.toStdString();
-        EXPECT_EQ(s.rows[todoUid].value, QStringLiteral("added later"));
-        EXPECT_TRUE(s.rows[todoUid].parentUid.isEmpty()) << side.toStdString();
-        EXPECT_TRUE(s.problems.isEmpty()) << side.toStdString();
-    }
-}
-
-// A record added under a parent deleted on the other side: a reminder or a meeting stands
-// alone and is kept without its project; a build or a logged set cannot, so its parent comes
-// back on both sides, while the parent's records from before the deletion stay deleted. Both
-// orders of the last two exchanges end alike.
-TEST_F(SyncConvergeTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOnBothSides)
-{
-    for (const QString &first : {kA, kB}) {
-        SCOPED_TRACE(first.toStdString());
-        useRun(kA);
-        clearAll();
-        const auto insert = [&](const QString &statement, const QVariantList &params) {
-            return sql([&](Sql &s) {
-                s.exec(statement, params);
-                return s.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-            });
-        };
-        const auto idOf = [&](const QString &table, const QString &uid) {
-            return rowByUid(table, uid)->value(QStringLiteral("id"));
-        };
-        Project kept, gone;
-        kept.name = QStringLiteral("Kept");
-        gone.name = QStringLiteral("Gone");
-        kept.id = blockOn(store().saveProject(kept));
-        gone.id = blockOn(store().saveProject(gone));
-        const QString keptUid = uidOf(QStringLiteral("projects"), *kept.id);
-        const QString goneUid = uidOf(QStringLiteral("projects"), *gone.id);
-        const QString oldBuild =
-            uidOf(QStringLiteral("builds"),
-                  insert(QStringLiteral("INSERT INTO builds (projectId, version) VALUES (?, '1.0')"), {*kept.id}));
-        const QString oldReminder = uidOf(
-            QStringLiteral("reminders"),
-            insert(QStringLiteral("INSERT INTO reminders (title, projectId, remindAt) VALUES ('old', ?, '2027-01-01')"),
-                   {*gone.id}));
-        const qint64 exercise = insert(QStringLiteral("INSERT INTO exercises (name) VALUES ('Squat')"), {});
-        const QString exerciseUid = uidOf(QStringLiteral("exercises"), exercise);
-        const QString oldSet =
-            uidOf(QStringLiteral("set_log"),
-                  insert(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx) VALUES (?, 'd1', 0)"), {exercise}));
-        const QByteArray start = blockOn(BackupService::exportString());
-        useRun(kB);
-        blockOn(BackupService::importString(start));
-
-        useRun(kA);
-        blockOn(store().deleteProject(*kept.id));
-        blockOn(store().deleteProject(*gone.id));
-        blockOn(store().deleteExercise(exercise));
-        QThread::msleep(2);
-        useRun(kB);
-        const QVariant keptOnB = idOf(QStringLiteral("projects"), keptUid);
-        const QVariant goneOnB = idOf(QStringLiteral("projects"), goneUid);
-        const QString newBuild =
-            uidOf(QStringLiteral("builds"),
-                  insert(QStringLiteral("INSERT INTO builds (projectId, version) VALUES (?, '2.0')"), {keptOnB}));
-        const QString newSet =
-            uidOf(QStringLiteral("set_log"),
-                  insert(QStringLiteral("INSERT INTO set_log (exerciseId, day, idx) VALUES (?, 'd2', 0)"),
-                         {idOf(QStringLiteral("exercises"), exerciseUid)}));
-        const QString reminder = uidOf(
-            QStringLiteral("reminders"),
-            insert(QStringLiteral("INSERT INTO reminders (title, projectId, remindAt) VALUES ('new', ?, '2027-01-01')"),
-                   {goneOnB}));
-        const QString meeting =
-            uidOf(QStringLiteral("meetings"),
-                  insert(QStringLiteral("INSERT INTO meetings (title, projectId) VALUES ('call', ?)"), {goneOnB}));
-
-        syncFrom(first);
-        syncFrom(first == kA ? kB : kA);
-        const Side a = read(kA), b = read(kB);
-        for (const Side *s : {&a, &b}) {
-            const std::string side = s == &a ? "A" : "B";
-            EXPECT_TRUE(s->problems.isEmpty()) << side << ": " << s->problems.join(u',').toStdString();
-            EXPECT_TRUE(s->rows.contains(keptUid)) << side;
-            EXPECT_TRUE(s->rows.contains(exerciseUid)) << side;
-            EXPECT_FALSE(s->rows.contains(goneUid)) << side;
-            EXPECT_EQ(s->rows.value(newBuild).parentUid, keptUid) << side;
-            EXPECT_EQ(s->rows.value(newSet).parentUid, exerciseUid) << side;
-            EXPECT_FALSE(s->rows.contains(oldBuild)) << side;
-            EXPECT_FALSE(s->rows.contains(oldSet)) << side;
-            for (const QString &loose : {reminder, meeting, oldReminder}) {
-                ASSERT_TRUE(s->rows.contains(loose)) << side;
-                EXPECT_TRUE(s->rows.value(loose).parentUid.isEmpty()) << side;
-            }
-        }
-        EXPECT_EQ(a.rows, b.rows);
-        EXPECT_EQ(a.dead, b.dead);
-    }
 }

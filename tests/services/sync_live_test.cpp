@@ -2,6 +2,7 @@
 #include "sync_test_support.h"
 
 #include "services/backup.h"
+#include "support/case_name.h"
 
 using namespace vexo;
 using namespace vexo::test;
@@ -140,6 +141,7 @@ TEST_F(SyncLiveTest, LiveSyncNeedsTheSwitchAndBothPairingHalves)
 }
 
 struct AutoCase {
+    const char *name;
     qint64 apartMs;
     int merges;
 };
@@ -158,7 +160,10 @@ TEST_P(SyncAutoTest, AutomaticMergesAreAtLeast45SecondsApart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Apart, SyncAutoTest,
-                         ::testing::Values(AutoCase{30'000, 1}, AutoCase{44'999, 1}, AutoCase{45'000, 2}));
+                         ::testing::Values(AutoCase{"thirty_seconds", 30'000, 1},
+                                           AutoCase{"millisecond_short", 44'999, 1},
+                                           AutoCase{"forty_five_seconds", 45'000, 2}),
+                         vexo::test::caseName);
 
 TEST_F(SyncLiveTest, AFailingAutomaticMergeGivesNothing)
 {

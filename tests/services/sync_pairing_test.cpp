@@ -3,6 +3,7 @@
 
 #include "services/sync_assets.h"
 #include "services/sync_pairing.h"
+#include "support/case_name.h"
 
 #include <QJsonDocument>
 
@@ -32,6 +33,7 @@ NetInterface iface(const QString &name, const QStringList &addresses, bool loopb
 }
 
 struct IpCase {
+    const char *name;
     QStringList addresses;
     const char *expected;
 };
@@ -46,18 +48,21 @@ TEST_P(LocalIpTest, EveryPrivateRangeIsRecognisedFromTheParsedAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, LocalIpTest,
-    ::testing::Values(IpCase{{QStringLiteral("10.1.2.3")}, "10.1.2.3"},
-                      IpCase{{QStringLiteral("172.16.0.9")}, "172.16.0.9"},
-                      IpCase{{QStringLiteral("172.20.4.5")}, "172.20.4.5"},
-                      IpCase{{QStringLiteral("172.31.255.1")}, "172.31.255.1"},
-                      IpCase{{QStringLiteral("192.168.1.23")}, "192.168.1.23"},
-                      IpCase{{QStringLiteral("172.32.0.1")}, "?"}, IpCase{{QStringLiteral("172.15.0.1")}, "?"},
-                      IpCase{{QStringLiteral("192.0.2.1")}, "?"},   // begins "192." but is not private
-                      IpCase{{QStringLiteral("100.64.0.1")}, "?"},  // begins "10" as text only
-                      IpCase{{QStringLiteral("169.254.3.4")}, "?"}, // link-local
-                      IpCase{{QStringLiteral("fe80::1"), QStringLiteral("fd00::1")}, "?"},
-                      IpCase{{QStringLiteral("::ffff:192.168.5.5")}, "?"}, // not an IPv4 address entry
-                      IpCase{{QStringLiteral("8.8.8.8"), QStringLiteral("192.168.0.2")}, "192.168.0.2"}));
+    ::testing::Values(
+        IpCase{"ten", {QStringLiteral("10.1.2.3")}, "10.1.2.3"},
+        IpCase{"range_172_first", {QStringLiteral("172.16.0.9")}, "172.16.0.9"},
+        IpCase{"range_172_middle", {QStringLiteral("172.20.4.5")}, "172.20.4.5"},
+        IpCase{"range_172_last", {QStringLiteral("172.31.255.1")}, "172.31.255.1"},
+        IpCase{"range_192_168", {QStringLiteral("192.168.1.23")}, "192.168.1.23"},
+        IpCase{"above_172_range", {QStringLiteral("172.32.0.1")}, "?"},
+        IpCase{"below_172_range", {QStringLiteral("172.15.0.1")}, "?"},
+        IpCase{"public_192", {QStringLiteral("192.0.2.1")}, "?"},  // begins "192." but is not private
+        IpCase{"shared_100", {QStringLiteral("100.64.0.1")}, "?"}, // begins "10" as text only
+        IpCase{"link_local", {QStringLiteral("169.254.3.4")}, "?"},
+        IpCase{"ipv6_only", {QStringLiteral("fe80::1"), QStringLiteral("fd00::1")}, "?"},
+        IpCase{"ipv4_mapped_ipv6", {QStringLiteral("::ffff:192.168.5.5")}, "?"}, // not an IPv4 address entry
+        IpCase{"public_then_private", {QStringLiteral("8.8.8.8"), QStringLiteral("192.168.0.2")}, "192.168.0.2"}),
+    vexo::test::caseName);
 
 TEST(LocalIp, LoopbackIsSkippedAndTheSystemOrderDecides)
 {
@@ -193,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"same_time", 5, true, 5, false},
                       SendCase{"time_unknown_here", std::nullopt, true, 5, false},
                       SendCase{"time_unknown_there", 6, true, std::nullopt, false}),
-    [](const ::testing::TestParamInfo<SendCase> &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(AssetLists, TimesTravelWhenKnownAndAPeerWithoutThemKeepsWhatItHas)
 {

@@ -5,7 +5,7 @@
 #include "ui/dashboard/blocks/quick_launch_tile.h"
 #include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/blocks/shopping_block.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -224,7 +224,8 @@ TEST_F(DashDetailsStore, ShoppingTickKeepsTheSharedListFormat)
                                QStringLiteral("[{\"c\":0,\"q\":200.0,\"u\":\"g\",\"n\":\"Flour\",\"x\":7}]")));
     ShoppingBlock block;
     block.QWidget::show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block.items().size() == 1; }, 5000));
+    block.apply(std::make_shared<const DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual")))));
+    ASSERT_EQ(block.items().size(), 1);
     block.toggle(0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

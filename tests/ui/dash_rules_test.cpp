@@ -1,3 +1,4 @@
+#include "support/case_name.h"
 #include "ui/dashboard/dash_rules.h"
 
 #include <QTimeZone>
@@ -119,6 +120,7 @@ TEST(DashRules, ClockLabelsAndDayTags)
 }
 
 struct MusicCase {
+    const char *name;
     const char *input;
     const char *expected; // null: refused
 };
@@ -139,24 +141,28 @@ TEST_P(MusicAddress, OnlyTheServiceWithAKnownKindAndPlainId)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MusicAddress,
     ::testing::Values(
-        MusicCase{"spotify:album:4aawyAB9vmqN3uQ7FjRGTy", EMBED "album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator"},
-        MusicCase{"spotify:user:sam:playlist:37i9dQZF1DX", nullptr}, MusicCase{"spotify:track:abc/../x", nullptr},
-        MusicCase{"https://open.spotify.com/track/11dFghVXANMlKmJXsNCbNl?si=abc",
+        MusicCase{"app_album_link", "spotify:album:4aawyAB9vmqN3uQ7FjRGTy",
+                  EMBED "album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator"},
+        MusicCase{"app_user_playlist", "spotify:user:sam:playlist:37i9dQZF1DX", nullptr},
+        MusicCase{"app_link_with_dots", "spotify:track:abc/../x", nullptr},
+        MusicCase{"web_track_with_query", "https://open.spotify.com/track/11dFghVXANMlKmJXsNCbNl?si=abc",
                   EMBED "track/11dFghVXANMlKmJXsNCbNl?utm_source=generator"},
-        MusicCase{"https://open.spotify.com/intl-de/track/11dFghVXANMlKmJXsNCbNl",
+        MusicCase{"web_track_in_language_folder", "https://open.spotify.com/intl-de/track/11dFghVXANMlKmJXsNCbNl",
                   EMBED "track/11dFghVXANMlKmJXsNCbNl?utm_source=generator"},
-        MusicCase{"open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M",
+        MusicCase{"no_scheme_playlist", "open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M",
                   EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator"},
-        MusicCase{"https://spotify.com/show/5CfCWKI5pZ28U0uOzXkDHe",
+        MusicCase{"bare_domain_show", "https://spotify.com/show/5CfCWKI5pZ28U0uOzXkDHe",
                   EMBED "show/5CfCWKI5pZ28U0uOzXkDHe?utm_source=generator"},
         // A stored player address is rebuilt, not passed through.
-        MusicCase{EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator&autoplay=1",
+        MusicCase{"stored_player_rebuilt", EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator&autoplay=1",
                   EMBED "playlist/37i9dQZF1DXcBWIGoYBM5M?utm_source=generator"},
-        MusicCase{"https://open.spotify.com/user/sam", nullptr},
-        MusicCase{"https://example.com/playlist/37i9dQZF1DX", nullptr},
-        MusicCase{"https://evil.example/?u=open.spotify.com/embed/playlist/37i9", nullptr},
-        MusicCase{"https://open.spotify.com.evil.example/playlist/37i9dQZF1DX", nullptr},
-        MusicCase{"https://notspotify.com/playlist/37i9dQZF1DX", nullptr},
-        MusicCase{"https://open.spotify.com@evil.example/playlist/37i9dQZF1DX", nullptr},
-        MusicCase{"https://open.spotify.com/playlist/37i9%22onload%3D", nullptr},
-        MusicCase{"javascript:alert(1)//open.spotify.com/embed/track/x", nullptr}, MusicCase{"   ", nullptr}));
+        MusicCase{"user_page", "https://open.spotify.com/user/sam", nullptr},
+        MusicCase{"other_site", "https://example.com/playlist/37i9dQZF1DX", nullptr},
+        MusicCase{"other_site_naming_spotify", "https://evil.example/?u=open.spotify.com/embed/playlist/37i9", nullptr},
+        MusicCase{"spotify_as_subdomain", "https://open.spotify.com.evil.example/playlist/37i9dQZF1DX", nullptr},
+        MusicCase{"look_alike_domain", "https://notspotify.com/playlist/37i9dQZF1DX", nullptr},
+        MusicCase{"spotify_as_user_part", "https://open.spotify.com@evil.example/playlist/37i9dQZF1DX", nullptr},
+        MusicCase{"escaped_marks_in_id", "https://open.spotify.com/playlist/37i9%22onload%3D", nullptr},
+        MusicCase{"script_address", "javascript:alert(1)//open.spotify.com/embed/track/x", nullptr},
+        MusicCase{"blanks", "   ", nullptr}),
+    vexo::test::caseName);

@@ -1,14 +1,16 @@
 #include "core/money.h"
+#include "core/store_changes.h"
 #include "dash_seed.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/spotify_player.h"
 #include "ui/dashboard/blocks/sticky_block.h"
 #include "ui/dashboard/blocks/todo_block.h"
 #include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/kit/view_kit.h"
 #include "ui/live_reload.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
-#include "ui/screens/dashboard_screen.h"
 #include "ui/shell/section_intro.h"
 #include "ui/theme.h"
 #include "ui/widgets/clamped_text.h"
@@ -195,15 +197,27 @@ TEST_F(DashboardScreenTest, AQuickAddedTodoShowsOnceSavedAndAFailedSaveKeepsTheT
 TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
 {
     auto screen = open();
-    const int loadsBefore = screen->reloader()->loads();
+    const int loadsBefore = screen->binding()->live()->loads();
     for (int i = 0; i < 5; ++i)
-        store()._bump();
-    QTest::qWait(100);
-    EXPECT_EQ(screen->reloader()->loads() - loadsBefore, 1);
-    // A pass that finishes after a newer one started is dropped.
-    const int applied = screen->applied();
-    screen->apply(std::make_shared<DashSnapshot>(), screen->reloader()->generation() - 1);
-    EXPECT_EQ(screen->applied(), applied);
+        bumpTables(store(), {QStringLiteral("todos")});
+    // Counted at the first turn that starts a load: a load's own side writes (a reminder poll)
+    // may start another one later, which is not part of the burst.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->binding()->live()->loads() > loadsBefore; }, 5000));
+    EXPECT_EQ(screen->binding()->live()->loads() - loadsBefore, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
+    // Counted by the binding: a change of currency or hiding also repaints the screen's pass.
+    const int applied = screen->binding()->applied();
+    const int loads = screen->binding()->live()->loads();
+    screen->binding()->reloadNow();
+    screen->binding()->reloadNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->binding()->busy(); }, 5000));
+    // The newest pass shows and none twice. The first of the two is dropped unless its reads all
+    // ended before it awaited them (then it showed before the second began); the dropping itself
+    // is ScreenBindingTest.OnlyTheNewestLoadShows, with a loader that holds its reads.
+    const int shownNow = screen->binding()->applied() - applied;
+    EXPECT_GE(shownNow, 1);
+    EXPECT_LE(shownNow, screen->binding()->live()->loads() - loads);
+    EXPECT_TRUE(screen->binding()->failure().isEmpty());
 }
 
 // A write reloads only what reads its table: nothing for a table no block reads, and for a note
@@ -703,11 +717,14 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
     EXPECT_EQ(decodeInk(encodeInk(strokes)), strokes);
     EXPECT_TRUE(decodeInk(QStringLiteral("not json")).isEmpty());
     blockOn(store().setSetting(QStringLiteral("dash_sticky_text"), QStringLiteral("Milk")));
+    const auto pass = [] {
+        return std::make_shared<const DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual"))));
+    };
     {
         StickyBlock pad;
         pad.show();
-        // Drawn only once the stored pad is read, or the read would replace the strokes.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pad.textField()->toPlainText() == QStringLiteral("Milk"); }, 3000));
+        pad.apply(pass());
+        ASSERT_EQ(pad.textField()->toPlainText(), QStringLiteral("Milk"));
         pad.pad()->strokes = strokes;
         Q_EMIT pad.pad()->changed();
         QTest::qWait(200);
@@ -721,5 +738,10 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
     }
     StickyBlock again;
     again.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return again.pad()->strokes == strokes; }, 3000));
+    again.apply(pass());
+    EXPECT_EQ(again.pad()->strokes, strokes);
+    // Later passes follow the pad's own saves and leave what is being typed alone.
+    again.textField()->setPlainText(QStringLiteral("Milk and eggs"));
+    again.apply(pass());
+    EXPECT_EQ(again.textField()->toPlainText(), QStringLiteral("Milk and eggs"));
 }

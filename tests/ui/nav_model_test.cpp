@@ -1,4 +1,5 @@
 #include "core/navigation.h"
+#include "support/case_name.h"
 #include "ui/shell/nav_model.h"
 #include "ui/shell/section_intro_data.h"
 
@@ -116,6 +117,7 @@ TEST(SectionIntros, OnlyTheListedSectionsHaveOneAndTextsAreExact)
 }
 
 struct CapsCase {
+    const char *name;
     const char *keys;
     QStringList caps;
 };
@@ -126,9 +128,11 @@ TEST_P(HotkeyCapsTest, SplitsAtPlusUnlessAPhrase)
     EXPECT_EQ(hotkeyCaps(QString::fromLatin1(GetParam().keys)), GetParam().caps);
 }
 INSTANTIATE_TEST_SUITE_P(Keys, HotkeyCapsTest,
-                         ::testing::Values(CapsCase{"Ctrl+/", {"Ctrl", "/"}}, CapsCase{"Esc", {"Esc"}},
-                                           CapsCase{"Drag a block", {"Drag a block"}},
-                                           CapsCase{"Ctrl+Shift+A", {"Ctrl", "Shift", "A"}}));
+                         ::testing::Values(CapsCase{"ctrl_and_slash", "Ctrl+/", {"Ctrl", "/"}},
+                                           CapsCase{"one_key", "Esc", {"Esc"}},
+                                           CapsCase{"phrase", "Drag a block", {"Drag a block"}},
+                                           CapsCase{"three_keys", "Ctrl+Shift+A", {"Ctrl", "Shift", "A"}}),
+                         vexo::test::caseName);
 
 TEST(Hotkeys, SheetListsFourGroupsInOrder)
 {

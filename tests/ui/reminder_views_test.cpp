@@ -1,4 +1,5 @@
 #include "core/record_io.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_text.h"
@@ -19,12 +20,14 @@ using namespace vexo;
 namespace {
 
 struct RelCase {
+    const char *name;
     qint64 secondsAhead;
     const char *want;
 };
 void PrintTo(const RelCase &c, std::ostream *os) { *os << c.secondsAhead << "s ahead"; }
 
 struct IntervalCase {
+    const char *name;
     const char *typed;
     qint64 want;
 };
@@ -40,14 +43,17 @@ TEST_P(RelativeLabel, AtFixedMoments)
     EXPECT_EQ(relativeLabel(now.addSecs(GetParam().secondsAhead), now), QString::fromUtf8(GetParam().want));
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, RelativeLabel,
-                         ::testing::Values(RelCase{-1, "overdue"}, RelCase{0, "in 0m"}, RelCase{59, "in 0m"},
-                                           RelCase{59 * 60 + 59, "in 59m"}, RelCase{3600, "in 1h"},
-                                           RelCase{24 * 3600 - 1, "in 23h"}, RelCase{24 * 3600, "tomorrow"},
-                                           // "tomorrow" counts hours, not calendar days
-                                           RelCase{30 * 3600, "tomorrow"}, RelCase{48 * 3600 - 1, "tomorrow"},
-                                           RelCase{48 * 3600, "in 2d"}, RelCase{50 * 3600, "in 2d"},
-                                           RelCase{400 * 86400, "in 400d"}));
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RelativeLabel,
+    ::testing::Values(RelCase{"second_ago", -1, "overdue"}, RelCase{"now", 0, "in 0m"},
+                      RelCase{"under_a_minute", 59, "in 0m"}, RelCase{"under_an_hour", 59 * 60 + 59, "in 59m"},
+                      RelCase{"one_hour", 3600, "in 1h"}, RelCase{"under_a_day", 24 * 3600 - 1, "in 23h"},
+                      RelCase{"one_day", 24 * 3600, "tomorrow"},
+                      // "tomorrow" counts hours, not calendar days
+                      RelCase{"thirty_hours", 30 * 3600, "tomorrow"},
+                      RelCase{"under_two_days", 48 * 3600 - 1, "tomorrow"}, RelCase{"two_days", 48 * 3600, "in 2d"},
+                      RelCase{"fifty_hours", 50 * 3600, "in 2d"}, RelCase{"days_400", 400 * 86400, "in 400d"}),
+    vexo::test::caseName);
 
 class IntervalText : public ::testing::TestWithParam<IntervalCase> {};
 
@@ -57,11 +63,14 @@ TEST_P(IntervalText, IsHeldBetweenOneAnd999)
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, IntervalText,
-                         ::testing::Values(IntervalCase{"0", 1}, IntervalCase{"-5", 1}, IntervalCase{"5000", 999},
-                                           IntervalCase{"999", 999}, IntervalCase{"1000", 999},
-                                           IntervalCase{" 12 ", 12}, IntervalCase{"abc", 1}, IntervalCase{"", 1},
-                                           IntervalCase{"3.5", 1}, IntervalCase{"99999999999999999999999", 999},
-                                           IntervalCase{"-99999999999999999999999", 1}));
+                         ::testing::Values(IntervalCase{"zero", "0", 1}, IntervalCase{"negative", "-5", 1},
+                                           IntervalCase{"far_above", "5000", 999}, IntervalCase{"top", "999", 999},
+                                           IntervalCase{"just_above", "1000", 999},
+                                           IntervalCase{"blanks_around", " 12 ", 12}, IntervalCase{"letters", "abc", 1},
+                                           IntervalCase{"empty", "", 1}, IntervalCase{"fraction", "3.5", 1},
+                                           IntervalCase{"too_long", "99999999999999999999999", 999},
+                                           IntervalCase{"too_long_negative", "-99999999999999999999999", 1}),
+                         vexo::test::caseName);
 
 TEST(ReminderPresets, TonightStaysTodayAndTomorrowCrossesTheYear)
 {

@@ -1,12 +1,13 @@
 #include "core/app_db.h"
+#include "screen_test.h"
 #include "support/test_env.h"
 #include "ui/theme.h"
-#include "ui/widgets/todo_list.h"
 #include "ui/widgets/todo_list_view.h"
 #include "ui/widgets/todo_tile.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vexo;
@@ -32,152 +33,7 @@ protected:
             out << t.title;
         return out;
     }
-    static QStringList shownTitles(const TodoList &l)
-    {
-        QStringList out;
-        for (TodoTile *t : l.tiles())
-            out << t->todo().title;
-        return out;
-    }
 };
-
-TEST_F(TodoListTest, EmptyListSaysSoUnlessAFooterIsGiven)
-{
-    TodoList bare(QStringLiteral("manual"), {});
-    bare.resize(400, 300);
-    bare.show();
-    EXPECT_TRUE(bare.emptyLabel()->isVisible());
-    EXPECT_EQ(bare.emptyLabel()->text(), QStringLiteral("Nothing here yet."));
-
-    TodoListOptions opt;
-    opt.footer << new QLabel(QStringLiteral("add…"));
-    TodoList withFooter(QStringLiteral("manual"), {}, opt);
-    withFooter.resize(400, 300);
-    withFooter.show();
-    EXPECT_FALSE(withFooter.emptyLabel()->isVisible());
-    EXPECT_TRUE(withFooter.footerBox()->isVisible());
-    EXPECT_EQ(withFooter.footerBox()->objectName(), QStringLiteral("todo-footer"));
-}
-
-TEST_F(TodoListTest, RowsKeepTheGivenOrderAndTagsFollowTheirRules)
-{
-    Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b")), c = stored(QStringLiteral("c"));
-    a.buildId = 11;
-    a.projectId = 2;
-    b.projectId = 2;
-    c.projectId = 99; // not among the projects
-    Project p;
-    p.id = 2;
-    p.name = QStringLiteral("Portal");
-    p.colorValue = 0xFF112233;
-    TodoListOptions opt;
-    opt.buildTags.insert(11, QStringLiteral("v1.2"));
-    opt.projects.insert(2, p);
-    opt.showTags = true;
-    TodoList list(QStringLiteral("priority"), {c, a, b}, opt);
-    EXPECT_EQ(shownTitles(list), (QStringList{"c", "a", "b"}));
-    EXPECT_FALSE(list.draggable());
-    EXPECT_EQ(list.tiles()[1]->tag(), QStringLiteral("v1.2"));
-    EXPECT_EQ(list.tiles()[1]->tagColor(), Vexo::warn);
-    EXPECT_EQ(list.tiles()[2]->tag(), QStringLiteral("Portal"));
-    EXPECT_EQ(list.tiles()[2]->tagColor(), QColor::fromRgba(0xFF112233));
-    EXPECT_EQ(list.tiles()[0]->tag(), QString());
-    EXPECT_EQ(list.tiles()[0]->objectName(), QStringLiteral("todo%1").arg(*c.id));
-
-    opt.showTags = false; // build tags stay, project tags go
-    TodoList quiet(QStringLiteral("due"), {a, b}, opt);
-    EXPECT_EQ(quiet.tiles()[0]->tag(), QStringLiteral("v1.2"));
-    EXPECT_EQ(quiet.tiles()[1]->tag(), QString());
-}
-
-TEST_F(TodoListTest, MovingTheFirstRowToTheEndSavesTheWholeOrder)
-{
-    const Todo a = stored(QStringLiteral("first")), b = stored(QStringLiteral("second")),
-               c = stored(QStringLiteral("third"));
-    Todo done = stored(QStringLiteral("done"));
-    done.completedAt = QDateTime::currentDateTime();
-    blockOn(store().saveTodo(done));
-    TodoList list(QStringLiteral("manual"), {a, b, c});
-    EXPECT_TRUE(list.draggable());
-    blockOn(list.reorder(0, 2));
-    EXPECT_EQ(openTitles(), (QStringList{"second", "third", "first"}));
-    const auto orders = sql([](Sql &s) {
-        QList<qint64> out;
-        for (const Row &r :
-             s.query(QStringLiteral("SELECT sortOrder FROM todos WHERE completedAt IS NULL ORDER BY sortOrder")))
-            out << r.integer(u"sortOrder");
-        return out;
-    });
-    EXPECT_EQ(orders, (QList<qint64>{0, 1, 2}));
-}
-
-TEST_F(TodoListTest, DraggingARowDownSavesItsNewPlace)
-{
-    const Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b")), c = stored(QStringLiteral("c"));
-    TodoList list(QStringLiteral("manual"), {a, b, c});
-    list.resize(420, 400);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    TodoTile *first = list.tiles()[0];
-    const QPoint grab(first->width() - 30, first->height() / 2);
-    QTest::mousePress(first, Qt::LeftButton, {}, grab);
-    const int lastCentre = list.tiles()[2]->geometry().center().y();
-    for (int y = grab.y(); y <= lastCentre + 20; y += 8)
-        QTest::mouseMove(first, QPoint(grab.x(), y));
-    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(grab.x(), lastCentre + 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"b", "c", "a"}; }));
-
-    // In another order nothing can be dragged.
-    TodoList byDue(QStringLiteral("due"), {a, b, c});
-    EXPECT_FALSE(byDue.draggable());
-}
-
-TEST_F(TodoListTest, TickingSavesOnlyAfterTheCelebrationAndOnce)
-{
-    const Todo a = stored(QStringLiteral("write report"));
-    TodoList list(QStringLiteral("manual"), {a});
-    list.resize(420, 300);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    TodoTile *tile = list.tiles()[0];
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->checkRect().center());
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->checkRect().center());
-    EXPECT_TRUE(tile->isCompleting());
-    QTest::qWait(500);
-    EXPECT_EQ(openTitles(), QStringList{"write report"}); // not yet
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles().isEmpty(); }, 3000));
-    const int completed = sql([](Sql &s) {
-        return s.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt IS NOT NULL")).toInt();
-    });
-    EXPECT_EQ(completed, 1);
-}
-
-TEST_F(TodoListTest, RowGoneWithinTheCelebrationLeavesTheToDoOpen)
-{
-    const Todo a = stored(QStringLiteral("stays"));
-    auto list = std::make_unique<TodoList>(QStringLiteral("manual"), QList<Todo>{a});
-    list->resize(420, 300);
-    list->show();
-    TodoTile *tile = list->tiles()[0];
-    tile->tick();
-    QTest::qWait(300);
-    list.reset();
-    QTest::qWait(1000);
-    EXPECT_EQ(openTitles(), QStringList{"stays"});
-}
-
-TEST_F(TodoListTest, DoneRowReopensWithoutAnimating)
-{
-    Todo t = stored(QStringLiteral("old"));
-    t.completedAt = QDateTime::currentDateTime();
-    t.id = blockOn(store().saveTodo(t));
-    TodoList list(QStringLiteral("manual"), {t});
-    TodoTile *tile = list.tiles()[0];
-    EXPECT_TRUE(tile->shownAsDone());
-    tile->tick();
-    EXPECT_FALSE(tile->isCompleting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"old"}; }));
-}
 
 TEST(TodoTileLabels, DueTextAndPhases)
 {
@@ -310,3 +166,66 @@ TEST_F(TodoListViewTest, DraggingInManualOrderSavesTheWholeOrderAndOtherOrdersDo
     ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"b", "c", "a"}; }));
     EXPECT_TRUE(s.model.completing.isEmpty()); // a drag is not a tick
 }
+
+TEST_F(TodoListViewTest, ADoneRowReopensWithoutAnimating)
+{
+    Todo t = stored(QStringLiteral("old"));
+    t.completedAt = QDateTime::currentDateTime();
+    t.id = blockOn(store().saveTodo(t));
+    Shown s({t});
+    s.view.tick(0);
+    EXPECT_TRUE(s.model.completing.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"old"}; }));
+}
+
+// A tick, an undo or a move whose save fails: the message says so and the row is shown as it
+// was before, not folded away or left in its new place.
+enum class RowWrite { tick, undo, move };
+struct FailedRowWrite {
+    const char *name;
+    RowWrite write;
+    const char *message;
+};
+
+class TodoListViewFailure : public TodoListViewTest, public ::testing::WithParamInterface<FailedRowWrite> {};
+
+TEST_P(TodoListViewFailure, ShowsTheErrorAndPutsTheRowBack)
+{
+    Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b"));
+    if (GetParam().write == RowWrite::undo) {
+        a.completedAt = QDateTime::currentDateTime();
+        blockOn(store().saveTodo(a));
+    }
+    QWidget window;
+    window.resize(480, 420);
+    auto *model = new TodoListModel(&window);
+    auto *view = new TodoListView(model, &window);
+    view->resize(440, 400);
+    model->setLists({a, b}, 2, {}, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    blockOn(store().refuseWrites(QStringLiteral("disk full")));
+    const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });
+    switch (GetParam().write) {
+    case RowWrite::tick:
+    case RowWrite::undo:
+        view->tick(0);
+        break;
+    case RowWrite::move:
+        drag(*view, 0, 1);
+        break;
+    }
+    const QString expected = QString::fromLatin1(GetParam().message) + QStringLiteral(": disk full");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::snackText(view) == expected; }, 5000))
+        << test::snackText(view).toStdString();
+    EXPECT_TRUE(model->completing.isEmpty());
+    EXPECT_EQ(model->item(0).todo.title, QStringLiteral("a"));
+    EXPECT_EQ(model->item(1).todo.title, QStringLiteral("b"));
+    EXPECT_GT(view->visualRect(model->index(0, 0)).height(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TodoListViewFailure,
+                         ::testing::Values(FailedRowWrite{"tick", RowWrite::tick, "Couldn't complete the to-do"},
+                                           FailedRowWrite{"undo", RowWrite::undo, "Couldn't reopen the to-do"},
+                                           FailedRowWrite{"move", RowWrite::move, "Couldn't save the new order"}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -26,6 +26,32 @@ QCoro::Task<MoneyTotals> moneyTotals(AppDb &db, QDateTime from, QDateTime to)
     co_return co_await job;
 }
 
+QCoro::Task<HabitLog> habitDaysSince(AppDb &db, QString fromDay)
+{
+    auto job = db.run([fromDay](Sql &sql) {
+        HabitLog log;
+        log.habits = habitsInOrder(sql);
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT habitId, day FROM habit_log WHERE day >= ? ORDER BY habitId"), {fromDay}))
+            log.days[r.integer(u"habitId")].insert(r.text(u"day"));
+        return log;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::optional<Meeting>> latestMeeting(AppDb &db)
+{
+    auto job = db.run([](Sql &sql) {
+        const QList<Meeting> found = queryRecords<Meeting>(
+            sql, QStringLiteral("meetings"),
+            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, notes, "
+                           "attendees, createdAt FROM meetings ORDER BY startedAt DESC, id DESC LIMIT 1"),
+            {}, &Meeting::fromRow);
+        return found.isEmpty() ? std::nullopt : std::optional<Meeting>(found.first());
+    });
+    co_return co_await job;
+}
+
 QCoro::Task<ProjectActivity> projectActivity(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {

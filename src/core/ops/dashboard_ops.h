@@ -2,6 +2,8 @@
 // made by the store rather than handed over row by row.
 #pragma once
 
+#include "core/ops/tracking_read_ops.h"
+#include "core/records/events.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
 
@@ -28,6 +30,11 @@ struct ProjectActivity {
     QHash<qint64, QString> last;
 };
 QCoro::Task<ProjectActivity> projectActivity(AppDb &db);
+
+// The habits by id and their kept days from `fromDay` on (day keys compared as text).
+QCoro::Task<HabitLog> habitDaysSince(AppDb &db, QString fromDay);
+// The newest meeting (as the meetings list orders them), with its transcript.
+QCoro::Task<std::optional<Meeting>> latestMeeting(AppDb &db);
 
 // How many to-dos were completed since each of three moments, counted in one pass.
 struct CompletedCounts {

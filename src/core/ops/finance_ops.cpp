@@ -1,11 +1,16 @@
 #include "core/ops/finance_ops.h"
 
 #include "core/cents.h"
+
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
 #include "core/records/finance_rules.h"
-#include "core/records/moment_cols.h"
+#include "core/store_changes.h"
+
+#include <QMap>
+#include <QSet>
+#include <tuple>
 
 namespace vexo {
 
@@ -15,43 +20,6 @@ const QString kProfiles = QStringLiteral("fin_profiles");
 const QString kDebts = QStringLiteral("debts");
 const QString kSnapshots = QStringLiteral("net_worth_snapshots");
 const QString kSubs = QStringLiteral("subscriptions");
-
-// Rows whose every column FinEntry::fromRow reads as it stands, dated in the stored form with a
-// real date and time ("+0 seconds" makes SQLite carry a 30 February or a 24th hour over, so such
-// a text does not read back the same). For these the queries below judge book, month and order by
-// the stored values; any other row (imported text, another form of moment) is read whole and
-// judged by the same rules in C++, so the narrowing never changes what a reader sees.
-const QString kPlainEntry =
-    QStringLiteral("(typeof(title) = 'text' AND typeof(kind) = 'text' AND typeof(category) = 'text'"
-                   " AND (profileId IS NULL OR typeof(profileId) = 'integer') AND is_stored_moment(date)"
-                   " AND substr(date, 1, 4) <> '0000'"
-                   " AND datetime(substr(date, 1, 19), '+0 seconds') IS replace(substr(date, 1, 19), 'T', ' '))");
-
-bool inMonth(const FinEntry &e, const QDate &month)
-{
-    const QDate d = e.date.date();
-    return d.year() == month.year() && d.month() == month.month();
-}
-
-// The entries `narrowing` (SQL over plain rows, with `params`) selects, and the other rows that
-// `keep` accepts; `keep` must accept every plain row that `narrowing` selects. Newest first.
-QList<FinEntry> entriesWhere(Sql &sql, const QString &narrowing, const QVariantList &params,
-                             const std::function<bool(const FinEntry &)> &keep)
-{
-    QList<FinEntry> rows = queryRecords<FinEntry>(
-        sql, kEntries,
-        QStringLiteral("SELECT * FROM fin_entries WHERE (%1) OR NOT %2 ORDER BY date DESC").arg(narrowing, kPlainEntry),
-        params, &FinEntry::fromRow);
-    rows.removeIf([&keep](const FinEntry &e) { return !keep(e); });
-    return rows;
-}
-
-// The bounds of the month of `month` as stored text: its first day and the next month's.
-QVariantList monthBounds(const QDate &month)
-{
-    const QDate first(month.year(), month.month(), 1);
-    return {dayKey(first), dayKey(first.addMonths(1))};
-}
 
 // Updates the month's row or inserts one; answers its id.
 qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
@@ -78,79 +46,89 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
                                                   QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
-QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries)
-{
-    QList<FinMonthSum> out;
-    out.reserve(entries.size());
-    for (const FinEntry &e : entries) {
-        const QDate d = e.date.date();
-        out << FinMonthSum{e.profileId, QDate(d.year(), d.month(), 1), e.kind, e.category, toCents(e.amount)};
-    }
-    return out;
-}
+namespace {
+// Entries whose date is not in the stored moment shape (or missing): their moment is known only
+// once read as a record, so range reads take them all and look.
+const QString kOddDates = QStringLiteral("(length(date) IS NOT 23 AND length(date) IS NOT 26)");
+} // namespace
 
-QCoro::Task<QList<FinEntry>> ops::finEntriesOfMonth(AppDb &db, QDate month)
+QCoro::Task<QList<FinEntry>> FinanceOps::finEntriesBetween(QDateTime from, QDateTime to)
 {
-    auto job = db.run([month](Sql &sql) {
-        return entriesWhere(sql, QStringLiteral("date >= ? AND date < ?"), monthBounds(month),
-                            [&month](const FinEntry &e) { return inMonth(e, month); });
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QList<FinEntry>> ops::finEntriesOfBook(AppDb &db, std::optional<qint64> profileId,
-                                                   std::optional<QDate> month)
-{
-    auto job = db.run([profileId, month](Sql &sql) {
-        QString narrowing = QStringLiteral("profileId IS ?");
-        QVariantList params{optIdValue(profileId)};
-        if (month) {
-            narrowing += QStringLiteral(" AND date >= ? AND date < ?");
-            params << monthBounds(*month);
-        }
-        return entriesWhere(sql, narrowing, params, [&](const FinEntry &e) {
-            return e.profileId == profileId && (!month || inMonth(e, *month));
-        });
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QList<FinMonthSum>> ops::finMonthSums(AppDb &db)
-{
-    auto job = db.run([](Sql &sql) {
-        QList<FinMonthSum> out;
-        const QString grouped =
-            QStringLiteral("SELECT profileId, substr(date, 1, 7) AS month, kind, category, SUM(to_cents(amount)) AS "
-                           "cents FROM fin_entries WHERE %1 GROUP BY profileId, month, kind, category")
-                .arg(kPlainEntry);
-        for (const Row &r : sql.query(grouped)) {
-            const QString month = r.text(u"month");
-            out << FinMonthSum{r.optInteger(u"profileId"), QDate(month.left(4).toInt(), month.mid(5, 2).toInt(), 1),
-                               r.text(u"kind"), r.text(u"category"), r.integer(u"cents")};
-        }
-        out << finMonthSumsOf(
-            queryRecords<FinEntry>(sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE NOT ") + kPlainEntry,
-                                   {}, &FinEntry::fromRow));
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([from, to](Sql &sql) {
+        QList<FinEntry> out;
+        const QList<FinEntry> read =
+            queryRecords<FinEntry>(sql, kEntries,
+                                   QStringLiteral("SELECT * FROM fin_entries WHERE (date >= ? AND date < ?) OR ") +
+                                       kOddDates + QStringLiteral(" ORDER BY date DESC"),
+                                   {localIso(from), localIso(to)}, &FinEntry::fromRow);
+        for (const FinEntry &e : read)
+            if (e.date >= from && e.date < to)
+                out << e;
         return out;
     });
     co_return co_await job;
 }
 
-QCoro::Task<QMap<QString, qint64>> ops::finCentsByKindSince(AppDb &db, QDateTime since)
+QCoro::Task<QList<FinMonthSum>> FinanceOps::finMonthSums(QDateTime from, QDateTime to)
 {
-    auto job = db.run([since](Sql &sql) {
-        QMap<QString, qint64> out;
-        const QString grouped = QStringLiteral("SELECT kind, SUM(to_cents(amount)) AS cents FROM fin_entries "
-                                               "WHERE %1 AND date >= ? GROUP BY kind")
-                                    .arg(kPlainEntry);
-        for (const Row &r : sql.query(grouped, {localIso(since)}))
-            out[r.text(u"kind")] += r.integer(u"cents");
-        const QList<FinEntry> others =
-            queryRecords<FinEntry>(sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE NOT ") + kPlainEntry,
-                                   {}, &FinEntry::fromRow);
-        for (const FinEntry &e : others)
-            if (e.date >= since)
-                out[e.kind] += toCents(e.amount);
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([from, to](Sql &sql) {
+        // Summed in whole cents, as every other money sum is, then turned back into amounts once.
+        struct Cents {
+            FinMonthSum sum;
+            qint64 income = 0, expense = 0;
+        };
+        QMap<std::tuple<qint64, int, int>, Cents> sums; // profile (-1: none), year, month
+        const auto add = [&](std::optional<qint64> profile, int year, int month, bool income, qint64 cents, int count) {
+            Cents &m = sums[{profile.value_or(-1), year, month}];
+            m.sum.profileId = profile;
+            m.sum.year = year;
+            m.sum.month = month;
+            (income ? m.income : m.expense) += cents;
+            m.sum.entries += count;
+        };
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT profileId, substr(date, 1, 4) AS y, substr(date, 6, 2) AS m, "
+                                      "COALESCE(kind, 'Income') AS k, TOTAL(round(amount * 100)) AS total, "
+                                      "COUNT(*) AS n FROM fin_entries WHERE date >= ? AND date < ? AND "
+                                      "length(date) IN (23, 26) AND k IN ('Income', 'Expense') AND "
+                                      "title IS NOT NULL GROUP BY profileId, y, m, k"),
+                       {localIso(from), localIso(to)}))
+            add(r.optInteger(u"profileId"), r.text(u"y").toInt(), r.text(u"m").toInt(),
+                r.text(u"k") == QLatin1String("Income"), qint64(r.real(u"total")), int(r.integer(u"n")));
+        const QList<FinEntry> odd = queryRecords<FinEntry>(
+            sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE ") + kOddDates, {}, &FinEntry::fromRow);
+        for (const FinEntry &e : odd) {
+            const bool income = e.kind == QLatin1String("Income");
+            if ((income || e.kind == QLatin1String("Expense")) && e.date >= from && e.date < to)
+                add(e.profileId, e.date.date().year(), e.date.date().month(), income, toCents(e.amount), 1);
+        }
+        QList<FinMonthSum> out;
+        for (const Cents &c : std::as_const(sums)) {
+            out << c.sum;
+            out.back().income = fromCents(c.income);
+            out.back().expense = fromCents(c.expense);
+        }
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<QStringList> FinanceOps::expenseCategories()
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([](Sql &sql) {
+        QStringList out;
+        QSet<QString> seen;
+        for (const Row &r : sql.query(QStringLiteral("SELECT category FROM fin_entries WHERE kind = 'Expense' "
+                                                     "ORDER BY date DESC"))) {
+            const QString c = r.text(u"category").trimmed();
+            if (!c.isEmpty() && !seen.contains(c)) {
+                seen.insert(c);
+                out << c;
+            }
+        }
         return out;
     });
     co_return co_await job;
@@ -189,7 +167,7 @@ QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")});
 }
 
 QCoro::Task<QList<DebtItem>> FinanceOps::debts()
@@ -271,7 +249,7 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
     });
     const int saved = co_await job;
     if (saved > 0)
-        db._bump();
+        bumpTables(db, {kEntries});
     co_return saved;
 }
 

@@ -3,13 +3,30 @@
 
 #include "core/records/finance.h"
 
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
 
+// The income and expenses of one book in one month, summed by the store.
+struct FinMonthSum {
+    std::optional<qint64> profileId; // none: Personal
+    int year = 0, month = 0;
+    double income = 0, expense = 0;
+    int entries = 0; // how many income and expense entries were summed
+};
+
 class FinanceOps {
 public:
     QCoro::Task<QList<FinEntry>> finEntries(); // newest first
+    // The entries dated within [from, to), newest first.
+    QCoro::Task<QList<FinEntry>> finEntriesBetween(QDateTime from, QDateTime to);
+    // Every book's income and expenses of each month within [from, to).
+    QCoro::Task<QList<FinMonthSum>> finMonthSums(QDateTime from, QDateTime to);
+    // The trimmed categories of the expense entries, each once, newest entry first.
+    QCoro::Task<QStringList> expenseCategories();
     QCoro::Task<qint64> saveFinEntry(FinEntry entry);
     QCoro::Task<> deleteFinEntry(qint64 id);
 

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/store_changes.h"
 
 namespace vexo::meetingops {
 
@@ -48,7 +49,7 @@ QCoro::Task<> saveTranscript(AppDb &db, qint64 id, QString transcript, QString t
                  {transcript, title, title, id});
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("meetings")});
 }
 
 } // namespace vexo::meetingops

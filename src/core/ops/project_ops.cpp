@@ -105,7 +105,7 @@ QCoro::Task<qint64> ProjectOps::saveTemplate(std::optional<qint64> id, QString n
                           {QStringLiteral("createdAt"), nowIso()}};
     auto job = db.run([row, id](Sql &sql) { return saveRow(sql, QStringLiteral("templates"), row, id); });
     const qint64 saved = co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("templates")});
     co_return saved;
 }
 
@@ -114,7 +114,7 @@ QCoro::Task<> ProjectOps::deleteTemplate(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM templates WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("templates")});
 }
 
 QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
@@ -158,7 +158,7 @@ QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
             sql.exec(QStringLiteral("UPDATE journal SET text = ? WHERE id = ?"), {text, entry->integer(u"id")});
         });
         co_await job;
-        db._bump();
+        bumpTables(db, {QStringLiteral("journal")});
         co_return QStringLiteral("Added to today's journal");
     }
 
@@ -195,7 +195,7 @@ QCoro::Task<> ProjectOps::addProjectFile(qint64 projectId, QString name, QString
                           {QStringLiteral("addedAt"), nowIso()}};
     auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("project_files"), row); });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("project_files")});
 }
 
 QCoro::Task<> ProjectOps::deleteProjectFile(qint64 id)
@@ -203,7 +203,7 @@ QCoro::Task<> ProjectOps::deleteProjectFile(qint64 id)
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM project_files WHERE id = ?"), {id}); });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("project_files")});
 }
 
 } // namespace vexo

@@ -146,4 +146,17 @@ QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
     bumpTables(db, {kTable});
 }
 
+QCoro::Task<> TodoOps::completeTodos(QList<qint64> ids, QDateTime at)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([ids, at = momentValue(at)](Sql &sql) {
+        Transaction tx(sql);
+        for (const qint64 id : ids)
+            sql.exec(QStringLiteral("UPDATE todos SET completedAt = ? WHERE id = ?"), {at, id});
+        tx.commit();
+    });
+    co_await job;
+    bumpTables(db, {kTable});
+}
+
 } // namespace vexo

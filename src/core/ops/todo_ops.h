@@ -25,6 +25,9 @@ public:
     QCoro::Task<> deleteTodo(qint64 id);
     // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
     QCoro::Task<> reorderTodos(QList<Todo> &todos);
+    // Marks every one of `ids` completed at `at` (a repeating one does not move on), in one
+    // transaction: all of them or none.
+    QCoro::Task<> completeTodos(QList<qint64> ids, QDateTime at);
 
     static QString openTodosQuery(bool forProject, const QString &sort);
 };

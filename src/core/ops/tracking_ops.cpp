@@ -11,6 +11,7 @@ namespace vexo {
 namespace {
 
 const QString kHabits = QStringLiteral("habits");
+const QString kHabitLog = QStringLiteral("habit_log");
 const QString kJournal = QStringLiteral("journal");
 const QString kGoals = QStringLiteral("goals");
 const QString kMilestones = QStringLiteral("goal_milestones");
@@ -73,7 +74,8 @@ QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
             sql.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("habit_log")});
+    // Named with the habit, so that a reader of every habit's days can read this one's again.
+    bumpTables(db, {kHabitLog + QLatin1Char('/') + QString::number(habitId)});
 }
 
 QCoro::Task<qint64> TrackingOps::saveHabit(Habit habit)
@@ -85,11 +87,43 @@ QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM habits WHERE id = ?"), {id});
+        tx.commit();
     });
     co_await job;
-    bumpTables(db, {kHabits, QStringLiteral("habit_log")});
+    bumpTables(db, {kHabits, kHabitLog});
+}
+
+QCoro::Task<qint64> TrackingOps::restoreHabit(Habit habit, QSet<QString> days)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    habit.id.reset();
+    auto job = db.run([row = habit.toRow(), days](Sql &sql) {
+        Transaction tx(sql);
+        const qint64 id = saveRow(sql, kHabits, row, std::nullopt);
+        for (const QString &day : days)
+            sql.exec(QStringLiteral("INSERT OR IGNORE INTO habit_log (habitId, day) VALUES (?, ?)"), {id, day});
+        tx.commit();
+        return id;
+    });
+    const qint64 id = co_await job;
+    bumpTables(db, {kHabits, kHabitLog});
+    co_return id;
+}
+
+QCoro::Task<HabitLog> TrackingOps::habitLog(std::optional<QList<qint64>> only)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([only](Sql &sql) {
+        HabitLog log;
+        if (!only)
+            log.habits = habitsInOrder(sql);
+        log.days = habitLogByHabit(sql, only);
+        return log;
+    });
+    co_return co_await job;
 }
 
 // ---- journal ----
@@ -132,6 +166,16 @@ QCoro::Task<> TrackingOps::deleteJournal(qint64 id)
     co_await deleteAndBump(static_cast<AppDb &>(*this), kJournal, id);
 }
 
+QCoro::Task<JournalReads> TrackingOps::readJournal(QDate today, QDate month, int recent)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    const QDate first(month.year(), month.month(), 1);
+    auto job = db.run([today, from = dayKey(first), to = dayKey(first.addMonths(1)), recent](Sql &sql) {
+        return journalReads(sql, today, from, to, recent);
+    });
+    co_return co_await job;
+}
+
 // ---- goals and milestones ----
 
 QCoro::Task<QList<Goal>> TrackingOps::goals()
@@ -153,8 +197,10 @@ QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
 {
     AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM goal_milestones WHERE goalId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM goals WHERE id = ?"), {id});
+        tx.commit();
     });
     co_await job;
     bumpTables(db, {kGoals, kMilestones});
@@ -189,6 +235,40 @@ QCoro::Task<qint64> TrackingOps::saveMilestone(GoalMilestone milestone)
 QCoro::Task<> TrackingOps::deleteMilestone(qint64 id)
 {
     co_await deleteAndBump(static_cast<AppDb &>(*this), kMilestones, id);
+}
+
+QCoro::Task<QHash<qint64, TodoTally>> TrackingOps::goalTallies(QList<GoalTallyAsk> asks)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([asks](Sql &sql) {
+        QHash<qint64, TodoTally> out;
+        for (const GoalTallyAsk &a : asks) {
+            if (a.projectId)
+                out.insert(a.goalId, projectTodoTally(sql, *a.projectId));
+            else if (a.habitId)
+                out.insert(a.goalId, {0, habitCheckinsBetween(sql, *a.habitId, a.fromDay, a.toDay)});
+        }
+        return out;
+    });
+    co_return co_await job;
+}
+
+// ---- reviews ----
+
+QCoro::Task<PeriodTotals> TrackingOps::readPeriodTotals(PeriodBounds period, std::optional<int> watchedYear)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([period, watchedYear](Sql &sql) { return periodTotals(sql, period, watchedYear); });
+    co_return co_await job;
+}
+
+QCoro::Task<ReviewWeekReads> TrackingOps::readReviewWeek(QDateTime weekStart, QDateTime now)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([weekStart, now](Sql &sql) {
+        return reviewWeekReads(sql, weekStart, now, dayKey(weekStart.date()), dayKey(weekStart.date().addDays(6)));
+    });
+    co_return co_await job;
 }
 
 // ---- focus sessions ----

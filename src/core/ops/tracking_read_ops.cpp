@@ -1,5 +1,10 @@
 #include "core/ops/tracking_read_ops.h"
 
+#include "core/cents.h"
+#include "core/iso_time.h"
+#include "core/record_io.h"
+#include "core/records/finance.h"
+
 namespace vexo {
 
 namespace {
@@ -18,19 +23,31 @@ double sumOf(Sql &sql, const QString &statement, const QVariantList &params)
 
 } // namespace
 
-QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql)
+QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql, const std::optional<QList<qint64>> &only)
 {
     QHash<qint64, QSet<QString>> out;
-    Stmt st = sql.prepare(QStringLiteral("SELECT habitId, day FROM habit_log ORDER BY habitId"));
-    qint64 current = -1;
-    QSet<QString> *days = nullptr;
-    while (st.step()) {
-        const qint64 id = st.column(0).toLongLong();
-        if (!days || id != current) {
-            current = id;
-            days = &out[id];
+    const auto readAll = [&](Stmt &st) {
+        qint64 current = -1;
+        QSet<QString> *days = nullptr;
+        while (st.step()) {
+            const qint64 id = st.column(0).toLongLong();
+            if (!days || id != current) {
+                current = id;
+                days = &out[id];
+            }
+            days->insert(st.column(1).toString());
         }
-        days->insert(st.column(1).toString());
+    };
+    if (!only) {
+        Stmt st = sql.prepare(QStringLiteral("SELECT habitId, day FROM habit_log ORDER BY habitId"));
+        readAll(st);
+        return out;
+    }
+    for (const qint64 id : *only) {
+        out.insert(id, {});
+        Stmt st = sql.prepare(QStringLiteral("SELECT habitId, day FROM habit_log WHERE habitId = ?"));
+        st.bind(1, id);
+        readAll(st);
     }
     return out;
 }
@@ -93,22 +110,100 @@ PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> wa
     return t;
 }
 
-} // namespace vexo
+JournalReads journalReads(Sql &sql, const QDate &today, const QString &monthFrom, const QString &monthTo, int recent)
+{
+    JournalReads r;
+    const QString table = QStringLiteral("journal");
+    r.recent = queryRecords<JournalEntry>(sql, table, QStringLiteral("SELECT * FROM journal ORDER BY day DESC LIMIT ?"),
+                                          {recent}, &JournalEntry::fromRow);
+    const QString todayKey = dayKey(today);
+    const QList<JournalEntry> todays = queryRecords<JournalEntry>(
+        sql, table, QStringLiteral("SELECT * FROM journal WHERE day = ? LIMIT 1"), {todayKey}, &JournalEntry::fromRow);
+    if (!todays.isEmpty())
+        r.today = todays.first();
+    r.month = queryRecords<JournalEntry>(
+        sql, table, QStringLiteral("SELECT * FROM journal WHERE day >= ? AND day < ? ORDER BY day DESC"),
+        {monthFrom, monthTo}, &JournalEntry::fromRow);
+    // Stepped back from the newest day until the first gap: a long journal is not read whole.
+    Stmt st = sql.prepare(QStringLiteral("SELECT DISTINCT day FROM journal WHERE day <= ? ORDER BY day DESC"));
+    st.bind(1, todayKey);
+    QDate expected = today;
+    bool first = true;
+    while (st.step()) {
+        const QString key = st.column(0).toString();
+        const std::optional<QDate> d = parseDayKey(key);
+        if (!d)
+            continue;
+        if (first && *d != today)
+            expected = today.addDays(-1);
+        first = false;
+        if (*d > expected)
+            continue;
+        if (*d < expected)
+            break;
+        r.run.insert(key);
+        expected = expected.addDays(-1);
+    }
+    return r;
+}
 
-#include "core/record_io.h"
-
-namespace vexo {
 QList<Habit> habitsInOrder(Sql &sql)
 {
     return queryRecords<Habit>(sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
                                &Habit::fromRow);
 }
 
-void insertHabitDays(Sql &sql, qint64 habitId, const QSet<QString> &days)
+ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDateTime &now, const QString &firstDay,
+                                const QString &lastDay)
 {
-    Transaction tx(sql);
-    for (const QString &day : days)
-        sql.exec(QStringLiteral("INSERT OR IGNORE INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
-    tx.commit();
+    ReviewWeekReads r;
+    const QString ws = localIso(weekStart), prev = localIso(weekStart.addDays(-7)), until = localIso(now);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt >= ? AND completedAt < ?");
+    r.todosThis = countOf(sql, count, {ws, until});
+    r.todosLast = countOf(sql, count, {prev, ws});
+    if (const auto f = sql.queryOne(QStringLiteral("SELECT TOTAL(CASE WHEN startedAt < ?1 THEN minutes END) AS last, "
+                                                   "TOTAL(CASE WHEN startedAt >= ?1 THEN minutes END) AS this "
+                                                   "FROM focus_sessions WHERE startedAt >= ?2"),
+                                    {ws, prev})) {
+        r.focusLast = qint64(f->real(u"last", 0));
+        r.focusThis = qint64(f->real(u"this", 0));
+    }
+    r.habits = habitsInOrder(sql);
+    for (const Row &row : sql.query(QStringLiteral("SELECT habitId, day FROM habit_log WHERE day >= ? AND day <= ?"),
+                                    {firstDay, lastDay}))
+        r.habitDays[row.integer(u"habitId")].insert(row.text(u"day"));
+    for (const Row &row :
+         sql.query(QStringLiteral("SELECT day FROM workout_log WHERE day >= ? AND day <= ?"), {firstDay, lastDay}))
+        r.workoutDays.insert(row.text(u"day"));
+    // Added in whole cents, as every money sum is. Moments in the stored shape compare as text;
+    // the rest are read as the entry list reads them.
+    qint64 centsIn = 0, centsOut = 0;
+    if (const auto m =
+            sql.queryOne(QStringLiteral("SELECT TOTAL(CASE WHEN COALESCE(kind, 'Income') = 'Income' THEN "
+                                        "round(amount * 100) END) AS moneyIn, "
+                                        "TOTAL(CASE WHEN COALESCE(kind, 'Income') <> 'Income' THEN "
+                                        "round(amount * 100) END) AS moneyOut FROM fin_entries "
+                                        "WHERE title IS NOT NULL AND length(date) IN (23, 26) AND date >= ?"),
+                         {ws})) {
+        centsIn = qint64(m->real(u"moneyIn", 0));
+        centsOut = qint64(m->real(u"moneyOut", 0));
+    }
+    const QList<FinEntry> odd =
+        queryRecords<FinEntry>(sql, QStringLiteral("fin_entries"),
+                               QStringLiteral("SELECT * FROM fin_entries WHERE length(date) IS NOT 23 AND "
+                                              "length(date) IS NOT 26"),
+                               {}, &FinEntry::fromRow);
+    for (const FinEntry &e : odd)
+        if (e.date >= weekStart)
+            (e.kind == QLatin1String("Income") ? centsIn : centsOut) += toCents(e.amount);
+    r.moneyIn = fromCents(centsIn);
+    r.moneyOut = fromCents(centsOut);
+    r.activeGoals = queryRecords<Goal>(
+        sql, QStringLiteral("goals"),
+        QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {}, &Goal::fromRow);
+    for (const Row &row : sql.query(QStringLiteral("SELECT day FROM journal ORDER BY day DESC LIMIT 30")))
+        r.journalDays << row.text(u"day");
+    return r;
 }
+
 } // namespace vexo

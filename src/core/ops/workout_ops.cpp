@@ -1,6 +1,7 @@
 #include "core/ops/workout_ops.h"
 
 #include "core/ops/record_ops.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -41,7 +42,7 @@ QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kRoutine, kExercises});
 }
 
 QCoro::Task<QList<RoutineItem>> WorkoutOps::routineItems()
@@ -84,7 +85,7 @@ QCoro::Task<> WorkoutOps::toggleWorkoutDay(QString day)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("workout_log")});
 }
 
 QCoro::Task<QList<SetLog>> WorkoutOps::setsFor(qint64 exerciseId, QString day)
@@ -121,7 +122,7 @@ QCoro::Task<> WorkoutOps::saveSets(qint64 exerciseId, QString day, QList<SetLog>
     });
     co_await job;
     // Logging sets is frequent; views refresh, but the data stamp and data counter stay put.
-    db._bump(false);
+    bumpTables(db, {kSetLog, QStringLiteral("exercise_log")}, false);
 }
 
 QCoro::Task<QList<SetLog>> WorkoutOps::lastSession(qint64 exerciseId, QString day)
@@ -208,7 +209,7 @@ QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::opt
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {QStringLiteral("exercise_log")});
 }
 
 QCoro::Task<WorkoutSectionReads> WorkoutOps::workoutSection(QString today, QString since)
@@ -276,7 +277,7 @@ QCoro::Task<> WorkoutOps::copyRoutineDay(int fromDay, QList<int> toDays)
         tx.commit();
     });
     co_await job;
-    db._bump();
+    bumpTables(db, {kRoutine});
 }
 
 } // namespace vexo

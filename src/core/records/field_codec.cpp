@@ -1,5 +1,6 @@
 #include "core/records/field_codec.h"
 
+#include "core/json_text.h"
 #include "core/sqlite.h"
 
 #include <QLocale>
@@ -19,46 +20,12 @@ QString jsonDouble(double v)
 
 QString jsonString(const QString &s)
 {
-    QString out;
+    // Half of a surrogate pair on its own (JSON from elsewhere may escape one) has no UTF-8 form:
+    // written raw it would come back as U+FFFD, so it keeps its escape.
+    QByteArray out;
     out.reserve(s.size() + 2);
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        // Half of a surrogate pair on its own (JSON from elsewhere may escape one) has no UTF-8
-        // form: written raw it would come back as U+FFFD, so it keeps its escape.
-        const bool lone = (c.isHighSurrogate() && !(i + 1 < s.size() && s[i + 1].isLowSurrogate())) ||
-                          (c.isLowSurrogate() && !(i > 0 && s[i - 1].isHighSurrogate()));
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case '\b':
-            out += QStringLiteral("\\b");
-            break;
-        case '\f':
-            out += QStringLiteral("\\f");
-            break;
-        default:
-            if (c.unicode() < 0x20 || lone)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
+    json_text::appendString(out, s, json_text::LoneSurrogate::Escape);
+    return QString::fromUtf8(out);
 }
 
 qint64 requireInteger(const Row &row, QStringView col, qint64 def)

@@ -5,6 +5,7 @@ namespace vexo::shell_settings {
 
 inline constexpr char kWindowBounds[] = "window_bounds";     // the main window's rectangle (device-local)
 inline constexpr char kSidebarCompact[] = "sidebar_compact"; // "1": icons only (device-local)
+inline constexpr char kNavFolded[] = "nav_folded";           // the drawer's folded groups, joined by ","
 inline constexpr char kThemeMode[] = "theme_mode";           // "dark" or "light" (device-local)
 inline constexpr char kIntroPrefix[] = "intro_";             // + section name: introduction seen (device-local)
 

@@ -15,6 +15,7 @@
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -83,7 +84,18 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent)
     connect(&ChatActivity::instance(), &ChatActivity::deleted, this, &AssistantScreen::onDeleted);
     onTheme(this, [this] { refresh(); });
     refresh();
-    runLogged(boot());
+    // The first load reads the settings: a change meanwhile is read again once it ended.
+    m_settingsLoading = true;
+    m_binding = bindScreen(this, assistantLoader(), [this](AssistantLoad l) { apply(std::move(l)); },
+                           {QString(), QStringLiteral("Couldn't read your chats"),
+                            [this](const QString &text) { showSnack(this, text); }});
+    connect(m_binding, &ScreenBinding::loadFinished, this, [this] {
+        if (!std::exchange(m_booting, false))
+            return;
+        m_settingsLoading = false;
+        if (m_settingsAgain)
+            runLogged(reloadSettings());
+    });
     takePrefill();
 }
 
@@ -244,32 +256,22 @@ void AssistantScreen::setError(const QString &text)
 
 // ---- start ----
 
-QCoro::Task<> AssistantScreen::boot()
+void AssistantScreen::apply(AssistantLoad load)
 {
-    QPointer<AssistantScreen> self(this);
-    m_settingsLoading = true; // a change meanwhile is read again below
-    AiSettings settings;
-    QList<ChatSummary> chats;
-    try {
-        settings = co_await AiSettings::load();
-        chats = co_await ChatStore::list();
-    } catch (...) {
-        if (self)
-            m_settingsLoading = false;
-        throw;
+    // The first load also reads the settings; later ones follow the stored chats, while the
+    // settings' own reload (reloadSettings) hands a changed client to the chats under way.
+    const bool first = m_loading;
+    m_chats = load.chats;
+    if (first) {
+        m_settings = load.settings;
+        if (!m_chat && m_settings->ready())
+            m_chat = freshChat();
+        m_loading = false;
+        showChat(false);
+    } else if (m_showHistory) {
+        m_history->setChats(m_chats, chatId(), Clock::current());
     }
-    if (!self)
-        co_return;
-    m_settingsLoading = false;
-    m_settings = settings;
-    if (settings.ready())
-        m_chat = freshChat();
-    m_chats = chats;
-    m_loading = false;
-    showChat(false);
     refresh();
-    if (m_settingsAgain)
-        runLogged(reloadSettings());
 }
 
 QCoro::Task<> AssistantScreen::reloadSettings()

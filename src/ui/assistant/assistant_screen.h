@@ -12,6 +12,7 @@
 #include "ai/assistant.h"
 #include "ai/chat_store.h"
 #include "ai/doc_text.h"
+#include "ui/assistant/assistant_data.h"
 
 #include <QHash>
 #include <QPointer>
@@ -30,6 +31,7 @@ namespace vexo {
 
 class AssistantComposer;
 class AttachmentsStrip;
+class ScreenBinding;
 class ChatHistoryList;
 class ReviewCard;
 class TranscriptModel;
@@ -105,7 +107,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> boot();
+    void apply(AssistantLoad load);
     // Stores the chat whether or not the screen is still there (`self`); a screen closed
     // while the answer ran must not lose it.
     static QCoro::Task<> persist(QPointer<AssistantScreen> self, std::shared_ptr<Chat> chat, AiSettings settings);
@@ -136,6 +138,8 @@ private:
     std::shared_ptr<Chat> m_chat;
     QList<std::shared_ptr<Chat>> m_running; // chats of this screen whose answer runs
     bool m_loading = true;
+    ScreenBinding *m_binding = nullptr;
+    bool m_booting = true; // the first load, which reads the settings, is under way
     bool m_showHistory = false;
     bool m_reading = false;
     bool m_settingsLoading = false;

@@ -189,4 +189,11 @@ QString backlogCountText(int all) { return QStringLiteral("%1 games").arg(all); 
 QString backlogShownText(int shown, int all) { return QStringLiteral("%1 of %2").arg(shown).arg(all); }
 QString backlogFetchText(int done, int total) { return QStringLiteral("cover art %1/%2").arg(done).arg(total); }
 
+SectionLoader<BacklogSnapshot> backlogLoader()
+{
+    return {{QStringLiteral("backlog"), QStringLiteral("tags")}, false, [](LiveReload::Ticket) {
+                return loadBacklogSnapshot();
+            }};
+}
+
 } // namespace vexo

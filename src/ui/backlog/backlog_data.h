@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
@@ -48,6 +49,7 @@ struct BacklogSnapshot {
     QStringList platformOptions;
 };
 QCoro::Task<BacklogSnapshot> loadBacklogSnapshot();
+SectionLoader<BacklogSnapshot> backlogLoader();
 
 // What the shelf reads once when it starts: the saved filters and the filter switch.
 struct BacklogShelfSettings {

@@ -10,6 +10,7 @@
 #include "ui/backlog/poster_grid.h"
 #include "ui/gaming/gaming_widgets.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/plain_label.h"
@@ -180,8 +181,12 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
     });
     refreshBody();
     runLogged(restore());
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({QStringLiteral("backlog"), QStringLiteral("tags")});
+    m_binding = bindScreen(this, backlogLoader(), [this](BacklogSnapshot s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your backlog\u2026"), QStringLiteral("Could not load your backlog"),
+                            [this](const QString &text) {
+                                m_state->setText(text);
+                                m_body->setCurrentWidget(m_state);
+                            }});
 }
 
 void BacklogScreen::setPosterSize(int px) { m_grid->setMaxTileWidth(px); }
@@ -217,27 +222,6 @@ QCoro::Task<> BacklogScreen::restore()
         m_filtersOpen = *s.filtersOpen;
         m_filterRows->setVisible(m_filtersOpen);
         m_filterBtn->setIcon(filterIcon(m_filtersOpen));
-    }
-}
-
-QCoro::Task<> BacklogScreen::load(LiveReload::Ticket t)
-{
-    QPointer<BacklogScreen> self(this);
-    try {
-        auto job = loadBacklogSnapshot();
-        BacklogSnapshot s = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A failed read keeps what is shown; before the first load there is nothing, so say so.
-        if (!m_loaded) {
-            m_state->setText(QStringLiteral("Could not load your backlog: ") + errorText(e));
-            m_body->setCurrentWidget(m_state);
-        }
-        throw;
     }
 }
 

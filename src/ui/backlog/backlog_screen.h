@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/backlog/backlog_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <optional>
@@ -17,6 +16,7 @@ class QToolButton;
 
 namespace vexo {
 
+class ScreenBinding;
 class BacklogGridModel;
 class FlowLayout;
 class GamingSpinner;
@@ -41,7 +41,7 @@ public:
     int fetchDone() const { return m_fetchDone; }
     int fetchTotal() const { return m_fetchTotal; }
     bool filtersOpen() const { return m_filtersOpen; }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void setPosterSize(int px);
@@ -76,7 +76,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> restore();
-    QCoro::Task<> load(LiveReload::Ticket t);
     QCoro::Task<> fetchMissingArt();
     QCoro::Task<> persist(QString key, QString value);
     void persistFilters();
@@ -85,7 +84,7 @@ private:
     void refreshBody();
     void refreshHeader();
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     QList<BacklogGame> m_games;
     QStringList m_statusOptions, m_genreOptions, m_platformOptions;
     BacklogFilters m_filters;

@@ -48,10 +48,12 @@ int statusRank(const QString &status)
 }
 } // namespace
 
-QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter)
+QList<Book> passingBooks(const QList<Book> &ordered, const BookFilter &filter)
 {
+    if (filter.isDefault())
+        return ordered;
     QList<Book> out;
-    for (const Book &b : books) {
+    for (const Book &b : ordered) {
         if (filter.status != QLatin1String("All") && b.status != filter.status)
             continue;
         if (filter.form == QLatin1String("none")
@@ -60,6 +62,12 @@ QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter)
             continue;
         out << b;
     }
+    return out;
+}
+
+QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter)
+{
+    QList<Book> out = passingBooks(books, filter);
     std::stable_sort(out.begin(), out.end(), [](const Book &a, const Book &b) {
         const int ra = statusRank(a.status), rb = statusRank(b.status);
         if (ra != rb)
@@ -155,6 +163,25 @@ std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QSt
     }
     book.status = edit.status;
     return std::nullopt;
+}
+
+QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
+{
+    QList<Book> books = co_await AppDb::instance().books();
+    auto job = offUiThread([books = std::move(books)] {
+        auto s = std::make_shared<BooksSnapshot>();
+        s->books = visibleBooks(books, {});
+        for (const QString &f : bookForms())
+            s->formCounts.insert(f, formCount(books, f));
+        s->formCounts.insert(QStringLiteral("none"), formCount(books, QStringLiteral("none")));
+        return BooksSnapshotPtr(std::move(s));
+    });
+    co_return co_await std::move(job);
+}
+
+SectionLoader<BooksSnapshotPtr> booksLoader()
+{
+    return {{QStringLiteral("books")}, false, [](LiveReload::Ticket) { return loadBooksSnapshot(); }};
 }
 
 } // namespace vexo

@@ -4,11 +4,14 @@
 
 #include "core/iso_time.h" // dayKey
 #include "core/records/collections.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -31,7 +34,19 @@ struct BookFilter {
 // The books that pass, by status rank ("Reading", "To Read", "Finished", "Dropped"; any other
 // status first), then by title in character-code order.
 QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter);
+// The same for books already in that order: the filter alone.
+QList<Book> passingBooks(const QList<Book> &ordered, const BookFilter &filter);
 int formCount(const QList<Book> &books, const QString &form); // "none": books not owned
+
+// What the shelf shows: every book in shelf order and how many there are of each form.
+struct BooksSnapshot {
+    QList<Book> books;
+    QHash<QString, int> formCounts; // each form, and "none" for the books not owned
+};
+using BooksSnapshotPtr = std::shared_ptr<const BooksSnapshot>;
+// Reads the books; the order and the counts are worked out off the interface thread.
+QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot();
+SectionLoader<BooksSnapshotPtr> booksLoader();
 
 // "1 book", "<n> books" without a filter, else "<visible> of <total>".
 QString booksSummary(int total, int visible, bool filtered);

@@ -9,6 +9,7 @@
 #include "ui/backlog/book_grid.h"
 #include "ui/backlog/poster_grid.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mobile_filters.h"
@@ -115,37 +116,25 @@ BooksScreen::BooksScreen(QWidget *parent) : QWidget(parent)
     });
     applyMode();
     refresh();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({QStringLiteral("books")});
+    m_binding = bindScreen(this, booksLoader(), [this](BooksSnapshotPtr s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your books\u2026"), QStringLiteral("Could not load your books"),
+                            [this](const QString &text) {
+                                m_state->setText(text);
+                                m_body->setCurrentWidget(m_state);
+                            }});
 }
 
 void BooksScreen::setPosterSize(int px) { m_grid->setMaxTileWidth(px); }
 
-QCoro::Task<> BooksScreen::load(LiveReload::Ticket t)
+const QList<Book> &BooksScreen::books() const
 {
-    QPointer<BooksScreen> self(this);
-    try {
-        auto job = loadBooks();
-        QList<Book> books = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(books));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A failed read keeps what is shown; before the first load there is nothing, so say so.
-        if (!m_loaded) {
-            m_state->setText(QStringLiteral("Could not load your books: ") + QString::fromUtf8(e.what()));
-            m_body->setCurrentWidget(m_state);
-        }
-        throw;
-    }
+    static const QList<Book> none;
+    return m_snap ? m_snap->books : none;
 }
 
-void BooksScreen::apply(QList<Book> books)
+void BooksScreen::apply(BooksSnapshotPtr snapshot)
 {
-    m_books = std::move(books);
-    m_loaded = true;
+    m_snap = std::move(snapshot);
     rebuildChips();
     refresh();
     Q_EMIT snapshotApplied();
@@ -161,7 +150,7 @@ void BooksScreen::rebuildChips()
         QStringList statuses = {QStringLiteral("All")};
         statuses << bookStatuses();
         for (const QString &s : std::as_const(statuses)) {
-            const QString label = s == QLatin1String("All") ? QStringLiteral("All (%1)").arg(m_books.size()) : s;
+            const QString label = s == QLatin1String("All") ? QStringLiteral("All (%1)").arg(books().size()) : s;
             auto *chip = vFilterChip(
                 Vexo::purpleHi, label, [this, s] { chooseStatus(s); }, m_filter.status == s);
             chip->setObjectName(QStringLiteral("bookStatusChip"));
@@ -170,14 +159,17 @@ void BooksScreen::rebuildChips()
         }
         for (const QString &f : bookForms()) {
             auto *chip = vFilterChip(
-                kFormBlue, QStringLiteral("%1 (%2)").arg(formChipLabel(f)).arg(formCount(m_books, f)),
+                kFormBlue,
+                QStringLiteral("%1 (%2)").arg(formChipLabel(f)).arg(m_snap ? m_snap->formCounts.value(f) : 0),
                 [this, f] { pressForm(f); }, m_filter.form == f);
             chip->setObjectName(QStringLiteral("bookFormChip"));
             m_formFlow[w]->addWidget(chip);
             m_formChips[w] << chip;
         }
         auto *none = vFilterChip(
-            Vexo::warn, QStringLiteral("\U0001F6D2 Not owned (%1)").arg(formCount(m_books, QStringLiteral("none"))),
+            Vexo::warn,
+            QStringLiteral("\U0001F6D2 Not owned (%1)")
+                .arg(m_snap ? m_snap->formCounts.value(QStringLiteral("none")) : 0),
             [this] { pressForm(QStringLiteral("none")); }, m_filter.form == QLatin1String("none"));
         none->setObjectName(QStringLiteral("bookFormChip"));
         m_formFlow[w]->addWidget(none);
@@ -188,10 +180,10 @@ void BooksScreen::rebuildChips()
 void BooksScreen::refresh()
 {
     const QList<Book> shown = visible();
-    m_summary->setText(booksSummary(int(m_books.size()), int(shown.size()), !m_filter.isDefault()));
+    m_summary->setText(booksSummary(int(books().size()), int(shown.size()), !m_filter.isDefault()));
     m_model->setBooks(shown);
-    m_empty->setText(m_books.isEmpty() ? kNoBooksYet : kNothingWithStatus);
-    if (!m_loaded)
+    m_empty->setText(books().isEmpty() ? kNoBooksYet : kNothingWithStatus);
+    if (!m_snap)
         m_body->setCurrentWidget(m_state);
     else
         m_body->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_grid);

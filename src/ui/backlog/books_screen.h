@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/backlog/books_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <optional>
@@ -14,6 +13,7 @@ class QStackedWidget;
 
 namespace vexo {
 
+class ScreenBinding;
 class BookGridModel;
 class FlowLayout;
 class PosterGridView;
@@ -26,16 +26,16 @@ public:
     explicit BooksScreen(QWidget *parent = nullptr);
 
     // ---- state ----
-    const QList<Book> &books() const { return m_books; }
-    QList<Book> visible() const { return visibleBooks(m_books, m_filter); }
+    const QList<Book> &books() const;
+    QList<Book> visible() const { return passingBooks(books(), m_filter); }
     const BookFilter &filter() const { return m_filter; }
-    bool loaded() const { return m_loaded; }
+    bool loaded() const { return m_snap != nullptr; }
     bool isNarrow() const { return m_narrow; }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void setPosterSize(int px);
-    void apply(QList<Book> books);
+    void apply(BooksSnapshotPtr snapshot);
     void chooseStatus(const QString &status); // "All" or one status
     void pressForm(const QString &form);      // a form chip, or "none" for "Not owned"
     QCoro::Task<> addBook();
@@ -58,15 +58,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     void rebuildChips();
     void refresh();
     void applyMode();
 
-    LiveReload *m_live;
-    QList<Book> m_books;
+    ScreenBinding *m_binding = nullptr;
+    BooksSnapshotPtr m_snap;
     BookFilter m_filter;
-    bool m_loaded = false;
     bool m_narrow = false;
 
     QWidget *m_wide;

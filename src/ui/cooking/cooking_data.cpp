@@ -164,4 +164,12 @@ QString nutritionPreview(const QList<Ingredient> &ingredients, int servings)
            r.perServing().label();
 }
 
+SectionLoader<CookingSnapshot> cookingLoader()
+{
+    return {{QStringLiteral("recipes"), QStringLiteral("settings/") + QString::fromLatin1(cooking_settings::kUnits),
+             QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)},
+            false,
+            [](LiveReload::Ticket) { return loadCookingSnapshot(); }};
+}
+
 } // namespace vexo

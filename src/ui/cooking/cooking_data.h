@@ -4,6 +4,7 @@
 
 #include "core/records/recipes.h"
 #include "core/shopping_list.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ struct CookingSnapshot {
     shopping::Items shopping;
 };
 QCoro::Task<CookingSnapshot> loadCookingSnapshot();
+SectionLoader<CookingSnapshot> cookingLoader();
 
 // Distinct trimmed non-empty categories, by character code.
 QStringList recipeCategories(const QList<Recipe> &recipes);

@@ -12,6 +12,7 @@
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/flow_layout.h"
@@ -120,28 +121,9 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
     rebuildChips();
     refresh();
     connect(&themeRev(), &ObservableInt::valueChanged, this, [this] { m_grid->viewport()->update(); });
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({QStringLiteral("recipes"),
-                   QStringLiteral("settings/") + QString::fromLatin1(cooking_settings::kUnits),
-                   QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)});
-}
-
-QCoro::Task<> CookingScreen::load(LiveReload::Ticket t)
-{
-    QPointer<CookingScreen> self(this);
-    try {
-        auto job = loadCookingSnapshot();
-        CookingSnapshot s = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        if (!m_loaded)
-            m_state->setText(QStringLiteral("Could not load the recipes: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
+    m_binding = bindScreen(this, cookingLoader(), [this](CookingSnapshot s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading recipes\u2026"), QStringLiteral("Could not load the recipes"),
+                            [this](const QString &text) { m_state->setText(text); }});
 }
 
 void CookingScreen::apply(CookingSnapshot s)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/cooking/cooking_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,6 +16,7 @@ class QStackedWidget;
 
 namespace vexo {
 
+class ScreenBinding;
 class BasketButton;
 class FlowLayout;
 class RecipeGridView;
@@ -37,7 +37,7 @@ public:
     QList<Recipe> filtered() const { return filterRecipes(m_snap.recipes, m_filter); }
     const shopping::Items &shoppingItems() const { return m_snap.shopping; }
     int shopOpen() const { return shopping::openCount(m_snap.shopping); }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void apply(CookingSnapshot s);
@@ -73,14 +73,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     QCoro::Task<> storeUnits(QString units);
     void refresh();
     void refreshHeader();
     void rebuildChips();
     void applyMode(bool mobile);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     CookingSnapshot m_snap;
     bool m_loaded = false;
     RecipeFilter m_filter;

@@ -5,8 +5,10 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "services/store_stats.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/workout/workout_settings.h"
 
 namespace vexo {
 
@@ -15,6 +17,16 @@ QDateTime weekStartOf(const QDateTime &now)
     const QDate today = now.date();
     return QDateTime(today.addDays(-(today.dayOfWeek() - 1)), QTime(0, 0));
 }
+
+namespace {
+QString setting(const char *key) { return QStringLiteral("settings/") + QLatin1String(key); }
+QString setting(const QString &key) { return QStringLiteral("settings/") + key; }
+
+QCoro::Task<QString> settingOr(const char *key, QString fallback)
+{
+    co_return (co_await AppDb::instance().getSetting(QString::fromLatin1(key))).value_or(fallback);
+}
+} // namespace
 
 QStringList dashPartTables(quint32 parts)
 {
@@ -32,6 +44,19 @@ QStringList dashPartTables(quint32 parts)
         {DashMoney, {QStringLiteral("fin_entries"), QStringLiteral("subscriptions")}},
         {DashEvents, {QStringLiteral("events")}},
         {DashHabits, {QStringLiteral("habits"), QStringLiteral("habit_log"), QStringLiteral("workout_log")}},
+        {DashClocks, {setting(dash_settings::kClocks)}},
+        {DashCountdown, {setting(dash_settings::kCountdown)}},
+        {DashQuotes, {setting(dash_settings::kQuotes)}},
+        {DashShopping, {setting(dash_settings::kShoppingList)}},
+        {DashSticky, {setting(dash_settings::kStickyText), setting(dash_settings::kStickyInk)}},
+        {DashMeeting, {QStringLiteral("meetings")}},
+        {DashNextWorkout,
+         {QStringLiteral("settings/") + workout_settings::kModeKey, QStringLiteral("routine_items"),
+          QStringLiteral("exercises"), QStringLiteral("exercise_log"), QStringLiteral("workout_log")}},
+        {DashHabitStrip, {QStringLiteral("habits"), QStringLiteral("habit_log")}},
+        {DashTopProjects, {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}},
+        // Every project's cached store figures: "settings/store_stats_<id>".
+        {DashRatings, {QStringLiteral("projects"), setting(StoreStats::kSettingPrefix) + QLatin1Char('*')}},
     };
     QStringList out;
     for (const auto &[part, names] : tables)
@@ -169,20 +194,120 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.todayEvents = co_await db.eventsInRange(today, tomorrow);
     }
 
+    // The strip's fortnight of days; the today block looks at today's alone.
+    HabitLog fortnight;
+    if (parts & (DashHabits | DashHabitStrip))
+        fortnight = co_await habitDaysSince(db, dayKey(todayDate.addDays(-13)));
+    QSet<QString> workoutDays;
+    if (parts & (DashHabits | DashNextWorkout))
+        workoutDays = co_await db.workoutDays();
     if (parts & DashHabits) {
-        const QList<Habit> habits = co_await db.habits();
         s.habitsTotal = s.habitsDone = 0;
-        for (const Habit &h : habits) {
+        for (const Habit &h : fortnight.habits) {
             if (!h.id || !h.appliesOn(todayDate))
                 continue;
             ++s.habitsTotal;
-            const QSet<QString> kept = co_await db.habitDays(*h.id);
-            if (kept.contains(todayKey))
+            if (fortnight.days.value(*h.id).contains(todayKey))
                 ++s.habitsDone;
         }
-        s.workoutDone = (co_await db.workoutDays()).contains(todayKey);
+        s.workoutDone = workoutDays.contains(todayKey);
+    }
+    if (parts & DashHabitStrip) {
+        s.habitStrip.clear();
+        for (const Habit &h : fortnight.habits)
+            if (h.id)
+                s.habitStrip << DashHabitDays{h, fortnight.days.value(*h.id)};
+    }
+
+    if (parts & DashClocks)
+        s.clocks = co_await settingOr(dash_settings::kClocks, QString());
+    if (parts & DashCountdown)
+        s.countdown = co_await settingOr(dash_settings::kCountdown, QString());
+    if (parts & DashQuotes)
+        s.quotes = co_await settingOr(dash_settings::kQuotes, QString());
+    if (parts & DashShopping)
+        s.shoppingList = co_await settingOr(dash_settings::kShoppingList, QStringLiteral("[]"));
+    if (parts & DashSticky) {
+        s.stickyText = co_await settingOr(dash_settings::kStickyText, QString());
+        s.stickyInk = co_await settingOr(dash_settings::kStickyInk, QString());
+    }
+    if (parts & DashMeeting)
+        s.latestMeeting = co_await latestMeeting(db);
+    if (parts & DashNextWorkout) {
+        const QString mode = (co_await db.getSetting(workout_settings::kModeKey)).value_or(QStringLiteral("same"));
+        const QList<RoutineItem> items = co_await db.routineItems();
+        const QList<Exercise> exercises = co_await db.exercises();
+        const QMap<qint64, double> last = co_await db.lastKgAll();
+        const int wanted = mode == QLatin1String("perday") ? todayDate.dayOfWeek() : 0;
+        QHash<qint64, QString> names;
+        for (const auto &e : exercises)
+            if (e.id)
+                names.insert(*e.id, e.name);
+        s.nextWorkout.clear();
+        for (const auto &it : items) {
+            if (it.day != wanted || !names.contains(it.exerciseId))
+                continue;
+            DashWorkoutRow r;
+            r.name = names.value(it.exerciseId);
+            r.sets = it.sets;
+            r.reps = it.reps;
+            if (last.contains(it.exerciseId))
+                r.lastKg = last.value(it.exerciseId);
+            s.nextWorkout << r;
+        }
+        s.nextWorkoutDone = workoutDays.contains(todayKey);
+    }
+    if (parts & (DashTopProjects | DashRatings))
+        s.projectList = co_await db.projects();
+    if (parts & DashTopProjects)
+        s.activity = co_await projectActivity(db);
+    if (parts & DashRatings) {
+        const QMap<QString, QString> cached = co_await db.settingsWithPrefix(StoreStats::kSettingPrefix);
+        s.ratings.clear();
+        for (const Project &p : std::as_const(s.projectList)) {
+            if (!p.id)
+                continue;
+            const QString text = cached.value(StoreStats::settingKey(*p.id)).trimmed();
+            if (text.isEmpty())
+                continue;
+            const auto stats = StoreStatsData::fromJsonText(text);
+            if (stats && stats->hasAny())
+                s.ratings.append({p.name, *stats});
+        }
     }
     co_return s;
+}
+
+namespace {
+
+// What the loader keeps between loads: the parts written since the newest load that ended
+// while it was the newest started (so a load dropped for a newer one loses nothing).
+struct DashPending {
+    quint32 parts = kAllDashParts;
+};
+
+QCoro::Task<DashLoad> loadDashChanged(std::shared_ptr<DashPending> pending, DashAsk ask, LiveReload::Ticket ticket)
+{
+    pending->parts |=
+        ask.base ? dashPartsTouched([&](const QStringList &t) { return ticket.touches(t); }) : kAllDashParts;
+    const quint32 parts = pending->parts;
+    DashLoad load;
+    load.parts = parts;
+    load.snapshot = std::make_shared<const DashSnapshot>(
+        co_await loadDashSnapshot(ask.sort, ask.withSettings, parts, ask.base, ask.todoRows));
+    if (ticket.current())
+        pending->parts = 0;
+    co_return load;
+}
+
+} // namespace
+
+SectionLoader<DashLoad> dashLoader(std::function<DashAsk()> ask)
+{
+    auto pending = std::make_shared<DashPending>();
+    return {dashPartTables(kAllDashParts), true, [pending, ask = std::move(ask)](LiveReload::Ticket t) {
+                return loadDashChanged(pending, ask(), std::move(t));
+            }};
 }
 
 QList<Reminder> dueReminders(const DashSnapshot &s)

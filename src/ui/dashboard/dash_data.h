@@ -3,6 +3,7 @@
 // No widgets: the screen applies a snapshot; the benchmark and tests run the pass alone.
 #pragma once
 
+#include "core/ops/dashboard_ops.h"
 #include "core/records/collections.h"
 #include "core/records/events.h"
 #include "core/records/launchers.h"
@@ -11,17 +12,34 @@
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
 #include "core/records/tracking.h"
+#include "services/store_stats_data.h"
+#include "ui/section_loader.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
+
+// A habit of the habit strip with its kept days of the strip's fortnight.
+struct DashHabitDays {
+    Habit habit;
+    QSet<QString> days;
+};
+
+// One exercise of today's routine in the next-workout block.
+struct DashWorkoutRow {
+    std::optional<double> lastKg;
+    QString name;
+    int reps = 0;
+    int sets = 0;
+};
 
 struct DashSnapshot {
     QDateTime now;
@@ -52,6 +70,17 @@ struct DashSnapshot {
     QList<EventItem> todayEvents; // events touching today
     int habitsDone = 0, habitsTotal = 0;
     bool workoutDone = false;
+    // The blocks that show one stored setting each, as stored.
+    QString clocks, countdown, quotes;
+    QString shoppingList = QStringLiteral("[]");
+    QString stickyText, stickyInk;
+    std::optional<Meeting> latestMeeting;
+    QList<DashHabitDays> habitStrip;
+    QList<DashWorkoutRow> nextWorkout; // today's routine
+    bool nextWorkoutDone = false;
+    QList<Project> projectList; // in the store's order, for the top-projects block
+    ProjectActivity activity;
+    QList<QPair<QString, StoreStatsData>> ratings; // project name and its cached store figures
     // Settings the screen reads once.
     std::optional<QString> todoSort;
     std::optional<QString> showDone;
@@ -74,8 +103,18 @@ enum DashPart : quint32 {
     DashMoney = 1 << 10,
     DashEvents = 1 << 11,
     DashHabits = 1 << 12, // habits kept and the workout done today
+    DashClocks = 1 << 13,
+    DashCountdown = 1 << 14,
+    DashQuotes = 1 << 15,
+    DashShopping = 1 << 16,
+    DashSticky = 1 << 17,
+    DashMeeting = 1 << 18,
+    DashNextWorkout = 1 << 19,
+    DashHabitStrip = 1 << 20,
+    DashTopProjects = 1 << 21,
+    DashRatings = 1 << 22,
 };
-inline constexpr quint32 kAllDashParts = (1u << 13) - 1;
+inline constexpr quint32 kAllDashParts = (1u << 23) - 1;
 QStringList dashPartTables(quint32 parts);
 // The parts that read any of `tables`.
 template <typename Touches>
@@ -98,6 +137,23 @@ inline constexpr int kNotePage = 40;
 // screen). With a `base`, only `parts` are read and the rest is taken from it.
 QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = false, quint32 parts = kAllDashParts,
                                            std::shared_ptr<const DashSnapshot> base = {}, int todoRows = kTodoPage);
+
+// What the screen asks of a load: the list's order and length, whether the stored settings are
+// still to be read, and the pass last shown (none: read everything).
+struct DashAsk {
+    QString sort;
+    bool withSettings = false;
+    int todoRows = kTodoPage;
+    std::shared_ptr<const DashSnapshot> base;
+};
+// A finished load: the pass, and the parts it read anew.
+struct DashLoad {
+    std::shared_ptr<const DashSnapshot> snapshot;
+    quint32 parts = kAllDashParts;
+};
+// The dashboard's loader: after a burst of writes it reads only the parts whose tables were
+// touched (and those of a load dropped for a newer one), the rest is taken from the base.
+SectionLoader<DashLoad> dashLoader(std::function<DashAsk()> ask);
 
 // Helpers of the today block, on a snapshot.
 QList<Reminder> dueReminders(const DashSnapshot &s); // before tomorrow

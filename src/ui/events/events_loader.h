@@ -4,8 +4,10 @@
 #pragma once
 
 #include "ui/events/events_state.h"
+#include "ui/section_loader.h"
 
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -17,5 +19,15 @@ std::pair<QDateTime, QDateTime> eventsWindow(const QDate &month);
 // `wanted` is asked after every read; once it answers false the load stops and gives null (a
 // screen that went away, or a newer load), so no read is started on a store that was closed.
 QCoro::Task<cal::EventsSnapshotPtr> loadEventsSnapshot(QDate month, std::function<bool()> wanted = {});
+
+// A load of the section: the snapshot and, on the first, the stored view and overlay switch.
+struct EventsLoad {
+    cal::EventsSnapshotPtr snapshot;
+    bool withSettings = false;
+    std::optional<QString> view, showPortal;
+};
+// The section's loader. `month` answers the month on show, `withSettings` whether the stored
+// view is still to be read.
+SectionLoader<EventsLoad> eventsLoader(std::function<QDate()> month, std::function<bool()> withSettings);
 
 } // namespace vexo

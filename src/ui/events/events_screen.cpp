@@ -12,6 +12,7 @@
 #include "ui/events/events_loader.h"
 #include "ui/events/events_settings.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -201,33 +202,22 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     });
     onTheme(this, [this] { refresh(); });
 
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_binding = bindScreen(this, eventsLoader([this] { return m_state.month; }, [this] { return !m_settingsRead; }),
+                           [this](EventsLoad l) { applyLoad(std::move(l)); },
+                           {QString(), QStringLiteral("Couldn't read your calendar"),
+                            [this](const QString &text) { showSnack(this, text); }});
     refresh();
 }
 
-QCoro::Task<> EventsScreen::load(LiveReload::Ticket ticket)
+void EventsScreen::applyLoad(EventsLoad load)
 {
-    QPointer<EventsScreen> self(this);
-    if (!m_settingsRead) {
-        AppDb &db = AppDb::instance();
-        const std::optional<QString> view = co_await db.getSetting(kEventsViewKey);
-        if (!self)
-            co_return;
-        const std::optional<QString> portal = co_await AppDb::instance().getSetting(kEventsShowPortalKey);
-        if (!self)
-            co_return;
-        if (!m_settingsRead) {
-            m_settingsRead = true;
-            m_state.view = parseEventsView(view.value_or(kEventsViewDefault));
-            m_state.showPortal = portal.value_or(kEventsShowPortalDefault) != QLatin1String("0");
-            refresh();
-        }
+    if (load.withSettings && !m_settingsRead) {
+        m_settingsRead = true;
+        m_state.view = parseEventsView(load.view.value_or(kEventsViewDefault));
+        m_state.showPortal = load.showPortal.value_or(kEventsShowPortalDefault) != QLatin1String("0");
+        refresh();
     }
-    auto job = loadEventsSnapshot(m_state.month, [self, ticket] { return self && ticket.current(); });
-    EventsSnapshotPtr snap = co_await job;
-    if (!self || !ticket.current() || !snap)
-        co_return;
-    self->apply(std::move(snap));
+    apply(std::move(load.snapshot));
 }
 
 void EventsScreen::apply(EventsSnapshotPtr snap)
@@ -302,14 +292,14 @@ void EventsScreen::shiftMonth(int delta)
 {
     m_state.shiftMonth(delta);
     refresh();
-    m_live->reloadNow();
+    m_binding->reloadNow();
 }
 
 void EventsScreen::goToday()
 {
     m_state.month = EventsState(Clock::current().date()).month;
     refresh();
-    m_live->reloadNow();
+    m_binding->reloadNow();
 }
 
 void EventsScreen::setView(EventsView view)
@@ -390,7 +380,7 @@ QCoro::Task<> EventsScreen::syncFeeds()
     refreshFeeds();
     if (isVisible())
         showSnack(this, result.message);
-    m_live->reloadNow();
+    m_binding->reloadNow();
 }
 
 QCoro::Task<> EventsScreen::toggleCalendar(GCalCalendar feed)
@@ -404,7 +394,7 @@ QCoro::Task<> EventsScreen::toggleCalendar(GCalCalendar feed)
         co_return;
     }
     if (self)
-        m_live->reloadNow();
+        m_binding->reloadNow();
 }
 
 QMenu *EventsScreen::calendarsMenu()

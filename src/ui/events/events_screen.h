@@ -3,8 +3,8 @@
 // dated items in the grid. Reloads on every write to the store (the load started last wins).
 #pragma once
 
+#include "ui/events/events_loader.h"
 #include "ui/events/events_state.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace vexo {
 
+class ScreenBinding;
 class EventsGrid;
 class EventsListView;
 class VFilterChip;
@@ -27,9 +28,10 @@ public:
     explicit EventsScreen(QWidget *parent = nullptr);
 
     const cal::EventsState &state() const { return m_state; }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     // Applies a finished load (the loader calls it; tests and the benchmark too).
     void apply(cal::EventsSnapshotPtr snap);
+    void applyLoad(EventsLoad load);
     int applied() const { return m_applied; }
 
     void shiftMonth(int delta);
@@ -61,14 +63,13 @@ Q_SIGNALS:
     void snapshotApplied();
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     QCoro::Task<> syncFeeds();
     QCoro::Task<> toggleCalendar(GCalCalendar feed);
     void refresh();
     void refreshFeeds();
 
     cal::EventsState m_state;
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     bool m_settingsRead = false;
     int m_applied = 0;
 

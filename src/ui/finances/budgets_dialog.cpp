@@ -18,11 +18,11 @@
 
 namespace vexo {
 
-QStringList finExpenseCategories(const QList<FinMonthSum> &sums)
+QStringList finExpenseCategories(const QList<FinEntry> &entries)
 {
     QSet<QString> seen;
     QStringList out;
-    for (const FinMonthSum &e : sums) {
+    for (const FinEntry &e : entries) {
         if (e.kind != fin::kExpense)
             continue;
         const QString c = e.category.trimmed();

@@ -1,7 +1,7 @@
 // The "Monthly budgets" dialog: a cap per category, written to fin_budgets on Save.
 #pragma once
 
-#include "core/ops/finance_month_ops.h"
+#include "core/records/finance.h"
 #include "ui/finances/fin_dialog.h"
 
 #include <QMap>
@@ -33,7 +33,7 @@ private:
 };
 
 // The categories the dialog offers: every trimmed category of expense entries, any profile.
-QStringList finExpenseCategories(const QList<FinMonthSum> &sums);
+QStringList finExpenseCategories(const QList<FinEntry> &entries);
 
 QCoro::Task<> editFinBudgets(QWidget *parent, QMap<QString, double> budgets, QStringList categories);
 

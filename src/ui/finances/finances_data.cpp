@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <tuple>
 
 namespace vexo {
 
@@ -115,16 +116,43 @@ QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profile
     return QStringLiteral("Personal");
 }
 
+namespace {
+// The first moment of the month `d` is in.
+QDateTime monthStart(const QDate &d) { return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)); }
+} // namespace
+
+QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to)
+{
+    QMap<std::tuple<qint64, int, int>, FinMonthSum> sums;
+    for (const FinEntry &e : entries) {
+        const bool income = e.kind == fin::kIncome;
+        if ((!income && e.kind != fin::kExpense) || e.date < from || e.date >= to)
+            continue;
+        FinMonthSum &m = sums[{e.profileId.value_or(-1), e.date.date().year(), e.date.date().month()}];
+        m.profileId = e.profileId;
+        m.year = e.date.date().year();
+        m.month = e.date.date().month();
+        // Through cents, as the store sums them.
+        double &sum = income ? m.income : m.expense;
+        sum = fromCents(toCents(sum) + toCents(e.amount));
+        ++m.entries;
+    }
+    return sums.values();
+}
+
 QCoro::Task<FinSnapshot> loadFinances(QDate shown)
 {
     AppDb &db = AppDb::instance();
     FinSnapshot s;
     const QDateTime now = Clock::current();
+    s.month = monthStart(shown.isValid() ? shown : now.date()).date();
 
     s.carried = co_await ops::materializeRecurring(db, now);
-    s.month = QDate(shown.year(), shown.month(), 1);
-    s.entries = co_await ops::finEntriesOfMonth(db, s.month);
-    s.sums = co_await ops::finMonthSums(db);
+    // One month of entries and twelve months of sums, not every entry: what the section shows.
+    s.entries =
+        co_await db.finEntriesBetween(QDateTime(s.month, QTime(0, 0)), QDateTime(s.month.addMonths(1), QTime(0, 0)));
+    const QDateTime thisMonth = monthStart(now.date());
+    s.monthSums = co_await db.finMonthSums(thisMonth.addMonths(-11), thisMonth.addMonths(1));
     const QList<Subscription> subs = co_await db.subscriptions();
     s.subsMonthly = subsMonthlyOf(subs, now.date());
 
@@ -183,31 +211,37 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     qint64 trendIncome[12] = {}, trendExpense[12] = {};
     qint64 income = 0, expense = 0, invested = 0, fireIncome = 0, fireExpense = 0;
     QMap<QString, qint64> spend;
-    for (const FinMonthSum &sum : s.sums) {
-        if (sum.profileId != profileId)
+    for (const FinMonthSum &sum : s.monthSums) {
+        const int slot = sum.year * 12 + sum.month - 1 - firstIndex;
+        if (sum.profileId != profileId || slot < 0 || slot >= 12)
             continue;
-        const QDate d = sum.month;
-        const bool isIncome = sum.kind == fin::kIncome, isExpense = sum.kind == fin::kExpense;
-        const int slot = d.year() * 12 + d.month() - 1 - firstIndex;
-        if ((isIncome || isExpense) && slot >= 0 && slot < 12) {
-            (isIncome ? trendIncome[slot] : trendExpense[slot]) += sum.cents;
-            (isIncome ? fireIncome : fireExpense) += sum.cents;
-            monthsWithData[slot] = true;
-        }
+        const qint64 in = toCents(sum.income), out = toCents(sum.expense);
+        trendIncome[slot] += in;
+        trendExpense[slot] += out;
+        fireIncome += in;
+        fireExpense += out;
+        monthsWithData[slot] = monthsWithData[slot] || sum.entries > 0;
+    }
+    const qsizetype n = s.entries.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const FinEntry &e = s.entries.at(i);
+        if (e.profileId != profileId)
+            continue;
+        v.prof << i;
+        const QDate d = e.date.date();
+        const bool isIncome = e.kind == fin::kIncome, isExpense = e.kind == fin::kExpense;
+        const qint64 cents = toCents(e.amount);
         if (d.year() != y || d.month() != m)
             continue;
         if (isIncome)
-            income += sum.cents;
+            income += cents;
         else if (isExpense) {
-            expense += sum.cents;
-            const QString cat = sum.category.trimmed();
-            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += sum.cents;
-        } else if (sum.kind == fin::kInvestment)
-            invested += sum.cents;
-    }
-    for (const FinEntry &e : s.entries) {
-        const QDate d = e.date.date();
-        if (e.profileId == profileId && d.year() == y && d.month() == m && (!kindFilter || e.kind == *kindFilter))
+            expense += cents;
+            const QString cat = e.category.trimmed();
+            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += cents;
+        } else if (e.kind == fin::kInvestment)
+            invested += cents;
+        if (!kindFilter || e.kind == *kindFilter)
             v.month << e;
     }
     for (int i = 0; i < 12; ++i) {
@@ -216,7 +250,7 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     }
     for (auto it = spend.cbegin(); it != spend.cend(); ++it)
         v.spendByCategory.insert(it.key(), fromCents(it.value()));
-    // The same figures as FireStats::computeAt, gathered in the one pass over the sums.
+    // The same figures as FireStats::computeAt, from the months' sums.
     for (bool has : monthsWithData)
         v.fire.months += has ? 1 : 0;
     v.fire.income = fromCents(fireIncome);
@@ -227,6 +261,18 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     v.invested = fromCents(invested);
     v.net = fromCents(income - expense - toCents(v.subs));
     return v;
+}
+
+SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month)
+{
+    QStringList reads{QStringLiteral("fin_entries"),   QStringLiteral("fin_profiles"),
+                      QStringLiteral("subscriptions"), QStringLiteral("inventory"),
+                      QStringLiteral("debts"),         QStringLiteral("net_worth_snapshots")};
+    for (const QString &key : {fin::kSavings, fin::kSavingsLog, fin::kHouseBought, fin::kHousePaid, fin::kHouseWorth,
+                               fin::kBudgets, fin::kProfile})
+        reads << QStringLiteral("settings/") + key;
+    // The month's carry-over and the twelve months of figures follow the day.
+    return {reads, true, [month = std::move(month)](LiveReload::Ticket) { return loadFinances(month()); }};
 }
 
 } // namespace vexo

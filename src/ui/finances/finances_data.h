@@ -4,24 +4,27 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/ops/finance_month_ops.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/collections.h"
 #include "core/records/finance.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
 
 struct FinSnapshot {
-    QDate month;             // the first day of the month `entries` holds
-    QList<FinEntry> entries; // that month's entries of every book, newest first
-    QList<FinMonthSum> sums; // every entry's amount per book, month, kind and category
+    QDate month;             // the first day of the month read
+    QList<FinEntry> entries; // that month's entries of every profile, newest first
+    // Every profile's income and expenses per month, the current month and the eleven before it.
+    QList<FinMonthSum> monthSums;
     double subsMonthly = 0;
     double savings = 0;
     double houseBought = 0, housePaid = 0, houseWorth = 0;
@@ -36,10 +39,14 @@ struct FinSnapshot {
     int carried = 0;              // copies saved by this load's carry-over
 };
 
-// The load, in its order: carry-over, the entries of the month of `shown`, the sums,
-// subscriptions, settings, inventory, debts, this month's net-worth snapshot, profiles, budgets.
-// Throws when a read fails.
-QCoro::Task<FinSnapshot> loadFinances(QDate shown);
+// The load, in its order: carry-over, the entries of `month` (none: this month), the twelve months'
+// sums, subscriptions, settings, inventory, debts, the month's net-worth snapshot, profiles,
+// budgets. Throws when a read fails.
+QCoro::Task<FinSnapshot> loadFinances(QDate month = {});
+// The section's loader; `month` answers the month on show.
+SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month);
+// The sums the store makes of `entries` (finMonthSums), made in memory.
+QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to);
 
 // The pieces of the load that are plain rules. Sums are added in whole cents.
 double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
@@ -62,6 +69,7 @@ struct FinTrendMonth {
 // What the cash-flow tab shows for one selection; computed once per load and selection, not
 // on every repaint.
 struct FinView {
+    QList<qsizetype> prof;                        // indices into FinSnapshot::entries of the selected book
     QList<FinEntry> month;                        // the book's entries of the month, kind filter applied, newest first
     double income = 0, expense = 0, invested = 0; // the month's sums; the kind filter does not apply
     QString profileName;

@@ -20,6 +20,7 @@
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mobile_filters.h"
@@ -130,36 +131,15 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
 
     rebuildTop();
     showBody();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_binding = bindScreen(
+        this, financesLoader([this] { return m_month; }), [this](FinSnapshot s) { apply(std::move(s)); },
+        {QStringLiteral("Loading\u2026"), QStringLiteral("Finances could not be loaded"), [this](const QString &text) {
+             m_loading->setText(text);
+             showBody();
+         }});
 }
 
-QCoro::Task<> FinancesScreen::load(LiveReload::Ticket t)
-{
-    QPointer<FinancesScreen> self(this);
-    ++m_inFlight;
-    try {
-        auto job = loadFinances(m_month);
-        FinSnapshot s = co_await std::move(job);
-        if (!self)
-            co_return;
-        --m_inFlight;
-        if (!t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        --m_inFlight;
-        if (!t.current())
-            co_return;
-        // A failed read keeps what is shown; with nothing shown yet, say so.
-        if (!m_snap || m_snap->month != m_month) {
-            m_failed = true;
-            m_loading->setText(QStringLiteral("Finances could not be loaded: ") + QString::fromUtf8(e.what()));
-            showBody();
-        }
-    }
-}
+bool FinancesScreen::loading() const { return m_binding->busy(); }
 
 void FinancesScreen::apply(FinSnapshot s)
 {
@@ -174,8 +154,6 @@ void FinancesScreen::apply(FinSnapshot s)
                                   return false;
                               }() ||
                               s.profileId != m_profileId;
-    m_failed = false;
-    m_loading->setText(QStringLiteral("Loading\u2026"));
     m_profileId = s.profileId;
     m_snap = std::make_shared<const FinSnapshot>(std::move(s));
     recompute();
@@ -183,8 +161,6 @@ void FinancesScreen::apply(FinSnapshot s)
         rebuildTop();
     ++m_applied;
     Q_EMIT snapshotApplied();
-    if (m_snap->month != m_month) // the month changed while the first load ran
-        m_live->reloadNow();
 }
 
 void FinancesScreen::recompute()
@@ -249,7 +225,7 @@ void FinancesScreen::showBody()
 {
     if (m_tab == QLatin1String("debts"))
         m_body->setCurrentWidget(m_debts);
-    else if (!m_snap || m_snap->month != m_month) // the month's entries are still on their way
+    else if (!m_snap)
         m_body->setCurrentWidget(m_loading);
     else
         m_body->setCurrentWidget(m_view.month.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
@@ -260,9 +236,9 @@ void FinancesScreen::setMonth(const QDate &month)
     m_month = firstOfMonth(month);
     recompute();
     rebuildTop();
-    // A snapshot holds one month's entries; the figures of any month are in it already.
+    // The snapshot holds one month's entries: another month is read.
     if (m_snap && m_snap->month != m_month)
-        m_live->reloadNow();
+        m_binding->reloadNow();
 }
 
 void FinancesScreen::stepMonth(int delta) { setMonth(m_month.addMonths(delta)); }
@@ -342,7 +318,11 @@ QCoro::Task<> FinancesScreen::editBudgets()
 {
     if (!m_snap)
         co_return;
-    auto job = editFinBudgets(this, m_snap->budgets, finExpenseCategories(m_snap->sums));
+    QPointer<FinancesScreen> self(this);
+    const QStringList categories = co_await AppDb::instance().expenseCategories();
+    if (!self || !m_snap)
+        co_return;
+    auto job = editFinBudgets(this, m_snap->budgets, categories);
     co_await std::move(job);
 }
 
@@ -358,15 +338,27 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
 {
     if (!m_snap)
         co_return std::nullopt;
+    QList<FinEntry> rows;
+    if (all) {
+        // The section holds one month: every entry of the book is read for the file.
+        QPointer<FinancesScreen> self(this);
+        const QList<FinEntry> every = co_await AppDb::instance().finEntries();
+        if (!self)
+            co_return std::nullopt;
+        for (const FinEntry &e : every)
+            if (e.profileId == m_profileId)
+                rows << e;
+    } else {
+        for (qsizetype i : m_view.prof) {
+            const FinEntry &e = m_snap->entries.at(i);
+            if (sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
+                rows << e;
+        }
+    }
     const QString name = finCsvFileName(m_view.profileName, m_month, all);
     const QString path =
         finPlatform().savePath ? finPlatform().savePath(this, QStringLiteral("Export finances CSV"), name) : QString();
     if (path.isEmpty())
-        co_return std::nullopt;
-    QPointer<FinancesScreen> self(this);
-    auto reading = ops::finEntriesOfBook(AppDb::instance(), m_profileId, all ? std::nullopt : std::optional(m_month));
-    const QList<FinEntry> rows = co_await std::move(reading);
-    if (!self)
         co_return std::nullopt;
     if (!writeWholeFile(path, finCsvText(rows).toUtf8())) {
         showSnack(this, QStringLiteral("Export failed: could not write ") + pathFileName(path) + QLatin1Char('.'));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/finances/finances_data.h"
-#include "ui/live_reload.h"
 
 #include <QDate>
 #include <QWidget>
@@ -18,6 +17,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class FinDebtsTab;
 class FinEntryList;
 
@@ -34,9 +34,9 @@ public:
     std::optional<QString> kindFilter() const { return m_kindFilter; }
     std::optional<qint64> profileId() const { return m_profileId; }
     int applied() const { return m_applied; }
-    bool loading() const { return m_inFlight > 0; } // a load is under way
+    bool loading() const; // a load is under way
     bool narrow() const { return m_narrow; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     FinEntryList *entryList() const { return m_list; }
     QLabel *emptyLabel() const { return m_empty; }
     QWidget *top() const { return m_top; }
@@ -67,7 +67,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     void apply(FinSnapshot s);
     void recompute();
     void showProfile(std::optional<qint64> id);
@@ -82,7 +81,7 @@ private:
     QWidget *buildTools();
     void showBody();
 
-    LiveReload *m_live = nullptr;
+    ScreenBinding *m_binding = nullptr;
     std::shared_ptr<const FinSnapshot> m_snap;
     FinView m_view;
     QDate m_month;
@@ -91,9 +90,7 @@ private:
     std::optional<qint64> m_profileId;
     bool m_showTrend = false;
     bool m_narrow = false;
-    bool m_failed = false;
     int m_applied = 0;
-    int m_inFlight = 0;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_top = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/focus/focus_data.h"
 
 #include "core/app_db.h"
+#include "core/clock.h"
 
 #include <algorithm>
 
@@ -93,6 +94,14 @@ QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
     for (const FocusBlockProfile &p : profiles)
         snap->profiles << std::make_shared<FocusBlockProfile>(p);
     co_return snap;
+}
+
+SectionLoader<FocusSnapshotPtr> focusLoader()
+{
+    return {{QStringLiteral("focus_sessions"), QStringLiteral("projects"),
+             QStringLiteral("settings/") + FocusService::kProfilesKey},
+            true,
+            [](LiveReload::Ticket) { return loadFocusSnapshot(Clock::current()); }};
 }
 
 } // namespace vexo

@@ -5,6 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/focus_service.h"
+#include "ui/section_loader.h"
 
 #include <QDateTime>
 #include <QList>
@@ -52,5 +53,7 @@ using FocusSnapshotPtr = std::shared_ptr<const FocusSnapshot>;
 
 inline constexpr int kFocusRecentShown = 15;
 QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now);
+// The section's loader: today's and this week's time follow the day.
+SectionLoader<FocusSnapshotPtr> focusLoader();
 
 } // namespace vexo

@@ -8,6 +8,7 @@
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -89,25 +90,12 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
 
     m_narrow = !vMobile(this);
     relayout();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-}
-
-QCoro::Task<> FocusScreen::load(LiveReload::Ticket ticket)
-{
-    QPointer<FocusScreen> self(this);
-    FocusSnapshotPtr snap;
-    try {
-        snap = co_await loadFocusSnapshot(Clock::current());
-    } catch (const std::exception &e) {
-        if (self && ticket.current() && !m_snap) {
-            m_status->setText(QStringLiteral("Couldn't read your sessions: %1").arg(errorText(e)));
-            m_status->show();
-        }
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    apply(std::move(snap));
+    m_binding = bindScreen(this, focusLoader(), [this](FocusSnapshotPtr s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your sessions…"), QStringLiteral("Couldn't read your sessions"),
+                            [this](const QString &text) {
+                                m_status->setText(text);
+                                m_status->show();
+                            }});
 }
 
 void FocusScreen::apply(FocusSnapshotPtr snapshot)
@@ -224,7 +212,7 @@ QCoro::Task<> FocusScreen::manageProfiles()
         }
     }
     if (self)
-        m_live->reloadNow();
+        m_binding->reloadNow();
 }
 
 } // namespace vexo

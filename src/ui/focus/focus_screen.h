@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ui/focus/focus_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 
@@ -14,6 +13,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class FocusStats;
 class FocusTimerCard;
 
@@ -29,7 +29,7 @@ public:
 
     FocusSnapshotPtr snapshot() const { return m_snap; }
     int applied() const { return m_applied; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     FocusTimerCard *timerCard() const { return m_timer; }
     FocusStats *stats() const { return m_stats; }
     QPushButton *logButton() const { return m_log; }
@@ -41,11 +41,10 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     void relayout();
 
     FocusService &m_service;
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     FocusSnapshotPtr m_snap;
     int m_applied = 0;
     bool m_narrow = false;

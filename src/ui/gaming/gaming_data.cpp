@@ -100,4 +100,11 @@ Launcher launcherFor(const ScannedGame &g, const QString &imagePath)
     return l;
 }
 
+SectionLoader<GamingSnapshot> gamingLoader(std::function<bool()> withSize)
+{
+    return {{QStringLiteral("launchers"), QStringLiteral("settings/") + QLatin1String(gaming_settings::kCoverSize)},
+            false,
+            [withSize = std::move(withSize)](LiveReload::Ticket) { return loadGamingSnapshot(withSize()); }};
+}
+
 } // namespace vexo

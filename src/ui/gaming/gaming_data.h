@@ -4,6 +4,7 @@
 
 #include "core/records/launchers.h"
 #include "services/game_scanner.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ struct GamingSnapshot {
 
 // One load: every launcher; the stored cover size too when `withSize`.
 QCoro::Task<GamingSnapshot> loadGamingSnapshot(bool withSize);
+// The section's loader; `withSize` answers whether the stored cover size is still to be read.
+SectionLoader<GamingSnapshot> gamingLoader(std::function<bool()> withSize);
 
 // Tile width limit of a size word: 168 for "s" (and anything unknown), 224 for "m", 290 for "l".
 int coverMaxWidth(const QString &size);

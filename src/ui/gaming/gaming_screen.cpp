@@ -13,6 +13,7 @@
 #include "ui/gaming/gaming_widgets.h"
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -146,8 +147,10 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
 
     m_switch->setSize(m_size);
     m_grid->setMaxTileWidth(coverMaxWidth(m_size));
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({kTable, QStringLiteral("settings/") + QLatin1String(gaming_settings::kCoverSize)});
+    m_binding = bindScreen(this, gamingLoader([this] { return !m_sizeRead; }),
+                           [this](GamingSnapshot s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your games\u2026"), QStringLiteral("Could not load your games"),
+                            [this](const QString &text) { m_state->setText(text); }});
 }
 
 void GamingScreen::resizeEvent(QResizeEvent *e)
@@ -155,25 +158,6 @@ void GamingScreen::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     const QMargins pad = vPad(this, 0);
     m_page->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
-}
-
-QCoro::Task<> GamingScreen::load(LiveReload::Ticket t)
-{
-    QPointer<GamingScreen> self(this);
-    const bool withSize = !m_sizeRead;
-    try {
-        auto pending32 = loadGamingSnapshot(withSize);
-        GamingSnapshot s = co_await std::move(pending32);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        if (!m_loaded)
-            m_state->setText(QStringLiteral("Could not load your games: ") + errorText(e));
-        throw;
-    }
 }
 
 void GamingScreen::apply(GamingSnapshot s)

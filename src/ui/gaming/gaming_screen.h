@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui/gaming/gaming_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,6 +16,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class CoverSizeSwitch;
 class GameGridView;
 class GamingSpinner;
@@ -33,7 +33,7 @@ public:
     bool scanning() const { return m_scanning; }
     const QString &status() const { return m_status; }
     const QString &coverSize() const { return m_size; }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void chooseSize(const QString &size);
@@ -71,7 +71,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     QCoro::Task<> storeSize(QString size);
     QCoro::Task<QStringList> customDirs();
     QCoro::Task<> pickArt(Launcher l);
@@ -82,7 +81,7 @@ private:
     void refresh();
     const Launcher *find(qint64 id) const;
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     QList<Launcher> m_launchers;
     bool m_loaded = false;
     bool m_sizeRead = false;

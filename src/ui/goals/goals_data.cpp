@@ -1,7 +1,7 @@
 #include "ui/goals/goals_data.h"
 
 #include "core/app_db.h"
-#include "core/ops/tracking_read_ops.h"
+#include "core/clock.h"
 #include "ui/habits/habits_data.h"
 
 #include <algorithm>
@@ -105,30 +105,42 @@ QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
     for (const Habit &h : habits)
         if (h.id)
             snap->habits.append({*h.id, h.name});
-    auto job = db.run([goals = snap->goals, projects = snap->projects, habits = snap->habits, now](Sql &sql) {
-        QHash<qint64, double> out;
-        const auto has = [](const QList<QPair<qint64, QString>> &l, qint64 id) {
-            return std::any_of(l.begin(), l.end(), [id](const auto &p) { return p.first == id; });
-        };
-        for (const Goal &g : goals) {
-            if (!g.id)
-                continue;
-            if (g.projectId) {
-                if (!has(projects, *g.projectId))
-                    continue;
-                const TodoTally t = projectTodoTally(sql, *g.projectId);
-                if (t.total >= 1)
-                    out.insert(*g.id, double(t.done) / t.total);
-            } else if (g.habitId && has(habits, *g.habitId)) {
-                const int n = habitCheckinsBetween(sql, *g.habitId, habitDayKey(goalPeriodStart(g)),
-                                                   habitDayKey(goalPeriodEnd(g)));
-                out.insert(*g.id, goalHabitProgress(n, g, now));
-            }
+    const auto has = [](const QList<QPair<qint64, QString>> &l, qint64 id) {
+        return std::any_of(l.begin(), l.end(), [id](const auto &p) { return p.first == id; });
+    };
+    QList<GoalTallyAsk> asks;
+    for (const Goal &g : snap->goals) {
+        if (!g.id)
+            continue;
+        if (g.projectId) {
+            if (has(snap->projects, *g.projectId))
+                asks.append({*g.id, g.projectId, std::nullopt, {}, {}});
+        } else if (g.habitId && has(snap->habits, *g.habitId)) {
+            asks.append(
+                {*g.id, std::nullopt, g.habitId, habitDayKey(goalPeriodStart(g)), habitDayKey(goalPeriodEnd(g))});
         }
-        return out;
-    });
-    snap->automatic = co_await job;
+    }
+    const QHash<qint64, TodoTally> tallies = co_await db.goalTallies(asks);
+    for (const Goal &g : snap->goals) {
+        if (!g.id || !tallies.contains(*g.id))
+            continue;
+        const TodoTally t = tallies.value(*g.id);
+        if (g.projectId) {
+            if (t.total >= 1)
+                snap->automatic.insert(*g.id, double(t.done) / t.total);
+        } else {
+            snap->automatic.insert(*g.id, goalHabitProgress(t.done, g, now));
+        }
+    }
     co_return snap;
+}
+
+SectionLoader<GoalsSnapshotPtr> goalsLoader()
+{
+    return {{QStringLiteral("goals"), QStringLiteral("goal_milestones"), QStringLiteral("projects"),
+             QStringLiteral("habits"), QStringLiteral("todos"), QStringLiteral("habit_log")},
+            true,
+            [](LiveReload::Ticket) { return loadGoalsSnapshot(Clock::current()); }};
 }
 
 } // namespace vexo

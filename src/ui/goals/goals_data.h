@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/tracking.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
 #include <QHash>
@@ -38,5 +39,7 @@ struct GoalsSnapshot {
 using GoalsSnapshotPtr = std::shared_ptr<const GoalsSnapshot>;
 
 QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now);
+// The section's loader (a habit goal's progress counts the days of its period up to today).
+SectionLoader<GoalsSnapshotPtr> goalsLoader();
 
 } // namespace vexo

@@ -7,6 +7,7 @@
 #include "ui/goals/goal_dialog.h"
 #include "ui/icons.h"
 #include "ui/reviews/review_panel.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -86,26 +87,13 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     col->addWidget(m_body, 1);
     showReviews(false);
     setShowClosed(false);
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-}
-
-QCoro::Task<> GoalsScreen::load(LiveReload::Ticket ticket)
-{
-    QPointer<GoalsScreen> self(this);
-    GoalsSnapshotPtr snap;
-    try {
-        snap = co_await loadGoalsSnapshot(Clock::current());
-    } catch (const std::exception &e) {
-        if (self && ticket.current() && !m_snap) {
-            m_status->setText(QStringLiteral("Couldn't read your goals: %1").arg(QString::fromUtf8(e.what())));
-            if (!m_reviews)
-                m_body->setCurrentWidget(m_status);
-        }
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    apply(std::move(snap));
+    m_binding = bindScreen(this, goalsLoader(), [this](GoalsSnapshotPtr s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your goals…"), QStringLiteral("Couldn't read your goals"),
+                            [this](const QString &text) {
+                                m_status->setText(text);
+                                if (!m_reviews)
+                                    m_body->setCurrentWidget(m_status);
+                            }});
 }
 
 void GoalsScreen::apply(GoalsSnapshotPtr snapshot)

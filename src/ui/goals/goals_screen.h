@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ui/goals/goals_data.h"
-#include "ui/live_reload.h"
 
 #include <QSet>
 #include <QWidget>
@@ -18,6 +17,7 @@ namespace vexo {
 
 class GoalCard;
 class ReviewPanel;
+class ScreenBinding;
 
 class GoalsScreen : public QWidget {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
 
     GoalsSnapshotPtr snapshot() const { return m_snap; }
     int applied() const { return m_applied; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     QList<GoalCard *> cards() const;
     QStringList groupLabels() const { return m_groupLabels; }
     ReviewPanel *reviewPanel() const { return m_panel; }
@@ -47,11 +47,10 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     void rebuild();
     QCoro::Task<> write(QString failure, QCoro::Task<> task);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding;
     GoalsSnapshotPtr m_snap;
     int m_applied = 0;
     bool m_showClosed = false;

@@ -1,7 +1,8 @@
 #include "ui/habits/habits_data.h"
 
 #include "core/app_db.h"
-#include "core/ops/tracking_read_ops.h"
+#include "core/clock.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -44,25 +45,26 @@ int habitStreak(const QList<int> &schedule, const QSet<QString> &done, const QDa
     return count;
 }
 
+HabitSummary summarizeHabit(const Habit &habit, const QSet<QString> &days, const QDate &today)
+{
+    HabitSummary row;
+    row.habit = habit;
+    row.scheduleLabel = habitScheduleLabel(habit.schedule);
+    row.streak = habitStreak(habit.schedule, days, today);
+    for (int i = kHabitStripDays - 1; i >= 0; --i)
+        row.strip << days.contains(habitDayKey(today.addDays(-i)));
+    row.doneToday = row.strip.last();
+    return row;
+}
+
 HabitsSnapshot summarizeHabits(const QList<Habit> &habits, const QHash<qint64, QSet<QString>> &done, const QDate &today)
 {
     HabitsSnapshot s;
     s.today = today;
-    QStringList stripKeys;
-    for (int i = kHabitStripDays - 1; i >= 0; --i)
-        stripKeys << habitDayKey(today.addDays(-i));
-    const QString todayKey = stripKeys.last();
     static const QSet<QString> none;
     for (const Habit &h : habits) {
         const auto it = h.id ? done.constFind(*h.id) : done.constEnd();
-        const QSet<QString> &days = it == done.constEnd() ? none : *it;
-        HabitSummary row;
-        row.habit = h;
-        row.scheduleLabel = habitScheduleLabel(h.schedule);
-        row.streak = habitStreak(h.schedule, days, today);
-        row.doneToday = days.contains(todayKey);
-        for (const QString &k : stripKeys)
-            row.strip << days.contains(k);
+        HabitSummary row = summarizeHabit(h, it == done.constEnd() ? none : *it, today);
         if (row.doneToday)
             ++s.doneToday;
         s.rows << std::move(row);
@@ -70,14 +72,88 @@ HabitsSnapshot summarizeHabits(const QList<Habit> &habits, const QHash<qint64, Q
     return s;
 }
 
+namespace {
+
+// Sums up off the UI thread: the streaks look at up to ten years of days per habit.
+QCoro::Task<HabitsSnapshotPtr> summed(std::function<HabitsSnapshot()> sum)
+{
+    auto job = offUiThread([sum = std::move(sum)] { return std::make_shared<const HabitsSnapshot>(sum()); });
+    co_return co_await std::move(job);
+}
+
+// What the loader keeps between loads: the newest snapshot it made, and the habits whose days
+// were written since (kept until a load that read them ends, so a load dropped for a newer
+// one loses nothing).
+struct HabitsCache {
+    HabitsSnapshotPtr last;
+    quint64 lastGeneration = 0;
+    bool pendingAll = true;
+    QSet<qint64> pendingDays;
+};
+
+QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsCache> cache, LiveReload::Ticket ticket)
+{
+    const QDate today = Clock::current().date();
+    const QString dayPrefix = QStringLiteral("habit_log/");
+    if (ticket.full() || !cache->last || cache->last->today != today)
+        cache->pendingAll = true;
+    for (const QString &t : ticket.touched()) {
+        if (t.startsWith(dayPrefix))
+            cache->pendingDays.insert(t.mid(dayPrefix.size()).toLongLong());
+        else if (touchesTables({t}, {QStringLiteral("habits"), QStringLiteral("habit_log")}))
+            cache->pendingAll = true;
+    }
+    const bool all = cache->pendingAll;
+    const QSet<qint64> ids = cache->pendingDays;
+    const HabitsSnapshotPtr base = cache->last;
+    AppDb &db = AppDb::instance();
+    HabitsSnapshotPtr snap;
+    if (all) {
+        HabitLog log = co_await db.habitLog();
+        auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
+        snap = co_await std::move(job);
+    } else {
+        const QList<qint64> only(ids.begin(), ids.end());
+        HabitLog log = co_await db.habitLog(only);
+        auto job = summed([base, log = std::move(log)] {
+            HabitsSnapshot s = *base;
+            s.doneToday = 0;
+            for (HabitSummary &row : s.rows) {
+                if (row.habit.id && log.days.contains(*row.habit.id))
+                    row = summarizeHabit(row.habit, log.days.value(*row.habit.id), s.today);
+                if (row.doneToday)
+                    ++s.doneToday;
+            }
+            return s;
+        });
+        snap = co_await std::move(job);
+    }
+    if (ticket.generation() > cache->lastGeneration) {
+        cache->last = snap;
+        cache->lastGeneration = ticket.generation();
+        if (all)
+            cache->pendingAll = false;
+        for (const qint64 id : ids)
+            cache->pendingDays.remove(id);
+    }
+    co_return snap;
+}
+
+} // namespace
+
 QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today)
 {
-    auto job = AppDb::instance().run([today](Sql &sql) {
-        const QList<Habit> habits = habitsInOrder(sql);
-        const auto done = habitLogByHabit(sql);
-        return std::make_shared<const HabitsSnapshot>(summarizeHabits(habits, done, today));
-    });
-    co_return co_await job;
+    HabitLog log = co_await AppDb::instance().habitLog();
+    auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
+    co_return co_await std::move(job);
+}
+
+SectionLoader<HabitsSnapshotPtr> habitsLoader()
+{
+    auto cache = std::make_shared<HabitsCache>();
+    return {{QStringLiteral("habits"), QStringLiteral("habit_log")}, true, [cache](LiveReload::Ticket t) {
+                return loadHabitsChanged(cache, std::move(t));
+            }};
 }
 
 } // namespace vexo

@@ -5,6 +5,7 @@
 
 #include "core/iso_time.h" // weekdayShort
 #include "core/records/tracking.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
 #include <QList>
@@ -47,7 +48,12 @@ using HabitsSnapshotPtr = std::shared_ptr<const HabitsSnapshot>;
 // Sums up the given habits and kept days as of `today` (any thread).
 HabitsSnapshot summarizeHabits(const QList<Habit> &habits, const QHash<qint64, QSet<QString>> &done,
                                const QDate &today);
-// Reads habits and kept days in one job on the store's worker and sums them up there.
+HabitSummary summarizeHabit(const Habit &habit, const QSet<QString> &days, const QDate &today);
+// Reads habits and kept days in one job on the store's worker and sums them up off the UI thread.
 QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today);
+
+// The section's loader. After a tick (a write naming one habit's days) only that habit's days
+// are read and summed up again; everything else is taken from the last snapshot.
+SectionLoader<HabitsSnapshotPtr> habitsLoader();
 
 } // namespace vexo

@@ -2,11 +2,11 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "core/ops/tracking_read_ops.h"
 #include "services/error_log.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -71,25 +71,12 @@ HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
     connect(d, &HabitCardDelegate::removeHabit, this, [this](qint64 id) { runLogged(removeHabit(id)); });
 
     relayoutForWidth();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-}
-
-QCoro::Task<> HabitsScreen::load(LiveReload::Ticket ticket)
-{
-    QPointer<HabitsScreen> self(this);
-    HabitsSnapshotPtr s;
-    try {
-        s = co_await loadHabitsSnapshot(Clock::current().date());
-    } catch (const std::exception &e) {
-        if (self && ticket.current() && !m_snapshot) {
-            m_status->setText(QStringLiteral("Couldn't read your habits: %1").arg(QString::fromUtf8(e.what())));
-            m_body->setCurrentWidget(m_status);
-        }
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    apply(std::move(s));
+    m_binding = bindScreen(
+        this, habitsLoader(), [this](HabitsSnapshotPtr s) { apply(std::move(s)); },
+        {QStringLiteral("Loading habits…"), QStringLiteral("Couldn't read your habits"), [this](const QString &text) {
+             m_status->setText(text);
+             m_body->setCurrentWidget(m_status);
+         }});
 }
 
 void HabitsScreen::apply(HabitsSnapshotPtr snapshot)
@@ -215,14 +202,10 @@ QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)
         this, QStringLiteral("Deleted \"%1\"").arg(gone.name), QStringLiteral("Undo"),
         [self, gone, days] {
             runLogged([](QPointer<HabitsScreen> self, Habit gone, QSet<QString> days) -> QCoro::Task<> {
+                // The habit and all its kept days come back together, or nothing does.
                 Habit again(gone.name, std::nullopt, Clock::current(), gone.schedule);
                 try {
-                    AppDb &db = AppDb::instance();
-                    again.id = co_await db.saveHabit(again);
-                    // All kept days go back in one transaction: either every one returns or none.
-                    auto job = db.run([id = *again.id, days](Sql &sql) { insertHabitDays(sql, id, days); });
-                    co_await job;
-                    db._bump();
+                    co_await AppDb::instance().restoreHabit(again, days);
                 } catch (const std::exception &e) {
                     if (self)
                         self->failed(QStringLiteral("Couldn't bring the habit back"), e);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ui/habits/habits_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 
@@ -14,6 +13,7 @@ class QStackedWidget;
 namespace vexo {
 
 class HabitListView;
+class ScreenBinding;
 
 class HabitsScreen : public QWidget {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
 
     void apply(HabitsSnapshotPtr snapshot);
     HabitsSnapshotPtr snapshot() const { return m_snapshot; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     QLineEdit *addField() const { return m_add; }
     HabitListView *list() const { return m_list; }
     QLabel *countLabel() const { return m_count; }
@@ -41,11 +41,10 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     void relayoutForWidth();
     void failed(const QString &what, const std::exception &e);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding;
     HabitsSnapshotPtr m_snapshot;
     QLabel *m_count;
     QLineEdit *m_add;

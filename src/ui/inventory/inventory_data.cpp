@@ -185,4 +185,9 @@ bool isWebAddress(const QString &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+SectionLoader<InventorySnapshot> inventoryLoader()
+{
+    return {{QStringLiteral("inventory")}, false, [](LiveReload::Ticket) { return loadInventorySnapshot(); }};
+}
+
 } // namespace vexo

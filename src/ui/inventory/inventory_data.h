@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QPair>
@@ -16,6 +17,7 @@ struct InventorySnapshot {
     QList<InventoryItem> items; // by name, ignoring case
 };
 QCoro::Task<InventorySnapshot> loadInventorySnapshot();
+SectionLoader<InventorySnapshot> inventoryLoader();
 
 enum class InvState { owned, wishlist, sold };
 InvState invState(const InventoryItem &item);

@@ -8,6 +8,7 @@
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_pill.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/flow_layout.h"
@@ -140,8 +141,10 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent)
         m_grid->redraw();
         update();
     });
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({QStringLiteral("inventory")});
+    m_binding =
+        bindScreen(this, inventoryLoader(), [this](InventorySnapshot s) { apply(std::move(s)); },
+                   {QStringLiteral("Loading the inventory\u2026"), QStringLiteral("Could not load the inventory"),
+                    [this](const QString &text) { m_state->setText(text); }});
 }
 
 QWidget *InventoryScreen::buildChipHost(int which)
@@ -152,25 +155,6 @@ QWidget *InventoryScreen::buildChipHost(int which)
     m_chipFlow[which]->setContentsMargins(0, 0, 0, 0);
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return host;
-}
-
-QCoro::Task<> InventoryScreen::load(LiveReload::Ticket t)
-{
-    QPointer<InventoryScreen> self(this);
-    try {
-        auto job = loadInventorySnapshot();
-        InventorySnapshot s = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A failed read keeps what is shown; before the first load there is nothing, so say so.
-        if (!m_loaded)
-            m_state->setText(QStringLiteral("Could not load the inventory: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
 }
 
 void InventoryScreen::apply(InventorySnapshot s)

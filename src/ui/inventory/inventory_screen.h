@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ui/inventory/inventory_data.h"
-#include "ui/live_reload.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -18,6 +17,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class FlowLayout;
 class InventoryGridView;
 class InventoryPill;
@@ -39,7 +39,7 @@ public:
     const InventoryFilter &filter() const { return m_filter; }
     QList<InventoryItem> filtered() const { return filterInventory(m_snap.items, m_filter); }
     InventoryTotals totals() const { return inventoryTotals(m_snap.items); }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void apply(InventorySnapshot s);
@@ -70,14 +70,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     void refresh();
     void refreshPills();
     void rebuildChips();
     void applyMode(bool mobile);
     QWidget *buildChipHost(int which);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     InventorySnapshot m_snap;
     bool m_loaded = false;
     int m_applied = 0;

@@ -1,5 +1,7 @@
 #include "ui/journal/journal_data.h"
 
+#include "core/app_db.h"
+#include "core/clock.h"
 #include "ui/habits/habits_data.h"
 #include "ui/theme.h"
 
@@ -127,6 +129,26 @@ QString copyJournalPhoto(const QString &picked, const QString &notesDir, const Q
     if (!QFile::copy(picked, target))
         throw std::runtime_error("The photo could not be copied.");
     return target;
+}
+
+QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month)
+{
+    auto snap = std::make_shared<JournalSnapshot>();
+    snap->today = today;
+    snap->month = QDate(month.year(), month.month(), 1);
+    JournalReads r = co_await AppDb::instance().readJournal(today, month, kJournalEarlierShown + 1);
+    snap->todayEntry = std::move(r.today);
+    snap->recent = std::move(r.recent);
+    snap->monthEntries = std::move(r.month);
+    snap->streak = journalStreak(r.run, today);
+    co_return snap;
+}
+
+SectionLoader<JournalSnapshotPtr> journalLoader(std::function<QDate()> month)
+{
+    return {{QStringLiteral("journal")}, true, [month = std::move(month)](LiveReload::Ticket) {
+                return loadJournalSnapshot(Clock::current().date(), month());
+            }};
 }
 
 } // namespace vexo

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "core/records/tracking.h"
+#include "ui/section_loader.h"
 
 #include <QColor>
 #include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +41,24 @@ struct Mood {
 const QList<Mood> &journalMoods(); // 1 .. 5
 QColor journalMoodColor(int mood);
 QString journalMoodEmoji(int mood); // "📄" for no mood
+
+// How many earlier entries the section lists.
+inline constexpr int kJournalEarlierShown = 30;
+
+// What the section shows: today's entry, the newest entries, the entries of the month on show,
+// and the streak.
+struct JournalSnapshot {
+    QDate today;
+    QDate month; // the first day of the month read
+    std::optional<JournalEntry> todayEntry;
+    QList<JournalEntry> recent; // newest first: the earlier list and today's
+    QList<JournalEntry> monthEntries;
+    int streak = 0;
+};
+using JournalSnapshotPtr = std::shared_ptr<const JournalSnapshot>;
+QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month);
+// The section's loader; `month` answers the month on show.
+SectionLoader<JournalSnapshotPtr> journalLoader(std::function<QDate()> month);
 
 // Copies `picked` into `notesDir` as "journal_<day>_<tag>_<file name>", never over an existing
 // file. The tag (six random letters and digits) keeps apart two devices' photos of one name on

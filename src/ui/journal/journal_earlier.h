@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/tracking.h"
+#include "ui/journal/journal_data.h"
 
 #include <QWidget>
 
@@ -13,7 +14,7 @@ namespace vexo {
 class JournalEarlier : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kShown = 30;
+    static constexpr int kShown = kJournalEarlierShown;
     explicit JournalEarlier(QWidget *parent = nullptr);
     void setEntries(const QList<JournalEntry> &entries, const QString &todayKey, const QDate &today);
     int cardCount() const { return m_cards; }

@@ -7,6 +7,7 @@
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -128,44 +129,23 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     m_narrow = !vMobile(this); // forces the first layout
     relayout();
     refresh();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) {
-        // Unsaved typing holds off reloads; "Save today" reloads.
-        if (!m_dirty)
-            runLogged(load(t));
-    });
+    m_binding = bindScreen(this, journalLoader([this] { return m_shownMonth; }),
+                           [this](JournalSnapshotPtr s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading your journal…"), QStringLiteral("Couldn't read your journal"),
+                            [this](const QString &text) {
+                                m_status->setText(text);
+                                m_status->show();
+                            }});
+    // Unsaved typing holds off reloads; "Save today" reloads.
+    m_binding->holdWhile([this] { return m_dirty; });
 }
 
-QCoro::Task<> JournalScreen::load(LiveReload::Ticket ticket)
+void JournalScreen::apply(JournalSnapshotPtr snapshot)
 {
-    QPointer<JournalScreen> self(this);
-    QList<JournalEntry> entries;
-    try {
-        entries = co_await AppDb::instance().journalEntries();
-    } catch (const std::exception &e) {
-        if (self && ticket.current() && !m_loaded) {
-            m_status->setText(QStringLiteral("Couldn't read your journal: %1").arg(QString::fromUtf8(e.what())));
-            m_status->show();
-        }
-        co_return;
-    }
-    if (!self || !ticket.current())
-        co_return;
-    apply(std::move(entries));
-}
-
-void JournalScreen::apply(QList<JournalEntry> entries)
-{
-    m_entries = std::move(entries);
-    m_loaded = true;
+    m_snap = std::move(snapshot);
     m_status->hide();
     if (!m_dirty) {
-        const QString todayKey = journalDayKey(Clock::current().date());
-        const JournalEntry *today = nullptr;
-        for (const JournalEntry &e : m_entries)
-            if (e.day == todayKey) {
-                today = &e;
-                break;
-            }
+        const std::optional<JournalEntry> &today = m_snap->todayEntry;
         m_editor->fill(today ? today->mood : 0, today ? today->text : QString(), today ? today->photoPath : QString());
     }
     refresh();
@@ -173,18 +153,15 @@ void JournalScreen::apply(QList<JournalEntry> entries)
     Q_EMIT snapshotApplied();
 }
 
-int JournalScreen::streak() const
-{
-    QSet<QString> days;
-    for (const JournalEntry &e : m_entries)
-        days.insert(e.day);
-    return journalStreak(days, Clock::current().date());
-}
+int JournalScreen::streak() const { return m_snap ? m_snap->streak : 0; }
 
 void JournalScreen::showMonth(const QDate &month)
 {
     m_shownMonth = QDate(month.year(), month.month(), 1);
     refresh();
+    // The snapshot holds one month's entries: another month is read.
+    if (m_snap && m_snap->month != m_shownMonth)
+        m_binding->reloadNow();
 }
 
 void JournalScreen::refresh()
@@ -194,12 +171,14 @@ void JournalScreen::refresh()
     const int s = streak();
     m_chip->setText(journalStreakChip(s));
     m_chip->setVisible(s > 0);
-    const JournalMonthStats st = journalMonthStats(m_entries, m_shownMonth);
+    const QList<JournalEntry> monthEntries =
+        m_snap && m_snap->month == m_shownMonth ? m_snap->monthEntries : QList<JournalEntry>{};
+    const JournalMonthStats st = journalMonthStats(monthEntries, m_shownMonth);
     m_stats[0]->setText(QString::number(st.entries));
     m_stats[1]->setText(st.avgMood);
     m_stats[2]->setText(QString::number(s));
-    m_month->setData(m_shownMonth, today, m_entries);
-    m_earlier->setEntries(m_entries, journalDayKey(today), today);
+    m_month->setData(m_shownMonth, today, monthEntries);
+    m_earlier->setEntries(m_snap ? m_snap->recent : QList<JournalEntry>{}, journalDayKey(today), today);
 }
 
 void JournalScreen::resizeEvent(QResizeEvent *e)
@@ -236,7 +215,7 @@ void JournalScreen::relayout()
     m_leftCol->addWidget(m_earlier);
     m_leftCol->addStretch(1);
     m_rightScroll->setVisible(!narrow);
-    m_status->setVisible(!m_loaded);
+    m_status->setVisible(!m_snap);
     for (QWidget *w : {static_cast<QWidget *>(m_editor), m_statsRow, static_cast<QWidget *>(m_month)})
         w->show();
     m_earlier->setVisible(m_earlier->cardCount() > 0);
@@ -260,7 +239,7 @@ QCoro::Task<> JournalScreen::save()
     if (!self)
         co_return;
     m_dirty = false;
-    m_live->reloadNow();
+    m_binding->reloadNow();
     showSnack(this, QStringLiteral("Saved 📓"), 1000);
 }
 

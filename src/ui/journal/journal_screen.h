@@ -3,8 +3,7 @@
 // nothing, so what was typed stays as it is until "Save today".
 #pragma once
 
-#include "core/records/tracking.h"
-#include "ui/live_reload.h"
+#include "ui/journal/journal_data.h"
 
 #include <QDate>
 #include <QWidget>
@@ -16,6 +15,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class JournalEditor;
 class JournalEarlier;
 class JournalMonthView;
@@ -25,7 +25,7 @@ class JournalScreen : public QWidget {
 public:
     explicit JournalScreen(QWidget *parent = nullptr);
 
-    void apply(QList<JournalEntry> entries);
+    void apply(JournalSnapshotPtr snapshot);
     QCoro::Task<> save();
     QCoro::Task<> pickPhoto();
     // The file picker; tests put a fake in its place.
@@ -34,7 +34,7 @@ public:
     bool dirty() const { return m_dirty; }
     int applied() const { return m_applied; }
     int streak() const;
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     JournalEditor *editor() const { return m_editor; }
     JournalEarlier *earlier() const { return m_earlier; }
     JournalMonthView *monthView() const { return m_month; }
@@ -49,16 +49,14 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     void refresh();
     void relayout();
 
-    LiveReload *m_live;
-    QList<JournalEntry> m_entries;
+    ScreenBinding *m_binding = nullptr;
+    JournalSnapshotPtr m_snap;
     QDate m_shownMonth;
     bool m_dirty = false;
     int m_applied = 0;
-    bool m_loaded = false;
     bool m_narrow = false;
     QLabel *m_title;
     QLabel *m_chip;

@@ -16,6 +16,23 @@ QCoro::Task<MeetingsSnapshot> loadMeetingsSnapshot()
     co_return s;
 }
 
+QCoro::Task<MeetingsLoad> readMeetings(std::optional<qint64> selected)
+{
+    MeetingsLoad l;
+    l.wanted = selected;
+    l.snapshot = co_await loadMeetingsSnapshot();
+    if (selected)
+        l.detail = co_await meetingops::meeting(AppDb::instance(), *selected);
+    co_return l;
+}
+
+SectionLoader<MeetingsLoad> meetingsLoader(std::function<std::optional<qint64>()> selected)
+{
+    return {{QStringLiteral("meetings"), QStringLiteral("projects")},
+            false,
+            [selected = std::move(selected)](LiveReload::Ticket) { return readMeetings(selected()); }};
+}
+
 namespace meetings {
 
 QString titleFromTranscript(const QString &transcript)

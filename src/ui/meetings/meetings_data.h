@@ -4,9 +4,11 @@
 
 #include "core/ops/meeting_ops.h"
 #include "core/records/projects.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +20,16 @@ struct MeetingsSnapshot {
 };
 
 QCoro::Task<MeetingsSnapshot> loadMeetingsSnapshot();
+
+// One load of the section: the list, and the meeting selected when it started, in full.
+struct MeetingsLoad {
+    MeetingsSnapshot snapshot;
+    std::optional<qint64> wanted;
+    std::optional<Meeting> detail;
+};
+QCoro::Task<MeetingsLoad> readMeetings(std::optional<qint64> selected);
+// The section's loader; `selected` answers the meeting selected now.
+SectionLoader<MeetingsLoad> meetingsLoader(std::function<std::optional<qint64>()> selected);
 
 namespace meetings {
 

@@ -2,13 +2,13 @@
 
 #include "services/error_log.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/live_reload.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
 #include "ui/meetings/rename_meeting_dialog.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -83,8 +83,10 @@ MeetingsScreen::MeetingsScreen(std::unique_ptr<AudioRecorder> recorder, QWidget 
             runLogged(m_state->transcribe(row->meeting));
     });
 
-    m_live =
-        new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(m_state->load([t] { return t.current(); })); });
+    m_binding = bindScreen(this, meetingsLoader([this] { return m_state->selectedId(); }),
+                           [this](MeetingsLoad l) { m_state->applyLoad(std::move(l)); },
+                           {QString(), QStringLiteral("Could not read the meetings"),
+                            [this](const QString &) { m_state->loadFailed(m_binding->failure()); }});
     apply();
 }
 

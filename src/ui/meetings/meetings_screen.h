@@ -13,8 +13,8 @@ class QStackedWidget;
 
 namespace vexo {
 
-class LiveReload;
 class MeetingDetail;
+class ScreenBinding;
 class MeetingListView;
 class MeetingsEmpty;
 class MeetingsState;
@@ -33,7 +33,7 @@ public:
     enum class Page { loading, failed, empty, list };
     Page page() const;
     MeetingsState *state() const { return m_state; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     RecordControls *controls() const { return m_controls; }
     MeetingListView *list() const { return m_list; }
     MeetingDetail *detail() const { return m_detail; }
@@ -51,7 +51,7 @@ private:
     void apply();
 
     MeetingsState *m_state;
-    LiveReload *m_live;
+    ScreenBinding *m_binding;
     QLabel *m_count;
     RecordControls *m_controls;
     QStackedWidget *m_body;

@@ -62,25 +62,31 @@ QCoro::Task<> MeetingsState::load(std::function<bool()> current)
 {
     QPointer<MeetingsState> self(this);
     const quint64 gen = ++m_loadGen;
-    const std::optional<qint64> wanted = m_selected;
-    MeetingsSnapshot s;
-    std::optional<Meeting> detail;
+    std::optional<MeetingsLoad> read;
     QString error;
     try {
-        s = co_await loadMeetingsSnapshot();
-        if (wanted)
-            detail = co_await meetingops::meeting(AppDb::instance(), *wanted);
+        read = co_await readMeetings(m_selected);
     } catch (const std::exception &e) {
         error = failureOf(e);
     }
     if (!self || gen != m_loadGen || (current && !current()))
         co_return;
+    if (read)
+        applyLoad(std::move(*read));
+    else
+        loadFailed(error);
+}
+
+void MeetingsState::loadFailed(const QString &error)
+{
     m_loadError = error;
-    if (!error.isEmpty()) {
-        Q_EMIT changed();
-        co_return;
-    }
-    m_snapshot = std::move(s);
+    Q_EMIT changed();
+}
+
+void MeetingsState::applyLoad(MeetingsLoad load)
+{
+    m_loadError.clear();
+    m_snapshot = std::move(load.snapshot);
     m_loaded = true;
     bool present = false;
     if (m_selected)
@@ -89,8 +95,8 @@ QCoro::Task<> MeetingsState::load(std::function<bool()> current)
     if (!present) {
         m_selected.reset();
         m_detail.reset();
-    } else if (m_selected == wanted) {
-        m_detail = std::move(detail);
+    } else if (m_selected == load.wanted) {
+        m_detail = std::move(load.detail);
         ++m_detailGen; // a detail read started before this load is older than it
     }
     Q_EMIT changed();

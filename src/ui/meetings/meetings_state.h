@@ -46,6 +46,9 @@ public:
     // Reads list, projects and the selected meeting; only the load started last is applied.
     // `current`, when given, also has to hold when the read ends.
     QCoro::Task<> load(std::function<bool()> current = {});
+    // What a load shows once read, and what a failed one says.
+    void applyLoad(MeetingsLoad load);
+    void loadFailed(const QString &error);
     void select(std::optional<qint64> id);
 
     QCoro::Task<> startRecording();

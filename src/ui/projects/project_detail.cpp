@@ -16,6 +16,7 @@
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_screen.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -87,9 +88,23 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     connect(m_header, &ProjectHeaderCard::linkRequested, this, &ProjectDetail::linkRequested);
     connect(m_header, &ProjectHeaderCard::refreshRequested, this, [this] { runLogged(refreshStats()); });
 
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    SectionLoader<ProjectPageSnapshot> loader = projectPageLoader([this] { return m_project.id; });
+    // The store figures come on their own: a slow store page never holds the lists back.
+    loader.load = [this, lists = std::move(loader.load)](LiveReload::Ticket t) {
+        if (m_project.id && t.touches({QStringLiteral("settings/") + StoreStats::settingKey(*m_project.id)}))
+            runLogged(fetchStats(m_project));
+        return lists(std::move(t));
+    };
+    m_binding = bindScreen(this, std::move(loader),
+                           [this](ProjectPageSnapshot s) {
+                               // A load for a project no longer shown shows nothing.
+                               if (m_project.id == s.projectId)
+                                   apply(std::move(s));
+                           },
+                           {QString(), QStringLiteral("Could not load the project"),
+                            [this](const QString &text) { showProjectSnack(this, text, 4000, true); }});
     // A reminder tick that raised something changes the reminders it shows.
-    m_live->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
+    m_binding->live()->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
     applyMode(false);
 }
 
@@ -121,11 +136,9 @@ void ProjectDetail::setProject(const Project &p)
     if (!p.id)
         return;
     const QString id = QString::number(*p.id);
-    m_live->watch({QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("reminders"),
-                   QStringLiteral("builds"), QStringLiteral("project_files"),
-                   QStringLiteral("settings/") + StoreStats::settingKey(*p.id)});
+    m_binding->live()->watch(projectPageReads(*p.id));
     runLogged(readKanban(*p.id));
-    m_live->reloadNow();
+    m_binding->reloadNow();
 }
 
 void ProjectDetail::clearLists()
@@ -240,22 +253,6 @@ QCoro::Task<> ProjectDetail::readKanban(qint64 id)
         m_kanban = true;
         refreshTodos();
     }
-}
-
-QCoro::Task<> ProjectDetail::load(LiveReload::Ticket t)
-{
-    if (!m_project.id)
-        co_return;
-    const qint64 id = *m_project.id;
-    QPointer<ProjectDetail> self(this);
-    // The figures come on their own: a slow store page never holds the lists back.
-    runLogged(fetchStats(m_project));
-    auto job = loadProjectPage(id);
-    ProjectPageSnapshot s = co_await std::move(job);
-    // A failed read throws past this point: the page keeps what it showed.
-    if (!self || !t.current() || m_project.id != id)
-        co_return;
-    apply(std::move(s));
 }
 
 QCoro::Task<> ProjectDetail::fetchStats(Project p)

@@ -5,7 +5,6 @@
 // arrive on their own and never hold the lists back.
 #pragma once
 
-#include "ui/live_reload.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_page_data.h"
 
@@ -19,6 +18,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class PageGlyphButton;
 class ProjectBuildsPanel;
 class ProjectFilesPanel;
@@ -43,7 +43,7 @@ public:
     bool kanban() const { return m_kanban; }
     bool showDone() const { return m_showDone; }
     bool narrow() const { return m_narrow.value_or(false); }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void apply(ProjectPageSnapshot s);
@@ -83,7 +83,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     QCoro::Task<> readKanban(qint64 id);
     QCoro::Task<> fetchStats(Project p);
     void applyMode(bool narrow);
@@ -99,7 +98,7 @@ private:
     bool m_showDone = false;
     std::optional<bool> m_narrow;
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     QStackedLayout *m_stack;
     QWidget *m_wide;
     QVBoxLayout *m_wideCol;

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/text_lists.h"
+#include "services/store_stats.h"
 #include "ui/projects/projects_keys.h"
 
 #include <QFileInfo>
@@ -11,18 +12,88 @@
 
 namespace vexo {
 
-QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId)
+QStringList projectPagePartTables(quint32 parts)
+{
+    static const QList<QPair<quint32, QString>> tables = {
+        {PageTodos, QStringLiteral("todos")},         {PageNotes, QStringLiteral("notes")},
+        {PageReminders, QStringLiteral("reminders")}, {PageBuilds, QStringLiteral("builds")},
+        {PageFiles, QStringLiteral("project_files")},
+    };
+    QStringList out;
+    for (const auto &[part, name] : tables)
+        if (parts & part)
+            out << name;
+    return out;
+}
+
+QStringList projectPageReads(qint64 projectId)
+{
+    return projectPagePartTables(kAllPageParts) << QStringLiteral("settings/") + StoreStats::settingKey(projectId);
+}
+
+QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts,
+                                                 std::optional<ProjectPageSnapshot> base)
 {
     AppDb &db = AppDb::instance();
     ProjectPageSnapshot s;
+    if (base && base->projectId == projectId)
+        s = std::move(*base);
+    else
+        parts = kAllPageParts;
     s.projectId = projectId;
-    s.openTodos = co_await db.openTodos(projectId);
-    s.doneTodos = co_await db.doneTodosForProject(projectId);
-    s.notes = co_await db.notes(projectId);
-    s.reminders = co_await db.reminders(false, projectId);
-    s.builds = co_await db.buildsFor(projectId);
-    s.files = co_await db.projectFiles(projectId);
+    if (parts & PageTodos) {
+        s.openTodos = co_await db.openTodos(projectId);
+        s.doneTodos = co_await db.doneTodosForProject(projectId);
+    }
+    if (parts & PageNotes)
+        s.notes = co_await db.notes(projectId);
+    if (parts & PageReminders)
+        s.reminders = co_await db.reminders(false, projectId);
+    if (parts & PageBuilds)
+        s.builds = co_await db.buildsFor(projectId);
+    if (parts & PageFiles)
+        s.files = co_await db.projectFiles(projectId);
     co_return s;
+}
+
+namespace {
+
+// What the loader keeps between loads: the snapshot of the newest load that ended while it was
+// the newest, and the parts written since (kept until such a load read them, so a load dropped
+// for a newer one loses nothing).
+struct PageCache {
+    std::optional<ProjectPageSnapshot> last;
+    quint32 pending = kAllPageParts;
+};
+
+QCoro::Task<ProjectPageSnapshot> loadPageChanged(std::shared_ptr<PageCache> cache, qint64 projectId,
+                                                 LiveReload::Ticket ticket)
+{
+    quint32 touched = 0;
+    for (quint32 p = 1; p & kAllPageParts; p <<= 1)
+        if (ticket.touches(projectPagePartTables(p)))
+            touched |= p;
+    cache->pending |= touched;
+    const quint32 parts = cache->pending;
+    ProjectPageSnapshot s = co_await loadProjectPage(projectId, parts, cache->last);
+    if (ticket.current()) {
+        cache->last = s;
+        cache->pending = 0;
+    }
+    co_return s;
+}
+
+QCoro::Task<ProjectPageSnapshot> noPage() { co_return ProjectPageSnapshot{}; }
+
+} // namespace
+
+SectionLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project)
+{
+    auto cache = std::make_shared<PageCache>();
+    return {projectPagePartTables(kAllPageParts), false, [cache, project = std::move(project)](LiveReload::Ticket t) {
+                const std::optional<qint64> id = project();
+                return id ? loadPageChanged(cache, *id, std::move(t)) : noPage();
+            }};
 }
 
 QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &openTodos)
@@ -163,11 +234,11 @@ std::optional<BuildSave> prepareBuildSave(const std::optional<AppBuild> &existin
 
 QCoro::Task<> markTasksDone(QList<Todo> todos)
 {
-    AppDb &db = AppDb::instance();
-    for (Todo &t : todos) {
-        t.completedAt = Clock::current();
-        co_await db.saveTodo(t);
-    }
+    QList<qint64> ids;
+    for (const Todo &t : todos)
+        if (t.id)
+            ids << *t.id;
+    co_await AppDb::instance().completeTodos(ids, Clock::current());
 }
 
 void applyBoardMove(Todo &todo, const QString &key)

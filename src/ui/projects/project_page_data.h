@@ -7,11 +7,13 @@
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
 #include "services/store_stats_data.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -27,8 +29,26 @@ struct ProjectPageSnapshot {
     QList<QVariantMap> files;  // by name
 };
 
+// The lists of a load, each read from its own table: after a write, only those whose table it
+// touched are read again.
+enum ProjectPagePart : quint32 {
+    PageTodos = 1 << 0, // open and done
+    PageNotes = 1 << 1,
+    PageReminders = 1 << 2,
+    PageBuilds = 1 << 3,
+    PageFiles = 1 << 4,
+};
+inline constexpr quint32 kAllPageParts = (1u << 5) - 1;
+QStringList projectPagePartTables(quint32 parts);
+// The tables the page reads for `projectId`, its store figures' setting among them.
+QStringList projectPageReads(qint64 projectId);
+
 // One load, the reads one after another: open to-dos, done to-dos, notes, reminders, builds, files.
-QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId);
+// With a `base` of the same project, only `parts` are read and the rest is taken from it.
+QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts = kAllPageParts,
+                                                 std::optional<ProjectPageSnapshot> base = std::nullopt);
+// The page's loader; `project` answers the project shown (none: nothing is read).
+SectionLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project);
 
 // Whether two loads of a list hold the same records, field for field (a panel whose list did
 // not change is left as it is).
@@ -105,7 +125,7 @@ std::optional<BuildSave> prepareBuildSave(const std::optional<AppBuild> &existin
                                           const QList<Todo> &doneTodos, QString *error);
 inline const QString kBuildNumberError = QStringLiteral("Build number must be a whole number.");
 
-// Stores `completedAt` = now on each in turn (a repeating one does not move on).
+// Stores `completedAt` = now on every one, all or none (a repeating one does not move on).
 QCoro::Task<> markTasksDone(QList<Todo> todos);
 
 // ---- to-dos ----

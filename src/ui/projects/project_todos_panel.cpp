@@ -1,5 +1,6 @@
 #include "ui/projects/project_todos_panel.h"
 
+#include "core/app_db.h"
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/projects/project_page_data.h"
@@ -8,13 +9,15 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/todo_list.h"
+#include "ui/widgets/todo_list_model.h"
+#include "ui/widgets/todo_list_view.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -78,13 +81,19 @@ ProjectTodosPanel::ProjectTodosPanel(QWidget *parent) : PanelBox(16, parent)
     m_empty = pageText(QStringLiteral("Nothing open for this project."), 13, QFont::Normal, [] { return Vexo::faint; });
     m_empty->setObjectName(QStringLiteral("todosEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_listHolder = new QWidget;
-    m_listLayout = new QVBoxLayout(m_listHolder);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    // One painted list, whatever the number of to-dos: done rows follow the open ones and a tick
+    // on them reopens them.
+    m_model = new TodoListModel(this);
+    m_list = new TodoListView(m_model);
+    m_list->onTap = [this](const Todo &t) { runLogged(showTodoDialog(this, t)); };
+    // The pages come from the list the page holds: thousands of to-dos cost one page of layout.
+    m_model->onFetch = [this](int offset) { m_model->appendOpen(m_rows.mid(offset, kListPage)); };
+    // The whole list is stored in its new order, not only the pages laid out.
+    m_list->onMove = [this](int from, int to) { runLogged(moveRow(from, to)); };
     m_board = new KanbanBoard;
     m_board->onOpen = [this](Todo t) -> QCoro::Task<> { return showTodoDialog(this, t); };
     m_body->addWidget(m_empty);
-    m_body->addWidget(m_listHolder);
+    m_body->addWidget(m_list);
     m_body->addWidget(m_board);
     col->addWidget(m_body, 1);
     col->addSpacing(12);
@@ -158,26 +167,19 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
         m_body->setCurrentWidget(m_board);
     } else if (!open.isEmpty() || (showDone && !done.isEmpty())) {
         // Build tags: the same text as the build's label.
-        QMap<qint64, QString> tags;
+        TodoTagRules tags;
         for (const AppBuild &b : builds)
             if (b.id)
-                tags.insert(*b.id, b.label());
-        QList<Todo> rows = open;
+                tags.buildTags.insert(*b.id, b.label());
+        m_rows = open;
         if (showDone)
-            rows += done;
-        if (!m_list || tags != m_buildTags || m_list->accent() != m_accent) {
-            // The tags and the accent are fixed when a list is made.
-            delete m_list;
-            m_buildTags = tags;
-            TodoListOptions o;
-            o.accent = m_accent;
-            o.buildTags = tags;
-            m_list = new TodoList(QStringLiteral("manual"), rows, o);
-            m_listLayout->addWidget(m_list);
-        } else {
-            m_list->setTodos(QStringLiteral("manual"), rows);
-        }
-        m_body->setCurrentWidget(m_listHolder);
+            m_rows += done;
+        ++m_presented;
+        const int laidOut = std::max(kListPage, m_model->loadedOpen());
+        m_model->setTagRules(std::move(tags));
+        m_model->setLists(m_rows.mid(0, laidOut), m_rows.size(), {}, false);
+        m_list->setAccent(m_accent);
+        m_body->setCurrentWidget(m_list);
     } else {
         m_body->setCurrentWidget(m_empty);
     }
@@ -196,6 +198,30 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
     m_reminderScroll->setFixedHeight(int(qMin<qsizetype>(reminders.size(), 3)) * kReminderRow);
     m_reminderScroll->setVisible(!reminders.isEmpty());
     m_noReminders->setVisible(reminders.isEmpty());
+}
+
+QCoro::Task<> ProjectTodosPanel::moveRow(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= m_model->loadedOpen() || to >= m_model->loadedOpen() || from == to)
+        co_return;
+    // Shown at once; the page's reload brings the stored order.
+    m_model->moveOpen(from, to);
+    m_rows.move(from, to);
+    const quint64 presented = m_presented;
+    QList<Todo> order = m_rows;
+    QPointer<ProjectTodosPanel> self(this);
+    try {
+        co_await AppDb::instance().reorderTodos(order);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // Back where it was, unless a reload has shown the stored order meanwhile.
+        if (m_presented == presented) {
+            m_model->moveOpen(to, from);
+            m_rows.move(to, from);
+        }
+        showSnack(this, QStringLiteral("Couldn't save the new order: ") + QString::fromUtf8(e.what()), 4000);
+    }
 }
 
 } // namespace vexo

@@ -8,8 +8,8 @@
 #include "core/records/todos.h"
 #include "ui/projects/project_page_bits.h"
 
-#include <QMap>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +21,8 @@ class QVBoxLayout;
 namespace vexo {
 
 class KanbanBoard;
-class TodoList;
+class TodoListModel;
+class TodoListView;
 
 class ProjectTodosPanel : public PanelBox {
     Q_OBJECT
@@ -40,12 +41,15 @@ public:
     PageGlyphButton *boardButton() const { return m_boardButton; }
     QLabel *openCountLabel() const { return m_openCount; }
     QLabel *emptyLabel() const { return m_empty; }
-    TodoList *list() const { return m_list; } // null until first shown
+    TodoListView *list() const { return m_list; }
     KanbanBoard *board() const { return m_board; }
     QStackedWidget *body() const { return m_body; }
     QScrollArea *remindersBox() const { return m_reminderScroll; }
     QLabel *noRemindersLabel() const { return m_noReminders; }
     PageGlyphButton *addReminderButton() const { return m_addReminder; }
+
+    // The list lays out this many rows at a time, whatever the number of to-dos.
+    static constexpr int kListPage = 100;
 
 Q_SIGNALS:
     void showDoneToggled();
@@ -56,7 +60,6 @@ Q_SIGNALS:
 private:
     Project m_project;
     QColor m_accent;
-    QMap<qint64, QString> m_buildTags;
     GlyphView *m_icon;
     QLabel *m_openCount;
     PageGlyphButton *m_doneToggle;
@@ -66,9 +69,12 @@ private:
     QPushButton *m_withTime;
     QStackedWidget *m_body;
     QLabel *m_empty;
-    QWidget *m_listHolder;
-    QVBoxLayout *m_listLayout;
-    TodoList *m_list = nullptr;
+    QCoro::Task<> moveRow(int from, int to);
+
+    TodoListModel *m_model;
+    TodoListView *m_list;
+    QList<Todo> m_rows;      // what the list shows, of which the model holds the pages laid out
+    quint64 m_presented = 0; // lists presented so far: a move is put back only onto its own list
     KanbanBoard *m_board;
     GlyphView *m_bell;
     PageGlyphButton *m_addReminder;

@@ -199,4 +199,12 @@ QList<ProjectLink> projectLinks(const Project &p)
     return out;
 }
 
+SectionLoader<ProjectsSnapshot> projectsLoader(std::function<bool()> withStyle)
+{
+    return {{QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("todos"),
+             QStringLiteral("settings/") + projects::kCardStyleKey},
+            false,
+            [withStyle = std::move(withStyle)](LiveReload::Ticket) { return loadProjectsSnapshot(withStyle()); }};
+}
+
 } // namespace vexo

@@ -4,6 +4,7 @@
 
 #include "core/records/launchers.h"
 #include "core/records/projects.h"
+#include "ui/section_loader.h"
 
 #include <QHash>
 #include <QList>
@@ -38,6 +39,8 @@ struct ProjectsSnapshot {
 // One load: projects, categories and every project's open to-dos (one grouped read);
 // the stored card style too when `withStyle`.
 QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle);
+// The section's loader; `withStyle` answers whether the stored card style is still to be read.
+SectionLoader<ProjectsSnapshot> projectsLoader(std::function<bool()> withStyle);
 
 struct ProjectFilter {
     std::optional<QString> category; // exact value

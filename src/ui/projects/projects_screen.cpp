@@ -10,6 +10,7 @@
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_widgets.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/snack_queue.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -157,27 +158,10 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
         update();
     });
 
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-}
-
-QCoro::Task<> ProjectsScreen::load(LiveReload::Ticket t)
-{
-    QPointer<ProjectsScreen> self(this);
-    const bool withStyle = !m_styleRead;
-    try {
-        auto job = loadProjectsSnapshot(withStyle);
-        ProjectsSnapshot s = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        // A failed read keeps what is shown; before the first load there is nothing, so say so.
-        if (!m_loaded)
-            m_state->setText(QStringLiteral("Could not load the projects: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
+    m_binding = bindScreen(this, projectsLoader([this] { return !m_styleRead; }),
+                           [this](ProjectsSnapshot s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading projects\u2026"), QStringLiteral("Could not load the projects"),
+                            [this](const QString &text) { m_state->setText(text); }});
 }
 
 void ProjectsScreen::apply(ProjectsSnapshot s)

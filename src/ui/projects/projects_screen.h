@@ -4,7 +4,6 @@
 // finds it) and portalAddTick (open the new-project editor).
 #pragma once
 
-#include "ui/live_reload.h"
 #include "ui/projects/projects_data.h"
 
 #include <QWidget>
@@ -21,6 +20,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class CategoryChip;
 class LivePill;
 class ProjectDetail;
@@ -40,7 +40,7 @@ public:
     const ProjectFilter &filter() const { return m_filter; }
     QList<Project> filtered() const;
     std::optional<qint64> selectedId() const { return m_selected; }
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void setCategoryFilter(std::optional<QString> value);
@@ -73,7 +73,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     void onNavProject();
     void refreshGrid();
     void refreshFilters();
@@ -82,7 +81,7 @@ private:
     void fitFilterBar();
     QCoro::Task<> storeStyle(CardStyle style);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     ProjectsSnapshot m_snap;
     bool m_loaded = false;
     bool m_styleRead = false;

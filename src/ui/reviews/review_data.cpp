@@ -1,9 +1,8 @@
 #include "ui/reviews/review_data.h"
 
 #include "core/app_db.h"
-#include "core/cents.h"
+#include "core/clock.h"
 #include "core/iso_time.h"
-#include "core/ops/finance_month_ops.h"
 #include "ui/habits/habits_data.h"
 
 #include <QLocale>
@@ -70,8 +69,7 @@ QCoro::Task<ReviewRows> loadReviewRows(ReviewMode mode, QDate anchor)
 {
     const PeriodBounds b = reviewPeriod(mode, anchor);
     const std::optional<int> year = mode == ReviewMode::year ? std::optional<int>(anchor.year()) : std::nullopt;
-    auto job = AppDb::instance().run([b, year](Sql &sql) { return periodTotals(sql, b, year); });
-    const PeriodTotals t = co_await job;
+    const PeriodTotals t = co_await AppDb::instance().readPeriodTotals(b, year);
     co_return reviewRows(t);
 }
 
@@ -108,17 +106,14 @@ QString reviewDays(qint64 n) { return QStringLiteral("%1 %2").arg(n).arg(n == 1 
 
 QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
 {
-    AppDb &db = AppDb::instance();
     auto r = std::make_shared<WeeklyReview>();
     const QDate ws = reviewWeekStart(now.date());
     r->weekStart = ws;
-    const QDateTime wsAt(ws, QTime(0, 0));
-    const QDateTime prevAt(ws.addDays(-7), QTime(0, 0));
-    r->todosThis = (co_await db.completedBetween(wsAt, now)).size();
-    r->todosLast = (co_await db.completedBetween(prevAt, wsAt)).size();
-    const QList<FocusSession> sessions = co_await db.focusSessions(prevAt);
-    for (const FocusSession &s : sessions)
-        (s.startedAt < wsAt ? r->focusLast : r->focusThis) += s.minutes;
+    const ReviewWeekReads w = co_await AppDb::instance().readReviewWeek(QDateTime(ws, QTime(0, 0)), now);
+    r->todosThis = w.todosThis;
+    r->todosLast = w.todosLast;
+    r->focusThis = w.focusThis;
+    r->focusLast = w.focusLast;
 
     // The days of the week that have begun, stepped by calendar days.
     QList<QDate> passed;
@@ -128,11 +123,12 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
             break;
         passed << d;
     }
-    const QList<Habit> habits = co_await db.habits();
-    for (const Habit &h : habits) {
+    static const QSet<QString> none;
+    for (const Habit &h : w.habits) {
         if (!h.id)
             continue;
-        const QSet<QString> done = co_await db.habitDays(*h.id);
+        const auto it = w.habitDays.constFind(*h.id);
+        const QSet<QString> &done = it == w.habitDays.constEnd() ? none : *it;
         ReviewHabitLine line{h.name, 0, 0};
         for (const QDate &d : passed) {
             if (!h.schedule.isEmpty() && !h.schedule.contains(d.dayOfWeek()))
@@ -144,27 +140,27 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
         if (line.scheduled > 0)
             r->habits << line;
     }
-    const QSet<QString> workouts = co_await db.workoutDays();
     for (const QDate &d : passed)
-        if (workouts.contains(reviewDayKey(d)))
+        if (w.workoutDays.contains(reviewDayKey(d)))
             ++r->workoutDays;
-    const QMap<QString, qint64> cents = co_await ops::finCentsByKindSince(db, wsAt);
-    qint64 in = 0, out = 0;
-    for (auto it = cents.cbegin(); it != cents.cend(); ++it)
-        (it.key() == QLatin1String("Income") ? in : out) += it.value();
-    r->moneyIn = fromCents(in);
-    r->moneyOut = fromCents(out);
-    const QList<Goal> goals = co_await db.goals();
-    for (const Goal &g : goals)
-        if (g.status == QLatin1String("active"))
-            r->openGoals << g;
-    const QList<JournalEntry> journal = co_await db.journalEntries(30);
-    for (const JournalEntry &e : journal) {
-        const QDate d = QDate::fromString(e.day, QStringLiteral("yyyy-MM-dd"));
+    r->moneyIn = w.moneyIn;
+    r->moneyOut = w.moneyOut;
+    r->openGoals = w.activeGoals;
+    for (const QString &day : w.journalDays) {
+        const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
         if (d.isValid() && d >= ws)
             ++r->journalDays;
     }
     co_return r;
+}
+
+SectionLoader<WeeklyReviewPtr> weeklyReviewLoader()
+{
+    return {{QStringLiteral("todos"), QStringLiteral("focus_sessions"), QStringLiteral("habits"),
+             QStringLiteral("habit_log"), QStringLiteral("workout_log"), QStringLiteral("fin_entries"),
+             QStringLiteral("goals"), QStringLiteral("journal")},
+            true,
+            [](LiveReload::Ticket) { return loadWeeklyReview(Clock::current()); }};
 }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 
 #include "core/ops/tracking_read_ops.h"
 #include "core/records/tracking.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,5 +62,7 @@ using WeeklyReviewPtr = std::shared_ptr<const WeeklyReview>;
 inline constexpr int kReviewGoalsShown = 6;
 
 QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now);
+// The weekly review's loader: it follows every table it counts, and the day.
+SectionLoader<WeeklyReviewPtr> weeklyReviewLoader();
 
 } // namespace vexo

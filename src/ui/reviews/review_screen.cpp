@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "services/error_log.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
@@ -156,22 +157,9 @@ ReviewScreen::ReviewScreen(QWidget *parent) : QWidget(parent)
     m_status = vLabel(QStringLiteral("Adding up your week…"), TextRole::faint);
     m_status->setAlignment(Qt::AlignCenter);
     m_col->addWidget(m_status, 1);
-    runLogged(load());
-}
-
-QCoro::Task<> ReviewScreen::load()
-{
-    QPointer<ReviewScreen> self(this);
-    WeeklyReviewPtr r;
-    try {
-        r = co_await loadWeeklyReview(Clock::current());
-    } catch (const std::exception &e) {
-        if (self)
-            m_status->setText(QStringLiteral("Couldn't add up your week: %1").arg(QString::fromUtf8(e.what())));
-        co_return;
-    }
-    if (self)
-        apply(std::move(r));
+    m_binding = bindScreen(this, weeklyReviewLoader(), [this](WeeklyReviewPtr r) { apply(std::move(r)); },
+                           {QStringLiteral("Adding up your week…"), QStringLiteral("Couldn't add up your week"),
+                            [this](const QString &text) { m_status->setText(text); }});
 }
 
 void ReviewScreen::apply(WeeklyReviewPtr review)

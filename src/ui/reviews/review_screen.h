@@ -1,5 +1,5 @@
 // The weekly review: this week from Monday against the last, habits, money and the goals still
-// open. It reads once when created and does not follow the write counter.
+// open. It reads again after writes to what it counts and when the day changes.
 #pragma once
 
 #include "ui/reviews/review_data.h"
@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
+
 class ReviewScreen : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
     void apply(WeeklyReviewPtr review);
     WeeklyReviewPtr review() const { return m_review; }
     bool loading() const { return !m_review; }
+    ScreenBinding *binding() const { return m_binding; }
     // The texts shown (tests): card label → value and comparison.
     QString cardValue(const QString &label) const;
     QString cardComparison(const QString &label) const;
@@ -27,8 +30,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> load();
-
+    ScreenBinding *m_binding;
     WeeklyReviewPtr m_review;
     QVBoxLayout *m_col;
     QLabel *m_status;

@@ -3,6 +3,7 @@
 #include "ui/assistant/assistant_screen.h"
 #include "ui/backlog/backlog_hub.h"
 #include "ui/cooking/cooking_screen.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/events/events_screen.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/focus/focus_screen.h"
@@ -14,8 +15,6 @@
 #include "ui/meetings/meetings_screen.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/reviews/review_screen.h"
-#include "ui/screens/dashboard_screen.h"
-#include "ui/screens/pending_section_view.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/nav_model.h"
 #include "ui/subscriptions/subscriptions_screen.h"
@@ -62,7 +61,7 @@ QWidget *createScreen(PortalSection section)
     case S::meetings:
         return new MeetingsScreen;
     }
-    return new PendingSectionView(int(section));
+    return new QWidget; // only a value outside the enum gets here
 }
 
 QWidget *createSettingsScreen() { return new SettingsScreen; }

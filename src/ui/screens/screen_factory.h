@@ -1,6 +1,4 @@
-// The one place where the shell gets a section's view. A section whose screen is not in the
-// tree yet gets PendingSectionView; when its <Name>Screen lands, its case here becomes
-// `return new <Name>Screen;`.
+// The one place where the shell gets a section's view.
 #pragma once
 
 #include "core/records/sections.h"

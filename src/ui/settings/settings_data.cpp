@@ -80,6 +80,11 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     co_return s;
 }
 
+SectionLoader<SettingsSnapshot> settingsLoader()
+{
+    return {{kWholeStoreWrites}, false, [](LiveReload::Ticket) { return loadSettingsPage(); }};
+}
+
 QStringList parseShut(const QString &stored)
 {
     QStringList out;

@@ -6,6 +6,7 @@
 #include "ai/transcriber.h"
 #include "core/records/sections.h"
 #include "services/gcal_settings.h"
+#include "ui/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -54,6 +55,9 @@ struct SettingsSnapshot {
 
 // Reads every value in the page's fixed order; a failing step passes its error on.
 QCoro::Task<SettingsSnapshot> loadSettingsPage();
+// The page's loader. Its cards write what they show and keep in step themselves, so it reads
+// again only after a write that replaced the store (an import or a restore).
+SectionLoader<SettingsSnapshot> settingsLoader();
 // The collapsed cards as stored: every non-empty piece, untrimmed, in stored order.
 QCoro::Task<QStringList> loadSettingsShut();
 QStringList parseShut(const QString &stored);

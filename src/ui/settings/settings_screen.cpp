@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
+#include "ui/screen_binding.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/assistant_card.h"
 #include "ui/settings/data_location_card.h"
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 namespace vexo {
 
@@ -99,6 +101,9 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     }
     m_column->addStretch(1);
     content->installEventFilter(this);
+    m_binding = bindScreen(
+        this, settingsLoader(), [this](SettingsSnapshot s) { apply(s); },
+        {QString(), QStringLiteral("Couldn't read the settings"), [this](const QString &text) { say(text, true); }});
 }
 
 DataToolsCard *SettingsScreen::dataTools()
@@ -271,7 +276,7 @@ void SettingsScreen::showEvent(QShowEvent *e)
     m_started = true;
     buildFirstScreen();
     runLogged(loadShut());
-    runLogged(reload());
+    m_binding->reloadNow();
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent *e)
@@ -294,11 +299,9 @@ void SettingsScreen::applyNarrow()
 
 QCoro::Task<> SettingsScreen::reload()
 {
-    QPointer<SettingsScreen> self(this);
-    SettingsSnapshot s = co_await loadSettingsPage();
-    if (!self)
-        co_return;
-    apply(s);
+    auto shown = qCoro(m_binding, &ScreenBinding::loadFinished, std::chrono::seconds(30));
+    m_binding->reloadNow();
+    co_await std::move(shown);
 }
 
 void SettingsScreen::apply(const SettingsSnapshot &s)

@@ -23,6 +23,7 @@ class DataToolsCard;
 class DeviceSyncCard;
 class FolderSyncCard;
 class ImportingCard;
+class ScreenBinding;
 class SettingsCard;
 
 struct SettingsCardInfo {
@@ -55,9 +56,10 @@ public:
     QString lastMessage() const { return m_lastMessage; }
 
     // ---- actions ----
-    // Reads everything the page shows and shows it; a failing step is logged and the values
-    // read so far stay.
+    // Reads everything the page shows and shows it; completes when it is shown (or failed, and
+    // the values shown stay).
     QCoro::Task<> reload();
+    ScreenBinding *binding() const { return m_binding; }
     // Collapses an open card or opens a collapsed one, then stores the set.
     QCoro::Task<> toggleBlock(QString key);
     // A message at the bottom of the window: only while the page is shown, unless
@@ -96,6 +98,7 @@ private:
 
     SettingsSnapshot m_snap;
     int m_loads = 0;
+    ScreenBinding *m_binding = nullptr;
     bool m_started = false;
     bool m_shutRead = false;
     QStringList m_shut;

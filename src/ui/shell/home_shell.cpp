@@ -4,11 +4,18 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "core/ops/shell_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
+#include "services/alerts_service.h"
 #include "services/error_log.h"
+#include "services/focus_service.h"
 #include "services/lock_service.h"
-#include "ui/icons.h"
-#include "ui/screens/screen_factory.h"
+#include "ui/shell/app_bar.h"
+#include "ui/shell/content_host.h"
+#include "ui/shell/floating_buttons.h"
 #include "ui/shell/hotkeys.h"
+#include "ui/shell/nav_drawer.h"
 #include "ui/shell/notification_centre.h"
 #include "ui/shell/section_intro.h"
 #include "ui/shell/shell_bridges.h"
@@ -18,16 +25,9 @@
 #include "ui/shell/welcome_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,326 +49,7 @@ QCoro::Task<> offerIntro(QPointer<QWidget> context, PortalSection section)
     }
 }
 
-QGraphicsDropShadowEffect *raisedShadow(QWidget *w)
-{
-    auto *shadow = new QGraphicsDropShadowEffect(w);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    w->setGraphicsEffect(shadow);
-    return shadow;
-}
-
 } // namespace
-
-// The area right of the sidebar: the stack of views, moved by the transition, and the floating
-// elements over it.
-class ContentHost : public QWidget {
-public:
-    explicit ContentHost(HomeShell *shell) : QWidget(shell), m_shell(shell) {}
-    void layoutStack()
-    {
-        if (m_shell->m_stack)
-            m_shell->m_stack->setGeometry(0, int(m_shell->m_transitionOffset), width(), height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        layoutStack();
-        m_shell->placeFloating();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Vexo::bg);
-    }
-
-private:
-    HomeShell *m_shell;
-};
-
-class AssistantFab : public QAbstractButton {
-public:
-    explicit AssistantFab(QWidget *parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("assistantButton"));
-        setFixedSize(56, 56);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setToolTip(QStringLiteral("Assistant  \u00b7  Ctrl+Shift+A"));
-        setAttribute(Qt::WA_Hover);
-        raisedShadow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Vexo::purple;
-        if (isDown())
-            fill = fill.darker(112);
-        else if (underMouse())
-            fill = fill.lighter(110);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        p.setFont(iconFont(24));
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, glyphText(QStringLiteral("auto_awesome")));
-    }
-};
-
-class FocusPill : public QAbstractButton {
-public:
-    explicit FocusPill(QWidget *parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("focusPill"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        raisedShadow(this);
-    }
-    void sync()
-    {
-        auto &f = ShellFocus::instance();
-        m_running = f.running();
-        m_locked = bool(f.profile);
-        m_label = f.remainingLabel();
-        setFixedSize(sizeHint());
-        update();
-    }
-    QString label() const { return m_label; }
-    QSize sizeHint() const override
-    {
-        const int text = figuresWidth(QFontMetrics(vFont(14, 800)), m_label);
-        return {14 + 16 + 7 + text + (m_locked ? 6 + 12 : 0) + 14, 9 + 20 + 9};
-    }
-    // Every digit takes the width of the widest one, so the pill keeps its size as the time runs.
-    static int digitCell(const QFontMetrics &fm)
-    {
-        int cell = 0;
-        for (char c = '0'; c <= '9'; ++c)
-            cell = std::max(cell, fm.horizontalAdvance(QChar::fromLatin1(c)));
-        return cell;
-    }
-    static int figuresWidth(const QFontMetrics &fm, const QString &s)
-    {
-        const int cell = digitCell(fm);
-        int w = 0;
-        for (const QChar c : s)
-            w += c.isDigit() ? cell : fm.horizontalAdvance(c);
-        return w;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-        p.setPen(QPen(withAlphaF(Vexo::purpleHi, 0.70), 1.2));
-        p.setBrush(m_running ? Vexo::purpleDeep : Vexo::panel2);
-        p.drawRoundedRect(r, 24 > r.height() / 2 ? r.height() / 2 : 24, r.height() / 2);
-        int x = 14;
-        const int cy = height() / 2;
-        p.setFont(iconFont(16));
-        p.setPen(m_running ? QColor(Qt::white) : Vexo::purpleHi);
-        p.drawText(QRect(x, cy - 8, 16, 16), Qt::AlignCenter,
-                   glyphText(m_running ? QStringLiteral("timer_rounded") : QStringLiteral("pause_rounded")));
-        x += 16 + 7;
-        QFont f = vFont(14, 800);
-        p.setFont(f);
-        p.setPen(m_running ? QColor(Qt::white) : Vexo::text);
-        const QFontMetrics fm = p.fontMetrics();
-        const int cell = digitCell(fm);
-        for (const QChar c : m_label) {
-            const int cw = c.isDigit() ? cell : fm.horizontalAdvance(c);
-            p.drawText(QRect(x, 0, cw, height()), Qt::AlignCenter, QString(c));
-            x += cw;
-        }
-        x += 6;
-        if (m_locked) {
-            p.setFont(iconFont(12));
-            p.setPen(m_running ? QColor(255, 255, 255, 217) : Vexo::muted);
-            p.drawText(QRect(x, cy - 6, 12, 12), Qt::AlignCenter, glyphText(QStringLiteral("lock_rounded")));
-        }
-    }
-
-private:
-    bool m_running = false;
-    bool m_locked = false;
-    QString m_label;
-};
-
-// The narrow layout's bar: menu, the view's title, New project (projects only), search, bell.
-class AppBar : public QWidget {
-public:
-    explicit AppBar(HomeShell *shell) : QWidget(shell)
-    {
-        setObjectName(QStringLiteral("appBar"));
-        setFixedHeight(56);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(6, 0, 8, 0);
-        row->setSpacing(2);
-        menu = new GlyphButton(QStringLiteral("menu_rounded"), 22, 8, 10, this);
-        menu->setObjectName(QStringLiteral("appBarMenu"));
-        menu->setToolTip(QStringLiteral("Menu"));
-        row->addWidget(menu);
-        row->addSpacing(6);
-        title = new QLabel(this);
-        title->setObjectName(QStringLiteral("appBarTitle"));
-        title->setFont(vFont(17, 700, true));
-        row->addWidget(title, 1);
-        add = new GlyphButton(QStringLiteral("add_rounded"), 22, 8, 10, this);
-        add->setObjectName(QStringLiteral("appBarAdd"));
-        add->setToolTip(QStringLiteral("New project"));
-        row->addWidget(add);
-        search = new GlyphButton(QStringLiteral("search_rounded"), 20, 9, 10, this);
-        search->setObjectName(QStringLiteral("appBarSearch"));
-        search->setToolTip(QStringLiteral("Search"));
-        row->addWidget(search);
-        bell = new GlyphButton(QStringLiteral("notifications_none_rounded"), 20, 9, 10, this);
-        bell->setObjectName(QStringLiteral("appBarBell"));
-        bell->setToolTip(QStringLiteral("Notifications"));
-        row->addWidget(bell);
-        connect(menu, &QAbstractButton::clicked, shell, &HomeShell::openDrawer);
-        connect(add, &QAbstractButton::clicked, shell, [] { portalAddTick().advance(); });
-        connect(search, &QAbstractButton::clicked, shell, &HomeShell::openSearch);
-        connect(bell, &QAbstractButton::clicked, shell, &HomeShell::openNotificationCentre);
-    }
-    void sync(int index, int alerts)
-    {
-        title->setText(viewLabel(index));
-        add->setVisible(index == int(PortalSection::projects));
-        bell->setBadge(alerts);
-    }
-    GlyphButton *menu, *add, *search, *bell;
-    QLabel *title;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Vexo::bg2);
-        p.fillRect(QRect(0, height() - 1, width(), 1), Vexo::line);
-    }
-};
-
-// The narrow layout's start drawer: every section of the user's order but Gaming, then Settings.
-// It lists switched-off sections too; the shell's fallback answers those.
-class NavDrawer : public QWidget {
-public:
-    explicit NavDrawer(HomeShell *shell) : QWidget(shell), m_shell(shell)
-    {
-        setObjectName(QStringLiteral("navDrawer"));
-        auto *lay = new QVBoxLayout(this);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        auto *head = new QHBoxLayout;
-        head->setContentsMargins(18, 18, 12, 12);
-        head->setSpacing(9);
-        head->addWidget(new LogoTile(30, 8, 16, this));
-        auto *t = new QLabel(QStringLiteral("VeXo Portal"), this);
-        setTextRole(t, TextRole::titleMedium);
-        head->addWidget(t, 1);
-        lay->addLayout(head);
-        m_scroll = new QScrollArea(this);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        lay->addWidget(m_scroll, 1);
-    }
-    std::function<void(int)> onChoose;
-
-    void sync(const QList<PortalSection> &order, int index)
-    {
-        QStringList key;
-        for (PortalSection s : order)
-            key << sectionName(s);
-        if (key != m_key) {
-            m_key = key;
-            auto *list = new QWidget;
-            auto *col = new QVBoxLayout(list);
-            col->setContentsMargins(8, 0, 8, 12);
-            col->setSpacing(0);
-            m_rows.clear();
-            for (PortalSection s : order) {
-                if (s == PortalSection::gaming)
-                    continue;
-                col->addWidget(makeRow(int(s), list));
-            }
-            auto *rule = new LineRule(Qt::Horizontal, list);
-            col->addSpacing(6);
-            col->addWidget(rule);
-            col->addSpacing(6);
-            col->addWidget(makeRow(kSettingsIdx, list));
-            col->addStretch(1);
-            m_scroll->setWidget(list);
-        }
-        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-            it.value()->setProperty("current", it.key() == index);
-            it.value()->update();
-        }
-    }
-
-private:
-    class Row : public QWidget {
-    public:
-        Row(int index, NavDrawer *drawer, QWidget *parent) : QWidget(parent), m_index(index), m_drawer(drawer)
-        {
-            setObjectName(QStringLiteral("drawer_") +
-                          (index == kSettingsIdx ? QStringLiteral("settings") : sectionName(PortalSection(index))));
-            setFixedHeight(44);
-            setCursor(Qt::PointingHandCursor);
-            setAttribute(Qt::WA_Hover);
-        }
-
-    protected:
-        void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-        void mouseReleaseEvent(QMouseEvent *e) override
-        {
-            if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_drawer->onChoose)
-                m_drawer->onChoose(m_index);
-        }
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const bool current = property("current").toBool() && m_index != kSettingsIdx;
-            if (current || underMouse()) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(current ? Vexo::panel2 : withAlphaF(Vexo::purpleHi, 0.07));
-                p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 10, 10);
-            }
-            p.setFont(iconFont(20));
-            p.setPen(current ? Vexo::purpleHi : Vexo::muted);
-            p.drawText(QRect(14, 0, 20, height()), Qt::AlignCenter, glyphText(viewIcon(m_index)));
-            p.setFont(vFont(14, current ? 600 : 400));
-            p.setPen(current ? Vexo::text : Vexo::muted);
-            p.drawText(QRect(14 + 20 + 16, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       viewLabel(m_index));
-        }
-
-    private:
-        int m_index;
-        NavDrawer *m_drawer;
-    };
-
-    QWidget *makeRow(int index, QWidget *parent)
-    {
-        auto *row = new Row(index, this, parent);
-        m_rows.insert(index, row);
-        return row;
-    }
-
-    HomeShell *m_shell;
-    QScrollArea *m_scroll;
-    QStringList m_key;
-    QHash<int, QWidget *> m_rows;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
 {
@@ -389,43 +70,19 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     main->setSpacing(0);
     m_appBar = new AppBar(this);
     main->addWidget(m_appBar);
-    m_stack = nullptr;
     m_content = new ContentHost(this);
-    m_stack = new QStackedWidget(m_content);
-    m_stack->setObjectName(QStringLiteral("sectionStack"));
-    for (int i = 0; i <= kSettingsIdx; ++i) {
-        auto *placeholder = new QWidget;
-        placeholder->setProperty("placeholder", true);
-        m_stack->addWidget(placeholder);
-    }
-    m_fade = new QGraphicsOpacityEffect(m_stack);
-    m_fade->setEnabled(false);
-    m_stack->setGraphicsEffect(m_fade);
     main->addWidget(m_content, 1);
     row->addLayout(main, 1);
 
     m_pill = new FocusPill(m_content);
     m_fab = new AssistantFab(m_content);
+    m_content->onResized = [this] { placeFloating(); };
     connect(m_fab, &QAbstractButton::clicked, this, &HomeShell::openAssistant);
     connect(m_pill, &QAbstractButton::clicked, this, [this] { goSection(PortalSection::focus); });
 
-    // the transition: the new view starts 8 px low at 35 % and settles in place
-    m_transition.setDuration(240);
-    m_transition.setStartValue(0.0);
-    m_transition.setEndValue(1.0);
-    m_transition.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double t = v.toDouble();
-        m_transitionOffset = (1.0 - t) * 8.0;
-        m_fade->setOpacity(0.35 + 0.65 * t);
-        m_content->layoutStack();
-    });
-    connect(&m_transition, &QVariantAnimation::finished, this, [this] {
-        m_transitionOffset = 0;
-        m_fade->setEnabled(false);
-        m_content->layoutStack();
-    });
-
+    connect(m_appBar->menu, &QAbstractButton::clicked, this, &HomeShell::openDrawer);
+    connect(m_appBar->search, &QAbstractButton::clicked, this, &HomeShell::openSearch);
+    connect(m_appBar->bell, &QAbstractButton::clicked, this, &HomeShell::openNotificationCentre);
     connect(m_sidebar, &Sidebar::itemTapped, this, &HomeShell::onNavItemTapped);
     connect(m_sidebar, &Sidebar::backTapped, this, &HomeShell::back);
     connect(m_sidebar, &Sidebar::searchTapped, this, &HomeShell::openSearch);
@@ -434,24 +91,24 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     connect(m_sidebar, &Sidebar::groupTapped, this, &HomeShell::toggleGroup);
 
     installShortcuts();
-    ensureView(0);
-    m_stack->setCurrentIndex(0);
+    m_content->ensureView(0);
+    m_content->setCurrentIndex(0);
 
     // start: reloads, the sidebar's own settings, listeners, the mounted flag, the clock
     m_live = new LiveReload(this, [this](LiveReload::Ticket t) { load(t); });
     m_live->reloadNow();
     loadSidebarSettings();
-    connect(&ShellAlerts::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
+    connect(&AlertsService::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
     connect(&LockService::instance().locked, &ObservableValue::valueChanged, this, [this](const QVariant &locked) {
         if (!locked.toBool())
-            onOpenCentreRequest(ShellAlerts::instance().openCenter.value());
+            onOpenCentreRequest(AlertsService::instance().openCenter.value());
     });
     // A click that came while no shell was there (locked at start) is answered now.
-    if (ShellAlerts::instance().openCenter.value())
-        QTimer::singleShot(0, this, [this] { onOpenCentreRequest(ShellAlerts::instance().openCenter.value()); });
+    if (AlertsService::instance().openCenter.value())
+        QTimer::singleShot(0, this, [this] { onOpenCentreRequest(AlertsService::instance().openCenter.value()); });
     connect(&portalNav(), &ObservableValue::valueChanged, this, &HomeShell::onPortalNav);
     setPortalShellMounted(true);
-    connect(&ShellFocus::instance(), &ShellFocus::changed, this, &HomeShell::onFocusTick);
+    connect(&FocusService::instance(), &FocusService::changed, this, &HomeShell::onFocusTick);
     m_repaintTimer.setInterval(30000);
     connect(&m_repaintTimer, &QTimer::timeout, this, &HomeShell::refresh);
     m_repaintTimer.start();
@@ -469,7 +126,8 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
 {
     // Every await checks the ticket: a shell that ended, or a newer load, stops this one early.
     try {
-        const std::optional<QString> stored = co_await AppDb::instance().getSetting(QStringLiteral("section_order"));
+        const std::optional<QString> stored =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(settings_page::kSectionOrder));
         if (!ticket.current())
             co_return;
         const QHash<PortalSection, SectionRule> rules = co_await sectionRules(AppDb::instance());
@@ -482,7 +140,7 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
         logUncaught(e); // the previous order and rules stay
     }
     try {
-        auto job = ShellAlerts::instance().compute();
+        auto job = AlertsService::instance().compute();
         const QList<PortalAlert> alerts = co_await std::move(job);
         if (!ticket.current())
             co_return;
@@ -503,10 +161,11 @@ QCoro::Task<> HomeShell::loadSidebarSettings()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto compact = co_await AppDb::instance().getSetting(QStringLiteral("sidebar_compact"));
+        const auto compact =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kSidebarCompact));
         if (!self)
             co_return;
-        const auto folded = co_await AppDb::instance().getSetting(QStringLiteral("nav_folded"));
+        const auto folded = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kNavFolded));
         if (!self)
             co_return;
         if (compact.value_or(QString()) == QLatin1String("1"))
@@ -540,7 +199,7 @@ void HomeShell::go(int index)
         return;
     if (index < kSettingsIdx) {
         const auto s = PortalSection(index);
-        const auto &focus = ShellFocus::instance();
+        const auto &focus = FocusService::instance();
         if (!focus.sectionAllowed(s)) {
             showSnack(this,
                       QStringLiteral("\U0001F512 ") + sectionLabel(s) +
@@ -585,7 +244,7 @@ void HomeShell::onNavItemTapped(int index)
         return;
     }
     const auto s = PortalSection(index);
-    const bool blocked = !ShellFocus::instance().sectionAllowed(s);
+    const bool blocked = !FocusService::instance().sectionAllowed(s);
     if (available(s) || blocked) {
         go(index); // a blocked section gets the focus message there
         return;
@@ -615,13 +274,13 @@ void HomeShell::onOpenCentreRequest(int value)
     // The request stays pending behind the lock and is answered once it is lifted.
     if (LockService::instance().isLocked())
         return;
-    ShellAlerts::instance().openCenter.set(0);
+    AlertsService::instance().openCenter.set(0);
     openNotificationCentre();
 }
 
 void HomeShell::onFocusTick()
 {
-    auto &focus = ShellFocus::instance();
+    auto &focus = FocusService::instance();
     if (focus.justCompleted) {
         const int minutes = *focus.justCompleted;
         focus.justCompleted.reset();
@@ -639,7 +298,8 @@ void HomeShell::toggleCompact()
 {
     m_compact = !m_compact;
     refresh();
-    writeSetting(QStringLiteral("sidebar_compact"), m_compact ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(QString::fromLatin1(shell_settings::kSidebarCompact),
+                 m_compact ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void HomeShell::toggleGroup(NavGroup group)
@@ -652,7 +312,7 @@ void HomeShell::toggleGroup(NavGroup group)
     refresh();
     QStringList names(m_folded.begin(), m_folded.end());
     names.sort();
-    writeSetting(QStringLiteral("nav_folded"), names.join(QLatin1Char(',')));
+    writeSetting(QString::fromLatin1(shell_settings::kNavFolded), names.join(QLatin1Char(',')));
 }
 
 // ---- overlays and other parts of the shell ----
@@ -762,28 +422,9 @@ void HomeShell::installShortcuts()
 
 // ---- views and layout ----
 
-void HomeShell::ensureView(int index)
-{
-    QWidget *current = m_stack->widget(index);
-    if (!current || !current->property("placeholder").toBool())
-        return;
-    const int shown = m_stack->currentIndex();
-    QWidget *view = createViewAt(index);
-    view->setProperty("viewIndex", index);
-    m_stack->removeWidget(current);
-    current->deleteLater();
-    m_stack->insertWidget(index, view);
-    if (shown >= 0)
-        m_stack->setCurrentIndex(shown);
-}
+QWidget *HomeShell::viewAt(int index) const { return m_content->viewAt(index); }
 
-QWidget *HomeShell::viewAt(int index) const
-{
-    QWidget *w = m_stack->widget(index);
-    return w && !w->property("placeholder").toBool() ? w : nullptr;
-}
-
-QWidget *HomeShell::shownView() const { return m_stack->currentWidget(); }
+QWidget *HomeShell::shownView() const { return m_content->shownView(); }
 
 QWidget *HomeShell::assistantButton() const { return m_fab; }
 QWidget *HomeShell::focusPill() const { return m_pill; }
@@ -795,12 +436,12 @@ void HomeShell::refresh()
     const QDateTime now = Clock::current();
     m_nav.fallBack(m_rules, now.time());
     for (int i : m_nav.visited())
-        ensureView(i);
+        m_content->ensureView(i);
     const int index = m_nav.index();
-    if (m_stack->currentIndex() != index) {
-        m_stack->setCurrentIndex(index);
+    if (m_content->currentIndex() != index) {
+        m_content->setCurrentIndex(index);
         if (index != m_shownIndex)
-            startTransition();
+            m_content->startTransition();
     }
     m_shownIndex = index;
 
@@ -813,13 +454,13 @@ void HomeShell::refresh()
     st.canGoBack = !m_nav.history().isEmpty();
     st.index = index;
     st.now = now;
-    st.allowed = [](PortalSection s) { return ShellFocus::instance().sectionAllowed(s); };
+    st.allowed = [](PortalSection s) { return FocusService::instance().sectionAllowed(s); };
     m_sidebar->setState(st);
     m_appBar->sync(index, m_alertCount);
     if (m_drawer && m_drawer->isOpen())
         m_drawerView->sync(m_order, index);
 
-    const auto &focus = ShellFocus::instance();
+    const auto &focus = FocusService::instance();
     m_pill->setVisible(focus.active() && index != int(PortalSection::focus));
     if (m_pill->isVisible())
         m_pill->sync();
@@ -827,25 +468,7 @@ void HomeShell::refresh()
     placeFloating();
 }
 
-void HomeShell::startTransition()
-{
-    m_transition.stop();
-    m_fade->setEnabled(true);
-    m_fade->setOpacity(0.35);
-    m_transitionOffset = 8;
-    m_content->layoutStack();
-    m_transition.start();
-}
-
-void HomeShell::placeFloating()
-{
-    const int corner = cornerOffset();
-    const int w = m_content->width(), h = m_content->height();
-    m_fab->move(w - 16 - m_fab->width(), h - corner - m_fab->height());
-    m_pill->move(w - 16 - m_pill->width(), h - (corner + 64) - m_pill->height());
-    m_pill->raise();
-    m_fab->raise();
-}
+void HomeShell::placeFloating() { placeFloatingButtons(m_content->size(), cornerOffset(), m_fab, m_pill); }
 
 void HomeShell::applyLayout()
 {
@@ -908,7 +531,7 @@ QCoro::Task<> HomeShell::maybeOnboard()
 void HomeShell::onWelcomeChoice(int choice, const QString &name)
 {
     if (!name.isEmpty())
-        writeSetting(QStringLiteral("user_name"), name);
+        writeSetting(QString::fromLatin1(dash_settings::kUserName), name);
     if (choice == WelcomeDialog::pairDevice)
         go(kSettingsIdx);
 }

@@ -12,19 +12,13 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
-
-class QLabel;
-class QStackedWidget;
-class QGraphicsOpacityEffect;
 
 namespace vexo {
 
 class Sidebar;
 class SidePanel;
 class NotificationCentre;
-class GlyphButton;
 class LineRule;
 class ContentHost;
 class FocusPill;
@@ -55,7 +49,6 @@ public:
     int currentIndex() const { return m_nav.index(); }
     const NavState &nav() const { return m_nav; }
     const QList<PortalSection> &order() const { return m_order; }
-    const QHash<PortalSection, SectionRule> &rules() const { return m_rules; }
     bool compact() const { return m_compact; }
     const QSet<QString> &folded() const { return m_folded; }
     int alertCount() const { return m_alertCount; }
@@ -64,14 +57,12 @@ public:
     QWidget *viewAt(int index) const; // the created view, or null while only a placeholder
     QWidget *shownView() const;
     Sidebar *sidebar() const { return m_sidebar; }
-    AppBar *appBar() const { return m_appBar; }
     // The side panels are made when first asked for: the first frame has no use for them.
     SidePanel *drawerPanel();
     SidePanel *centrePanel();
     NotificationCentre *notificationCentre();
     QWidget *assistantButton() const;
     QWidget *focusPill() const;
-    NavDrawer *drawer();
     // The first load of rules, order and alerts has been applied.
     bool loaded() const { return m_loaded; }
     // No reload is waiting or under way (tests).
@@ -98,11 +89,10 @@ private:
     void toggleCompact();
     void toggleGroup(NavGroup group);
     void onWelcomeChoice(int choice, const QString &name);
-    void ensureView(int index);
     void applyLayout();
-    void startTransition();
     void installShortcuts();
     bool available(PortalSection s) const;
+    NavDrawer *drawer(); // made with its panel
     void placeFloating();
 
     NavState m_nav;
@@ -121,10 +111,6 @@ private:
     LineRule *m_divider;
     AppBar *m_appBar;
     ContentHost *m_content;
-    QStackedWidget *m_stack;
-    QGraphicsOpacityEffect *m_fade;
-    QVariantAnimation m_transition;
-    double m_transitionOffset = 0;
     AssistantFab *m_fab;
     FocusPill *m_pill;
     SidePanel *m_drawer = nullptr;
@@ -133,8 +119,6 @@ private:
     NotificationCentre *m_centreView = nullptr;
     LiveReload *m_live;
     QTimer m_repaintTimer;
-
-    friend class ContentHost;
 };
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/sections.h"
+#include "services/alerts_service.h"
 #include "ui/shell/shell_bridges.h"
 
 #include <QPointer>

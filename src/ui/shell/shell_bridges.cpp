@@ -35,8 +35,6 @@ void ShellHooks::openSearchPalette(QWidget *shell, std::function<void(PortalSect
 
 void ShellHooks::openQuickCapture(QWidget *shell) { runLogged(showQuickCapture(shell)); }
 
-void ShellHooks::assistantUnavailable(QWidget *shell) { showSnack(shell, kAssistantUnavailable); }
-
 void ShellHooks::openAssistantOverlay(QWidget *shell) { runLogged(showAssistantOverlay(shell)); }
 
 ShellHooks &ShellHooks::instance()

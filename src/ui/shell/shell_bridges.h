@@ -1,11 +1,9 @@
-// What the shell needs from subsystems that live elsewhere, in one place: the focus timer, the
-// alerts, and the views the shell opens over itself (search, quick capture, the assistant).
+// What the shell needs from subsystems that live elsewhere, in one place: the alerts' colours
+// and the views the shell opens over itself (search, quick capture, the assistant).
 #pragma once
 
 #include "core/records/sections.h"
 #include "core/records/tone.h"
-#include "services/alerts_service.h"
-#include "services/focus_service.h"
 #include "ui/theme.h"
 
 #include <QObject>
@@ -17,9 +15,6 @@ class QWidget;
 
 namespace vexo {
 
-using ShellFocus = FocusService;
-using ShellAlerts = AlertsService;
-
 // An alert's tone as a palette entry, so that its card follows palette switches.
 VColor alertColor(Tone tone);
 
@@ -29,14 +24,11 @@ VColor alertColor(Tone tone);
 struct ShellHooks {
     static void openSearchPalette(QWidget *shell, std::function<void(PortalSection)> onSection);
     static void openQuickCapture(QWidget *shell);
-    // The assistant is not part of this build: its button says so instead of doing nothing.
-    static void assistantUnavailable(QWidget *shell);
-    static inline const QString kAssistantUnavailable = QStringLiteral("The assistant is not part of this build yet.");
+    static void openAssistantOverlay(QWidget *shell);
 
     std::function<void(QWidget *shell, std::function<void(PortalSection)> onSection)> searchPalette =
         &openSearchPalette;
     std::function<void(QWidget *shell)> quickCapture = &openQuickCapture;
-    static void openAssistantOverlay(QWidget *shell);
     std::function<void(QWidget *shell)> assistantOverlay = &openAssistantOverlay;
     static ShellHooks &instance();
 };

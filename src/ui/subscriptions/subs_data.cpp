@@ -133,4 +133,12 @@ QString subsMobileLine(const SubRow &r)
 QString subsMonthlyPill(double total) { return Money::fmt(total) + QStringLiteral(" / month"); }
 QString subsYearlyPill(double total) { return Money::round(total) + QStringLiteral(" / year"); }
 
+SectionLoader<SubsSnapshot> subscriptionsLoader()
+{
+    return {{QStringLiteral("subscriptions"), QStringLiteral("settings/") + subs::kAlertsYearly,
+             QStringLiteral("settings/") + subs::kAlertsMonthly},
+            true, // the renewal band counts days from today
+            [](LiveReload::Ticket) { return loadSubscriptions(); }};
+}
+
 } // namespace vexo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/finance.h"
+#include "ui/section_loader.h"
 #include "ui/theme.h"
 
 #include <QDate>
@@ -38,6 +39,7 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
                             const std::optional<QString> &monthly);
 // Reads the subscriptions, then the two alert settings. Throws when a read fails.
 QCoro::Task<SubsSnapshot> loadSubscriptions();
+SectionLoader<SubsSnapshot> subscriptionsLoader();
 
 struct SubsFilter {
     std::optional<QString> status, cycle, category;

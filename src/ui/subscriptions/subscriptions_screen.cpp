@@ -1,4 +1,5 @@
 #include "ui/subscriptions/subscriptions_screen.h"
+#include "ui/screen_binding.h"
 
 #include "core/app_db.h"
 #include "core/money.h"
@@ -77,30 +78,12 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
         m_list->viewport()->update();
         m_band->update();
     });
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_binding = bindScreen(this, subscriptionsLoader(), [this](SubsSnapshot s) { apply(std::move(s)); },
+                           {QStringLiteral("Loading\u2026"), QStringLiteral("Subscriptions could not be loaded"),
+                            [this](const QString &text) { m_status->setText(text); }});
 }
 
-QCoro::Task<> SubscriptionsScreen::load(LiveReload::Ticket t)
-{
-    QPointer<SubscriptionsScreen> self(this);
-    ++m_inFlight;
-    try {
-        auto job = loadSubscriptions();
-        SubsSnapshot s = co_await std::move(job);
-        if (!self)
-            co_return;
-        --m_inFlight;
-        if (t.current())
-            apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        --m_inFlight;
-        // A failed read keeps what is shown; with nothing shown yet, say so.
-        if (t.current() && !m_snap)
-            m_status->setText(QStringLiteral("Subscriptions could not be loaded: ") + QString::fromUtf8(e.what()));
-    }
-}
+bool SubscriptionsScreen::loading() const { return m_binding->busy(); }
 
 void SubscriptionsScreen::apply(SubsSnapshot s)
 {

@@ -4,7 +4,6 @@
 // once per load.
 #pragma once
 
-#include "ui/live_reload.h"
 #include "ui/subscriptions/subs_data.h"
 
 #include <QWidget>
@@ -20,6 +19,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class SubsBand;
 class SubsList;
 
@@ -31,9 +31,9 @@ public:
     const SubsSnapshot *snapshot() const { return m_snap.get(); }
     const SubsFilter &filter() const { return m_filter; }
     int applied() const { return m_applied; }
-    bool loading() const { return m_inFlight > 0; }
+    bool loading() const;
     bool narrow() const { return m_narrow; }
-    LiveReload *live() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
     SubsList *list() const { return m_list; }
     SubsBand *band() const { return m_band; }
     QWidget *top() const { return m_top; }
@@ -60,7 +60,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     void refilter();
     void rebuildTop();
     void refreshTop();
@@ -74,12 +73,11 @@ private:
     QWidget *buildSortRow();
     QToolButton *buildAlertsMenu();
 
-    LiveReload *m_live = nullptr;
+    ScreenBinding *m_binding = nullptr;
     std::shared_ptr<const SubsSnapshot> m_snap;
     SubsFilter m_filter;
     bool m_narrow = false;
     int m_applied = 0;
-    int m_inFlight = 0;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_top = nullptr;

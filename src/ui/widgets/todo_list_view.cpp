@@ -22,9 +22,6 @@ constexpr int kGapRow = 12;
 constexpr int kCaptionRow = 22;
 constexpr int kDoneRow = 28;
 
-QCoro::Task<> saveTodoCopy(Todo todo) { co_await AppDb::instance().saveTodo(todo); }
-QCoro::Task<> saveOrder(QList<Todo> todos) { co_await AppDb::instance().reorderTodos(todos); }
-
 TodoRowLook lookOf(const TodoListModel &m, const Todo &t, const QColor &accent)
 {
     TodoRowLook look{t, accent, m.tagRules().tag(t), m.tagRules().color(t)};
@@ -137,6 +134,7 @@ TodoListView::TodoListView(TodoListModel *model, QWidget *parent) : QListView(pa
     // A reload that no longer lists a celebrating row ends its celebration unsaved, as a tile
     // that goes away would; rows whose celebration ended start afresh.
     connect(model, &QAbstractItemModel::modelReset, this, &TodoListView::dropAnimations);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { ++m_resets; });
     onTheme(viewport(), [this] { viewport()->update(); });
 }
 
@@ -174,13 +172,10 @@ void TodoListView::tick(int row)
     const Todo todo = *t;
     const bool completing = todo.id && m_model->completing.contains(*todo.id);
     if (todo.completedAt && !completing) {
-        if (onUndo) {
+        if (onUndo)
             onUndo(todo);
-        } else {
-            Todo reopened = todo;
-            reopened.completedAt.reset();
-            runLogged(saveTodoCopy(reopened));
-        }
+        else
+            runLogged(saveReopened(todo));
         return;
     }
     if (completing || !todo.id)
@@ -202,16 +197,68 @@ void TodoListView::tick(int row)
     connect(anim, &QVariantAnimation::finished, this, [this, id, todo] {
         m_model->completing.insert(id, 1.0);
         finishCelebration(id);
-        if (onComplete) {
+        if (onComplete)
             runLogged(onComplete(todo));
-        } else {
-            Todo done = todo;
-            done.complete();
-            runLogged(saveTodoCopy(done));
-        }
+        else
+            runLogged(saveCompleted(todo));
     });
     anim->start();
     viewport()->update();
+}
+
+QCoro::Task<> TodoListView::saveCompleted(Todo todo)
+{
+    QPointer<TodoListView> self(this);
+    Todo done = todo;
+    done.complete();
+    try {
+        co_await AppDb::instance().saveTodo(done);
+    } catch (const std::exception &e) {
+        // The row unfolds again: nothing was stored.
+        if (self && todo.id) {
+            m_model->completing.remove(*todo.id);
+            scheduleDelayedItemsLayout();
+            viewport()->update();
+        }
+        if (self)
+            failed(QStringLiteral("Couldn't complete the to-do"), e);
+    }
+}
+
+QCoro::Task<> TodoListView::saveReopened(Todo todo)
+{
+    QPointer<TodoListView> self(this);
+    todo.completedAt.reset();
+    try {
+        co_await AppDb::instance().saveTodo(todo);
+    } catch (const std::exception &e) {
+        if (self)
+            failed(QStringLiteral("Couldn't reopen the to-do"), e);
+    }
+}
+
+QCoro::Task<> TodoListView::saveMoved(int from, int to)
+{
+    // Shown at once; the caller's reload brings the stored order.
+    m_model->moveOpen(from, to);
+    const quint64 resets = m_resets;
+    QPointer<TodoListView> self(this);
+    try {
+        QList<Todo> order = m_model->open();
+        co_await AppDb::instance().reorderTodos(order);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // Back where it was, unless a reload has shown the stored order meanwhile.
+        if (m_resets == resets)
+            m_model->moveOpen(to, from);
+        failed(QStringLiteral("Couldn't save the new order"), e);
+    }
+}
+
+void TodoListView::failed(const QString &what, const std::exception &e)
+{
+    showSnack(this, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what())), 4000);
 }
 
 void TodoListView::finishCelebration(qint64 id)
@@ -288,13 +335,10 @@ void TodoListView::mouseReleaseEvent(QMouseEvent *e)
         viewport()->unsetCursor();
         viewport()->update();
         if (from != to) {
-            if (onMove) {
+            if (onMove)
                 onMove(from, to);
-            } else {
-                // Shown at once; the caller's reload brings the stored order.
-                m_model->moveOpen(from, to);
-                runLogged(saveOrder(m_model->open()));
-            }
+            else
+                runLogged(saveMoved(from, to));
         }
         return; // a drop is not a tap
     }

@@ -38,11 +38,13 @@ public:
 
     // A tap on a row outside its check circle.
     std::function<void(const Todo &)> onTap;
-    // Defaults: the to-do completed and saved; its completion cleared and saved.
+    // Defaults: the to-do completed and saved; its completion cleared and saved. A save that
+    // fails says so and puts the row back as it was.
     std::function<QCoro::Task<>(Todo)> onComplete;
     std::function<void(Todo)> onUndo;
     // A drop in manual order: the row at `from` now belongs at `to`. By default shown at once and
-    // the whole list saved in its new order (right when every row is loaded).
+    // the whole list saved in its new order (right when every row is loaded); a save that fails
+    // says so and moves the row back.
     std::function<void(int from, int to)> onMove;
 
 protected:
@@ -55,6 +57,10 @@ private:
     int dropRowAt(const QPoint &at) const;
     void dropAnimations();
     void finishCelebration(qint64 id);
+    QCoro::Task<> saveCompleted(Todo todo);
+    QCoro::Task<> saveReopened(Todo todo);
+    QCoro::Task<> saveMoved(int from, int to);
+    void failed(const QString &what, const std::exception &e);
 
     TodoListModel *m_model;
     QString m_sort = QStringLiteral("manual");
@@ -63,7 +69,8 @@ private:
     int m_pressRow = -1;
     QPoint m_pressPos;
     bool m_pressOnCheck = false;
-    int m_dropRow = -1; // >= 0 while a row is dragged
+    int m_dropRow = -1;   // >= 0 while a row is dragged
+    quint64 m_resets = 0; // model resets so far: a move put back only onto the rows it moved
 };
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "ui/workout/workout_rules.h"
+#include "ui/workout/workout_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,15 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
     s.reads = co_await std::move(job);
     s.perDay = s.reads.mode.value_or(QString()) == QLatin1String("perday");
     co_return s;
+}
+
+SectionLoader<WorkoutSnapshot> workoutLoader()
+{
+    return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
+             QStringLiteral("exercise_log"), QStringLiteral("set_log"),
+             QStringLiteral("settings/") + workout_settings::kModeKey},
+            true,
+            [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }
 
 QCoro::Task<> toggleDoneToday(bool wasDone)

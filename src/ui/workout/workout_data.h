@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ops/workout_ops.h"
+#include "ui/section_loader.h"
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>
@@ -19,6 +20,8 @@ struct WorkoutSnapshot {
 
 // Reads at the clock's current moment; the recent log covers the last 7 days.
 QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot();
+// The section's loader: today's marks and the week follow the day.
+SectionLoader<WorkoutSnapshot> workoutLoader();
 
 // Marks or unmarks today and keeps the first habit named like "workout" in step with it
 // (creating "Workout" when there is none). `wasDone` is today's mark as last loaded.

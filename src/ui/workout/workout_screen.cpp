@@ -1,4 +1,5 @@
 #include "ui/workout/workout_screen.h"
+#include "ui/screen_binding.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
@@ -97,7 +98,13 @@ WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std:
     m_body->addWidget(m_musclePanel, 4);
     col->addLayout(m_body, 1);
 
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
+    m_binding = bindScreen(this, workoutLoader(),
+                           [this](WorkoutSnapshot s) { apply(std::make_shared<WorkoutSnapshot>(std::move(s))); },
+                           {QString(), QStringLiteral("Couldn't load your routine"), [this](const QString &text) {
+                                m_loadError = text;
+                                showState();
+                            }});
+    connect(m_binding, &ScreenBinding::loadFinished, this, &WorkoutScreen::loadFinished);
     relayout();
     showState();
 }
@@ -217,27 +224,6 @@ void WorkoutScreen::relayout()
     }
     if (m_loaded)
         rebuildRows();
-}
-
-QCoro::Task<> WorkoutScreen::load(LiveReload::Ticket ticket)
-{
-    std::shared_ptr<WorkoutSnapshot> s;
-    QString failure;
-    try {
-        auto job = loadWorkoutSnapshot();
-        s = std::make_shared<WorkoutSnapshot>(co_await std::move(job));
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!ticket.current())
-        co_return; // a newer load is under way, or the view is gone
-    if (s) {
-        apply(std::move(s));
-    } else {
-        m_loadError = failure;
-        showState();
-    }
-    emit loadFinished();
 }
 
 void WorkoutScreen::apply(std::shared_ptr<WorkoutSnapshot> s)
@@ -360,7 +346,7 @@ void WorkoutScreen::rebuildRows()
     const bool any = !items.isEmpty();
     QString empty;
     if (!m_loadError.isEmpty())
-        empty = QStringLiteral("Couldn't load your routine: ") + m_loadError;
+        empty = m_loadError;
     else if (!m_loaded)
         empty = QStringLiteral("Loading your routine…");
     else if (!any)
@@ -374,7 +360,7 @@ void WorkoutScreen::rebuildRows()
 QCoro::Task<> WorkoutScreen::reloadAndWait()
 {
     QPointer<WorkoutScreen> self(this);
-    m_live->reloadNow();
+    m_binding->reloadNow();
     auto wait = qCoro(this, &WorkoutScreen::loadFinished, std::chrono::seconds(30));
     co_await std::move(wait);
 }
@@ -413,7 +399,7 @@ QCoro::Task<> WorkoutScreen::logSets(Exercise exercise, RoutineItem item)
             tellFailure(QStringLiteral("Couldn't open the set logger"), e);
     }
     if (self)
-        m_live->reloadNow();
+        m_binding->reloadNow();
 }
 
 QCoro::Task<> WorkoutScreen::addToRoutine(std::optional<RoutineItem> existing)

@@ -2,7 +2,6 @@
 // the done-today mark, the last 7 and 14 days, and the muscles the day works.
 #pragma once
 
-#include "ui/live_reload.h"
 #include "ui/workout/workout_data.h"
 
 #include <QPointer>
@@ -19,6 +18,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class DayStrip;
 class MuscleMap;
 class RoutineRow;
@@ -46,7 +46,7 @@ public:
     QSet<QString> highlight() const { return m_highlight; }
     void setHighlight(const QSet<QString> &muscles);
     int applied() const { return m_applied; }
-    LiveReload *liveReload() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // Starts a load and waits until it has been applied (or failed).
     QCoro::Task<> reloadAndWait();
@@ -84,7 +84,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket ticket);
     void apply(std::shared_ptr<WorkoutSnapshot> s);
     void showState();
     void rebuildRows();
@@ -94,7 +93,7 @@ private:
     QWidget *buildRoutinePanel();
     QWidget *buildMusclePanel();
 
-    LiveReload *m_live = nullptr;
+    ScreenBinding *m_binding = nullptr;
     std::shared_ptr<WorkoutSnapshot> m_snapshot;
     bool m_loaded = false;
     QString m_loadError;

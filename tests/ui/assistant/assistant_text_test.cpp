@@ -1,5 +1,6 @@
 // The assistant screen's texts and timings: what a bubble shows, the word reveal, the folded
 // reasoning, chat ages, attachment sizes and the floating panel's size.
+#include "support/case_name.h"
 #include "ui/assistant/assistant_text.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ TEST(AssistantText, OnlyUserMessagesAndPlainRepliesShow)
 }
 
 struct RevealCase {
+    const char *name;
     QString text;
     qsizetype pieces;
     int ms;
@@ -65,10 +67,13 @@ QString words(int n)
 }
 
 INSTANTIATE_TEST_SUITE_P(AssistantText, Reveal,
-                         ::testing::Values(RevealCase{QStringLiteral("Done"), 1, 274}, RevealCase{words(81), 81, 1394},
-                                           RevealCase{words(82), 82, 1400}, RevealCase{words(300), 300, 1400},
+                         ::testing::Values(RevealCase{"one_word", QStringLiteral("Done"), 1, 274},
+                                           RevealCase{"words_81", words(81), 81, 1394},
+                                           RevealCase{"words_82_reach_the_cap", words(82), 82, 1400},
+                                           RevealCase{"words_300_stay_at_the_cap", words(300), 300, 1400},
                                            // two blanks make an extra one-character piece
-                                           RevealCase{QStringLiteral("a  b"), 3, 302}));
+                                           RevealCase{"two_blanks", QStringLiteral("a  b"), 3, 302}),
+                         vexo::test::caseName);
 
 TEST(AssistantText, PiecesFadeInOneAfterAnotherAndAllAreInAtTheEnd)
 {
@@ -130,6 +135,7 @@ TEST(AssistantText, ProvidersAndSavedCounts)
 }
 
 struct PanelCase {
+    const char *name;
     QSize window;
     QRect panel;
 };
@@ -141,11 +147,13 @@ TEST_P(PanelSize, StandsAtTheBottomRightWithinItsLimits)
     EXPECT_EQ(assistantPanelRect(GetParam().window), GetParam().panel);
 }
 
-INSTANTIATE_TEST_SUITE_P(AssistantText, PanelSize,
-                         ::testing::Values(PanelCase{{1000, 800}, {1000 - 20 - 620, 800 - 20 - 656, 620, 656}},
-                                           PanelCase{{700, 450}, {700 - 20 - 520, 450 - 20 - 420, 520, 420}},
-                                           PanelCase{{2000, 1400}, {2000 - 20 - 900, 1400 - 20 - 900, 900, 900}},
-                                           PanelCase{{600, 800}, {0, 0, 600, 800}},
-                                           PanelCase{{639, 500}, {0, 0, 639, 500}}));
+INSTANTIATE_TEST_SUITE_P(
+    AssistantText, PanelSize,
+    ::testing::Values(PanelCase{"medium_window", {1000, 800}, {1000 - 20 - 620, 800 - 20 - 656, 620, 656}},
+                      PanelCase{"smallest_panel", {700, 450}, {700 - 20 - 520, 450 - 20 - 420, 520, 420}},
+                      PanelCase{"largest_panel", {2000, 1400}, {2000 - 20 - 900, 1400 - 20 - 900, 900, 900}},
+                      PanelCase{"narrow_window_filled", {600, 800}, {0, 0, 600, 800}},
+                      PanelCase{"just_too_narrow_filled", {639, 500}, {0, 0, 639, 500}}),
+    vexo::test::caseName);
 
 } // namespace

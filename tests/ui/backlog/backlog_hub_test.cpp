@@ -12,6 +12,7 @@
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -134,7 +135,7 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
 {
     BacklogHub *hub = openHub();
     const int data = store().dataChanged.value();
-    const int loads = hub->gamesShelf()->reloader()->loads();
+    const int loads = hub->gamesShelf()->binding()->live()->loads();
     hub->tabPicker()->segment(1)->click();
     EXPECT_EQ(hub->currentShelf(), hub->filmsShelf());
     hub->sizePicker()->segment(2)->click();
@@ -143,7 +144,7 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
     EXPECT_EQ(setting(backlog_settings::kTab), QStringLiteral("media"));
     hub->tabPicker()->segment(0)->click();
     QTest::qWait(50);
-    EXPECT_EQ(hub->gamesShelf()->reloader()->loads(), loads);
+    EXPECT_EQ(hub->gamesShelf()->binding()->live()->loads(), loads);
     EXPECT_EQ(store().dataChanged.value(), data);
 
     hub = openHub();

@@ -6,6 +6,7 @@
 #include "ui/events/events_list.h"
 #include "ui/events/events_screen.h"
 #include "ui/events/ticket_block.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/action_snack.h"
@@ -82,7 +83,7 @@ protected:
     // Waits for the next applied load after a write.
     bool reloaded(EventsScreen *s, int before)
     {
-        return QTest::qWaitFor([&] { return s->applied() > before && !s->reloader()->pending(); });
+        return QTest::qWaitFor([&] { return s->applied() > before && !s->binding()->live()->pending(); });
     }
     EventDialog *openDialog(std::optional<EventItem> e, std::optional<QDateTime> day = std::nullopt)
     {

@@ -63,7 +63,10 @@ TEST_P(DebtCards, FactsAndBar)
     EXPECT_EQ(card.facts(), c.facts);
     EXPECT_EQ(card.barColor(), c.okBar ? Vexo::ok : Vexo::purple);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DebtCards, ::testing::Range(0, 4));
+// In the order of the cards above.
+const char *const kDebtCardNames[] = {"paying_off", "payment_below_interest", "paid_off", "nothing_borrowed"};
+INSTANTIATE_TEST_SUITE_P(Cases, DebtCards, ::testing::Range(0, 4),
+                         [](const auto &info) { return std::string(kDebtCardNames[info.param]); });
 
 TEST(DebtFigures, RateTextSparkAndTotals)
 {

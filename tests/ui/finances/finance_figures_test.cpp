@@ -1,6 +1,7 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "support/case_name.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/fin_figures.h"
@@ -29,14 +30,6 @@ namespace {
 QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 const QDateTime kNow = at(2026, 5, 14);
 
-// What the view derives from a snapshot as the load gives it: the sums of its entries beside them.
-FinView derive(FinSnapshot s, std::optional<qint64> profileId, const QDate &month,
-               const std::optional<QString> &kindFilter, const QDateTime &now = Clock::current())
-{
-    s.sums = finMonthSumsOf(s.entries);
-    return deriveFinView(s, profileId, month, kindFilter, now);
-}
-
 FinEntry entry(const QString &kind, const QDateTime &date, double amount, const QString &category = {},
                std::optional<qint64> profile = {})
 {
@@ -50,6 +43,13 @@ FinEntry entry(const QString &kind, const QDateTime &date, double amount, const 
     return e;
 }
 
+// What the store sums of `entries` for the twelve months' figures.
+QList<FinMonthSum> sums(const QList<FinEntry> &entries)
+{
+    return finMonthSumsOf(entries, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                          QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+}
+
 // Income 3000 and expenses 1000 over two months of the window.
 FinSnapshot twoMonths(double savings, double subs = 0)
 {
@@ -57,12 +57,14 @@ FinSnapshot twoMonths(double savings, double subs = 0)
     s.entries = {entry(fin::kIncome, at(2026, 5, 2), 2000), entry(fin::kExpense, at(2026, 5, 3), 600),
                  entry(fin::kIncome, at(2026, 3, 2), 1000), entry(fin::kExpense, at(2026, 3, 3), 400),
                  entry(fin::kExpense, at(2025, 5, 31), 999)}; // before the window
+    s.monthSums = sums(s.entries);
     s.savings = savings;
     s.subsMonthly = subs;
     return s;
 }
 
 struct FireCase {
+    const char *name;
     double savings;
     const char *runway;
     VColor color;
@@ -70,7 +72,7 @@ struct FireCase {
 class FireTiles : public ::testing::TestWithParam<FireCase> {};
 TEST_P(FireTiles, RateAndRunwayWithTheirBands)
 {
-    const FinView v = derive(twoMonths(GetParam().savings), std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(twoMonths(GetParam().savings), std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.fire.months, 2);
     EXPECT_EQ(v.fire.monthlySpending(), 500);
     EXPECT_EQ(finRateText(v.fire), QStringLiteral("67%"));
@@ -79,8 +81,10 @@ TEST_P(FireTiles, RateAndRunwayWithTheirBands)
     EXPECT_EQ(finRunwayColor(v.fire), GetParam().color);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FireTiles,
-                         ::testing::Values(FireCase{6000, "1 yr", VColor::ok}, FireCase{2000, "4 mo", VColor::warn},
-                                           FireCase{1000, "2 mo", VColor::err}));
+                         ::testing::Values(FireCase{"YearIsOk", 6000, "1 yr", VColor::ok},
+                                           FireCase{"FourMonthsWarn", 2000, "4 mo", VColor::warn},
+                                           FireCase{"TwoMonthsError", 1000, "2 mo", VColor::err}),
+                         vexo::test::caseName);
 
 TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
 {
@@ -100,13 +104,14 @@ TEST(FinFigures, RateRoundsButTheBandUsesTheRateItself)
 TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
 {
     FinSnapshot s = twoMonths(6000, 50);
-    const FinView personal = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView personal = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(personal.fire.expense, 1000 + 2 * 50);
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
+    s.monthSums = sums(s.entries);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
-    const FinView shop = derive(s, 3, QDate(2026, 5, 1), {}, kNow);
+    const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
     EXPECT_EQ(shop.net, 1400);
 }
@@ -119,7 +124,7 @@ TEST(FinFigures, BudgetRowsColoursAndOrder)
                  entry(fin::kExpense, at(2026, 5, 4), 7),
                  entry(fin::kIncome, at(2026, 5, 4), 70, QStringLiteral("Food")),
                  entry(fin::kExpense, at(2026, 4, 4), 70, QStringLiteral("Food"))};
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Food")), 120);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("food")), 30);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Other")), 7);
@@ -153,7 +158,7 @@ TEST_P(NetInCents, TheNetTileShowsTheSumToTheCent)
         s.entries << entry(fin::kIncome, at(2026, 5, 2), a);
     for (double a : GetParam().expenses)
         s.entries << entry(fin::kExpense, at(2026, 5, 3), a);
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     for (auto *row : {buildFinStatsRow(s, v, {}), buildFinCompactStats(s, v, {})}) {
         std::unique_ptr<QWidget> owner(row);
         if (auto *tile = row->findChild<FinStatTile *>(QStringLiteral("finStatNet"))) {
@@ -176,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetInCents,
                                            NetCase{"ThreeTermsCancel", {10.00}, {0.30, 9.15, 0.55}, "\u20AC0.00", true},
                                            NetCase{"OneCentShort", {100.00}, {100.01}, "\u2212\u20AC0.01", false},
                                            NetCase{"OneCentOver", {0.1, 0.2}, {0.29}, "\u20AC0.01", true}),
-                         [](const ::testing::TestParamInfo<NetCase> &i) { return std::string(i.param.name); });
+                         vexo::test::caseName);
 
 struct BudgetCase {
     const char *name;
@@ -192,7 +197,7 @@ TEST_P(BudgetInCents, SpendingTheCapIsAtOneHundredPercent)
     FinSnapshot s;
     for (double a : GetParam().spent)
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a, QStringLiteral("Food"));
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     const QList<FinBudgetRow> rows = finBudgetRows({{QStringLiteral("Food"), GetParam().cap}}, v.spendByCategory);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].ratio, GetParam().ratio);
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BudgetCase{"ThreeEntriesToTheCap", 10.00, {0.30, 9.15, 0.55}, 1.0, VColor::warn},
                       BudgetCase{"TenthsToTheCap", 0.30, {0.10, 0.20}, 1.0, VColor::warn},
                       BudgetCase{"OneCentOver", 10.00, {0.30, 9.15, 0.56}, 1.001, VColor::err}),
-    [](const ::testing::TestParamInfo<BudgetCase> &i) { return std::string(i.param.name); });
+    vexo::test::caseName);
 
 TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
 {
@@ -214,7 +219,8 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    s.monthSums = sums(s.entries);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
     EXPECT_EQ(*v.fire.savingsRate(), 0.0);
@@ -224,7 +230,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
 
 TEST(FinFigures, TooltipsThatHoldAmountsHideThem)
 {
-    const FinView v = derive(twoMonths(6000), std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(twoMonths(6000), std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_TRUE(finRateTooltip(v.fire, false).startsWith(QStringLiteral("Of the ")));
     EXPECT_TRUE(finRunwayTooltip(v.fire, false).startsWith(QStringLiteral("Your ")));
     EXPECT_EQ(finRateTooltip(v.fire, true), kFinAmountsHiddenTip);
@@ -239,7 +245,8 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
-    const FinView v = derive(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
+    s.monthSums = sums(s.entries);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
     EXPECT_EQ(v.trend.last().label, QStringLiteral("May"));
@@ -247,7 +254,8 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
-    const FinView w = derive(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
+    s.monthSums = sums(s.entries);
+    const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
 }
@@ -265,7 +273,7 @@ TEST(FinFigures, SparkPointsAndWhichSeriesTheNetWorthBoxDraws)
     FinSnapshot s;
     s.netWorthSeries = {1, 2, 3};
     s.savingsSeries = {1, 2, 3, 4, 5};
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> row(buildFinStatsRow(s, v, {}));
     auto *spark = row->findChild<FinSpark *>(QStringLiteral("finNetWorthSpark"));
     ASSERT_TRUE(spark);
@@ -283,7 +291,7 @@ TEST(FinFigures, HouseTileAndABusinessShowsFourTiles)
     s.houseWorth = 300;
     s.houseBought = 250;
     s.housePaid = 100;
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> row(buildFinStatsRow(s, v, {}));
     auto *house = row->findChild<FinStatTile *>(QStringLiteral("finStatHouse"));
     ASSERT_TRUE(house);
@@ -291,7 +299,7 @@ TEST(FinFigures, HouseTileAndABusinessShowsFourTiles)
     EXPECT_TRUE(house->toolTip().endsWith(QStringLiteral("value gain ") + Money::fmt(50, 2)));
     EXPECT_EQ(finNetWorth(s), 150);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
-    const FinView shop = derive(s, 3, QDate(2026, 5, 1), {}, kNow);
+    const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     row.reset(buildFinStatsRow(s, shop, {}));
     QStringList labels;
     for (FinStatTile *t : row->findChildren<FinStatTile *>())
@@ -306,8 +314,9 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
+    s.monthSums = sums(s.entries);
     s.totalDebt = 5;
-    const FinView v = derive(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
+    const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
     QStringList names;
     for (QWidget *w : strip->findChildren<QWidget *>())

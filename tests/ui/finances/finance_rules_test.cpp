@@ -1,5 +1,6 @@
 // The finances section's plain rules: what the load derives from subscriptions, inventory and
 // settings; the CSV text and file names; invoice names and copies.
+#include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/finances/finance_csv.h"
 #include "ui/finances/finances_data.h"
@@ -13,15 +14,8 @@ using namespace vexo;
 
 namespace {
 
-// What the view derives from a snapshot as the load gives it: the sums of its entries beside them.
-FinView derive(FinSnapshot s, std::optional<qint64> profileId, const QDate &month,
-               const std::optional<QString> &kindFilter, const QDateTime &now = Clock::current())
-{
-    s.sums = finMonthSumsOf(s.entries);
-    return deriveFinView(s, profileId, month, kindFilter, now);
-}
-
 struct SubCase {
+    const char *name;
     const char *cycle;
     const char *status;
     bool ended;
@@ -42,13 +36,16 @@ TEST_P(SubsMonthly, SectionReadsTheCycleByItsFirstLetter)
     EXPECT_DOUBLE_EQ(subsMonthlyOf({s}, QDate(2026, 5, 14)), c.monthly);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SubsMonthly,
-                         ::testing::Values(SubCase{"yearly", "Active", false, 10}, SubCase{"Y", "Active", false, 10},
-                                           SubCase{"Yearly", "Active", false, 10},
-                                           SubCase{"Monthly", "Active", false, 120},
-                                           SubCase{"Monthly", "Paused", false, 0},
-                                           SubCase{"Monthly", "Active", true, 0}));
+                         ::testing::Values(SubCase{"yearly_lower_case", "yearly", "Active", false, 10},
+                                           SubCase{"yearly_letter", "Y", "Active", false, 10},
+                                           SubCase{"yearly", "Yearly", "Active", false, 10},
+                                           SubCase{"monthly", "Monthly", "Active", false, 120},
+                                           SubCase{"paused", "Monthly", "Paused", false, 0},
+                                           SubCase{"ended", "Monthly", "Active", true, 0}),
+                         vexo::test::caseName);
 
 struct InvCase {
+    const char *name;
     double price, boughtFor, soldFor;
     std::optional<bool> owned;
     double value;
@@ -65,11 +62,12 @@ TEST_P(Inventory, Value)
     EXPECT_DOUBLE_EQ(inventoryValueOf({i}), c.value);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Inventory,
-                         ::testing::Values(InvCase{100, 0, 50, true, 0},         // sold
-                                           InvCase{80, 0, 0, std::nullopt, 0},   // wish list
-                                           InvCase{0, 30, 0, true, 30},          // no price: what it cost
-                                           InvCase{80, 20, 0, std::nullopt, 80}, // bought: its price
-                                           InvCase{80, 20, 0, false, 0}));       // marked not owned
+                         ::testing::Values(InvCase{"sold", 100, 0, 50, true, 0},
+                                           InvCase{"wish_list", 80, 0, 0, std::nullopt, 0},
+                                           InvCase{"no_price_counts_its_cost", 0, 30, 0, true, 30},
+                                           InvCase{"bought_counts_its_price", 80, 20, 0, std::nullopt, 80},
+                                           InvCase{"marked_not_owned", 80, 20, 0, false, 0}),
+                         vexo::test::caseName);
 
 TEST(FinLoadRules, HouseProfileAndSettings)
 {
@@ -110,15 +108,16 @@ TEST(FinView, BookMonthAndKindFilter)
     add(QStringLiteral("Investment"), QDate(2026, 5, 4), 100, std::nullopt);
     add(QStringLiteral("Expense"), QDate(2026, 5, 3), 999, 7); // another book
     add(QStringLiteral("Expense"), QDate(2026, 4, 3), 50, std::nullopt);
-    const FinView all = derive(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
+    const FinView all = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
+    EXPECT_EQ(all.prof.size(), 4);
     EXPECT_EQ(all.month.size(), 3);
     EXPECT_EQ(all.income, 1000);
     EXPECT_EQ(all.expense, 200);
     EXPECT_EQ(all.invested, 100);
-    const FinView expenses = derive(s, std::nullopt, QDate(2026, 5, 1), QStringLiteral("Expense"));
+    const FinView expenses = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), QStringLiteral("Expense"));
     ASSERT_EQ(expenses.month.size(), 1);
     EXPECT_EQ(expenses.income, 1000); // the sums ignore the kind filter
-    const FinView side = derive(s, 7, QDate(2026, 5, 1), std::nullopt);
+    const FinView side = deriveFinView(s, 7, QDate(2026, 5, 1), std::nullopt);
     EXPECT_EQ(side.month.size(), 1);
     EXPECT_EQ(side.expense, 999);
 }
@@ -164,6 +163,7 @@ TEST(FinCsv, WriteIsWholeOrNothing)
 }
 
 struct NameCase {
+    const char *name;
     const char *title;
     const char *base;
 };
@@ -173,11 +173,13 @@ TEST_P(InvoiceName, Base)
     EXPECT_EQ(invoiceBaseName(QString::fromUtf8(GetParam().title)), QString::fromUtf8(GetParam().base));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, InvoiceName,
-                         ::testing::Values(NameCase{"Dinner & Café (work)", "Dinner__Caf_work"},
-                                           NameCase{"&&()", "invoice"}, NameCase{"   ", "invoice"},
-                                           NameCase{"../../etc/passwd", "....etcpasswd"}, NameCase{"..", "invoice"},
-                                           NameCase{"a/b\\c", "abc"},
-                                           NameCase{"Rent-May_2026.v2", "Rent-May_2026.v2"}));
+                         ::testing::Values(NameCase{"marks_and_accents", "Dinner & Café (work)", "Dinner__Caf_work"},
+                                           NameCase{"only_marks", "&&()", "invoice"},
+                                           NameCase{"only_blanks", "   ", "invoice"},
+                                           NameCase{"parent_folders", "../../etc/passwd", "....etcpasswd"},
+                                           NameCase{"two_dots", "..", "invoice"}, NameCase{"slashes", "a/b\\c", "abc"},
+                                           NameCase{"allowed_marks_kept", "Rent-May_2026.v2", "Rent-May_2026.v2"}),
+                         vexo::test::caseName);
 
 TEST(InvoiceCopy, NamedStampedConfinedAndNeverOverwrites)
 {

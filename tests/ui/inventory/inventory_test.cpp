@@ -1,6 +1,7 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "services/importers.h"
+#include "support/case_name.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/editor_bits.h"
 #include "ui/inventory/inventory_data.h"
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InventoryAmounts,
                                            TypedAmount{"CurrencySign", "\u20AC 40", 40.0},
                                            TypedAmount{"NotAnAmount", "abc", std::nullopt},
                                            TypedAmount{"BadGroups", "1.2.3", std::nullopt}),
-                         [](const ::testing::TestParamInfo<TypedAmount> &i) { return std::string(i.param.name); });
+                         vexo::test::caseName);
 
 TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
 {

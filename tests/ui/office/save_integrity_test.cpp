@@ -6,6 +6,7 @@
 #include "office/pptx_deck.h"
 #include "office/xlsx_editor.h"
 #include "office/zip_archive.h"
+#include "support/case_name.h"
 #include "ui/office/docx_editor.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditorCase{"Slides", "deck.pptx",
                    [] { return writeZip({entry("ppt/slides/slide1.xml", slideXml({"first"}))}); },
                    [](EditorShell *s) { s->findChild<SlideEditorView *>()->fields(0)[0]->setPlainText("second"); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(SaveIntegrity, ASlideRunLeftAloneKeepsItsBytes)
 {

@@ -3,6 +3,7 @@
 #include "office/office_fixtures.h"
 #include "office/xls_formula.h"
 #include "office/xlsx_editor.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/office/editor_shell.h"
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnchangedCase{"Time", 2, 4, "18:00:00", R"(<c r="E3" s="4"><v>0.75</v></c>)"},
                       UnchangedCase{"Duration", 1, 4, "36:00:00", R"(<c r="E2" s="3"><v>1.5</v></c>)"},
                       UnchangedCase{"SharedFormula", 2, 2, "=B3*2", R"(<c r="C3"><f t="shared" si="0"/><v>8</v></c>)"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 // Results worked out with one repaint's shared memo are those of each cell on its own, cycles and
 // unknown functions included.

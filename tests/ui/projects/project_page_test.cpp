@@ -15,7 +15,8 @@
 #include "ui/screen_test.h"
 #include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/todo_list.h"
+#include "ui/widgets/todo_list_model.h"
+#include "ui/widgets/todo_list_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -225,9 +227,8 @@ TEST_F(ProjectPageTest, CompletedOnlyShowsNothingOpenUntilTheToggleAndSwitchingI
     QTest::mouseClick(panel->doneToggle(), Qt::LeftButton);
     EXPECT_TRUE(d->showDone());
     EXPECT_EQ(panel->doneToggle()->toolTip(), QStringLiteral("Hide completed tasks"));
-    ASSERT_NE(panel->list(), nullptr);
-    EXPECT_EQ(panel->body()->currentWidget()->findChild<TodoList *>(), panel->list());
-    EXPECT_EQ(panel->list()->tiles().size(), 1);
+    EXPECT_EQ(panel->body()->currentWidget(), panel->list());
+    EXPECT_EQ(panel->list()->todoModel()->rowCount(), 1);
 
     // The board always has its DONE column; the choice is stored at once.
     QTest::mouseClick(panel->boardButton(), Qt::LeftButton);
@@ -434,8 +435,8 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     EXPECT_EQ(cards[1]->texts(), (QStringList{QStringLiteral("v1.3"), QString(), QStringLiteral("RELEASED"),
                                               QStringLiteral("No changelog.")}));
     // The open task shows the build's tag in the list.
-    ASSERT_NE(d->todosPanel()->list(), nullptr);
-    EXPECT_EQ(d->todosPanel()->list()->tagFor(d->snapshot().openTodos[0]), QStringLiteral("v1.4.0+12"));
+    EXPECT_EQ(d->todosPanel()->list()->todoModel()->tagRules().tag(d->snapshot().openTodos[0]),
+              QStringLiteral("v1.4.0+12"));
 
     // "+ task": a to-do linked to the build; blank text adds nothing.
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, cards[0]->addTaskRect().center());
@@ -506,4 +507,74 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     EXPECT_TRUE(saved.releasedAt.has_value());
     EXPECT_EQ(saved.buildNumber, 7);
     EXPECT_EQ(saved.changelog, QStringLiteral("Done task"));
+}
+
+// A repeating to-do ticked in the list is not done: it stays listed, due at its next time.
+TEST_F(ProjectPageTest, ATickedRepeatingToDoStaysListedDueNext)
+{
+    fixClock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const Project p = save({});
+    Todo t;
+    t.title = QStringLiteral("Water the plants");
+    t.projectId = p.id;
+    t.recur = QStringLiteral("daily");
+    t.dueAt = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
+    t.id = blockOn(store().saveTodo(t));
+    ProjectDetail *d = open(p);
+    TodoListView *list = d->todosPanel()->list();
+    ASSERT_EQ(d->todosPanel()->body()->currentWidget(), list);
+    const int before = d->applied();
+    list->tick(0);
+    reloaded(before);
+    ASSERT_TRUE(waitFor([&] { return list->todoModel()->completing.isEmpty(); }));
+    ASSERT_EQ(list->todoModel()->rowCount(), 1);
+    const Todo shown = list->todoModel()->item(0).todo;
+    EXPECT_EQ(shown.title, t.title);
+    EXPECT_FALSE(shown.completedAt.has_value());
+    EXPECT_EQ(shown.dueAt, QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+    EXPECT_GT(list->visualRect(list->todoModel()->index(0, 0)).height(), 0); // unfolded
+    EXPECT_EQ(d->todosPanel()->openCountLabel()->text(), QStringLiteral("1 open"));
+}
+
+// A tick whose save fails: the reason shows and the row is there as it was.
+TEST_F(ProjectPageTest, ATickThatCannotBeSavedPutsTheRowBackWithTheReason)
+{
+    const Project p = save({});
+    addTodo(p, QStringLiteral("Ship it"));
+    ProjectDetail *d = open(p);
+    TodoListView *list = d->todosPanel()->list();
+    blockOn(store().refuseWrites(QStringLiteral("disk full")));
+    const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });
+    list->tick(0);
+    ASSERT_TRUE(
+        waitFor([&] { return test::snackText(d) == QStringLiteral("Couldn't complete the to-do: disk full"); }));
+    EXPECT_TRUE(list->todoModel()->completing.isEmpty());
+    ASSERT_EQ(list->todoModel()->rowCount(), 1);
+    EXPECT_EQ(list->todoModel()->item(0).todo.title, QStringLiteral("Ship it"));
+    EXPECT_FALSE(list->todoModel()->item(0).todo.completedAt.has_value());
+    EXPECT_GT(list->visualRect(list->todoModel()->index(0, 0)).height(), 0);
+}
+
+// A reorder whose save fails: the reason shows and the rows are back in their order.
+TEST_F(ProjectPageTest, AMoveThatCannotBeSavedPutsTheRowsBack)
+{
+    const Project p = save({});
+    addTodo(p, QStringLiteral("first"));
+    addTodo(p, QStringLiteral("second"));
+    ProjectDetail *d = open(p);
+    TodoListView *list = d->todosPanel()->list();
+    ASSERT_EQ(list->todoModel()->rowCount(), 2);
+    blockOn(store().refuseWrites(QStringLiteral("disk full")));
+    const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });
+    QWidget *port = list->viewport();
+    const QPoint from = list->visualRect(list->todoModel()->index(0)).center() + QPoint(60, 0);
+    const QPoint to = list->visualRect(list->todoModel()->index(1)).center() + QPoint(60, 0);
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QTest::mouseMove(port, from + QPoint(0, 12));
+    QTest::mouseMove(port, to);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(
+        waitFor([&] { return test::snackText(d) == QStringLiteral("Couldn't save the new order: disk full"); }));
+    EXPECT_EQ(list->todoModel()->item(0).todo.title, QStringLiteral("first"));
+    EXPECT_EQ(list->todoModel()->item(1).todo.title, QStringLiteral("second"));
 }

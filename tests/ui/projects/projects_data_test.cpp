@@ -1,4 +1,5 @@
 #include "core/app_db.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/projects/projects_data.h"
 
@@ -48,6 +49,7 @@ TEST(ProjectFilters, FiveSeparatedPartsGiveFiveTagsAndTheListIsSortedByCodes)
 
 namespace {
 struct LabelCase {
+    const char *name;
     const char *value;
     const char *label;
 };
@@ -62,9 +64,11 @@ TEST_P(CategoryLabel, WordsWithCapitals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CategoryLabel,
-                         ::testing::Values(LabelCase{"third_party", "Third Party"}, LabelCase{"__a__b_", "A B"},
-                                           LabelCase{"", ""}, LabelCase{"game", "Game"},
-                                           LabelCase{"mY_tOOL", "MY TOOL"}));
+                         ::testing::Values(LabelCase{"two_words", "third_party", "Third Party"},
+                                           LabelCase{"repeated_underscores", "__a__b_", "A B"},
+                                           LabelCase{"empty", "", ""}, LabelCase{"one_word", "game", "Game"},
+                                           LabelCase{"mixed_case", "mY_tOOL", "MY TOOL"}),
+                         vexo::test::caseName);
 
 TEST(ProjectTexts, CountsAndStyles)
 {

@@ -2,6 +2,7 @@
 // screen, and the subscription editor.
 #include "core/money.h"
 #include "core/settings/subs_settings.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
@@ -173,8 +174,8 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(
-            settleReload([&] { return m_screen->applied(); }, *m_screen->live(), [&] { return m_screen->loading(); }));
+        ASSERT_TRUE(settleReload([&] { return m_screen->applied(); }, *m_screen->binding()->live(),
+                                 [&] { return m_screen->loading(); }));
     }
     std::optional<Subscription> byName(const QString &name)
     {

@@ -7,6 +7,7 @@
 #include "ui/focus/focus_screen.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -88,7 +89,7 @@ protected:
     void reloadAndWait()
     {
         const int before = screen->applied();
-        screen->live()->reloadNow();
+        screen->binding()->reloadNow();
         ASSERT_TRUE(waitApplied(screen, before));
     }
     std::shared_ptr<FixedClock> clock;

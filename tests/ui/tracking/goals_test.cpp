@@ -7,6 +7,7 @@
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_data.h"
 #include "ui/reviews/review_panel.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QComboBox>
@@ -91,7 +92,7 @@ protected:
     void reloadAndWait()
     {
         const int before = screen->applied();
-        screen->live()->reloadNow();
+        screen->binding()->reloadNow();
         ASSERT_TRUE(waitApplied(screen, before));
     }
     qint64 saveGoal(Goal g)

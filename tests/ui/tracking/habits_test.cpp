@@ -1,8 +1,10 @@
 #include "core/ops/tracking_read_ops.h"
+#include "support/case_name.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_screen.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3},
         StreakCase{"offScheduleTodayLastScheduledMissed", {1}, {habitDayKey(QDate(2026, 3, 2))}, kSunday, 0},
         StreakCase{"capped", {}, keptDays(kSunday, 4000), kSunday, 3650}, StreakCase{"nothing", {}, {}, kSunday, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST(HabitsData, DayKeysAndLabels)
 {
@@ -116,7 +118,7 @@ protected:
     void reloadAndWait()
     {
         const int before = screen->applied();
-        screen->live()->reloadNow();
+        screen->binding()->reloadNow();
         ASSERT_TRUE(waitApplied(screen, before));
     }
     std::unique_ptr<QWidget> window;
@@ -134,6 +136,29 @@ TEST_F(HabitsScreenTest, EmptyStateThenCountsOffScheduleDoneToday)
     reloadAndWait();
     EXPECT_EQ(screen->countLabel()->text(), "1/2 done today");
     EXPECT_EQ(screen->list()->habitModel()->rowCount(), 2);
+}
+
+// A window left open over midnight is right in the morning: "done today" and the strip follow the
+// new day without any write.
+TEST_F(HabitsScreenTest, AtMidnightTheOpenScreenShowsTheNewDay)
+{
+    ASSERT_TRUE(waitApplied(screen, 0));
+    window.reset(); // this test opens its own screen, just before midnight
+    const auto clock = fixClock(QDateTime(kSunday, QTime(23, 59, 59, 900)));
+    const qint64 id = addHabit(QStringLiteral("Walk"));
+    blockOn(store().toggleHabitDay(id, habitDayKey(kSunday)));
+    HabitsScreen late;
+    late.resize(900, 700);
+    late.show();
+    ASSERT_TRUE(waitApplied(&late, 0));
+    ASSERT_EQ(late.snapshot()->today, kSunday);
+    EXPECT_EQ(late.countLabel()->text(), "1/1 done today");
+    const int before = late.applied();
+    clock->setNow(QDateTime(kSunday.addDays(1), QTime(0, 0, 5)));
+    ASSERT_TRUE(waitApplied(&late, before));
+    EXPECT_EQ(late.snapshot()->today, kSunday.addDays(1));
+    EXPECT_EQ(late.countLabel()->text(), "0/1 done today");
+    EXPECT_EQ(late.snapshot()->rows.first().streak, 1); // yesterday's day still counts
 }
 
 TEST_F(HabitsScreenTest, BlankAddStoresNothingAndNameIsTrimmed)

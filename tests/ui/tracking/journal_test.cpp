@@ -4,6 +4,7 @@
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TEST_F(JournalScreenTest, ShowsThirtyEarlierAndTheStreakChip)
     for (int i = 0; i <= 45; ++i)
         write(kToday.addDays(-i), i % 6);
     const int before = screen->applied();
-    screen->live()->reloadNow();
+    screen->binding()->reloadNow();
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_EQ(screen->earlier()->cardCount(), 30);
     EXPECT_EQ(screen->streakChip()->text(), "🔥 46 days");

@@ -5,6 +5,7 @@
 #include "ui/reviews/review_data.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
+#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QLabel>
@@ -158,6 +159,10 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
         Goal g(QStringLiteral("Goal %1").arg(i), 2026);
         blockOn(store().saveGoal(g));
     }
+    money(QStringLiteral("Income"), 50, QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
+    money(QStringLiteral("Expense"), 20, QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    money(QStringLiteral("Expense"), 5, QDateTime(QDate(2026, 3, 13), QTime(8, 0)));   // later this week counts
+    money(QStringLiteral("Expense"), 999, QDateTime(QDate(2026, 3, 8), QTime(23, 0))); // last week
     QWidget window;
     window.resize(900, 700);
     auto *screen = new ReviewScreen(&window);
@@ -174,10 +179,15 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     EXPECT_EQ(screen->review()->habits[0].done, 2);
     EXPECT_EQ(screen->review()->habits[0].scheduled, 3);
     EXPECT_EQ(screen->goalTitles().size(), 6);
-    // It does not follow later writes.
-    todoDoneAt(now);
+    EXPECT_EQ(screen->review()->moneyIn, 50);
+    EXPECT_EQ(screen->review()->moneyOut, 25);
+    // A write elsewhere starts no load; a write to what it counts shows at once.
+    const int loads = screen->binding()->live()->loads();
+    blockOn(store().setSetting(QStringLiteral("unrelated"), QStringLiteral("1")));
     settle(100);
-    EXPECT_EQ(screen->cardValue("Tasks done"), "4");
+    EXPECT_EQ(screen->binding()->live()->loads(), loads);
+    todoDoneAt(now.addSecs(-60));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->cardValue("Tasks done") == "5"; }, 10000));
 }
 
 TEST_F(ReviewsStoreTest, WeeklyMoneyCountsFromTheWeeksStartInCents)

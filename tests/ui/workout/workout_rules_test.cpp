@@ -1,4 +1,5 @@
 #include "core/units.h"
+#include "support/case_name.h"
 #include "ui/workout/workout_rules.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{"timedMixed", {secs(45), secs(60), secs(90)}, true, "45s, 1m, 1:30"},
                       SummaryCase{"timedSame", {secs(45), secs(45), secs(45)}, true, "3 × 45s"},
                       SummaryCase{"empty", {}, false, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(WorkoutRules, SummaryInPoundsShowsPounds)
 {
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"timed", item(1, 0, 1, 2, 45, {{{}, 45, 0}, {{}, 45, 0}}), true, "2×45s"},
                       PlanCase{"noPlanNoSets", item(1, 0, 1, 0, 10), false, "0×"},
                       PlanCase{"noPlanFromSets", item(1, 0, 1, 4, 8), false, "4×8"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    vexo::test::caseName);
 
 TEST_F(WorkoutRules, FilterMatchesTrimmedNameOrMuscleLabel)
 {

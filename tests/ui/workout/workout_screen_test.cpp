@@ -1,6 +1,7 @@
 #include "core/app_db.h"
 #include "core/local_zone.h"
 #include "core/units.h"
+#include "ui/screen_binding.h"
 #include "ui/shots.h"
 #include "ui/theme.h"
 #include "ui/workout/copy_day_dialog.h"
@@ -96,7 +97,7 @@ protected:
     // Waits until the screen has applied a load that started after `before`.
     bool settled(int before)
     {
-        return QTest::qWaitFor([&] { return m_screen->applied() > before && !m_screen->liveReload()->pending(); },
+        return QTest::qWaitFor([&] { return m_screen->applied() > before && !m_screen->binding()->live()->pending(); },
                                10000);
     }
     template <typename D>

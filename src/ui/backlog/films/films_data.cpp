@@ -183,4 +183,12 @@ const QStringList &filmStatuses()
     return s;
 }
 
+SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
+{
+    return {{QStringLiteral("media"), QStringLiteral("tags"),
+             QStringLiteral("settings/") + QLatin1String(films_settings::kAlertNewSeasons)},
+            false,
+            [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); }};
+}
+
 } // namespace vexo

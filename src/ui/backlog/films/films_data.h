@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/section_loader.h"
 
 #include <QList>
 #include <QString>
@@ -33,6 +34,8 @@ struct FilmsSnapshot {
     std::optional<bool> filtersOpen;
 };
 QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first);
+// The shelf's loader; `first` answers whether the saved filters are still to be read.
+SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first);
 
 struct FilmsView {
     FilmsFilters filters;

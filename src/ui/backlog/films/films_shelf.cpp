@@ -11,6 +11,7 @@
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/gaming_widgets.h"
 #include "ui/icons.h"
+#include "ui/screen_binding.h"
 #include "ui/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -187,9 +188,10 @@ FilmsShelf::FilmsShelf(QWidget *parent)
     });
 
     refresh();
-    m_live = new LiveReload(this, [this](LiveReload::Ticket t) { runLogged(load(t)); });
-    m_live->watch({QStringLiteral("media"), QStringLiteral("tags"),
-                   QStringLiteral("settings/") + QLatin1String(films_settings::kAlertNewSeasons)});
+    m_binding = bindScreen(
+        this, filmsLoader([this] { return m_first; }), [this](FilmsSnapshot s) { apply(std::move(s)); },
+        {QStringLiteral("Loading your films and series\u2026"), QStringLiteral("Could not load your films and series"),
+         [this](const QString &text) { m_state->setText(text); }});
 }
 
 void FilmsShelf::setPosterSize(int px) { m_grid->setMaxTileWidth(px); }
@@ -210,26 +212,6 @@ void FilmsShelf::resizeEvent(QResizeEvent *e) { QWidget::resizeEvent(e); }
 
 // ---- loading ----
 
-QCoro::Task<> FilmsShelf::load(LiveReload::Ticket t)
-{
-    QPointer<FilmsShelf> self(this);
-    try {
-        auto job = loadFilmsSnapshot(m_first);
-        FilmsSnapshot s = co_await std::move(job);
-        if (!self || !t.current())
-            co_return;
-        apply(std::move(s));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        if (!m_loaded)
-            m_state->setText(QStringLiteral("Could not load your films and series: ") + errorText(e));
-        throw;
-    }
-    if (self)
-        runLogged(fetchMissingArt());
-}
-
 void FilmsShelf::apply(FilmsSnapshot s)
 {
     if (m_first) {
@@ -247,6 +229,7 @@ void FilmsShelf::apply(FilmsSnapshot s)
     refresh();
     ++m_applied;
     Q_EMIT snapshotApplied();
+    runLogged(fetchMissingArt());
 }
 
 // ---- painting ----

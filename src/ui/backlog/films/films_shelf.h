@@ -5,7 +5,6 @@
 #pragma once
 
 #include "ui/backlog/films/films_data.h"
-#include "ui/live_reload.h"
 
 #include <QWidget>
 #include <optional>
@@ -22,6 +21,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class ScreenBinding;
 class FilmsGridView;
 class GamingSpinner;
 class VFilterChip;
@@ -56,7 +56,7 @@ public:
     int checkDone() const { return m_checkDone; }
     int checkTotal() const { return m_checkTotal; }
     int repaints() const { return m_repaints; } // header repaints (tests)
-    LiveReload *reloader() const { return m_live; }
+    ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
     void apply(FilmsSnapshot s);
@@ -103,7 +103,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> load(LiveReload::Ticket t);
     QCoro::Task<> writeSetting(QString key, QString value, QString failure);
     void persistFilters();
     void refresh();
@@ -113,7 +112,7 @@ private:
     void fillDrop(QComboBox *box, const QString &label, const QStringList &values, const std::optional<QString> &value);
     std::optional<QString> &filterRef(Filter which);
 
-    LiveReload *m_live;
+    ScreenBinding *m_binding = nullptr;
     QList<MediaItem> m_items;
     QStringList m_statusOptions;
     QStringList m_genreOptions;

@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
-#include "ui/dashboard/blocks/self_block.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -103,13 +102,6 @@ QVBoxLayout *scrollIn(QVBoxLayout *host, int spacing)
     scroll->setWidget(inner);
     host->addWidget(scroll, 1);
     return col;
-}
-
-QCoro::Task<> setThenReload(QString key, QString value, QPointer<SelfBlock> block)
-{
-    co_await AppDb::instance().setSetting(key, value);
-    if (block)
-        block->reload()->reloadNow();
 }
 
 } // namespace vexo::dashblocks

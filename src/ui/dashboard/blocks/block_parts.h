@@ -18,7 +18,6 @@ class QVBoxLayout;
 namespace vexo {
 
 class MoneyText;
-class SelfBlock;
 
 namespace dashblocks {
 
@@ -37,9 +36,8 @@ QString eventIcon(EventTag t);
 kit::Tint eventTint(EventTag t);
 
 QCoro::Task<> saveMediaCopy(MediaItem m, QPointer<QWidget> anchor);
+// Saves a setting; the write reloads the dashboard's part that shows it.
 QCoro::Task<> setSettingTask(QString key, QString value);
-// Saves a setting and then reloads the block that owns it (its own edit).
-QCoro::Task<> setThenReload(QString key, QString value, QPointer<SelfBlock> block);
 
 } // namespace dashblocks
 } // namespace vexo

@@ -34,20 +34,9 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadClocks(QPointer<ClockBlock> self, quint64 g)
-{
-    const QString v =
-        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kClocks))).value_or(QString());
-    if (self && self->reload()->current(g))
-        self->show(v);
-}
-} // namespace
-
-ClockBlock::ClockBlock(QWidget *parent) : SelfBlock({}, parent)
+ClockBlock::ClockBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] { edit(); });
-    m_reload->reloadNow();
     m_timer.setInterval(10000);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (isVisible())
@@ -56,8 +45,6 @@ ClockBlock::ClockBlock(QWidget *parent) : SelfBlock({}, parent)
     m_timer.start();
     rebuild();
 }
-
-void ClockBlock::load(quint64 g) { runLogged(loadClocks(QPointer<ClockBlock>(this), g)); }
 
 void ClockBlock::show(const QString &stored)
 {
@@ -121,7 +108,9 @@ void ClockBlock::edit()
                                  QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
                                 m_lines.join(QLatin1Char('\n')), 8);
     if (text)
-        runLogged(setThenReload(QString::fromLatin1(dash_settings::kClocks), *text, QPointer<SelfBlock>(this)));
+        runLogged(setSettingTask(QString::fromLatin1(dash_settings::kClocks), *text));
 }
+
+void ClockBlock::apply(const SnapshotPtr &s) { show(s->clocks); }
 
 } // namespace vexo

@@ -34,27 +34,14 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadCountdown(QPointer<CountdownBlock> self, quint64 g)
-{
-    const QString v =
-        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kCountdown))).value_or(QString());
-    if (self && self->reload()->current(g))
-        self->show(v);
-}
-} // namespace
-
-CountdownBlock::CountdownBlock(QWidget *parent) : SelfBlock({}, parent)
+CountdownBlock::CountdownBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] {
         if (m_date.isValid())
             edit();
     });
     setCursor(Qt::ArrowCursor);
-    m_reload->reloadNow();
 }
-
-void CountdownBlock::load(quint64 g) { runLogged(loadCountdown(QPointer<CountdownBlock>(this), g)); }
 
 void CountdownBlock::show(const QString &stored)
 {
@@ -128,9 +115,11 @@ void CountdownBlock::edit()
     field->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    runLogged(setThenReload(QString::fromLatin1(dash_settings::kCountdown),
-                            chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed(),
-                            QPointer<SelfBlock>(this)));
+    runLogged(
+        setSettingTask(QString::fromLatin1(dash_settings::kCountdown),
+                       chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed()));
 }
+
+void CountdownBlock::apply(const SnapshotPtr &s) { show(s->countdown); }
 
 } // namespace vexo

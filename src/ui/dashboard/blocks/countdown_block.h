@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,15 +15,15 @@
 
 namespace vexo {
 
-class CountdownBlock : public SelfBlock {
+class CountdownBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit CountdownBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(const QString &stored);
     void edit();
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -34,7 +34,7 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-FocusPresetsBlock::FocusPresetsBlock(QWidget *parent) : SelfBlock({}, parent)
+FocusPresetsBlock::FocusPresetsBlock(QWidget *parent) : ColumnBlock(parent)
 {
     connect(&FocusService::instance(), &FocusService::changed, this, [this] {
         const bool idle = !FocusService::instance().active();

@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,13 +15,12 @@
 
 namespace vexo {
 
-class FocusPresetsBlock : public SelfBlock {
+class FocusPresetsBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit FocusPresetsBlock(QWidget *parent = nullptr);
 
 protected:
-    void load(quint64) override {}
     void rebuild() override;
 
 private:

@@ -36,29 +36,7 @@ using namespace kit;
 using namespace dashblocks;
 
 namespace {
-QCoro::Task<> loadHabits(QPointer<HabitStripBlock> self, quint64 g)
-{
-    AppDb &db = AppDb::instance();
-    const QList<Habit> habits = co_await db.habits();
-    QList<HabitStripBlock::Row> rows;
-    for (const Habit &h : habits) {
-        if (!h.id)
-            continue;
-        QSet<QString> days = co_await db.habitDays(*h.id);
-        if (!self)
-            co_return;
-        rows << HabitStripBlock::Row{h, days};
-    }
-    if (self && self->reload()->current(g))
-        self->show(rows);
-}
-
-QCoro::Task<> toggleToday(qint64 id, QPointer<HabitStripBlock> self)
-{
-    co_await AppDb::instance().toggleHabitDay(id, dayKey(Clock::current().date()));
-    if (self)
-        self->reload()->request();
-}
+QCoro::Task<> toggleToday(qint64 id) { co_await AppDb::instance().toggleHabitDay(id, dayKey(Clock::current().date())); }
 
 class HabitCells : public QWidget {
 public:
@@ -98,13 +76,7 @@ private:
 };
 } // namespace
 
-HabitStripBlock::HabitStripBlock(QWidget *parent)
-    : SelfBlock({QStringLiteral("habits"), QStringLiteral("habit_log")}, parent)
-{
-    m_reload->reloadNow();
-}
-
-void HabitStripBlock::load(quint64 g) { runLogged(loadHabits(QPointer<HabitStripBlock>(this), g)); }
+HabitStripBlock::HabitStripBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void HabitStripBlock::show(QList<Row> rows)
 {
@@ -129,10 +101,9 @@ void HabitStripBlock::rebuild()
         auto *name = text(r.habit.name, 12, VColor::text);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         const std::optional<qint64> id = r.habit.id;
-        QPointer<HabitStripBlock> self(this);
-        onTap(name, [id, self] {
+        onTap(name, [id] {
             if (id)
-                runLogged(toggleToday(*id, self));
+                runLogged(toggleToday(*id));
         });
         row->addWidget(name, 1);
         row->addWidget(new HabitCells(r.habit, r.days, cells, nullptr));
@@ -142,5 +113,7 @@ void HabitStripBlock::rebuild()
         list->addWidget(more);
     list->addStretch();
 }
+
+void HabitStripBlock::apply(const SnapshotPtr &s) { show(s->habitStrip); }
 
 } // namespace vexo

@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,19 +15,16 @@
 
 namespace vexo {
 
-class HabitStripBlock : public SelfBlock {
+class HabitStripBlock : public ColumnBlock {
     Q_OBJECT
 public:
-    struct Row {
-        Habit habit;
-        QSet<QString> days;
-    };
+    using Row = DashHabitDays;
     explicit HabitStripBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(QList<Row> rows);
     static int cellsFor(int width) { return width >= 260 ? 14 : 7; }
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
     bool layoutDependsOnSize() const override { return true; }
 

@@ -34,21 +34,7 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadMeeting(QPointer<LatestMeetingBlock> self, quint64 g)
-{
-    const QList<Meeting> all = co_await AppDb::instance().meetings();
-    if (self && self->reload()->current(g))
-        self->show(all.isEmpty() ? std::nullopt : std::optional<Meeting>(all.first()));
-}
-} // namespace
-
-LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : SelfBlock({QStringLiteral("meetings")}, parent)
-{
-    m_reload->reloadNow();
-}
-
-void LatestMeetingBlock::load(quint64 g) { runLogged(loadMeeting(QPointer<LatestMeetingBlock>(this), g)); }
+LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void LatestMeetingBlock::show(std::optional<Meeting> m)
 {
@@ -96,5 +82,7 @@ void LatestMeetingBlock::rebuild()
         m_col->addWidget(draft, 0, Qt::AlignLeft);
     }
 }
+
+void LatestMeetingBlock::apply(const SnapshotPtr &s) { show(s->latestMeeting); }
 
 } // namespace vexo

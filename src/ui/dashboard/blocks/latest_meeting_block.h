@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,15 +15,15 @@
 
 namespace vexo {
 
-class LatestMeetingBlock : public SelfBlock {
+class LatestMeetingBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit LatestMeetingBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(std::optional<Meeting> m);
     static QString draftPrompt(const Meeting &m);
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -35,48 +35,7 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadWorkout(QPointer<NextWorkoutBlock> self, quint64 g)
-{
-    AppDb &db = AppDb::instance();
-    const QString mode = (co_await db.getSetting(QStringLiteral("workout_mode"))).value_or(QStringLiteral("same"));
-    const QList<RoutineItem> items = co_await db.routineItems();
-    const QList<Exercise> exercises = co_await db.exercises();
-    const QMap<qint64, double> last = co_await db.lastKgAll();
-    const QSet<QString> days = co_await db.workoutDays();
-    if (!self || !self->reload()->current(g))
-        co_return;
-    const QDateTime now = Clock::current();
-    const int wanted = mode == QLatin1String("perday") ? now.date().dayOfWeek() : 0;
-    QHash<qint64, QString> names;
-    for (const auto &e : exercises)
-        if (e.id)
-            names.insert(*e.id, e.name);
-    QList<NextWorkoutBlock::Row> rows;
-    for (const auto &it : items) {
-        if (it.day != wanted || !names.contains(it.exerciseId))
-            continue;
-        NextWorkoutBlock::Row r;
-        r.name = names.value(it.exerciseId);
-        r.sets = it.sets;
-        r.reps = it.reps;
-        if (last.contains(it.exerciseId))
-            r.lastKg = last.value(it.exerciseId);
-        rows << r;
-    }
-    self->show(rows, days.contains(dayKey(now.date())));
-}
-} // namespace
-
-NextWorkoutBlock::NextWorkoutBlock(QWidget *parent)
-    : SelfBlock({QStringLiteral("settings/workout_mode"), QStringLiteral("routine_items"), QStringLiteral("exercises"),
-                 QStringLiteral("exercise_log"), QStringLiteral("set_log"), QStringLiteral("workout_log")},
-                parent)
-{
-    m_reload->reloadNow();
-}
-
-void NextWorkoutBlock::load(quint64 g) { runLogged(loadWorkout(QPointer<NextWorkoutBlock>(this), g)); }
+NextWorkoutBlock::NextWorkoutBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void NextWorkoutBlock::show(QList<Row> rows, bool doneToday)
 {
@@ -119,5 +78,7 @@ void NextWorkoutBlock::rebuild()
         list->addWidget(more);
     list->addStretch();
 }
+
+void NextWorkoutBlock::apply(const SnapshotPtr &s) { show(s->nextWorkout, s->nextWorkoutDone); }
 
 } // namespace vexo

@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,20 +15,15 @@
 
 namespace vexo {
 
-class NextWorkoutBlock : public SelfBlock {
+class NextWorkoutBlock : public ColumnBlock {
     Q_OBJECT
 public:
-    struct Row {
-        std::optional<double> lastKg;
-        QString name;
-        int reps = 0;
-        int sets = 0;
-    };
+    using Row = DashWorkoutRow;
     explicit NextWorkoutBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(QList<Row> rows, bool doneToday);
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -34,7 +34,7 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-QuickAskBlock::QuickAskBlock(QWidget *parent) : SelfBlock({}, parent)
+QuickAskBlock::QuickAskBlock(QWidget *parent) : ColumnBlock(parent)
 {
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("quickAsk"));

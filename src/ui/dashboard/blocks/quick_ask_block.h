@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -17,7 +17,7 @@ class QLineEdit;
 
 namespace vexo {
 
-class QuickAskBlock : public SelfBlock {
+class QuickAskBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit QuickAskBlock(QWidget *parent = nullptr);
@@ -25,7 +25,6 @@ public:
     void ask();
 
 protected:
-    void load(quint64) override {}
     void rebuild() override;
     bool layoutDependsOnSize() const override { return true; }
 

@@ -35,24 +35,11 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadQuotes(QPointer<QuoteBlock> self, quint64 g)
-{
-    const QString v =
-        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kQuotes))).value_or(QString());
-    if (self && self->reload()->current(g))
-        self->show(v);
-}
-} // namespace
-
-QuoteBlock::QuoteBlock(QWidget *parent) : SelfBlock({}, parent)
+QuoteBlock::QuoteBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] { edit(); });
-    m_reload->reloadNow();
     rebuild();
 }
-
-void QuoteBlock::load(quint64 g) { runLogged(loadQuotes(QPointer<QuoteBlock>(this), g)); }
 
 void QuoteBlock::show(const QString &stored)
 {
@@ -99,7 +86,9 @@ void QuoteBlock::edit()
                                   "order, so it does not change under you.")},
                   m_lines.join(QLatin1Char('\n')), 12);
     if (text)
-        runLogged(setThenReload(QString::fromLatin1(dash_settings::kQuotes), *text, QPointer<SelfBlock>(this)));
+        runLogged(setSettingTask(QString::fromLatin1(dash_settings::kQuotes), *text));
 }
+
+void QuoteBlock::apply(const SnapshotPtr &s) { show(s->quotes); }
 
 } // namespace vexo

@@ -37,28 +37,10 @@ using namespace kit;
 using namespace dashblocks;
 
 namespace {
-QCoro::Task<> loadShopping(QPointer<ShoppingBlock> self, quint64 g)
-{
-    const QString text = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kShoppingList)))
-                             .value_or(QStringLiteral("[]"));
-    if (!self || !self->reload()->current(g))
-        co_return;
-    QJsonArray items;
-    for (const QJsonObject &o : shopping::parse(text))
-        items.append(o);
-    self->show(items);
-}
-
 using shopping::ticked;
 } // namespace
 
-ShoppingBlock::ShoppingBlock(QWidget *parent)
-    : SelfBlock({QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)}, parent)
-{
-    m_reload->reloadNow();
-}
-
-void ShoppingBlock::load(quint64 g) { runLogged(loadShopping(QPointer<ShoppingBlock>(this), g)); }
+ShoppingBlock::ShoppingBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void ShoppingBlock::show(QJsonArray items)
 {
@@ -136,6 +118,14 @@ void ShoppingBlock::rebuild()
     if (QLabel *more = moreRowsLine(m_items.size() - kRowPage))
         list->addWidget(more);
     list->addStretch();
+}
+
+void ShoppingBlock::apply(const SnapshotPtr &s)
+{
+    QJsonArray items;
+    for (const QJsonObject &o : shopping::parse(s->shoppingList))
+        items.append(o);
+    show(items);
 }
 
 } // namespace vexo

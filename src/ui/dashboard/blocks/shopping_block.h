@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,16 +15,16 @@
 
 namespace vexo {
 
-class ShoppingBlock : public SelfBlock {
+class ShoppingBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit ShoppingBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(QJsonArray items);
     void toggle(int index);
     const QJsonArray &items() const { return m_items; }
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -118,20 +118,6 @@ void InkPad::paintEvent(QPaintEvent *)
 
 namespace {
 
-QCoro::Task<> loadSticky(QPointer<StickyBlock> self)
-{
-    AppDb &db = AppDb::instance();
-    const QString text = (co_await db.getSetting(QString::fromLatin1(dash_settings::kStickyText))).value_or(QString());
-    const QString ink = (co_await db.getSetting(QString::fromLatin1(dash_settings::kStickyInk))).value_or(QString());
-    if (!self)
-        co_return;
-    self->setProperty("loading", true);
-    self->textField()->setPlainText(text);
-    self->pad()->strokes = decodeInk(ink);
-    self->pad()->update();
-    self->setProperty("loading", false);
-}
-
 QCoro::Task<> saveSticky(QString text, QString ink)
 {
     co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyText), text);
@@ -182,7 +168,7 @@ private:
 
 } // namespace
 
-StickyBlock::StickyBlock(QWidget *parent) : QWidget(parent)
+StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +202,18 @@ StickyBlock::StickyBlock(QWidget *parent) : QWidget(parent)
     });
     connect(m_pad, &InkPad::changed, this, &StickyBlock::queueSave);
     rebuildButtons();
-    runLogged(loadSticky(QPointer<StickyBlock>(this)));
+}
+
+void StickyBlock::apply(const SnapshotPtr &s)
+{
+    if (m_filled)
+        return;
+    m_filled = true;
+    setProperty("loading", true);
+    m_text->setPlainText(s->stickyText);
+    m_pad->strokes = decodeInk(s->stickyInk);
+    m_pad->update();
+    setProperty("loading", false);
 }
 
 void StickyBlock::setDrawing(bool drawing)

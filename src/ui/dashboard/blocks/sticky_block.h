@@ -2,6 +2,8 @@
 // saved 600 ms after the last change.
 #pragma once
 
+#include "ui/dashboard/blocks/snapshot_block.h"
+
 #include <QList>
 #include <QPointF>
 #include <QTimer>
@@ -37,10 +39,13 @@ private:
     void add(const QPointF &pos, bool newStroke);
 };
 
-class StickyBlock : public QWidget {
+class StickyBlock : public SnapshotBlock {
     Q_OBJECT
 public:
     explicit StickyBlock(QWidget *parent = nullptr);
+    // Fills the pad from the first pass only: later passes follow its own saves, and what is
+    // being typed stays.
+    void apply(const SnapshotPtr &s) override;
     QPlainTextEdit *textField() const { return m_text; }
     InkPad *pad() const { return m_pad; }
     bool drawing() const { return m_drawing; }
@@ -55,6 +60,7 @@ private:
     void rebuildButtons();
 
     bool m_drawing = false;
+    bool m_filled = false;
     QPlainTextEdit *m_text;
     InkPad *m_pad;
     QStackedLayout *m_faces;

@@ -36,29 +36,6 @@ using namespace kit;
 using namespace dashblocks;
 
 namespace {
-QCoro::Task<> loadRatings(QPointer<StoreRatingBlock> self, quint64 g)
-{
-    const QMap<QString, QString> cached = co_await AppDb::instance().settingsWithPrefix(QStringLiteral("store_stats_"));
-    if (!self)
-        co_return;
-    const QList<Project> projects = co_await AppDb::instance().projects();
-    if (!self || !self->reload()->current(g))
-        co_return;
-    QList<QPair<QString, StoreStatsData>> rows;
-    for (const Project &p : projects) {
-        if (!p.id)
-            continue;
-        const QString text = cached.value(StoreStats::settingKey(*p.id)).trimmed();
-        if (text.isEmpty())
-            continue;
-        const auto stats = StoreStatsData::fromJsonText(text);
-        if (!stats || !stats->hasAny())
-            continue;
-        rows.append({p.name, *stats});
-    }
-    self->show(rows);
-}
-
 QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
 {
     auto *w = new QWidget;
@@ -77,9 +54,7 @@ QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
 }
 } // namespace
 
-StoreRatingBlock::StoreRatingBlock(QWidget *parent) : SelfBlock({}, parent) { m_reload->reloadNow(); }
-
-void StoreRatingBlock::load(quint64 g) { runLogged(loadRatings(QPointer<StoreRatingBlock>(this), g)); }
+StoreRatingBlock::StoreRatingBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void StoreRatingBlock::show(QList<QPair<QString, StoreStatsData>> rows)
 {
@@ -118,5 +93,7 @@ void StoreRatingBlock::rebuild()
         list->addWidget(more);
     list->addStretch();
 }
+
+void StoreRatingBlock::apply(const SnapshotPtr &s) { show(s->ratings); }
 
 } // namespace vexo

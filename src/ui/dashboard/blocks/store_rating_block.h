@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,14 +15,14 @@
 
 namespace vexo {
 
-class StoreRatingBlock : public SelfBlock {
+class StoreRatingBlock : public ColumnBlock {
     Q_OBJECT
 public:
     explicit StoreRatingBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(QList<QPair<QString, StoreStatsData>> rows);
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -34,17 +34,6 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
-namespace {
-QCoro::Task<> loadProjects(QPointer<TopProjectsBlock> self, quint64 g)
-{
-    AppDb &db = AppDb::instance();
-    const QList<Project> projects = co_await db.projects();
-    const ProjectActivity activity = co_await projectActivity(db);
-    if (self && self->reload()->current(g))
-        self->show(TopProjectsBlock::rank(projects, activity.open, activity.last));
-}
-} // namespace
-
 QList<TopProjectsBlock::Row> TopProjectsBlock::rank(const QList<Project> &projects, const QHash<qint64, qint64> &open,
                                                     const QHash<qint64, QString> &lastActivity)
 {
@@ -60,13 +49,7 @@ QList<TopProjectsBlock::Row> TopProjectsBlock::rank(const QList<Project> &projec
     return rows.mid(0, 3);
 }
 
-TopProjectsBlock::TopProjectsBlock(QWidget *parent)
-    : SelfBlock({QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}, parent)
-{
-    m_reload->reloadNow();
-}
-
-void TopProjectsBlock::load(quint64 g) { runLogged(loadProjects(QPointer<TopProjectsBlock>(this), g)); }
+TopProjectsBlock::TopProjectsBlock(QWidget *parent) : ColumnBlock(parent) {}
 
 void TopProjectsBlock::show(QList<Row> rows)
 {
@@ -148,5 +131,7 @@ void TopProjectsBlock::rebuild()
     for (const Row &r : m_rows)
         m_col->addWidget(new ProjectRow(r, nullptr), 1);
 }
+
+void TopProjectsBlock::apply(const SnapshotPtr &s) { show(rank(s->projectList, s->activity.open, s->activity.last)); }
 
 } // namespace vexo

@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/store_stats.h"
-#include "ui/dashboard/blocks/self_block.h"
+#include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/view_kit.h"
 
@@ -15,7 +15,7 @@
 
 namespace vexo {
 
-class TopProjectsBlock : public SelfBlock {
+class TopProjectsBlock : public ColumnBlock {
     Q_OBJECT
 public:
     struct Row {
@@ -24,13 +24,13 @@ public:
         QDateTime touched;
     };
     explicit TopProjectsBlock(QWidget *parent = nullptr);
+    void apply(const SnapshotPtr &s) override;
     void show(QList<Row> rows);
     // Ranks projects by last activity (newest first, ties keep list order); keeps three.
     static QList<Row> rank(const QList<Project> &projects, const QHash<qint64, qint64> &open,
                            const QHash<qint64, QString> &lastActivity);
 
 protected:
-    void load(quint64 g) override;
     void rebuild() override;
 
 private:

@@ -1,13 +1,13 @@
 // The dashboard section: greeting header, the edit switch, and the grid of 26 blocks. It owns
-// the layout (stored in dash_layout_v1) and the data of its thirteen built-in blocks. After a
-// burst of writes it reads again only the parts of its pass whose tables were touched, and hands
-// the new pass only to the blocks that show those parts (the pass started last is the one shown).
+// the layout (stored in dash_layout_v1) and the data of every block that shows stored data, read
+// in one pass by its loader (dash_data.h). After a burst of writes it reads again only the parts
+// of its pass whose tables were touched, and hands the new pass only to the blocks that show
+// those parts (the pass started last is the one shown).
 #pragma once
 
 #include "ui/dashboard/blocks/snapshot_block.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/kit/view_kit.h"
-#include "ui/live_reload.h"
 
 #include <QHash>
 #include <QWidget>
@@ -18,6 +18,7 @@ class QPushButton;
 namespace vexo {
 
 class DashGrid;
+class ScreenBinding;
 
 class DashboardScreen : public QWidget {
     Q_OBJECT
@@ -32,12 +33,12 @@ public:
     // One block's body, made now when the grid has not needed it yet.
     QWidget *block(const QString &key);
     SnapshotPtr snapshot() const { return m_snapshot; }
-    LiveReload *reloader() const { return m_reload; }
+    ScreenBinding *binding() const { return m_binding; }
     // Passes applied so far (tests, benchmark).
     int applied() const { return m_applied; }
-    // Applies a finished pass (the loader calls it; tests and the benchmark too); only the blocks
+    // Applies a finished pass (the binding calls it; tests and the benchmark too); only the blocks
     // that show one of `parts` are rebuilt.
-    void apply(SnapshotPtr s, quint64 generation, quint32 parts = kAllDashParts);
+    void apply(SnapshotPtr s, quint32 parts = kAllDashParts);
     // The parts of the pass each built-in block shows.
     static quint32 blockParts(const QString &key);
 
@@ -48,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void load(LiveReload::Ticket ticket);
+    DashAsk ask() const;
     void onLayoutChanged(const QList<DashBlock> &blocks);
     void refreshHeader();
     QWidget *makeBlock(const QString &key, QWidget *parent);
@@ -66,8 +67,7 @@ private:
     QHash<QString, QWidget *> m_contents;
     QList<QPair<QString, SnapshotBlock *>> m_builtIn;
     SnapshotPtr m_snapshot;
-    LiveReload *m_reload;
-    quint32 m_pendingParts = 0; // parts of the passes started and not yet shown
+    ScreenBinding *m_binding;
     int m_applied = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/screens/dashboard_screen.h"
+#include "ui/dashboard/dashboard_screen.h"
 
 #include "core/app_db.h"
 #include "core/money.h"
@@ -33,6 +33,7 @@
 #include "ui/dashboard/dash_rules.h"
 #include "ui/icons.h"
 #include "ui/kit/us_locale.h"
+#include "ui/screen_binding.h"
 #include "ui/widgets/dash_grid.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -46,16 +47,6 @@ namespace vexo {
 using namespace kit;
 
 namespace {
-
-QCoro::Task<> runLoad(QPointer<DashboardScreen> self, QString sort, bool withSettings, quint32 parts, SnapshotPtr base,
-                      quint64 generation, int todoRows)
-{
-    auto s =
-        std::make_shared<DashSnapshot>(co_await loadDashSnapshot(sort, withSettings, parts, std::move(base), todoRows));
-    // A pass that ends after the screen went, or after a newer pass started, shows nothing.
-    if (self)
-        self->apply(std::move(s), generation, parts);
-}
 
 QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }
 
@@ -94,7 +85,7 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     page->addWidget(m_grid, 1);
 
     // The blocks are made as the grid needs them (those in view first, the rest once the first
-    // frame is out); the thirteen built-in ones take the pass's data, the others load their own.
+    // frame is out); those that show stored data take it from the pass.
     m_grid->setBlocks(m_layout);
 
     connect(m_grid, &DashGrid::changed, this, &DashboardScreen::onLayoutChanged);
@@ -102,21 +93,23 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     connect(m_edit, &QPushButton::clicked, this, [this] { setEditing(!m_editing); });
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         if (m_snapshot && isVisible())
-            apply(m_snapshot, m_reload->generation(), DashMoney);
+            apply(m_snapshot, DashMoney);
     });
     connect(&Money::hidden(), &ObservableValue::valueChanged, this, [this] {
         if (m_snapshot)
-            apply(m_snapshot, m_reload->generation(), DashMoney);
+            apply(m_snapshot, DashMoney);
     });
 
-    m_reload = new LiveReload(this, [this](LiveReload::Ticket t) { load(std::move(t)); });
-    m_reload->watch(dashPartTables(kAllDashParts));
+    m_binding = bindScreen(this, dashLoader([this] { return ask(); }),
+                           [this](DashLoad l) { apply(std::move(l.snapshot), l.parts); },
+                           {QString(), QStringLiteral("Couldn't read the dashboard"),
+                            [this](const QString &text) { showSnack(this, text); }});
     // A poll that raised reminders moved them on; the reminders block shows their new state.
-    m_reload->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
+    m_binding->live()->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
     setEditing(false);
     refreshHeader();
     m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
-    m_reload->reloadNow();
+    m_binding->reloadNow();
 }
 
 QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
@@ -168,25 +161,25 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
     } else if (key == QLatin1String("ask")) {
         w = new QuickAskBlock(parent);
     } else if (key == QLatin1String("quote")) {
-        w = new QuoteBlock(parent);
+        fed = new QuoteBlock(parent);
     } else if (key == QLatin1String("clock")) {
-        w = new ClockBlock(parent);
+        fed = new ClockBlock(parent);
     } else if (key == QLatin1String("projects")) {
-        w = new TopProjectsBlock(parent);
+        fed = new TopProjectsBlock(parent);
     } else if (key == QLatin1String("meeting")) {
-        w = new LatestMeetingBlock(parent);
+        fed = new LatestMeetingBlock(parent);
     } else if (key == QLatin1String("sticky")) {
-        w = new StickyBlock(parent);
+        fed = new StickyBlock(parent);
     } else if (key == QLatin1String("shopping")) {
-        w = new ShoppingBlock(parent);
+        fed = new ShoppingBlock(parent);
     } else if (key == QLatin1String("nextworkout")) {
-        w = new NextWorkoutBlock(parent);
+        fed = new NextWorkoutBlock(parent);
     } else if (key == QLatin1String("habitstrip")) {
-        w = new HabitStripBlock(parent);
+        fed = new HabitStripBlock(parent);
     } else if (key == QLatin1String("ratings")) {
-        w = new StoreRatingBlock(parent);
+        fed = new StoreRatingBlock(parent);
     } else if (key == QLatin1String("countdown")) {
-        w = new CountdownBlock(parent);
+        fed = new CountdownBlock(parent);
     } else if (key == QLatin1String("timer")) {
         w = new FocusPresetsBlock(parent);
     } else {
@@ -222,28 +215,32 @@ quint32 DashboardScreen::blockParts(const QString &key)
         {QStringLiteral("reading"), DashReading},
         {QStringLiteral("gaming"), DashLaunchers},
         {QStringLiteral("media"), 0},
+        {QStringLiteral("clock"), DashClocks},
+        {QStringLiteral("countdown"), DashCountdown},
+        {QStringLiteral("quote"), DashQuotes},
+        {QStringLiteral("shopping"), DashShopping},
+        {QStringLiteral("sticky"), DashSticky},
+        {QStringLiteral("meeting"), DashMeeting},
+        {QStringLiteral("nextworkout"), DashNextWorkout},
+        {QStringLiteral("habitstrip"), DashHabitStrip},
+        {QStringLiteral("projects"), DashTopProjects},
+        {QStringLiteral("ratings"), DashRatings},
     };
     return parts.value(key, kAllDashParts);
 }
 
-void DashboardScreen::load(LiveReload::Ticket ticket)
+DashAsk DashboardScreen::ask() const
 {
     // The first pass reads everything (and the stored settings); later ones only what was touched.
     const bool first = !m_snapshot || !m_settingsRead;
-    // A pass still under way is dropped once this one starts, so its parts are read again here.
-    m_pendingParts |= first ? kAllDashParts : dashPartsTouched([&](const QStringList &t) { return ticket.touches(t); });
-    const quint32 parts = m_pendingParts;
     // As many open to-dos as the list has read so far, so a reload keeps where it was scrolled.
     const auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
-    const int todoRows = todo ? todo->model()->loadedOpen() : kTodoPage;
-    runLogged(runLoad(QPointer<DashboardScreen>(this), m_sort, !m_settingsRead, parts,
-                      first ? SnapshotPtr() : m_snapshot, ticket.generation(), todoRows));
+    return {m_sort, !m_settingsRead, todo ? todo->model()->loadedOpen() : kTodoPage,
+            first ? SnapshotPtr() : m_snapshot};
 }
 
-void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
+void DashboardScreen::apply(SnapshotPtr s, quint32 parts)
 {
-    if (generation != m_reload->generation())
-        return;
     auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
     if (!m_settingsRead) {
         m_settingsRead = true;
@@ -262,7 +259,6 @@ void DashboardScreen::apply(SnapshotPtr s, quint64 generation, quint32 parts)
             m_grid->setBlocks(m_layout);
         }
     }
-    m_pendingParts = 0;
     SnapshotPtr old = std::move(m_snapshot);
     m_snapshot = std::move(s);
     for (const auto &[key, b] : m_builtIn)

@@ -1,0 +1,130 @@
+#include "core/ops/assistant_read_ops.h"
+
+#include "core/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace vexo::ops {
+
+namespace {
+
+std::optional<qint64> count(Sql &sql, const QString &table, const QString &where = {}, const QVariantList &params = {})
+{
+    try {
+        QString q = QStringLiteral("SELECT COUNT(*) c FROM ") + Sql::checkedIdentifier(table);
+        if (!where.isEmpty())
+            q += QStringLiteral(" WHERE ") + where;
+        return sql.scalar(q, params).toLongLong();
+    } catch (const SqlError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<qint64> rowCount(Sql &sql, const QString &table) { return count(sql, table); }
+
+std::optional<qint64> openTodoCount(Sql &sql)
+{
+    return count(sql, QStringLiteral("todos"), QStringLiteral("completedAt IS NULL"));
+}
+
+std::optional<qint64> upcomingEventCount(Sql &sql, const QString &today)
+{
+    return count(sql, QStringLiteral("events"), QStringLiteral("date(startAt) >= date(?)"), {today});
+}
+
+std::optional<qint64> activeGoalCount(Sql &sql)
+{
+    return count(sql, QStringLiteral("goals"), QStringLiteral("status = 'active'"));
+}
+
+double ownedInventoryValue(Sql &sql)
+{
+    try {
+        const QVariant v = sql.scalar(QStringLiteral("SELECT SUM(price) FROM inventory WHERE ownedFlag = 1"));
+        return v.isNull() ? 0 : v.toDouble();
+    } catch (const SqlError &) {
+        return 0;
+    }
+}
+
+double monthlySubscriptionCost(Sql &sql)
+{
+    try {
+        double m = 0;
+        for (const Row &r : sql.query(QStringLiteral("SELECT price, cycle, status FROM subscriptions"))) {
+            if (r.text(u"status").toLower() != QLatin1String("active"))
+                continue;
+            const double price = r.real(u"price", 0);
+            const QString cycle = r.text(u"cycle").toLower();
+            if (cycle.startsWith(QLatin1String("year")))
+                m += price / 12.0;
+            else if (cycle.startsWith(QLatin1String("week")))
+                m += price * 4.345;
+            else
+                m += price;
+        }
+        return m;
+    } catch (const SqlError &) {
+        return 0;
+    }
+}
+
+QList<StatusCount> projectStatusCounts(Sql &sql)
+{
+    QList<StatusCount> out;
+    try {
+        for (const Row &r :
+             sql.query(QStringLiteral("SELECT status, COUNT(*) c FROM projects GROUP BY status ORDER BY c DESC")))
+            out.append({r.value(u"status"), r.integer(u"c")});
+    } catch (const SqlError &) {
+        return {};
+    }
+    return out;
+}
+
+QList<QList<IdTitle>> searchTables(Sql &sql, const QList<SearchedTable> &tables, const QString &text, int limit)
+{
+    const QByteArray pattern = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
+    QList<QList<IdTitle>> out;
+    out.reserve(tables.size());
+    for (const SearchedTable &t : tables) {
+        QList<IdTitle> &hits = out.emplace_back();
+        std::optional<Stmt> st;
+        try {
+            QStringList conds;
+            for (const QString &c : t.columns)
+                conds << QStringLiteral("COALESCE(%1,'') LIKE ?").arg(Sql::checkedIdentifier(c));
+            st.emplace(sql.prepare(QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 LIMIT %4")
+                                       .arg(Sql::checkedIdentifier(t.titleColumn), Sql::checkedIdentifier(t.table),
+                                            conds.join(QStringLiteral(" OR ")))
+                                       .arg(limit)));
+        } catch (const SqlError &) {
+            continue; // a missing table: it is skipped
+        }
+        // Stepped through the C API: ids and titles are read without a QVariant each.
+        sqlite3_stmt *h = st->handle();
+        for (int b = 1; b <= t.columns.size(); ++b)
+            sqlite3_bind_text(h, b, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(h)) == SQLITE_ROW) {
+            const auto *title = reinterpret_cast<const char *>(sqlite3_column_text(h, 1));
+            hits.append(
+                {sqlite3_column_int64(h, 0), title ? QString::fromUtf8(title, sqlite3_column_bytes(h, 1)) : QString()});
+        }
+        if (rc != SQLITE_DONE)
+            hits.clear(); // a failure skips the table
+    }
+    return out;
+}
+
+QList<ProjectName> projectNames(Sql &sql)
+{
+    QList<ProjectName> out;
+    for (const Row &r : sql.query(QStringLiteral("SELECT id, name, status FROM projects ORDER BY sortOrder, name")))
+        out.append({r.integer(u"id"), r.text(u"name"), r.text(u"status")});
+    return out;
+}
+
+} // namespace vexo::ops

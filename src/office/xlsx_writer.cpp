@@ -1,0 +1,434 @@
+#include "office/xlsx_workbook.h"
+
+#include "office/office_error.h"
+#include "office/opc_package.h"
+#include "office/xlsx_sheet.h"
+#include "office/xml_text.h"
+#include "office/zip_archive.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace vexo {
+
+using namespace xlsx;
+
+namespace {
+
+const QString mainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString relNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString relTypeBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString xmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
+
+// ---- package --------------------------------------------------------------------------------
+
+// The text with the elements that `drop` picks cut out (a start tag to its end tag).
+QString withoutElements(const QString &xml, const QString &part,
+                        const std::function<bool(QStringView, const QXmlStreamAttributes &)> &drop)
+{
+    QXmlStreamReader reader(xml);
+    prepareReader(reader);
+    TextSplice splice;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            !drop(localName(reader.qualifiedName()), reader.attributes()))
+            continue;
+        const qsizetype start = tagStartBefore(xml, reader.characterOffset());
+        reader.skipCurrentElement();
+        splice.replace(start, reader.characterOffset(), QString());
+    }
+    throwIfXmlError(reader, part);
+    return splice.apply(xml);
+}
+
+QString escapeOoxml(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool pattern =
+            c == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_' &&
+            std::all_of(s.begin() + i + 2, s.begin() + i + 6, [](QChar h) { return isxdigit(h.toLatin1()); });
+        // A carriage return too: XML reads a bare one back as a line feed.
+        if (pattern || c == u'\r' || (!c.isSurrogate() && !isXmlChar(c.unicode())))
+            out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x');
+        else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            out.append(c).append(s[++i]);
+        else if (!c.isSurrogate())
+            out.append(c);
+    }
+    return out;
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+// What a cell about to be replaced carried: its style, and whether other cells share its formula.
+struct OldCell {
+    QString style;
+    int sharedMaster = -1;
+};
+
+OldCell inspectCell(const QByteArray &xml, const CellRec &cell)
+{
+    OldCell out;
+    QXmlStreamReader reader(QByteArray::fromRawData(xml.constData() + cell.start, cell.len));
+    prepareReader(reader);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("c")) {
+            out.style = a.value(QLatin1String("s")).toString();
+        } else if (reader.name() == QLatin1String("f") && a.value(QLatin1String("t")) == QLatin1String("shared") &&
+                   a.hasAttribute(QLatin1String("ref"))) {
+            out.sharedMaster = a.value(QLatin1String("si")).toInt();
+        }
+    }
+    return out;
+}
+
+// A formula as an f element holds it: characters XML cannot hold dropped, a carriage return kept
+// as a reference (a bare one would read back as a line feed).
+QString formulaXml(const QString &formula)
+{
+    return escapeXmlText(dropNonXmlChars(formula)).replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+}
+
+QString cellXml(const QString &prefix, int row, int col, const XlsxValue &v, const QString &style)
+{
+    const QString c = prefix + QLatin1Char('c');
+    QString open =
+        QLatin1Char('<') + c + QStringLiteral(" r=\"") + colName(col) + QString::number(row + 1) + QLatin1Char('"');
+    if (!style.isEmpty() && style != QLatin1String("0"))
+        open += QStringLiteral(" s=\"") + escapeXmlAttribute(style) + QLatin1Char('"');
+    const auto element = [&](const QString &type, const QString &inner) {
+        return open + (type.isEmpty() ? QString() : QStringLiteral(" t=\"") + type + QLatin1Char('"')) +
+               QLatin1Char('>') + inner + QStringLiteral("</") + c + QLatin1Char('>');
+    };
+    const auto valueElement = [&](const QString &text) {
+        return QLatin1Char('<') + prefix + QStringLiteral("v>") + text + QStringLiteral("</") + prefix +
+               QStringLiteral("v>");
+    };
+    switch (v.kind()) {
+    case XlsxValue::Kind::None:
+        return style.isEmpty() || style == QLatin1String("0") ? QString() : open + QStringLiteral("/>");
+    case XlsxValue::Kind::Bool:
+        return element(QStringLiteral("b"), valueElement(v.toBool() ? QStringLiteral("1") : QStringLiteral("0")));
+    case XlsxValue::Kind::Integer:
+        return element(QString(), valueElement(QString::number(v.toInteger())));
+    case XlsxValue::Kind::Decimal:
+        if (!std::isfinite(v.toDecimal()))
+            return element(QStringLiteral("e"), valueElement(QStringLiteral("#NUM!")));
+        return element(QString(), valueElement(QString::number(v.toDecimal(), 'g', QLocale::FloatingPointShortest)));
+    case XlsxValue::Kind::Formula:
+        return element(QString(), QLatin1Char('<') + prefix + QStringLiteral("f>") + formulaXml(v.string()) +
+                                      QStringLiteral("</") + prefix + QStringLiteral("f>"));
+    case XlsxValue::Kind::Text:
+        return element(QStringLiteral("inlineStr"),
+                       QLatin1Char('<') + prefix + QStringLiteral("is><") + prefix +
+                           QStringLiteral("t xml:space=\"preserve\">") + escapeXmlText(escapeOoxml(v.string())) +
+                           QStringLiteral("</") + prefix + QStringLiteral("t></") + prefix + QStringLiteral("is>"));
+    case XlsxValue::Kind::Duration:
+        // A duration is a number of days under its elapsed-time format, which the cell keeps.
+        return element(QString(), valueElement(QString::number(durationDays(v.string()).value_or(0), 'g',
+                                                               QLocale::FloatingPointShortest)));
+    default:
+        return element(QStringLiteral("d"), valueElement(escapeXmlText(v.string())));
+    }
+}
+
+// The sheet's bytes as pieces: unchanged stretches point into the sheet as read, so a large sheet
+// is neither copied nor held twice on its way into the archive.
+QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrings)
+{
+    const QByteArray &xml = sheet.xml;
+    if (!sheet.dirty)
+        return {xml};
+    const QString prefix = sheet.prefix;
+    QList<QByteArray> out;
+    const auto raw = [&](qint64 from, qint64 to) {
+        if (to > from)
+            out.append(QByteArray::fromRawData(xml.constData() + from, to - from));
+    };
+    if (sheet.dataSelfClosing) {
+        raw(0, sheet.dataOpenStart);
+        out.append("<" + prefix.toUtf8() + "sheetData>");
+    } else {
+        raw(0, sheet.dataOpenEnd);
+    }
+    const auto isOrphan = [&](int row, const CellRec &c) {
+        return c.followsFormula && !sheet.orphanedShared.isEmpty() &&
+               sheet.orphanedShared.contains(sheet.followers.value(cellKey(row, c.col), -1));
+    };
+    // Untouched rows that follow each other in the file go as one stretch.
+    qint64 spanStart = -1;
+    qint64 spanEnd = -1;
+    const auto flush = [&] {
+        if (spanStart >= 0)
+            raw(spanStart, spanEnd);
+        spanStart = -1;
+    };
+    for (const RowRec &row : sheet.rows) {
+        const bool orphans =
+            std::any_of(row.cells.begin(), row.cells.end(), [&](const CellRec &c) { return isOrphan(row.index, c); });
+        if (!row.dirty && !orphans) {
+            if (spanStart >= 0 && row.start < spanEnd)
+                flush();
+            if (spanStart < 0)
+                spanStart = row.start;
+            spanEnd = row.end;
+            continue;
+        }
+        flush();
+        QByteArray cells;
+        for (const CellRec &c : row.cells) {
+            if (c.len > 0 && !isOrphan(row.index, c)) {
+                cells.append(xml.constData() + c.start, c.len);
+                continue;
+            }
+            // A rewritten cell, or one that shared a formula whose defining cell is gone: it keeps
+            // its style, and the latter its formula written out as its own.
+            const QString style =
+                c.len > 0 ? inspectCell(xml, c).style : sheet.editedStyles.value(cellKey(row.index, c.col));
+            cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
+        }
+        if (row.start >= 0) {
+            QByteArray open(xml.constData() + row.start, row.openEnd - row.start);
+            const bool selfClosing = row.end == row.openEnd;
+            if (selfClosing)
+                open.remove(open.lastIndexOf('/'), 1);
+            out.append(open + cells);
+            if (selfClosing)
+                out.append("</" + prefix.toUtf8() + "row>");
+            else
+                raw(xml.lastIndexOf('<', row.end - 1), row.end);
+        } else if (!cells.isEmpty()) {
+            out.append("<" + prefix.toUtf8() + "row r=\"" + QByteArray::number(row.index + 1) + "\">" + cells + "</" +
+                       prefix.toUtf8() + "row>");
+        }
+    }
+    flush();
+    if (sheet.dataSelfClosing) {
+        out.append("</" + prefix.toUtf8() + "sheetData>");
+        raw(sheet.dataOpenEnd, xml.size());
+    } else {
+        raw(sheet.dataCloseStart, xml.size());
+    }
+    return out;
+}
+
+} // namespace
+
+XlsxWorkbook XlsxWorkbook::create()
+{
+    const QString typesNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+    const QString mime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
+    const QList<ZipEntry> entries = {
+        {QStringLiteral("[Content_Types].xml"),
+         (xmlDeclaration +
+          QStringLiteral(
+              R"(<Types xmlns="%1">)"
+              R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+              R"(<Default Extension="xml" ContentType="application/xml"/>)"
+              R"(<Override PartName="/xl/workbook.xml" ContentType="%2sheet.main+xml"/>)"
+              R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="%2worksheet+xml"/>)"
+              R"(<Override PartName="/xl/styles.xml" ContentType="%2styles+xml"/>)"
+              R"(</Types>)")
+              .arg(typesNs, mime))
+             .toUtf8()},
+        {QStringLiteral("_rels/.rels"),
+         (xmlDeclaration + QStringLiteral(R"(<Relationships xmlns="%1"><Relationship Id="rId1" )"
+                                          R"(Type="%2officeDocument" Target="xl/workbook.xml"/></Relationships>)")
+                               .arg(relNs, relTypeBase))
+             .toUtf8()},
+        {QStringLiteral("xl/workbook.xml"),
+         (xmlDeclaration +
+          QStringLiteral(R"(<workbook xmlns="%1" xmlns:r="%2"><sheets>)"
+                         R"(<sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)")
+              .arg(mainNs, QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships")))
+             .toUtf8()},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         (xmlDeclaration +
+          QStringLiteral(R"(<Relationships xmlns="%1">)"
+                         R"(<Relationship Id="rId1" Type="%2worksheet" Target="worksheets/sheet1.xml"/>)"
+                         R"(<Relationship Id="rId2" Type="%2styles" Target="styles.xml"/></Relationships>)")
+              .arg(relNs, relTypeBase))
+             .toUtf8()},
+        {QStringLiteral("xl/styles.xml"),
+         (xmlDeclaration +
+          QStringLiteral(R"(<styleSheet xmlns="%1"><fonts count="1"><font><sz val="11"/><name val="Calibri"/></font>)"
+                         R"(</fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill>)"
+                         R"(<patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/>)"
+                         R"(<right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1">)"
+                         R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="1">)"
+                         R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+                         R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+                         R"(</styleSheet>)")
+              .arg(mainNs))
+             .toUtf8()},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         (xmlDeclaration + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData/></worksheet>)").arg(mainNs)).toUtf8()},
+    };
+    return decode(writeZip(entries));
+}
+
+void XlsxWorkbook::setCell(int sheet, int row, int column, const XlsxValue &value)
+{
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
+        throw OfficeError(QStringLiteral("the cell lies outside the sheet"));
+    Sheet &s = d->sheets.at(size_t(sheet));
+    auto r = std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const RowRec &a, int i) { return a.index < i; });
+    if (r == s.rows.end() || r->index != row) {
+        RowRec fresh;
+        fresh.index = row;
+        r = s.rows.insert(r, std::move(fresh));
+    }
+    auto c =
+        std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
+    if (c == r->cells.end() || c->col != column) {
+        CellRec fresh;
+        fresh.col = column;
+        c = r->cells.insert(c, std::move(fresh));
+    } else if (c->len > 0) {
+        const OldCell old = inspectCell(s.xml, *c);
+        s.editedStyles.insert(cellKey(row, column), old.style);
+        if (old.sharedMaster >= 0)
+            s.orphanedShared.insert(old.sharedMaster);
+    }
+    c->len = 0;
+    if (c->followsFormula)
+        s.followers.remove(cellKey(row, column));
+    c->followsFormula = false;
+    storeValue(*c, value, s.texts);
+    r->dirty = true;
+    s.dirty = true;
+    if (value.isNone()) {
+        s.rowCount = s.columnCount = -1;
+    } else if (s.rowCount >= 0) {
+        s.rowCount = std::max(s.rowCount, row + 1);
+        s.columnCount = std::max(s.columnCount, column + 1);
+    }
+}
+
+QByteArray XlsxWorkbook::encode() const
+{
+    const bool edited = std::any_of(d->sheets.begin(), d->sheets.end(), [](const Sheet &s) { return s.dirty; });
+    QHash<QString, const Sheet *> sheetByPart;
+    for (const Sheet &s : d->sheets)
+        sheetByPart.insert(s.part, &s);
+    // The calculation chain lists formula cells; after an edit it may name cells that no longer
+    // hold one, which office programs report as damage. It is optional, so it goes.
+    const bool dropChain = edited && !d->calcChainPart.isEmpty();
+    QList<ZipEntry> out;
+    out.reserve(d->entries.size());
+    for (const ZipEntry &e : d->entries) {
+        if (const Sheet *s = sheetByPart.value(e.name)) {
+            ZipEntry sheet;
+            sheet.name = e.name;
+            sheet.pieces = encodeSheet(*s, d->sharedStrings);
+            out.append(sheet);
+        } else if (dropChain && e.name == d->calcChainPart) {
+            continue;
+        } else if (dropChain && e.name == d->workbookRelsPart) {
+            const QString xml = withoutElements(
+                decodeUtf8Part(e.data, e.name), e.name, [](QStringView name, const QXmlStreamAttributes &a) {
+                    return name == QLatin1String("Relationship") &&
+                           a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
+                });
+            out.append({e.name, xml.toUtf8()});
+        } else if (dropChain && e.name == d->contentTypesPart) {
+            const QString part = QLatin1Char('/') + d->calcChainPart;
+            const QString xml = withoutElements(
+                decodeUtf8Part(e.data, e.name), e.name, [&](QStringView name, const QXmlStreamAttributes &a) {
+                    return name == QLatin1String("Override") && a.value(QLatin1String("PartName")) == part;
+                });
+            out.append({e.name, xml.toUtf8()});
+        } else {
+            out.append(e);
+        }
+    }
+    return writeZip(out);
+}
+
+namespace {
+
+// The rows of a sheet that hold a value, each without its empty cells at the end.
+QList<std::pair<int, QList<XlsxValue>>> filledRows(const XlsxWorkbook &book, int sheet)
+{
+    QList<std::pair<int, QList<XlsxValue>>> out;
+    book.forEachRow(sheet, [&](int row, const QList<XlsxValue> &values) {
+        qsizetype n = values.size();
+        while (n > 0 && values[n - 1].isNone())
+            --n;
+        if (n > 0)
+            out.append({row, values.first(n)});
+    });
+    return out;
+}
+
+bool isNumber(const XlsxValue &v)
+{
+    return v.kind() == XlsxValue::Kind::Integer || v.kind() == XlsxValue::Kind::Decimal;
+}
+double numberOf(const XlsxValue &v)
+{
+    return v.kind() == XlsxValue::Kind::Integer ? double(v.toInteger()) : v.toDecimal();
+}
+
+// Whether a cell that held `expected` when it was written reads back as it should: a whole decimal
+// reads as an integer, a number beyond a double's reach as the error #NUM!, a formula without the
+// characters XML cannot hold.
+bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
+{
+    if (isNumber(expected) && std::isfinite(numberOf(expected)))
+        return isNumber(got) && numberOf(got) == numberOf(expected);
+    if (expected.kind() == XlsxValue::Kind::Decimal)
+        return got == XlsxValue::text(QStringLiteral("#NUM!"));
+    if (expected.kind() == XlsxValue::Kind::Formula)
+        return got == XlsxValue::formula(dropNonXmlChars(expected.string()));
+    return got == expected;
+}
+
+} // namespace
+
+void XlsxWorkbook::checkSaved(const QByteArray &saved) const
+{
+    QHash<QString, const QByteArray *> originals;
+    for (const ZipEntry &e : d->entries)
+        originals.insert(e.name, &e.data);
+    for (const Sheet &s : d->sheets)
+        originals.insert(s.part, &s.xml);
+    checkRewrittenXmlParts(saved, [&](const QString &name) { return originals.value(name); });
+
+    XlsxWorkbook back;
+    try {
+        back = decode(saved);
+    } catch (const OfficeError &e) {
+        throw OfficeError(
+            office_errors::notSaved(QStringLiteral("the written workbook does not open: ") + e.message()));
+    }
+    if (back.sheetNames() != sheetNames())
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written workbook lost a sheet")));
+    for (int s = 0; s < sheetCount(); ++s) {
+        const auto want = filledRows(*this, s);
+        const auto got = filledRows(back, s);
+        bool same = want.size() == got.size();
+        for (qsizetype i = 0; same && i < want.size(); ++i) {
+            same = want[i].first == got[i].first && want[i].second.size() == got[i].second.size();
+            for (qsizetype c = 0; same && c < want[i].second.size(); ++c)
+                same = readsBackAs(want[i].second[c], got[i].second[c]);
+        }
+        if (!same)
+            throw OfficeError(office_errors::notSaved(
+                QStringLiteral("the written sheet %1 does not read back as edited").arg(d->sheets[size_t(s)].name)));
+    }
+}
+
+void writeEmptyXlsxFile(const QString &path) { saveFileBytes(path, XlsxWorkbook::create().encode()); }
+
+} // namespace vexo

@@ -1,0 +1,141 @@
+#include "services/backup.h"
+
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/ops/sync_ops.h"
+#include "services/backup_shared.h"
+#include "services/sync_keys.h"
+#include "services/sync_pause.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
+#include <qcoro/qcorofuture.h>
+
+namespace vexo {
+
+using namespace backup_shared;
+
+void backup_shared::writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw BackupError(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        throw BackupError(why);
+    }
+    if (!out.commit())
+        throw BackupError(out.errorString());
+}
+
+QCoro::Task<qint64> backup_shared::writeDocumentFile(QString path)
+{
+    const QString at = localIso(Clock::current());
+    auto job = AppDb::instance().run([at, path](Sql &sql) -> std::pair<qint64, QString> {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return {0, out.errorString()};
+        qint64 rows = 0;
+        const bool written = sync_ops::writeExportDocument(
+            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
+            [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, &rows);
+        if (!written) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return {0, why};
+        }
+        if (!out.commit())
+            return {0, out.errorString()};
+        return {rows, QString()};
+    });
+    const auto [rows, failure] = co_await job;
+    if (!failure.isEmpty())
+        throw BackupError(failure);
+    co_return rows;
+}
+
+QJsonObject BackupService::decodeTables(const QByteArray &text, const QString &missingTables)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    if (err.error != QJsonParseError::NoError)
+        throw sync_ops::DocumentError(err.errorString());
+    const QJsonValue tables = doc.object().value(QStringLiteral("tables"));
+    if (!tables.isObject())
+        throw sync_ops::DocumentError(missingTables);
+    return tables.toObject();
+}
+
+QCoro::Task<QJsonObject> BackupService::decodeOffThread(QByteArray text, QString missingTables)
+{
+    auto decoding = QtConcurrent::run([text, missingTables] { return decodeTables(text, missingTables); });
+    co_return co_await decoding;
+}
+
+QCoro::Task<QByteArray> BackupService::exportString()
+{
+    const QString at = localIso(Clock::current());
+    auto job = AppDb::instance().run([at](Sql &sql) {
+        return sync_ops::exportDocument(sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); });
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
+{
+    const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
+    const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
+    AppDb &db = AppDb::instance();
+    auto job = db.run([tables, keep](Sql &sql) { return sync_ops::replaceTables(sql, tables, keep); });
+    const int inserted = co_await job;
+    db._bump(false);
+    co_return inserted;
+}
+
+QCoro::Task<int> BackupService::importString(QByteArray text) { co_return co_await replaceFrom(std::move(text)); }
+
+QCoro::Task<int> BackupService::importSynced(QByteArray text)
+{
+    co_await writePreSyncSnapshot();
+    co_return co_await replaceFrom(std::move(text));
+}
+
+QCoro::Task<qint64> BackupService::exportJson(QString path)
+{
+    try {
+        co_return co_await writeDocumentFile(path);
+    } catch (const BackupError &e) {
+        throw BackupError(QStringLiteral("Could not write %1: %2").arg(path, QString::fromStdString(e.what())));
+    }
+}
+
+std::optional<QByteArray> BackupService::readWhole(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<int> BackupService::importJson(QString path)
+{
+    auto reading = QtConcurrent::run([path] { return readWhole(path); });
+    std::optional<QByteArray> text = co_await reading;
+    if (!text)
+        throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));
+    co_await writePreSyncSnapshot();
+    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text)); };
+    co_return co_await sync_pause::pausedFor(sync_pause::Reason::import, std::move(importing));
+}
+
+} // namespace vexo
