@@ -168,7 +168,7 @@ QCoro::Task<> AssistantState::send(QString typed)
         chat->error = QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what());
     }
     if (!chat->deleted)
-        co_await persist(chat, settings);
+        co_await persist(self, chat, settings);
     chat->busy = false;
     --s_turns;
     if (claimed)
@@ -179,11 +179,10 @@ QCoro::Task<> AssistantState::send(QString typed)
     Q_EMIT answerEnded(chat == m_chat);
 }
 
-QCoro::Task<> AssistantState::persist(std::shared_ptr<Chat> chat, AiSettings settings)
+QCoro::Task<> AssistantState::persist(QPointer<AssistantState> self, std::shared_ptr<Chat> chat, AiSettings settings)
 {
     if (chat->session->history().isEmpty())
         co_return;
-    QPointer<AssistantState> self(this);
     try {
         if (!chat->chatId)
             chat->chatId = co_await ChatStore::create(settings.model(), settings.provider);
@@ -193,9 +192,9 @@ QCoro::Task<> AssistantState::persist(std::shared_ptr<Chat> chat, AiSettings set
         chat->stored = history.size();
         QList<ChatSummary> chats = co_await ChatStore::list();
         if (self) {
-            m_chats = chats;
-            if (m_showHistory)
-                Q_EMIT chatsChanged();
+            self->m_chats = chats;
+            if (self->m_showHistory)
+                Q_EMIT self->chatsChanged();
         }
     } catch (const std::exception &) {
         // the conversation goes on in memory; the list stays as it was

@@ -14,6 +14,7 @@
 #include "ui/assistant/assistant_data.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -91,7 +92,9 @@ Q_SIGNALS:
     void said(const QString &text);       // a short message for the bottom of the window
 
 private:
-    QCoro::Task<> persist(std::shared_ptr<Chat> chat, AiSettings settings);
+    // Stores the chat whether or not the state is still there (`self`): a panel closed while
+    // the answer ran must not lose it, nor be touched.
+    static QCoro::Task<> persist(QPointer<AssistantState> self, std::shared_ptr<Chat> chat, AiSettings settings);
     QCoro::Task<> reloadSettings();
     void applySettings(const AiSettings &settings);
     void onActivity(qint64 chatId);

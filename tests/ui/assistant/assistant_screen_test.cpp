@@ -349,6 +349,20 @@ TEST_F(AssistantScreenTest, ATurnStillRunningIsStoredWithTheChatItWasAskedIn)
     EXPECT_TRUE(shownTexts().isEmpty());
 }
 
+TEST_F(AssistantScreenTest, AScreenClosedWhileItsAnswerRunsStillStoresTheTurn)
+{
+    configure();
+    server.answerJson(kPath, textReply(QStringLiteral("Done.")));
+    open();
+    type(QStringLiteral("Closed before the answer"));
+    enter();
+    ASSERT_TRUE(screen->busy());
+    screen.reset(); // the panel closed while the answer is on its way
+    ASSERT_TRUE(QTest::qWaitFor([] { return AssistantScreen::turnsRunning() == 0; }, 20000));
+    EXPECT_EQ(chatCount(), 1);
+    EXPECT_EQ(storedMessages().size(), 2);
+}
+
 TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnANavigation)
 {
     configure();

@@ -219,4 +219,20 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     EXPECT_TRUE(QTest::qWaitFor([&] { return cardValue(*screen, "Tasks done") == "5"; }, 10000));
 }
 
+TEST_F(ReviewsStoreTest, WeeklyMoneyCountsFromTheWeeksStartInCents)
+{
+    // Wednesday 11 March 2026; the week began on Monday the 9th.
+    const QDateTime now(QDate(2026, 3, 11), QTime(15, 0));
+    fixClock(now);
+    money(QStringLiteral("Income"), 500, QDateTime(QDate(2026, 3, 8), QTime(23, 59, 59, 999)));
+    money(QStringLiteral("Income"), 0.1, QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
+    money(QStringLiteral("Income"), 0.2, QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    money(QStringLiteral("Expense"), 30, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    money(QStringLiteral("Investment"), 20.05, QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+    money(QStringLiteral("Expense"), 7, QDateTime(QDate(2026, 3, 20), QTime(9, 0))); // already entered
+    const WeeklyReviewPtr r = blockOn(loadWeeklyReview(now));
+    EXPECT_EQ(r->moneyIn, 0.3);
+    EXPECT_EQ(r->moneyOut, 57.05);
+}
+
 } // namespace
