@@ -11,7 +11,7 @@
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/message_views.h"
 #include "ui/assistant/transcript_model.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
         g_screen = &screen;
         screen.resize(1100, 800);
         screen.show();
-        while (!screen.loaded())
+        while (!screen.state()->loaded())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         benchmark::Initialize(&argc, argv);
         SideBySide reporter;

@@ -15,7 +15,7 @@
 #include "core/iso_time.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/blocks/stats_block.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

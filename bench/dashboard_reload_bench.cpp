@@ -8,8 +8,8 @@
 #include "core/iso_time.h"
 #include "reload_harness.h"
 #include "ui/dashboard/dashboard_screen.h"
-#include "ui/live_reload.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/live_reload.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

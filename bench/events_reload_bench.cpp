@@ -10,7 +10,7 @@
 #include "services/gcal_service.h"
 #include "ui/events/events_grid.h"
 #include "ui/events/events_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -8,7 +8,7 @@
 #include "services/credential_store.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 #include "core/iso_time.h"
 #include "reload_harness.h"
 #include "ui/finances/finances_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -9,7 +9,7 @@
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_data.h"
 #include "ui/habits/habits_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 #include "reload_harness.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -6,9 +6,9 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "reload_harness.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/meetings/meetings_state.h"
-#include "ui/screen_binding.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

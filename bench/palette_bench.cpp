@@ -6,7 +6,7 @@
 #include "core/iso_time.h"
 #include "core/ops/search_ops.h"
 #include "summary_reporter.h"
-#include "ui/search/search_palette.h"
+#include "ui/shell/search_palette.h"
 
 #include <QApplication>
 #include <QLineEdit>

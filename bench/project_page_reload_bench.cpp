@@ -7,9 +7,9 @@
 #include "core/iso_time.h"
 #include "core/ops/todo_ops.h"
 #include "reload_harness.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_detail.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

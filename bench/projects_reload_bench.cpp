@@ -7,10 +7,10 @@
 #include "core/iso_time.h"
 #include "core/ops/project_counts.h"
 #include "reload_harness.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/projects_screen.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -10,7 +10,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "summary_reporter.h"
-#include "ui/live_reload.h"
+#include "ui/kit/live_reload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 
 #include "core/iso_time.h"
 #include "reload_harness.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QSize>
 #include <cstdio>

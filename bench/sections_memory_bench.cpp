@@ -15,9 +15,9 @@
 #include "core/records/todos.h"
 #include "reload_harness.h"
 #include "services/credential_store.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/screens/screen_factory.h"
-#include "ui/theme.h"
 
 #include <QFile>
 #include <QStackedWidget>

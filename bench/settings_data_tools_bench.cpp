@@ -9,10 +9,10 @@
 #include "core/iso_time.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,12 +12,12 @@
 #include "core/taxonomy.h"
 #include "services/credential_store.h"
 #include "services/gcal_service.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/settings_data.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tag_chips_view.h"
 #include "ui/settings/tags_card.h"
 #include "ui/settings/templates_card.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 // Goal: under 50 ms.
 #include "office/xlsx_editor.h"
 #include "summary_reporter.h"
+#include "ui/kit/theme.h"
 #include "ui/office/sheet_editor.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "reload_harness.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QApplication>

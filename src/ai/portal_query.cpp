@@ -1,27 +1,19 @@
+// PortalQuery's free statements: the filter that refuses anything but one SELECT, and the runner
+// that turns its rows into a table for the model.
 #include "ai/portal_query.h"
 
 #include "ai/portal_data.h"
-#include "core/iso_time.h"
-#include "core/ops/assistant_ops.h"
-#include "core/ops/assistant_read_ops.h"
-#include "core/store_reader.h"
+#include "ai/portal_reader.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
 namespace vexo {
 
+using portal::oneLine;
+using portal::onReader;
+
 namespace {
-
-// The assistant reads through the store's reader: only the data sections' tables, each statement
-// stopped after kTimeLimit, no value over kValueLimit bytes.
-StoreReader::Limits limits() { return {readableTables(), PortalQuery::kTimeLimit, PortalQuery::kValueLimit}; }
-
-template <typename F>
-auto onReader(F fn)
-{
-    return StoreReader::instance().guarded(limits(), std::move(fn));
-}
 
 const QRegularExpression &banned()
 {
@@ -37,14 +29,6 @@ const QRegularExpression &leading()
     static const QRegularExpression re(QStringLiteral("^\\s*(select|with)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
-}
-
-QString oneLine(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
 }
 
 QString realText(double v)
@@ -71,23 +55,6 @@ QString deniedSentence(const QString &table)
 
 const QString kTimedOut =
     QStringLiteral("The query ran longer than 5 seconds and was stopped. Add a LIMIT or an aggregate.");
-
-QString describeTable(Sql &sql, const DataSection &s)
-{
-    QStringList cols;
-    try {
-        for (const ops::TableColumn &c : ops::tableColumns(sql, s.table))
-            cols << (c.type.isEmpty() ? c.name : c.name + QLatin1Char(' ') + c.type);
-    } catch (const SqlError &) {
-        return {};
-    }
-    if (cols.isEmpty())
-        return {};
-    return s.name + QStringLiteral(" (table \"") + s.table + QStringLiteral("\")\n  ") +
-           cols.join(QStringLiteral(", "));
-}
-
-QString money(double v) { return QString::number(v, 'f', 2); }
 
 } // namespace
 
@@ -191,138 +158,6 @@ QString PortalQuery::_cell(const QVariant &value)
         text = value.toString();
     }
     return ellipsize(oneLine(text).trimmed(), kCellLength);
-}
-
-QCoro::Task<QString> PortalQuery::describe(std::optional<QString> section)
-{
-    if (section && !section->trimmed().isEmpty()) {
-        const auto s = sectionByName(*section);
-        if (!s)
-            co_return QStringLiteral("There is no section called \"") + *section +
-                QStringLiteral("\". The sections are: ") + sectionNameList() + QLatin1Char('.');
-        const DataSection one = *s;
-        auto job = onReader([one](Sql &sql, const StoreReader::Guard &) { return describeTable(sql, one); });
-        const QString text = co_await job;
-        co_return text.isEmpty() ? QStringLiteral("That table does not exist in this save.") : text;
-    }
-    auto job = onReader([](Sql &sql, const StoreReader::Guard &) {
-        QString out = QStringLiteral("Sections, and the tables behind them.\nQuery them with query_data using the "
-                                     "table name.\n\n");
-        for (const DataSection &s : dataSections()) {
-            const QString d = describeTable(sql, s);
-            if (!d.isEmpty())
-                out += d + QStringLiteral("\n\n");
-        }
-        out += QStringLiteral(
-            "Joins worth knowing: todos.projectId, notes.projectId, reminders.projectId, goals.projectId, "
-            "builds.projectId and focus_sessions.projectId all point at projects.id. goal_milestones.goalId points "
-            "at goals.id. fin_entries.profileId points at fin_profiles.id.");
-        return out.trimmed();
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QString> PortalQuery::overview()
-{
-    const QString today = todayKey();
-    auto job = onReader([today](Sql &sql, const StoreReader::Guard &) {
-        QString out = QStringLiteral("SECTION COUNTS\n");
-        for (const DataSection &s : dataSections())
-            if (const auto n = ops::rowCount(sql, s.table))
-                out += QStringLiteral("- %1: %2\n").arg(s.name).arg(*n);
-        out += QStringLiteral("\nHEADLINES\n");
-        if (const auto n = ops::openTodoCount(sql))
-            out += QStringLiteral("- open to-dos: %1\n").arg(*n);
-        if (const auto n = ops::upcomingEventCount(sql, today))
-            out += QStringLiteral("- upcoming events: %1\n").arg(*n);
-        const double owned = ops::ownedInventoryValue(sql);
-        if (owned > 0)
-            out += QStringLiteral("- inventory value (owned): %1\n").arg(money(owned));
-        const double monthly = ops::monthlySubscriptionCost(sql);
-        if (monthly > 0)
-            out += QStringLiteral("- subscriptions: %1 per month (%2 per year)\n")
-                       .arg(money(monthly), money(monthly * 12));
-        if (const auto n = ops::activeGoalCount(sql))
-            out += QStringLiteral("- active goals: %1\n").arg(*n);
-        QStringList parts;
-        for (const ops::StatusCount &c : ops::projectStatusCounts(sql))
-            parts << (c.status.isNull() ? QStringLiteral("null") : c.status.toString()) + QStringLiteral(": ") +
-                         QString::number(c.count);
-        if (!parts.isEmpty())
-            out += QStringLiteral("- projects by status: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('\n');
-        out += QStringLiteral("\nUse describe_data for columns, then query_data for anything more specific.");
-        return out.trimmed();
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QString> PortalQuery::searchAll(QString query)
-{
-    const QString q = query.trimmed();
-    if (q.isEmpty())
-        co_return QStringLiteral("Give me something to search for.");
-    auto job = onReader([q](Sql &sql, const StoreReader::Guard &) {
-        // The sections with search columns, in the sections' order.
-        static const auto [names, tables] = [] {
-            QStringList n;
-            QList<ops::SearchedTable> t;
-            for (const DataSection &s : dataSections())
-                if (!s.search.isEmpty()) {
-                    n << s.name;
-                    t.append({s.table, s.titleColumn, s.search});
-                }
-            return std::pair{n, t};
-        }();
-        const QList<QList<ops::IdTitle>> found = ops::searchTables(sql, tables, q, kSearchHits);
-        QString out;
-        for (qsizetype i = 0; i < found.size(); ++i) {
-            if (found.at(i).isEmpty())
-                continue;
-            QString hits;
-            for (const ops::IdTitle &h : found.at(i)) {
-                QString title = h.title;
-                if (title.contains(QLatin1Char('\n')) || title.contains(QLatin1Char('\r')))
-                    title = oneLine(title);
-                hits += QLatin1String("  #");
-                hits += QString::number(h.id);
-                hits += QLatin1Char(' ');
-                hits += ellipsize(title.trimmed(), kTitleLength);
-                hits += QLatin1Char('\n');
-            }
-            out += names.at(i) + QStringLiteral(":\n") + hits;
-        }
-        if (out.isEmpty())
-            return QStringLiteral("Nothing anywhere matches \"") + q + QStringLiteral("\".");
-        return out.trimmed();
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QList<PortalProject>> PortalQuery::findProjects(QString name)
-{
-    auto job = onReader([name](Sql &sql, const StoreReader::Guard &) {
-        const QString key = name.trimmed().toLower();
-        QList<PortalProject> rows;
-        if (key.isEmpty())
-            return rows;
-        for (const ops::ProjectName &p : ops::projectNames(sql))
-            rows.append({p.id, p.name, p.status});
-        const std::function<bool(const QString &)> tests[] = {
-            [&](const QString &n) { return n == key; },
-            [&](const QString &n) { return n.startsWith(key); },
-            [&](const QString &n) { return n.contains(key); },
-        };
-        for (const auto &test : tests) {
-            QList<PortalProject> hits;
-            for (const PortalProject &p : rows)
-                if (test(p.name.toLower()))
-                    hits.append(p);
-            if (!hits.isEmpty())
-                return hits;
-        }
-        return QList<PortalProject>{};
-    });
-    co_return co_await job;
 }
 
 } // namespace vexo

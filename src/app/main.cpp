@@ -1,3 +1,3 @@
-#include "ui/startup.h"
+#include "ui/frame/startup.h"
 
 int main(int argc, char **argv) { return vexo::runApplication(argc, argv); }

@@ -1,13 +1,50 @@
 #include "core/sqlite.h"
 
 #include "core/iso_time.h"
+#include "core/testing/fail_next_write.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <sqlite3.h>
 
 namespace vexo {
+
+// ---- the write failure tests arm ----
+
+namespace {
+std::atomic<bool> g_writeFailureArmed{false}; // checked by every step, so kept apart from the lock
+std::mutex g_writeFailureMutex;
+std::optional<SqlError> g_writeFailure;
+
+std::optional<SqlError> takeWriteFailure()
+{
+    const std::lock_guard lock(g_writeFailureMutex);
+    std::optional<SqlError> failure;
+    failure.swap(g_writeFailure);
+    g_writeFailureArmed.store(false);
+    return failure;
+}
+} // namespace
+
+void faults::failNextWrite(const QString &message, int code)
+{
+    const std::lock_guard lock(g_writeFailureMutex);
+    g_writeFailure = SqlError(message, code);
+    g_writeFailureArmed.store(true);
+}
+
+bool faults::nextWriteFails() { return g_writeFailureArmed.load(); }
+
+void faults::clearWriteFailure()
+{
+    const std::lock_guard lock(g_writeFailureMutex);
+    g_writeFailure.reset();
+    g_writeFailureArmed.store(false);
+}
 
 // ---- Row ----
 
@@ -316,6 +353,9 @@ Stmt &Stmt::bindAll(const QVariantList &values)
 
 bool Stmt::step()
 {
+    if (g_writeFailureArmed.load(std::memory_order_relaxed) && !sqlite3_stmt_readonly(m_stmt))
+        if (std::optional<SqlError> failure = takeWriteFailure())
+            throw *failure;
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

@@ -35,6 +35,32 @@ void backup_shared::writeWhole(const QString &path, const QByteArray &bytes)
         throw BackupError(out.errorString());
 }
 
+QCoro::Task<qint64> backup_shared::writeDocumentFile(QString path)
+{
+    const QString at = localIso(Clock::current());
+    auto job = AppDb::instance().run([at, path](Sql &sql) -> std::pair<qint64, QString> {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return {0, out.errorString()};
+        qint64 rows = 0;
+        const bool written = sync_ops::writeExportDocument(
+            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
+            [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, &rows);
+        if (!written) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return {0, why};
+        }
+        if (!out.commit())
+            return {0, out.errorString()};
+        return {rows, QString()};
+    });
+    const auto [rows, failure] = co_await job;
+    if (!failure.isEmpty())
+        throw BackupError(failure);
+    co_return rows;
+}
+
 QJsonObject BackupService::decodeTables(const QByteArray &text, const QString &missingTables)
 {
     QJsonParseError err;
@@ -83,26 +109,11 @@ QCoro::Task<int> BackupService::importSynced(QByteArray text)
 
 QCoro::Task<qint64> BackupService::exportJson(QString path)
 {
-    const QString at = localIso(Clock::current());
-    auto job = AppDb::instance().run([at](Sql &sql) {
-        qint64 rows = 0;
-        QByteArray text = sync_ops::exportDocument(
-            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); }, &rows);
-        return std::make_pair(std::move(text), rows);
-    });
-    const auto [text, rows] = co_await job;
-    auto writing = QtConcurrent::run([path, text]() -> QString {
-        try {
-            writeWhole(path, text);
-        } catch (const BackupError &e) {
-            return QString::fromStdString(e.what());
-        }
-        return {};
-    });
-    const QString failure = co_await writing;
-    if (!failure.isEmpty())
-        throw BackupError(QStringLiteral("Could not write %1: %2").arg(path, failure));
-    co_return rows;
+    try {
+        co_return co_await writeDocumentFile(path);
+    } catch (const BackupError &e) {
+        throw BackupError(QStringLiteral("Could not write %1: %2").arg(path, QString::fromStdString(e.what())));
+    }
 }
 
 std::optional<QByteArray> BackupService::readWhole(const QString &path)

@@ -44,4 +44,9 @@ QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
 // Writes `bytes` over `path` through a temporary file. Throws BackupError.
 void writeWhole(const QString &path, const QByteArray &bytes);
 
+// Writes the export document to `path` as it is read, on the store's worker, replacing the file
+// only once all of it is written: a large database is never held whole in memory. Answers the
+// rows written; throws BackupError with the reason the file could not be written.
+QCoro::Task<qint64> writeDocumentFile(QString path);
+
 } // namespace vexo::backup_shared

@@ -39,26 +39,15 @@ QCoro::Task<QString> BackupService::writePreSyncSnapshot()
 {
     const QString dir = snapshotDir();
     const QString path = QDir(dir).filePath(QStringLiteral("pre-sync-%1.json").arg(_stamp(Clock::current())));
-    QByteArray text;
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
     try {
-        text = co_await exportString();
+        co_await writeDocumentFile(path);
     } catch (const std::exception &e) {
         throw SnapshotError(QString::fromUtf8(e.what()));
     }
-    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
-        throw SnapshotError(QStringLiteral("cannot create the folder %1").arg(dir));
-    auto writing = QtConcurrent::run([path, dir, text]() -> QString {
-        try {
-            writeWhole(path, text);
-        } catch (const BackupError &e) {
-            return QString::fromStdString(e.what());
-        }
-        pruneSnapshots(dir);
-        return {};
-    });
-    const QString failure = co_await writing;
-    if (!failure.isEmpty())
-        throw SnapshotError(failure);
+    auto pruning = QtConcurrent::run([dir] { pruneSnapshots(dir); });
+    co_await pruning;
     co_return path;
 }
 

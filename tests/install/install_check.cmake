@@ -1,6 +1,7 @@
 # Installs the built application under a scratch prefix and checks what a desktop needs to list
-# and start it: the link in bin reaching the executable beside its modules, a desktop entry that
-# desktop-file-validate accepts, and the icon under the name the entry gives.
+# and start it: the link in bin reaching the executable beside its modules (each loadable without
+# the build tree), a desktop entry that desktop-file-validate accepts, and the icon under the name
+# the entry gives.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -21,6 +22,20 @@ endif()
 foreach(f vexo-portal libvexo_webview.so libvexo_audio.so libvexo_pdf.so)
   if(NOT EXISTS "${appdir}/${f}")
     message(FATAL_ERROR "${appdir}/${f} is missing: the app looks for its modules beside itself")
+  endif()
+endforeach()
+
+# Started from the prefix, the executable and each module find every library they need without
+# the build tree: nothing is missing, and no search path leads back into the build.
+find_program(LDD ldd REQUIRED)
+foreach(f vexo-portal libvexo_webview.so libvexo_audio.so libvexo_pdf.so)
+  execute_process(COMMAND "${LDD}" "${appdir}/${f}" RESULT_VARIABLE rc OUTPUT_VARIABLE libs ERROR_VARIABLE libs)
+  if(NOT rc EQUAL 0 OR libs MATCHES "not found")
+    message(FATAL_ERROR "${appdir}/${f} cannot be loaded from the prefix:\n${libs}")
+  endif()
+  string(FIND "${libs}" "${BUILD}/" intoBuild)
+  if(NOT intoBuild EQUAL -1)
+    message(FATAL_ERROR "${appdir}/${f} loads a library from the build tree:\n${libs}")
   endif()
 endforeach()
 

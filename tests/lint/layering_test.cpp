@@ -141,7 +141,7 @@ TEST(Layering, BareBumpOnlyInWholeStoreWrites)
 TEST(Layering, ScreensReloadOnlyThroughTheirBinding)
 {
     static const QRegularExpression made(QStringLiteral(R"(\bnew\s+LiveReload\b)"));
-    static const QSet<QString> allowed{QStringLiteral("ui/screen_binding.cpp"),
+    static const QSet<QString> allowed{QStringLiteral("ui/kit/screen_binding.cpp"),
                                        QStringLiteral("ui/shell/home_shell.cpp")};
     const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
     QStringList hits;

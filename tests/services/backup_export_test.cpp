@@ -359,3 +359,48 @@ TEST_F(BackupExportTest, ExportJsonWritesTheFileAndCountsItsRows)
     EXPECT_FALSE(errorOf(BackupService::exportJson(QDir(m_tmp->path()).filePath(QStringLiteral("no/such/dir/x.json"))))
                      .isEmpty());
 }
+
+TEST_F(BackupExportTest, ALargeExportReachesItsFileInPiecesThatMakeTheSameDocument)
+{
+    clearAll();
+    addSampleData();
+    // About 6 MB of notes: several pieces.
+    sql([](Sql &s) {
+        Transaction tx(s);
+        const QString body = QString(2000, QLatin1Char('x'));
+        for (int i = 0; i < 3000; ++i)
+            s.exec(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), {body + QString::number(i)});
+        tx.commit();
+    });
+    const QString at = QStringLiteral("2026-05-14T12:00:00.000");
+    const sync_ops::KeyFilter secret = [](const QString &key) { return sync_keys::isSecretKey(key); };
+    QList<qsizetype> pieces;
+    QByteArray joined;
+    qint64 streamedRows = 0, wholeRows = 0;
+    const bool written = sql([&](Sql &s) {
+        return sync_ops::writeExportDocument(
+            s, at, secret,
+            [&](QByteArrayView piece) {
+                pieces << piece.size();
+                joined.append(piece);
+                return true;
+            },
+            &streamedRows);
+    });
+    const QByteArray whole = sql([&](Sql &s) { return sync_ops::exportDocument(s, at, secret, &wholeRows); });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(streamedRows, wholeRows);
+    EXPECT_GE(pieces.size(), 5);
+    EXPECT_LE(*std::max_element(pieces.cbegin(), pieces.cend()), (1 << 20) + (64 << 10));
+
+    // A sink that fails stops the export there.
+    int calls = 0;
+    EXPECT_FALSE(sql([&](Sql &s) {
+        return sync_ops::writeExportDocument(s, at, secret, [&](QByteArrayView) { return ++calls < 2; });
+    }));
+    EXPECT_EQ(calls, 2);
+    const QString file = QDir(m_tmp->path()).filePath(QStringLiteral("out.json"));
+    EXPECT_EQ(blockOn(BackupService::exportJson(file)), wholeRows);
+    EXPECT_EQ(tablesOf(readFile(file)), tablesOf(whole));
+}

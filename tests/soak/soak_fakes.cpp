@@ -7,8 +7,8 @@
 #include "services/project_runner.h"
 #include "services/ticket_files.h"
 #include "services/wav_writer.h"
+#include "ui/frame/root_window.h"
 #include "ui/office/office_opener.h"
-#include "ui/root_window.h"
 #include "ui/settings/settings_platform.h"
 
 #include <QApplication>

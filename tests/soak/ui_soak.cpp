@@ -20,7 +20,7 @@
 #include "soak_driver.h"
 #include "soak_fakes.h"
 #include "support/coldstart_data.h"
-#include "ui/startup.h"
+#include "ui/frame/startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include "core/settings/registry.h"
+#include "core/testing/fail_next_write.h"
 
 #include <QDir>
 
@@ -21,6 +22,8 @@ void StoreTest::TearDown()
     const QStringList strays = settings::unregisteredKeysSeen();
     EXPECT_TRUE(strays.isEmpty()) << "setting keys outside the registry: " << strays.join(u' ').toStdString();
     settings::forgetUnregisteredKeys();
+    // A failure a test armed and never used must not fall on the next test's write.
+    faults::clearWriteFailure();
     AppDb::resetForTests();
     Clock::set(nullptr);
     m_tmp.reset();

@@ -1,6 +1,6 @@
 #include "core/store_changes.h"
 #include "support/test_env.h"
-#include "ui/live_reload.h"
+#include "ui/kit/live_reload.h"
 
 #include <QCoreApplication>
 #include <QWidget>

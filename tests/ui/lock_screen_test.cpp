@@ -1,7 +1,7 @@
 #include "services/lock_service.h"
 #include "support/test_env.h"
-#include "ui/lock_screen.h"
-#include "ui/theme.h"
+#include "ui/frame/lock_screen.h"
+#include "ui/kit/theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "core/navigation.h"
 #include "support/case_name.h"
-#include "ui/shell/nav_model.h"
-#include "ui/shell/section_intro_data.h"
+#include "ui/kit/nav_model.h"
+#include "ui/widgets/section_intro_data.h"
 
 #include <gtest/gtest.h>
 

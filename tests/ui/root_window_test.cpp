@@ -6,13 +6,13 @@
 #include "services/lock_service.h"
 #include "support/test_env.h"
 #include "ui/editors/todo_dialog.h"
-#include "ui/lock_screen.h"
+#include "ui/frame/lock_screen.h"
+#include "ui/frame/root_window.h"
+#include "ui/kit/theme.h"
 #include "ui/meetings/meetings_state.h"
-#include "ui/root_window.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/restart_banner.h"
 #include "ui/shell/side_panel.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

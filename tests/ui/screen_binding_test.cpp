@@ -2,8 +2,8 @@
 // what is on screen before the first snapshot and when a load fails, and the new day.
 #include "core/store_changes.h"
 #include "screen_test.h"
-#include "ui/day_watch.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/day_watch.h"
+#include "ui/kit/screen_binding.h"
 
 #include <QTest>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "ui/screen_test.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "support/test_env.h"
-#include "ui/live_reload.h"
+#include "ui/kit/live_reload.h"
 
 #include <QApplication>
 #include <QSize>

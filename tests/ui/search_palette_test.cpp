@@ -1,5 +1,5 @@
 #include "support/test_env.h"
-#include "ui/search/search_palette.h"
+#include "ui/shell/search_palette.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "services/sync_service.h"
 #include "support/test_env.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/sync/sync_qr_dialog.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
+#include "ui/settings/sync_qr_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

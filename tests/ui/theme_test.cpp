@@ -1,6 +1,6 @@
 #include "support/test_env.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -1,7 +1,7 @@
 #include "core/app_db.h"
 #include "screen_test.h"
 #include "support/test_env.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/todo_list_view.h"
 #include "ui/widgets/todo_tile.h"
 

@@ -1,6 +1,6 @@
 #include "support/case_name.h"
 #include "support/test_env.h"
-#include "ui/window_bounds.h"
+#include "ui/frame/window_bounds.h"
 
 using namespace vexo;
 

@@ -44,9 +44,32 @@ void appendColumn(QByteArray &out, sqlite3_stmt *st, int i)
 
 QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, qint64 *rowCount)
 {
+    QByteArray whole;
+    writeExportDocument(
+        sql, exportedAt, omitSetting,
+        [&whole](QByteArrayView piece) {
+            whole.append(piece);
+            return true;
+        },
+        rowCount);
+    return whole;
+}
+
+bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
+                         qint64 *rowCount)
+{
+    constexpr qsizetype kPiece = 1 << 20;
     Transaction tx(sql); // one consistent reading of every table
     QByteArray out;
-    out.reserve(1 << 16);
+    out.reserve(kPiece + (1 << 16));
+    // Hands what is gathered to the sink once it reaches a piece's size (or at the end).
+    const auto flush = [&](qsizetype atLeast) {
+        if (out.size() < atLeast)
+            return true;
+        const bool taken = sink(out);
+        out.resize(0); // keeps the capacity
+        return taken;
+    };
     out.append("{\"app\":\"VexoPortal\",\"exportedAt\":");
     appendJsonString(out, exportedAt);
     out.append(",\"tables\":{");
@@ -90,16 +113,20 @@ QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &
             }
             out.append('}');
             ++rows;
+            if (!flush(kPiece))
+                return false;
         }
         if (rc != SQLITE_DONE)
             sql.fail(rc, table);
         out.append(']');
     }
     out.append("}}");
+    if (!flush(0))
+        return false;
     tx.commit();
     if (rowCount)
         *rowCount = rows;
-    return out;
+    return true;
 }
 
 } // namespace vexo::sync_ops

@@ -41,6 +41,12 @@ using KeyFilter = std::function<bool(const QString &key)>;
 // exactly; `rowCount` (optional) receives the number of rows written.
 QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
                           qint64 *rowCount = nullptr);
+// Takes the document a piece at a time; answers false to stop (a write that failed).
+using DocumentSink = std::function<bool(QByteArrayView piece)>;
+// The same document handed to `sink` in pieces of about a mebibyte, so that a file receives it
+// without the whole of it in memory. Answers false when the sink stopped it.
+bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
+                         qint64 *rowCount = nullptr);
 
 // ---- replacing import ----
 

@@ -1,5 +1,6 @@
 #include "core/ops/tracking_read_ops.h"
 
+#include "core/cents.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/finance.h"
@@ -174,14 +175,18 @@ ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDat
     for (const Row &row :
          sql.query(QStringLiteral("SELECT day FROM workout_log WHERE day >= ? AND day <= ?"), {firstDay, lastDay}))
         r.workoutDays.insert(row.text(u"day"));
-    // Moments in the stored shape compare as text; the rest are read as the entry list reads them.
-    if (const auto m = sql.queryOne(
-            QStringLiteral("SELECT TOTAL(CASE WHEN COALESCE(kind, 'Income') = 'Income' THEN amount END) AS moneyIn, "
-                           "TOTAL(CASE WHEN COALESCE(kind, 'Income') <> 'Income' THEN amount END) AS moneyOut "
-                           "FROM fin_entries WHERE title IS NOT NULL AND length(date) IN (23, 26) AND date >= ?"),
-            {ws})) {
-        r.moneyIn = m->real(u"moneyIn", 0);
-        r.moneyOut = m->real(u"moneyOut", 0);
+    // Added in whole cents, as every money sum is. Moments in the stored shape compare as text;
+    // the rest are read as the entry list reads them.
+    qint64 centsIn = 0, centsOut = 0;
+    if (const auto m =
+            sql.queryOne(QStringLiteral("SELECT TOTAL(CASE WHEN COALESCE(kind, 'Income') = 'Income' THEN "
+                                        "round(amount * 100) END) AS moneyIn, "
+                                        "TOTAL(CASE WHEN COALESCE(kind, 'Income') <> 'Income' THEN "
+                                        "round(amount * 100) END) AS moneyOut FROM fin_entries "
+                                        "WHERE title IS NOT NULL AND length(date) IN (23, 26) AND date >= ?"),
+                         {ws})) {
+        centsIn = qint64(m->real(u"moneyIn", 0));
+        centsOut = qint64(m->real(u"moneyOut", 0));
     }
     const QList<FinEntry> odd =
         queryRecords<FinEntry>(sql, QStringLiteral("fin_entries"),
@@ -190,7 +195,9 @@ ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDat
                                {}, &FinEntry::fromRow);
     for (const FinEntry &e : odd)
         if (e.date >= weekStart)
-            (e.kind == QLatin1String("Income") ? r.moneyIn : r.moneyOut) += e.amount;
+            (e.kind == QLatin1String("Income") ? centsIn : centsOut) += toCents(e.amount);
+    r.moneyIn = fromCents(centsIn);
+    r.moneyOut = fromCents(centsOut);
     r.activeGoals = queryRecords<Goal>(
         sql, QStringLiteral("goals"),
         QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {}, &Goal::fromRow);

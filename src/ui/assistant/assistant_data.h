@@ -4,7 +4,7 @@
 
 #include "ai/ai_settings.h"
 #include "ai/chat_store.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 

@@ -4,8 +4,8 @@
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/assistant_text.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QGraphicsOpacityEffect>
@@ -162,9 +162,9 @@ void AssistantOverlay::onNavigated()
     // The shell resets the request right after acting on it: one navigation, two changes.
     if (m_closing || m_leaving || !isVisible())
         return;
-    if (m_screen->hasPendingDrafts() || m_screen->busy()) {
+    if (m_screen->state()->hasPendingDrafts() || m_screen->state()->busy()) {
         // The panel stays: show the section that opened behind it once the shell has moved.
-        m_closeWhenIdle = m_closeWhenIdle || m_screen->busy();
+        m_closeWhenIdle = m_closeWhenIdle || m_screen->state()->busy();
         QPointer<AssistantOverlay> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->parentWidget()) {
@@ -179,10 +179,10 @@ void AssistantOverlay::onNavigated()
 
 void AssistantOverlay::onTurnEnded()
 {
-    if (!m_closeWhenIdle || m_screen->busy())
+    if (!m_closeWhenIdle || m_screen->state()->busy())
         return;
     m_closeWhenIdle = false;
-    if (!m_screen->hasPendingDrafts() && !m_leaving && isVisible())
+    if (!m_screen->state()->hasPendingDrafts() && !m_leaving && isVisible())
         closeForNavigation();
 }
 

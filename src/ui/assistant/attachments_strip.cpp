@@ -1,9 +1,9 @@
 #include "ui/assistant/attachments_strip.h"
 
-#include "ui/assistant/assistant_spinner.h"
 #include "ui/assistant/assistant_text.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -64,7 +64,7 @@ void AttachmentsStrip::setChips(const QList<DocExtract> &attached, bool reading)
         return;
     }
     if (reading) {
-        auto *spin = new AssistantSpinner(14);
+        auto *spin = new Spinner(14);
         m_flow->addWidget(chip(spin, QStringLiteral("Reading\u2026"), Vexo::panel));
     }
     for (int i = 0; i < attached.size(); ++i) {

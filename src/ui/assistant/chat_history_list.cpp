@@ -1,8 +1,8 @@
 #include "ui/assistant/chat_history_list.h"
 
 #include "ui/assistant/assistant_text.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractListModel>

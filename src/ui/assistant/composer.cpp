@@ -1,9 +1,9 @@
 #include "ui/assistant/composer.h"
 
-#include "ui/assistant/assistant_spinner.h"
 #include "ui/assistant/assistant_text.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ AssistantComposer::AssistantComposer(QWidget *parent) : QWidget(parent)
     m_send->setCursor(Qt::PointingHandCursor);
     connect(m_send, &QPushButton::clicked, this, &AssistantComposer::sendRequested);
     row->addWidget(m_send, 0, Qt::AlignBottom);
-    m_spinner = new AssistantSpinner(18, m_send);
+    m_spinner = new Spinner(18, m_send);
     m_spinner->setColor(Qt::white);
     m_spinner->move((52 - 18) / 2, (48 - 18) / 2);
     m_spinner->hide();

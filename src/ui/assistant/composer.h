@@ -12,7 +12,7 @@ class QToolButton;
 
 namespace vexo {
 
-class AssistantSpinner;
+class Spinner;
 
 class AssistantComposer : public QWidget {
     Q_OBJECT
@@ -42,7 +42,7 @@ private:
     QPlainTextEdit *m_input;
     QToolButton *m_attach;
     QPushButton *m_send;
-    AssistantSpinner *m_spinner;
+    Spinner *m_spinner;
     bool m_busy = false;
     bool m_reading = false;
     bool m_locked = false;

@@ -2,8 +2,8 @@
 
 #include "ui/assistant/assistant_text.h"
 #include "ui/assistant/transcript_model.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>

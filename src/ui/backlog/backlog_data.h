@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 #include <QString>

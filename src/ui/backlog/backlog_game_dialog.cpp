@@ -5,9 +5,9 @@
 #include "services/artwork.h"
 #include "ui/backlog/backlog_data.h"
 #include "ui/backlog/backlog_grid.h"
-#include "ui/gaming/art_picker_dialog.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/icons.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -294,9 +294,9 @@ QCoro::Task<> BacklogGameDialog::chooseArt()
             co_await std::move(write);
         }
         // The new picture has the old file's name: decoded copies must go.
-        clearGameCoverCache();
+        clearCoverCache();
     } catch (const std::exception &e) {
-        clearGameCoverCache();
+        clearCoverCache();
         if (self) {
             setBusy(false);
             fail(QStringLiteral("Could not set the cover: ") + errorText(e));

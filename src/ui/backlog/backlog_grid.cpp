@@ -1,9 +1,8 @@
 #include "ui/backlog/backlog_grid.h"
 
 #include "ui/backlog/poster_grid.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/theme.h"
-#include "ui/widgets/tile_paint.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
@@ -86,7 +85,7 @@ void paintBacklogTile(QPainter &p, const QRectF &base, const BacklogGame &game, 
     clip.addRoundedRect(r, radius, radius);
     p.setClipPath(clip);
 
-    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
     if (!pm.isNull()) {
         drawCoverCropped(p, r, pm);
     } else {

@@ -5,9 +5,9 @@
 #include "services/error_log.h"
 #include "ui/backlog/backlog_data.h"
 #include "ui/backlog/backlog_screen.h"
-#include "ui/backlog/backlog_segments.h"
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/films/films_shelf.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -19,12 +19,18 @@
 namespace vexo {
 
 namespace {
-BacklogSegments *makeTabPicker()
+const SegmentedControl::Look kHubLook{
+    .height = 34, .radius = 9, .fontPx = 13, .iconPx = 17, .glyphOnlyWidth = 40, .hoverBorder = true};
+
+SegmentedControl *makeTabPicker()
 {
-    return new BacklogSegments(
-        {{QStringLiteral("games"), QStringLiteral("sports_esports"), QStringLiteral("Games"), {}},
-         {QStringLiteral("media"), QStringLiteral("local_movies"), QStringLiteral("Movies & Series"), {}},
-         {QStringLiteral("books"), QStringLiteral("menu_book"), QStringLiteral("Books"), {}}});
+    auto *tabs = new SegmentedControl(
+        {{QStringLiteral("games"), QStringLiteral("Games"), QStringLiteral("sports_esports")},
+         {QStringLiteral("media"), QStringLiteral("Movies & Series"), QStringLiteral("local_movies")},
+         {QStringLiteral("books"), QStringLiteral("Books"), QStringLiteral("menu_book")}},
+        kHubLook);
+    tabs->setRepeatPicks(true);
+    return tabs;
 }
 } // namespace
 
@@ -39,14 +45,16 @@ BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
     m_tabs[1] = makeTabPicker();
     m_tabs[1]->setObjectName(QStringLiteral("backlogTabsNarrow"));
     m_tabs[1]->setLabel(1, QStringLiteral("Movies"));
-    m_sizes = new BacklogSegments(
-        {{QStringLiteral("s"), QStringLiteral("photo_size_select_small"), {}, QStringLiteral("Small posters")},
-         {QStringLiteral("m"), QStringLiteral("photo_size_select_large"), {}, QStringLiteral("Medium posters")},
-         {QStringLiteral("l"), QStringLiteral("photo_size_select_actual"), {}, QStringLiteral("Large posters")}});
+    m_sizes = new SegmentedControl(
+        {{QStringLiteral("s"), {}, QStringLiteral("photo_size_select_small"), QStringLiteral("Small posters")},
+         {QStringLiteral("m"), {}, QStringLiteral("photo_size_select_large"), QStringLiteral("Medium posters")},
+         {QStringLiteral("l"), {}, QStringLiteral("photo_size_select_actual"), QStringLiteral("Large posters")}},
+        kHubLook);
+    m_sizes->setRepeatPicks(true);
     m_sizes->setObjectName(QStringLiteral("backlogSizes"));
-    for (BacklogSegments *t : m_tabs)
-        connect(t, &BacklogSegments::chosen, this, &BacklogHub::chooseTab);
-    connect(m_sizes, &BacklogSegments::chosen, this, &BacklogHub::chooseSize);
+    for (SegmentedControl *t : m_tabs)
+        connect(t, &SegmentedControl::chosen, this, &BacklogHub::chooseTab);
+    connect(m_sizes, &SegmentedControl::chosen, this, &BacklogHub::chooseSize);
 
     auto *title = vLabel(QStringLiteral("Backlog"), TextRole::headlineMedium);
     title->setObjectName(QStringLiteral("backlogTitle"));
@@ -128,7 +136,7 @@ QCoro::Task<> BacklogHub::store(QString key, QString value)
 
 void BacklogHub::applyTab()
 {
-    for (BacklogSegments *t : m_tabs)
+    for (SegmentedControl *t : m_tabs)
         t->setValue(m_tab);
     if (m_tab == QLatin1String("games"))
         m_body->setCurrentWidget(m_games);

@@ -12,7 +12,7 @@ class QVBoxLayout;
 namespace vexo {
 
 class BacklogScreen;
-class BacklogSegments;
+class SegmentedControl;
 class BooksScreen;
 class FilmsShelf;
 
@@ -33,8 +33,8 @@ public:
     void chooseSize(const QString &size);
 
     // ---- views (tests, screenshots) ----
-    BacklogSegments *tabPicker(bool narrow = false) const { return narrow ? m_tabs[1] : m_tabs[0]; }
-    BacklogSegments *sizePicker() const { return m_sizes; }
+    SegmentedControl *tabPicker(bool narrow = false) const { return narrow ? m_tabs[1] : m_tabs[0]; }
+    SegmentedControl *sizePicker() const { return m_sizes; }
     QWidget *wideHeader() const { return m_wide; }
     QWidget *narrowHeader() const { return m_narrowRow; }
     BacklogScreen *gamesShelf() const { return m_games; }
@@ -63,8 +63,8 @@ private:
     QVBoxLayout *m_page;
     QWidget *m_wide;
     QWidget *m_narrowRow;
-    BacklogSegments *m_tabs[2];
-    BacklogSegments *m_sizes;
+    SegmentedControl *m_tabs[2];
+    SegmentedControl *m_sizes;
     QStackedWidget *m_body;
     BacklogScreen *m_games;
     FilmsShelf *m_films;

@@ -8,10 +8,10 @@
 #include "ui/backlog/backlog_game_dialog.h"
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/poster_grid.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -69,7 +69,7 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
     m_count = vLabel(backlogCountText(0), TextRole::muted);
     m_count->setObjectName(QStringLiteral("backlogCount"));
     m_count->setFont(vFont(13, QFont::DemiBold));
-    m_spinner = new GamingSpinner(14);
+    m_spinner = new Spinner(14);
     m_spinner->hide();
     m_fetchLabel = vLabel(QString(), TextRole::faint);
     m_fetchLabel->setObjectName(QStringLiteral("backlogFetch"));

@@ -19,7 +19,7 @@ namespace vexo {
 class ScreenBinding;
 class BacklogGridModel;
 class FlowLayout;
-class GamingSpinner;
+class Spinner;
 class PosterGridView;
 class VFilterChip;
 
@@ -96,7 +96,7 @@ private:
     bool m_filtersOpen = true;
 
     QLabel *m_count;
-    GamingSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_fetchLabel;
     QToolButton *m_filterBtn;
     QPushButton *m_add;

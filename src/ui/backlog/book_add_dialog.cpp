@@ -1,8 +1,8 @@
 #include "ui/backlog/book_add_dialog.h"
 
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -99,7 +99,7 @@ BookAddDialog::BookAddDialog(QWidget *parent) : VexoModal(parent)
     m_searchBtn = new QPushButton(QStringLiteral("Search"));
     m_searchBtn->setObjectName(QStringLiteral("bookSearch"));
     m_searchBtn->setMinimumWidth(84);
-    m_spin = new GamingSpinner(14, m_searchBtn);
+    m_spin = new Spinner(14, m_searchBtn);
     m_spin->hide();
     row->addWidget(m_searchBtn, 0, Qt::AlignBottom);
     col->addLayout(row);

@@ -15,7 +15,7 @@ class QStackedWidget;
 
 namespace vexo {
 
-class GamingSpinner;
+class Spinner;
 
 struct BookAddResult {
     std::optional<BookHit> hit;    // a clicked hit
@@ -51,7 +51,7 @@ private:
 
     QLineEdit *m_query;
     QPushButton *m_searchBtn;
-    GamingSpinner *m_spin;
+    Spinner *m_spin;
     QStackedWidget *m_stack;
     QLabel *m_message;
     QListWidget *m_list;

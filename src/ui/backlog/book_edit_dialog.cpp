@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"

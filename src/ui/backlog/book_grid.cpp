@@ -2,10 +2,9 @@
 
 #include "ui/backlog/books_data.h"
 #include "ui/backlog/poster_grid.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
-#include "ui/widgets/tile_paint.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
@@ -73,7 +72,7 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     p.save();
     p.setClipPath(clip);
     p.fillRect(box, Vexo::panel2);
-    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
     if (!pm.isNull()) {
         drawCoverCropped(p, box, pm);
     } else {

@@ -4,7 +4,7 @@
 
 #include "core/iso_time.h" // dayKey
 #include "core/records/collections.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDate>
 #include <QHash>

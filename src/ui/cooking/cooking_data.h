@@ -4,7 +4,7 @@
 
 #include "core/records/recipes.h"
 #include "core/shopping_list.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 #include <QString>

@@ -4,16 +4,17 @@
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
-#include "ui/cooking/cooking_widgets.h"
+#include "ui/cooking/basket_button.h"
 #include "ui/cooking/recipe_card.h"
 #include "ui/cooking/recipe_editor.h"
 #include "ui/cooking/recipe_grid.h"
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mobile_filters.h"
@@ -41,8 +42,18 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
     for (int w = 0; w < 2; ++w) {
         m_count[w] = vLabel(QString(), TextRole::muted);
         m_count[w]->setObjectName(QStringLiteral("recipeCount"));
-        m_switch[w] = new UnitSwitch;
-        connect(m_switch[w], &UnitSwitch::chosen, this, &CookingScreen::setUnits);
+        m_switch[w] =
+            new SegmentedControl({{QString::fromLatin1(cooking_settings::kUnitsDefault), QStringLiteral("Metric")},
+                                  {QString::fromLatin1(cooking_settings::kUnitsUs), QStringLiteral("US cups/oz")}},
+                                 {.height = 32,
+                                  .radius = 16,
+                                  .fontPx = 12,
+                                  .weightOn = QFont::DemiBold,
+                                  .weightOff = QFont::Normal,
+                                  .fill = SegmentedControl::Look::Fill::Soft});
+        m_switch[w]->setObjectName(QStringLiteral("unitSwitch"));
+        m_switch[w]->setRepeatPicks(true);
+        connect(m_switch[w], &SegmentedControl::chosen, this, &CookingScreen::setUnits);
         m_basket[w] = new BasketButton;
         connect(m_basket[w], &QToolButton::clicked, this, [this] { runLogged(openShoppingList()); });
     }
@@ -178,7 +189,9 @@ void CookingScreen::refreshHeader()
 {
     for (int w = 0; w < 2; ++w) {
         m_count[w]->setText(QString::number(m_snap.recipes.size()) + QStringLiteral(" recipes"));
-        m_switch[w]->setUnits(m_snap.units);
+        m_switch[w]->setValue(QString::fromLatin1(m_snap.units == QLatin1String(cooking_settings::kUnitsUs)
+                                                      ? cooking_settings::kUnitsUs
+                                                      : cooking_settings::kUnitsDefault));
         m_basket[w]->setCount(shopOpen());
     }
 }

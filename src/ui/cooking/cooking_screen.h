@@ -20,7 +20,7 @@ class ScreenBinding;
 class BasketButton;
 class FlowLayout;
 class RecipeGridView;
-class UnitSwitch;
+class SegmentedControl;
 class VFilterChip;
 class VMobileFilters;
 
@@ -56,7 +56,7 @@ public:
     RecipeGridView *grid() const { return m_grid; }
     QList<VFilterChip *> chips() const { return m_chips; }
     QLineEdit *searchField() const { return m_search; }
-    UnitSwitch *unitSwitch(bool narrow = false) const { return m_switch[narrow ? 1 : 0]; }
+    SegmentedControl *unitSwitch(bool narrow = false) const { return m_switch[narrow ? 1 : 0]; }
     BasketButton *basket(bool narrow = false) const { return m_basket[narrow ? 1 : 0]; }
     QLabel *countLabel() const { return m_count[0]; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -89,7 +89,7 @@ private:
     QWidget *m_wide = nullptr;
     VMobileFilters *m_mobileBar = nullptr;
     QLabel *m_count[2] = {};
-    UnitSwitch *m_switch[2] = {};
+    SegmentedControl *m_switch[2] = {};
     BasketButton *m_basket[2] = {};
     QPushButton *m_add = nullptr;
     FlowLayout *m_chipFlow = nullptr;

@@ -2,8 +2,8 @@
 
 #include "core/app_db.h"
 #include "ui/cooking/cooking_data.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "services/error_log.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/editors/busy_write.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "core/settings/cooking_settings.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "core/records/todos.h"
 #include "core/records/tracking.h"
 #include "services/store_stats_data.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -30,11 +30,11 @@
 #include "ui/dashboard/blocks/todo_block.h"
 #include "ui/dashboard/blocks/top_projects_block.h"
 #include "ui/dashboard/blocks/upcoming_block.h"
+#include "ui/dashboard/dash_grid.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/kit/us_locale.h"
-#include "ui/screen_binding.h"
-#include "ui/widgets/dash_grid.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPointer>

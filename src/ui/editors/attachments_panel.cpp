@@ -3,8 +3,8 @@
 #include "core/app_db.h"
 #include "services/asset_import.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDesktopServices>

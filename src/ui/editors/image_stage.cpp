@@ -1,13 +1,12 @@
 #include "ui/editors/image_stage.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 #include "ui/editors/vexo_modal.h"
 
 #include "core/app_db.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -104,7 +103,7 @@ void showImageLarge(QWidget *parent, const QString &path)
         QWidget *m_button;
     };
     new Corner(dlg->card(), close);
-    runLogged(discardResult(runModal(dlg)));
+    runLogged(runModal(dlg));
 }
 
 } // namespace vexo

@@ -1,14 +1,13 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/image_stage.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -34,6 +33,18 @@ namespace vexo {
 using namespace noteparts;
 
 namespace {
+
+QToolButton *outlinedIconButton(const QString &glyph, const QString &tooltip)
+{
+    auto *b = vIconButton(glyph, 19, tooltip, VColor::purpleHi);
+    b->setFixedSize(38, 38);
+    onTheme(b, [b] {
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; }"
+                                        "QToolButton:hover { background: %2; }")
+                             .arg(cssColor(Vexo::line), cssColor(withAlphaF(Vexo::purpleHi, 0.10))));
+    });
+    return b;
+}
 
 // The folder field's "Folder" label sits inside while the field is empty and unfocused; its
 // hint shows while typing.
@@ -64,41 +75,30 @@ private:
 } // namespace
 
 NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId, QWidget *parent)
-    : VexoModal(parent), m_note(std::move(note)), m_projectId(projectId)
+    : EditorFrame(parent, note ? stampText(note->updatedAt) : QStringLiteral("New note"), 560), m_note(std::move(note)),
+      m_projectId(projectId)
 {
     setObjectName(QStringLiteral("noteDialog"));
     m_pinned = m_note ? m_note->pinned : false;
     m_images = m_note ? m_note->images : QStringList();
-    setCardWidth(560);
     setCardMaxHeight(620);
-    setFillWindow(vMobile(parent));
 
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(20, 14, 14, 14);
-    col->setSpacing(8);
-
-    // header
-    auto *head = new QHBoxLayout;
-    head->setSpacing(4);
-    auto *when = vLabel(m_note ? stampText(m_note->updatedAt) : QStringLiteral("New note"), TextRole::muted);
-    when->setObjectName(QStringLiteral("noteStamp"));
-    when->setFont(vFont(12.5, QFont::Medium));
-    head->addWidget(when, 1);
+    // header: the stamp of the last change as the title, then the pin and the close button
+    QHBoxLayout *head = titleRow();
+    titleLabel()->setObjectName(QStringLiteral("noteStamp"));
+    titleLabel()->setFont(vFont(12.5, QFont::Medium));
+    setTextRole(titleLabel(), TextRole::muted);
     m_pin = vIconButton(QStringLiteral("push_pin"), 19, QString(), VColor::faint);
     m_pin->setObjectName(QStringLiteral("pin"));
     m_close = vIconButton(QStringLiteral("close"), 20, QStringLiteral("Close"), VColor::muted);
     m_close->setObjectName(QStringLiteral("close"));
     head->addWidget(m_pin);
     head->addWidget(m_close);
-    col->addLayout(head);
     connect(m_pin, &QToolButton::clicked, this, [this] { togglePin(); });
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 
     // text and pictures
-    auto *content = new QWidget;
-    auto *cc = new QVBoxLayout(content);
-    cc->setContentsMargins(0, 0, 6, 0);
-    cc->setSpacing(10);
+    QVBoxLayout *cc = content();
     m_text = new QTextEdit;
     m_text->setObjectName(QStringLiteral("noteText"));
     m_text->setAcceptRichText(false);
@@ -123,17 +123,11 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     m_imageRow->setObjectName(QStringLiteral("noteImages"));
     new FlowLayout(8, 8, false, m_imageRow);
     cc->addWidget(m_imageRow);
-    cc->addStretch(1);
-    auto *scroll = scrollOf(content);
-    col->addWidget(scroll, 1);
     connect(m_text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { growText(); });
 
-    col->addWidget(vDivider());
-
-    // controls
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(8);
+    // tools, in the action row after Delete
+    QHBoxLayout *controls = actionRow();
     auto *attach = outlinedIconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image files"));
     attach->setObjectName(QStringLiteral("attachImages"));
     auto *paste = outlinedIconButton(QStringLiteral("content_paste"), QStringLiteral("Paste image from clipboard"));
@@ -153,21 +147,10 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
         QStringLiteral("QLineEdit { padding: 4px 8px 4px 2px; } QLineEdit:focus { padding: 3px 7px 3px 1px; }"));
     new FolderHint(m_folder);
     controls->addWidget(m_folder);
-    controls->addStretch(1);
-    if (m_note) {
-        m_delete = plainButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setObjectName(QStringLiteral("delete"));
-        onTheme(m_delete, [b = m_delete] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        });
-        controls->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    m_save = plainButton(m_note ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("save"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; }"));
-    controls->addWidget(m_save);
-    col->addLayout(controls);
+    if (m_note)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    auto *primary = addPrimaryAction(m_note ? QStringLiteral("Save") : QStringLiteral("Add"));
+    fitContent();
 
     connect(attach, &QToolButton::clicked, this, [this] {
         const QStringList picked =
@@ -178,7 +161,7 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     });
     connect(paste, &QToolButton::clicked, this, [this] { pasteImage(); });
     connect(check, &QToolButton::clicked, this, [this] { insertChecklist(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    connect(primary, &QPushButton::clicked, this, [this] { runLogged(save()); });
 
     refreshPin();
     refreshImages();
@@ -301,7 +284,7 @@ void NoteDialog::insertChecklist()
 QCoro::Task<> NoteDialog::save()
 {
     const QString text = m_text->toPlainText().trimmed();
-    if ((text.isEmpty() && m_images.isEmpty()) || m_busy)
+    if ((text.isEmpty() && m_images.isEmpty()) || isBusy())
         co_return;
     Note n = m_note ? *m_note : Note();
     if (!m_note)
@@ -311,21 +294,21 @@ QCoro::Task<> NoteDialog::save()
     n.images = m_images;
     n.folder = m_folder->text().trimmed();
     n.updatedAt = Clock::current(); // the stamp the save writes
-    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(n));
-    if (const std::optional<qint64> id = co_await std::move(saving)) {
-        n.id = *id;
-        m_note = n;
-        accept();
-    }
+    auto saving = commitSave([n] { return AppDb::instance().saveNote(n); }, QStringLiteral("Could not save the note"),
+                             [this, n](qint64 id) mutable {
+                                 n.id = id;
+                                 m_note = n;
+                             });
+    co_await std::move(saving);
 }
 
 QCoro::Task<> NoteDialog::remove()
 {
-    if (!m_note || !m_note->id || m_busy)
+    if (!m_note || !m_note->id)
         co_return;
-    auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteNote(*m_note->id));
-    if (co_await std::move(removing))
-        accept();
+    auto removing = commit([id = *m_note->id] { return AppDb::instance().deleteNote(id); },
+                           QStringLiteral("Could not delete the note"));
+    co_await std::move(removing);
 }
 
 QCoro::Task<> showNoteDialog(QWidget *parent, std::optional<Note> note, std::optional<qint64> projectId)

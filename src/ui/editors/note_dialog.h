@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/notes.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QStringList>
 #include <optional>
@@ -19,7 +19,7 @@ namespace vexo {
 // Edits `note`, or without it writes a new note inside `projectId` (none: no project).
 QCoro::Task<> showNoteDialog(QWidget *parent, std::optional<Note> note = std::nullopt,
                              std::optional<qint64> projectId = std::nullopt);
-class NoteDialog : public VexoModal {
+class NoteDialog : public EditorFrame {
     Q_OBJECT
 public:
     NoteDialog(std::optional<Note> note, std::optional<qint64> projectId, QWidget *parent);
@@ -27,8 +27,7 @@ public:
     QTextEdit *textField() const { return m_text; }
     QLineEdit *folderField() const { return m_folder; }
     QToolButton *pinButton() const { return m_pin; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; } // null for a new note
+    QPushButton *saveButton() const { return primaryButton(); }
     QToolButton *closeButton() const { return m_close; }
     const QStringList &images() const { return m_images; }
     bool pinned() const { return m_pinned; }
@@ -54,15 +53,12 @@ private:
     std::optional<qint64> m_projectId;
     bool m_pinned;
     QStringList m_images;
-    bool m_busy = false;
 
     QTextEdit *m_text = nullptr;
     QWidget *m_imageRow = nullptr;
     QLineEdit *m_folder = nullptr;
     QToolButton *m_pin = nullptr;
     QToolButton *m_close = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 } // namespace vexo

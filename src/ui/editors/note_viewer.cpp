@@ -1,16 +1,16 @@
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
-#include "ui/editors/note_parts.h"
+#include "ui/editors/note_thumb.h"
 #include "ui/kit/view_kit.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/editors/busy_write.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -30,6 +30,26 @@ namespace vexo {
 using namespace noteparts;
 
 namespace {
+
+QPushButton *plainButton(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
 
 QString escapedPre(const QString &text)
 {

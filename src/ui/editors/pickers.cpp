@@ -1,10 +1,10 @@
 #include "ui/editors/pickers.h"
 
 #include "ui/editors/vexo_modal.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>

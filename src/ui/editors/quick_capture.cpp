@@ -1,9 +1,8 @@
 #include "ui/editors/quick_capture.h"
 
 #include "core/app_db.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,11 +2,12 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/editors/priority_color.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -45,13 +46,12 @@ private:
     QCheckBox *m_box;
 };
 
-QPushButton *actionButton(const QString &text, ButtonKind kind)
+QPushButton *smallButton(const QString &text, ButtonKind kind)
 {
     auto *b = new QPushButton(text);
     setButtonKind(b, kind);
     // Enter in the title field must not press anything.
     b->setAutoDefault(false);
-    b->setDefault(false);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -76,7 +76,8 @@ QString TodoDialog::buildLabel(const AppBuild &b)
 
 TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId, QList<AppBuild> builds,
                        QWidget *parent)
-    : VexoModal(parent), m_todo(std::move(todo)), m_projectId(projectId), m_builds(std::move(builds))
+    : EditorFrame(parent, todo ? QStringLiteral("Edit to-do") : QStringLiteral("New to-do"), kContentWidth + 44),
+      m_todo(std::move(todo)), m_projectId(projectId), m_builds(std::move(builds))
 {
     setObjectName(QStringLiteral("todoDialog"));
     m_editing = m_todo.has_value();
@@ -88,12 +89,8 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
     const int fallbackDay = m_due ? m_due->date().day() : Clock::current().date().day();
     m_recur = RecurrenceDraft::parse(m_todo ? m_todo->recur : QString(), fallbackDay);
 
-    setCardWidth(kContentWidth + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
+    QVBoxLayout *col = content();
     col->setSpacing(14);
-    col->addWidget(
-        vLabel(m_editing ? QStringLiteral("Edit to-do") : QStringLiteral("New to-do"), TextRole::titleLarge));
 
     // 1. title
     m_title = new QLineEdit(m_todo ? m_todo->title : QString());
@@ -134,10 +131,10 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         m_dueText = vLabel(QString(), TextRole::body);
         m_dueText->setObjectName(QStringLiteral("dueText"));
         row->addWidget(m_dueText, 1);
-        m_setDue = actionButton(QStringLiteral("Set time"), ButtonKind::outlined);
+        m_setDue = smallButton(QStringLiteral("Set time"), ButtonKind::outlined);
         m_setDue->setObjectName(QStringLiteral("setDue"));
         m_setDue->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
-        m_clearDue = actionButton(QStringLiteral("Clear"), ButtonKind::text);
+        m_clearDue = smallButton(QStringLiteral("Clear"), ButtonKind::text);
         m_clearDue->setObjectName(QStringLiteral("clearDue"));
         row->addWidget(m_setDue);
         row->addWidget(m_clearDue);
@@ -245,28 +242,12 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         col->addWidget(m_dashRow);
     }
 
-    // actions
-    col->addSpacing(4);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    actions->addStretch(1);
-    if (m_editing) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setObjectName(QStringLiteral("delete"));
-        onTheme(m_delete, [b = m_delete] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        });
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    m_save = actionButton(m_editing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    col->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    if (m_editing)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_editing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
 
     choosePriority(m_priority);
     refreshDue();
@@ -342,7 +323,7 @@ QCoro::Task<> TodoDialog::pickDue()
 QCoro::Task<> TodoDialog::save()
 {
     const QString title = m_title->text().trimmed();
-    if (title.isEmpty() || m_busy)
+    if (title.isEmpty() || isBusy())
         co_return;
     Todo t = m_todo ? *m_todo : Todo();
     if (!m_todo)
@@ -353,21 +334,21 @@ QCoro::Task<> TodoDialog::save()
     t.buildId = m_buildId;
     t.onDashboard = m_hasProject ? m_onDashboard : false;
     t.recur = m_recur.format();
-    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveTodo(t));
-    if (const std::optional<qint64> id = co_await std::move(saving)) {
-        t.id = *id;
-        m_todo = t;
-        accept();
-    }
+    auto saving = commitSave([t] { return AppDb::instance().saveTodo(t); }, QStringLiteral("Could not save the to-do"),
+                             [this, t](qint64 id) mutable {
+                                 t.id = id;
+                                 m_todo = t;
+                             });
+    co_await std::move(saving);
 }
 
 QCoro::Task<> TodoDialog::remove()
 {
-    if (!m_todo || !m_todo->id || m_busy)
+    if (!m_todo || !m_todo->id)
         co_return;
-    auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteTodo(*m_todo->id));
-    if (co_await std::move(removing))
-        done(QDialog::Accepted);
+    auto removing = commit([id = *m_todo->id] { return AppDb::instance().deleteTodo(id); },
+                           QStringLiteral("Could not delete the to-do"));
+    co_await std::move(removing);
 }
 
 QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::optional<qint64> projectId)

@@ -5,7 +5,7 @@
 #include "core/editing/todo_recurrence.h"
 #include "core/records/projects.h"
 #include "core/records/todos.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QList>
 #include <optional>
@@ -27,7 +27,7 @@ class VFilterChip;
 QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo = std::nullopt,
                              std::optional<qint64> projectId = std::nullopt);
 
-class TodoDialog : public VexoModal {
+class TodoDialog : public EditorFrame {
     Q_OBJECT
 public:
     TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId, QList<AppBuild> builds, QWidget *parent);
@@ -36,9 +36,7 @@ public:
     static QString buildLabel(const AppBuild &b);
 
     QLineEdit *titleField() const { return m_title; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; } // null for a new to-do
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QComboBox *repeatBox() const { return m_repeat; }
     QComboBox *monthDayBox() const { return m_monthDay; }
     QComboBox *buildBox() const { return m_build; } // null without builds
@@ -53,7 +51,6 @@ public:
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);
     bool isEditing() const { return m_editing; }
-    bool isBusy() const { return m_busy; }
 
     // The day picked, then the time (12:00 when the time picker is cancelled).
     QCoro::Task<> pickDue();
@@ -76,7 +73,6 @@ private:
     std::optional<qint64> m_buildId;
     std::optional<QDateTime> m_due;
     RecurrenceDraft m_recur;
-    bool m_busy = false;
 
     QLineEdit *m_title = nullptr;
     QList<ChoiceChip *> m_priorities;
@@ -91,9 +87,6 @@ private:
     QComboBox *m_build = nullptr;
     QWidget *m_dashRow = nullptr;
     QCheckBox *m_dashCheck = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 } // namespace vexo

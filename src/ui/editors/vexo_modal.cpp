@@ -1,7 +1,7 @@
 #include "ui/editors/vexo_modal.h"
 
 #include "services/error_log.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 

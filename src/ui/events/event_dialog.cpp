@@ -2,12 +2,12 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/events/event_paint.h"
 #include "ui/events/events_state.h"
 #include "ui/events/ticket_block.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -149,33 +149,19 @@ QString EventDialog::feedSchedule(const EventItem &e)
 
 EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::optional<QDateTime> initialDay,
                          QWidget *parent)
-    : VexoModal(parent), m_context(context), m_event(std::move(event)), m_pickDate(&pickDate), m_pickTime(&pickTime)
+    : EditorFrame(parent, QString(), 480), m_context(context), m_event(std::move(event)), m_pickDate(&pickDate),
+      m_pickTime(&pickTime)
 {
     setObjectName(QStringLiteral("eventDialog"));
-    setCardWidth(480);
     m_mode = !m_event ? Mode::create : m_event->linkedUid.isEmpty() ? Mode::edit : Mode::feed;
     m_start = m_event ? m_event->startAt : initialDay ? *initialDay : Clock::current();
     m_end = m_event ? m_event->endAt : std::nullopt;
     m_tag = m_event ? m_event->tag : EventTag::general;
 
-    auto *outer = new QVBoxLayout(card());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("eventDialogBody"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(22, 20, 22, 8);
+    QVBoxLayout *col = content();
     col->setSpacing(12);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-
-    auto *heading = vLabel(dialogTitle(), TextRole::titleLarge);
-    heading->setObjectName(QStringLiteral("eventDialogTitle"));
-    col->addWidget(heading);
+    setTitle(dialogTitle());
+    titleLabel()->setObjectName(QStringLiteral("eventDialogTitle"));
 
     const bool booked = m_event && m_event->booked;
     if (m_mode != Mode::feed) {
@@ -284,43 +270,14 @@ EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::
     col->addWidget(m_notes);
     m_tickets = new TicketsBlock(m_context, m_event ? m_event->tickets : QStringList());
     col->addWidget(m_tickets);
-    m_error = vLabel(QString(), TextRole::body);
-    m_error->setObjectName(QStringLiteral("eventError"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
-    m_error->hide();
-    col->addWidget(m_error);
-    col->addStretch(1);
-
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(22, 8, 22, 16);
-    actions->setSpacing(8);
-    if (m_mode != Mode::create && m_event->id) {
-        m_delete =
-            new QPushButton(m_mode == Mode::feed ? QStringLiteral("Remove added info") : QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("eventDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("eventCancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(m_mode == Mode::create ? QStringLiteral("Add event") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("eventSave"));
-    for (QPushButton *b : {m_cancel, m_save}) {
-        b->setAutoDefault(false);
-        actions->addWidget(b);
-    }
-    if (m_delete)
-        m_delete->setAutoDefault(false);
-    outer->addLayout(actions);
+    if (m_mode != Mode::create && m_event->id)
+        connect(addDeleteAction(m_mode == Mode::feed ? QStringLiteral("Remove added info") : QStringLiteral("Delete")),
+                &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_mode == Mode::create ? QStringLiteral("Add event") : QStringLiteral("Save")),
+            &QPushButton::clicked, this, [this] { runLogged(save()); });
     // As tall as the content when the window allows; the content scrolls beyond that.
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 560));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
     if (m_title)
         m_title->setFocus();
     refresh();
@@ -368,12 +325,6 @@ void EventDialog::refresh()
     }
 }
 
-void EventDialog::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 QCoro::Task<> EventDialog::pickStart()
 {
     QPointer<EventDialog> self(this);
@@ -410,9 +361,8 @@ QCoro::Task<> EventDialog::pickEnd()
 
 QCoro::Task<> EventDialog::save()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
-    QPointer<EventDialog> self(this);
     EventItem rec;
     if (m_mode == Mode::feed) {
         const EventItem &e = *m_event;
@@ -445,44 +395,21 @@ QCoro::Task<> EventDialog::save()
     rec.location = m_location->text().trimmed();
     rec.notes = m_notes->toPlainText().trimmed();
     rec.tickets = m_tickets->tickets();
-    m_busy = true;
-    showError({});
-    try {
-        co_await AppDb::instance().saveEvent(rec);
-    } catch (const std::exception &ex) {
-        if (self) {
-            m_busy = false;
-            showError(QStringLiteral("Could not save the event: ") + QString::fromUtf8(ex.what()));
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    accept();
+    auto saving = commit([rec] { return dropResult(AppDb::instance().saveEvent(rec)); },
+                         QStringLiteral("Could not save the event"));
+    co_await std::move(saving);
 }
 
 QCoro::Task<> EventDialog::remove()
 {
-    if (m_busy || !m_event || !m_event->id)
+    if (!m_event || !m_event->id)
         co_return;
-    QPointer<EventDialog> self(this);
     QPointer<QWidget> ctx(m_context);
     const EventItem before = *m_event; // as it was before this dialog's unsaved edits
-    m_busy = true;
-    try {
-        co_await AppDb::instance().deleteEvent(*before.id);
-    } catch (const std::exception &ex) {
-        if (self) {
-            m_busy = false;
-            showError(QStringLiteral("Could not delete the event: ") + QString::fromUtf8(ex.what()));
-        }
+    auto removing = commit([id = *before.id] { return AppDb::instance().deleteEvent(id); },
+                           QStringLiteral("Could not delete the event"));
+    if (!co_await std::move(removing))
         co_return;
-    }
-    if (self) {
-        m_busy = false;
-        accept();
-    }
     if (ctx) {
         QPointer<QWidget> anchor(ctx);
         showActionSnack(ctx, QStringLiteral("Deleted \"") + before.title + QLatin1Char('"'), QStringLiteral("Undo"),

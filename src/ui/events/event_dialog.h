@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/records/events.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -66,7 +66,7 @@ private:
     QString m_value;
 };
 
-class EventDialog : public VexoModal {
+class EventDialog : public EditorFrame {
     Q_OBJECT
 public:
     enum class Mode { create, edit, feed };
@@ -86,11 +86,8 @@ public:
     DateRow *startRow() const { return m_startRow; }
     DateRow *endRow() const { return m_endRow; }
     QPushButton *clearEndButton() const { return m_clearEnd; }
-    QPushButton *deleteButton() const { return m_delete; } // null without a stored row
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *saveButton() const { return m_save; }
     TicketsBlock *ticketsBlock() const { return m_tickets; }
-    QLabel *errorLabel() const { return m_error; }
+    QPushButton *saveButton() const { return primaryButton(); }
 
     QDateTime start() const { return m_start; }
     std::optional<QDateTime> end() const { return m_end; }
@@ -111,7 +108,6 @@ public:
 
 private:
     void refresh();
-    void showError(const QString &text);
 
     QPointer<QWidget> m_context;
     Mode m_mode;
@@ -119,7 +115,6 @@ private:
     QDateTime m_start;
     std::optional<QDateTime> m_end;
     EventTag m_tag = EventTag::general;
-    bool m_busy = false;
     DatePick m_pickDate;
     TimePick m_pickTime;
 
@@ -133,10 +128,6 @@ private:
     QLineEdit *m_location = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     TicketsBlock *m_tickets = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 } // namespace vexo

@@ -1,6 +1,6 @@
 #include "ui/events/event_paint.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFontMetrics>

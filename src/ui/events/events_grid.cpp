@@ -1,7 +1,7 @@
 #include "ui/events/events_grid.h"
 
 #include "ui/events/event_paint.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/events/events_state.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <functional>
 #include <optional>

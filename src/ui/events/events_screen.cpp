@@ -11,8 +11,8 @@
 #include "ui/events/events_grid.h"
 #include "ui/events/events_list.h"
 #include "ui/events/events_loader.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 

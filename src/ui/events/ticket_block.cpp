@@ -2,7 +2,7 @@
 
 #include "services/ticket_files.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

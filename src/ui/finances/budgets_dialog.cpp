@@ -4,7 +4,6 @@
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -35,7 +34,7 @@ QStringList finExpenseCategories(const QList<FinEntry> &entries)
 }
 
 FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budgets, const QStringList &categories)
-    : FinDialog(parent, QStringLiteral("Monthly budgets"), 380)
+    : EditorFrame(parent, QStringLiteral("Monthly budgets"), 380)
 {
     QSet<QString> all(categories.begin(), categories.end());
     for (auto it = budgets.cbegin(); it != budgets.cend(); ++it)
@@ -72,10 +71,8 @@ FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budget
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addCategory(m_add->text()); });
     content()->addWidget(m_add);
 
-    addActionStretch();
-    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
-            [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
     scroll->setMinimumHeight(std::min(260, list->sizeHint().height()));
     fitContent();
 }
@@ -130,24 +127,14 @@ QCoro::Task<> FinBudgetsDialog::save()
     QList<std::pair<QString, double>> caps;
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         const std::optional<double> v = readNumber(m_caps.at(i));
-        if (!v) {
-            m_caps.at(i)->setFocus();
+        if (!v)
             co_return;
-        }
         if (*v > 0)
             caps.append({m_names.at(i), *v});
     }
-    QPointer<FinBudgetsDialog> self(this);
-    try {
-        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().setSetting(fin::kBudgets, finBudgetsJson(caps)));
-        if (!co_await std::move(job) || !self)
-            co_return;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not save the budgets: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    accept();
+    auto job = commit([json = finBudgetsJson(caps)] { return AppDb::instance().setSetting(fin::kBudgets, json); },
+                      QStringLiteral("Could not save the budgets"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinBudgets(QWidget *parent, QMap<QString, double> budgets, QStringList categories)

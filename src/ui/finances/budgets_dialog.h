@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/finances/fin_dialog.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QMap>
 
@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
-class FinBudgetsDialog : public FinDialog {
+class FinBudgetsDialog : public EditorFrame {
     Q_OBJECT
 public:
     // `categories`: what is offered besides the budgets' own (trimmed, any order).

@@ -5,7 +5,6 @@
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -17,7 +16,7 @@
 namespace vexo {
 
 FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
-    : FinDialog(parent, debt && debt->id ? QStringLiteral("Edit debt") : QStringLiteral("Add debt"), 400),
+    : EditorFrame(parent, debt && debt->id ? QStringLiteral("Edit debt") : QStringLiteral("Add debt"), 400),
       m_existing(debt && debt->id)
 {
     if (debt)
@@ -54,15 +53,11 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
         labelledField(terms, Money::label(QStringLiteral("Payment / month")), whole(m_debt.monthlyPayment), {}, true);
     content()->addLayout(terms);
 
-    if (m_existing) {
-        m_delete = addAction(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    addActionStretch();
-    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled),
-            &QPushButton::clicked, this, [this] { runLogged(save()); });
+    if (m_existing)
+        connect(m_delete = addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
     fitContent();
     if (!m_existing)
         m_name->setFocus();
@@ -91,37 +86,21 @@ QCoro::Task<> FinDebtEditor::save()
     d.remaining = owed;
     d.rate = *values[2];
     d.monthlyPayment = *values[3];
-    QPointer<FinDebtEditor> self(this);
-    try {
-        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveDebt(d));
-        const std::optional<qint64> id = co_await std::move(job);
-        if (!id || !self)
-            co_return;
-        d.id = *id;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not save the debt: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    m_debt = d;
-    accept();
+    auto job = commitSave([d] { return AppDb::instance().saveDebt(d); }, QStringLiteral("Could not save the debt"),
+                          [this, d](qint64 id) mutable {
+                              d.id = id;
+                              m_debt = d;
+                          });
+    co_await std::move(job);
 }
 
 QCoro::Task<> FinDebtEditor::remove()
 {
     if (!m_existing || !m_debt.id || m_busy)
         co_return;
-    QPointer<FinDebtEditor> self(this);
-    try {
-        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().deleteDebt(*m_debt.id));
-        if (!co_await std::move(job) || !self)
-            co_return;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not delete the debt: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    done(QDialog::Accepted);
+    auto job = commit([id = *m_debt.id] { return AppDb::instance().deleteDebt(id); },
+                      QStringLiteral("Could not delete the debt"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinDebt(QWidget *parent, std::optional<DebtItem> debt)

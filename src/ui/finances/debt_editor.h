@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/finances/fin_dialog.h"
+#include "ui/editors/editor_frame.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,7 +15,7 @@ inline constexpr int kDebtLogCap = 120;
 inline const QStringList kDebtKinds{QStringLiteral("Student loan"), QStringLiteral("Credit card"),
                                     QStringLiteral("Car"), QStringLiteral("Personal"), QStringLiteral("Other")};
 
-class FinDebtEditor : public FinDialog {
+class FinDebtEditor : public EditorFrame {
     Q_OBJECT
 public:
     FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt);

@@ -6,13 +6,14 @@
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/busy_write.h"
+#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/finances/entry_list.h"
 #include "ui/finances/finance_csv.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "core/money.h"
 #include "ui/finances/finances_keys.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

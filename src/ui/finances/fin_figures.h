@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QDate>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/ops/finance_ops.h"
 #include "core/records/collections.h"
 #include "core/records/finance.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>

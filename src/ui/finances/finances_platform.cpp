@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "ui/finances/invoice_files.h"
-#include "ui/widgets/office_editor.h"
+#include "ui/office/office_opener.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

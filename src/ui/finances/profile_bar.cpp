@@ -1,6 +1,6 @@
 #include "ui/finances/profile_bar.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

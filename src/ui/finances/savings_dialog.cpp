@@ -6,7 +6,6 @@
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -65,26 +64,18 @@ QWidget *historyRow(const QJsonArray &log, qsizetype i)
     return row;
 }
 
-QCoro::Task<bool> writeSettings(FinDialog *d, bool &busy, QList<std::pair<QString, QString>> values)
+// Several settings one after the other; a free coroutine, so the values live in its own frame.
+QCoro::Task<> writeSettings(QList<std::pair<QString, QString>> values)
 {
-    QPointer<FinDialog> self(d);
-    try {
-        for (const auto &[key, value] : values) {
-            auto job = awaitWhileBusy(d, busy, AppDb::instance().setSetting(key, value));
-            if (!co_await std::move(job) || !self)
-                co_return false;
-        }
-    } catch (const std::exception &err) {
-        if (self)
-            d->showError(QStringLiteral("Could not save: ") + QString::fromUtf8(err.what()));
-        co_return false;
+    for (const auto &[key, value] : values) {
+        auto job = AppDb::instance().setSetting(key, value);
+        co_await std::move(job);
     }
-    co_return true;
 }
 } // namespace
 
 FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const std::optional<QString> &log)
-    : FinDialog(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
+    : EditorFrame(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
 {
     m_amount = labelledField(content(), Money::label(QStringLiteral("Amount")),
                              savings > 0 ? finFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"), true);
@@ -114,10 +105,8 @@ FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const std::o
         scroll->setFixedHeight(kHistoryRow * int(std::clamp<qsizetype>(n, 1, 6)));
         content()->addWidget(scroll);
     }
-    addActionStretch();
-    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
-            [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
     fitContent();
     m_amount->setFocus();
 }
@@ -136,23 +125,19 @@ QCoro::Task<> FinSavingsDialog::save()
         appendFinLog(log, Clock::current(), *v, kSavingsLogCap);
         writes.append({fin::kSavingsLog, QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact))});
     }
-    QPointer<FinSavingsDialog> self(this);
-    auto job = writeSettings(this, m_busy, writes);
-    if (co_await std::move(job) && self)
-        accept();
+    auto job = commit([writes] { return writeSettings(writes); }, QStringLiteral("Could not save the savings balance"));
+    co_await std::move(job);
 }
 
 FinHouseDialog::FinHouseDialog(QWidget *parent, double bought, double paid, double worth)
-    : FinDialog(parent, QStringLiteral("House"), 360)
+    : EditorFrame(parent, QStringLiteral("House"), 360)
 {
     auto text = [](double v) { return v > 0 ? finFieldText(v, 0) : QString(); };
     m_bought = labelledField(content(), Money::label(QStringLiteral("Bought for")), text(bought), {}, true);
     m_paid = labelledField(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid), {}, true);
     m_worth = labelledField(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth), {}, true);
-    addActionStretch();
-    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addAction(QStringLiteral("Save"), ButtonKind::filled), &QPushButton::clicked, this,
-            [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
     fitContent();
     m_bought->setFocus();
 }
@@ -167,13 +152,11 @@ QCoro::Task<> FinHouseDialog::save()
     const auto worth = paid ? readNumber(m_worth) : std::nullopt;
     if (!worth)
         co_return;
-    QPointer<FinHouseDialog> self(this);
-    auto job = writeSettings(this, m_busy,
-                             {{fin::kHouseBought, finShortestText(*bought)},
-                              {fin::kHousePaid, finShortestText(*paid)},
-                              {fin::kHouseWorth, finShortestText(*worth)}});
-    if (co_await std::move(job) && self)
-        accept();
+    const QList<std::pair<QString, QString>> writes{{fin::kHouseBought, finShortestText(*bought)},
+                                                    {fin::kHousePaid, finShortestText(*paid)},
+                                                    {fin::kHouseWorth, finShortestText(*worth)}};
+    auto job = commit([writes] { return writeSettings(writes); }, QStringLiteral("Could not save the house"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinSavings(QWidget *parent, double savings)

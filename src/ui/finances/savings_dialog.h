@@ -2,7 +2,7 @@
 // their settings on Save; the section reloads from the write.
 #pragma once
 
-#include "ui/finances/fin_dialog.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QJsonArray>
 
@@ -12,7 +12,7 @@ namespace vexo {
 
 inline constexpr int kSavingsLogCap = 60;
 
-class FinSavingsDialog : public FinDialog {
+class FinSavingsDialog : public EditorFrame {
     Q_OBJECT
 public:
     // `log`: the stored fin_savings_log text (none when missing).
@@ -28,7 +28,7 @@ private:
     QWidget *m_history = nullptr;
 };
 
-class FinHouseDialog : public FinDialog {
+class FinHouseDialog : public EditorFrame {
     Q_OBJECT
 public:
     FinHouseDialog(QWidget *parent, double bought, double paid, double worth);

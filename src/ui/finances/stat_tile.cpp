@@ -1,6 +1,6 @@
 #include "ui/finances/stat_tile.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

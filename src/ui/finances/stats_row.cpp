@@ -3,7 +3,7 @@
 #include "core/money.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/stat_tile.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"

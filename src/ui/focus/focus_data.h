@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/focus_service.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDateTime>
 #include <QList>

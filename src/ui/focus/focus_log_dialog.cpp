@@ -1,5 +1,9 @@
 #include "ui/focus/focus_log_dialog.h"
 
+#include "core/app_db.h"
+#include "core/clock.h"
+#include "services/error_log.h"
+
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -13,24 +17,13 @@
 namespace vexo {
 
 FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, std::optional<qint64> projectId)
-    : VexoModal(parent)
+    : EditorFrame(parent, QStringLiteral("Log time"), 340 + 44)
 {
     setObjectName(QStringLiteral("focusLogDialog"));
-    setCardWidth(340 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(QStringLiteral("Log time"), TextRole::titleLarge));
-    col->addWidget(vLabel(QStringLiteral("Minutes"), TextRole::muted));
-    m_minutes = new QLineEdit(QStringLiteral("30"));
+    QVBoxLayout *col = content();
+    m_minutes = labelledField(col, QStringLiteral("Minutes"), QStringLiteral("30"), {}, true);
     m_minutes->setObjectName(QStringLiteral("focusLogMinutes"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
-    col->addWidget(m_minutes);
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("focusLogError"));
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    col->addWidget(m_error);
     col->addWidget(vLabel(QStringLiteral("Project"), TextRole::muted));
     m_project = new QComboBox;
     m_project->addItem(QStringLiteral("None"));
@@ -38,20 +31,12 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
         m_project->addItem(p.name, p.id);
     m_project->setCurrentIndex(projectId ? qMax(0, m_project->findData(*projectId)) : 0);
     col->addWidget(m_project);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *log = new QPushButton(QStringLiteral("Log"));
-    log->setObjectName(QStringLiteral("focusLogButton"));
-    for (QPushButton *b : {cancel, log}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(log, &QPushButton::clicked, this, &FocusLogDialog::tryLog);
-    connect(m_minutes, &QLineEdit::returnPressed, this, &FocusLogDialog::tryLog);
+    addCancelAction();
+    QPushButton *logButton = addPrimaryAction(QStringLiteral("Log"));
+    logButton->setObjectName(QStringLiteral("focusLogButton"));
+    connect(logButton, &QPushButton::clicked, this, [this] { runLogged(log()); });
+    connect(m_minutes, &QLineEdit::returnPressed, this, [this] { runLogged(log()); });
+    fitContent();
 }
 
 std::optional<int> FocusLogDialog::readMinutes(const QString &text)
@@ -61,17 +46,24 @@ std::optional<int> FocusLogDialog::readMinutes(const QString &text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-void FocusLogDialog::tryLog()
+QCoro::Task<> FocusLogDialog::log()
 {
     const auto v = readMinutes(m_minutes->text());
     if (!v) {
         // Say so and keep the dialog open with what was typed.
-        m_error->setText(QStringLiteral("Not a number: %1").arg(m_minutes->text()));
-        m_error->show();
-        return;
+        markField(m_minutes, QStringLiteral("Not a number: %1").arg(m_minutes->text()));
+        co_return;
     }
     m_value = *v;
-    accept();
+    if (m_value <= 0) {
+        accept(); // nothing to log
+        co_return;
+    }
+    FocusSession s(m_value, projectId());
+    s.startedAt = Clock::current();
+    auto saving = commit([s] { return dropResult(AppDb::instance().saveFocusSession(s)); },
+                         QStringLiteral("Could not log the time"));
+    co_await std::move(saving);
 }
 
 std::optional<qint64> FocusLogDialog::projectId() const

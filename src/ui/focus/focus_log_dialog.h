@@ -1,7 +1,8 @@
-// "Log time": minutes and a project, saved as a session that starts now.
+// "Log time": minutes and a project, saved as a session that starts now; the dialog closes once
+// the session is stored.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/focus/focus_data.h"
 
 class QComboBox;
@@ -10,23 +11,21 @@ class QLineEdit;
 
 namespace vexo {
 
-class FocusLogDialog : public VexoModal {
+class FocusLogDialog : public EditorFrame {
     Q_OBJECT
 public:
     FocusLogDialog(QWidget *parent, const FocusProjects &projects, std::optional<qint64> projectId);
     QLineEdit *minutesField() const { return m_minutes; }
     QComboBox *projectBox() const { return m_project; }
-    QLabel *errorLabel() const { return m_error; }
     // Reads the field: a whole number (blanks around it allowed), else none.
     static std::optional<int> readMinutes(const QString &text);
     int minutes() const { return m_value; }
     std::optional<qint64> projectId() const;
 
 private:
-    void tryLog();
+    QCoro::Task<> log();
     QLineEdit *m_minutes;
     QComboBox *m_project;
-    QLabel *m_error;
     int m_value = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/focus/focus_profile_editor.h"
 
-#include "ui/shell/nav_model.h"
+#include "ui/kit/nav_model.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -2,7 +2,7 @@
 
 #include "services/error_log.h"
 #include "ui/focus/focus_profile_editor.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -7,8 +7,8 @@
 #include "ui/focus/focus_profiles_dialog.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -176,20 +176,9 @@ QCoro::Task<> FocusScreen::finish()
 
 QCoro::Task<> FocusScreen::logManually()
 {
-    QPointer<FocusScreen> self(this);
-    QPointer<FocusLogDialog> dlg =
-        new FocusLogDialog(this, m_snap ? m_snap->projects : FocusProjects{}, m_service.projectId);
-    const int result = co_await runModal(dlg);
-    if (!self || !dlg || result != QDialog::Accepted || dlg->minutes() <= 0)
-        co_return;
-    FocusSession s(dlg->minutes(), dlg->projectId());
-    s.startedAt = Clock::current();
-    try {
-        co_await AppDb::instance().saveFocusSession(s);
-    } catch (const std::exception &e) {
-        if (self)
-            showSnack(this, QStringLiteral("Couldn't log the time: %1").arg(errorText(e)));
-    }
+    // The dialog stores the session itself and stays open when the write fails.
+    auto logging = runModal(new FocusLogDialog(this, m_snap ? m_snap->projects : FocusProjects{}, m_service.projectId));
+    co_await std::move(logging);
 }
 
 QCoro::Task<> FocusScreen::manageProfiles()

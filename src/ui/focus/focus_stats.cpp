@@ -1,6 +1,6 @@
 #include "ui/focus/focus_stats.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -94,8 +94,6 @@ FocusStats::FocusStats(QWidget *parent) : QWidget(parent)
     col->addStretch(1);
 }
 
-QStringList FocusStats::groupLines() const { return m_groupLines; }
-
 void FocusStats::setData(FocusSnapshotPtr snap, const QDateTime &now, bool wide)
 {
     m_today->setText(focusMinutesText(focusTodayTotal(snap->recent, now)));
@@ -108,10 +106,10 @@ void FocusStats::setData(FocusSnapshotPtr snap, const QDateTime &now, bool wide)
     m_week->setText(focusMinutesText(week));
 
     clear(m_groupCol);
-    m_groupLines.clear();
     m_groups->setVisible(!snap->weekTotals.isEmpty());
     for (const auto &g : focusSortedGroups(snap->weekTotals)) {
         auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("focusGroupRow"));
         auto *rc = new QVBoxLayout(row);
         rc->setContentsMargins(0, 0, 0, 0);
         rc->setSpacing(4);
@@ -126,7 +124,6 @@ void FocusStats::setData(FocusSnapshotPtr snap, const QDateTime &now, bool wide)
         rc->addLayout(line);
         rc->addWidget(new Bar(double(g.second) / largest));
         m_groupCol->addWidget(row);
-        m_groupLines << g.first + QLatin1Char(' ') + focusMinutesText(g.second);
     }
 
     clear(m_sessionCol);

@@ -18,7 +18,6 @@ public:
     void setData(FocusSnapshotPtr snapshot, const QDateTime &now, bool wide);
     QLabel *todayValue() const { return m_today; }
     QLabel *weekValue() const { return m_week; }
-    QStringList groupLines() const; // "reading 30m" per group row (tests)
     int sessionRows() const { return m_sessionRows; }
 
 Q_SIGNALS:
@@ -30,7 +29,6 @@ private:
     QWidget *m_groups;
     QVBoxLayout *m_groupCol;
     QVBoxLayout *m_sessionCol;
-    QStringList m_groupLines;
     int m_sessionRows = 0;
 };
 

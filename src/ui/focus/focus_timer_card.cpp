@@ -1,7 +1,7 @@
 #include "ui/focus/focus_timer_card.h"
 
 #include "ui/focus/focus_ring.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"

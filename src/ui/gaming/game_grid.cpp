@@ -1,16 +1,14 @@
 #include "ui/gaming/game_grid.h"
 
 #include "ui/gaming/gaming_data.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
-#include "ui/widgets/tile_paint.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QTextLayout>
 #include <cmath>
 
@@ -19,10 +17,7 @@ namespace vexo {
 namespace {
 constexpr double kGrow = 0.045;
 constexpr double kHoverMs = 160.0;
-constexpr int kDecodeWidth = 400;
 constexpr int kRadius = 12;
-
-QString cacheKey(const QString &path) { return QStringLiteral("gamecover:") + path; }
 
 // Up to two lines, the second cut with an ellipsis.
 QStringList twoLines(const QString &text, const QFont &font, double width)
@@ -90,27 +85,6 @@ const Launcher *GameGridModel::launcherAt(int row) const
 
 // ---- painting ----
 
-QPixmap gameCoverPixmap(const QString &path)
-{
-    QPixmap pm;
-    if (QPixmapCache::find(cacheKey(path), &pm))
-        return pm;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > 0)
-        reader.setScaledSize(
-            QSize(kDecodeWidth, qMax(1, int(std::lround(double(size.height()) * kDecodeWidth / size.width())))));
-    const QImage img = reader.read();
-    if (img.isNull())
-        return {};
-    pm = QPixmap::fromImage(img);
-    QPixmapCache::insert(cacheKey(path), pm);
-    return pm;
-}
-
-void clearGameCoverCache() { QPixmapCache::clear(); }
-
 QRectF gameTilePlayRect(const QRectF &r)
 {
     const double d = qBound(40.0, r.width() * 0.3, 68.0);
@@ -136,7 +110,7 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
     clip.addRoundedRect(r, kRadius, kRadius);
     p.setClipPath(clip);
 
-    const QPixmap pm = look.cover.isEmpty() ? QPixmap() : gameCoverPixmap(look.cover);
+    const QPixmap pm = look.cover.isEmpty() ? QPixmap() : coverPixmap(look.cover);
     if (!pm.isNull()) {
         drawCoverCropped(p, r, pm);
     } else {

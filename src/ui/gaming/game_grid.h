@@ -46,10 +46,6 @@ void paintGameTile(QPainter &p, const QRectF &rect, const GameTileLook &look, do
 // The two hover buttons of a tile at `rect`.
 QRectF gameTilePlayRect(const QRectF &rect);
 QRectF gameTileMoreRect(const QRectF &rect);
-// The cover decoded at 400 px wide, from QPixmapCache when it is there; null when unreadable.
-QPixmap gameCoverPixmap(const QString &path);
-// Forgets every decoded cover; the shown tiles repaint from the files.
-void clearGameCoverCache();
 
 class GameGridView : public TileGridView {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include "core/records/launchers.h"
 #include "services/game_scanner.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 #include <QString>

@@ -6,15 +6,18 @@
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "services/game_launch.h"
-#include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
+#include "ui/gaming/game_import_flow.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/gaming/game_import_dialog.h"
-#include "ui/gaming/gaming_widgets.h"
 #include "ui/gaming/scan_dirs_dialog.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/spinner.h"
+#include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -49,6 +52,8 @@ std::function<QString(QWidget *, const QString &)> &GamingScreen::imagePicker()
 GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gamingScreen"));
+    m_import = new GameImportFlow(this, [this] { return m_launchers; });
+    connect(m_import, &GameImportFlow::statusChanged, this, &GamingScreen::refresh);
     m_page = new QVBoxLayout(this);
     auto *page = m_page;
     const QMargins pad = vPad(this, 0);
@@ -60,7 +65,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     m_count = vLabel(QString(), TextRole::faint);
     m_count->setObjectName(QStringLiteral("gamingCount"));
     m_count->hide();
-    m_spinner = new GamingSpinner(16);
+    m_spinner = new Spinner(16);
     m_spinner->hide();
     m_statusLabel = vLabel(QString(), TextRole::muted);
     m_statusLabel->setObjectName(QStringLiteral("gamingStatus"));
@@ -75,7 +80,13 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     m_addBtn = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add manually"));
     m_addBtn->setObjectName(QStringLiteral("gamingAdd"));
     setButtonKind(m_addBtn, ButtonKind::outlined);
-    m_switch = new CoverSizeSwitch;
+    m_switch = new SegmentedControl(
+        {{QStringLiteral("s"), {}, QStringLiteral("photo_size_select_small"), QStringLiteral("Small covers")},
+         {QStringLiteral("m"), {}, QStringLiteral("photo_size_select_large"), QStringLiteral("Medium covers")},
+         {QStringLiteral("l"), {}, QStringLiteral("photo_size_select_actual"), QStringLiteral("Large covers")}},
+        {.height = 32, .iconPx = 18, .glyphOnlyWidth = 38, .fill = SegmentedControl::Look::Fill::Purple});
+    m_switch->setObjectName(QStringLiteral("coverSizeSwitch"));
+    m_switch->setRepeatPicks(true);
     for (QPushButton *b : {m_scanBtn, m_dirsBtn, m_addBtn})
         b->setCursor(Qt::PointingHandCursor);
     page->addWidget(
@@ -134,7 +145,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
     connect(m_scanNow, &QPushButton::clicked, this, [this] { runLogged(scan()); });
     connect(m_dirsBtn, &QPushButton::clicked, this, [this] { runLogged(manageScanDirs()); });
     connect(m_addBtn, &QPushButton::clicked, this, [this] { runLogged(editLauncher(std::nullopt)); });
-    connect(m_switch, &CoverSizeSwitch::chosen, this, &GamingScreen::chooseSize);
+    connect(m_switch, &SegmentedControl::chosen, this, &GamingScreen::chooseSize);
     connect(m_grid, &GameGridView::launchClicked, this,
             [this](qint64 id) { runLogged(runMenuAction(id, QStringLiteral("play"))); });
     connect(m_grid, &GameGridView::menuRequested, this, &GamingScreen::showMenu);
@@ -145,7 +156,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
         update();
     });
 
-    m_switch->setSize(m_size);
+    m_switch->setValue(m_size);
     m_grid->setMaxTileWidth(coverMaxWidth(m_size));
     m_binding = bindScreen(this, gamingLoader([this] { return !m_sizeRead; }),
                            [this](GamingSnapshot s) { apply(std::move(s)); },
@@ -166,7 +177,7 @@ void GamingScreen::apply(GamingSnapshot s)
         m_sizeRead = true;
         if (s.coverSize) {
             m_size = *s.coverSize;
-            m_switch->setSize(m_size);
+            m_switch->setValue(m_size);
             m_grid->setMaxTileWidth(coverMaxWidth(m_size));
         }
     }
@@ -181,23 +192,24 @@ void GamingScreen::refresh()
 {
     m_count->setVisible(!m_launchers.isEmpty());
     m_count->setText(QStringLiteral("%1 games").arg(m_launchers.size()));
-    m_spinner->setVisible(m_scanning);
-    m_statusLabel->setVisible(m_scanning);
-    m_statusLabel->setText(m_status);
+    m_spinner->setVisible(scanning());
+    m_statusLabel->setVisible(scanning());
+    m_statusLabel->setText(status());
     for (QPushButton *b : {m_scanBtn, m_dirsBtn, m_scanNow})
-        b->setEnabled(!m_scanning);
+        b->setEnabled(!scanning());
     if (!m_loaded)
         m_body->setCurrentWidget(m_state);
     else
         m_body->setCurrentWidget(m_launchers.isEmpty() ? m_empty : static_cast<QWidget *>(m_grid));
 }
 
-void GamingScreen::setScanning(bool on, const QString &status)
-{
-    m_scanning = on;
-    m_status = on ? status : QString();
-    refresh();
-}
+bool GamingScreen::scanning() const { return m_import->running(); }
+
+const QString &GamingScreen::status() const { return m_import->status(); }
+
+QCoro::Task<> GamingScreen::scan() { return m_import->scan(); }
+
+QCoro::Task<> GamingScreen::manageScanDirs() { return m_import->manageDirs(); }
 
 const Launcher *GamingScreen::find(qint64 id) const
 {
@@ -210,7 +222,7 @@ const Launcher *GamingScreen::find(qint64 id) const
 void GamingScreen::chooseSize(const QString &size)
 {
     m_size = size;
-    m_switch->setSize(size);
+    m_switch->setValue(size);
     m_grid->setMaxTileWidth(coverMaxWidth(size));
     runLogged(storeSize(size));
 }
@@ -229,106 +241,8 @@ QCoro::Task<> GamingScreen::storeSize(QString size)
 
 void GamingScreen::clearPictureCache()
 {
-    clearGameCoverCache();
+    clearCoverCache();
     m_grid->viewport()->update();
-}
-
-// ---- scan and import ----
-
-QCoro::Task<QStringList> GamingScreen::customDirs()
-{
-    auto pending34 = AppDb::instance().getSetting(QString::fromLatin1(gaming_settings::kScanDirs));
-    const auto stored = co_await std::move(pending34);
-    co_return parseScanDirs(stored);
-}
-
-QCoro::Task<> GamingScreen::manageScanDirs()
-{
-    QPointer<GamingScreen> self(this);
-    auto pending35 = customDirs();
-    const QStringList dirs = co_await std::move(pending35);
-    if (!self)
-        co_return;
-    auto *dlg = new ScanDirsDialog(this, dirs);
-    auto pending36 = runModal(dlg);
-    const int result = co_await std::move(pending36);
-    if (self && result == QDialog::Accepted) {
-        auto pending37 = scan();
-        co_await std::move(pending37);
-    }
-}
-
-QCoro::Task<> GamingScreen::scan()
-{
-    if (m_scanning)
-        co_return;
-    QPointer<GamingScreen> self(this);
-    auto pending38 = customDirs();
-    const QStringList dirs = co_await std::move(pending38);
-    if (!self)
-        co_return;
-    setScanning(true, scanStatusText(int(dirs.size())));
-    QList<ScannedGame> games;
-    try {
-        auto pending39 = GameScanner::scanAll(dirs);
-        games = co_await std::move(pending39);
-    } catch (const std::exception &e) {
-        // Said in the section's words as well as logged.
-        ErrorLog::instance().write(QStringLiteral("game scan"), errorText(e));
-        if (self) {
-            setScanning(false);
-            showSnack(this, QStringLiteral("The scan failed: ") + errorText(e), 4000);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setScanning(false);
-    if (games.isEmpty()) {
-        showSnack(this, kNoGamesFound, 4000);
-        co_return;
-    }
-    preselect(games, m_launchers);
-    auto pending40 = pickGames(this, games);
-    const auto picked = co_await std::move(pending40);
-    if (!self || !picked || picked->isEmpty())
-        co_return;
-
-    const int total = int(picked->size());
-    setScanning(true, fetchStatusText(0, total));
-    int done = 0;
-    int withArt = 0;
-    AppDb &db = AppDb::instance();
-    try {
-        for (const ScannedGame &g : *picked) {
-            QString path;
-            try {
-                auto pending41 = Artwork::resolve(g);
-                path = co_await std::move(pending41);
-            } catch (const std::exception &e) {
-                // A cover that cannot be stored leaves the game without one.
-                ErrorLog::instance().write(QStringLiteral("game art"), errorText(e));
-            }
-            Launcher l = launcherFor(g, path);
-            auto pending42 = db.saveLauncher(l);
-            co_await std::move(pending42);
-            ++done;
-            if (!path.isEmpty())
-                ++withArt;
-            if (self)
-                setScanning(true, fetchStatusText(done, total));
-        }
-    } catch (const std::exception &e) {
-        if (self) {
-            setScanning(false);
-            showSnack(this, QStringLiteral("Import stopped after %1 game(s): %2").arg(done).arg(errorText(e)), 4000);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setScanning(false);
-    showSnack(this, importSummaryText(done, withArt), 4000);
 }
 
 // ---- tiles ----
@@ -423,7 +337,7 @@ QCoro::Task<> GamingScreen::saveCover(Launcher l, QString path)
     if (self)
         clearPictureCache();
     else
-        clearGameCoverCache();
+        clearCoverCache();
 }
 
 QCoro::Task<> GamingScreen::pickArt(Launcher l)

@@ -1,6 +1,6 @@
 // The Gaming section: the user's launchers as a grid of cover tiles that start their games, a
-// tile menu for cover art, editing and removal, and the scan of Steam, Epic, Xbox and the
-// user's own folders with its import dialog.
+// tile menu for cover art, editing and removal, and the header that starts the scan and import
+// (GameImportFlow) and shows its progress.
 #pragma once
 
 #include "ui/gaming/gaming_data.h"
@@ -17,9 +17,10 @@ class QVBoxLayout;
 namespace vexo {
 
 class ScreenBinding;
-class CoverSizeSwitch;
+class GameImportFlow;
+class SegmentedControl;
 class GameGridView;
-class GamingSpinner;
+class Spinner;
 class VEmptyState;
 
 class GamingScreen : public QWidget {
@@ -30,8 +31,8 @@ public:
     // ---- state ----
     const QList<Launcher> &launchers() const { return m_launchers; }
     bool loaded() const { return m_loaded; }
-    bool scanning() const { return m_scanning; }
-    const QString &status() const { return m_status; }
+    bool scanning() const;
+    const QString &status() const;
     const QString &coverSize() const { return m_size; }
     ScreenBinding *binding() const { return m_binding; }
 
@@ -39,6 +40,7 @@ public:
     void chooseSize(const QString &size);
     QCoro::Task<> scan();
     QCoro::Task<> manageScanDirs();
+    GameImportFlow *importFlow() const { return m_import; }
     QCoro::Task<> editLauncher(std::optional<Launcher> launcher);
     // One entry of the tile menu: "play", "pick", "grid", "art", "edit" or "remove".
     QCoro::Task<> runMenuAction(qint64 id, QString value);
@@ -60,7 +62,7 @@ public:
     QPushButton *scanDirsButton() const { return m_dirsBtn; }
     QPushButton *addButton() const { return m_addBtn; }
     QPushButton *scanNowButton() const { return m_scanNow; }
-    CoverSizeSwitch *sizeSwitch() const { return m_switch; }
+    SegmentedControl *sizeSwitch() const { return m_switch; }
     QWidget *emptyView() const { return m_empty; }
     QLabel *stateLabel() const { return m_state; }
 
@@ -72,12 +74,10 @@ protected:
 
 private:
     QCoro::Task<> storeSize(QString size);
-    QCoro::Task<QStringList> customDirs();
     QCoro::Task<> pickArt(Launcher l);
     QCoro::Task<> findArt(Launcher l);
     QCoro::Task<> changeArt(Launcher l);
     QCoro::Task<> saveCover(Launcher l, QString path);
-    void setScanning(bool on, const QString &status = {});
     void refresh();
     const Launcher *find(qint64 id) const;
 
@@ -85,19 +85,18 @@ private:
     QList<Launcher> m_launchers;
     bool m_loaded = false;
     bool m_sizeRead = false;
-    bool m_scanning = false;
-    QString m_status;
+    GameImportFlow *m_import;
     QString m_size = QStringLiteral("s");
 
     QVBoxLayout *m_page;
     QLabel *m_title;
     QLabel *m_count;
-    GamingSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_statusLabel;
     QPushButton *m_scanBtn;
     QPushButton *m_dirsBtn;
     QPushButton *m_addBtn;
-    CoverSizeSwitch *m_switch;
+    SegmentedControl *m_switch;
     QLabel *m_hint;
     QStackedWidget *m_body;
     QLabel *m_state;

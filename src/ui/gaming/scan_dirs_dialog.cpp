@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
 #include "ui/gaming/gaming_data.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -1,5 +1,8 @@
 #include "ui/goals/goal_dialog.h"
 
+#include "core/app_db.h"
+#include "services/error_log.h"
+
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -25,31 +28,14 @@ void selectData(QComboBox *box, const QVariant &value, const QString &text)
     box->setCurrentIndex(i);
 }
 
-QHBoxLayout *buttonRow(QList<QPushButton *> left, QList<QPushButton *> right)
-{
-    auto *row = new QHBoxLayout;
-    for (QPushButton *b : left)
-        row->addWidget(b);
-    row->addStretch(1);
-    for (QPushButton *b : right)
-        row->addWidget(b);
-    for (QPushButton *b : left + right)
-        b->setAutoDefault(false);
-    return row;
-}
-
 } // namespace
 
 GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional<Goal> goal, const QDate &today)
-    : VexoModal(parent), m_goal(std::move(goal))
+    : EditorFrame(parent, goal ? QStringLiteral("Edit goal") : QStringLiteral("New goal"), 440), m_goal(std::move(goal))
 {
     setObjectName(QStringLiteral("goalDialog"));
-    setCardWidth(440);
     const bool isNew = !m_goal;
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(isNew ? QStringLiteral("New goal") : QStringLiteral("Edit goal"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     m_title = new QLineEdit(isNew ? QString() : m_goal->title);
     m_title->setObjectName(QStringLiteral("goalTitle"));
     m_title->setPlaceholderText(QStringLiteral("What do you want to achieve?"));
@@ -117,22 +103,12 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
     }
     col->addLayout(trackRow);
 
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    m_save = new QPushButton(isNew ? QStringLiteral("Add goal") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("goalSave"));
-    QList<QPushButton *> left;
-    if (!isNew) {
-        m_delete = new QPushButton(QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("goalDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        setCssColor(m_delete, Vexo::err);
-        connect(m_delete, &QPushButton::clicked, this, [this] { done(Deleted); });
-        left << m_delete;
-    }
-    col->addLayout(buttonRow(left, {cancel, m_save}));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &GoalDialog::trySave);
+    if (!isNew)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(isNew ? QStringLiteral("Add goal") : QStringLiteral("Save")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
     setPeriod(isNew ? QStringLiteral("year") : m_goal->period);
 }
 
@@ -146,12 +122,23 @@ void GoalDialog::setPeriod(const QString &period)
     setButtonKind(m_quarterBtn, m_period == QLatin1String("quarter") ? ButtonKind::filled : ButtonKind::outlined);
 }
 
-void GoalDialog::trySave()
+QCoro::Task<> GoalDialog::save()
 {
     // A blank title saves nothing and keeps the dialog open.
     if (m_title->text().trimmed().isEmpty())
-        return;
-    done(Saved);
+        co_return;
+    auto saving = commit([g = result()] { return dropResult(AppDb::instance().saveGoal(g)); },
+                         QStringLiteral("Could not save the goal"), {}, Saved);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> GoalDialog::remove()
+{
+    if (!m_goal || !m_goal->id)
+        co_return;
+    auto removing = commit([id = *m_goal->id] { return AppDb::instance().deleteGoal(id); },
+                           QStringLiteral("Could not delete the goal"), {}, Deleted);
+    co_await std::move(removing);
 }
 
 Goal GoalDialog::result() const
@@ -167,29 +154,6 @@ Goal GoalDialog::result() const
     g.projectId = p.isValid() ? std::optional<qint64>(p.toLongLong()) : std::nullopt;
     g.habitId = h.isValid() ? std::optional<qint64>(h.toLongLong()) : std::nullopt;
     return g;
-}
-
-MilestoneDialog::MilestoneDialog(QWidget *parent) : VexoModal(parent)
-{
-    setObjectName(QStringLiteral("milestoneDialog"));
-    setCardWidth(380 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(QStringLiteral("New milestone"), TextRole::titleLarge));
-    m_field = new QLineEdit;
-    m_field->setObjectName(QStringLiteral("milestoneTitle"));
-    m_field->setPlaceholderText(QStringLiteral("A concrete step toward it"));
-    col->addWidget(m_field);
-    QTimer::singleShot(0, m_field, qOverload<>(&QWidget::setFocus));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *add = new QPushButton(QStringLiteral("Add"));
-    add->setObjectName(QStringLiteral("milestoneAdd"));
-    col->addLayout(buttonRow({}, {cancel, add}));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(add, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
 }
 
 } // namespace vexo

@@ -1,7 +1,8 @@
-// The goal dialog ("New goal" / "Edit goal") and the milestone dialog ("New milestone").
+// The goal dialog ("New goal" / "Edit goal"): it saves or deletes the goal itself and closes
+// once the write succeeded.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/goals/goals_data.h"
 
 class QComboBox;
@@ -10,7 +11,7 @@ class QPushButton;
 
 namespace vexo {
 
-class GoalDialog : public VexoModal {
+class GoalDialog : public EditorFrame {
     Q_OBJECT
 public:
     enum Outcome { Saved = 1, Deleted = 2 };
@@ -25,14 +26,14 @@ public:
     QComboBox *quarterBox() const { return m_quarter; }
     QComboBox *projectBox() const { return m_project; }
     QComboBox *habitBox() const { return m_habit; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     // The goal as the dialog would save it.
     Goal result() const;
 
 private:
     void setPeriod(const QString &period);
-    void trySave();
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
 
     std::optional<Goal> m_goal;
     QString m_period;
@@ -44,18 +45,6 @@ private:
     QComboBox *m_quarter;
     QComboBox *m_project;
     QComboBox *m_habit;
-    QPushButton *m_save;
-    QPushButton *m_delete = nullptr;
-};
-
-class MilestoneDialog : public VexoModal {
-    Q_OBJECT
-public:
-    explicit MilestoneDialog(QWidget *parent);
-    QLineEdit *field() const { return m_field; }
-
-private:
-    QLineEdit *m_field;
 };
 
 } // namespace vexo

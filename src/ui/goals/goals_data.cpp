@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "ui/habits/habits_data.h"
+#include "core/records/habit_day.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "services/error_log.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
-#include "ui/icons.h"
-#include "ui/reviews/review_panel.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -125,8 +125,8 @@ void GoalsScreen::showReviews(bool reviews)
     delete m_panel;
     m_panel = nullptr;
     if (reviews) {
-        m_panel = new ReviewPanel;
-        m_reviewHolder->layout()->addWidget(m_panel);
+        if (m_makePanel && (m_panel = m_makePanel()))
+            m_reviewHolder->layout()->addWidget(m_panel);
         m_body->setCurrentWidget(m_reviewHolder);
     } else {
         rebuild();
@@ -242,37 +242,41 @@ QCoro::Task<> GoalsScreen::editGoal(std::optional<qint64> goalId)
                 goal = g;
     if (goalId && !goal)
         co_return;
-    QPointer<GoalsScreen> self(this);
-    QPointer<GoalDialog> dlg = new GoalDialog(this, *m_snap, goal, Clock::current().date());
-    const int result = co_await runModal(dlg);
-    if (!self || !dlg)
-        co_return;
-    if (result == GoalDialog::Deleted && goalId) {
-        co_await write(QStringLiteral("Couldn't delete the goal"), AppDb::instance().deleteGoal(*goalId));
-    } else if (result == GoalDialog::Saved) {
-        Goal g = dlg->result();
-        auto saving = write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(g)));
-        co_await std::move(saving);
-    }
+    // The dialog writes the goal itself and stays open when the write fails.
+    auto editing = runModal(new GoalDialog(this, *m_snap, goal, Clock::current().date()));
+    co_await std::move(editing);
 }
 
-QCoro::Task<> GoalsScreen::addMilestone(qint64 goalId)
+namespace {
+// A blank title adds nothing.
+QCoro::Task<> addMilestoneTitled(qint64 goalId, int sortOrder, QString title)
 {
-    const int count = m_snap ? int(m_snap->milestones.value(goalId).size()) : 0;
-    QPointer<GoalsScreen> self(this);
-    QPointer<MilestoneDialog> dlg = new MilestoneDialog(this);
-    const int result = co_await runModal(dlg);
-    if (!self || !dlg || result != QDialog::Accepted)
-        co_return;
-    const QString title = dlg->field()->text().trimmed();
+    title = title.trimmed();
     if (title.isEmpty())
         co_return;
     GoalMilestone m;
     m.goalId = goalId;
     m.title = title;
-    m.sortOrder = count + 1;
-    auto saving = write(QStringLiteral("Couldn't add the milestone"), dropResult(AppDb::instance().saveMilestone(m)));
+    m.sortOrder = sortOrder;
+    auto saving = AppDb::instance().saveMilestone(m);
     co_await std::move(saving);
+}
+} // namespace
+
+QCoro::Task<> GoalsScreen::addMilestone(qint64 goalId)
+{
+    const int count = m_snap ? int(m_snap->milestones.value(goalId).size()) : 0;
+    TextPromptSpec spec;
+    spec.title = QStringLiteral("New milestone");
+    spec.placeholder = QStringLiteral("A concrete step toward it");
+    spec.primary = QStringLiteral("Add");
+    spec.failure = QStringLiteral("Could not add the milestone");
+    spec.name = QStringLiteral("milestone");
+    spec.enterSubmits = true;
+    spec.width = 380 + 48;
+    auto asking = promptText(
+        this, spec, [goalId, count](QString title) { return addMilestoneTitled(goalId, count + 1, std::move(title)); });
+    co_await std::move(asking);
 }
 
 } // namespace vexo

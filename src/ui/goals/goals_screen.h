@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace vexo {
 
 class GoalCard;
-class ReviewPanel;
 class ScreenBinding;
 
 class GoalsScreen : public QWidget {
@@ -35,7 +35,9 @@ public:
     ScreenBinding *binding() const { return m_binding; }
     QList<GoalCard *> cards() const;
     QStringList groupLabels() const { return m_groupLabels; }
-    ReviewPanel *reviewPanel() const { return m_panel; }
+    // The Reviews tab shows the panel the review section makes; the goals section only hosts it.
+    void setReviewPanelMaker(std::function<QWidget *()> make) { m_makePanel = std::move(make); }
+    QWidget *reviewPanel() const { return m_panel; }
     QPushButton *closedButton() const { return m_closed; }
     QPushButton *newButton() const { return m_new; }
     QWidget *emptyState() const { return m_empty; }
@@ -68,7 +70,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_list = nullptr;
     QWidget *m_reviewHolder;
-    ReviewPanel *m_panel = nullptr;
+    std::function<QWidget *()> m_makePanel;
+    QWidget *m_panel = nullptr;
 };
 
 } // namespace vexo

@@ -1,5 +1,7 @@
 #include "ui/habits/habit_dialog.h"
 
+#include "core/app_db.h"
+#include "services/error_log.h"
 #include "ui/habits/habits_data.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -11,19 +13,13 @@
 
 namespace vexo {
 
-HabitDialog::HabitDialog(QWidget *parent, const QString &name, const QList<int> &schedule)
-    : VexoModal(parent), m_schedule(schedule)
+HabitDialog::HabitDialog(QWidget *parent, Habit habit)
+    : EditorFrame(parent, QStringLiteral("Edit habit"), 420), m_habit(std::move(habit)), m_schedule(m_habit.schedule)
 {
     setObjectName(QStringLiteral("habitDialog"));
-    setCardWidth(420);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(QStringLiteral("Edit habit"), TextRole::titleLarge));
-    col->addWidget(vLabel(QStringLiteral("Name"), TextRole::muted));
-    m_name = new QLineEdit(name);
+    QVBoxLayout *col = content();
+    m_name = labelledField(col, QStringLiteral("Name"), m_habit.name);
     m_name->setObjectName(QStringLiteral("habitName"));
-    col->addWidget(m_name);
     auto *caption = vLabel(QStringLiteral("DAYS (none selected = every day)"), TextRole::faint);
     QFont f = vFont(9.5, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
@@ -33,25 +29,25 @@ HabitDialog::HabitDialog(QWidget *parent, const QString &name, const QList<int> 
     chips->setSpacing(6);
     for (int d = 1; d <= 7; ++d) {
         auto *chip = vFilterChip(
-            Vexo::purpleHi, weekdayShort(d), [this, d] { toggle(d); }, schedule.contains(d));
+            Vexo::purpleHi, weekdayShort(d), [this, d] { toggle(d); }, m_schedule.contains(d));
         m_chips << chip;
         chips->addWidget(chip);
     }
     chips->addStretch(1);
     col->addLayout(chips);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("habitSave"));
-    for (QPushButton *b : {cancel, save}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
+}
+
+QCoro::Task<> HabitDialog::save()
+{
+    Habit h = m_habit;
+    h.name = nameOr(h.name);
+    h.schedule = m_schedule;
+    auto saving =
+        commit([h] { return dropResult(AppDb::instance().saveHabit(h)); }, QStringLiteral("Could not save the habit"));
+    co_await std::move(saving);
 }
 
 void HabitDialog::toggle(int weekday)

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "core/iso_time.h" // weekdayShort
+#include "core/records/habit_day.h"
 #include "core/records/tracking.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDate>
 #include <QList>
@@ -16,9 +17,6 @@
 
 namespace vexo {
 
-// "2026-03-07": the year unpadded, then two-digit month and day.
-QString habitDayKey(const QDate &day);
-QString habitDayKey(const QDateTime &moment);
 // "Daily", or the weekday short names Monday first ("Tue Sat").
 QString habitScheduleLabel(const QList<int> &schedule);
 // Scheduled days kept in a row, counted back from today (or yesterday when today is scheduled

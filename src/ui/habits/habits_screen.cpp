@@ -5,8 +5,8 @@
 #include "services/error_log.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -157,21 +157,9 @@ QCoro::Task<> HabitsScreen::editHabit(qint64 habitId)
             found = row.habit;
     if (!found)
         co_return;
-    QPointer<HabitsScreen> self(this);
-    auto *dlg = new HabitDialog(this, found->name, found->schedule);
-    QPointer<HabitDialog> guard(dlg);
-    const int result = co_await runModal(dlg);
-    if (!self || !guard || result != QDialog::Accepted)
-        co_return;
-    Habit h = *found;
-    h.name = guard->nameOr(h.name);
-    h.schedule = guard->schedule();
-    try {
-        co_await AppDb::instance().saveHabit(h);
-    } catch (const std::exception &e) {
-        if (self)
-            failed(QStringLiteral("Couldn't save the habit"), e);
-    }
+    // The dialog writes the habit itself and stays open when the write fails.
+    auto editing = runModal(new HabitDialog(this, *found));
+    co_await std::move(editing);
 }
 
 QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)

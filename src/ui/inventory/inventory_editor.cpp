@@ -6,11 +6,13 @@
 #include "services/error_log.h"
 #include "services/importers.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/editor_bits.h"
-#include "ui/icons.h"
+#include "ui/editors/busy_write.h"
+#include "ui/editors/choice_chip.h"
+#include "ui/kit/icons.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "ui/inventory/inventory_pill.h"
 
 #include "core/money.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
-#include "ui/icons.h"
 #include "ui/inventory/inventory_data.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

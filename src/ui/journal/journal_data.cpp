@@ -2,8 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "ui/habits/habits_data.h"
-#include "ui/theme.h"
+#include "core/records/habit_day.h"
+#include "ui/kit/theme.h"
 
 #include <QDir>
 #include <QFile>

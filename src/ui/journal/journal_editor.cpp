@@ -1,8 +1,8 @@
 #include "ui/journal/journal_editor.h"
 
 #include "core/app_db.h"
-#include "ui/icons.h"
 #include "ui/journal/journal_data.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 

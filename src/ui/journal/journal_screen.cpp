@@ -7,7 +7,7 @@
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 

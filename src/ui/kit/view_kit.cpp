@@ -1,8 +1,7 @@
 #include "ui/kit/view_kit.h"
 
 #include "services/error_log.h"
-#include "ui/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/icons.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>

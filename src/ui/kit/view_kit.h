@@ -3,7 +3,7 @@
 #pragma once
 
 #include "services/error_log.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QLabel>
 #include <QWidget>

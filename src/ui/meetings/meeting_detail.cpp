@@ -1,6 +1,7 @@
 #include "ui/meetings/meeting_detail.h"
 
-#include "ui/meetings/meeting_bits.h"
+#include "ui/kit/spinner.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -72,7 +73,7 @@ MeetingDetail::MeetingDetail(QWidget *parent) : QWidget(parent)
     // The action row wraps, so the pane beside the list fits from the narrow-window width up.
     auto *actionBox = new QWidget;
     auto *actions = new FlowLayout(10, 8, false, actionBox);
-    m_spinner = new MeetingSpinner(18);
+    m_spinner = new Spinner(18, nullptr, Spinner::Look::Ring);
     m_transcribe = new QPushButton;
     m_transcribe->setObjectName(QStringLiteral("meetingTranscribe"));
     setButtonKind(m_transcribe, ButtonKind::outlined);

@@ -17,7 +17,7 @@ class QStackedWidget;
 
 namespace vexo {
 
-class MeetingSpinner;
+class Spinner;
 
 class MeetingDetail : public QWidget {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
     QLabel *m_when;
     QLabel *m_length;
     QComboBox *m_project;
-    MeetingSpinner *m_spinner;
+    Spinner *m_spinner;
     QPushButton *m_transcribe;
     QPushButton *m_draft;
     QLabel *m_caption;

@@ -1,7 +1,8 @@
 #include "ui/meetings/meeting_list.h"
 
-#include "ui/meetings/meeting_bits.h"
-#include "ui/theme.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
@@ -172,7 +173,8 @@ void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
 
     switch (index.data(MeetingListModel::MarkRole).toInt()) {
     case MeetingListModel::busy:
-        MeetingSpinner::paintArc(*p, QRectF(mark).adjusted(2, 2, -2, -2), m_phase, Vexo::purpleHi);
+        Spinner::paint(*p, QRectF(mark).adjusted(2, 2, -2, -2), m_phase * Spinner::stepDegrees(Spinner::Look::Ring),
+                       Vexo::purpleHi, Spinner::Look::Ring);
         break;
     case MeetingListModel::transcribed:
         meetglyph::icon(meetglyph::kLines, VColor::purpleHi).paint(p, mark);

@@ -4,7 +4,7 @@
 
 #include "core/ops/meeting_ops.h"
 #include "core/records/projects.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/meetings/meetings_empty.h"
 
-#include "ui/icons.h"
-#include "ui/meetings/meeting_bits.h"
+#include "ui/kit/icons.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,14 +1,15 @@
 #include "ui/meetings/meetings_screen.h"
 
 #include "services/error_log.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
-#include "ui/meetings/rename_meeting_dialog.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
@@ -141,22 +142,21 @@ void MeetingsScreen::resizeEvent(QResizeEvent *e)
 
 QCoro::Task<> MeetingsScreen::renameFlow(qint64 id)
 {
-    QPointer<MeetingsScreen> self(this);
     QString typed;
     if (m_state->detail() && m_state->detail()->id == id)
         typed = m_state->detail()->title;
     else if (const MeetingListRow *row = m_state->selectedRow(); row && row->meeting.id == id)
         typed = row->meeting.title;
-    // A refused write opens the dialog again with what was typed.
-    for (;;) {
-        const std::optional<QString> text = co_await RenameMeetingDialog::ask(this, typed);
-        if (!self || !text)
-            co_return;
-        typed = *text;
-        const bool saved = co_await m_state->rename(id, typed);
-        if (!self || saved)
-            co_return;
-    }
+    TextPromptSpec spec;
+    spec.title = QStringLiteral("Rename meeting");
+    spec.label = QStringLiteral("Title");
+    spec.text = typed;
+    spec.failure = QStringLiteral("Could not rename the meeting");
+    spec.name = QStringLiteral("renameMeeting");
+    // The state lives as long as this screen, which the dialog covers while it writes.
+    MeetingsState *state = m_state;
+    auto asking = promptText(this, spec, [state, id](QString title) { return state->rename(id, std::move(title)); });
+    co_await std::move(asking);
 }
 
 QCoro::Task<> MeetingsScreen::deleteFlow(qint64 id)

@@ -6,7 +6,7 @@
 #include "core/navigation.h"
 #include "services/error_log.h"
 #include "services/text_clipboard.h"
-#include "ui/exit_steps.h"
+#include "ui/kit/exit_steps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -337,23 +337,18 @@ QCoro::Task<> MeetingsState::toAssistant(qint64 id)
     say(kTranscriptCopied);
 }
 
-QCoro::Task<bool> MeetingsState::rename(qint64 id, QString title)
+QCoro::Task<> MeetingsState::rename(qint64 id, QString title)
 {
     QPointer<MeetingsState> self(this);
-    try {
-        std::optional<Meeting> m = co_await meetingops::meeting(AppDb::instance(), id);
-        if (!m)
-            co_return true;
-        m->title = title.trimmed();
-        co_await AppDb::instance().saveMeeting(*m);
-    } catch (const std::exception &e) {
-        if (self)
-            say(QStringLiteral("Could not rename the meeting: ") + failureOf(e));
-        co_return false;
-    }
+    auto reading = meetingops::meeting(AppDb::instance(), id);
+    std::optional<Meeting> m = co_await std::move(reading);
+    if (!m)
+        co_return;
+    m->title = title.trimmed();
+    auto saving = AppDb::instance().saveMeeting(*m);
+    co_await std::move(saving);
     if (self)
-        co_await load();
-    co_return true;
+        runLogged(load());
 }
 
 QCoro::Task<bool> MeetingsState::setProject(qint64 id, std::optional<qint64> projectId)

@@ -64,8 +64,9 @@ public:
     QCoro::Task<> transcribe(Meeting meeting);
     QCoro::Task<> toAssistant(qint64 id);
     // Writes of the detail pane: each re-reads the meeting so no field of another write is lost.
-    // They answer false (after saying why) when the store refused the write.
-    QCoro::Task<bool> rename(qint64 id, QString title);
+    // They answer false (after saying why) when the store refused the write; a rename throws
+    // instead, for the dialog that asked for the title to show why.
+    QCoro::Task<> rename(qint64 id, QString title);
     QCoro::Task<bool> setProject(qint64 id, std::optional<qint64> projectId);
     QCoro::Task<bool> remove(qint64 id);
 

@@ -1,8 +1,8 @@
 #include "ui/meetings/record_controls.h"
 
-#include "ui/meetings/meeting_bits.h"
+#include "ui/kit/theme.h"
+#include "ui/meetings/meeting_glyphs.h"
 #include "ui/meetings/meetings_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -1,6 +1,6 @@
 #include "ui/office/office_bits.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 
 #include <QPainter>
 #include <QPixmap>

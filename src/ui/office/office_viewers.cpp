@@ -3,10 +3,10 @@
 #include "core/modules.h"
 #include "modules/pdf/pdf_api.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_bits.h"
 #include "ui/office/office_opener.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QGraphicsPixmapItem>

@@ -4,10 +4,10 @@
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_bits.h"
 #include "ui/office/office_opener.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "ui/projects/build_dialog.h"
 
 #include "core/app_db.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>
@@ -52,19 +52,13 @@ QWidget *labelled(const QString &label, QWidget *field)
 
 BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, QList<Todo> openTodos,
                          QList<Todo> doneTodos, QWidget *parent)
-    : VexoModal(parent), m_build(std::move(build)), m_project(project), m_open(std::move(openTodos)),
-      m_done(std::move(doneTodos))
+    : EditorFrame(parent, build ? QStringLiteral("Edit build ") + build->label() : QStringLiteral("New build"),
+                  460 + 44),
+      m_build(std::move(build)), m_project(project), m_open(std::move(openTodos)), m_done(std::move(doneTodos))
 {
     setObjectName(QStringLiteral("buildDialog"));
-    setCardWidth(460 + 44);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(22, 20, 22, 14);
+    QVBoxLayout *col = content();
     col->setSpacing(0);
-    m_title = new QLabel(editing() ? QStringLiteral("Edit build ") + m_build->label() : QStringLiteral("New build"));
-    m_title->setObjectName(QStringLiteral("buildDialogTitle"));
-    m_title->setFont(vFont(17, QFont::Bold, true));
-    col->addWidget(m_title);
-    col->addSpacing(14);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
@@ -146,34 +140,12 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
     sw->addStretch(1);
     col->addLayout(sw);
 
-    m_error = pageText(QString(), 12.5, QFont::Normal, [] { return Vexo::err; });
-    m_error->setObjectName(QStringLiteral("buildError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    col->addSpacing(8);
-    col->addWidget(m_error);
-    col->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    if (editing()) {
-        m_delete = new QPushButton(QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("buildDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        m_delete->setAutoDefault(false);
-        buttons->addWidget(m_delete);
-    }
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(editing() ? QStringLiteral("Save") : QStringLiteral("Add build"));
-    m_save->setObjectName(QStringLiteral("buildSave"));
-    setButtonKind(m_save, ButtonKind::filled);
-    for (QPushButton *b : {m_cancel, m_save}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    col->addLayout(buttons);
+    if (editing())
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(editing() ? QStringLiteral("Save") : QStringLiteral("Add build")), &QPushButton::clicked,
+            this, [this] { runLogged(save()); });
+    fitContent();
 
     // Starting values.
     if (editing()) {
@@ -196,10 +168,6 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
 
     connect(addEntry, &QPushButton::clicked, this, [this] { this->addEntry(); });
     connect(m_released, &QCheckBox::toggled, this, [this] { refreshReleased(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    if (m_delete)
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
 }
 
 QStringList BuildDialog::entries() const
@@ -344,23 +312,9 @@ void BuildDialog::refreshReleased()
     m_releasedLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(on ? Vexo::ok : Vexo::warn)));
 }
 
-void BuildDialog::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
-void BuildDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setEnabled(!busy);
-    if (m_delete)
-        m_delete->setEnabled(!busy);
-}
-
 QCoro::Task<> BuildDialog::save()
 {
-    if (m_busy || !m_project.id)
+    if (isBusy() || !m_project.id)
         co_return;
     BuildForm form{m_version->text(), m_number->text(), m_platform->text(), entries(), m_released->isChecked()};
     QString error;
@@ -370,17 +324,9 @@ QCoro::Task<> BuildDialog::save()
         co_return;
     }
     QPointer<BuildDialog> self(this);
-    setBusy(true);
-    try {
-        co_await AppDb::instance().saveBuild(plan->build);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            showError(QStringLiteral("Could not save the build: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (!self)
+    auto saving = commit([b = plan->build] { return dropResult(AppDb::instance().saveBuild(b)); },
+                         QStringLiteral("Could not save the build"), {}, kKeepOpen);
+    if (!co_await std::move(saving) || !self)
         co_return;
     if (plan->newlyReleased && !plan->openTasks.isEmpty()) {
         auto ask = askMarkTasksDone(this, plan->openTasks);
@@ -388,39 +334,22 @@ QCoro::Task<> BuildDialog::save()
         if (!self)
             co_return;
         if (markAll) {
-            try {
-                co_await markTasksDone(plan->openTasks);
-            } catch (const std::exception &e) {
-                if (self) {
-                    setBusy(false);
-                    showError(QStringLiteral("The build is saved, but its tasks could not be marked done: ") +
-                              QString::fromUtf8(e.what()));
-                }
-                co_return;
-            }
+            auto marking = commit([tasks = plan->openTasks] { return markTasksDone(tasks); },
+                                  QStringLiteral("The build is saved, but its tasks could not be marked done"));
+            co_await std::move(marking);
+            co_return;
         }
     }
-    if (self)
-        accept();
+    accept();
 }
 
 QCoro::Task<> BuildDialog::remove()
 {
-    if (m_busy || !m_build || !m_build->id)
+    if (!m_build || !m_build->id)
         co_return;
-    QPointer<BuildDialog> self(this);
-    setBusy(true);
-    try {
-        co_await AppDb::instance().deleteBuild(*m_build->id);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            showError(QStringLiteral("Could not delete the build: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto removing = commit([id = *m_build->id] { return AppDb::instance().deleteBuild(id); },
+                           QStringLiteral("Could not delete the build"));
+    co_await std::move(removing);
 }
 
 QCoro::Task<> showBuildDialog(QWidget *parent, std::optional<AppBuild> build, Project project, QList<Todo> openTodos,

@@ -6,7 +6,7 @@
 
 #include "core/records/projects.h"
 #include "core/records/todos.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
-class BuildDialog : public VexoModal {
+class BuildDialog : public EditorFrame {
     Q_OBJECT
 public:
     // `openTodos` and `doneTodos`: the page's lists when the dialog opens.
@@ -41,29 +41,21 @@ public:
     QList<QLineEdit *> entryFields() const { return m_entryFields; }
     QCheckBox *releasedSwitch() const { return m_released; }
     QLabel *releasedLabel() const { return m_releasedLabel; }
-    QLabel *errorLabel() const { return m_error; }
-    QLabel *titleLabel() const { return m_title; }
     QLabel *nothingListed() const { return m_nothing; }
     QList<QPushButton *> taskButtons() const { return m_taskButtons; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void rebuildEntries(int focus = -1);
     void rebuildTasks();
     void refreshReleased();
-    void showError(const QString &text);
-    void setBusy(bool busy);
 
     std::optional<AppBuild> m_build;
     Project m_project;
     QList<Todo> m_open;
     QList<Todo> m_done;
     QStringList m_entries;
-    bool m_busy = false;
 
-    QLabel *m_title;
     QLineEdit *m_version;
     QLineEdit *m_number;
     QLineEdit *m_platform;
@@ -77,10 +69,6 @@ private:
     QList<QPushButton *> m_taskButtons;
     QCheckBox *m_released;
     QLabel *m_releasedLabel;
-    QLabel *m_error;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
 };
 
 // Opens the editor for `build`, or for a new build of `project`; completes when it closes.

@@ -1,8 +1,8 @@
 #include "ui/projects/build_task_dialog.h"
 
 #include "core/app_db.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/projects/kanban_full_dialog.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
-#include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/vexo_widgets.h"
 

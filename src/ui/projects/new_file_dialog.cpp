@@ -1,6 +1,6 @@
 #include "ui/projects/new_file_dialog.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 

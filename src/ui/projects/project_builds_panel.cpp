@@ -1,8 +1,8 @@
 #include "ui/projects/project_builds_panel.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
-#include "ui/theme.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 

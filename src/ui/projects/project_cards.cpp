@@ -1,7 +1,7 @@
 #include "ui/projects/project_cards.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
-#include "ui/theme.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

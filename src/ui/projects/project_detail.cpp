@@ -5,6 +5,8 @@
 #include "services/reminder_service.h"
 #include "services/store_stats.h"
 #include "ui/editors/todo_dialog.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
@@ -16,8 +18,6 @@
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_screen.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/vexo_widgets.h"
 

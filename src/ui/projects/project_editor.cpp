@@ -3,10 +3,9 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 #include "services/project_icons.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -168,7 +167,8 @@ std::function<QString(QWidget *)> &ProjectEditor::imagePicker()
 }
 
 ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categories, QWidget *parent)
-    : VexoModal(parent), m_project(std::move(project)), m_categories(std::move(categories))
+    : EditorFrame(parent, project ? QStringLiteral("Edit project") : QStringLiteral("New project"), kBoxWidth + 44),
+      m_project(std::move(project)), m_categories(std::move(categories))
 {
     setObjectName(QStringLiteral("projectEditor"));
     const Project start = m_project.value_or(Project());
@@ -177,26 +177,7 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
     m_statusValue = m_project ? start.status : ProjectStatus::dev;
     m_runTypeValue = m_project ? start.runType : RunType::none;
 
-    setCardWidth(kBoxWidth + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(12);
-    col->addWidget(
-        vLabel(m_project ? QStringLiteral("Edit project") : QStringLiteral("New project"), TextRole::titleLarge));
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("editorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(qMin(kBoxWidth, 320));
-    scroll->setMaximumHeight(kBoxHeight);
-    scroll->setMinimumHeight(qMin(kBoxHeight, 240));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("editorContent"));
-    auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 10, 0);
-    body->setSpacing(10);
+    QVBoxLayout *body = content();
 
     // 1. icon, category and status
     {
@@ -296,38 +277,12 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
         box->addWidget(m_runHelp);
         body->addWidget(m_runBox);
     }
-    body->addStretch(1);
-    scroll->setWidget(content);
-    col->addWidget(scroll, 1);
-
-    m_error = vLabel(QString(), TextRole::body);
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
-    col->addWidget(m_error);
-
-    // actions
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    if (m_project) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setObjectName(QStringLiteral("delete"));
-        onTheme(m_delete, [b = m_delete] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        });
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    actions->addStretch(1);
-    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    m_save = actionButton(m_project ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    col->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    if (m_project)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_project ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent(kBoxHeight);
 
     onTheme(this, [this] {
         const QString css = QStringLiteral("QComboBox { background: %1; }").arg(cssColor(Vexo::panel2));
@@ -369,12 +324,6 @@ void ProjectEditor::refreshRunTarget()
     m_runBox->setVisible(m_runTypeValue != RunType::none);
 }
 
-void ProjectEditor::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 QCoro::Task<> ProjectEditor::chooseIcon()
 {
     QPointer<ProjectEditor> self(this);
@@ -392,7 +341,7 @@ QCoro::Task<> ProjectEditor::chooseIcon()
 QCoro::Task<> ProjectEditor::save()
 {
     const QString name = m_fields.value(int(Field::name))->text().trimmed();
-    if (name.isEmpty() || m_busy)
+    if (name.isEmpty() || isBusy())
         co_return;
     Project p = m_project.value_or(Project());
     if (!m_project) {
@@ -411,39 +360,22 @@ QCoro::Task<> ProjectEditor::save()
     p.status = m_statusValue;
     p.category = m_categoryValue;
     p.runType = m_runTypeValue;
-    showError(QString());
-    try {
-        auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveProject(p));
-        const std::optional<qint64> id = co_await std::move(saving);
-        if (!id)
-            co_return;
-        p.id = *id;
-    } catch (const std::exception &e) {
-        // The dialog stays open with everything typed.
-        showError(QStringLiteral("Could not save the project: ") + QString::fromUtf8(e.what()));
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_saved = p;
-    accept();
+    auto saving =
+        commitSave([p] { return AppDb::instance().saveProject(p); }, QStringLiteral("Could not save the project"),
+                   [this, p](qint64 id) mutable {
+                       p.id = id;
+                       m_saved = p;
+                   });
+    co_await std::move(saving);
 }
 
 QCoro::Task<> ProjectEditor::remove()
 {
-    if (!m_project || !m_project->id || m_busy)
+    if (!m_project || !m_project->id)
         co_return;
-    showError(QString());
-    try {
-        auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteProject(*m_project->id));
-        if (!co_await std::move(removing))
-            co_return;
-    } catch (const std::exception &e) {
-        showError(QStringLiteral("Could not delete the project: ") + QString::fromUtf8(e.what()));
-        ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_deleted = true;
-    accept();
+    auto removing = commit([id = *m_project->id] { return AppDb::instance().deleteProject(id); },
+                           QStringLiteral("Could not delete the project"), [this] { m_deleted = true; });
+    co_await std::move(removing);
 }
 
 QCoro::Task<EditorOutcome> editProject(QWidget *parent, std::optional<Project> project, QList<Tag> categories)

@@ -4,7 +4,7 @@
 
 #include "core/records/launchers.h"
 #include "core/records/projects.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QHash>
 #include <functional>
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace vexo {
 
-class ProjectEditor : public VexoModal {
+class ProjectEditor : public EditorFrame {
     Q_OBJECT
 public:
     // `project` none: a new project. `categories`: the vocabulary shown in the category list.
@@ -37,10 +37,7 @@ public:
     QComboBox *statusBox() const { return m_status; }
     QComboBox *runTypeBox() const { return m_runType; }
     QPushButton *iconButton() const { return m_iconButton; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; } // null for a new project
-    QPushButton *cancelButton() const { return m_cancel; }
-    QLabel *errorLabel() const { return m_error; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QString iconPath() const { return m_iconPath; }
     QString categoryValue() const { return m_categoryValue; }
     bool isEditing() const { return m_project.has_value(); }
@@ -56,7 +53,6 @@ public:
 private:
     void refreshIcon();
     void refreshRunTarget();
-    void showError(const QString &text);
 
     std::optional<Project> m_project;
     QList<Tag> m_categories;
@@ -64,7 +60,6 @@ private:
     QString m_categoryValue;
     ProjectStatus m_statusValue;
     RunType m_runTypeValue;
-    bool m_busy = false;
     std::optional<Project> m_saved;
     bool m_deleted = false;
 
@@ -78,10 +73,6 @@ private:
     QLabel *m_runTargetLabel = nullptr;
     QLineEdit *m_runTarget = nullptr;
     QLabel *m_runHelp = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 // Opens the editor over `parent` and completes when it closes; the dialog's outcome.

@@ -6,7 +6,7 @@
 #include "office/office_error.h"
 #include "office/worker_task.h"
 #include "office/xlsx_editor.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QDir>
 #include <QFile>

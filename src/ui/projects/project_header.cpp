@@ -1,10 +1,10 @@
 #include "ui/projects/project_header.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

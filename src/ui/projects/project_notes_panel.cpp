@@ -3,8 +3,8 @@
 #include "services/error_log.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_page_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ui/projects/project_page_bits.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
 #include "services/store_stats_data.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ui/projects/project_paint.h"
 
 #include "core/app_db.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/projects_data.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "core/records/launchers.h"
 #include "core/records/projects.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ui/projects/projects_widgets.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
-#include "ui/theme.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

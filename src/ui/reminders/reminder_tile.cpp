@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
-#include "ui/habits/habits_data.h"
+#include "core/records/habit_day.h"
 
 #include <QLocale>
 #include <cmath>

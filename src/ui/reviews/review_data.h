@@ -4,7 +4,7 @@
 
 #include "core/ops/tracking_read_ops.h"
 #include "core/records/tracking.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
@@ -235,34 +235,6 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     col->addStretch(1);
     m_col->addWidget(m_content, 1);
     Q_EMIT loaded();
-}
-
-QString ReviewScreen::cardValue(const QString &label) const
-{
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("statLabel").toString() == label)
-                return w->findChild<QLabel *>(QStringLiteral("statValue"))->text();
-    return {};
-}
-
-QString ReviewScreen::cardComparison(const QString &label) const
-{
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("statLabel").toString() == label)
-                if (auto *c = w->findChild<QLabel *>(QStringLiteral("statComparison")))
-                    return c->text();
-    return {};
-}
-
-QStringList ReviewScreen::goalTitles() const
-{
-    QStringList out;
-    if (m_content)
-        for (QLabel *l : m_content->findChildren<QLabel *>(QStringLiteral("reviewGoalTitle")))
-            out << l->text();
-    return out;
 }
 
 } // namespace vexo

@@ -21,10 +21,6 @@ public:
     WeeklyReviewPtr review() const { return m_review; }
     bool loading() const { return !m_review; }
     ScreenBinding *binding() const { return m_binding; }
-    // The texts shown (tests): card label → value and comparison.
-    QString cardValue(const QString &label) const;
-    QString cardComparison(const QString &label) const;
-    QStringList goalTitles() const;
 
 Q_SIGNALS:
     void loaded();

@@ -12,11 +12,12 @@
 #include "ui/habits/habits_screen.h"
 #include "ui/inventory/inventory_screen.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/kit/nav_model.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/projects/projects_screen.h"
+#include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/shell/nav_model.h"
 #include "ui/subscriptions/subscriptions_screen.h"
 #include "ui/workout/workout_screen.h"
 
@@ -54,8 +55,11 @@ QWidget *createScreen(PortalSection section)
         return new CookingScreen;
     case S::journal:
         return new JournalScreen;
-    case S::goals:
-        return new GoalsScreen;
+    case S::goals: {
+        auto *goals = new GoalsScreen;
+        goals->setReviewPanelMaker([] { return new ReviewPanel; });
+        return goals;
+    }
     case S::focus:
         return new FocusScreen;
     case S::meetings:

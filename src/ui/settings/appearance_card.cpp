@@ -4,13 +4,13 @@
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/shell_settings.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
-#include "ui/settings/segment_toggle.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemView>
@@ -42,6 +42,9 @@ QString weightHint()
 }
 
 namespace {
+
+const SegmentedControl::Look kToggleLook{
+    .height = 30, .radius = 15, .fontPx = 12, .weightOn = QFont::DemiBold, .weightOff = QFont::Normal, .iconPx = 14};
 QLabel *hintLine()
 {
     auto *l = new WrapLabel;
@@ -67,8 +70,10 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_palette = new SegmentToggle(QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("dark_mode_rounded"),
-                                  QStringLiteral("light_mode_rounded"));
+    m_palette =
+        new SegmentedControl({{QStringLiteral("dark"), QStringLiteral("Dark"), QStringLiteral("dark_mode_rounded")},
+                              {QStringLiteral("light"), QStringLiteral("Light"), QStringLiteral("light_mode_rounded")}},
+                             kToggleLook);
     col->addWidget(vHeader({new VIcon(QStringLiteral("palette_outlined"), 17, VColor::purpleHi),
                             cardCaption(QStringLiteral("APPEARANCE")), vSpacer(), m_palette}));
     col->addSpacing(12);
@@ -96,7 +101,8 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
     col->addWidget(m_currencyHint);
     col->addSpacing(12);
 
-    m_unit = new SegmentToggle(QStringLiteral("kg"), QStringLiteral("lb"));
+    m_unit = new SegmentedControl(
+        {{QStringLiteral("kg"), QStringLiteral("kg")}, {QStringLiteral("lb"), QStringLiteral("lb")}}, kToggleLook);
     col->addWidget(vHeader({new VIcon(QStringLiteral("fitness_center_rounded"), 15, VColor::faint),
                             lineLabel(QStringLiteral("Weight units")), vSpacer(), m_unit}));
     col->addSpacing(4);
@@ -111,10 +117,10 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
         m_currency->view()->setStyleSheet(QStringLiteral("QAbstractItemView { background: %1; color: %2; }")
                                               .arg(cssColor(Vexo::panel2), cssColor(Vexo::text)));
     });
-    connect(m_palette, &SegmentToggle::picked, this, [this](int i) { runLogged(setLight(i == 1)); });
+    connect(m_palette, &SegmentedControl::picked, this, [this](int i) { runLogged(setLight(i == 1)); });
     connect(m_currency, &QComboBox::activated, this,
             [this](int i) { runLogged(pickCurrency(m_currency->itemData(i).toString())); });
-    connect(m_unit, &SegmentToggle::picked, this,
+    connect(m_unit, &SegmentedControl::picked, this,
             [this](int i) { runLogged(pickUnit(i == 1 ? WeightUnit::lb : WeightUnit::kg)); });
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeName(t)); });
     // The currency or unit may change elsewhere (a sync, an import).
@@ -134,12 +140,12 @@ void AppearanceCard::apply(const SettingsSnapshot &s)
 
 void AppearanceCard::refresh()
 {
-    m_palette->setSelected(Vexo::light ? 1 : 0);
+    m_palette->setIndex(Vexo::light ? 1 : 0);
     const int at = m_currency->findData(Money::active().code);
     if (at >= 0 && at != m_currency->currentIndex())
         m_currency->setCurrentIndex(at);
     m_currencyHint->setText(currencyHint());
-    m_unit->setSelected(Units::weight() == WeightUnit::lb ? 1 : 0);
+    m_unit->setIndex(Units::weight() == WeightUnit::lb ? 1 : 0);
     m_weightHint->setText(weightHint());
 }
 
@@ -149,7 +155,7 @@ QCoro::Task<> AppearanceCard::setLight(bool light)
         co_return;
     // The colours change in memory first; the views repaint only once the choice is stored.
     Vexo::use(light);
-    m_palette->setSelected(light ? 1 : 0);
+    m_palette->setIndex(light ? 1 : 0);
     co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kThemeMode),
                                           light ? QStringLiteral("light") : QStringLiteral("dark"));
     themeRev().advance();

@@ -17,7 +17,7 @@ class QLineEdit;
 namespace vexo {
 
 class SettingsScreen;
-class SegmentToggle;
+class SegmentedControl;
 
 // "EUR · € — Euro"
 QString currencyEntry(const Currency &c);
@@ -36,10 +36,10 @@ public:
     QCoro::Task<> pickCurrency(QString code);
     QCoro::Task<> pickUnit(WeightUnit unit);
 
-    SegmentToggle *paletteToggle() const { return m_palette; }
+    SegmentedControl *paletteToggle() const { return m_palette; }
     QComboBox *currencyBox() const { return m_currency; }
     QLabel *currencyHintLabel() const { return m_currencyHint; }
-    SegmentToggle *unitToggle() const { return m_unit; }
+    SegmentedControl *unitToggle() const { return m_unit; }
     QLabel *weightHintLabel() const { return m_weightHint; }
     QLineEdit *nameField() const { return m_name; }
 
@@ -48,10 +48,10 @@ private:
     QCoro::Task<> storeName(QString text);
 
     SettingsScreen *m_page;
-    SegmentToggle *m_palette;
+    SegmentedControl *m_palette;
     QComboBox *m_currency;
     QLabel *m_currencyHint;
-    SegmentToggle *m_unit;
+    SegmentedControl *m_unit;
     QLabel *m_weightHint;
     QLineEdit *m_name;
 };

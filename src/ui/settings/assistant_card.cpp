@@ -4,7 +4,7 @@
 #include "ai/openai_provider.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"

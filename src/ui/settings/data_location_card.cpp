@@ -5,7 +5,8 @@
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "services/sync_keys.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
@@ -109,7 +110,7 @@ DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
     auto *backupRow = new QHBoxLayout;
     backupRow->setSpacing(12);
     m_backup = cardButton(QStringLiteral("Back up now"), QStringLiteral("backup_rounded"), ButtonKind::filled);
-    m_spinner = new SettingsSpinner(14, m_backup);
+    m_spinner = new Spinner(14, m_backup);
     m_spinner->move(14, 0);
     m_spinner->hide();
     m_lastLabel = new WrapLabel;

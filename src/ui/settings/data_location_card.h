@@ -14,7 +14,7 @@ class QPushButton;
 namespace vexo {
 
 class SettingsScreen;
-class SettingsSpinner;
+class Spinner;
 class VFilterChip;
 
 inline const QString kResetLocationMessage = QStringLiteral(
@@ -66,7 +66,7 @@ private:
     QPushButton *m_choose;
     QList<VFilterChip *> m_chips;
     QPushButton *m_backup;
-    SettingsSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_lastLabel;
     QLabel *m_dbFile;
 };

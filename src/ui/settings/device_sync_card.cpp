@@ -4,12 +4,13 @@
 #include "services/error_log.h"
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/sync_qr_dialog.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/sync/sync_qr_dialog.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -172,7 +173,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
                                           "restarts.")));
     col->addSpacing(4);
     m_auto = new SettingsSwitch;
-    m_spinner = new SettingsSpinner(16);
+    m_spinner = new Spinner(16);
     m_spinner->setContentsMargins(0, 8, 0, 0);
     m_spinner->hide();
     col->addWidget(switchLine(m_auto,

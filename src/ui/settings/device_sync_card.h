@@ -17,7 +17,7 @@ class QPushButton;
 namespace vexo {
 
 class SettingsScreen;
-class SettingsSpinner;
+class Spinner;
 class SettingsSwitch;
 
 enum class SyncAction { merge, pull, push };
@@ -58,7 +58,7 @@ public:
     SettingsSwitch *liveSwitch() const { return m_live; }
     SettingsSwitch *autoSwitch() const { return m_auto; }
     QLabel *lastLabel() const { return m_last; }
-    SettingsSpinner *spinner() const { return m_spinner; }
+    Spinner *spinner() const { return m_spinner; }
     QLabel *pausedLabel() const { return m_pausedLine; }
 
 private:
@@ -82,7 +82,7 @@ private:
     QPushButton *m_push;
     SettingsSwitch *m_live;
     SettingsSwitch *m_auto;
-    SettingsSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_last;
     QLabel *m_pausedLine;
     bool m_liveOn = true; // the stored switches; shown off while sync is paused

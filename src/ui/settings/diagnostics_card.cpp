@@ -1,7 +1,7 @@
 #include "ui/settings/diagnostics_card.h"
 
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"

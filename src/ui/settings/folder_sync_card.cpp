@@ -3,7 +3,8 @@
 #include "services/error_log.h"
 #include "services/folder_sync.h"
 #include "services/sync_pause.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/device_sync_card.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
@@ -90,7 +91,7 @@ FolderSyncCard::FolderSyncCard(SettingsScreen *page) : m_page(page)
     auto *syncRow = new QHBoxLayout;
     syncRow->setSpacing(10);
     m_sync = cardButton(QStringLiteral("Sync now"), QStringLiteral("sync_rounded"), ButtonKind::filled);
-    m_spinner = new SettingsSpinner(14, m_sync);
+    m_spinner = new Spinner(14, m_sync);
     m_spinner->hide();
     m_status = new TwoLineLabel;
     m_status->setFont(vFont(12));

@@ -16,7 +16,7 @@ class QToolButton;
 namespace vexo {
 
 class SettingsScreen;
-class SettingsSpinner;
+class Spinner;
 class SettingsSwitch;
 
 class FolderSyncCard : public QWidget {
@@ -55,7 +55,7 @@ private:
     QToolButton *m_stop;
     QWidget *m_rows;
     QPushButton *m_sync;
-    SettingsSpinner *m_spinner;
+    Spinner *m_spinner;
     QLabel *m_status;
     SettingsSwitch *m_switch;
     QLabel *m_pausedLine;

@@ -2,7 +2,8 @@
 
 #include "services/error_log.h"
 #include "services/gcal_service.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/gcal_feed_row.h"
 #include "ui/settings/settings_bits.h"
@@ -52,7 +53,7 @@ GcalCard::GcalCard(SettingsScreen *page) : m_page(page)
     actions->addWidget(m_add);
     actions->addStretch(1);
     m_sync = cardButton(QStringLiteral("Sync all"), QStringLiteral("sync"), ButtonKind::text);
-    m_spinner = new SettingsSpinner(14, m_sync);
+    m_spinner = new Spinner(14, m_sync);
     m_spinner->hide();
     actions->addWidget(m_sync);
     col->addLayout(actions);
@@ -168,25 +169,10 @@ QCoro::Task<> GcalCard::removeCalendar(QString id)
 QCoro::Task<> GcalCard::editCalendar(std::optional<GCalCalendar> feed)
 {
     QPointer<GcalCard> self(this);
-    QPointer<SettingsScreen> page(m_page);
-    const std::optional<GcalFeedDraft> draft = co_await GcalFeedDialog::ask(this, feed);
-    if (!self || !draft || draft->url.trimmed().isEmpty())
+    // The dialog stores the feed itself and stays open when that fails.
+    auto editing = runModal(new GcalFeedDialog(this, feed));
+    if (co_await std::move(editing) != QDialog::Accepted || !self)
         co_return;
-    try {
-        if (feed) {
-            GCalCalendar changed = *feed;
-            const QString name = draft->name.trimmed();
-            changed.name = name.isEmpty() ? kGCalDefaultName : name;
-            changed.url = draft->url.trimmed();
-            co_await GCalService::updateCalendar(changed);
-        } else {
-            co_await GCalService::addCalendar(draft->name, draft->url);
-        }
-    } catch (const std::exception &e) {
-        if (page)
-            page->say(QStringLiteral("Could not save the calendar: ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
     co_await reloadPage();
     if (self)
         co_await syncNow();

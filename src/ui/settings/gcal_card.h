@@ -17,7 +17,7 @@ namespace vexo {
 
 class GcalFeedRow;
 class SettingsScreen;
-class SettingsSpinner;
+class Spinner;
 
 class GcalCard : public QWidget {
     Q_OBJECT
@@ -59,7 +59,7 @@ private:
     QList<GcalFeedRow *> m_rowViews;
     QPushButton *m_add;
     QPushButton *m_sync;
-    SettingsSpinner *m_spinner;
+    Spinner *m_spinner;
 };
 
 } // namespace vexo

@@ -1,5 +1,7 @@
 #include "ui/settings/gcal_feed_dialog.h"
 
+#include "services/error_log.h"
+
 #include "services/gcal_service.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -18,19 +20,16 @@ bool gcalAddressAccepted(const QString &typed)
     return url.isValid() && GCalService::isAllowedAddress(url);
 }
 
-GcalFeedDialog::GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar> &feed) : VexoModal(parent)
+GcalFeedDialog::GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar> &feed)
+    : EditorFrame(parent, feed ? QStringLiteral("Edit calendar") : QStringLiteral("Add calendar"), 480), m_feed(feed)
 {
     setObjectName(QStringLiteral("gcalFeedDialog"));
-    setCardWidth(480);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(
-        vLabel(feed ? QStringLiteral("Edit calendar") : QStringLiteral("Add calendar"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     auto *nameLabel = vLabel(QStringLiteral("Name"), TextRole::muted);
     col->addWidget(nameLabel);
     m_name = new QLineEdit(feed ? feed->name : QString());
     m_name->setObjectName(QStringLiteral("gcalNameField"));
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setPlaceholderText(QStringLiteral("e.g. Personal, Work, Trips"));
     nameLabel->setBuddy(m_name);
     col->addWidget(m_name);
@@ -38,6 +37,7 @@ GcalFeedDialog::GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar
     col->addWidget(urlLabel);
     m_url = new QLineEdit(feed ? feed->url : QString());
     m_url->setObjectName(QStringLiteral("gcalUrlField"));
+    m_url->setAccessibleName(QStringLiteral("Private iCal URL"));
     m_url->setPlaceholderText(QStringLiteral("https://calendar.google.com/calendar/ical/\u2026"));
     urlLabel->setBuddy(m_url);
     col->addWidget(m_url);
@@ -54,42 +54,46 @@ GcalFeedDialog::GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar
     help->setFont(vFont(12));
     help->setWordWrap(true);
     col->addWidget(help);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(feed ? QStringLiteral("Save") : QStringLiteral("Add"));
-    for (QPushButton *b : {m_cancel, m_save}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    col->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &GcalFeedDialog::trySave);
+    addCancelAction();
+    connect(addPrimaryAction(feed ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
     connect(m_url, &QLineEdit::textEdited, m_problem, &QWidget::hide);
     m_name->setFocus();
 }
 
-void GcalFeedDialog::trySave()
+namespace {
+QCoro::Task<> storeFeed(std::optional<GCalCalendar> feed, QString name, QString url)
+{
+    if (feed) {
+        GCalCalendar changed = *feed;
+        changed.name = name.trimmed().isEmpty() ? kGCalDefaultName : name.trimmed();
+        changed.url = url;
+        auto updating = GCalService::updateCalendar(changed);
+        co_await std::move(updating);
+    } else {
+        auto adding = GCalService::addCalendar(name, url);
+        co_await std::move(adding);
+    }
+}
+} // namespace
+
+QCoro::Task<> GcalFeedDialog::save()
 {
     const QString url = m_url->text().trimmed();
-    // An empty address closes without saving; one that cannot be fetched safely keeps the dialog.
-    if (!url.isEmpty() && !gcalAddressAccepted(url)) {
-        m_problem->show();
-        m_url->setFocus();
-        return;
+    // No address, or one that cannot be fetched safely: nothing is stored and the field says so.
+    if (url.isEmpty()) {
+        markField(m_url);
+        co_return;
     }
-    accept();
-}
-
-QCoro::Task<std::optional<GcalFeedDraft>> GcalFeedDialog::ask(QWidget *parent, std::optional<GCalCalendar> feed)
-{
-    auto *dlg = new GcalFeedDialog(parent, feed);
-    QPointer<GcalFeedDialog> guard(dlg);
-    const int result = co_await runModal(dlg);
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return GcalFeedDraft{guard->nameField()->text(), guard->urlField()->text()};
+    if (!gcalAddressAccepted(url)) {
+        m_problem->show();
+        markField(m_url);
+        co_return;
+    }
+    auto saving = commit([feed = m_feed, name = m_name->text(), url] { return storeFeed(feed, name, url); },
+                         QStringLiteral("Could not save the calendar"));
+    co_await std::move(saving);
 }
 
 } // namespace vexo

@@ -1,9 +1,11 @@
 // "Add calendar" / "Edit calendar": the feed's name and its private iCal address, with the
-// help line that says where Google keeps that address. Only an address that can be fetched
-// safely closes it with "Add"/"Save"; an empty address closes it without saving.
+// help line that says where Google keeps that address. "Add"/"Save" stores the feed and closes
+// once it is stored; an empty address, or one that cannot be fetched safely, marks the field and
+// keeps the dialog open.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "services/gcal_service.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -20,32 +22,23 @@ inline const QString kGcalAddressRefused = QStringLiteral("Use the feed's https:
 // An address the refresh will fetch: https:// or webcal://, or http:// to this machine.
 bool gcalAddressAccepted(const QString &typed);
 
-struct GcalFeedDraft {
-    QString name; // as typed
-    QString url;  // as typed; empty when the dialog was left with an empty address
-};
-
-class GcalFeedDialog : public VexoModal {
+class GcalFeedDialog : public EditorFrame {
     Q_OBJECT
 public:
     GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar> &feed);
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *urlField() const { return m_url; }
     QLabel *problemLabel() const { return m_problem; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return primaryButton(); }
 
-    // The two fields on "Add"/"Save"; none on "Cancel", Escape or the barrier.
-    static QCoro::Task<std::optional<GcalFeedDraft>> ask(QWidget *parent, std::optional<GCalCalendar> feed);
+    QCoro::Task<> save();
 
 private:
-    void trySave();
+    std::optional<GCalCalendar> m_feed;
 
     QLineEdit *m_name;
     QLineEdit *m_url;
     QLabel *m_problem;
-    QPushButton *m_save;
-    QPushButton *m_cancel;
 };
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "services/importers.h"
+#include "ui/kit/spinner.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
@@ -66,7 +67,7 @@ ImportingCard::ImportingCard(SettingsScreen *page) : m_page(page)
     m_notes = cardButton(QStringLiteral("Notes from CSV"), QStringLiteral("sticky_note_2"), ButtonKind::outlined);
     m_folder =
         cardButton(QStringLiteral("Notes from a Markdown folder"), QStringLiteral("folder_open"), ButtonKind::outlined);
-    m_spinner = new SettingsSpinner(16);
+    m_spinner = new Spinner(16);
     m_spinner->hide();
     for (QWidget *w : {static_cast<QWidget *>(m_todos), static_cast<QWidget *>(m_notes),
                        static_cast<QWidget *>(m_folder), static_cast<QWidget *>(m_spinner)})

@@ -13,7 +13,7 @@ class QPushButton;
 namespace vexo {
 
 class SettingsScreen;
-class SettingsSpinner;
+class Spinner;
 
 inline const QString kNoColumnMessage =
     QStringLiteral("Couldn't find a column to read \u2014 expected a Name/Task/Title column.");
@@ -34,7 +34,7 @@ public:
     QPushButton *todosButton() const { return m_todos; }
     QPushButton *notesButton() const { return m_notes; }
     QPushButton *folderButton() const { return m_folder; }
-    SettingsSpinner *spinner() const { return m_spinner; }
+    Spinner *spinner() const { return m_spinner; }
 
 private:
     void setBusy(bool busy);
@@ -44,7 +44,7 @@ private:
     QPushButton *m_todos;
     QPushButton *m_notes;
     QPushButton *m_folder;
-    SettingsSpinner *m_spinner;
+    Spinner *m_spinner;
 };
 
 } // namespace vexo

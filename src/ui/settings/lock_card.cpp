@@ -2,7 +2,7 @@
 
 #include "services/error_log.h"
 #include "services/lock_service.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/passcode_dialog.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"

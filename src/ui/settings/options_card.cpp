@@ -7,8 +7,8 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/shell/section_intro.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/section_intro.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDesktopServices>

@@ -1,9 +1,9 @@
 #include "ui/settings/section_row.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/nav_model.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/settings_bits.h"
-#include "ui/shell/nav_model.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/section_row.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"

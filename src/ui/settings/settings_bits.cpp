@@ -1,6 +1,6 @@
 #include "ui/settings/settings_bits.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -35,27 +35,6 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     p.setBrush(on ? QColor(Qt::white) : Vexo::faint);
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
 }
-
-SettingsSpinner::SettingsSpinner(int size, QWidget *parent) : QWidget(parent), m_size(size)
-{
-    setFixedSize(size, size);
-    m_timer.setInterval(40);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_phase = (m_phase + 24) % 360;
-        update();
-    });
-}
-
-void SettingsSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_phase * 16, 270 * 16);
-}
-
-void SettingsSpinner::showEvent(QShowEvent *) { m_timer.start(); }
-void SettingsSpinner::hideEvent(QHideEvent *) { m_timer.stop(); }
 
 QLabel *cardCaption(const QString &text)
 {

@@ -1,12 +1,11 @@
-// Small views the Settings cards share: the switch, the progress ring, headings, help texts,
+// Small views the Settings cards share: the switch, headings, help texts,
 // icon buttons, and the rounded box that shows a path.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTimer>
 
 class QPushButton;
 
@@ -21,24 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-};
-
-// A turning arc while visible.
-class SettingsSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsSpinner(int size, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {m_size, m_size}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
-
-private:
-    int m_size;
-    int m_phase = 0;
-    QTimer m_timer;
 };
 
 // "DATA TOOLS": 10.5 bold, letter spacing 1.4, faint.

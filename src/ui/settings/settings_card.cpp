@@ -1,7 +1,7 @@
 #include "ui/settings/settings_card.h"
 
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEasingCurve>

@@ -6,7 +6,7 @@
 #include "ai/transcriber.h"
 #include "core/records/sections.h"
 #include "services/gcal_settings.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDate>
 #include <QDateTime>

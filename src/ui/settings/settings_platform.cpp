@@ -1,7 +1,7 @@
 #include "ui/settings/settings_platform.h"
 
 #include "ui/editors/vexo_modal.h"
-#include "ui/startup.h"
+#include "ui/kit/restart.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/assistant_card.h"
 #include "ui/settings/data_location_card.h"
@@ -23,7 +23,7 @@
 #include "ui/settings/templates_card.h"
 #include "ui/settings/transcription_card.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/shell/hotkeys.h"
+#include "ui/widgets/hotkeys.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>

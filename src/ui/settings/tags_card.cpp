@@ -2,11 +2,11 @@
 
 #include "core/taxonomy.h"
 #include "services/error_log.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tag_chips_view.h"
-#include "ui/settings/tag_rename_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -160,18 +160,19 @@ QCoro::Task<> TagsCard::addTag()
 QCoro::Task<> TagsCard::renameTag(Tag tag)
 {
     QPointer<TagsCard> self(this);
-    QPointer<SettingsScreen> page(m_page);
-    const std::optional<QString> text = co_await TagRenameDialog::ask(this, tag.label);
-    if (!self || !text || !tag.id)
+    if (!tag.id)
         co_return;
-    try {
-        co_await Taxonomy::rename(*tag.id, *text);
-    } catch (const std::exception &e) {
-        if (page)
-            page->say(QStringLiteral("Could not rename the option: ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (self)
+    TextPromptSpec spec;
+    spec.title = QStringLiteral("Rename");
+    spec.text = tag.label;
+    spec.note = QStringLiteral("Only the label changes. Everything filed under it stays filed under it.");
+    spec.failure = QStringLiteral("Could not rename the option");
+    spec.name = QStringLiteral("tagRename");
+    spec.width = 400;
+    auto asking =
+        promptText(this, spec, [id = *tag.id](QString label) { return Taxonomy::rename(id, std::move(label)); });
+    const std::optional<QString> text = co_await std::move(asking);
+    if (self && text)
         co_await reloadTags();
 }
 

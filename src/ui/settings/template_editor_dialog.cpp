@@ -1,5 +1,8 @@
 #include "ui/settings/template_editor_dialog.h"
 
+#include "core/app_db.h"
+#include "services/error_log.h"
+
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -23,21 +26,20 @@ const QList<TemplateKindInfo> &templateKinds()
     return kinds;
 }
 
-TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &row,
-                                           const std::optional<TemplateDraft> &draft)
-    : VexoModal(parent)
+TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &row)
+    : EditorFrame(parent,
+                  row.value(QStringLiteral("id")).isValid() ? QStringLiteral("Edit template")
+                                                            : QStringLiteral("New template"),
+                  480)
 {
     setObjectName(QStringLiteral("templateEditor"));
-    setCardWidth(480);
-    const bool isNew = !row.value(QStringLiteral("id")).isValid();
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(
-        vLabel(isNew ? QStringLiteral("New template") : QStringLiteral("Edit template"), TextRole::titleLarge));
+    if (row.value(QStringLiteral("id")).isValid())
+        m_id = row.value(QStringLiteral("id")).toLongLong();
+    QVBoxLayout *col = content();
     auto *nameLabel = vLabel(QStringLiteral("Name"), TextRole::muted);
     col->addWidget(nameLabel);
-    m_name = new QLineEdit(draft ? draft->name : row.value(QStringLiteral("name")).toString());
+    m_name = new QLineEdit(row.value(QStringLiteral("name")).toString());
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setObjectName(QStringLiteral("templateNameField"));
     nameLabel->setBuddy(m_name);
     col->addWidget(m_name);
@@ -52,7 +54,7 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
     kindRow->addWidget(m_kind);
     kindRow->addStretch(1);
     col->addLayout(kindRow);
-    const QString stored = draft ? draft->kind : row.value(QStringLiteral("kind")).toString();
+    const QString stored = row.value(QStringLiteral("kind")).toString();
     const int at = m_kind->findData(stored);
     // A missing kind counts as to-dos; an unknown one is kept as it is until another is chosen.
     m_chosen = stored.isEmpty() ? QStringLiteral("todos") : stored;
@@ -64,7 +66,8 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
 
     auto *bodyLabel = vLabel(QStringLiteral("Body"), TextRole::muted);
     col->addWidget(bodyLabel);
-    m_body = new QPlainTextEdit(draft ? draft->body : row.value(QStringLiteral("body")).toString());
+    m_body = new QPlainTextEdit(row.value(QStringLiteral("body")).toString());
+    m_body->setAccessibleName(QStringLiteral("Body"));
     m_body->setObjectName(QStringLiteral("templateBodyField"));
     m_body->setTabChangesFocus(true);
     bodyLabel->setBuddy(m_body);
@@ -72,18 +75,9 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
     connect(m_body, &QPlainTextEdit::textChanged, this, &TemplateEditorDialog::fitBody);
     fitBody();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    for (QPushButton *b : {m_cancel, m_save}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    col->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
     m_name->setFocus();
 }
 
@@ -95,15 +89,19 @@ void TemplateEditorDialog::fitBody()
     m_body->setFixedHeight(fm.lineSpacing() * lines + 18);
 }
 
-QCoro::Task<std::optional<TemplateDraft>> TemplateEditorDialog::ask(QWidget *parent, QVariantMap row,
-                                                                    std::optional<TemplateDraft> draft)
+QCoro::Task<> TemplateEditorDialog::save()
 {
-    auto *dlg = new TemplateEditorDialog(parent, row, draft);
-    QPointer<TemplateEditorDialog> guard(dlg);
-    const int result = co_await runModal(dlg);
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return TemplateDraft{guard->nameField()->text(), guard->chosenKind(), guard->bodyField()->toPlainText()};
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        markField(m_name);
+        co_return;
+    }
+    auto saving = commit(
+        [id = m_id, name, kind = m_chosen, body = m_body->toPlainText()] {
+            return dropResult(AppDb::instance().saveTemplate(id, name, kind, body));
+        },
+        QStringLiteral("Could not save the template"));
+    co_await std::move(saving);
 }
 
 } // namespace vexo

@@ -1,8 +1,9 @@
 // "New template" / "Edit template": the name, what the template creates (to-dos, a note or
-// today's journal) and the body, with "Cancel" and "Save".
+// today's journal) and the body, with "Cancel" and "Save". "Save" writes the template and closes
+// once it is stored; a blank name marks the field and keeps the dialog open.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QVariantMap>
 #include <optional>
@@ -21,29 +22,19 @@ struct TemplateKindInfo {
 // The three kinds in the dropdown's order, to-dos first.
 const QList<TemplateKindInfo> &templateKinds();
 
-struct TemplateDraft {
-    QString name; // as typed
-    QString kind;
-    QString body; // as typed
-};
-
-class TemplateEditorDialog : public VexoModal {
+class TemplateEditorDialog : public EditorFrame {
     Q_OBJECT
 public:
-    // `row` is the stored template, or empty for a new one; `draft` (when given) refills what was
-    // typed before a save failed.
-    TemplateEditorDialog(QWidget *parent, const QVariantMap &row, const std::optional<TemplateDraft> &draft = {});
+    // `row` is the stored template, or empty for a new one.
+    TemplateEditorDialog(QWidget *parent, const QVariantMap &row);
 
     QLineEdit *nameField() const { return m_name; }
     QComboBox *kindBox() const { return m_kind; }
     QPlainTextEdit *bodyField() const { return m_body; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QString chosenKind() const { return m_chosen; }
 
-    // What was typed on "Save"; none otherwise.
-    static QCoro::Task<std::optional<TemplateDraft>> ask(QWidget *parent, QVariantMap row,
-                                                         std::optional<TemplateDraft> draft = {});
+    QCoro::Task<> save();
 
 private:
     void fitBody();
@@ -51,8 +42,7 @@ private:
     QLineEdit *m_name;
     QComboBox *m_kind;
     QPlainTextEdit *m_body;
-    QPushButton *m_save;
-    QPushButton *m_cancel;
+    std::optional<qint64> m_id;
     QString m_chosen;
 };
 

@@ -64,26 +64,9 @@ QCoro::Task<> TemplatesCard::loadTemplates()
 QCoro::Task<> TemplatesCard::editTemplate(QVariantMap row)
 {
     QPointer<TemplatesCard> self(this);
-    QPointer<SettingsScreen> page(m_page);
-    std::optional<TemplateDraft> draft;
-    while (self) {
-        draft = co_await TemplateEditorDialog::ask(this, row, draft);
-        if (!self || !draft || draft->name.trimmed().isEmpty())
-            co_return;
-        std::optional<qint64> id;
-        if (row.value(QStringLiteral("id")).isValid())
-            id = row.value(QStringLiteral("id")).toLongLong();
-        try {
-            co_await AppDb::instance().saveTemplate(id, draft->name, draft->kind, draft->body);
-        } catch (const std::exception &e) {
-            // The editor opens again with what was typed.
-            if (page)
-                page->say(QStringLiteral("Could not save the template: ") + QString::fromUtf8(e.what()), true);
-            continue;
-        }
-        break;
-    }
-    if (self)
+    // The editor writes the template itself and stays open when the write fails.
+    auto editing = runModal(new TemplateEditorDialog(this, row));
+    if (co_await std::move(editing) == QDialog::Accepted && self)
         co_await loadTemplates();
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/navigation.h"
 #include "core/records/sections.h"
-#include "ui/shell/nav_model.h"
+#include "ui/kit/nav_model.h"
+#include "ui/kit/theme.h"
 #include "ui/shell/shell_widgets.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/shell/content_host.h"
 
+#include "ui/kit/nav_model.h"
+#include "ui/kit/theme.h"
 #include "ui/screens/screen_factory.h"
-#include "ui/shell/nav_model.h"
-#include "ui/theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>

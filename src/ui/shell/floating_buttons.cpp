@@ -1,8 +1,8 @@
 #include "ui/shell/floating_buttons.h"
 
 #include "services/focus_service.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QGraphicsDropShadowEffect>

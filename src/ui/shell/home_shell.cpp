@@ -14,15 +14,15 @@
 #include "ui/shell/app_bar.h"
 #include "ui/shell/content_host.h"
 #include "ui/shell/floating_buttons.h"
-#include "ui/shell/hotkeys.h"
 #include "ui/shell/nav_drawer.h"
 #include "ui/shell/notification_centre.h"
-#include "ui/shell/section_intro.h"
 #include "ui/shell/shell_bridges.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/shell/side_panel.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/welcome_dialog.h"
+#include "ui/widgets/hotkeys.h"
+#include "ui/widgets/section_intro.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

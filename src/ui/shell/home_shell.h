@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/records/sections.h"
-#include "ui/live_reload.h"
-#include "ui/shell/nav_model.h"
+#include "ui/kit/live_reload.h"
+#include "ui/kit/nav_model.h"
 
 #include <QHash>
 #include <QSet>

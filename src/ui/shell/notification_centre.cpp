@@ -1,7 +1,8 @@
 #include "ui/shell/notification_centre.h"
 
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/spinner.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/row_page.h"
@@ -20,35 +21,6 @@
 namespace vexo {
 
 namespace {
-
-// A small turning arc while the list is on its way.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 8) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(width() / 2.0 - 10 + 1, height() / 2.0 - 10 + 1, 18, 18);
-        p.setPen(QPen(Vexo::purpleHi, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 class AlertCard : public QWidget {
 public:
@@ -123,7 +95,10 @@ NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
     lay->addLayout(head);
 
     m_body = new QStackedWidget(this);
-    m_spinner = new Spinner(m_body);
+    // A small turning arc in the middle while the list is on its way.
+    m_spinner = new QWidget(m_body);
+    auto *spinBox = new QVBoxLayout(m_spinner);
+    spinBox->addWidget(new Spinner(22, m_spinner), 0, Qt::AlignCenter);
     m_body->addWidget(m_spinner);
     m_empty = new QLabel(QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"), m_body);
     m_empty->setObjectName(QStringLiteral("centreEmpty"));

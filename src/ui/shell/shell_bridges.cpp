@@ -5,7 +5,7 @@
 #include "ui/assistant/assistant_overlay.h"
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/search/search_palette.h"
+#include "ui/shell/search_palette.h"
 #include "ui/widgets/vexo_widgets.h"
 
 namespace vexo {

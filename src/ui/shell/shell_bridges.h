@@ -4,7 +4,7 @@
 
 #include "core/records/sections.h"
 #include "core/records/tone.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/shell/shell_widgets.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 // Small painted controls of the shell: glyph buttons, the bell with its badge, the logo tile.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QAbstractButton>
 #include <QWidget>

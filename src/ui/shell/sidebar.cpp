@@ -1,8 +1,8 @@
 #include "ui/shell/sidebar.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/nav_model.h"
 #include "ui/kit/us_locale.h"
-#include "ui/shell/nav_model.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/widgets/vexo_widgets.h"
 

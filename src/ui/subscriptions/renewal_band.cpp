@@ -1,7 +1,7 @@
 #include "ui/subscriptions/renewal_band.h"
 
 #include "core/money.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

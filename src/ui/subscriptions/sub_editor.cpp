@@ -5,9 +5,8 @@
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/editors/editor_bits.h"
 #include "ui/editors/pickers.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>
@@ -75,7 +74,7 @@ QDate proposedEndDate(const QString &cycle, std::optional<QDate> start, const QD
 }
 
 SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
-    : FinDialog(parent, sub && sub->id ? sub->name : QStringLiteral("Add subscription"), 480),
+    : EditorFrame(parent, sub && sub->id ? sub->name : QStringLiteral("Add subscription"), 480),
       m_existing(sub && sub->id)
 {
     if (sub)
@@ -188,8 +187,7 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     m_notes = labelledField(content(), QStringLiteral("Notes"), m_existing ? m_sub.notes : QString());
 
     if (m_existing) {
-        m_delete = addAction(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
+        m_delete = addDeleteAction();
         connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
         // The stored address, not what the field holds now.
         if (!m_sub.url.trimmed().isEmpty()) {
@@ -197,10 +195,9 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
             connect(m_openSite, &QPushButton::clicked, this, &SubEditor::openSite);
         }
     }
-    addActionStretch();
-    connect(addAction(QStringLiteral("Cancel"), ButtonKind::text), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled),
-            &QPushButton::clicked, this, [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
     refresh();
     fitContent(600);
     m_name->setFocus();
@@ -302,7 +299,7 @@ QCoro::Task<> SubEditor::save()
     const QString typed = m_price->text().trimmed();
     std::optional<double> price = typed.isEmpty() ? std::optional<double>(0) : parseFinAmount(typed);
     if (!price) {
-        showError(QStringLiteral("Not a number: ") + typed);
+        markField(m_price, QStringLiteral("Not a number: ") + typed);
         co_return;
     }
     Subscription s = m_existing ? m_sub : Subscription();
@@ -316,37 +313,22 @@ QCoro::Task<> SubEditor::save()
     s.endDate = m_willNotRenew && m_end ? std::optional<QDateTime>(m_end->startOfDay()) : std::nullopt;
     s.url = m_url->text().trimmed();
     s.notes = m_notes->text().trimmed();
-    QPointer<SubEditor> self(this);
-    try {
-        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().saveSubscription(s));
-        const std::optional<qint64> id = co_await std::move(job);
-        if (!id || !self)
-            co_return;
-        s.id = *id;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not save the subscription: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    m_sub = s;
-    accept();
+    auto job = commitSave([s] { return AppDb::instance().saveSubscription(s); },
+                          QStringLiteral("Could not save the subscription"),
+                          [this, s](qint64 id) mutable {
+                              s.id = id;
+                              m_sub = s;
+                          });
+    co_await std::move(job);
 }
 
 QCoro::Task<> SubEditor::remove()
 {
     if (!m_existing || !m_sub.id || m_busy)
         co_return;
-    QPointer<SubEditor> self(this);
-    try {
-        auto job = awaitWhileBusy(this, m_busy, AppDb::instance().deleteSubscription(*m_sub.id));
-        if (!co_await std::move(job) || !self)
-            co_return;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not delete the subscription: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    done(QDialog::Accepted);
+    auto job = commit([id = *m_sub.id] { return AppDb::instance().deleteSubscription(id); },
+                      QStringLiteral("Could not delete the subscription"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editSubscription(QWidget *parent, std::optional<Subscription> sub)

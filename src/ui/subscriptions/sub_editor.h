@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/finances/fin_dialog.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QDate>
 #include <QUrl>
@@ -33,7 +33,7 @@ bool subsOpenableUrl(const QString &text);
 // subscription of that cycle and start would have, today without a start.
 QDate proposedEndDate(const QString &cycle, std::optional<QDate> start, const QDate &today);
 
-class SubEditor : public FinDialog {
+class SubEditor : public EditorFrame {
     Q_OBJECT
 public:
     SubEditor(QWidget *parent, std::optional<Subscription> sub);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/section_loader.h"
-#include "ui/theme.h"
+#include "ui/kit/section_loader.h"
+#include "ui/kit/theme.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "ui/subscriptions/subscriptions_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include "core/app_db.h"
 #include "core/money.h"
 #include "core/settings/subs_settings.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_list.h"

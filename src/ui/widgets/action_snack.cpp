@@ -1,6 +1,6 @@
 #include "ui/widgets/action_snack.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_queue.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -1,9 +1,9 @@
 #include "ui/widgets/cover_picker.h"
 
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/grid_cells.h"
-#include "ui/widgets/tile_paint.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

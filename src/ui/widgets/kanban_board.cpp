@@ -1,7 +1,7 @@
 #include "ui/widgets/kanban_board.h"
 
 #include "services/error_log.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>

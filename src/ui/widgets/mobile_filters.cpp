@@ -1,7 +1,7 @@
 #include "ui/widgets/mobile_filters.h"
 
 #include "core/app_db.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

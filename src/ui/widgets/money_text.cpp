@@ -2,8 +2,8 @@
 
 #include "core/money.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 
 #include <QCache>
 #include <QEvent>

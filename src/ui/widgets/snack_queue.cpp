@@ -1,6 +1,6 @@
 #include "ui/widgets/snack_queue.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/action_snack.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/widgets/todo_list_model.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 namespace vexo {
 

@@ -1,11 +1,11 @@
 #include "ui/widgets/todo_tile.h"
 
 #include "core/clock.h"
-#include "ui/editors/editor_bits.h"
+#include "ui/editors/priority_color.h"
 #include "ui/editors/vexo_modal.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEasingCurve>

@@ -1,6 +1,6 @@
 #include "ui/widgets/vexo_widgets.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/snack_queue.h"
 
@@ -63,14 +63,6 @@ QWidget *vHeader(const QList<QWidget *> &children, QWidget *parent)
         outer->addWidget(inner);
     }
     return box;
-}
-
-QFont vFont(double px, int weight, bool heading)
-{
-    QFont f(heading ? kHeadingFamily : kBodyFamily);
-    f.setPixelSize(qMax(1, qRound(px)));
-    f.setWeight(QFont::Weight(weight));
-    return f;
 }
 
 QLabel *vLabel(const QString &text, TextRole role, QWidget *parent)

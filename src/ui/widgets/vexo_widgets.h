@@ -2,7 +2,7 @@
 // narrow-window rule, filter chips, empty and filter placeholders.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -30,8 +30,6 @@ QMargins vPadFor(bool mobile, int bottom = 16);
 inline QWidget *vSpacer() { return nullptr; }
 QWidget *vHeader(const QList<QWidget *> &children, QWidget *parent = nullptr);
 
-// A font of the given pixel size; fractional sizes round to the nearest pixel.
-QFont vFont(double px, int weight = QFont::Normal, bool heading = false);
 QLabel *vLabel(const QString &text, TextRole role = TextRole::body, QWidget *parent = nullptr);
 QFrame *vCard(QWidget *parent = nullptr);
 QFrame *vDivider(QWidget *parent = nullptr);

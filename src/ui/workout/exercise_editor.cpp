@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/routine_row.h"
@@ -66,15 +67,15 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
         row->addStretch(1);
         col->addLayout(row);
     };
-    m_measure = new Segments({QStringLiteral("Reps"), QStringLiteral("Seconds")}, base.timed() ? 1 : 0, [this](int i) {
+    m_measure = segments({QStringLiteral("Reps"), QStringLiteral("Seconds")}, base.timed() ? 1 : 0, [this](int i) {
         m_measureValue = i == 1 ? QStringLiteral("time") : QStringLiteral("reps");
-        m_measure->setSelected(i);
+        m_measure->setIndex(i);
     });
     choiceRow(QStringLiteral("Measured in"), m_measure);
     m_weight =
-        new Segments({QStringLiteral("Main load"), QStringLiteral("Added +")}, base.bodyweight ? 1 : 0, [this](int i) {
+        segments({QStringLiteral("Main load"), QStringLiteral("Added +")}, base.bodyweight ? 1 : 0, [this](int i) {
             m_bodyweight = i == 1;
-            m_weight->setSelected(i);
+            m_weight->setIndex(i);
         });
     choiceRow(QStringLiteral("Weight"), m_weight);
 

@@ -14,9 +14,9 @@ class QPushButton;
 
 namespace vexo {
 
+class SegmentedControl;
 class WorkoutScreen;
 namespace workout_kit {
-class Segments;
 class ToggleChip;
 } // namespace workout_kit
 
@@ -27,8 +27,8 @@ public:
 
     QLineEdit *nameField() const { return m_name; }
     workout_kit::ToggleChip *chip(const QString &key) const;
-    workout_kit::Segments *measureControl() const { return m_measure; }
-    workout_kit::Segments *weightControl() const { return m_weight; }
+    SegmentedControl *measureControl() const { return m_measure; }
+    SegmentedControl *weightControl() const { return m_weight; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *pictureButton() const { return m_pick; }
     QLabel *failure() const { return m_failure; }
@@ -51,8 +51,8 @@ private:
     bool m_bodyweight;
     QLineEdit *m_name;
     QList<workout_kit::ToggleChip *> m_chips;
-    workout_kit::Segments *m_measure;
-    workout_kit::Segments *m_weight;
+    SegmentedControl *m_measure;
+    SegmentedControl *m_weight;
     QHBoxLayout *m_pictureRow;
     QWidget *m_preview = nullptr;
     QPushButton *m_pick;

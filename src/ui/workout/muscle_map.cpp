@@ -1,7 +1,7 @@
 #include "ui/workout/muscle_map.h"
 
 #include "core/text_lists.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -4,7 +4,8 @@
 #include "core/text_lists.h"
 #include "core/units.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/routine_row.h"
@@ -177,13 +178,13 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
     auto *choiceRow = new QHBoxLayout;
     choiceRow->setSpacing(8);
     choiceRow->addWidget(text(QStringLiteral("Measured in"), 12, VColor::muted));
-    m_measure = new Segments({QStringLiteral("Reps"), QStringLiteral("Seconds")}, 0,
-                             [this](int i) { runLogged(setMeasure(i == 1)); });
+    m_measure = segments({QStringLiteral("Reps"), QStringLiteral("Seconds")}, 0,
+                         [this](int i) { runLogged(setMeasure(i == 1)); });
     choiceRow->addWidget(m_measure);
     choiceRow->addSpacing(10);
     choiceRow->addWidget(text(QStringLiteral("Weight"), 12, VColor::muted));
-    m_weight = new Segments({QStringLiteral("Main load"), QStringLiteral("Added +")}, 0,
-                            [this](int i) { runLogged(setBodyweight(i == 1)); });
+    m_weight = segments({QStringLiteral("Main load"), QStringLiteral("Added +")}, 0,
+                        [this](int i) { runLogged(setBodyweight(i == 1)); });
     choiceRow->addWidget(m_weight);
     choiceRow->addStretch(1);
     cc->addLayout(choiceRow);
@@ -313,8 +314,8 @@ void RoutineDialog::refreshChosen()
     }
     m_choices->setVisible(e.has_value());
     if (e) {
-        m_measure->setSelected(e->timed() ? 1 : 0);
-        m_weight->setSelected(e->bodyweight ? 1 : 0);
+        m_measure->setIndex(e->timed() ? 1 : 0);
+        m_weight->setIndex(e->bodyweight ? 1 : 0);
         m_hint->setText(e->bodyweight ? QStringLiteral("Log any added weight in ") + Units::suffix() +
                                             QStringLiteral(" (vest, belt). Switch kg/lb in Settings → Appearance.")
                                       : QStringLiteral("Weights are in ") + Units::suffix() +
@@ -430,7 +431,7 @@ QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
         if (self) {
             m_failure->setText(QStringLiteral("Couldn't change the exercise: ") + QString::fromUtf8(ex.what()));
             m_failure->show();
-            m_measure->setSelected(timed() ? 1 : 0);
+            m_measure->setIndex(timed() ? 1 : 0);
         }
         co_return;
     }
@@ -456,7 +457,7 @@ QCoro::Task<> RoutineDialog::setBodyweight(bool added)
         if (self) {
             m_failure->setText(QStringLiteral("Couldn't change the exercise: ") + QString::fromUtf8(ex.what()));
             m_failure->show();
-            m_weight->setSelected(chosenExercise() && chosenExercise()->bodyweight ? 1 : 0);
+            m_weight->setIndex(chosenExercise() && chosenExercise()->bodyweight ? 1 : 0);
         }
         co_return;
     }

@@ -14,10 +14,8 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class SegmentedControl;
 class WorkoutScreen;
-namespace workout_kit {
-class Segments;
-}
 
 class RoutineDialog : public VexoModal {
     Q_OBJECT
@@ -40,7 +38,7 @@ public:
     QList<QLineEdit *> kgFields() const;
     QPushButton *addSetButton() const { return m_addSet; }
     QPushButton *saveButton() const { return m_save; }
-    workout_kit::Segments *measureControl() const { return m_measure; }
+    SegmentedControl *measureControl() const { return m_measure; }
     QLabel *failure() const { return m_failure; }
     QString titleText() const;
 
@@ -74,8 +72,8 @@ private:
     QVBoxLayout *m_list = nullptr;
     QLabel *m_noMatch = nullptr;
     QWidget *m_choices;
-    workout_kit::Segments *m_measure;
-    workout_kit::Segments *m_weight;
+    SegmentedControl *m_measure;
+    SegmentedControl *m_weight;
     QLabel *m_hint;
     QWidget *m_rowHost;
     QVBoxLayout *m_rowBox;

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/exercise_frames.h"

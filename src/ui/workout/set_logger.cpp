@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/units.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/workout_kit.h"

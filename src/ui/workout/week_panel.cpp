@@ -1,6 +1,6 @@
 #include "ui/workout/week_panel.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/units.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/kg_graph.h"

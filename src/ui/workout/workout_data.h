@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/ops/workout_ops.h"
-#include "ui/section_loader.h"
+#include "ui/kit/section_loader.h"
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>

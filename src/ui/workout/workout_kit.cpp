@@ -1,6 +1,7 @@
 #include "ui/workout/workout_kit.h"
 
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDesktopServices>
@@ -75,44 +76,18 @@ QLabel *failureLine()
     return l;
 }
 
-Segments::Segments(const QStringList &labels, int selected, std::function<void(int)> onPick, QWidget *parent)
-    : QWidget(parent), m_selected(selected)
+SegmentedControl *segments(const QStringList &labels, int selected, std::function<void(int)> onPick)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *b = new QPushButton(labels.at(i));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoDefault(false);
-        b->setFont(vFont(12));
-        connect(b, &QPushButton::clicked, this, [this, i, onPick] {
-            if (onPick)
-                onPick(i);
-        });
-        m_buttons << b;
-        row->addWidget(b);
-    }
-    onTheme(this, [this] { restyle(); });
-}
-
-void Segments::setSelected(int index)
-{
-    m_selected = index;
-    restyle();
-}
-
-void Segments::restyle()
-{
-    for (int i = 0; i < m_buttons.size(); ++i) {
-        const bool on = i == m_selected;
-        const QString radius = i == 0 ? QStringLiteral("border-top-left-radius:8px;border-bottom-left-radius:8px;")
-                                      : QStringLiteral("border-top-right-radius:8px;border-bottom-right-radius:8px;");
-        m_buttons[i]->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;padding:5px 12px;%4}")
-                .arg((on ? Vexo::purpleDeep : Vexo::bg2).name(), Vexo::text.name(), Vexo::line.name(), radius));
-        m_buttons[i]->setProperty("selected", on);
-    }
+    QList<SegmentedControl::Segment> list;
+    for (int i = 0; i < labels.size(); ++i)
+        list.append({QString::number(i), labels.at(i)});
+    auto *control =
+        new SegmentedControl(list, {.height = 0, .fontPx = 12, .textInk = true, .padding = QStringLiteral("5px 12px")});
+    control->setRepeatPicks(true);
+    control->setIndex(selected);
+    if (onPick)
+        QObject::connect(control, &SegmentedControl::picked, control, std::move(onPick));
+    return control;
 }
 
 ToggleChip::ToggleChip(const QString &label, bool on, double px, QWidget *parent) : QPushButton(label, parent), m_on(on)

@@ -3,7 +3,7 @@
 // (URL opener, image picker) that tests replace.
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +12,10 @@
 #include <functional>
 
 class QHBoxLayout;
+
+namespace vexo {
+class SegmentedControl;
+}
 
 namespace vexo::workout_kit {
 
@@ -30,20 +34,8 @@ QLineEdit *numField(const QString &label, int width, const QString &value);
 // The line under a dialog's content that says why a save did not happen.
 QLabel *failureLine();
 
-// Two segments, one selected; `onPick` gets the index chosen.
-class Segments : public QWidget {
-    Q_OBJECT
-public:
-    Segments(const QStringList &labels, int selected, std::function<void(int)> onPick, QWidget *parent = nullptr);
-    void setSelected(int index);
-    int selected() const { return m_selected; }
-    QPushButton *segment(int i) const { return m_buttons.value(i); }
-
-private:
-    void restyle();
-    QList<QPushButton *> m_buttons;
-    int m_selected;
-};
+// Two segments, one selected (index 0 or 1); `onPick` gets the index chosen, the owner sets it.
+SegmentedControl *segments(const QStringList &labels, int selected, std::function<void(int)> onPick);
 
 // A chip that can be on or off: purple at 45 % with a purpleHi border when on.
 class ToggleChip : public QPushButton {

@@ -1,12 +1,13 @@
 #include "ui/workout/workout_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/copy_day_dialog.h"
@@ -115,8 +116,8 @@ QWidget *WorkoutScreen::buildHeader()
 {
     m_title = new QLabel(QStringLiteral("Workout"));
     setTextRole(m_title, TextRole::headlineSmall);
-    m_mode = new Segments({QStringLiteral("Same every day"), QStringLiteral("Per day")}, 0,
-                          [this](int i) { runLogged(setMode(i == 1)); });
+    m_mode = segments({QStringLiteral("Same every day"), QStringLiteral("Per day")}, 0,
+                      [this](int i) { runLogged(setMode(i == 1)); });
     m_mode->setObjectName(QStringLiteral("modeControl"));
     m_copy = button(QStringLiteral("Copy to…"), ButtonKind::outlined, QStringLiteral("content_copy"));
     m_copy->setObjectName(QStringLiteral("copyDay"));
@@ -263,7 +264,7 @@ void WorkoutScreen::showState()
 {
     const QDateTime now = Clock::current();
     const WorkoutSectionReads &r = m_snapshot->reads;
-    m_mode->setSelected(m_perDay ? 1 : 0);
+    m_mode->setIndex(m_perDay ? 1 : 0);
     m_copy->setVisible(m_perDay);
     m_chipRow->setVisible(m_perDay);
     const int todayWeekday = now.date().dayOfWeek();

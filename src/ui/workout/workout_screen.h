@@ -18,13 +18,13 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class SegmentedControl;
 class ScreenBinding;
 class DayStrip;
 class MuscleMap;
 class RoutineRow;
 class WeekPanel;
 namespace workout_kit {
-class Segments;
 class ToggleChip;
 } // namespace workout_kit
 
@@ -75,7 +75,7 @@ public:
     QLabel *emptyText() const { return m_empty; }
     QPushButton *copyButton() const { return m_copy; }
     QList<workout_kit::ToggleChip *> weekdayChips() const { return m_dayChips; }
-    workout_kit::Segments *modeControl() const { return m_mode; }
+    SegmentedControl *modeControl() const { return m_mode; }
 
 signals:
     void loadFinished(); // a load that was still current has been applied or has failed
@@ -104,7 +104,7 @@ private:
     std::optional<bool> m_mobile;
 
     QLabel *m_title = nullptr;
-    workout_kit::Segments *m_mode = nullptr;
+    SegmentedControl *m_mode = nullptr;
     QPushButton *m_copy = nullptr;
     DayStrip *m_strip = nullptr;
     QWidget *m_chipRow = nullptr;

@@ -1,6 +1,6 @@
 // The stored main-window rectangle ({"l":…,"t":…,"w":…,"h":…}): bounds that read have a size
 // and write back as the same bounds.
-#include "ui/window_bounds.h"
+#include "ui/frame/window_bounds.h"
 #include "fuzz_input.h"
 
 #include <cmath>

@@ -18,8 +18,8 @@
 #include "ui/assistant/message_views.h"
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         // a turn goes on after its screen: let it store before the store goes
-        EXPECT_TRUE(QTest::qWaitFor([] { return AssistantScreen::turnsRunning() == 0; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return AssistantState::turnsRunning() == 0; }, 20000));
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
                 d->reject();
@@ -91,7 +91,7 @@ protected:
         into->resize(size);
         into->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(into.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return into->loaded(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return into->state()->loaded(); }));
     }
     void type(const QString &text) { QTest::keyClicks(screen->composer()->input(), text); }
     void enter(Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -100,7 +100,7 @@ protected:
     }
     bool waitIdle()
     {
-        return QTest::qWaitFor([&] { return !screen->busy() && AssistantScreen::turnsRunning() == 0; }, 20000);
+        return QTest::qWaitFor([&] { return !screen->state()->busy() && AssistantState::turnsRunning() == 0; }, 20000);
     }
     QStringList shownTexts() const { return shownTexts(*screen); }
     static QStringList shownTexts(const AssistantScreen &s)
@@ -137,7 +137,7 @@ protected:
         runLogged(runPanel());
         overlay = window->findChild<AssistantOverlay *>();
         ASSERT_NE(overlay, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->loaded(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->screen()->state()->loaded(); }));
     }
     // A member coroutine, not a lambda: its frame keeps `this` once openPanel has returned.
     QCoro::Task<> runPanel()

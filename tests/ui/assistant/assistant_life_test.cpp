@@ -35,7 +35,7 @@ protected:
     }
     bool idle(AssistantScreen &s)
     {
-        return QTest::qWaitFor([&] { return !s.busy() && AssistantScreen::turnsRunning() == 0; }, 20000);
+        return QTest::qWaitFor([&] { return !s.state()->busy() && AssistantState::turnsRunning() == 0; }, 20000);
     }
     // Confirms the delete dialog that is about to open.
     static void confirmSoon()
@@ -88,7 +88,7 @@ TEST_F(AssistantLifeTest, AKeySavedInSettingsReachesEveryOpenChat)
     openInto(other); // the floating panel's screen beside the section's
     ask(*screen, QStringLiteral("Hi"));
     ASSERT_TRUE(idle(*screen));
-    EXPECT_EQ(screen->errorText(), QStringLiteral("The API key was rejected. Check it in Settings."));
+    EXPECT_EQ(screen->state()->errorText(), QStringLiteral("The API key was rejected. Check it in Settings."));
     EXPECT_EQ(authorization(0), QStringLiteral("Bearer sk-bad"));
 
     // Saved the way the settings section saves it.
@@ -96,14 +96,14 @@ TEST_F(AssistantLifeTest, AKeySavedInSettingsReachesEveryOpenChat)
     fixed.keys[QStringLiteral("openai")] = QStringLiteral("sk-good");
     blockOn(fixed.save());
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return screen->settings()->key() == QStringLiteral("sk-good") &&
-               other->settings()->key() == QStringLiteral("sk-good");
+        return screen->state()->settings()->key() == QStringLiteral("sk-good") &&
+               other->state()->settings()->key() == QStringLiteral("sk-good");
     }));
 
     QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("newChatButton")), Qt::LeftButton);
     ask(*screen, QStringLiteral("Hi again"));
     ASSERT_TRUE(idle(*screen));
-    EXPECT_EQ(screen->errorText(), QString());
+    EXPECT_EQ(screen->state()->errorText(), QString());
     EXPECT_EQ(authorization(1), QStringLiteral("Bearer sk-good"));
     // The other screen's chat, open all along, asks with the new key too.
     ask(*other, QStringLiteral("And here?"));
@@ -116,9 +116,9 @@ TEST_F(AssistantLifeTest, AKeySavedLaterTurnsTheNoteIntoAChat)
     configure(QStringLiteral("openai"), QString());
     server.answerJson(kPath, textReply(QStringLiteral("Connected.")));
     open();
-    ASSERT_FALSE(screen->configured());
+    ASSERT_FALSE(screen->state()->configured());
     configure(QStringLiteral("openai"), QStringLiteral("sk-late"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->configured(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->configured(); }));
     EXPECT_TRUE(screen->composer()->isVisible());
     ask(*screen, QStringLiteral("Hi"));
     ASSERT_TRUE(idle(*screen));
@@ -140,8 +140,8 @@ TEST_F(AssistantLifeTest, AModelAndAddressSavedInSettingsTakeTheNextQuestionOfAn
     blockOn(moved.save());
     // The values are written one by one; the screen has read them all once it holds the last.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return screen->settings()->model() == QStringLiteral("gpt-y") &&
-               screen->settings()->base() == server.base(QStringLiteral("/v2"));
+        return screen->state()->settings()->model() == QStringLiteral("gpt-y") &&
+               screen->state()->settings()->base() == server.base(QStringLiteral("/v2"));
     }));
 
     // The same chat, not a new one: its next question goes to the new address with the new model.
@@ -197,7 +197,7 @@ TEST_F(AssistantLifeTest, APanelAskedOnlyToOpenASectionClosesWhenItsAnswerEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }, 20000));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(server.requests().size(), 2); // the answer came before the panel closed
-    EXPECT_EQ(AssistantScreen::turnsRunning(), 0);
+    EXPECT_EQ(AssistantState::turnsRunning(), 0);
 }
 
 TEST_F(AssistantLifeTest, ADraftThatCannotBeApprovedIsAnsweredWithTheReasonAndNotQueued)
@@ -213,7 +213,7 @@ TEST_F(AssistantLifeTest, ADraftThatCannotBeApprovedIsAnsweredWithTheReasonAndNo
                                                "cannot be saved as shown. Nothing was drafted: correct it and draft "
                                                "it again."));
     EXPECT_FALSE(screen->reviewCard()->isVisible());
-    EXPECT_TRUE(screen->session()->drafts().isEmpty());
+    EXPECT_TRUE(screen->state()->session()->drafts().isEmpty());
 }
 
 TEST_F(AssistantLifeTest, ApproveAllSavesEveryApprovableDraftAndLeavesTheOtherWithItsReason)
@@ -231,7 +231,7 @@ TEST_F(AssistantLifeTest, ApproveAllSavesEveryApprovableDraftAndLeavesTheOtherWi
     open();
     ask(*screen, QStringLiteral("Plan the launch"));
     ASSERT_TRUE(idle(*screen));
-    ASSERT_EQ(screen->session()->pending().size(), 3);
+    ASSERT_EQ(screen->state()->session()->pending().size(), 3);
     // The middle one's project goes before the user approves.
     sql([&](Sql &db) { db.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {project}); });
 
@@ -239,11 +239,11 @@ TEST_F(AssistantLifeTest, ApproveAllSavesEveryApprovableDraftAndLeavesTheOtherWi
     auto *all = card->findChild<QPushButton *>(QStringLiteral("approveAll"));
     QTest::mouseClick(all, Qt::LeftButton);
     // While the writes run, nothing can be approved twice.
-    EXPECT_TRUE(screen->writing());
+    EXPECT_TRUE(screen->state()->writing());
     EXPECT_FALSE(all->isEnabled());
     for (QToolButton *save : card->findChildren<QToolButton *>(QStringLiteral("saveDraft")))
         EXPECT_FALSE(save->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->writing(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->writing(); }));
 
     EXPECT_EQ(sql([](Sql &db) {
                   QStringList titles;
@@ -253,7 +253,7 @@ TEST_F(AssistantLifeTest, ApproveAllSavesEveryApprovableDraftAndLeavesTheOtherWi
               }),
               (QStringList{"Book the venue", "Send invites"}));
     EXPECT_EQ(sql([](Sql &db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM goals")).toInt(); }), 0);
-    ASSERT_EQ(screen->session()->pending().size(), 1);
+    ASSERT_EQ(screen->state()->session()->pending().size(), 1);
     EXPECT_TRUE(all->isEnabled());
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("reviewHeading"))->text(), QStringLiteral("1 to review"));
     // The row left behind is shown with its reason, not squeezed away by the card.
@@ -306,20 +306,20 @@ TEST_F(AssistantLifeTest, PanelAndSectionContinuingOneChatStoreEveryMessageInOrd
     ask(*screen, QStringLiteral("p1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.held() == 1; }));
     // Being answered in the panel: the section shows it read-only.
-    EXPECT_TRUE(other->readOnly());
+    EXPECT_TRUE(other->state()->readOnly());
     EXPECT_FALSE(other->composer()->input()->isEnabled());
     EXPECT_TRUE(other->findChild<QLabel *>(QStringLiteral("answeredElsewhere"))->isVisible());
     shot(other.get(), QStringLiteral("answered_elsewhere"));
     // So does a screen that opens it now.
     blockOn(other->newChat());
     blockOn(other->openChat(ChatSummary{chat, QStringLiteral("u0"), {}, 2}));
-    EXPECT_TRUE(other->readOnly());
+    EXPECT_TRUE(other->state()->readOnly());
     ask(*other, QStringLiteral("ignored while read-only"));
-    EXPECT_FALSE(other->busy());
+    EXPECT_FALSE(other->state()->busy());
 
     server.release();
     ASSERT_TRUE(idle(*screen));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !other->readOnly(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other->state()->readOnly(); }));
     EXPECT_EQ(shownTexts(*other), (QStringList{"u0", "a0", "p1", "pa1"}));
     EXPECT_TRUE(other->composer()->input()->isEnabled());
 
@@ -346,25 +346,25 @@ TEST_F(AssistantLifeTest, EachChatKeepsItsOwnThinkingRowBusyComposerAndError)
     blockOn(screen->openChat(ChatSummary{chat, QStringLiteral("u0"), {}, 2}));
     ask(*screen, QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.held() == 1; }));
-    ASSERT_TRUE(screen->busy());
+    ASSERT_TRUE(screen->state()->busy());
 
     blockOn(screen->newChat());
-    EXPECT_FALSE(screen->busy());
+    EXPECT_FALSE(screen->state()->busy());
     EXPECT_EQ(screen->transcriptModel()->rowCount(), 0); // no stale thinking row
     EXPECT_TRUE(screen->composer()->input()->isEnabled());
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("emptyChat"))->isVisible());
 
     // Back in the chat being answered: its thinking row and busy composer are there.
     blockOn(screen->openChat(ChatSummary{chat, QStringLiteral("u0"), {}, 2}));
-    EXPECT_TRUE(screen->busy());
+    EXPECT_TRUE(screen->state()->busy());
     EXPECT_EQ(screen->transcriptModel()->messageRows() + 1, screen->transcriptModel()->rowCount());
     EXPECT_FALSE(screen->composer()->input()->isEnabled());
 
     blockOn(screen->newChat());
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AssistantScreen::turnsRunning() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AssistantState::turnsRunning() == 0; }, 20000));
     // The failure belongs to the chat it happened in.
-    EXPECT_EQ(screen->errorText(), QString());
+    EXPECT_EQ(screen->state()->errorText(), QString());
     EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("errorBar"))->isVisible());
     EXPECT_EQ(screen->transcriptModel()->rowCount(), 0);
 }
@@ -383,10 +383,10 @@ TEST_F(AssistantLifeTest, DeletingTheChatBeingAnsweredStopsTheTurnAndLeavesNoRow
     // Deleted from the other screen's history list.
     confirmSoon();
     blockOn(other->deleteChat(ChatSummary{chat, QStringLiteral("u0"), {}, 2}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AssistantScreen::turnsRunning() == 0; }, 5000));
-    EXPECT_FALSE(screen->busy());
-    EXPECT_FALSE(screen->chatId().has_value());
-    EXPECT_EQ(screen->errorText(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AssistantState::turnsRunning() == 0; }, 5000));
+    EXPECT_FALSE(screen->state()->busy());
+    EXPECT_FALSE(screen->state()->chatId().has_value());
+    EXPECT_EQ(screen->state()->errorText(), QString());
     EXPECT_TRUE(shownTexts().isEmpty());
     QTest::qWait(200);
     EXPECT_EQ(chatCount(), 0);

@@ -12,7 +12,7 @@ TEST_F(AssistantScreenTest, AKeylessCloudProviderShowsTheNoteWithoutComposerButK
 {
     configure(QStringLiteral("anthropic"), QString());
     open();
-    EXPECT_FALSE(screen->configured());
+    EXPECT_FALSE(screen->state()->configured());
     EXPECT_EQ(screen->currentBody()->objectName(), QStringLiteral("notConfigured"));
     EXPECT_FALSE(screen->composer()->isVisible());
     const QStringList texts = [&] {
@@ -28,7 +28,7 @@ TEST_F(AssistantScreenTest, AKeylessCloudProviderShowsTheNoteWithoutComposerButK
     auto *history = screen->findChild<QToolButton *>(QStringLiteral("historyButton"));
     ASSERT_TRUE(history->isEnabled());
     QTest::mouseClick(history, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->showingHistory(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->showingHistory(); }));
     EXPECT_TRUE(screen->historyList()->findChild<QLabel *>(QStringLiteral("noChatsTitle"))->isVisible());
     EXPECT_EQ(screen->historyList()->findChild<QLabel *>(QStringLiteral("noChatsTitle"))->text(), kNoChatsTitle);
 }
@@ -47,7 +47,7 @@ TEST_F(AssistantScreenTest, EnterSendsShiftEnterBreaksTheLineAndEnterWhileBusyDo
     type(QStringLiteral("second"));
     EXPECT_EQ(screen->composer()->text(), QStringLiteral("first line\nsecond"));
     enter();
-    EXPECT_TRUE(screen->busy());
+    EXPECT_TRUE(screen->state()->busy());
     EXPECT_EQ(screen->composer()->text(), QString()); // no line break left behind
     type(QStringLiteral("again"));                    // the field rests while busy
     enter();
@@ -72,7 +72,7 @@ TEST_F(AssistantScreenTest, AToolCallThenAnAnswerShowsTwoBubblesAndStoresFourMes
     type(QStringLiteral("What is on my list?"));
     enter();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(screen->errorText(), QString());
+    EXPECT_EQ(screen->state()->errorText(), QString());
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("What is on my list?"),
                                          QStringLiteral("You have one open to-do: Buy milk.")}));
     const auto rows = storedMessages();
@@ -82,7 +82,7 @@ TEST_F(AssistantScreenTest, AToolCallThenAnAnswerShowsTwoBubblesAndStoresFourMes
         EXPECT_EQ(rows[i][1].toInt(), i);
         EXPECT_EQ(rows[i][2].toString(), roles[i]);
     }
-    ASSERT_TRUE(screen->chatId().has_value());
+    ASSERT_TRUE(screen->state()->chatId().has_value());
     // a later question only appends to the same chat
     server.queueJson(kPath, textReply(QStringLiteral("Anything else?")));
     type(QStringLiteral("Thanks"));
@@ -111,7 +111,7 @@ TEST_F(AssistantScreenTest, AnAnswerThatCameWithToolCallsIsShownWhenTheLastStepH
 
     // The answer is worked out from the stored messages: it shows again when the chat is
     // reopened, here and in another screen.
-    const qint64 chat = *screen->chatId();
+    const qint64 chat = *screen->state()->chatId();
     blockOn(screen->newChat());
     blockOn(screen->openChat(ChatSummary{chat, {}, {}, 4}));
     EXPECT_EQ(shownTexts(), shown);
@@ -152,10 +152,10 @@ TEST_F(AssistantScreenTest, AFailingServerShowsItsSentenceAndTheQuestionStaysSto
     type(QStringLiteral("Hello?"));
     enter();
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(screen->errorText().isEmpty());
+    EXPECT_FALSE(screen->state()->errorText().isEmpty());
     auto *bar = screen->findChild<QWidget *>(QStringLiteral("errorBar"));
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("errorText"))->text(), screen->errorText());
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("errorText"))->text(), screen->state()->errorText());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Hello?")});
     const auto rows = storedMessages();
     ASSERT_EQ(rows.size(), 1);
@@ -181,7 +181,7 @@ TEST_F(AssistantScreenTest, APrefillFillsTheComposerTakesTheFocusAndIsNotSent)
     EXPECT_EQ(screen->composer()->text(), QStringLiteral("Plan my week"));
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_FALSE(screen->busy());
+    EXPECT_FALSE(screen->state()->busy());
 }
 
 TEST_F(AssistantScreenTest, AttachmentsShowAsChipsAndGoWithTheQuestion)
@@ -199,8 +199,8 @@ TEST_F(AssistantScreenTest, AttachmentsShowAsChipsAndGoWithTheQuestion)
     AssistantScreen::pickFiles = [&](QWidget *) { return picked; };
     open();
     blockOn(screen->attach());
-    EXPECT_EQ(screen->attached().size(), 3);
-    EXPECT_EQ(screen->errorText(), QStringLiteral("2 of those files couldn't be read; see the chips below."));
+    EXPECT_EQ(screen->state()->attached().size(), 3);
+    EXPECT_EQ(screen->state()->errorText(), QStringLiteral("2 of those files couldn't be read; see the chips below."));
     const QStringList labels = screen->attachmentsStrip()->labels();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[0], QStringLiteral("notes.txt  \u00b7  ~500 words"));
@@ -210,7 +210,7 @@ TEST_F(AssistantScreenTest, AttachmentsShowAsChipsAndGoWithTheQuestion)
     // the same path again adds no chip
     picked = {notes};
     blockOn(screen->attach());
-    EXPECT_EQ(screen->attached().size(), 3);
+    EXPECT_EQ(screen->state()->attached().size(), 3);
 
     // attachments alone go with the fixed question, and failed ones are dropped
     blockOn(screen->send());
@@ -219,7 +219,7 @@ TEST_F(AssistantScreenTest, AttachmentsShowAsChipsAndGoWithTheQuestion)
     const QString body = QString::fromUtf8(server.last().body);
     EXPECT_TRUE(body.contains(kAttachedOnly));
     EXPECT_TRUE(body.contains(QStringLiteral("word word")));
-    EXPECT_TRUE(screen->attached().isEmpty());
+    EXPECT_TRUE(screen->state()->attached().isEmpty());
     EXPECT_FALSE(screen->attachmentsStrip()->isVisible());
 }
 
@@ -229,11 +229,11 @@ TEST_F(AssistantScreenTest, FailedAttachmentsAloneSendNothing)
     AssistantScreen::pickFiles = [&](QWidget *) { return QStringList{dataDir() + QStringLiteral("/gone.pdf")}; };
     open();
     blockOn(screen->attach());
-    EXPECT_TRUE(screen->errorText().startsWith(QStringLiteral("Couldn't read gone.pdf \u2014 ")));
+    EXPECT_TRUE(screen->state()->errorText().startsWith(QStringLiteral("Couldn't read gone.pdf \u2014 ")));
     blockOn(screen->send());
-    EXPECT_FALSE(screen->busy());
+    EXPECT_FALSE(screen->state()->busy());
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_EQ(screen->attached().size(), 1);
+    EXPECT_EQ(screen->state()->attached().size(), 1);
 }
 
 TEST_F(AssistantScreenTest, HistoryListsOpensDeletesAndDropsEmptyChats)
@@ -246,7 +246,7 @@ TEST_F(AssistantScreenTest, HistoryListsOpensDeletesAndDropsEmptyChats)
     Q_UNUSED(now);
     open();
     blockOn(screen->toggleHistory());
-    ASSERT_TRUE(screen->showingHistory());
+    ASSERT_TRUE(screen->state()->showingHistory());
     const QStringList rows = screen->historyList()->rowTexts();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows.contains(QStringLiteral("Plan the launch | 1 message \u00b7 just now")));
@@ -255,8 +255,8 @@ TEST_F(AssistantScreenTest, HistoryListsOpensDeletesAndDropsEmptyChats)
 
     // opening the empty chat, then another, removes the empty one
     blockOn(screen->openChat(ChatSummary{empty, {}, {}, 0}));
-    EXPECT_EQ(screen->chatId(), empty);
-    EXPECT_FALSE(screen->showingHistory());
+    EXPECT_EQ(screen->state()->chatId(), empty);
+    EXPECT_FALSE(screen->state()->showingHistory());
     blockOn(screen->openChat(ChatSummary{one, QStringLiteral("Plan the launch"), {}, 1}));
     EXPECT_EQ(chatCount(), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Plan the launch")});
@@ -270,8 +270,8 @@ TEST_F(AssistantScreenTest, HistoryListsOpensDeletesAndDropsEmptyChats)
     });
     blockOn(screen->deleteChat(ChatSummary{one, QStringLiteral("Plan the launch"), {}, 1}));
     EXPECT_EQ(chatCount(), 0);
-    EXPECT_TRUE(screen->showingHistory());
-    EXPECT_FALSE(screen->chatId().has_value());
+    EXPECT_TRUE(screen->state()->showingHistory());
+    EXPECT_FALSE(screen->state()->chatId().has_value());
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_TRUE(screen->historyList()->findChild<QLabel *>(QStringLiteral("noChatsTitle"))->isVisible());
 }
@@ -339,14 +339,28 @@ TEST_F(AssistantScreenTest, ATurnStillRunningIsStoredWithTheChatItWasAskedIn)
     open();
     type(QStringLiteral("First chat"));
     enter();
-    ASSERT_TRUE(screen->busy());
+    ASSERT_TRUE(screen->state()->busy());
     blockOn(screen->newChat()); // while the answer is on its way
-    EXPECT_FALSE(screen->chatId().has_value());
+    EXPECT_FALSE(screen->state()->chatId().has_value());
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(screen->chatId().has_value()); // the new chat is not stored until asked
+    EXPECT_FALSE(screen->state()->chatId().has_value()); // the new chat is not stored until asked
     EXPECT_EQ(chatCount(), 1);
     EXPECT_EQ(storedMessages().size(), 2);
     EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+TEST_F(AssistantScreenTest, AScreenClosedWhileItsAnswerRunsStillStoresTheTurn)
+{
+    configure();
+    server.answerJson(kPath, textReply(QStringLiteral("Done.")));
+    open();
+    type(QStringLiteral("Closed before the answer"));
+    enter();
+    ASSERT_TRUE(screen->busy());
+    screen.reset(); // the panel closed while the answer is on its way
+    ASSERT_TRUE(QTest::qWaitFor([] { return AssistantScreen::turnsRunning() == 0; }, 20000));
+    EXPECT_EQ(chatCount(), 1);
+    EXPECT_EQ(storedMessages().size(), 2);
 }
 
 TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnANavigation)

@@ -8,13 +8,13 @@
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/backlog_hub.h"
 #include "ui/backlog/backlog_screen.h"
-#include "ui/backlog/backlog_segments.h"
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/poster_grid.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QBuffer>

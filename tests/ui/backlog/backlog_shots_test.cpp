@@ -10,8 +10,8 @@
 #include "ui/backlog/book_edit_dialog.h"
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QTest>

@@ -8,8 +8,8 @@
 #include "ui/backlog/books_data.h"
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/vexo_widgets.h"
 

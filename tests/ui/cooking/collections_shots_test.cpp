@@ -8,8 +8,8 @@
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_screen.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QImage>

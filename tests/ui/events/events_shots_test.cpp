@@ -4,8 +4,8 @@
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
 #include "ui/events/events_screen.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/stat_tile.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QJsonObject>

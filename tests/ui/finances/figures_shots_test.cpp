@@ -6,8 +6,8 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/savings_dialog.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QJsonDocument>

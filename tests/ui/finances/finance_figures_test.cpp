@@ -11,8 +11,8 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/money_text.h"
 
 #include <QJsonArray>

@@ -10,9 +10,9 @@
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/profile_editor.h"
 #include "ui/finances/stat_tile.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -5,15 +5,16 @@
 #include "services/credential_store.h"
 #include "services/error_log.h"
 #include "services/game_launch.h"
-#include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/game_import_dialog.h"
 #include "ui/gaming/gaming_screen.h"
-#include "ui/gaming/gaming_widgets.h"
 #include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
+#include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
@@ -503,11 +504,11 @@ TEST_F(GamingScreenTest, ANewCoverUnderTheOldNameShowsAtOnce)
     ASSERT_TRUE(waitFor([&] { return !s->launchers()[0].imagePath.isEmpty(); }));
     const QString path = s->launchers()[0].imagePath;
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("custom_%1.png").arg(*l.id));
-    EXPECT_EQ(gameCoverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(coverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::red));
 
     writePicture(first, Qt::green);
     blockOn(s->runMenuAction(*l.id, QStringLiteral("art")));
-    EXPECT_EQ(gameCoverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(coverPixmap(path).toImage().pixelColor(5, 5), QColor(Qt::green));
     GamingScreen::imagePicker() = system;
 }
 

@@ -4,14 +4,14 @@
 #include "core/app_db.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
-#include "ui/gaming/art_picker_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/gaming/game_grid.h"
 #include "ui/gaming/game_import_dialog.h"
 #include "ui/gaming/gaming_screen.h"
 #include "ui/gaming/scan_dirs_dialog.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
+#include "ui/widgets/art_picker_dialog.h"
 
 #include <QDir>
 #include <QTest>

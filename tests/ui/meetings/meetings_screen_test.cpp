@@ -4,15 +4,14 @@
 #include "core/ops/meeting_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
+#include "ui/kit/theme.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_screen.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
-#include "ui/meetings/rename_meeting_dialog.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -220,7 +219,7 @@ TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSele
     QTest::keyClick(field, Qt::Key_Return); // Enter does not submit
     EXPECT_TRUE(field->isVisible());
     shot(QStringLiteral("meetings_rename"));
-    QTest::mouseClick(field->window()->findChild<QPushButton *>(QStringLiteral("renameMeetingSave")), Qt::LeftButton);
+    QTest::mouseClick(field->window()->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return screen->detail()->titleLabel()->toolTip() == QStringLiteral("Meeting on 3/11"); }));
     EXPECT_EQ(blockOn(store().meetings()).first().title, QString());

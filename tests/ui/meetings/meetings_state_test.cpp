@@ -250,7 +250,7 @@ TEST_F(MeetingsFlow, ARenameOrProjectLinkMadeWhileTranscribingSurvives)
     Meeting m = stored();
     auto run = state->transcribe(m);
     ASSERT_TRUE(waitFor([&] { return server.waiting() == 1; }, 20000));
-    EXPECT_TRUE(blockOn(state->rename(*m.id, QStringLiteral("  Renamed meanwhile "))));
+    EXPECT_TRUE(test::errorOf(state->rename(*m.id, QStringLiteral("  Renamed meanwhile "))).isEmpty());
     EXPECT_TRUE(blockOn(state->setProject(*m.id, p.id)));
     server.release();
     blockOn(std::move(run));

@@ -5,6 +5,7 @@
 #include "office/office_fixtures.h"
 #include "office/xlsx_editor.h"
 #include "support/test_env.h"
+#include "ui/kit/theme.h"
 #include "ui/office/docx_editor.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
@@ -13,7 +14,6 @@
 #include "ui/projects/new_file_dialog.h"
 #include "ui/projects/project_files_panel.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QFile>

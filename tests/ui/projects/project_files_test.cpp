@@ -4,6 +4,7 @@
 #include "office/docx_document.h"
 #include "office/zip_archive.h"
 #include "support/test_env.h"
+#include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/office_test_util.h"
@@ -11,7 +12,6 @@
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_files.h"
 #include "ui/projects/project_files_panel.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QFile>

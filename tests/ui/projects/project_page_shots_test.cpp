@@ -3,11 +3,11 @@
 // folder.
 #include "core/app_db.h"
 #include "services/store_stats.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_detail.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 // list and board (drops driven by synthesized drag events), reminders and builds.
 #include "core/app_db.h"
 #include "services/store_stats.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
@@ -13,7 +14,6 @@
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/todo_list_model.h"
 #include "ui/widgets/todo_list_view.h"

@@ -1,6 +1,7 @@
 #include "core/app_db.h"
 #include "core/navigation.h"
 #include "services/project_runner.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
@@ -8,7 +9,6 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/projects/projects_widgets.h"
 #include "ui/screen_test.h"
-#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QLabel>

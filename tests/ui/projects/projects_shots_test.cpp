@@ -2,10 +2,10 @@
 // editor in both palettes, the narrow layout and the empty grid. Written only when
 // VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
+#include "ui/kit/theme.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QImage>

@@ -5,6 +5,7 @@
 #include "services/lock_service.h"
 #include "services/project_runner.h"
 #include "settings_test_kit.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/settings/flutter_card.h"
 #include "ui/settings/gcal_card.h"
 #include "ui/settings/gcal_feed_dialog.h"
@@ -13,7 +14,6 @@
 #include "ui/settings/passcode_dialog.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/tag_chips_view.h"
-#include "ui/settings/tag_rename_dialog.h"
 #include "ui/settings/tags_card.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/settings/template_list.h"
@@ -163,7 +163,7 @@ TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheV
     ASSERT_TRUE(waitFor([&] { return !card->loading() && labels(card).contains(QStringLiteral("Racing")); }));
     const int i = labels(card).indexOf(QStringLiteral("Racing"));
     QTest::mouseClick(card->chips(), Qt::LeftButton, {}, card->chips()->pencilRect(i).center());
-    auto *dlg = dialogOf<TagRenameDialog>(page.get());
+    auto *dlg = dialogOf<TextPrompt>(page.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->field()->text(), QStringLiteral("Racing"));
     dlg->field()->setText(QStringLiteral("  Driving "));
@@ -275,10 +275,17 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
         Q_EMIT dlg->kindBox()->activated(kindIndex);
         dlg->bodyField()->setPlainText(body);
         QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+        if (name.trimmed().isEmpty()) {
+            // No name: the editor stays open with the field marked, and nothing is saved.
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_TRUE(dlg->nameField()->property("vexoMarked").toBool());
+            EXPECT_EQ(dlg->bodyField()->toPlainText(), body);
+            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+        }
         blockOn(std::move(task));
     };
     make(QStringLiteral("   "), 0, QStringLiteral("- nothing"));
-    EXPECT_TRUE(card->rows().isEmpty()); // no name, nothing saved
+    EXPECT_TRUE(card->rows().isEmpty());
     make(QStringLiteral(" Week start "), 0,
          QStringLiteral("- [ ] Buy milk\n- [x] Call the bank\n* Pay rent\n\nxylophone"));
     make(QStringLiteral("Blank"), 0, QStringLiteral("\n  \n"));
@@ -397,13 +404,16 @@ TEST_F(LibraryCards, CalendarsAreAddedRefreshedColouredAndRemoved)
     EXPECT_TRUE(card->syncButton()->isVisibleTo(card));
     ASSERT_EQ(card->rows().size(), 1);
 
-    // An empty address closes the editor and saves nothing.
+    // An empty address saves nothing: the editor stays open with the field marked.
     auto editing = card->editCalendar(card->calendars()[0]);
     dlg = dialogOf<GcalFeedDialog>(page.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Save"));
     dlg->urlField()->clear();
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->urlField()->property("vexoMarked").toBool());
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     blockOn(std::move(editing));
     EXPECT_FALSE(card->calendars()[0].url.isEmpty());
 

@@ -5,18 +5,18 @@
 #include "core/units.h"
 #include "services/error_log.h"
 #include "settings_test_kit.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/diagnostics_card.h"
 #include "ui/settings/options_card.h"
 #include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/section_row.h"
 #include "ui/settings/sections_card.h"
-#include "ui/settings/segment_toggle.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_card.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/time_pick_dialog.h"
-#include "ui/shell/section_intro.h"
+#include "ui/widgets/section_intro.h"
 
 #include <QClipboard>
 #include <QComboBox>

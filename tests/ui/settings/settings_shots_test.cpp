@@ -5,14 +5,14 @@
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
 #include "settings_test_kit.h"
-#include "ui/root_window.h"
+#include "ui/frame/root_window.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/device_sync_card.h"
 #include "ui/settings/folder_sync_card.h"
 #include "ui/settings/settings_card.h"
 #include "ui/shell/restart_banner.h"
-#include "ui/shell/section_intro.h"
 #include "ui/shots.h"
+#include "ui/widgets/section_intro.h"
 
 #include <QDir>
 #include <QPixmap>

@@ -5,10 +5,10 @@
 #include "services/credential_store.h"
 #include "services/sync_pairing.h"
 #include "services/sync_service.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/theme.h"
 
 #include <QTest>
 #include <functional>

@@ -1,9 +1,9 @@
 // Pictures of the subscriptions section and its editor for a person to look at, wide and narrow
 // in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subscriptions_screen.h"
-#include "ui/theme.h"
 
 #include <QDir>
 #include <QTest>

@@ -2,14 +2,14 @@
 // screen, and the subscription editor.
 #include "core/money.h"
 #include "core/settings/subs_settings.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_data.h"
 #include "ui/subscriptions/subs_list.h"
 #include "ui/subscriptions/subscriptions_screen.h"
-#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "ui/focus/focus_screen.h"
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -20,6 +20,18 @@ using namespace vexo;
 using namespace vexo::test;
 
 namespace {
+
+// The week's group rows as the card shows them: "name minutes".
+QStringList groupLines(const FocusStats &stats)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of earlier loads
+    QStringList out;
+    for (const QWidget *row : stats.findChildren<QWidget *>(QStringLiteral("focusGroupRow"))) {
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        out << labels.at(0)->toolTip() + QLatin1Char(' ') + labels.at(1)->text();
+    }
+    return out;
+}
 
 // Wednesday.
 const QDateTime kNow(QDate(2026, 3, 11), QTime(15, 0));
@@ -161,7 +173,7 @@ TEST_F(FocusScreenTest, WeekGroupsTodayTileAndRecentList)
     add(session(kNow.addSecs(-1200), 25));
     add(session(QDateTime(QDate(2026, 3, 8), QTime(23, 30)), 40, QStringLiteral("last week")));
     reloadAndWait();
-    EXPECT_EQ(screen->stats()->groupLines(), (QStringList{"reading 30m", "Unlabeled 25m"}));
+    EXPECT_EQ(groupLines(*screen->stats()), (QStringList{"reading 30m", "Unlabeled 25m"}));
     EXPECT_EQ(screen->stats()->weekValue()->text(), "55m");
     // Sixteen more today: the list and the today tile see the newest 15.
     for (int i = 0; i < 16; ++i)

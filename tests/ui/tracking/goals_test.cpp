@@ -1,13 +1,14 @@
 #include "core/records/projects.h"
 #include "core/records/todos.h"
 #include "tracking_test_util.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
 #include "ui/goals/goals_data.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_data.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_panel.h"
-#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QComboBox>
@@ -80,6 +81,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1000, 760);
         screen = new GoalsScreen(window.get());
+        screen->setReviewPanelMaker([] { return new ReviewPanel; });
         screen->resize(1000, 760);
         window->show();
     }
@@ -200,8 +202,8 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
     reloadAndWait();
     for (const QString &typed : {QStringLiteral("  "), QStringLiteral(" Beta ")}) {
         auto task = screen->addMilestone(id);
-        MilestoneDialog *dlg = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<MilestoneDialog *>()) != nullptr; }));
+        TextPrompt *dlg = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<TextPrompt *>()) != nullptr; }));
         dlg->field()->setText(typed);
         QTest::keyClick(dlg->field(), Qt::Key_Return);
         blockOn(std::move(task));
@@ -216,7 +218,7 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
 TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
 {
     screen->showReviews(true);
-    ReviewPanel *panel = screen->reviewPanel();
+    auto *panel = qobject_cast<ReviewPanel *>(screen->reviewPanel());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->tileCount(), 10);

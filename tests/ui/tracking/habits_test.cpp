@@ -4,7 +4,7 @@
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -209,7 +209,7 @@ TEST_F(HabitsScreenTest, EditKeepsOldNameWhenBlankAndClearingChipsMakesDaily)
     dlg->nameField()->setText(QStringLiteral("   "));
     QTest::mouseClick(dlg->chip(2), Qt::LeftButton);
     QTest::mouseClick(dlg->chip(6), Qt::LeftButton);
-    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("habitSave")), Qt::LeftButton);
+    QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
     blockOn(std::move(task));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->snapshot()->rows[0].scheduleLabel == "Daily"; }));
     EXPECT_EQ(screen->snapshot()->rows[0].habit.name, "Walk");

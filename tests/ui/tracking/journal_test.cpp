@@ -4,7 +4,7 @@
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/journal/journal_screen.h"
-#include "ui/screen_binding.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "core/settings/cooking_settings.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habits_data.h"
+#include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_data.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
-#include "ui/screen_binding.h"
 #include "ui/screen_test.h"
 
 #include <QLabel>
@@ -18,6 +18,35 @@ using namespace vexo;
 using namespace vexo::test;
 
 namespace {
+
+// The texts the screen shows: a card's value and comparison by its label, the goals' titles.
+QLabel *cardPart(const ReviewScreen &screen, const QString &label, const QString &part)
+{
+    for (const QWidget *w : screen.findChildren<QWidget *>())
+        if (w->property("statLabel").toString() == label)
+            return w->findChild<QLabel *>(part);
+    return nullptr;
+}
+
+QString cardValue(const ReviewScreen &screen, const QString &label)
+{
+    const QLabel *value = cardPart(screen, label, QStringLiteral("statValue"));
+    return value ? value->text() : QString();
+}
+
+QString cardComparison(const ReviewScreen &screen, const QString &label)
+{
+    const QLabel *comparison = cardPart(screen, label, QStringLiteral("statComparison"));
+    return comparison ? comparison->text() : QString();
+}
+
+QStringList goalTitles(const ReviewScreen &screen)
+{
+    QStringList out;
+    for (const QLabel *l : screen.findChildren<QLabel *>(QStringLiteral("reviewGoalTitle")))
+        out << l->text();
+    return out;
+}
 
 TEST(ReviewData, TextsAndPeriods)
 {
@@ -170,16 +199,16 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     screen->resize(900, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 10000));
-    EXPECT_EQ(screen->cardValue("Tasks done"), "4");
-    EXPECT_EQ(screen->cardComparison("Tasks done"), "-2 vs last week");
-    EXPECT_EQ(screen->cardValue("Focus"), "1.5h");
-    EXPECT_EQ(screen->cardComparison("Focus"), "+30 vs last week");
-    EXPECT_EQ(screen->cardValue("Workouts"), "0 days");
+    EXPECT_EQ(cardValue(*screen, "Tasks done"), "4");
+    EXPECT_EQ(cardComparison(*screen, "Tasks done"), "-2 vs last week");
+    EXPECT_EQ(cardValue(*screen, "Focus"), "1.5h");
+    EXPECT_EQ(cardComparison(*screen, "Focus"), "+30 vs last week");
+    EXPECT_EQ(cardValue(*screen, "Workouts"), "0 days");
     ASSERT_EQ(screen->review()->habits.size(), 1);
     EXPECT_EQ(screen->review()->habits[0].name, "Read");
     EXPECT_EQ(screen->review()->habits[0].done, 2);
     EXPECT_EQ(screen->review()->habits[0].scheduled, 3);
-    EXPECT_EQ(screen->goalTitles().size(), 6);
+    EXPECT_EQ(goalTitles(*screen).size(), 6);
     EXPECT_EQ(screen->review()->moneyIn, 50);
     EXPECT_EQ(screen->review()->moneyOut, 25);
     // A write elsewhere starts no load; a write to what it counts shows at once.
@@ -188,7 +217,23 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     settle(100);
     EXPECT_EQ(screen->binding()->live()->loads(), loads);
     todoDoneAt(now.addSecs(-60));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->cardValue("Tasks done") == "5"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardValue(*screen, "Tasks done") == "5"; }, 10000));
+}
+
+TEST_F(ReviewsStoreTest, WeeklyMoneyCountsFromTheWeeksStartInCents)
+{
+    // Wednesday 11 March 2026; the week began on Monday the 9th.
+    const QDateTime now(QDate(2026, 3, 11), QTime(15, 0));
+    fixClock(now);
+    money(QStringLiteral("Income"), 500, QDateTime(QDate(2026, 3, 8), QTime(23, 59, 59, 999)));
+    money(QStringLiteral("Income"), 0.1, QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
+    money(QStringLiteral("Income"), 0.2, QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    money(QStringLiteral("Expense"), 30, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    money(QStringLiteral("Investment"), 20.05, QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+    money(QStringLiteral("Expense"), 7, QDateTime(QDate(2026, 3, 20), QTime(9, 0))); // already entered
+    const WeeklyReviewPtr r = blockOn(loadWeeklyReview(now));
+    EXPECT_EQ(r->moneyIn, 0.3);
+    EXPECT_EQ(r->moneyOut, 57.05);
 }
 
 } // namespace

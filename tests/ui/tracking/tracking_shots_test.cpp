@@ -7,10 +7,10 @@
 #include "ui/habits/habits_data.h"
 #include "ui/habits/habits_screen.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/kit/theme.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/reviews/review_screen.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 #include "core/schema.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/muscle_map.h"

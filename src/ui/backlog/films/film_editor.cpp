@@ -6,11 +6,11 @@
 #include "services/media_art.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
-#include "ui/backlog/films/kind_switch.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
@@ -149,11 +149,12 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoMod
 
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(0);
-    m_switch = new KindSwitch({{QStringLiteral("Movie"), QStringLiteral("Movie"), QStringLiteral("local_movies")},
-                               {QStringLiteral("Series"), QStringLiteral("Series"), QStringLiteral("tv")}},
-                              34);
+    m_switch =
+        new SegmentedControl({{QStringLiteral("Movie"), QStringLiteral("Movie"), QStringLiteral("local_movies")},
+                              {QStringLiteral("Series"), QStringLiteral("Series"), QStringLiteral("tv")}},
+                             SegmentedControl::Look{.height = 34, .radius = 8, .fontPx = 12.5, .sharedEdges = true});
     m_switch->setObjectName(QStringLiteral("filmKind"));
-    connect(m_switch, &KindSwitch::chosen, this, &FilmEditor::setKind);
+    connect(m_switch, &SegmentedControl::chosen, this, &FilmEditor::setKind);
     kindRow->addWidget(m_switch);
     kindRow->addSpacing(14);
     m_statusBox = new QComboBox;
@@ -214,7 +215,7 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoMod
     m_totalText->setObjectName(QStringLiteral("filmSeasonTotal"));
     setCssFont(m_totalText, vFont(12.5));
     seasonRow->addWidget(m_totalText);
-    m_checkSpin = new GamingSpinner(14);
+    m_checkSpin = new Spinner(14);
     m_check = new QPushButton(QStringLiteral("Check"));
     m_check->setObjectName(QStringLiteral("filmSeasonCheck"));
     m_check->setCursor(Qt::PointingHandCursor);

@@ -21,8 +21,8 @@ class QWidget;
 namespace vexo {
 
 class FlowLayout;
-class GamingSpinner;
-class KindSwitch;
+class Spinner;
+class SegmentedControl;
 class VIcon;
 
 class FilmEditor : public VexoModal {
@@ -62,7 +62,7 @@ public:
     QLineEdit *genreField() const { return m_genre; }
     QLineEdit *yearField() const { return m_year; }
     QPlainTextEdit *notesField() const { return m_notes; }
-    KindSwitch *kindSwitch() const { return m_switch; }
+    SegmentedControl *kindSwitch() const { return m_switch; }
     QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
     QFrame *seasonPanel() const { return m_panel; }
@@ -102,7 +102,7 @@ private:
     QLineEdit *m_platform;
     QLineEdit *m_genre;
     QLineEdit *m_year;
-    KindSwitch *m_switch;
+    SegmentedControl *m_switch;
     QComboBox *m_statusBox;
     QToolButton *m_stars[5];
     QFrame *m_panel;
@@ -111,7 +111,7 @@ private:
     QToolButton *m_plus;
     QLabel *m_totalText;
     QPushButton *m_check;
-    GamingSpinner *m_checkSpin;
+    Spinner *m_checkSpin;
     QWidget *m_lineRow;
     VIcon *m_lineIcon;
     QLabel *m_lineText;

@@ -1,23 +1,20 @@
 #include "ui/backlog/films/films_shelf.h"
 
-#include "core/app_db.h"
 #include "core/settings/films_settings.h"
 #include "services/error_log.h"
-#include "services/media_art.h"
 #include "services/media_batches.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_tile.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/screen_binding.h"
-#include "ui/theme.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +31,6 @@ namespace vexo {
 
 namespace {
 const char *const kDropLabels[] = {"Type", "Platform", "Genre", "Year watched"};
-
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // A row that scrolls sideways when it does not fit.
 QScrollArea *sideways(QWidget *content, int height)
@@ -65,7 +60,7 @@ FilmsShelf::FilmsShelf(QWidget *parent)
     m_count = vLabel(QString(), TextRole::faint);
     m_count->setObjectName(QStringLiteral("filmsCount"));
     setCssFont(m_count, vFont(12.5));
-    m_fetchSpin = new GamingSpinner(14);
+    m_fetchSpin = new Spinner(14);
     m_progress = vLabel(QString(), TextRole::muted);
     m_progress->setObjectName(QStringLiteral("filmsProgress"));
     setCssFont(m_progress, vFont(11.5));
@@ -85,7 +80,7 @@ FilmsShelf::FilmsShelf(QWidget *parent)
     m_bell->setObjectName(QStringLiteral("filmsBell"));
     connect(m_bell, &QToolButton::clicked, this, &FilmsShelf::toggleAlerts);
 
-    m_checkSpin = new GamingSpinner(14);
+    m_checkSpin = new Spinner(14);
     m_seasonBtn = new QPushButton;
     m_seasonBtn->setObjectName(QStringLiteral("filmsCheckSeasons"));
     m_seasonBtn->setCursor(Qt::PointingHandCursor);
@@ -248,7 +243,6 @@ void FilmsShelf::refresh()
 
 void FilmsShelf::refreshHeader()
 {
-    ++m_repaints;
     m_count->setText(titlesCountText(int(m_items.size())));
     m_count->setVisible(m_loaded);
     m_fetchSpin->setVisible(m_fetching);
@@ -356,210 +350,6 @@ void FilmsShelf::refreshRows(int shown)
     m_counter->setText(QStringLiteral("%1 of %2").arg(shown).arg(m_items.size()));
 }
 
-// ---- filters ----
-
-std::optional<QString> &FilmsShelf::filterRef(Filter which)
-{
-    FilmsFilters &f = m_view.filters;
-    switch (which) {
-    case Filter::status:
-        return f.status;
-    case Filter::type:
-        return f.type;
-    case Filter::platform:
-        return f.platform;
-    case Filter::genre:
-        return f.genre;
-    case Filter::year:
-        return f.year;
-    }
-    return f.status;
-}
-
-void FilmsShelf::setFilter(Filter which, std::optional<QString> value)
-{
-    filterRef(which) = std::move(value);
-    refresh();
-    persistFilters();
-}
-
-void FilmsShelf::setQuery(const QString &text)
-{
-    if (m_view.query == text)
-        return;
-    m_view.query = text;
-    if (m_search->text() != text)
-        m_search->setText(text);
-    refresh();
-}
-
-void FilmsShelf::toggleNewOnly()
-{
-    m_view.newOnly = !m_view.newOnly;
-    refresh();
-}
-
-void FilmsShelf::clearFilters()
-{
-    m_view.filters = {};
-    m_view.newOnly = false;
-    refresh();
-    persistFilters();
-}
-
-void FilmsShelf::toggleFiltersOpen()
-{
-    m_filtersOpen = !m_filtersOpen;
-    refreshHeader();
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kFiltersOpen),
-                           m_filtersOpen ? QStringLiteral("1") : QStringLiteral("0"),
-                           QStringLiteral("Could not keep the filter switch: ")));
-}
-
-void FilmsShelf::toggleAlerts()
-{
-    // The icon follows the reload this write causes.
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kAlertNewSeasons),
-                           m_alertsOn ? QStringLiteral("0") : QStringLiteral("1"),
-                           QStringLiteral("Could not change new-season notifications: ")));
-}
-
-void FilmsShelf::persistFilters()
-{
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kFilters), encodeFilmsFilters(m_view.filters),
-                           QStringLiteral("Could not keep the filters: ")));
-}
-
-QCoro::Task<> FilmsShelf::writeSetting(QString key, QString value, QString failure)
-{
-    QPointer<FilmsShelf> self(this);
-    try {
-        auto write = AppDb::instance().setSetting(key, value);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self)
-            showSnack(this, failure + errorText(e), 4000);
-    }
-}
-
-// ---- batches ----
-
-QCoro::Task<> FilmsShelf::fetchMissingArt()
-{
-    if (m_fetching)
-        co_return;
-    const bool anyMissing = std::any_of(m_items.cbegin(), m_items.cend(), [](const MediaItem &m) {
-        return m.imagePath.isEmpty() || !QFileInfo::exists(m.imagePath);
-    });
-    if (!anyMissing)
-        co_return;
-    QPointer<FilmsShelf> self(this);
-    m_fetching = true; // held while the key is read, so a second start meanwhile does nothing
-    auto read = MediaArt::tmdbKey();
-    const QString key = co_await std::move(read);
-    if (!self)
-        co_return;
-    if (key.isEmpty()) {
-        m_fetching = false;
-        if (!m_needKey) {
-            m_needKey = true;
-            refreshHeader();
-        }
-        co_return;
-    }
-    if (m_needKey) {
-        m_needKey = false;
-        refreshHeader();
-    }
-    // The titles as they are now: the batch keeps this list whatever later loads bring.
-    const QList<MediaItem> missing = missingPosters(m_items);
-    m_fetchTotal = int(missing.size());
-    m_fetchDone = 0;
-    BatchHooks hooks;
-    hooks.pauseMs = m_posterPause;
-    hooks.alive = [self] { return !self.isNull(); };
-    hooks.stored = [self](const MediaItem &m) {
-        if (!self)
-            return;
-        for (MediaItem &mine : self->m_items)
-            if (mine.id == m.id)
-                mine.imagePath = m.imagePath;
-    };
-    hooks.step = [self](int done, int total) {
-        if (!self)
-            return;
-        self->m_fetchDone = done;
-        if (done % 5 == 0 || done == total) {
-            self->refreshHeader();
-            self->m_grid->gridModel()->setItems(self->visible());
-        }
-    };
-    try {
-        auto batch = fetchPosters(missing, hooks);
-        co_await std::move(batch);
-    } catch (const std::exception &e) {
-        // A poster path that cannot be written is tried again by the next batch.
-        ErrorLog::instance().write(QStringLiteral("film posters"), errorText(e));
-    }
-    if (!self)
-        co_return;
-    m_fetching = false;
-    refresh();
-    Q_EMIT postersDone();
-}
-
-QCoro::Task<> FilmsShelf::checkAllSeasons()
-{
-    if (m_checking)
-        co_return;
-    QPointer<FilmsShelf> self(this);
-    m_checking = true; // held while the key is read
-    auto read = MediaArt::tmdbKey();
-    const QString key = co_await std::move(read);
-    if (!self)
-        co_return;
-    if (key.isEmpty()) {
-        m_checking = false;
-        showSnack(this, kSeasonsNeedKey, 4000);
-        Q_EMIT seasonsDone();
-        co_return;
-    }
-    QList<MediaItem> series;
-    for (const MediaItem &m : std::as_const(m_items))
-        if (m.isSeries())
-            series << m;
-    m_checkTotal = int(series.size());
-    m_checkDone = 0;
-    refreshHeader();
-    BatchHooks hooks;
-    hooks.pauseMs = m_seasonPause;
-    hooks.alive = [self] { return !self.isNull(); };
-    hooks.step = [self](int done, int total) {
-        if (!self)
-            return;
-        self->m_checkDone = done;
-        if (done % 3 == 0 || done == total)
-            self->refreshHeader();
-    };
-    std::optional<int> found;
-    QString failure;
-    try {
-        auto batch = checkSeasons(series, hooks);
-        found = co_await std::move(batch);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!self)
-        co_return;
-    m_checking = false;
-    refreshHeader();
-    if (!failure.isEmpty())
-        showSnack(this, QStringLiteral("The season check stopped: ") + failure, 4000);
-    else if (found)
-        showSnack(this, seasonCheckSummary(*found));
-    Q_EMIT seasonsDone();
-}
-
 // ---- editing ----
 
 QCoro::Task<> FilmsShelf::editItem(std::optional<MediaItem> item)
@@ -573,7 +363,7 @@ QCoro::Task<> FilmsShelf::editItem(std::optional<MediaItem> item)
 
 void FilmsShelf::clearPictureCache()
 {
-    clearGameCoverCache();
+    clearCoverCache();
     m_grid->gridModel()->forgetCovers();
     m_grid->redraw();
 }

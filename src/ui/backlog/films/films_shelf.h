@@ -23,7 +23,7 @@ namespace vexo {
 
 class ScreenBinding;
 class FilmsGridView;
-class GamingSpinner;
+class Spinner;
 class VFilterChip;
 class VIcon;
 
@@ -55,7 +55,6 @@ public:
     bool checking() const { return m_checking; }
     int checkDone() const { return m_checkDone; }
     int checkTotal() const { return m_checkTotal; }
-    int repaints() const { return m_repaints; } // header repaints (tests)
     ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
@@ -129,20 +128,19 @@ private:
     bool m_checking = false;
     int m_checkDone = 0;
     int m_checkTotal = 0;
-    int m_repaints = 0;
     int m_posterPause;
     int m_seasonPause;
     QStringList m_chipKeys; // what the chips were built from
 
     QVBoxLayout *m_page;
     QLabel *m_count;
-    GamingSpinner *m_fetchSpin;
+    Spinner *m_fetchSpin;
     QLabel *m_progress;
     VIcon *m_hintIcon;
     QLabel *m_hint;
     QPushButton *m_pill;
     QToolButton *m_bell;
-    GamingSpinner *m_checkSpin;
+    Spinner *m_checkSpin;
     QPushButton *m_seasonBtn;
     QToolButton *m_filterBtn;
     QPushButton *m_add;

@@ -2,10 +2,9 @@
 
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/films/films_data.h"
-#include "ui/gaming/game_grid.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
-#include "ui/widgets/tile_paint.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
@@ -65,7 +64,7 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
     clip.addRoundedRect(r, kRadius, kRadius);
     p.setClipPath(clip);
     p.fillRect(r, Vexo::panel);
-    const QPixmap pm = cover.isEmpty() ? QPixmap() : gameCoverPixmap(cover);
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
     const bool picture = !pm.isNull();
     if (picture) {
         drawCoverCropped(p, r, pm);

@@ -1,12 +1,12 @@
 #include "ui/backlog/films/poster_picker_dialog.h"
 
 #include "core/settings/films_settings.h"
-#include "ui/backlog/films/kind_switch.h"
-#include "ui/gaming/gaming_widgets.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/tile_paint.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractItemDelegate>
@@ -137,12 +137,12 @@ PosterPickerDialog::PosterPickerDialog(QWidget *parent, QString text, QString ki
     m_query->setFont(vFont(13.5));
     m_query->addAction(glyphIcon(QStringLiteral("search"), VColor::faint), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_query, 1);
-    m_switch = new KindSwitch({{QStringLiteral("Movie"), QStringLiteral("Movie"), QString()},
-                               {QStringLiteral("Series"), QStringLiteral("Series"), QString()}},
-                              42);
+    m_switch = new SegmentedControl(
+        {{QStringLiteral("Movie"), QStringLiteral("Movie")}, {QStringLiteral("Series"), QStringLiteral("Series")}},
+        SegmentedControl::Look{.height = 42, .radius = 8, .fontPx = 12.5, .sharedEdges = true});
     m_switch->setObjectName(QStringLiteral("posterPickerKind"));
     m_switch->setValue(m_kind);
-    connect(m_switch, &KindSwitch::chosen, this, &PosterPickerDialog::setKind);
+    connect(m_switch, &SegmentedControl::chosen, this, &PosterPickerDialog::setKind);
     searchRow->addWidget(m_switch);
     m_searchBtn = new QPushButton(QStringLiteral("Search"));
     m_searchBtn->setObjectName(QStringLiteral("posterPickerSearch"));
@@ -151,7 +151,7 @@ PosterPickerDialog::PosterPickerDialog(QWidget *parent, QString text, QString ki
     m_searchBtn->setMinimumWidth(92);
     auto *btnRow = new QHBoxLayout(m_searchBtn);
     btnRow->setContentsMargins(0, 0, 0, 0);
-    m_searchSpin = new GamingSpinner(15);
+    m_searchSpin = new Spinner(15);
     m_searchSpin->hide();
     btnRow->addWidget(m_searchSpin, 0, Qt::AlignCenter);
     searchRow->addWidget(m_searchBtn);

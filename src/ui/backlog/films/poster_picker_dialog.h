@@ -16,8 +16,8 @@ class QStackedWidget;
 
 namespace vexo {
 
-class GamingSpinner;
-class KindSwitch;
+class Spinner;
+class SegmentedControl;
 
 // The hits with their thumbnails, fetched as soon as the hits arrive.
 class PosterHitModel : public PickerThumbModel {
@@ -55,7 +55,7 @@ public:
     // ---- views (tests) ----
     QLineEdit *queryField() const { return m_query; }
     QPushButton *searchButton() const { return m_searchBtn; }
-    KindSwitch *kindSwitch() const { return m_switch; }
+    SegmentedControl *kindSwitch() const { return m_switch; }
     QLabel *messageLabel() const { return m_message; }
     QListView *hitGrid() const { return m_grid; }
     PosterHitModel *hitModel() const { return m_model; }
@@ -72,9 +72,9 @@ private:
     std::optional<QString> m_chosen;
 
     QLineEdit *m_query;
-    KindSwitch *m_switch;
+    SegmentedControl *m_switch;
     QPushButton *m_searchBtn;
-    GamingSpinner *m_searchSpin;
+    Spinner *m_searchSpin;
     QStackedWidget *m_stack;
     QLabel *m_message;
     QListView *m_grid;

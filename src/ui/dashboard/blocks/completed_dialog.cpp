@@ -2,9 +2,9 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/view_kit.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFrame>

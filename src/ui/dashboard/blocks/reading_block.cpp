@@ -11,7 +11,7 @@
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"

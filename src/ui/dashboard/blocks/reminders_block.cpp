@@ -6,7 +6,7 @@
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"

@@ -5,9 +5,9 @@
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
-#include "ui/icons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/view_kit.h"
-#include "ui/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
-#include "ui/backlog/films/kind_switch.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -10,8 +10,8 @@
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
+#include "ui/kit/theme.h"
 #include "ui/shots.h"
-#include "ui/theme.h"
 
 #include <QBuffer>
 #include <QDir>

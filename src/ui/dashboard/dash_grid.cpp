@@ -1,0 +1,589 @@
+#include "ui/dashboard/dash_grid.h"
+
+#include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vexo {
+
+namespace g = dashgrid;
+
+namespace {
+
+constexpr int kTitleH = 18;
+constexpr int kPadL = 14, kPadR = 14, kPadT = 10, kPadB = 12;
+
+QString keyOf(const QMimeData *mime)
+{
+    return mime && mime->hasFormat(kDashMime) ? QString::fromUtf8(mime->data(kDashMime)) : QString();
+}
+
+} // namespace
+
+// An empty cell of the wide grid while editing: takes any block dropped on it.
+class DashCell : public QWidget {
+public:
+    DashCell(DashGrid *grid, int x, int y, QWidget *parent) : QWidget(parent), m_grid(grid), m_x(x), m_y(y)
+    {
+        setAcceptDrops(true);
+        setObjectName(QStringLiteral("dashCell_%1_%2").arg(x).arg(y));
+    }
+    void moveTo(int x, int y)
+    {
+        m_x = x;
+        m_y = y;
+        setObjectName(QStringLiteral("dashCell_%1_%2").arg(x).arg(y));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_hover) {
+            p.setBrush(withAlphaF(Vexo::purple, 0.22));
+            p.setPen(QPen(Vexo::purpleHi, 1.6));
+        } else {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withAlphaF(Vexo::line, 0.35), 1));
+        }
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (keyOf(e->mimeData()).isEmpty())
+            return;
+        e->acceptProposedAction();
+        m_hover = true;
+        update();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override
+    {
+        m_hover = false;
+        update();
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        m_hover = false;
+        update();
+        const QString key = keyOf(e->mimeData());
+        if (key.isEmpty())
+            return;
+        e->acceptProposedAction();
+        // The grid rebuilds its cells; finish with this event first.
+        QMetaObject::invokeMethod(
+            m_grid,
+            [g = QPointer<DashGrid>(m_grid), key, x = m_x, y = m_y] {
+                if (g)
+                    g->dropAt(key, x, y);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    DashGrid *m_grid;
+    int m_x, m_y;
+    bool m_hover = false;
+};
+
+// ---- card ----
+
+DashCard::DashCard(DashGrid *grid, const QString &key) : QWidget(grid->canvas()), m_grid(grid), m_key(key)
+{
+    setObjectName(QStringLiteral("dashCard_") + key);
+    m_titleRow = nullptr;
+    m_controls = new QWidget(this);
+    m_controls->hide();
+    m_bodyHost = new QWidget(this);
+    auto *lay = new QVBoxLayout(m_bodyHost);
+    lay->setContentsMargins(0, 0, 0, 0);
+}
+
+void DashCard::setBody(QWidget *content)
+{
+    if (m_body == content)
+        return;
+    if (m_body)
+        m_body->hide();
+    m_body = content;
+    if (content) {
+        m_bodyHost->layout()->addWidget(content);
+        content->show();
+    }
+}
+
+void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &block)
+{
+    m_editing = editing;
+    setAcceptDrops(editing);
+    // While editing, the block's own controls stay out of the way of dragging.
+    m_bodyHost->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
+    setCursor(editing ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    delete m_controls;
+    m_controls = new QWidget(this);
+    if (editing) {
+        auto *row = new QHBoxLayout(m_controls);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        const QString key = m_key;
+        QPointer<DashGrid> grid(m_grid);
+        auto btn = [&](const QString &icon, const QString &tip, std::function<void()> action, bool enabled = true) {
+            auto *b = new QToolButton(m_controls);
+            b->setIcon(glyphIcon(icon, enabled ? VColor::muted : VColor::line));
+            b->setIconSize(QSize(15, 15));
+            b->setFixedSize(19, 19);
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setAutoRaise(true);
+            b->setEnabled(enabled);
+            b->setCursor(Qt::PointingHandCursor);
+            QObject::connect(b, &QToolButton::clicked, m_controls, [grid, action] {
+                if (grid)
+                    QMetaObject::invokeMethod(grid, action, Qt::QueuedConnection);
+            });
+            row->addWidget(b);
+        };
+        auto size = [&](const QString &text) {
+            auto *l = new QLabel(text, m_controls);
+            l->setFont(vFont(9.5));
+            l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint)));
+            row->addWidget(l);
+        };
+        if (!narrowWindow) {
+            btn(
+                QStringLiteral("chevron_left_rounded"), QStringLiteral("Narrower"),
+                [grid, key] { grid->resizeBlock(key, -1, 0); }, block.w > 1);
+            size(QString::number(block.w) + QLatin1Char('w'));
+            btn(
+                QStringLiteral("chevron_right_rounded"), QStringLiteral("Wider"),
+                [grid, key] { grid->resizeBlock(key, 1, 0); }, block.w < 4);
+            row->addSpacing(6);
+            btn(
+                QStringLiteral("expand_less_rounded"), QStringLiteral("Shorter"),
+                [grid, key] { grid->resizeBlock(key, 0, -1); }, block.h > 1);
+            size(QString::number(block.h) + QLatin1Char('h'));
+            btn(
+                QStringLiteral("expand_more_rounded"), QStringLiteral("Taller"),
+                [grid, key] { grid->resizeBlock(key, 0, 1); }, block.h < 4);
+            row->addSpacing(6);
+        }
+        btn(QStringLiteral("visibility_off_rounded"), QStringLiteral("Hide"), [grid, key] { grid->hideBlock(key); });
+        if (!narrowWindow) {
+            auto *handle = new VIcon(QStringLiteral("drag_indicator_rounded"), 15, VColor::faint, m_controls);
+            handle->setToolTip(QStringLiteral("Drag to move"));
+            row->addWidget(handle);
+        }
+        m_controls->adjustSize();
+        m_controls->show();
+    } else {
+        m_controls->hide();
+    }
+    const QSize s = m_controls->sizeHint();
+    m_controls->setGeometry(width() - kPadR - s.width(), kPadT + (kTitleH - s.height()) / 2, s.width(), s.height());
+    m_bodyHost->setGeometry(kPadL, kPadT + kTitleH + 8, qMax(0, width() - kPadL - kPadR),
+                            qMax(0, height() - kPadT - kTitleH - 8 - kPadB));
+    update();
+}
+
+void DashCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_dragging)
+        p.setOpacity(0.25);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(withAlphaF(Vexo::panel, m_editing ? 0.85 : 0.4));
+    p.setPen(QPen(m_editing ? withAlphaF(Vexo::purple, 0.5) : withAlphaF(Vexo::line, 0.5), 1));
+    p.drawRoundedRect(r, 14, 14);
+    if (m_dropHover) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Vexo::purpleHi, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
+    // Title row: icon, 7 px, the title upper-cased.
+    const QRect titleRect(kPadL, kPadT, width() - kPadL - kPadR, kTitleH);
+    p.setPen(Vexo::purpleHi);
+    p.setFont(iconFont(14));
+    p.drawText(QRect(titleRect.left(), titleRect.top(), 14, kTitleH), Qt::AlignVCenter | Qt::AlignLeft,
+               glyphText(dashBlockIcon(m_key)));
+    QFont f = vFont(11, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(f);
+    p.setPen(Vexo::muted);
+    int right = titleRect.right();
+    if (m_editing && m_controls)
+        right = m_controls->geometry().left() - 6;
+    const QRect textRect(titleRect.left() + 21, titleRect.top(), qMax(0, right - titleRect.left() - 21), kTitleH);
+    const QString title = QFontMetrics(f).elidedText(dashBlockTitle(m_key).toUpper(), Qt::ElideRight, textRect.width());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+void DashCard::mousePressEvent(QMouseEvent *e)
+{
+    if (m_editing && e->button() == Qt::LeftButton)
+        m_pressAt = e->position().toPoint();
+    QWidget::mousePressEvent(e);
+}
+
+void DashCard::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_editing && (e->buttons() & Qt::LeftButton) &&
+        (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+        startDrag();
+    QWidget::mouseMoveEvent(e);
+}
+
+void DashCard::startDrag()
+{
+    auto *mime = new QMimeData;
+    mime->setData(kDashMime, m_key.toUtf8());
+    // A copy of the card, fitted into 240 × 120 and slightly see-through, held where grabbed.
+    const QPixmap shot = grab();
+    QPixmap img(240, 120);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setOpacity(0.9);
+        const QPixmap fitted = shot.scaled(img.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawPixmap(0, 0, fitted);
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(img);
+    const double sx = shot.width() > 0 ? double(qMin(240, shot.width())) / shot.width() : 1;
+    drag->setHotSpot(QPoint(int(m_pressAt.x() * sx), int(m_pressAt.y() * sx)));
+    m_dragging = true;
+    update();
+    QPointer<DashCard> self(this);
+    drag->exec(Qt::MoveAction);
+    if (self) {
+        m_dragging = false;
+        update();
+    }
+}
+
+void DashCard::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (keyOf(e->mimeData()).isEmpty())
+        return;
+    e->acceptProposedAction();
+    m_dropHover = true;
+    update();
+}
+
+void DashCard::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropHover = false;
+    update();
+}
+
+void DashCard::dropEvent(QDropEvent *e)
+{
+    m_dropHover = false;
+    update();
+    const QString key = keyOf(e->mimeData());
+    if (key.isEmpty())
+        return;
+    e->acceptProposedAction();
+    if (key == m_key)
+        return;
+    int x = 0, y = 0;
+    for (const auto &b : m_grid->blocks()) {
+        if (b.id == m_key) {
+            x = b.x;
+            y = b.y;
+        }
+    }
+    QMetaObject::invokeMethod(
+        m_grid,
+        [g = QPointer<DashGrid>(m_grid), key, x, y] {
+            if (g)
+                g->dropAt(key, x, y);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- grid ----
+
+DashGrid::DashGrid(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_canvas = new QWidget;
+    m_canvas->setObjectName(QStringLiteral("dashCanvas"));
+    m_canvas->setAutoFillBackground(false);
+    m_scroll->setWidget(m_canvas);
+    lay->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
+}
+
+void DashGrid::showEvent(QShowEvent *e)
+{
+    // The size controls follow the window's width, not the grid's.
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    QWidget::showEvent(e);
+    relayout();
+}
+
+bool DashGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_scroll->viewport() || watched == m_watchedWindow))
+        relayout();
+    // Queued from the first paint: the bodies out of view are made once that frame is out.
+    if (event->type() == QEvent::Paint && watched == m_canvas && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &DashGrid::makeRemainingContents);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DashCard *DashGrid::ensureCard(const QString &key)
+{
+    if (auto *c = m_cards.value(key))
+        return c;
+    auto *c = new DashCard(this, key);
+    m_cards.insert(key, c);
+    if (auto content = m_contents.value(key))
+        c->setBody(content);
+    return c;
+}
+
+void DashGrid::setContent(const QString &key, QWidget *content)
+{
+    m_contents.insert(key, content);
+    if (auto *c = m_cards.value(key))
+        c->setBody(content);
+    else if (content)
+        content->hide();
+}
+
+QWidget *DashGrid::content(const QString &key) const { return m_contents.value(key); }
+
+void DashGrid::setContentMaker(ContentMaker make)
+{
+    m_make = std::move(make);
+    relayout();
+}
+
+QWidget *DashGrid::ensureContent(const QString &key)
+{
+    if (QWidget *c = m_contents.value(key))
+        return c;
+    if (!m_make)
+        return nullptr;
+    DashCard *card = ensureCard(key);
+    // Made inside its card: a body built elsewhere and moved in would be styled twice.
+    QWidget *c = m_make(key, card->bodyHost());
+    if (!c)
+        return nullptr;
+    m_contents.insert(key, c);
+    card->setBody(c);
+    return c;
+}
+
+void DashGrid::makeRemainingContents()
+{
+    const QList<DashBlock> blocks = m_blocks;
+    for (const auto &b : blocks)
+        ensureContent(b.id);
+}
+
+void DashGrid::setBlocks(const QList<DashBlock> &blocks)
+{
+    m_blocks = blocks;
+    relayout();
+}
+
+void DashGrid::setEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    relayout();
+}
+
+bool DashGrid::narrow() const { return m_scroll->viewport()->width() < g::kNarrowBelow; }
+
+void DashGrid::emitChanged()
+{
+    relayout();
+    Q_EMIT changed(m_blocks);
+}
+
+void DashGrid::dropAt(const QString &key, int x, int y)
+{
+    g::dropAt(m_blocks, key, x, y);
+    emitChanged();
+}
+
+void DashGrid::resizeBlock(const QString &key, int dw, int dh)
+{
+    g::resize(m_blocks, key, dw, dh);
+    emitChanged();
+}
+
+void DashGrid::hideBlock(const QString &key)
+{
+    g::hide(m_blocks, key);
+    emitChanged();
+}
+
+void DashGrid::showBlock(const QString &key)
+{
+    g::show(m_blocks, key);
+    emitChanged();
+}
+
+namespace {
+
+class TrayBox : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Vexo::bg2);
+        p.setPen(QPen(Vexo::line, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+} // namespace
+
+void DashGrid::rebuildTray()
+{
+    delete m_tray;
+    m_tray = nullptr;
+    QList<DashBlock> hidden;
+    for (const auto &b : m_blocks)
+        if (!b.visible)
+            hidden << b;
+    if (!m_editing || hidden.isEmpty())
+        return;
+    m_tray = new TrayBox(m_canvas);
+    m_tray->setObjectName(QStringLiteral("dashHiddenTray"));
+    auto *flow = new FlowLayout(8, 6, false, m_tray);
+    flow->setContentsMargins(10, 10, 10, 10);
+    auto *label = new QLabel(QStringLiteral("Hidden:"), m_tray);
+    label->setFont(vFont(12));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint)));
+    flow->addWidget(label);
+    for (const auto &b : hidden) {
+        auto *chip = new QPushButton(glyphIcon(dashBlockIcon(b.id), VColor::purpleHi), dashBlockTitle(b.id), m_tray);
+        chip->setObjectName(QStringLiteral("dashChip_") + b.id);
+        chip->setIconSize(QSize(14, 14));
+        chip->setFont(vFont(12));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                           "border-radius: 8px; padding: 4px 10px; font-weight: 500; }")
+                                .arg(cssColor(Vexo::panel), cssColor(Vexo::text), cssColor(Vexo::line)));
+        const QString key = b.id;
+        connect(chip, &QPushButton::clicked, this, [this, key] {
+            QMetaObject::invokeMethod(
+                this, [this, key] { showBlock(key); }, Qt::QueuedConnection);
+        });
+        flow->addWidget(chip);
+    }
+    m_tray->show();
+}
+
+void DashGrid::relayout()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const int W = m_scroll->viewport()->width();
+    const bool isNarrow = W < g::kNarrowBelow;
+    const bool narrowWindow = vMobile(this);
+    if (!isNarrow)
+        g::normalize(m_blocks);
+    else
+        g::sortByPosition(m_blocks);
+
+    rebuildTray();
+    int top = 0;
+    if (m_tray) {
+        const int h = m_tray->layout()->heightForWidth(W);
+        m_tray->setGeometry(0, 0, W, h);
+        top = h + 14;
+    }
+
+    // Empty cells under the cards while editing the wide grid.
+    const int rows = g::rowsOf(m_blocks, m_editing);
+    const int cellCount = (!isNarrow && m_editing) ? rows * g::kColumns : 0;
+    while (m_cells.size() > cellCount)
+        delete m_cells.takeLast();
+    while (m_cells.size() < cellCount)
+        m_cells.append(new DashCell(this, 0, 0, m_canvas));
+    for (int i = 0; i < cellCount; ++i) {
+        const int cx = i % g::kColumns, cy = i / g::kColumns;
+        m_cells[i]->moveTo(cx, cy);
+        m_cells[i]->setGeometry(g::cellRect(W, cx, cy, 1, 1).translated(0, top).toRect());
+        m_cells[i]->show();
+        m_cells[i]->lower();
+    }
+
+    int bottom = top;
+    QSet<QString> shown;
+    // Bodies in view are made as they are laid out; the rest after the first paint.
+    const QRect inView(0, m_scroll->verticalScrollBar()->value(), W, m_scroll->viewport()->height());
+    const bool makeInView = m_make && isVisible();
+    for (const auto &b : m_blocks) {
+        DashCard *c = ensureCard(b.id);
+        if (!b.visible) {
+            c->hide();
+            continue;
+        }
+        shown.insert(b.id);
+        QRect r;
+        if (isNarrow) {
+            r = QRect(0, bottom, W, g::narrowCardHeight(b.h));
+            bottom = r.bottom() + 1 + 12;
+        } else {
+            r = g::cellRect(W, b.x, b.y, b.w, b.h).translated(0, top).toRect();
+        }
+        c->setGeometry(r);
+        c->setEditing(m_editing, narrowWindow, b);
+        c->show();
+        c->raise();
+        if (makeInView && r.intersects(inView))
+            ensureContent(b.id);
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
+        if (!shown.contains(it.key()))
+            it.value()->hide();
+    const int height = isNarrow ? bottom : top + int(g::areaHeight(rows));
+    m_canvas->setFixedSize(W, height + 20);
+    m_inLayout = false;
+}
+
+} // namespace vexo

@@ -1,0 +1,253 @@
+#include "ui/editors/editor_frame.h"
+
+#include "core/records/finance_rules.h"
+#include "services/error_log.h"
+#include "ui/widgets/vexo_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+// Frees a marked field as soon as its text changes.
+void unmarkOnEdit(QWidget *field, const QString &oldSheet)
+{
+    auto restore = [field, oldSheet] {
+        field->setStyleSheet(oldSheet);
+        field->setProperty("vexoMarked", false);
+    };
+    const auto once = Qt::SingleShotConnection;
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        QObject::connect(line, &QLineEdit::textEdited, field, restore, once);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        QObject::connect(plain, &QPlainTextEdit::textChanged, field, restore, once);
+    else if (auto *rich = qobject_cast<QTextEdit *>(field))
+        QObject::connect(rich, &QTextEdit::textChanged, field, restore, once);
+}
+
+// Keeps the id a save gave, for commitSave; a free coroutine, so nothing it uses is a capture.
+QCoro::Task<> keepId(std::function<QCoro::Task<qint64>()> save, std::shared_ptr<qint64> id)
+{
+    auto job = save();
+    *id = co_await std::move(job);
+}
+
+} // namespace
+
+EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : VexoModal(parent)
+{
+    setCardWidth(width);
+    setFillWindow(parent && vMobile(parent));
+    auto *outer = new QVBoxLayout(card());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_title = vLabel(title, TextRole::titleLarge);
+    m_title->setObjectName(QStringLiteral("editorTitle"));
+    m_title->setFont(vFont(16, QFont::Bold, true));
+    m_title->setWordWrap(true);
+    m_titleRow = new QHBoxLayout;
+    m_titleRow->setContentsMargins(22, 20, 22, 6);
+    m_titleRow->setSpacing(4);
+    m_titleRow->addWidget(m_title, 1);
+    outer->addLayout(m_titleRow);
+
+    m_scroll = new QScrollArea(card());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget(m_scroll);
+    m_body->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->setWidget(m_body);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+    m_col = new QVBoxLayout(m_body);
+    m_col->setContentsMargins(22, 6, 22, 8);
+    m_col->setSpacing(10);
+
+    m_error = vLabel(QString());
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(22, 6, 22, 0);
+    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    m_actions = new QHBoxLayout;
+    m_actions->setContentsMargins(22, 8, 22, 16);
+    m_actions->setSpacing(8);
+    outer->addLayout(m_actions);
+}
+
+void EditorFrame::setTitle(const QString &title) { m_title->setText(title); }
+
+QPushButton *EditorFrame::addAction(const QString &text, ButtonKind kind)
+{
+    auto *b = new QPushButton(text);
+    setButtonKind(b, kind);
+    // Enter in a field must not press anything.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    m_actions->addWidget(b);
+    m_buttons << b;
+    return b;
+}
+
+void EditorFrame::addActionStretch() { m_actions->addStretch(1); }
+
+QPushButton *EditorFrame::addDeleteAction(const QString &text)
+{
+    m_delete = addAction(text, ButtonKind::text);
+    m_delete->setObjectName(QStringLiteral("delete"));
+    onTheme(m_delete, [b = m_delete] {
+        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
+    });
+    // Always the first of the row.
+    m_actions->removeWidget(m_delete);
+    m_actions->insertWidget(0, m_delete);
+    return m_delete;
+}
+
+QPushButton *EditorFrame::addCancelAction(const QString &text)
+{
+    if (!m_primary)
+        addActionStretch();
+    m_cancel = addAction(text, ButtonKind::text);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return m_cancel;
+}
+
+QPushButton *EditorFrame::addPrimaryAction(const QString &text)
+{
+    if (!m_cancel)
+        addActionStretch();
+    m_primary = addAction(text, ButtonKind::filled);
+    m_primary->setObjectName(QStringLiteral("save"));
+    return m_primary;
+}
+
+void EditorFrame::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QString EditorFrame::errorText() const { return m_error->isVisibleTo(card()) ? m_error->text() : QString(); }
+
+void EditorFrame::markField(QWidget *field, const QString &message)
+{
+    if (!message.isEmpty())
+        showError(message);
+    if (!field)
+        return;
+    if (!field->property("vexoMarked").toBool()) {
+        const QString old = field->styleSheet();
+        field->setStyleSheet(old +
+                             QStringLiteral("\n%1 { border: 1px solid %2; }")
+                                 .arg(QString::fromLatin1(field->metaObject()->className()), cssColor(Vexo::err)));
+        field->setProperty("vexoMarked", true);
+        unmarkOnEdit(field, old);
+    }
+    field->setFocus();
+}
+
+void EditorFrame::fitContent(int maxHeight)
+{
+    m_col->addStretch(1);
+    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), maxHeight));
+}
+
+QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
+                                      bool number)
+{
+    auto *l = vLabel(label, TextRole::muted);
+    l->setFont(vFont(12));
+    auto *f = new QLineEdit(text);
+    f->setPlaceholderText(hint);
+    f->setAccessibleName(label);
+    if (number)
+        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *box = new QVBoxLayout;
+    box->setSpacing(4);
+    box->addWidget(l);
+    box->addWidget(f);
+    into->addLayout(box);
+    return f;
+}
+
+std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank)
+{
+    const QString typed = field->text().trimmed();
+    if (typed.isEmpty())
+        return blank;
+    const std::optional<double> v = parseFinAmount(typed);
+    if (!v)
+        markField(field, QStringLiteral("Not a number: ") + typed);
+    return v;
+}
+
+void EditorFrame::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QPushButton> &b : std::as_const(m_buttons))
+        if (b)
+            b->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QString failure,
+                                      std::function<void()> saved, int result)
+{
+    if (m_busy)
+        co_return false;
+    QPointer<EditorFrame> self(this);
+    showError(QString());
+    setBusy(true);
+    QString error;
+    try {
+        auto job = write();
+        co_await std::move(job);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return false;
+    setBusy(false);
+    if (!error.isEmpty()) {
+        // Also to the log, where every failure the user did not cause is kept.
+        ErrorLog::instance().write(QStringLiteral("uncaught"), failure + QStringLiteral(": ") + error);
+        showError(failure + QStringLiteral(": ") + error);
+        co_return false;
+    }
+    if (saved)
+        saved();
+    if (result != kKeepOpen)
+        done(result);
+    co_return true;
+}
+
+QCoro::Task<bool> EditorFrame::commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,
+                                          std::function<void(qint64)> saved)
+{
+    auto id = std::make_shared<qint64>(0);
+    auto job = commit([save = std::move(save), id] { return keepId(save, id); }, std::move(failure),
+                      [saved = std::move(saved), id] {
+                          if (saved)
+                              saved(*id);
+                      });
+    co_return co_await std::move(job);
+}
+
+} // namespace vexo

@@ -1,0 +1,104 @@
+// The frame every record editor and small input dialog shares: a title, a scrolling column of
+// fields, a line for failures in the interface's words, and the action row (Delete on the left,
+// Cancel and the primary button on the right). The frame also holds the one rule of saving: a
+// dialog awaits its write, closes only when the write succeeded, and on failure shows why and
+// keeps every field as typed.
+#pragma once
+
+#include "ui/editors/vexo_modal.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexo {
+
+enum class ButtonKind;
+
+class EditorFrame : public VexoModal {
+    Q_OBJECT
+public:
+    EditorFrame(QWidget *parent, const QString &title, int width);
+
+    QVBoxLayout *content() const { return m_col; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *errorLabel() const { return m_error; }
+    void setTitle(const QString &title);
+    // The row the title stands in, for small buttons after it (a pin, a close button).
+    QHBoxLayout *titleRow() const { return m_titleRow; }
+    // The action row itself, for tools that sit beside the actions.
+    QHBoxLayout *actionRow() const { return m_actions; }
+
+    // The action row. Delete goes on the left; Cancel (which closes without saving) and the
+    // primary button on the right. addAction adds any other button, left to right, and
+    // addActionStretch pushes the ones after it to the right.
+    QPushButton *addDeleteAction(const QString &text = QStringLiteral("Delete"));
+    QPushButton *addCancelAction(const QString &text = QStringLiteral("Cancel"));
+    QPushButton *addPrimaryAction(const QString &text);
+    QPushButton *addAction(const QString &text, ButtonKind kind);
+    void addActionStretch();
+    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *primaryButton() const { return m_primary; }
+
+    // An empty text hides the line.
+    void showError(const QString &text);
+    QString errorText() const;
+    // Frames `field` in the error colour and focuses it, until its text changes; `message`, when
+    // given, goes to the error line.
+    void markField(QWidget *field, const QString &message = {});
+    // Sizes the scroll area to the content, up to `maxHeight`; call once the content is built.
+    void fitContent(int maxHeight = 560);
+
+    // A field with a small label above it, stacked into `into`. Number fields are plain text
+    // fields, so that what was typed stays as typed until it is read.
+    static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
+                                    const QString &hint = {}, bool number = false);
+    // A typed number: blank gives `blank`; text that is not a number marks the field, shows
+    // "Not a number: <text>" and gives none, so the caller stores nothing and the dialog stays open.
+    std::optional<double> readNumber(QLineEdit *field, double blank = 0);
+
+    bool isBusy() const { return m_busy; }
+
+    // The rule of saving. Runs `write` (not started while a write is running) with the frame busy:
+    // the actions are off and a second click does nothing. When it succeeds `saved` runs, the
+    // dialog closes with `result` and this gives true. When it fails the dialog stays open with
+    // every field as it was, the error line says "<failure>: <the store's message>" and this gives
+    // false; false too when the dialog went away meanwhile (nothing is touched then).
+    QCoro::Task<bool> commit(std::function<QCoro::Task<>()> write, QString failure, std::function<void()> saved = {},
+                             int result = QDialog::Accepted);
+    // As `result`: the write succeeded but the dialog has more to do before it closes itself.
+    static constexpr int kKeepOpen = -1;
+    // The same for a save that gives the row's id, which `saved` receives before the dialog closes.
+    QCoro::Task<bool> commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,
+                                 std::function<void(qint64)> saved = {});
+
+protected:
+    // Turns the busy state on or off by hand (a dialog that does more than one write in a row).
+    void setBusy(bool busy);
+
+    bool m_busy = false;
+
+private:
+    QVBoxLayout *m_col = nullptr;
+    QLabel *m_title = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
+    QLabel *m_error = nullptr;
+    QHBoxLayout *m_actions = nullptr;
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_primary = nullptr;
+    QList<QPointer<QPushButton>> m_buttons;
+};
+
+} // namespace vexo

@@ -1,0 +1,307 @@
+#include "ui/frame/startup.h"
+
+#include "core/app_db.h"
+#include "core/async.h"
+#include "core/iso_time.h"
+#include "core/money.h"
+#include "core/settings/shell_settings.h"
+#include "core/settings/sync_settings.h"
+#include "core/start_heap.h"
+#include "core/units.h"
+#include "services/backup.h"
+#include "services/boot_trace.h"
+#include "services/error_log.h"
+#include "services/folder_sync.h"
+#include "services/gcal_service.h"
+#include "services/lock_service.h"
+#include "services/reminder_service.h"
+#include "services/sync_service.h"
+#include "ui/frame/root_window.h"
+#include "ui/frame/startup_views.h"
+#include "ui/frame/tray_notifier.h"
+#include "ui/frame/window_bounds.h"
+#include "ui/kit/theme.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <qcoro/qcorosignal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vexo {
+
+namespace {
+
+// Held for the life of the process; the kernel drops the lock when the process ends.
+int g_lockFd = -1;
+RootWindow *g_root = nullptr;
+std::function<void(QWidget *)> g_onFirstFrame;
+
+// ---- loaders that arrive with other parts of the app; each is one line to switch over ----
+QCoro::Task<> loadMoney() { co_await Money::load(); }
+QCoro::Task<> loadUnits() { co_await Units::load(); }
+QCoro::Task<> initReminders()
+{
+    ReminderService &reminders = ReminderService::instance();
+    if (!reminders.notifier())
+        reminders.setNotifier(makeDesktopNotifier(g_root ? g_root->tray() : nullptr));
+    co_await reminders.init();
+}
+void startReminders() { ReminderService::instance().start(); }
+
+void centreOnScreen(QWidget *w)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+// Awaits the store's open, which runApplication started before the application object existed:
+// it runs on the store's worker while the toolkit sets itself up, with nothing else starting then.
+QCoro::Task<> openDatabase(QFuture<void> opening)
+{
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(opening);
+    if (!opening.isFinished()) {
+        auto done = co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::seconds(15));
+        if (!done && !opening.isFinished())
+            throw SqlError(QStringLiteral("Opening the database took longer than 15 seconds."));
+    }
+    opening.waitForFinished(); // rethrows the open's error
+}
+
+// After the first frame: the background services, then the trace goes to disk.
+QCoro::Task<> afterFirstFrame()
+{
+    BootTrace::mark(QStringLiteral("first frame"));
+    if (g_onFirstFrame && g_root)
+        g_onFirstFrame(g_root);
+    co_await initReminders();
+    BootTrace::mark(QStringLiteral("reminders"));
+    startReminders();
+    BackupService::startSchedule(); // 5 s from now, then hourly
+    const std::optional<QString> server =
+        co_await AppDb::instance().getSetting(QString::fromLatin1(sync_settings::kServerOn));
+    if (server && *server == QStringLiteral("1"))
+        runLogged(SyncService::instance().start());
+    runLogged(SyncService::instance().autoSyncIfEnabled());
+    SyncService::instance().startLive();
+    runLogged(FolderSync::instance().autoSyncIfEnabled());
+    runLogged(GCalService::refresh());
+    BootTrace::mark(QStringLiteral("background services"));
+    BootTrace::flush();
+    if (g_root)
+        g_root->setWindowIcon(appIcon());
+}
+
+// Calls `fn` once, on the event-loop turn after the window's first expose has been painted.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWindow *w, std::function<void()> fn) : QObject(w), m_fn(std::move(fn)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = static_cast<QWindow *>(o);
+        if (e->type() == QEvent::Expose && w->isExposed()) {
+            w->removeEventFilter(this);
+            // Queued: runs after the expose has been painted and flushed.
+            QTimer::singleShot(0, this, [this] {
+                auto fn = std::move(m_fn);
+                deleteLater();
+                fn();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+QCoro::Task<> startup(QFuture<void> opening)
+{
+    QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
+    // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
+    // style sheet waits for them, so the store's small reads go first.
+    (void)QtConcurrent::run(loadVexoFonts);
+    // The first text widget asks the session bus whether an accessibility bus is there; connecting
+    // to the session bus (or starting one, where none runs) takes tens of milliseconds. Connected
+    // here, meanwhile, it is ready by then.
+    (void)QtConcurrent::run([] { (void)QDBusConnection::sessionBus().isConnected(); });
+
+    co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
+
+    try {
+        const std::optional<QString> mode =
+            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kThemeMode));
+        Vexo::use(mode && *mode == QStringLiteral("light"));
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("theme"));
+    try {
+        co_await loadMoney();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("money"));
+    try {
+        co_await loadUnits();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("units"));
+    try {
+        co_await LockService::instance().initialLock();
+    } catch (...) {
+    }
+    BootTrace::mark(QStringLiteral("lock"));
+
+    ErrorLog::instance().install();
+
+    // Read before the window exists: its first section queues its data loads on the store's one
+    // worker, and this small read would wait behind them.
+    std::optional<QString> stored;
+    try {
+        stored = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kWindowBounds));
+    } catch (...) {
+    }
+
+    // Before the first widget: the first install wraps the application's style, which is not
+    // safe under live widgets; later palette switches only regenerate the sheet and palette.
+    installVexoTheme();
+    g_root = new RootWindow;
+    const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
+    if (!bounds || !g_root->applyBounds(*bounds))
+        g_root->placeByDefault();
+    BootTrace::mark(QStringLiteral("window manager"));
+
+    (void)g_root->winId(); // the native window now, so its first expose can be watched
+    new FirstFrame(g_root->windowHandle(), [] { runLogged(afterFirstFrame()); });
+    g_root->show();
+}
+
+} // namespace
+
+VexoApplication::VexoApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool VexoApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ErrorLog::instance().write(ErrorLog::kToolkitTag, QString::fromUtf8(e.what()), ErrorLog::currentStack());
+    } catch (...) {
+        ErrorLog::instance().write(ErrorLog::kToolkitTag, QStringLiteral("unknown exception"),
+                                   ErrorLog::currentStack());
+    }
+    return false;
+}
+
+bool acquireInstanceLock()
+{
+    try {
+        const QString base = AppDb::baseDir();
+        if (!QDir().mkpath(base))
+            return false;
+        const QByteArray path = QDir(base).filePath(QStringLiteral("portal.lock")).toLocal8Bit();
+        int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        g_lockFd = fd;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool acquireInstanceLock(int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!acquireInstanceLock()) {
+        if (waited.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+void restartApplication()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {kWaitForLockArg});
+    std::_Exit(0);
+}
+
+int runApplication(int argc, char **argv, std::function<void(QWidget *window)> onFirstFrame)
+{
+    g_onFirstFrame = std::move(onFirstFrame);
+    prepareStartHeap();
+    pinLocalTimeZone();
+    QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
+    QApplication::setOrganizationName(QStringLiteral("VeXo"));
+    QApplication::setDesktopFileName(QStringLiteral("vexo-portal"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    bool waitForLock = false;
+    for (int i = 1; i < argc; ++i)
+        waitForLock = waitForLock || QString::fromLocal8Bit(argv[i]) == kWaitForLockArg;
+    const bool onlyCopy = acquireInstanceLock(waitForLock ? kWaitForLockMs : 0);
+    QFuture<void> opening;
+    if (onlyCopy)
+        opening = AppDb::instance().run([](Sql &) {});
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    VexoApplication app(argc, argv);
+    if (!onlyCopy) {
+        installVexoTheme();
+        auto *w = new AlreadyRunningView;
+        centreOnScreen(w);
+        w->show();
+        return app.exec();
+    }
+    try {
+        blockOn(startup(std::move(opening)));
+        // Closing the main window only hides it; the tray's Exit ends the process.
+        QApplication::setQuitOnLastWindowClosed(false);
+    } catch (const std::exception &e) {
+        const QString stack = ErrorLog::currentStack();
+        ErrorLog::instance().write(QStringLiteral("startup"), QString::fromUtf8(e.what()), stack);
+        installVexoTheme();
+        delete g_root;
+        g_root = nullptr;
+        auto *w = new StartupErrorView(QString::fromUtf8(e.what()), stack);
+        centreOnScreen(w);
+        w->show();
+    } catch (...) {
+        const QString stack = ErrorLog::currentStack();
+        ErrorLog::instance().write(QStringLiteral("startup"), QStringLiteral("unknown exception"), stack);
+        installVexoTheme();
+        auto *w = new StartupErrorView(QStringLiteral("unknown exception"), stack);
+        centreOnScreen(w);
+        w->show();
+    }
+    const int code = app.exec();
+    // A load still queued when the loop ended (a screen's read of 100k rows) finishes now, and the
+    // file is let go, not while static destruction takes away the clock and caches the job uses.
+    AppDb::instance().shutDown();
+    return code;
+}
+
+} // namespace vexo

@@ -1,0 +1,82 @@
+#include "ui/kit/cover_tile.h"
+
+#include "ui/kit/theme.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QTextLayout>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+constexpr int kDecodeWidth = 400;
+QString cacheKey(const QString &path) { return QStringLiteral("gamecover:") + path; }
+} // namespace
+
+QPixmap coverPixmap(const QString &path)
+{
+    QPixmap pm;
+    if (QPixmapCache::find(cacheKey(path), &pm))
+        return pm;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 0)
+        reader.setScaledSize(
+            QSize(kDecodeWidth, qMax(1, int(std::lround(double(size.height()) * kDecodeWidth / size.width())))));
+    const QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    pm = QPixmap::fromImage(img);
+    QPixmapCache::insert(cacheKey(path), pm);
+    return pm;
+}
+
+void clearCoverCache() { QPixmapCache::clear(); }
+
+void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm)
+{
+    const double s = qMax(box.width() / pm.width(), box.height() / pm.height());
+    QRectF target(QPointF(0, 0), QSizeF(pm.width() * s, pm.height() * s));
+    target.moveCenter(box.center());
+    p.drawPixmap(target, pm, QRectF(pm.rect()));
+}
+
+void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, double step, double peak, double hover)
+{
+    for (int i = rings; i >= 1; --i) {
+        QColor c = Vexo::purple;
+        c.setAlphaF(peak * hover * (rings + 1 - i) / double(rings));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(r.adjusted(-i * step, -i * step, i * step, i * step), radius + i, radius + i);
+    }
+}
+
+QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines, QTextOption::WrapMode wrap)
+{
+    QStringList out;
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(wrap);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    while (out.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.size() == maxLines - 1) {
+            out << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+} // namespace vexo

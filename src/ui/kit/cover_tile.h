@@ -1,0 +1,33 @@
+// Painting the cover tiles of the game library, the backlog shelves and the pickers have in
+// common: the decoded cover (cached), a picture cropped to its box, the soft glow behind a
+// hovered tile, a title wrapped over a few lines.
+#pragma once
+
+#include <QStringList>
+#include <QTextOption>
+
+class QFont;
+class QPainter;
+class QPixmap;
+class QRectF;
+class QString;
+
+namespace vexo {
+
+// The cover decoded at 400 px wide, from QPixmapCache when it is there; null when unreadable.
+QPixmap coverPixmap(const QString &path);
+// Forgets every decoded cover; the shown tiles repaint from the files.
+void clearCoverCache();
+
+// `pm` scaled to cover `box` and centred on it; the caller clips.
+void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm);
+
+// `rings` purple rings round `r`, `step` pixels apart and each a pixel rounder, from `peak` times
+// `hover` opaque at the tile fading outwards. Leaves the pen off and the brush set.
+void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, double step, double peak, double hover);
+
+// Up to `maxLines` lines of `text` wrapped at `width`, the last one cut with an ellipsis.
+QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines,
+                        QTextOption::WrapMode wrap = QTextOption::WordWrap);
+
+} // namespace vexo

@@ -1,0 +1,42 @@
+// A section's loader: its load function with, beside it, the tables that load reads, so that the
+// screen bound to it (bindScreen, ui/kit/screen_binding.h) reloads after writes to those tables and
+// after no others. Widget-free: tests and benchmarks run the load alone.
+#pragma once
+
+#include "ui/kit/live_reload.h"
+
+#include <QStringList>
+#include <QtConcurrent>
+#include <functional>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+#include <type_traits>
+
+namespace vexo {
+
+// A read no write names: a loader that declares it alone reloads only after writes that name no
+// tables (a restore, an import, a merge), for a screen whose own controls keep it current.
+inline const QString kWholeStoreWrites = QStringLiteral("(whole-store writes)");
+
+template <typename Snapshot>
+struct SectionLoader {
+    using Result = Snapshot;
+    // The tables the load reads ("settings/<key>" for one setting).
+    QStringList reads;
+    // What the section shows depends on today's date: it loads again when the day changes.
+    bool showsToday = false;
+    // One load. The ticket says whether it is the first (full) one and which of the reads the
+    // writes since the last load touched.
+    std::function<QCoro::Task<Snapshot>(LiveReload::Ticket)> load;
+};
+
+// Runs `work` on the thread pool and answers its result: a loader's arithmetic over many rows
+// (sorting, streaks) stays off the interface thread as its reads stay on the store's worker.
+template <typename F>
+auto offUiThread(F work) -> QCoro::Task<std::invoke_result_t<F &>>
+{
+    auto job = QtConcurrent::run(std::move(work));
+    co_return co_await job;
+}
+
+} // namespace vexo

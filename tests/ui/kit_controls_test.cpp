@@ -1,0 +1,90 @@
+// The kit's shared controls: the segmented control leaves the selection to its owner, and the
+// spinner turns only while it is on screen.
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/spinner.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vexo {
+namespace {
+
+SegmentedControl *sizes(QWidget *parent)
+{
+    auto *c = new SegmentedControl({{QStringLiteral("s"), QStringLiteral("Small")},
+                                    {QStringLiteral("m"), QStringLiteral("Medium")},
+                                    {QStringLiteral("l"), QStringLiteral("Large")}},
+                                   {}, parent);
+    c->setValue(QStringLiteral("m"));
+    return c;
+}
+
+TEST(SegmentedControl, APressAsksAndTheOwnerDecides)
+{
+    QWidget host;
+    SegmentedControl *c = sizes(&host);
+    QSignalSpy chosen(c, &SegmentedControl::chosen);
+    QSignalSpy picked(c, &SegmentedControl::picked);
+
+    c->segment(2)->click();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("l"));
+    EXPECT_EQ(picked.first().first().toInt(), 2);
+    // Nothing moves until the owner says so.
+    EXPECT_EQ(c->selected(), QStringLiteral("m"));
+    EXPECT_FALSE(c->segment(2)->isChecked());
+    EXPECT_TRUE(c->segment(1)->isChecked());
+
+    c->setValue(QStringLiteral("l"));
+    EXPECT_EQ(c->selectedIndex(), 2);
+    EXPECT_TRUE(c->segment(2)->isChecked());
+    EXPECT_FALSE(c->segment(1)->isChecked());
+}
+
+TEST(SegmentedControl, PressingTheSelectedOneSaysSoOnlyWhenAsked)
+{
+    QWidget host;
+    SegmentedControl *c = sizes(&host);
+    QSignalSpy chosen(c, &SegmentedControl::chosen);
+    c->segment(1)->click();
+    EXPECT_EQ(chosen.size(), 0);
+    EXPECT_TRUE(c->segment(1)->isChecked()); // the press did not untick it
+
+    c->setRepeatPicks(true);
+    c->segment(1)->click();
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_TRUE(c->segment(1)->isChecked());
+}
+
+TEST(SegmentedControl, AValueItDoesNotKnowSelectsNone)
+{
+    QWidget host;
+    SegmentedControl *c = sizes(&host);
+    c->setValue(QStringLiteral("xl"));
+    EXPECT_EQ(c->selected(), QString());
+    EXPECT_EQ(c->selectedIndex(), -1);
+    for (int i = 0; i < c->count(); ++i)
+        EXPECT_FALSE(c->segment(i)->isChecked()) << i;
+    // Labels never become mnemonics.
+    c->setLabel(0, QStringLiteral("S & M"));
+    EXPECT_EQ(c->segment(0)->text(), QStringLiteral("S && M"));
+}
+
+TEST(Spinner, TurnsOnlyWhileShown)
+{
+    QWidget host;
+    host.resize(60, 60);
+    auto *spin = new Spinner(20, &host);
+    EXPECT_EQ(spin->size(), QSize(20, 20));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spin->phase() != 0; }));
+    spin->hide();
+    const int stopped = spin->phase();
+    QTest::qWait(Spinner::kStepMs * 4);
+    EXPECT_EQ(spin->phase(), stopped);
+}
+
+} // namespace
+} // namespace vexo
