@@ -33,6 +33,9 @@ TagChipsView::TagChipsView(QWidget *parent) : QWidget(parent)
 
 void TagChipsView::setTags(const QList<Tag> &tags)
 {
+    // The same list read again (a reload that touched no tag) keeps its measured chips.
+    if (!tags.isEmpty() && tags == m_tags)
+        return;
     m_tags = tags;
     m_hover = {-1, none};
     measure();

@@ -47,6 +47,9 @@ void TemplatesCard::apply(const SettingsSnapshot &s) { showRows(s.templateRows);
 
 void TemplatesCard::showRows(const QList<QVariantMap> &rows)
 {
+    // A reload that changed no template keeps the list as it is (its scroll and hover too).
+    if (!rows.isEmpty() && rows == m_rows)
+        return;
     m_rows = rows;
     m_list->setRows(rows);
     m_empty->setVisible(rows.isEmpty());
