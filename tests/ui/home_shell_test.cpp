@@ -536,7 +536,7 @@ TEST_F(ShellTest, SearchQuickCaptureAndAssistantOpenTheirViews)
     // The assistant's button opens its panel over the shell.
     click(shell->assistantButton());
     ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().size() == 1; }));
-    ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().first()->screen()->loaded(); }));
+    ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().first()->screen()->state()->loaded(); }));
     closeDialogs();
     ASSERT_TRUE(waitFor([] { return openDialogs<AssistantOverlay>().isEmpty(); }));
 }

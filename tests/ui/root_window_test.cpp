@@ -193,7 +193,9 @@ TEST_F(RootWindowTest, AnOpenEditorHidesBehindTheLockAndComesBackWithItsText)
     win.resize(1000, 700);
     win.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-    ASSERT_NE(win.gate()->child(), nullptr);
+    // The app behind the gate is made once the gate has found it unlocked, which can come after the
+    // first frame on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.gate()->child() != nullptr; }, 10000));
     auto *editor = new TodoDialog(std::nullopt, std::nullopt, {}, win.gate()->child());
     editor->open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));

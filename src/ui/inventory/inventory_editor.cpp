@@ -8,7 +8,6 @@
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/busy_write.h"
 #include "ui/editors/choice_chip.h"
-#include "ui/kit/icons.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
 #include "ui/kit/icons.h"

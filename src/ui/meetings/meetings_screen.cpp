@@ -9,7 +9,6 @@
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
-#include "ui/kit/screen_binding.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

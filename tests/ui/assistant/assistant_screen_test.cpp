@@ -356,9 +356,9 @@ TEST_F(AssistantScreenTest, AScreenClosedWhileItsAnswerRunsStillStoresTheTurn)
     open();
     type(QStringLiteral("Closed before the answer"));
     enter();
-    ASSERT_TRUE(screen->busy());
+    ASSERT_TRUE(screen->state()->busy());
     screen.reset(); // the panel closed while the answer is on its way
-    ASSERT_TRUE(QTest::qWaitFor([] { return AssistantScreen::turnsRunning() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return AssistantState::turnsRunning() == 0; }, 20000));
     EXPECT_EQ(chatCount(), 1);
     EXPECT_EQ(storedMessages().size(), 2);
 }

@@ -7,6 +7,7 @@
 #include "ui/cooking/recipe_grid.h"
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"

@@ -11,6 +11,7 @@
 #include "ui/gaming/gaming_screen.h"
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/kit/cover_tile.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
