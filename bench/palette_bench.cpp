@@ -1,6 +1,6 @@
-// The search palette with 100k records spread over its sources: opening it (every source read
-// through the store into hits, the dialog built and shown) and filtering one keystroke, beside
-// the same statements stepped through the raw SQLite C API in this process.
+// The search palette with 100k records spread over its sources: opening it (one query's hits
+// read through the store, the dialog built and shown) and one keystroke until its hits are
+// shown, beside every source's rows stepped through the raw SQLite C API in this process.
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
@@ -131,8 +131,12 @@ std::vector<std::string> rawQueries()
         if (s.opensEditor)
             q.push_back(s.read ? std::string(s.read)
                                : TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString());
-    for (const TitleQuery &t : titleQueries())
-        q.push_back(t.sql.toStdString());
+    for (int i = title_query::projects; i <= title_query::journal; ++i) {
+        const TitleQuery &t = titleQuery(title_query::Source(i));
+        const QString where = t.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.where;
+        q.push_back(
+            QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4").arg(t.columns, t.table, where, t.order).toStdString());
+    }
     return q;
 }
 
@@ -151,10 +155,10 @@ void BM_PaletteOpen(benchmark::State &state)
 {
     qsizetype hits = 0;
     for (auto _ : state) {
-        SearchHits gathered = blockOn(SearchIndex::gather());
+        SearchHits gathered = blockOn(SearchIndex::gather(QStringLiteral("rocket")));
         hits = gathered.size();
         auto *p = new SearchPalette(
-            std::move(gathered), [](PortalSection) {}, shellWindow());
+            SearchPalette::storeFinder(), [](PortalSection) {}, shellWindow());
         p->open();
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -188,17 +192,20 @@ void BM_PaletteKeystroke(benchmark::State &state)
     const QString a = rare ? QStringLiteral("z") : QStringLiteral("rocket ");
     const QString b = rare ? QStringLiteral("zq") : QStringLiteral("rocket g");
     SearchPalette p(
-        blockOn(SearchIndex::gather()), [](PortalSection) {}, shellWindow());
+        SearchPalette::storeFinder(), [](PortalSection) {}, shellWindow());
     p.open();
-    p.field()->setText(a);
-    QCoreApplication::processEvents();
+    const auto type = [&p](const QString &text) {
+        p.field()->setText(text);
+        while (p.searching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    type(a);
     bool grow = true;
     for (auto _ : state) {
-        p.field()->setText(grow ? b : a);
-        QCoreApplication::processEvents();
+        type(grow ? b : a);
         grow = !grow;
     }
-    state.counters["shown"] = double(p.shown().size());
+    state.counters["shown"] = double(p.shownCount());
     state.SetLabel(rare ? "no match (full scan)" : "common prefix");
 }
 

@@ -459,16 +459,60 @@ void isInt32(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, ok);
 }
 
+// The looked-for part, lower-cased once per statement (SQLite keeps it with the argument).
+struct FoldedPart {
+    QString lower;
+    QByteArray ascii; // lower-cased bytes when the part is plain ASCII
+    bool isAscii = false;
+};
+
+bool plainAscii(const char *s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
 // folded_contains(text, part): 1 when `text`, lower-cased, contains `part` lower-cased. Unicode
 // case folding, which SQLite's own lower() and LIKE keep to ASCII.
 void foldedContains(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const auto part = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const qsizetype textLen = sqlite3_value_bytes(argv[0]);
+    FoldedPart made;
+    const auto *part = static_cast<const FoldedPart *>(sqlite3_get_auxdata(ctx, 1));
+    if (!part) {
+        const auto raw = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        if (!raw) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        made.lower = QString::fromUtf8(raw, sqlite3_value_bytes(argv[1])).toLower();
+        made.ascii = made.lower.toUtf8();
+        made.isAscii = plainAscii(made.ascii.constData(), made.ascii.size());
+        part = &made;
+        sqlite3_set_auxdata(ctx, 1, new FoldedPart(made), [](void *p) { delete static_cast<FoldedPart *>(p); });
+    }
     int found = 0;
-    if (text && part) {
-        const QString needle = QString::fromUtf8(part).toLower();
-        found = needle.isEmpty() || QString::fromUtf8(text).toLower().contains(needle);
+    if (text) {
+        if (part->lower.isEmpty()) {
+            found = 1;
+        } else if (part->isAscii && plainAscii(text, textLen)) {
+            // Plain ASCII on both sides lower-cases letter by letter, without making strings.
+            const QByteArrayView needle(part->ascii);
+            const qsizetype m = needle.size();
+            for (qsizetype i = 0; !found && i + m <= textLen; ++i) {
+                qsizetype j = 0;
+                while (j < m && asciiLower(text[i + j]) == needle[j])
+                    ++j;
+                found = j == m;
+            }
+        } else {
+            found = QString::fromUtf8(text, textLen).toLower().contains(part->lower);
+        }
     }
     sqlite3_result_int(ctx, found);
 }

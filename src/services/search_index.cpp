@@ -67,22 +67,6 @@ quint16 SearchHits::lookOf(const Look &look)
     return quint16(m_looks.size() - 1);
 }
 
-void SearchHits::append(const SearchHits &more)
-{
-    const quint32 titles = quint32(m_titles.size()), folded = quint32(m_folded.size());
-    m_titles += more.m_titles;
-    m_folded += more.m_folded;
-    m_titleEnd.reserve(m_titleEnd.size() + more.size());
-    m_foldedEnd.reserve(m_foldedEnd.size() + more.size());
-    m_look.reserve(m_look.size() + more.size());
-    for (int i = 0; i < more.size(); ++i) {
-        m_titleEnd << titles + more.m_titleEnd[i];
-        m_foldedEnd << folded + more.m_foldedEnd[i];
-        m_look << lookOf(more.m_looks[more.m_look[i]]);
-    }
-    m_id += more.m_id;
-}
-
 SearchHit SearchHits::at(int i) const
 {
     const quint32 from = i > 0 ? m_titleEnd[i - 1] : 0;
@@ -112,94 +96,118 @@ QString noteTitle(const QString &text)
 
 } // namespace
 
-QCoro::Task<SearchHits> SearchIndex::gather()
-{
-    AppDb &db = AppDb::instance();
-    const QList<TitleQuery> &tq = titleQueries();
-    // A source whose hits navigate: its titles, packed on the worker.
-    auto titles = [&db, &tq](int i, QString kind, PortalSection section, QString glyph) {
-        return db.run([q = tq[i], kind, section, glyph](Sql &sql) {
-            SearchHits out;
-            for (const TitleRow &t : readTitles(sql, q))
-                out.add(t.title, t.kind.isEmpty() ? kind : t.kind, section, glyph);
-            return out;
-        });
-    };
-    // Every read is queued at once; the store's single worker still runs them in this order, and
-    // makes each source's hits there, so this thread only joins the packed lists.
-    auto projectsJob =
-        titles(0, QStringLiteral("Project"), PortalSection::projects, QStringLiteral("rocket_launch_rounded"));
-    auto todosJob = db.run([](Sql &sql) {
-        SearchHits out;
-        eachDashboardTodoTitle(sql, [&out](qint64 id, const QString &title) {
-            out.add(title, QStringLiteral("To-do"), PortalSection::dashboard,
-                    QStringLiteral("check_circle_outline_rounded"), {SearchRecord::todo, id});
-        });
-        return out;
-    });
-    auto notesJob = db.run([](Sql &sql) {
-        SearchHits out;
-        eachLooseNoteText(sql, [&out](qint64 id, const QString &text) {
-            out.add(noteTitle(text), QStringLiteral("Note"), PortalSection::dashboard,
-                    QStringLiteral("sticky_note_2_outlined"), {SearchRecord::note, id});
-        });
-        return out;
-    });
-    auto launchersJob =
-        titles(1, QStringLiteral("Game (installed)"), PortalSection::gaming, QStringLiteral("sports_esports_rounded"));
-    auto backlogJob =
-        titles(2, QStringLiteral("Backlog game"), PortalSection::backlog, QStringLiteral("videogame_asset_rounded"));
-    auto mediaJob = titles(3, QString(), PortalSection::backlog, QStringLiteral("local_movies_rounded"));
-    auto inventoryJob =
-        titles(4, QStringLiteral("Inventory"), PortalSection::inventory, QStringLiteral("inventory_2_rounded"));
-    auto subscriptionsJob =
-        titles(5, QStringLiteral("Subscription"), PortalSection::subscriptions, QStringLiteral("autorenew_rounded"));
-    auto eventsJob = db.events();
-    auto remindersJob = db.reminders();
-    auto finJob =
-        titles(6, QStringLiteral("Finance entry"), PortalSection::finances, QStringLiteral("savings_rounded"));
-    auto goalsJob = titles(7, QStringLiteral("Goal"), PortalSection::goals, QStringLiteral("flag_rounded"));
-    auto booksJob = titles(8, QStringLiteral("Book"), PortalSection::backlog, QStringLiteral("menu_book_rounded"));
-    auto habitsJob =
-        titles(9, QStringLiteral("Habit"), PortalSection::habits, QStringLiteral("local_fire_department_rounded"));
-    auto recipesJob =
-        titles(10, QStringLiteral("Recipe"), PortalSection::cooking, QStringLiteral("restaurant_rounded"));
-    auto debtsJob =
-        titles(11, QStringLiteral("Debt"), PortalSection::finances, QStringLiteral("trending_down_rounded"));
-    auto journalJob = db.run([q = tq[12]](Sql &sql) {
-        SearchHits out;
-        for (const TitleRow &j : readTitles(sql, q))
-            if (!j.title.isEmpty())
-                out.add(j.title, QStringLiteral("Journal · ") + j.kind, PortalSection::journal,
-                        QStringLiteral("history_edu_rounded"));
-        return out;
-    });
+namespace {
+
+// Takes what `match` can show of one source at a time: of each source its first `limit` hits that
+// start with the query and its first `limit` that merely contain it; after `limit` starts in all,
+// nothing more.
+class Gathering {
+public:
+    Gathering(const QString &query, int limit) : m_folded(query.toLower()), m_limit(limit) {}
+
+    bool full() const { return m_starts >= m_limit; }
+    // Begins a source; false when nothing after this could be shown.
+    bool next()
+    {
+        m_sourceStarts = m_sourceContains = 0;
+        return !full();
+    }
+    // Offers one row of the current source; false once the source can give nothing more.
+    bool offer(const QString &title, const QString &kind, PortalSection section, const QString &glyph,
+               SearchRecord record = {})
+    {
+        if (full())
+            return false;
+        const QString folded = title.toLower();
+        if (folded.startsWith(m_folded)) {
+            if (m_sourceStarts < m_limit) {
+                hits.add(title, kind, section, glyph, record);
+                ++m_sourceStarts;
+                ++m_starts;
+            }
+        } else if (m_sourceContains < m_limit && folded.contains(m_folded)) {
+            hits.add(title, kind, section, glyph, record);
+            ++m_sourceContains;
+        }
+        return !full() && (m_sourceStarts < m_limit || m_sourceContains < m_limit);
+    }
 
     SearchHits hits;
-    for (PortalSection s : allSections())
-        hits.add(sectionLabel(s), QStringLiteral("Section"), s, sectionGlyph(s));
-    hits.append(co_await projectsJob);
-    hits.append(co_await todosJob);
-    hits.append(co_await notesJob);
-    hits.append(co_await launchersJob);
-    hits.append(co_await backlogJob);
-    hits.append(co_await mediaJob);
-    hits.append(co_await inventoryJob);
-    hits.append(co_await subscriptionsJob);
-    for (const EventItem &e : co_await eventsJob)
-        hits.add(e.title, QStringLiteral("Event"), PortalSection::events, QStringLiteral("event_rounded"),
-                 {SearchRecord::event, e.id.value_or(0)});
-    for (const Reminder &r : co_await remindersJob)
-        hits.add(r.title, QStringLiteral("Reminder"), PortalSection::dashboard,
-                 QStringLiteral("notifications_active_rounded"), {SearchRecord::reminder, r.id.value_or(0)});
-    hits.append(co_await finJob);
-    hits.append(co_await goalsJob);
-    hits.append(co_await booksJob);
-    hits.append(co_await habitsJob);
-    hits.append(co_await recipesJob);
-    hits.append(co_await debtsJob);
-    hits.append(co_await journalJob);
-    co_return hits;
+
+private:
+    QString m_folded;
+    int m_limit;
+    int m_starts = 0; // over every source so far
+    int m_sourceStarts = 0, m_sourceContains = 0;
+};
+
+struct TitleSource {
+    title_query::Source source;
+    const char *kind; // "" : the row's own kind
+    PortalSection section;
+    const char *glyph;
+};
+
+} // namespace
+
+QCoro::Task<SearchHits> SearchIndex::gather(QString query, int limit, std::function<bool()> superseded)
+{
+    auto job = AppDb::instance().run([query, limit, superseded](Sql &sql) {
+        using namespace title_query;
+        Gathering g(query, limit);
+        const auto moot = [&] { return superseded && superseded(); };
+        const auto titles = [&](const TitleSource &t) {
+            if (!g.next() || moot())
+                return;
+            const QString kind = QString::fromLatin1(t.kind), glyph = QString::fromLatin1(t.glyph);
+            eachTitleContaining(sql, titleQuery(t.source), query, [&](const TitleRow &r) {
+                if (t.source == journal)
+                    return r.title.isEmpty() ||
+                           g.offer(r.title, QStringLiteral("Journal · ") + r.kind, t.section, glyph);
+                return g.offer(r.title, r.kind.isEmpty() ? kind : r.kind, t.section, glyph);
+            });
+        };
+        for (PortalSection s : allSections())
+            g.offer(sectionLabel(s), QStringLiteral("Section"), s, sectionGlyph(s));
+        titles({projects, "Project", PortalSection::projects, "rocket_launch_rounded"});
+        if (g.next() && !moot())
+            eachDashboardTodoContaining(sql, query, [&](qint64 id, const QString &title) {
+                return g.offer(title, QStringLiteral("To-do"), PortalSection::dashboard,
+                               QStringLiteral("check_circle_outline_rounded"), {SearchRecord::todo, id});
+            });
+        if (g.next() && !moot()) {
+            // A note whose first line is blank is shown as "Note", which its text may not contain.
+            const bool everyNote = QStringLiteral("note").contains(query.toLower());
+            eachLooseNoteContaining(sql, query, everyNote, [&](qint64 id, const QString &text) {
+                return g.offer(noteTitle(text), QStringLiteral("Note"), PortalSection::dashboard,
+                               QStringLiteral("sticky_note_2_outlined"), {SearchRecord::note, id});
+            });
+        }
+        titles({launchers, "Game (installed)", PortalSection::gaming, "sports_esports_rounded"});
+        titles({backlog, "Backlog game", PortalSection::backlog, "videogame_asset_rounded"});
+        titles({media, "", PortalSection::backlog, "local_movies_rounded"});
+        titles({inventory, "Inventory", PortalSection::inventory, "inventory_2_rounded"});
+        titles({subscriptions, "Subscription", PortalSection::subscriptions, "autorenew_rounded"});
+        if (g.next() && !moot())
+            eachEventContaining(sql, query, [&](qint64 id, const QString &title) {
+                return g.offer(title, QStringLiteral("Event"), PortalSection::events, QStringLiteral("event_rounded"),
+                               {SearchRecord::event, id});
+            });
+        if (g.next() && !moot())
+            eachOpenReminderContaining(sql, query, [&](qint64 id, const QString &title) {
+                return g.offer(title, QStringLiteral("Reminder"), PortalSection::dashboard,
+                               QStringLiteral("notifications_active_rounded"), {SearchRecord::reminder, id});
+            });
+        titles({finances, "Finance entry", PortalSection::finances, "savings_rounded"});
+        titles({goals, "Goal", PortalSection::goals, "flag_rounded"});
+        titles({books, "Book", PortalSection::backlog, "menu_book_rounded"});
+        titles({habits, "Habit", PortalSection::habits, "local_fire_department_rounded"});
+        titles({recipes, "Recipe", PortalSection::cooking, "restaurant_rounded"});
+        titles({debts, "Debt", PortalSection::finances, "trending_down_rounded"});
+        titles({journal, "", PortalSection::journal, "history_edu_rounded"});
+        return std::move(g.hits);
+    });
+    co_return co_await job;
 }
 
 QList<int> SearchIndex::match(const SearchHits &hits, const QString &query, int limit)

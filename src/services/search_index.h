@@ -1,5 +1,5 @@
-// The finder behind the search palette: the names and titles of the sections and of every
-// searchable record, gathered once per opening, and the ranking of a query over them.
+// The finder behind the search palette: for each query, the sections and the records whose title
+// contains it, asked of the store (nothing is kept between queries), and their ranking.
 #pragma once
 
 #include "core/records/events.h"
@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -36,12 +37,11 @@ struct SearchHit {
 
 // The gathered hits, packed: per hit its title twice in UTF-8 (as shown, and lower-cased for
 // matching), its look (kind, section, glyph and record kind, shared by the hits of a source) and
-// its record's id. A store of 300k records gathers in a few megabytes instead of hundreds.
+// its record's id.
 class SearchHits {
 public:
     void add(const QString &title, const QString &kind, PortalSection section, const QString &glyph,
              SearchRecord record = {});
-    void append(const SearchHits &more);
     int size() const { return int(m_look.size()); }
     bool isEmpty() const { return m_look.isEmpty(); }
     SearchHit at(int i) const;
@@ -70,9 +70,14 @@ public:
     static constexpr int kMaxShown = 30;
     static constexpr int kJournalEntries = 400;
 
-    // Every source in its fixed order, each in the order the store returns it. A source that
-    // fails to load fails the whole gathering. The rows are read and packed on the store's worker.
-    static QCoro::Task<SearchHits> gather();
+    // What `match(hits, query, limit)` needs of every source: in the sources' fixed order, each in
+    // the order the store lists it, the rows whose lower-cased title contains the lower-cased
+    // query (an empty query: every row), of each source only its first `limit` that start with
+    // the query and its first `limit` that merely contain it, and no source after `limit` starts
+    // were found. A source that fails to load fails the whole gathering. Read on the store's
+    // worker; `superseded` (optional, read there) answers true once a newer query makes this one
+    // moot, which then answers what it found so far.
+    static QCoro::Task<SearchHits> gather(QString query, int limit = kMaxShown, std::function<bool()> superseded = {});
 
     // Indices of the hits to show for a query: none while the trimmed query is empty; else the
     // hits whose lower-cased title starts with the lower-cased query (blanks kept), then those

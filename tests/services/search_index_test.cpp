@@ -165,7 +165,7 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     blockOn(db.saveJournal(day));
     blockOn(db.saveJournal(empty));
 
-    const SearchHits hits = blockOn(SearchIndex::gather());
+    const SearchHits hits = blockOn(SearchIndex::gather(QString(), 1000));
     ASSERT_GE(hits.size(), kSectionCount);
     for (int i = 0; i < kSectionCount; ++i) {
         EXPECT_EQ(hits.at(i).kind, QStringLiteral("Section"));
@@ -255,7 +255,7 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
     EXPECT_FALSE(want[QStringLiteral("Game (installed)")].contains(QStringLiteral("broken")));
 
     QMap<QString, QStringList> got;
-    const SearchHits gathered = blockOn(SearchIndex::gather());
+    const SearchHits gathered = blockOn(SearchIndex::gather(QString(), 1000));
     for (int i = 0; i < gathered.size(); ++i) {
         const SearchHit h = gathered.at(i);
         if (h.kind == QLatin1String("Series") || h.kind == QLatin1String("Movie"))
@@ -268,3 +268,49 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
         EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
     }
 }
+
+// What a query gathers from the store is what ranking every row would show: the store is asked
+// only for rows that contain the query, and of each source no more than could be shown.
+struct GatherCase {
+    const char *name;
+    QString query;
+    int limit;
+};
+
+class SearchGatherQuery : public test::StoreTest, public ::testing::WithParamInterface<GatherCase> {};
+
+TEST_P(SearchGatherQuery, ShowsWhatRankingEveryRowShows)
+{
+    const GatherCase &c = GetParam();
+    sql([](Sql &s) {
+        for (int i = 0; i < 40; ++i)
+            s.exec(QStringLiteral("INSERT INTO todos (title, sortOrder) VALUES (?, ?)"),
+                   {QStringLiteral("my tea %1").arg(i), i});
+        for (int i = 0; i < 25; ++i)
+            s.exec(QStringLiteral("INSERT INTO fin_entries (title, date) VALUES (?, ?)"),
+                   {QStringLiteral("Tea %1").arg(i), QStringLiteral("2026-01-%1").arg(i + 1, 2, 10, QLatin1Char('0'))});
+        s.exec(QStringLiteral("INSERT INTO notes (text, pinned, updatedAt) VALUES ('  \nsecond', 0, '2026-01-01')"));
+        s.exec(
+            QStringLiteral("INSERT INTO notes (text, pinned, updatedAt) VALUES ('Tea notes\nÉCOLE', 0, '2026-01-02')"));
+        s.exec(QStringLiteral("INSERT INTO books (title) VALUES ('École des femmes')"));
+        s.exec(QStringLiteral("INSERT INTO goals (title, sortOrder) VALUES ('Calm evenings', 1)"));
+        s.exec(QStringLiteral("INSERT INTO journal (day, text) VALUES ('2026-01-03', 'tea with Ann')"));
+    });
+    const SearchHits everything = blockOn(SearchIndex::gather(QString(), 100000));
+    const SearchHits gathered = blockOn(SearchIndex::gather(c.query, c.limit));
+    QMap<QString, int> perKind;
+    for (int i = 0; i < gathered.size(); ++i)
+        EXPECT_LE(++perKind[gathered.at(i).kind], 2 * c.limit) << gathered.at(i).kind.toStdString();
+    EXPECT_EQ(titlesOf(gathered, SearchIndex::match(gathered, c.query, c.limit)),
+              titlesOf(everything, SearchIndex::match(everything, c.query, c.limit)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, SearchGatherQuery,
+                         ::testing::Values(GatherCase{"ManyStartsAcrossSources", QStringLiteral("tea"), 30},
+                                           GatherCase{"FewShown", QStringLiteral("tea"), 3},
+                                           GatherCase{"ContainsOnly", QStringLiteral("ea 1"), 30},
+                                           GatherCase{"SectionAndGoal", QStringLiteral("cal"), 30},
+                                           GatherCase{"UnicodeCase", QStringLiteral("éco"), 30},
+                                           GatherCase{"BlankFirstLineNote", QStringLiteral("not"), 30},
+                                           GatherCase{"NoMatch", QStringLiteral("zebra"), 30}),
+                         vexo::test::caseName);

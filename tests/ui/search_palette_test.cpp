@@ -24,6 +24,14 @@ SearchHits sampleHits(qint64 todoId)
     return hits;
 }
 
+QCoro::Task<SearchHits> ready(SearchHits hits) { co_return hits; }
+
+// A finder that offers the same hits for every query.
+SearchPalette::Finder fixed(SearchHits hits)
+{
+    return [hits](QString, std::function<bool()>) { return ready(hits); };
+}
+
 } // namespace
 
 class SearchPaletteTest : public test::StoreTest {
@@ -59,7 +67,7 @@ protected:
 TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 {
     SearchPalette p(
-        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
+        fixed(sampleHits(todoId)), [this](PortalSection s) { sections << s; }, &window);
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
     p.setQuery(QStringLiteral("   "));
     EXPECT_EQ(p.message()->text(), QStringLiteral("Type to search across every section."));
@@ -77,7 +85,7 @@ TEST_F(SearchPaletteTest, MessagesWhileThereIsNothingToShow)
 TEST_F(SearchPaletteTest, ListsAtMost30AndEnterOpensTheFirstHitsEditor)
 {
     SearchPalette p(
-        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
+        fixed(sampleHits(todoId)), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("game"));
     EXPECT_EQ(p.list()->model()->rowCount(), 30);
@@ -99,7 +107,7 @@ TEST_F(SearchPaletteTest, AHitWithoutAnEditorGoesToItsSection)
 {
     paletteOpeners().todo = nullptr; // an editor not wired falls back to the section
     SearchPalette p(
-        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
+        fixed(sampleHits(todoId)), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("cal"));
     p.choose(0);
@@ -115,7 +123,7 @@ TEST_F(SearchPaletteTest, AHitWithoutAnEditorGoesToItsSection)
 TEST_F(SearchPaletteTest, AHitWhoseRecordIsGoneGoesToItsSection)
 {
     SearchPalette p(
-        sampleHits(todoId), [this](PortalSection s) { sections << s; }, &window);
+        fixed(sampleHits(todoId)), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("renew"));
     blockOn(store().deleteTodo(todoId));
@@ -123,4 +131,32 @@ TEST_F(SearchPaletteTest, AHitWhoseRecordIsGoneGoesToItsSection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 5000));
     EXPECT_EQ(sections, QList<PortalSection>{PortalSection::dashboard});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Each query is asked of the store as it is typed; what a newer query replaced is never shown.
+TEST_F(SearchPaletteTest, AsksTheStoreForEachQuery)
+{
+    for (const char *title : {"Renew car insurance", "Buy paint"}) {
+        Todo t;
+        t.title = QString::fromUtf8(title);
+        blockOn(store().saveTodo(t));
+    }
+    SearchPalette p(
+        SearchPalette::storeFinder(), [this](PortalSection s) { sections << s; }, &window);
+    p.open();
+    p.setQuery(QStringLiteral("paint"));
+    p.setQuery(QStringLiteral("renew"));
+    EXPECT_TRUE(p.searching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.searching(); }, 5000));
+    QStringList titles;
+    for (int i = 0; i < p.list()->model()->rowCount(); ++i)
+        titles << p.list()->model()->index(i, 0).data().toString();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Renew car insurance"), QStringLiteral("Renew passport")}));
+
+    // Enter before the hits arrive opens the first of them once they do.
+    p.setQuery(QStringLiteral("renew p"));
+    QTest::keyClick(p.field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("todo %1").arg(todoId)});
 }

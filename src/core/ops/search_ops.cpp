@@ -9,18 +9,21 @@ namespace vexo {
 
 namespace {
 
-// Steps a statement and hands each row that the record read accepts to `take`.
+// Steps a statement and hands each row that the record read accepts to `take`, until it answers false.
 template <typename T>
-void eachRecord(Sql &sql, const QString &table, const QString &query, const std::function<void(const T &)> &take)
+void eachRecord(Sql &sql, const QString &table, const QString &query, const QVariantList &params,
+                const std::function<bool(const T &)> &take)
 {
     Stmt st = sql.prepare(query);
+    st.bindAll(params);
     std::shared_ptr<const QStringList> names;
     while (st.step()) {
         if (!names)
             names = st.columnNames();
         const Row r = st.liveRow(names);
         try {
-            take(T::fromRow(r));
+            if (!take(T::fromRow(r)))
+                return;
         } catch (const RowError &e) {
             reportSkippedRow(table, r, e.message());
         }
@@ -41,13 +44,16 @@ QCoro::Task<std::optional<T>> byId(AppDb &db, QString table, qint64 id)
 
 } // namespace
 
-const QList<TitleQuery> &titleQueries()
+const TitleQuery &titleQuery(title_query::Source source)
 {
     using Title = TitleQuery::Title;
-    auto q = [](const char *table, const char *sql, const char *titleCol, QStringList required = {},
-                Title title = Title::required, const char *kindCol = "", const char *kindDefault = "") {
+    auto q = [](const char *table, const char *columns, const char *where, const char *order, const char *titleCol,
+                QStringList required = {}, Title title = Title::required, const char *kindCol = "",
+                const char *kindDefault = "") {
         return TitleQuery{QString::fromLatin1(table),
-                          QString::fromLatin1(sql),
+                          QString::fromLatin1(columns),
+                          QString::fromLatin1(where),
+                          QString::fromLatin1(order),
                           QString::fromLatin1(titleCol),
                           std::move(required),
                           title,
@@ -55,29 +61,33 @@ const QList<TitleQuery> &titleQueries()
                           QString::fromLatin1(kindDefault)};
     };
     static const QList<TitleQuery> list{
-        q("projects", "SELECT name, status FROM projects ORDER BY sortOrder, name", "name", {QStringLiteral("status")}),
-        q("launchers", "SELECT name, target FROM launchers ORDER BY name", "name", {QStringLiteral("target")}),
-        q("backlog", "SELECT name FROM backlog ORDER BY name COLLATE NOCASE", "name"),
-        q("media", "SELECT name, type FROM media ORDER BY name COLLATE NOCASE", "name", {}, Title::required, "type",
-          "Movie"),
-        q("inventory", "SELECT name FROM inventory ORDER BY name COLLATE NOCASE", "name"),
-        q("subscriptions", "SELECT name FROM subscriptions ORDER BY name COLLATE NOCASE", "name"),
-        q("fin_entries", "SELECT title FROM fin_entries ORDER BY date DESC", "title"),
-        q("goals", "SELECT title FROM goals ORDER BY sortOrder, id", "title"),
-        q("books", "SELECT title FROM books ORDER BY title", "title"),
-        q("habits", "SELECT name FROM habits ORDER BY id", "name"),
-        q("recipes", "SELECT title FROM recipes ORDER BY favorite DESC, title", "title"),
-        q("debts", "SELECT name FROM debts ORDER BY remaining DESC", "name", {}, Title::requiredOrEmpty),
-        q("journal", "SELECT day, text FROM journal ORDER BY day DESC LIMIT 400", "text", {QStringLiteral("day")},
-          Title::lenient, "day"),
+        q("projects", "name, status", "", "sortOrder, name", "name", {QStringLiteral("status")}),
+        q("launchers", "name, target", "", "name", "name", {QStringLiteral("target")}),
+        q("backlog", "name", "", "name COLLATE NOCASE", "name"),
+        q("media", "name, type", "", "name COLLATE NOCASE", "name", {}, Title::required, "type", "Movie"),
+        q("inventory", "name", "", "name COLLATE NOCASE", "name"),
+        q("subscriptions", "name", "", "name COLLATE NOCASE", "name"),
+        q("fin_entries", "title", "", "date DESC", "title"),
+        q("goals", "title", "", "sortOrder, id", "title"),
+        q("books", "title", "", "title", "title"),
+        q("habits", "name", "", "id", "name"),
+        q("recipes", "title", "", "favorite DESC, title", "title"),
+        q("debts", "name", "", "remaining DESC", "name", {}, Title::requiredOrEmpty),
+        q("journal", "day, text", "rowid IN (SELECT rowid FROM journal ORDER BY day DESC LIMIT 400)", "day DESC",
+          "text", {QStringLiteral("day")}, Title::lenient, "day"),
     };
-    return list;
+    return list[source];
 }
 
-QList<TitleRow> readTitles(Sql &sql, const TitleQuery &q)
+void eachTitleContaining(Sql &sql, const TitleQuery &q, const QString &part,
+                         const std::function<bool(const TitleRow &)> &take)
 {
-    QList<TitleRow> out;
-    Stmt st = sql.prepare(q.sql);
+    QString where = QStringLiteral("folded_contains(%1, ?)").arg(q.titleCol);
+    if (!q.where.isEmpty())
+        where = QStringLiteral("(%1) AND %2").arg(q.where, where);
+    Stmt st =
+        sql.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(q.columns, q.table, where, q.order));
+    st.bindAll({part});
     std::shared_ptr<const QStringList> names;
     while (st.step()) {
         if (!names)
@@ -96,25 +106,47 @@ QList<TitleRow> readTitles(Sql &sql, const TitleQuery &q)
                 t.title = r.requireText(q.titleCol);
             if (!q.kindCol.isEmpty())
                 t.kind = r.text(q.kindCol, q.kindDefault);
-            out << std::move(t);
+            if (!take(t))
+                return;
         } catch (const RowError &e) {
             reportSkippedRow(q.table, r, e.message());
         }
     }
-    return out;
 }
 
-void eachDashboardTodoTitle(Sql &sql, const std::function<void(qint64, const QString &)> &take)
+void eachDashboardTodoContaining(Sql &sql, const QString &part,
+                                 const std::function<bool(qint64, const QString &)> &take)
 {
-    eachRecord<Todo>(sql, QStringLiteral("todos"), TodoOps::openTodosQuery(false, QStringLiteral("manual")),
-                     [&take](const Todo &t) { take(t.id.value_or(0), t.title); });
+    // The list's own statement, narrowed to the titles that contain the part.
+    QString query = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
+    query.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND folded_contains(title, ?) ORDER BY "));
+    eachRecord<Todo>(sql, QStringLiteral("todos"), query, {part},
+                     [&take](const Todo &t) { return take(t.id.value_or(0), t.title); });
 }
 
-void eachLooseNoteText(Sql &sql, const std::function<void(qint64, const QString &)> &take)
+void eachEventContaining(Sql &sql, const QString &part, const std::function<bool(qint64, const QString &)> &take)
 {
-    const QString query = QStringLiteral("SELECT %1 FROM notes WHERE projectId IS NULL ORDER BY %2")
-                              .arg(QLatin1String(notecols::kColumns), QLatin1String(notecols::kOrder));
-    eachRecord<Note>(sql, QStringLiteral("notes"), query, [&take](const Note &n) { take(n.id.value_or(0), n.text); });
+    eachRecord<EventItem>(sql, QStringLiteral("events"),
+                          QStringLiteral("SELECT * FROM events WHERE folded_contains(title, ?) ORDER BY startAt"),
+                          {part}, [&take](const EventItem &e) { return take(e.id.value_or(0), e.title); });
+}
+
+void eachOpenReminderContaining(Sql &sql, const QString &part, const std::function<bool(qint64, const QString &)> &take)
+{
+    eachRecord<Reminder>(sql, QStringLiteral("reminders"),
+                         QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL AND "
+                                        "folded_contains(title, ?) ORDER BY remindAt"),
+                         {part}, [&take](const Reminder &r) { return take(r.id.value_or(0), r.title); });
+}
+
+void eachLooseNoteContaining(Sql &sql, const QString &part, bool everyNote,
+                             const std::function<bool(qint64, const QString &)> &take)
+{
+    const QString query =
+        QStringLiteral("SELECT %1 FROM notes WHERE projectId IS NULL AND (? OR folded_contains(text, ?)) ORDER BY %2")
+            .arg(QLatin1String(notecols::kColumns), QLatin1String(notecols::kOrder));
+    eachRecord<Note>(sql, QStringLiteral("notes"), query, {everyNote, part},
+                     [&take](const Note &n) { return take(n.id.value_or(0), n.text); });
 }
 
 QCoro::Task<std::optional<Todo>> todoById(AppDb &db, qint64 id) { return byId<Todo>(db, QStringLiteral("todos"), id); }

@@ -112,8 +112,15 @@ private:
 
 } // namespace
 
-SearchPalette::SearchPalette(SearchHits hits, std::function<void(PortalSection)> onSection, QWidget *shellContext)
-    : VexoModal(shellContext), m_hits(std::move(hits)), m_onSection(std::move(onSection)), m_shell(shellContext)
+SearchPalette::Finder SearchPalette::storeFinder()
+{
+    return [](QString query, std::function<bool()> superseded) {
+        return SearchIndex::gather(std::move(query), SearchIndex::kMaxShown, std::move(superseded));
+    };
+}
+
+SearchPalette::SearchPalette(Finder finder, std::function<void(PortalSection)> onSection, QWidget *shellContext)
+    : VexoModal(shellContext), m_finder(std::move(finder)), m_onSection(std::move(onSection)), m_shell(shellContext)
 {
     setWindowTitle(QStringLiteral("Search"));
     setCardWidth(kWidth);
@@ -152,32 +159,70 @@ SearchPalette::SearchPalette(SearchHits hits, std::function<void(PortalSection)>
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refilter(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (!m_shown.isEmpty())
+        if (m_searching)
+            m_chooseWhenShown = true;
+        else if (!m_shownHits.isEmpty())
             choose(0);
     });
     refilter();
     m_field->setFocus();
 }
 
-SearchPalette::~SearchPalette() = default;
+SearchPalette::~SearchPalette()
+{
+    ++*m_latest; // what is still being read for it is moot
+}
 
 void SearchPalette::setQuery(const QString &query) { m_field->setText(query); }
 
 void SearchPalette::refilter()
 {
-    m_shown = SearchIndex::match(m_hits, m_field->text());
-    m_shownHits.clear();
-    for (int i : std::as_const(m_shown))
-        m_shownHits << m_hits.at(i);
+    const quint64 generation = ++*m_latest;
+    m_chooseWhenShown = false;
+    const QString query = m_field->text();
+    if (query.trimmed().isEmpty()) {
+        m_searching = false;
+        showHits({}, QStringLiteral("Type to search across every section."));
+        return;
+    }
+    m_searching = true;
+    runLogged(search(query, generation));
+}
+
+QCoro::Task<> SearchPalette::search(QString query, quint64 generation)
+{
+    QPointer<SearchPalette> self(this);
+    const std::shared_ptr<std::atomic<quint64>> latest = m_latest;
+    QString failure;
+    SearchHits hits;
+    try {
+        hits = co_await m_finder(query, [latest, generation] { return latest->load() != generation; });
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("Could not search: ") + QString::fromUtf8(e.what());
+    }
+    if (!self || latest->load() != generation)
+        co_return; // closed, or a newer query is on its way
+    QList<SearchHit> shown;
+    for (int i : SearchIndex::match(hits, query))
+        shown << hits.at(i);
+    m_searching = false;
+    showHits(shown, failure.isEmpty() ? QStringLiteral("No matches.") : failure);
+    if (std::exchange(m_chooseWhenShown, false) && !m_shownHits.isEmpty())
+        choose(0);
+}
+
+void SearchPalette::showHits(const QList<SearchHit> &hits, const QString &message)
+{
+    m_shownHits = hits;
     m_model->reset();
-    const bool none = m_shown.isEmpty();
-    m_message->setText(m_field->text().trimmed().isEmpty() ? QStringLiteral("Type to search across every section.")
-                                                           : QStringLiteral("No matches."));
+    const bool none = m_shownHits.isEmpty();
+    m_message->setText(message);
     m_message->setVisible(none);
     m_list->setVisible(!none);
     // The list grows with its rows and scrolls once the dialog's height is used up.
     const int room = kMaxHeight - 24 - m_field->sizeHint().height() - 8;
-    m_list->setFixedHeight(std::min(int(m_shown.size()) * kRowHeight + 2, std::max(kRowHeight, room)));
+    m_list->setFixedHeight(std::min(int(m_shownHits.size()) * kRowHeight + 2, std::max(kRowHeight, room)));
+    emit shownChanged();
 }
 
 namespace {
@@ -241,11 +286,8 @@ void SearchPalette::choose(int row)
 
 QCoro::Task<> showSearchPalette(QWidget *shellContext, std::function<void(PortalSection)> onSection)
 {
-    QPointer<QWidget> shell(shellContext);
-    SearchHits hits = co_await SearchIndex::gather();
-    if (shellContext && !shell)
-        co_return; // the view that asked is gone
-    QPointer<SearchPalette> palette = new SearchPalette(std::move(hits), std::move(onSection), shell.data());
+    QPointer<SearchPalette> palette =
+        new SearchPalette(SearchPalette::storeFinder(), std::move(onSection), shellContext);
     palette->setAttribute(Qt::WA_DeleteOnClose);
     palette->open();
     palette->field()->setFocus();

@@ -1,12 +1,15 @@
-// The search palette: one field over the sections and every searchable record; Enter or a
-// click opens the chosen hit in its editor over the shell, or goes to its section.
+// The search palette: one field over the sections and every searchable record, each query asked
+// of the store as it is typed; Enter or a click opens the chosen hit in its editor over the
+// shell, or goes to its section.
 #pragma once
 
 #include "services/search_index.h"
 #include "ui/editors/vexo_modal.h"
 
 #include <QPointer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -33,12 +36,18 @@ public:
     static constexpr int kMaxHeight = 440;
     static constexpr int kRowHeight = 46;
 
-    SearchPalette(SearchHits hits, std::function<void(PortalSection)> onSection, QWidget *shellContext);
+    // What a query may show (SearchIndex::gather); `superseded` answers true once a newer query
+    // makes it moot.
+    using Finder = std::function<QCoro::Task<SearchHits>(QString query, std::function<bool()> superseded)>;
+    static Finder storeFinder();
+
+    SearchPalette(Finder finder, std::function<void(PortalSection)> onSection, QWidget *shellContext);
     ~SearchPalette() override;
 
     void setQuery(const QString &query); // as if typed
-    const QList<int> &shown() const { return m_shown; }
-    const SearchHits &hits() const { return m_hits; }
+    // True from a keystroke until its hits are shown.
+    bool searching() const { return m_searching; }
+    int shownCount() const { return int(m_shownHits.size()); }
     // Closes the palette, then reads the hit's record and opens its editor over the shell, or
     // goes to its section.
     void choose(int row);
@@ -47,12 +56,20 @@ public:
     QLabel *message() const { return m_message; }
     QListView *list() const { return m_list; }
 
+Q_SIGNALS:
+    void shownChanged();
+
 private:
     void refilter();
+    QCoro::Task<> search(QString query, quint64 generation);
+    void showHits(const QList<SearchHit> &hits, const QString &message);
 
-    SearchHits m_hits;
-    QList<int> m_shown;
-    QList<SearchHit> m_shownHits; // the shown ones, unpacked
+    Finder m_finder;
+    // The newest query's number, shared with the searches still running on the store's worker.
+    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
+    bool m_searching = false;
+    bool m_chooseWhenShown = false; // Enter came before the hits
+    QList<SearchHit> m_shownHits;
     std::function<void(PortalSection)> m_onSection;
     QPointer<QWidget> m_shell;
     QLineEdit *m_field;
@@ -61,8 +78,7 @@ private:
     PaletteModel *m_model;
 };
 
-// Gathers the hits, shows the palette over `shellContext` (when it is still there) and
-// completes when the palette closes. A source that fails to load throws before anything shows.
+// Shows the palette over `shellContext` and completes when the palette closes.
 QCoro::Task<> showSearchPalette(QWidget *shellContext, std::function<void(PortalSection)> onSection);
 
 } // namespace vexo
