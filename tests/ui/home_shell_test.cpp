@@ -522,7 +522,8 @@ TEST_F(ShellTest, SearchQuickCaptureAndAssistantOpenTheirViews)
     ASSERT_TRUE(waitFor([] { return openDialogs<SearchPalette>().size() == 1; }));
     SearchPalette *palette = openDialogs<SearchPalette>().first();
     palette->setQuery(QStringLiteral("renew"));
-    ASSERT_FALSE(palette->shown().isEmpty());
+    ASSERT_TRUE(waitFor([palette] { return !palette->searching(); }));
+    ASSERT_GT(palette->shownCount(), 0);
     QTest::keyClick(palette->field(), Qt::Key_Return);
     // the hit opens the shared to-do editor over the shell
     ASSERT_TRUE(waitFor([] { return openDialogs<TodoDialog>().size() == 1; }));

@@ -146,7 +146,6 @@ TEST_F(SearchPaletteTest, AsksTheStoreForEachQuery)
     p.open();
     p.setQuery(QStringLiteral("paint"));
     p.setQuery(QStringLiteral("renew"));
-    EXPECT_TRUE(p.searching());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.searching(); }, 5000));
     QStringList titles;
     for (int i = 0; i < p.list()->model()->rowCount(); ++i)

@@ -196,7 +196,9 @@ QCoro::Task<> SearchPalette::search(QString query, quint64 generation)
     QString failure;
     SearchHits hits;
     try {
-        hits = co_await m_finder(query, [latest, generation] { return latest->load() != generation; });
+        // Held in a local: g++ 12 frees a lambda written inside the awaited expression twice.
+        auto found = m_finder(query, [latest, generation] { return latest->load() != generation; });
+        hits = co_await found;
     } catch (const std::exception &e) {
         failure = QStringLiteral("Could not search: ") + QString::fromUtf8(e.what());
     }
