@@ -34,6 +34,9 @@ configure_and_build() {
     export CCACHE_BASEDIR="$ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    # Qt's test module defines the checkout's absolute paths on every test object; nothing here
+    # reads them (no QFINDTESTDATA), so they stay out of the hash and another checkout hits the cache.
+    export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
   fi
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
