@@ -44,6 +44,11 @@ void _v30(Sql &db);
 void _ensureTags(Sql &db);
 // Indexes added without a version step (CREATE INDEX IF NOT EXISTS); every open runs it.
 void _ensureIndexes(Sql &db);
+// A meeting holds a transcript when its text is not blank (line feeds and tabs count as blank,
+// not only spaces). A partial index keeps the meetings that match, so the list learns which have
+// one without reading the transcripts; a query uses that index only with this exact text.
+inline const QString kMeetingTranscribed =
+    QStringLiteral("trim(COALESCE(transcript, ''), char(32, 9, 10, 11, 12, 13)) <> ''");
 
 // Seeds.
 struct CatalogExercise {

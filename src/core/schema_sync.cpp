@@ -146,6 +146,9 @@ void _ensureIndexes(Sql &db)
         // The dashboard's notes, a page at a time in their shown order.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_order ON notes(pinned DESC, "
                                      "updatedAt DESC) WHERE projectId IS NULL"));
+        // The meetings that hold a transcript, so that listing them reads no transcript.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
+                      kMeetingTranscribed);
     } catch (const SqlError &) {
         // a file opened read-only keeps working without it
     }

@@ -100,3 +100,18 @@ TEST_F(WorkoutSectionOps, FailedCopyLeavesEveryDayAsItWas)
     EXPECT_EQ(*dayItems(3).first().id, keep);
     EXPECT_TRUE(dayItems(4).isEmpty());
 }
+
+TEST_F(WorkoutSectionOps, LastWeightIsTheLatestDayWithOneWhateverTheWritingOrder)
+{
+    const qint64 a = addExercise(QStringLiteral("Bench"));
+    const qint64 b = addExercise(QStringLiteral("Row"));
+    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-10"), 70.0));
+    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-01"), 55.0)); // written later, dated earlier
+    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-12"), std::nullopt));
+    blockOn(store().setExerciseKg(b, QStringLiteral("2026-12-11"), std::nullopt));
+
+    const WorkoutSectionReads r =
+        blockOn(store().workoutSection(QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
+    EXPECT_EQ(r.lastKg, (QMap<qint64, double>{{a, 70.0}}));
+    EXPECT_EQ(blockOn(store().lastExerciseKg(a)), 70.0);
+}

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/schema.h"
 #include "core/store_changes.h"
 
 namespace vexo::meetingops {
@@ -15,13 +16,20 @@ const QString kMeetings = QStringLiteral("meetings");
 QCoro::Task<QList<MeetingListRow>> meetingList(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {
+        // Which meetings hold a transcript comes from its partial index. The list reads only the
+        // columns stored before the transcript: a column after it would walk the transcript's
+        // overflow pages in every row.
+        QSet<qint64> transcribed;
+        for (const Row &r : sql.query(QStringLiteral("SELECT id FROM meetings WHERE ") + schema::kMeetingTranscribed))
+            transcribed.insert(r.integer(u"id"));
         return queryRecords<MeetingListRow>(
             sql, kMeetings,
-            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, notes, attendees, "
-                           "createdAt, trim(COALESCE(transcript, ''), " MEETING_BLANK
-                           ") <> '' AS transcribed FROM meetings ORDER BY startedAt DESC, id DESC"),
-            {}, [](const Row &r) {
-                return MeetingListRow{Meeting::fromRow(r), r.integer(u"transcribed") == 1};
+            QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath FROM meetings "
+                           "ORDER BY startedAt DESC, id DESC"),
+            {}, [&transcribed](const Row &r) {
+                Meeting m = Meeting::fromRow(r);
+                const bool has = m.id && transcribed.contains(*m.id);
+                return MeetingListRow{std::move(m), has};
             });
     });
     co_return co_await job;

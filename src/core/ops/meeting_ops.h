@@ -12,8 +12,9 @@ namespace vexo {
 
 class AppDb;
 
-// One meeting as the list shows it: every field but the transcript, which stays empty, and
-// whether the stored transcript holds more than white space.
+// One meeting as the list shows it: id, title, project, start, length and audio (the transcript,
+// notes, attendees and creation time stay empty), and whether the stored transcript holds more
+// than white space.
 struct MeetingListRow {
     Meeting meeting;
     bool transcribed = false;

@@ -247,8 +247,9 @@ QCoro::Task<WorkoutSectionReads> WorkoutOps::workoutSection(QString today, QStri
                 // A malformed row is left out, as the other readers of the table do.
             }
         }
-        for (const Row &row :
-             sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE kg IS NOT NULL ORDER BY day")))
+        // Each exercise's latest weight, picked in SQL: its kg is the one of the row holding MAX(day).
+        for (const Row &row : sql.query(QStringLiteral("SELECT exerciseId, kg, MAX(day) AS day FROM exercise_log "
+                                                       "WHERE kg IS NOT NULL GROUP BY exerciseId")))
             r.lastKg.insert(row.integer(u"exerciseId"), row.real(u"kg"));
         r.recentLog =
             rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {since}));

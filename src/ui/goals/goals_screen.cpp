@@ -106,7 +106,10 @@ void GoalsScreen::apply(GoalsSnapshotPtr snapshot)
 
 QList<GoalCard *> GoalsScreen::cards() const
 {
-    return m_list ? m_list->findChildren<GoalCard *>() : QList<GoalCard *>{};
+    QList<GoalCard *> cards;
+    for (const ShownCard &s : m_shown)
+        cards << s.card;
+    return cards;
 }
 
 void GoalsScreen::showReviews(bool reviews)
@@ -149,6 +152,49 @@ void GoalsScreen::resizeEvent(QResizeEvent *e)
     m_title->setVisible(!vMobile(this));
 }
 
+GoalsScreen::CardData GoalsScreen::cardData(const Goal &g, const QDateTime &now) const
+{
+    CardData d;
+    d.goal = g.toRow();
+    const qint64 id = g.id.value_or(0);
+    for (const GoalMilestone &m : m_snap->milestones.value(id))
+        d.milestones << m.toRow();
+    if (m_snap->automatic.contains(id))
+        d.automatic = m_snap->automatic.value(id);
+    d.tracked = m_snap->projectName(g.projectId);
+    if (d.tracked.isEmpty())
+        d.tracked = m_snap->habitName(g.habitId);
+    d.daysLeft = g.daysLeftAt(now);
+    return d;
+}
+
+GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now)
+{
+    auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));
+    connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
+        if (open)
+            m_expanded.insert(id);
+        else
+            m_expanded.remove(id);
+    });
+    connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
+        m.done = !m.done;
+        runLogged(write(QStringLiteral("Couldn't save the milestone"), dropResult(AppDb::instance().saveMilestone(m))));
+    });
+    connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
+        runLogged(write(QStringLiteral("Couldn't delete the milestone"), AppDb::instance().deleteMilestone(id)));
+    });
+    connect(card, &GoalCard::addMilestone, this, [this](qint64 id) { runLogged(addMilestone(id)); });
+    connect(card, &GoalCard::edit, this, [this](qint64 id) { runLogged(editGoal(id)); });
+    connect(card, &GoalCard::setDone, this, [this, g](qint64, bool done) {
+        Goal changed = g;
+        changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
+        changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
+        runLogged(write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(changed))));
+    });
+    return card;
+}
+
 void GoalsScreen::rebuild()
 {
     if (m_reviews)
@@ -158,12 +204,41 @@ void GoalsScreen::rebuild()
         return;
     }
     const auto groups = goalGroups(m_snap->goals, m_showClosed);
-    m_groupLabels.clear();
     if (groups.isEmpty()) {
+        m_groupLabels.clear();
         m_body->setCurrentWidget(m_empty);
         return;
     }
     const QDateTime now = Clock::current();
+    QStringList keys;
+    for (const auto &[label, goals] : groups) {
+        keys << label;
+        for (const Goal &g : goals.mid(0, kRowPage))
+            keys << QString::number(g.id.value_or(0));
+        keys << QString::number(goals.size());
+    }
+    // The same headings and cards in the same order: only the cards whose data changed are made
+    // again, so the rest keep their laid-out text.
+    if (m_list && keys == m_layoutKeys) {
+        int at = 0;
+        for (const auto &[label, goals] : groups) {
+            for (const Goal &g : goals.mid(0, kRowPage)) {
+                ShownCard &shown = m_shown[at++];
+                CardData data = cardData(g, now);
+                if (data == shown.data)
+                    continue;
+                GoalCard *card = makeCard(g, now);
+                delete m_list->layout()->replaceWidget(shown.card, card);
+                delete shown.card;
+                shown = {std::move(data), card};
+            }
+        }
+        m_body->setCurrentWidget(m_scroll);
+        return;
+    }
+    m_layoutKeys = keys;
+    m_groupLabels.clear();
+    m_shown.clear();
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(list);
@@ -180,31 +255,8 @@ void GoalsScreen::rebuild()
         setCssColor(heading, c);
         col->addWidget(heading);
         for (const Goal &g : goals.mid(0, kRowPage)) {
-            auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));
-            connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
-                if (open)
-                    m_expanded.insert(id);
-                else
-                    m_expanded.remove(id);
-            });
-            connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
-                m.done = !m.done;
-                runLogged(write(QStringLiteral("Couldn't save the milestone"),
-                                dropResult(AppDb::instance().saveMilestone(m))));
-            });
-            connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
-                runLogged(
-                    write(QStringLiteral("Couldn't delete the milestone"), AppDb::instance().deleteMilestone(id)));
-            });
-            connect(card, &GoalCard::addMilestone, this, [this](qint64 id) { runLogged(addMilestone(id)); });
-            connect(card, &GoalCard::edit, this, [this](qint64 id) { runLogged(editGoal(id)); });
-            connect(card, &GoalCard::setDone, this, [this, g](qint64, bool done) {
-                Goal changed = g;
-                changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
-                changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
-                runLogged(
-                    write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(changed))));
-            });
+            GoalCard *card = makeCard(g, now);
+            m_shown.append({cardData(g, now), card});
             col->addWidget(card);
         }
         if (QLabel *more = moreRowsLine(goals.size() - kRowPage))

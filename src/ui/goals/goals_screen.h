@@ -5,6 +5,7 @@
 #include "ui/goals/goals_data.h"
 
 #include <QSet>
+#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 
@@ -50,7 +51,24 @@ protected:
 
 private:
     void rebuild();
+    GoalCard *makeCard(const Goal &g, const QDateTime &now);
     QCoro::Task<> write(QString failure, QCoro::Task<> task);
+
+    // What one card shows (and what its actions write back): a reload that leaves it equal keeps
+    // the card as it is.
+    struct CardData {
+        QVariantMap goal;
+        QList<QVariantMap> milestones;
+        std::optional<double> automatic;
+        QString tracked;
+        int daysLeft = 0;
+        bool operator==(const CardData &) const = default;
+    };
+    struct ShownCard {
+        CardData data;
+        GoalCard *card = nullptr;
+    };
+    CardData cardData(const Goal &g, const QDateTime &now) const;
 
     ScreenBinding *m_binding;
     GoalsSnapshotPtr m_snap;
@@ -59,6 +77,8 @@ private:
     bool m_reviews = false;
     QSet<qint64> m_expanded;
     QStringList m_groupLabels;
+    QStringList m_layoutKeys; // the list's headings, cards and "more" lines, in order
+    QList<ShownCard> m_shown; // the cards, in order
     QLabel *m_title;
     QPushButton *m_goalsTab;
     QPushButton *m_reviewsTab;

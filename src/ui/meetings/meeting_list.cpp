@@ -108,13 +108,28 @@ QVariant MeetingListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+MeetingDelegate::MeetingDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_titleLine(QFontMetrics(titleFont()).lineSpacing()),
+      m_metaLine(QFontMetrics(metaFont()).lineSpacing())
+{
+}
+
+int MeetingDelegate::titleAdvance(const QString &title) const
+{
+    if (const auto it = m_advance.constFind(title); it != m_advance.constEnd())
+        return *it;
+    if (m_advance.size() > 20000)
+        m_advance.clear();
+    const int advance = QFontMetrics(titleFont()).horizontalAdvance(title);
+    m_advance.insert(title, advance);
+    return advance;
+}
+
 QSize MeetingDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
     const int width = std::max(80, opt.rect.width());
-    const QString title = index.data(Qt::DisplayRole).toString();
-    const QFontMetrics tf(titleFont());
-    const int lines = tf.horizontalAdvance(title) > width - 2 * kPadX ? 2 : 1;
-    const int h = kPadY + lines * tf.lineSpacing() + 4 + QFontMetrics(metaFont()).lineSpacing() + kPadY;
+    const int lines = titleAdvance(index.data(Qt::DisplayRole).toString()) > width - 2 * kPadX ? 2 : 1;
+    const int h = kPadY + lines * m_titleLine + 4 + m_metaLine + kPadY;
     return {width, h + kGap};
 }
 

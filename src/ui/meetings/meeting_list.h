@@ -7,6 +7,7 @@
 #include "core/ops/meeting_ops.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -43,13 +44,20 @@ public:
     static constexpr int kPadX = 14;
     static constexpr int kPadY = 10;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit MeetingDelegate(QObject *parent = nullptr);
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
     void setPhase(int phase) { m_phase = phase; }
 
 private:
+    int titleAdvance(const QString &title) const;
+
     int m_phase = 0;
+    int m_titleLine;
+    int m_metaLine;
+    // Each title's width in the title font: a reload lays every row out again, and measuring
+    // thousands of titles anew costs more than the rest of it.
+    mutable QHash<QString, int> m_advance;
 };
 
 class MeetingListView : public QListView {

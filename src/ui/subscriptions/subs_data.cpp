@@ -59,7 +59,11 @@ QCoro::Task<SubsSnapshot> loadSubscriptions()
     QList<Subscription> subs = co_await db.subscriptions();
     const std::optional<QString> yearly = co_await db.getSetting(subs::kAlertsYearly);
     const std::optional<QString> monthly = co_await db.getSetting(subs::kAlertsMonthly);
-    co_return subsSnapshotOf(std::move(subs), Clock::current().date(), yearly, monthly);
+    // The per-row figures of thousands of subscriptions are worked out on the thread pool.
+    auto shaping = offUiThread([subs = std::move(subs), today = Clock::current().date(), yearly, monthly]() mutable {
+        return subsSnapshotOf(std::move(subs), today, yearly, monthly);
+    });
+    co_return co_await std::move(shaping);
 }
 
 QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f)

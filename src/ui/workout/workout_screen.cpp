@@ -291,58 +291,89 @@ void WorkoutScreen::showState()
                                    doneToday ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
-// What the rows show, in one text: a reload that changes none of it keeps the rows as they are.
+// What the list around the rows shows, in one text: the rows' order and what decides their look.
 QString WorkoutScreen::rowsKey() const
 {
-    const WorkoutSectionReads &r = m_snapshot->reads;
     QString key = QStringLiteral("%1|%2|%3|%4|")
                       .arg(m_loaded)
                       .arg(m_loadError)
                       .arg(m_mobile.value_or(false))
                       .arg(int(Units::weight()));
-    for (const RoutineItem &item : shown()) {
-        key += QStringLiteral("%1,%2,%3,%4,%5;")
-                   .arg(item.id.value_or(0))
-                   .arg(item.exerciseId)
-                   .arg(item.sets)
-                   .arg(item.reps)
-                   .arg(encodePlan(item.plan));
-        if (const auto ex = exercise(item.exerciseId))
-            key += ex->name + QLatin1Char(',') + ex->muscles.join(QLatin1Char(' ')) + QLatin1Char(',') + ex->asset +
-                   QLatin1Char(',') + ex->imagePath + QLatin1Char(',') + ex->measure + QLatin1Char(';');
-        key += QString::number(r.todayLog.contains(item.exerciseId)) + QLatin1Char(';');
-        for (const SetLog &s : r.todaySets.value(item.exerciseId))
-            key += QStringLiteral("%1/%2/%3 ").arg(s.reps.value_or(-1)).arg(s.seconds.value_or(-1)).arg(s.kg);
-        key += QString::number(r.lastKg.value(item.exerciseId, -1)) + QLatin1Char('\n');
-    }
+    for (const RoutineItem &item : shown())
+        if (exercise(item.exerciseId)) // an item whose exercise is gone has no row
+            key += QString::number(item.id.value_or(0)) + QLatin1Char(',') + QString::number(item.exerciseId) +
+                   QLatin1Char(';');
     return key;
+}
+
+// What one row shows, in one text: a reload that changes none of it keeps the row as it is.
+QString WorkoutScreen::rowKey(const RoutineItem &item) const
+{
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    QString key = QStringLiteral("%1,%2,%3,%4,%5;")
+                      .arg(item.id.value_or(0))
+                      .arg(item.exerciseId)
+                      .arg(item.sets)
+                      .arg(item.reps)
+                      .arg(encodePlan(item.plan));
+    if (const auto ex = exercise(item.exerciseId))
+        key += ex->name + QLatin1Char(',') + ex->muscles.join(QLatin1Char(' ')) + QLatin1Char(',') + ex->asset +
+               QLatin1Char(',') + ex->imagePath + QLatin1Char(',') + ex->measure + QLatin1Char(';');
+    key += QString::number(r.todayLog.contains(item.exerciseId)) + QLatin1Char(';');
+    for (const SetLog &s : r.todaySets.value(item.exerciseId))
+        key += QStringLiteral("%1/%2/%3 ").arg(s.reps.value_or(-1)).arg(s.seconds.value_or(-1)).arg(s.kg);
+    key += QString::number(r.lastKg.value(item.exerciseId, -1));
+    return key;
+}
+
+RoutineRow *WorkoutScreen::makeRow(const RoutineItem &item, const Exercise &ex)
+{
+    const WorkoutSectionReads &r = m_snapshot->reads;
+    RoutineRow::Today today;
+    today.logged = r.todayLog.contains(item.exerciseId);
+    today.sets = r.todaySets.value(item.exerciseId);
+    if (r.lastKg.contains(item.exerciseId))
+        today.lastKg = r.lastKg.value(item.exerciseId);
+    return new RoutineRow(this, item, ex, today, m_mobile.value_or(false));
 }
 
 void WorkoutScreen::rebuildRows()
 {
     const QString key = rowsKey();
-    if (key == m_rowsKey)
+    const QList<RoutineItem> items = shown();
+    if (key == m_rowsKey) {
+        // The same rows in the same order: only the rows whose text changed are made again.
+        int at = 0;
+        for (const RoutineItem &item : items) {
+            const std::optional<Exercise> ex = exercise(item.exerciseId);
+            if (!ex)
+                continue;
+            QString itemKey = rowKey(item);
+            if (itemKey != m_rowKeys.at(at)) {
+                RoutineRow *row = makeRow(item, *ex);
+                delete m_rowBox->replaceWidget(m_rows.at(at), row);
+                delete m_rows.at(at);
+                m_rows[at] = row;
+                m_rowKeys[at] = std::move(itemKey);
+            }
+            ++at;
+        }
         return;
+    }
     m_rowsKey = key;
     for (RoutineRow *row : m_rows)
         delete row;
     m_rows.clear();
-    const QList<RoutineItem> items = shown();
-    const WorkoutSectionReads &r = m_snapshot->reads;
-    const bool narrow = m_mobile.value_or(false);
+    m_rowKeys.clear();
     int at = 0;
     for (const RoutineItem &item : items) {
         const std::optional<Exercise> ex = exercise(item.exerciseId);
         if (!ex)
             continue; // an item whose exercise is gone takes no space
-        RoutineRow::Today today;
-        today.logged = r.todayLog.contains(item.exerciseId);
-        today.sets = r.todaySets.value(item.exerciseId);
-        if (r.lastKg.contains(item.exerciseId))
-            today.lastKg = r.lastKg.value(item.exerciseId);
-        auto *row = new RoutineRow(this, item, *ex, today, narrow);
+        RoutineRow *row = makeRow(item, *ex);
         m_rowBox->insertWidget(at++, row);
         m_rows << row;
+        m_rowKeys << rowKey(item);
     }
     const bool any = !items.isEmpty();
     QString empty;

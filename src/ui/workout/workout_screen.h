@@ -88,6 +88,8 @@ private:
     void showState();
     void rebuildRows();
     QString rowsKey() const;
+    QString rowKey(const RoutineItem &item) const;
+    RoutineRow *makeRow(const RoutineItem &item, const Exercise &exercise);
     void relayout();
     QWidget *buildHeader();
     QWidget *buildRoutinePanel();
@@ -120,6 +122,7 @@ private:
     QVBoxLayout *m_rowBox = nullptr;
     QList<RoutineRow *> m_rows;
     QString m_rowsKey;
+    QStringList m_rowKeys; // beside m_rows
     QLabel *m_empty = nullptr;
     QPushButton *m_done = nullptr;
     MuscleMap *m_map = nullptr;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace vexo;
@@ -144,6 +145,34 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
     for (GoalCard *card : screen->cards())
         percents << card->percentLabel()->text();
     EXPECT_EQ(percents, (QStringList{"75%", "50%", "0%"}));
+}
+
+TEST_F(GoalsScreenTest, ReloadRemakesOnlyTheCardWhoseDataChanged)
+{
+    const qint64 a = saveGoal(goal(QStringLiteral("Run 10k"), QStringLiteral("year"), 2026));
+    saveGoal(goal(QStringLiteral("Read 20 books"), QStringLiteral("year"), 2026));
+    GoalMilestone m;
+    m.goalId = a;
+    m.title = QStringLiteral("First 5k");
+    m.sortOrder = 1;
+    m.id = blockOn(store().saveMilestone(m));
+    reloadAndWait();
+    const QList<GoalCard *> before = screen->cards();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before[0]->goalId(), a);
+    EXPECT_EQ(before[0]->percentLabel()->text(), "0%");
+    const QPointer<GoalCard> untouched = before[1];
+
+    m.done = true;
+    const int applied = screen->applied();
+    blockOn(store().saveMilestone(m));
+    ASSERT_TRUE(waitApplied(screen, applied));
+    const QList<GoalCard *> after = screen->cards();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0]->goalId(), a);
+    EXPECT_EQ(after[0]->percentLabel()->text(), "100%");
+    EXPECT_EQ(after[1], untouched.data()); // the other goal's card is kept as it was
+    EXPECT_EQ(screen->groupLabels(), QStringList{"2026"});
 }
 
 TEST_F(GoalsScreenTest, AchievedGoalHidesUntilShowClosed)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -250,6 +251,28 @@ TEST_F(WorkoutScreenTest, RowsShowPlanStatusAndHintInTheUnit)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(s->rows().at(0), &leave);
     EXPECT_TRUE(s->highlight().isEmpty());
+}
+
+TEST_F(WorkoutScreenTest, ReloadRemakesOnlyTheRowWhoseItemChanged)
+{
+    const qint64 bench = addExercise("Bench press", {"chest"});
+    const qint64 row = addExercise("Row", {"back"});
+    const qint64 first = addItem(0, bench, 3, 10);
+    addItem(0, row, 3, 10);
+    WorkoutScreen *s = open();
+    ASSERT_EQ(s->rows().size(), 2);
+    const QPointer<RoutineRow> untouched = s->rows().at(1);
+
+    RoutineItem changed = dayItems(0).first();
+    ASSERT_EQ(changed.id, first);
+    changed.sets = 5;
+    const int before = s->applied();
+    blockOn(store().saveRoutineItem(changed));
+    ASSERT_TRUE(settled(before));
+    ASSERT_EQ(s->rows().size(), 2);
+    EXPECT_EQ(s->rows().at(0)->planText(), QString::fromUtf8("5×10"));
+    EXPECT_EQ(s->rows().at(1), untouched.data());
+    EXPECT_EQ(s->rows().at(1)->planText(), QString::fromUtf8("3×10"));
 }
 
 TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
