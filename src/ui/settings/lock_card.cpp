@@ -114,12 +114,13 @@ QCoro::Task<> LockCard::turnLockOn()
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
     // The dialog stores the code and stays open when the write fails.
-    const std::optional<bool> stored = co_await PasscodeDialog::ask(
+    auto asking = PasscodeDialog::ask(
         this, QStringLiteral("Choose a passcode"),
         QStringLiteral("At least 4 characters. Keep it somewhere safe \u2014 there is no reset, because nothing "
                        "leaves this device."),
         QStringLiteral("Could not turn the lock on"),
         [](QString code) { return LockService::instance().enable(std::move(code)); });
+    const std::optional<bool> stored = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
@@ -140,10 +141,10 @@ QCoro::Task<> LockCard::turnLockOff()
     QPointer<LockCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
-    const std::optional<bool> matched =
-        co_await PasscodeDialog::ask(this, QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."),
-                                     QStringLiteral("Could not turn the lock off"),
-                                     [](QString code) { return LockService::instance().disable(std::move(code)); });
+    auto asking = PasscodeDialog::ask(this, QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."),
+                                      QStringLiteral("Could not turn the lock off"),
+                                      [](QString code) { return LockService::instance().disable(std::move(code)); });
+    const std::optional<bool> matched = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
