@@ -6,7 +6,6 @@
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/busy_write.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/finances/entry_list.h"
@@ -23,7 +22,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -49,7 +47,8 @@ QLabel *fieldLabel(const QString &text)
 
 FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
                                QList<FinProfile> profiles)
-    : VexoModal(parent), m_entry(std::move(entry)), m_profiles(std::move(profiles))
+    : EditorFrame(parent, entry && entry->id ? QStringLiteral("Edit entry") : QStringLiteral("New entry"), 440),
+      m_entry(std::move(entry)), m_profiles(std::move(profiles))
 {
     const bool existing = m_entry && m_entry->id;
     m_kind = m_entry ? m_entry->kind : fin::kIncome;
@@ -57,25 +56,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     m_invoice = m_entry ? m_entry->invoicePath : QString();
     m_profileId = m_entry ? m_entry->profileId : profileId;
 
-    setCardWidth(440);
-    setFillWindow(parent && vMobile(parent));
-    auto *outer = new QVBoxLayout(card());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *scroll = new QScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    body->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(22, 20, 22, 8);
-    col->setSpacing(12);
-    col->addWidget(vLabel(existing ? QStringLiteral("Edit entry") : QStringLiteral("New entry"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
 
     // Title
     m_title = new QLineEdit(m_entry ? m_entry->title : QString());
@@ -196,40 +177,16 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
         m_files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         col->addWidget(m_files);
     }
-    col->addStretch(1);
-
-    // Failures of this dialog, in its own words; what was typed stays.
-    m_error = vLabel(QString());
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
-    m_error->hide();
-    outer->addWidget(m_error);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(22, 8, 22, 16);
-    actions->setSpacing(8);
-    if (existing) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-        actions->addWidget(m_delete);
-    }
-    actions->addStretch(1);
-    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = actionButton(existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    outer->addLayout(actions);
-    m_error->setContentsMargins(22, 6, 22, 0);
+    if (existing)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(existing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
 
     chooseKind(m_kind);
     setDate(m_date);
     refreshInvoice();
-    // As tall as the content, up to what a window usually has room for; beyond that it scrolls.
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 560));
+    fitContent();
     m_title->setFocus();
 }
 
@@ -289,12 +246,6 @@ void FinEntryEditor::refreshInvoice()
     m_attach->setVisible(!has);
 }
 
-void FinEntryEditor::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 QCoro::Task<> FinEntryEditor::save()
 {
     if (m_busy)
@@ -323,37 +274,21 @@ QCoro::Task<> FinEntryEditor::save()
                                                           : std::nullopt)
                       : m_profileId;
     e.invoicePath = m_invoice;
-    QPointer<FinEntryEditor> self(this);
-    try {
-        auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveFinEntry(e));
-        const std::optional<qint64> id = co_await std::move(saving);
-        if (!id || !self)
-            co_return;
-        e.id = *id;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not save the entry: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    m_entry = e;
-    accept();
+    auto job = commitSave([e] { return AppDb::instance().saveFinEntry(e); }, QStringLiteral("Could not save the entry"),
+                          [this, e](qint64 id) mutable {
+                              e.id = id;
+                              m_entry = e;
+                          });
+    co_await std::move(job);
 }
 
 QCoro::Task<> FinEntryEditor::remove()
 {
     if (!m_entry || !m_entry->id || m_busy)
         co_return;
-    QPointer<FinEntryEditor> self(this);
-    try {
-        auto removing = awaitWhileBusy(this, m_busy, AppDb::instance().deleteFinEntry(*m_entry->id));
-        if (!co_await std::move(removing) || !self)
-            co_return;
-    } catch (const std::exception &err) {
-        if (self)
-            showError(QStringLiteral("Could not delete the entry: ") + QString::fromUtf8(err.what()));
-        co_return;
-    }
-    done(QDialog::Accepted);
+    auto job = commit([id = *m_entry->id] { return AppDb::instance().deleteFinEntry(id); },
+                      QStringLiteral("Could not delete the entry"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinEntry(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QDateTime>
 #include <optional>
@@ -21,7 +21,7 @@ namespace vexo {
 class ChoiceChip;
 class AttachmentsPanel;
 
-class FinEntryEditor : public VexoModal {
+class FinEntryEditor : public EditorFrame {
     Q_OBJECT
 public:
     // `entry` none: a new entry in the book `profileId`.
@@ -34,10 +34,8 @@ public:
     QPlainTextEdit *notesEdit() const { return m_notes; }
     QCheckBox *recurringBox() const { return m_recurring; }
     QComboBox *booksBox() const { return m_books; } // null without business profiles
-    QLabel *errorLabel() const { return m_error; }
     QLabel *invoiceLabel() const { return m_invoiceName; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *attachButton() const { return m_attach; }
     QToolButton *removeInvoiceButton() const { return m_removeInvoice; }
     AttachmentsPanel *attachments() const { return m_files; }
@@ -55,7 +53,6 @@ public:
 
 private:
     void refreshInvoice();
-    void showError(const QString &text);
 
     std::optional<FinEntry> m_entry;
     QList<FinProfile> m_profiles;
@@ -63,7 +60,6 @@ private:
     QString m_kind;
     QDateTime m_date;
     QString m_invoice;
-    bool m_busy = false;
 
     QLineEdit *m_title = nullptr;
     QList<ChoiceChip *> m_kinds;
@@ -78,9 +74,6 @@ private:
     QToolButton *m_removeInvoice = nullptr;
     QPushButton *m_attach = nullptr;
     AttachmentsPanel *m_files = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 // Opens the editor and completes when it closes.

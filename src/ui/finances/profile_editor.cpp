@@ -46,19 +46,28 @@ private:
     quint32 m_argb;
 };
 
-QPushButton *actionButton(const QString &text, ButtonKind kind)
+// Stores the business and, for a new one, makes it the section's book. The id lands in `p` as
+// soon as the row is stored, so that a retry after a failed second step updates that row.
+QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
 {
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
+    AppDb &db = AppDb::instance();
+    p->id = co_await db.saveFinProfile(*p);
+    if (fresh && p->id)
+        co_await db.setSetting(fin::kProfile, QString::number(*p->id));
+}
+
+QCoro::Task<> dropProfile(qint64 id, bool wasSelected)
+{
+    AppDb &db = AppDb::instance();
+    co_await db.deleteFinProfile(id);
+    if (wasSelected)
+        co_await db.setSetting(fin::kProfile, fin::kProfileDefault);
 }
 } // namespace
 
 FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected)
-    : VexoModal(parent), m_profile(std::move(profile)), m_selected(selected),
+    : EditorFrame(parent, profile ? QStringLiteral("Edit business") : QStringLiteral("New business"), 360),
+      m_profile(std::move(profile)), m_selected(selected),
       m_color(m_profile ? m_profile->colorValue : fin::kProfileColors[0])
 {
     confirmDelete = [](QWidget *w) {
@@ -66,12 +75,7 @@ FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> pr
                           QStringLiteral("Its entries are not lost \u2014 they move to Personal."),
                           QStringLiteral("Delete"), QStringLiteral("Keep"));
     };
-    setCardWidth(360);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(22, 20, 22, 16);
-    col->setSpacing(12);
-    col->addWidget(
-        vLabel(m_profile ? QStringLiteral("Edit business") : QStringLiteral("New business"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     auto *label = vLabel(QStringLiteral("Business name"), TextRole::muted);
     label->setFont(vFont(12));
     col->addWidget(label);
@@ -93,28 +97,12 @@ FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> pr
     colors->addStretch(1);
     col->addLayout(colors);
 
-    m_error = vLabel(QString());
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
-    m_error->hide();
-    col->addWidget(m_error);
-
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    if (m_profile) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::err.name()));
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-        actions->addWidget(m_delete);
-    }
-    actions->addStretch(1);
-    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = actionButton(m_profile ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
+    if (m_profile)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_profile ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
 
     chooseColor(m_color);
     m_name->setFocus();
@@ -127,41 +115,23 @@ void FinProfileEditor::chooseColor(quint32 argb)
         s->setChecked(static_cast<ColorSwatch *>(s)->argb() == argb);
 }
 
-void FinProfileEditor::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 QCoro::Task<> FinProfileEditor::save()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty() || m_busy)
         co_return;
-    m_busy = true;
-    QPointer<FinProfileEditor> self(this);
     const bool fresh = !m_profile;
-    FinProfile p = m_profile.value_or(FinProfile());
-    if (fresh)
-        p.sortOrder = 0;
-    p.name = name;
-    p.colorValue = m_color;
-    AppDb &db = AppDb::instance();
-    try {
-        p.id = co_await db.saveFinProfile(p);
-        if (fresh && p.id)
-            co_await db.setSetting(fin::kProfile, QString::number(*p.id));
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            showError(QStringLiteral("Could not save the business: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
+    auto p = std::make_shared<FinProfile>(m_profile.value_or(FinProfile()));
+    if (fresh) {
+        p->sortOrder = 0;
+        p->id = m_storedId;
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    accept();
+    p->name = name;
+    p->colorValue = m_color;
+    auto job = commit([p, fresh] { return storeProfile(p, fresh); }, QStringLiteral("Could not save the business"));
+    const bool saved = co_await std::move(job);
+    if (!saved && fresh && p->id)
+        m_storedId = p->id;
 }
 
 QCoro::Task<> FinProfileEditor::remove()
@@ -173,24 +143,10 @@ QCoro::Task<> FinProfileEditor::remove()
     const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;
-    m_busy = true;
-    const qint64 id = *m_profile->id;
-    AppDb &db = AppDb::instance();
-    try {
-        co_await db.deleteFinProfile(id);
-        if (m_selected == id)
-            co_await db.setSetting(fin::kProfile, fin::kProfileDefault);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            showError(QStringLiteral("Could not delete the business: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    done(QDialog::Accepted);
+    auto job =
+        commit([id = *m_profile->id, selected = m_selected == m_profile->id] { return dropProfile(id, selected); },
+               QStringLiteral("Could not delete the business"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinProfile(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/finance.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -13,16 +13,14 @@ class QPushButton;
 
 namespace vexo {
 
-class FinProfileEditor : public VexoModal {
+class FinProfileEditor : public EditorFrame {
     Q_OBJECT
 public:
     // `selected` is the section's selected book, so that deleting it returns to Personal.
     FinProfileEditor(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected);
 
     QLineEdit *nameEdit() const { return m_name; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
-    QLabel *errorLabel() const { return m_error; }
+    QPushButton *saveButton() const { return primaryButton(); }
     quint32 color() const { return m_color; }
     void chooseColor(quint32 argb);
 
@@ -32,17 +30,13 @@ public:
     std::function<QCoro::Task<bool>(QWidget *)> confirmDelete;
 
 private:
-    void showError(const QString &text);
-
     std::optional<FinProfile> m_profile;
     std::optional<qint64> m_selected;
     quint32 m_color;
-    bool m_busy = false;
+    // A new business whose row was stored by a save that failed afterwards.
+    std::optional<qint64> m_storedId;
     QLineEdit *m_name = nullptr;
     QList<QPushButton *> m_swatches;
-    QLabel *m_error = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 QCoro::Task<> editFinProfile(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected);

@@ -4,7 +4,6 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,18 +17,15 @@ bool alwaysOpen(PortalSection s) { return s == PortalSection::dashboard || s == 
 } // namespace
 
 FocusProfileEditor::FocusProfileEditor(QWidget *parent, const FocusBlockProfile &profile, bool isNew)
-    : VexoModal(parent), m_copy(profile.sections), m_new(isNew)
+    : EditorFrame(parent, isNew ? QStringLiteral("New blocking profile") : QStringLiteral("Edit profile"), 400 + 44),
+      m_copy(profile.sections), m_new(isNew)
 {
     setObjectName(QStringLiteral("focusProfileEditor"));
-    setCardWidth(400 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(
-        vLabel(isNew ? QStringLiteral("New blocking profile") : QStringLiteral("Edit profile"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     col->addWidget(vLabel(QStringLiteral("Profile name"), TextRole::muted));
     m_name = new QLineEdit(isNew ? QString() : profile.name);
     m_name->setObjectName(QStringLiteral("focusProfileName"));
+    m_name->setAccessibleName(QStringLiteral("Profile name"));
     m_name->setPlaceholderText(QStringLiteral("Project, Deep work, Study…"));
     col->addWidget(m_name);
     if (isNew)
@@ -57,19 +53,12 @@ FocusProfileEditor::FocusProfileEditor(QWidget *parent, const FocusBlockProfile 
         flow->addWidget(chip);
     }
     col->addWidget(chips);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *ok = new QPushButton(QStringLiteral("OK"));
+    addCancelAction();
+    QPushButton *ok = addPrimaryAction(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("focusProfileOk"));
-    for (QPushButton *b : {cancel, ok}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Nothing is written here: OK hands the values to the list, which is stored as a whole.
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    fitContent();
 }
 
 void FocusProfileEditor::applyTo(FocusBlockProfile &profile) const

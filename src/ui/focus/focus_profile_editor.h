@@ -1,8 +1,8 @@
 // The blocking-profile editor: a name and the sections that stay open. It works on a copy and
-// changes the profile itself only on OK.
+// changes the profile itself only on OK; the profile list that holds it is stored by its owner.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/focus/focus_data.h"
 
 class QLineEdit;
@@ -11,7 +11,7 @@ namespace vexo {
 
 class VFilterChip;
 
-class FocusProfileEditor : public VexoModal {
+class FocusProfileEditor : public EditorFrame {
     Q_OBJECT
 public:
     FocusProfileEditor(QWidget *parent, const FocusBlockProfile &profile, bool isNew);

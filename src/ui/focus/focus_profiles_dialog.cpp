@@ -17,14 +17,11 @@
 namespace vexo {
 
 FocusProfilesDialog::FocusProfilesDialog(QWidget *parent, FocusService &service, QList<FocusProfilePtr> profiles)
-    : VexoModal(parent), m_service(service), m_list(std::move(profiles))
+    : EditorFrame(parent, QStringLiteral("Blocking profiles"), 420 + 44), m_service(service),
+      m_list(std::move(profiles))
 {
     setObjectName(QStringLiteral("focusProfilesDialog"));
-    setCardWidth(420 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(QStringLiteral("Blocking profiles"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     auto *explain = vLabel(QStringLiteral("A profile lists the sections that STAY OPEN during a focus session — "
                                           "everything else locks until the timer ends. Dashboard and Focus are "
                                           "always open."),
@@ -34,36 +31,37 @@ FocusProfilesDialog::FocusProfilesDialog(QWidget *parent, FocusService &service,
     col->addWidget(explain);
     m_none = vLabel(QStringLiteral("No profiles yet."), TextRole::faint);
     col->addWidget(m_none);
-    auto *content = new QWidget;
-    m_rows = new QVBoxLayout(content);
+    auto *rows = new QWidget;
+    m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(220);
-    scroll->setWidget(content);
+    scroll->setWidget(rows);
     col->addWidget(scroll);
     auto *add = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("New profile"));
     add->setObjectName(QStringLiteral("focusNewProfile"));
     setButtonKind(add, ButtonKind::outlined);
     connect(add, &QPushButton::clicked, this, [this] { runLogged(addNew()); });
     col->addWidget(add, 0, Qt::AlignLeft);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("focusProfilesCancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    auto *save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("focusProfilesSave"));
-    for (QPushButton *b : {cancel, save}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAction()->setObjectName(QStringLiteral("focusProfilesCancel"));
+    QPushButton *saveButton = addPrimaryAction(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("focusProfilesSave"));
+    connect(saveButton, &QPushButton::clicked, this, [this] { runLogged(save()); });
     redraw();
+    fitContent();
+}
+
+QCoro::Task<> FocusProfilesDialog::save()
+{
+    QList<FocusBlockProfile> list;
+    for (const FocusProfilePtr &p : std::as_const(m_list))
+        list << *p;
+    auto job =
+        commit([list] { return FocusService::saveProfiles(list); }, QStringLiteral("Could not save the profiles"));
+    co_await std::move(job);
 }
 
 void FocusProfilesDialog::redraw()

@@ -1,7 +1,8 @@
-// "Blocking profiles": the stored profiles with edit and delete, "New profile", and Save.
+// "Blocking profiles": the stored profiles with edit and delete, "New profile", and Save, which
+// stores the whole list and closes once it is stored.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/focus/focus_data.h"
 
 class QVBoxLayout;
@@ -9,7 +10,7 @@ class QLabel;
 
 namespace vexo {
 
-class FocusProfilesDialog : public VexoModal {
+class FocusProfilesDialog : public EditorFrame {
     Q_OBJECT
 public:
     FocusProfilesDialog(QWidget *parent, FocusService &service, QList<FocusProfilePtr> profiles);
@@ -17,6 +18,7 @@ public:
     void removeAt(int i);
     QCoro::Task<> editAt(int i);
     QCoro::Task<> addNew();
+    QCoro::Task<> save();
 
 private:
     void redraw();

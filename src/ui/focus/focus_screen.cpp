@@ -184,22 +184,10 @@ QCoro::Task<> FocusScreen::logManually()
 QCoro::Task<> FocusScreen::manageProfiles()
 {
     QPointer<FocusScreen> self(this);
-    QPointer<FocusProfilesDialog> dlg =
-        new FocusProfilesDialog(this, m_service, m_snap ? m_snap->profiles : QList<FocusProfilePtr>{});
-    const int result = co_await runModal(dlg);
-    if (!self)
-        co_return;
-    if (dlg && result == QDialog::Accepted) {
-        QList<FocusBlockProfile> list;
-        for (const FocusProfilePtr &p : dlg->profiles())
-            list << *p;
-        try {
-            co_await FocusService::saveProfiles(list);
-        } catch (const std::exception &e) {
-            if (self)
-                showSnack(this, QStringLiteral("Couldn't save the profiles: %1").arg(errorText(e)));
-        }
-    }
+    // The dialog stores the list itself and stays open when the write fails.
+    auto managing =
+        runModal(new FocusProfilesDialog(this, m_service, m_snap ? m_snap->profiles : QList<FocusProfilePtr>{}));
+    co_await std::move(managing);
     if (self)
         m_binding->reloadNow();
 }

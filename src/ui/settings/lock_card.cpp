@@ -113,26 +113,20 @@ QCoro::Task<> LockCard::turnLockOn()
     QPointer<LockCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
-    const std::optional<QString> code = co_await PasscodeDialog::ask(
+    // The dialog stores the code and stays open when the write fails.
+    auto asking = PasscodeDialog::ask(
         this, QStringLiteral("Choose a passcode"),
         QStringLiteral("At least 4 characters. Keep it somewhere safe \u2014 there is no reset, because nothing "
-                       "leaves this device."));
+                       "leaves this device."),
+        QStringLiteral("Could not turn the lock on"),
+        [](QString code) { return LockService::instance().enable(std::move(code)); });
+    const std::optional<bool> stored = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
-    if (!code)
+    if (!stored || !page)
         co_return;
-    bool stored = false;
-    try {
-        stored = co_await LockService::instance().enable(*code);
-    } catch (const std::exception &e) {
-        if (page)
-            page->say(QStringLiteral("Could not turn the lock on: ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (!self || !page)
-        co_return;
-    if (!stored) {
+    if (!*stored) {
         page->say(kLockTooShort, true);
         co_return;
     }
@@ -147,24 +141,16 @@ QCoro::Task<> LockCard::turnLockOff()
     QPointer<LockCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
-    const std::optional<QString> code =
-        co_await PasscodeDialog::ask(this, QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."));
+    auto asking = PasscodeDialog::ask(this, QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."),
+                                      QStringLiteral("Could not turn the lock off"),
+                                      [](QString code) { return LockService::instance().disable(std::move(code)); });
+    const std::optional<bool> matched = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
-    if (!code)
+    if (!matched || !page)
         co_return;
-    bool matched = false;
-    try {
-        matched = co_await LockService::instance().disable(*code);
-    } catch (const std::exception &e) {
-        if (page)
-            page->say(QStringLiteral("Could not turn the lock off: ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (!self || !page)
-        co_return;
-    if (!matched) {
+    if (!*matched) {
         page->say(kLockNoMatch, true);
         co_return;
     }

@@ -2,7 +2,6 @@
 
 #include "ui/widgets/vexo_widgets.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,14 +10,20 @@
 
 namespace vexo {
 
-PasscodeDialog::PasscodeDialog(QWidget *parent, const QString &title, const QString &message) : VexoModal(parent)
+namespace {
+// Runs the card's write on the code; a free coroutine, so nothing it uses is a capture.
+QCoro::Task<> answer(PasscodeDialog::Use use, QString code, std::shared_ptr<bool> taken)
+{
+    auto job = use(std::move(code));
+    *taken = co_await std::move(job);
+}
+} // namespace
+
+PasscodeDialog::PasscodeDialog(QWidget *parent, const QString &title, const QString &message, QString failure, Use use)
+    : EditorFrame(parent, title, 400), m_failure(std::move(failure)), m_use(std::move(use))
 {
     setObjectName(QStringLiteral("passcodeDialog"));
-    setCardWidth(400);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(12);
-    col->addWidget(vLabel(title, TextRole::titleLarge));
+    QVBoxLayout *col = content();
     auto *note = vLabel(message, TextRole::muted);
     note->setWordWrap(true);
     col->addWidget(note);
@@ -26,35 +31,36 @@ PasscodeDialog::PasscodeDialog(QWidget *parent, const QString &title, const QStr
     col->addWidget(label);
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("passcodeField"));
+    m_field->setAccessibleName(QStringLiteral("Passcode"));
     m_field->setEchoMode(QLineEdit::Password);
     // Nothing may rewrite what is typed: the code is compared as entered.
     m_field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     label->setBuddy(m_field);
     col->addWidget(m_field);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"));
-    for (QPushButton *b : {m_cancel, m_ok}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("OK")), &QPushButton::clicked, this, [this] { runLogged(submit()); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { runLogged(submit()); });
+    fitContent();
     m_field->setFocus();
 }
 
-QCoro::Task<std::optional<QString>> PasscodeDialog::ask(QWidget *parent, QString title, QString message)
+QCoro::Task<> PasscodeDialog::submit()
 {
-    auto *dlg = new PasscodeDialog(parent, title, message);
-    QPointer<QLineEdit> field(dlg->field());
-    const int result = co_await runModal(dlg);
-    if (result != QDialog::Accepted || !field)
-        co_return std::nullopt;
-    co_return field->text();
+    auto taken = std::make_shared<bool>(false);
+    auto job = commit([use = m_use, code = m_field->text(), taken] { return answer(use, code, taken); }, m_failure,
+                      [this, taken] { m_taken = *taken; });
+    co_await std::move(job);
+}
+
+QCoro::Task<std::optional<bool>> PasscodeDialog::ask(QWidget *parent, QString title, QString message, QString failure,
+                                                     Use use)
+{
+    auto *dlg = new PasscodeDialog(parent, title, message, std::move(failure), std::move(use));
+    std::optional<bool> taken;
+    // Read before runModal deletes the dialog.
+    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &taken] { taken = dlg->taken(); });
+    co_await runModal(dlg);
+    co_return taken;
 }
 
 } // namespace vexo

@@ -1,7 +1,7 @@
 // The time-of-day picker of the sections' daily windows: hour and minute with a help text.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QTime>
 #include <optional>
@@ -11,18 +11,15 @@ class QPushButton;
 
 namespace vexo {
 
-class TimePickDialog : public VexoModal {
+class TimePickDialog : public EditorFrame {
     Q_OBJECT
 public:
     TimePickDialog(const QString &help, QTime initial, QWidget *parent);
     QTimeEdit *editor() const { return m_edit; }
-    QPushButton *okButton() const { return m_ok; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *okButton() const { return primaryButton(); }
 
 private:
     QTimeEdit *m_edit;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
 };
 
 // Opens the picker; the picked time, or none when cancelled.

@@ -16,17 +16,11 @@ namespace vexo {
 
 using namespace workout_kit;
 
-CopyDayDialog::CopyDayDialog(QWidget *parent, int fromWeekday) : VexoModal(parent)
+CopyDayDialog::CopyDayDialog(QWidget *parent, int fromWeekday)
+    : EditorFrame(parent, QStringLiteral("Copy ") + weekdayShort(fromWeekday) + QStringLiteral("'s routine to…"), 400),
+      m_from(fromWeekday)
 {
     setObjectName(QStringLiteral("copyDayDialog"));
-    setCardWidth(400);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(14);
-    auto *title = new QLabel(QStringLiteral("Copy ") + weekdayShort(fromWeekday) + QStringLiteral("'s routine to…"));
-    title->setObjectName(QStringLiteral("copyTitle"));
-    title->setFont(vFont(16, QFont::DemiBold));
-    col->addWidget(title);
     auto *box = new QWidget;
     auto *flow = new FlowLayout(7, 7, false, box);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -39,17 +33,12 @@ CopyDayDialog::CopyDayDialog(QWidget *parent, int fromWeekday) : VexoModal(paren
         flow->addWidget(chip);
         m_chips << chip;
     }
-    col->addWidget(box);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto *copy = button(QStringLiteral("Copy (replaces)"), ButtonKind::filled);
+    content()->addWidget(box);
+    addCancelAction();
+    QPushButton *copy = addPrimaryAction(QStringLiteral("Copy (replaces)"));
     copy->setObjectName(QStringLiteral("copyReplaces"));
-    connect(copy, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(copy);
-    col->addLayout(actions);
+    connect(copy, &QPushButton::clicked, this, [this] { runLogged(copyDay()); });
+    fitContent();
 }
 
 void CopyDayDialog::toggle(int weekday)
@@ -59,25 +48,27 @@ void CopyDayDialog::toggle(int weekday)
         c->setOn(m_chosen.contains(c->property("weekday").toInt()));
 }
 
+QCoro::Task<> CopyDayDialog::copyDay()
+{
+    if (m_chosen.isEmpty()) {
+        accept(); // nothing to copy
+        co_return;
+    }
+    auto job = commit([from = m_from, days = m_chosen] { return AppDb::instance().copyRoutineDay(from, days); },
+                      QStringLiteral("Could not copy the routine"), [this] { m_copied = m_chosen; });
+    co_await std::move(job);
+}
+
 QCoro::Task<> showCopyDay(WorkoutScreen *screen)
 {
     QPointer<WorkoutScreen> self(screen);
-    const int from = screen->selectedWeekday();
-    auto *dlg = new CopyDayDialog(screen, from);
-    QList<int> chosen;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &chosen] { chosen = dlg->chosen(); });
+    // The dialog copies and stays open when the write fails.
+    auto *dlg = new CopyDayDialog(screen, screen->selectedWeekday());
+    QList<int> copied;
+    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &copied] { copied = dlg->copied(); });
     co_await runModal(dlg);
-    if (chosen.isEmpty() || !self)
-        co_return;
-    try {
-        co_await AppDb::instance().copyRoutineDay(from, chosen);
-    } catch (const std::exception &e) {
-        if (self)
-            screen->tellFailure(QStringLiteral("Couldn't copy the routine"), e);
-        co_return;
-    }
-    if (self)
-        showSnack(screen, copiedMessage(chosen));
+    if (self && !copied.isEmpty())
+        showSnack(screen, copiedMessage(copied));
 }
 
 QCoro::Task<> showZoom(QWidget *parent, Exercise exercise)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/workout.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 namespace vexo {
 
@@ -11,16 +11,21 @@ namespace workout_kit {
 class ToggleChip;
 }
 
-class CopyDayDialog : public VexoModal {
+class CopyDayDialog : public EditorFrame {
     Q_OBJECT
 public:
     CopyDayDialog(QWidget *parent, int fromWeekday);
     const QList<int> &chosen() const { return m_chosen; }
     QList<workout_kit::ToggleChip *> chips() const { return m_chips; }
     void toggle(int weekday);
+    // The days the routine was copied over, once it was; empty before.
+    const QList<int> &copied() const { return m_copied; }
+    QCoro::Task<> copyDay();
 
 private:
+    int m_from;
     QList<int> m_chosen; // in the order chosen
+    QList<int> m_copied;
     QList<workout_kit::ToggleChip *> m_chips;
 };
 

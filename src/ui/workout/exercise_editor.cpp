@@ -20,8 +20,21 @@ namespace vexo {
 
 using namespace workout_kit;
 
+namespace {
+
+// Stores the exercise and lets the section's list take it in before the editor closes.
+QCoro::Task<> storeAndReload(std::shared_ptr<Exercise> e, QPointer<WorkoutScreen> screen)
+{
+    e->id = co_await AppDb::instance().saveExercise(*e);
+    if (screen)
+        co_await screen->reloadAndWait();
+}
+
+} // namespace
+
 ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise)
-    : VexoModal(screen), m_screen(screen), m_exercise(std::move(exercise))
+    : EditorFrame(screen, exercise ? QStringLiteral("Edit exercise") : QStringLiteral("New exercise"), 420 + 44),
+      m_screen(screen), m_exercise(std::move(exercise))
 {
     setObjectName(QStringLiteral("exerciseEditor"));
     const Exercise base = m_exercise.value_or(Exercise());
@@ -29,13 +42,7 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
     m_imagePath = base.imagePath;
     m_measureValue = base.measure;
     m_bodyweight = base.bodyweight;
-    setCardWidth(420 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    auto *title = new QLabel(m_exercise ? QStringLiteral("Edit exercise") : QStringLiteral("New exercise"));
-    title->setFont(vFont(17, QFont::DemiBold));
-    col->addWidget(title);
+    QVBoxLayout *col = content();
     m_name = new QLineEdit(base.name);
     m_name->setObjectName(QStringLiteral("exerciseName"));
     m_name->setPlaceholderText(QStringLiteral("Name"));
@@ -93,18 +100,11 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
     col->addLayout(m_pictureRow);
     refreshPicture();
 
-    m_failure = failureLine();
-    col->addWidget(m_failure);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = button(m_exercise ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("saveExercise"));
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
+    addCancelAction();
+    QPushButton *saveButton = addPrimaryAction(m_exercise ? QStringLiteral("Save") : QStringLiteral("Add"));
+    saveButton->setObjectName(QStringLiteral("saveExercise"));
+    connect(saveButton, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
 }
 
 ToggleChip *ExerciseEditor::chip(const QString &key) const
@@ -142,8 +142,7 @@ void ExerciseEditor::pickPicture()
     try {
         m_imagePath = copyExercisePicture(picked, QDateTime::currentMSecsSinceEpoch());
     } catch (const std::exception &e) {
-        m_failure->setText(QString::fromUtf8(e.what()));
-        m_failure->show();
+        showError(QString::fromUtf8(e.what()));
         return;
     }
     refreshPicture();
@@ -162,28 +161,10 @@ QCoro::Task<> ExerciseEditor::save()
     e.imagePath = m_imagePath;
     e.measure = m_measureValue;
     e.bodyweight = m_bodyweight;
-    QPointer<ExerciseEditor> self(this);
-    m_busy = true;
-    try {
-        e.id = co_await AppDb::instance().saveExercise(e);
-    } catch (const std::exception &ex) {
-        if (self) {
-            m_busy = false;
-            m_failure->setText(QStringLiteral("Couldn't save the exercise: ") + QString::fromUtf8(ex.what()));
-            m_failure->show();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    // The section's list holds the change before the editor returns.
-    if (QPointer<WorkoutScreen> screen = m_screen)
-        co_await screen->reloadAndWait();
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_result = e;
-    accept();
+    auto stored = std::make_shared<Exercise>(e);
+    auto job = commit([stored, screen = m_screen] { return storeAndReload(stored, screen); },
+                      QStringLiteral("Could not save the exercise"), [this, stored] { m_result = *stored; });
+    co_await std::move(job);
 }
 
 QCoro::Task<std::optional<Exercise>> showExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise)

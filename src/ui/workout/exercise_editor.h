@@ -3,12 +3,11 @@
 #pragma once
 
 #include "core/records/workout.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,7 +19,7 @@ namespace workout_kit {
 class ToggleChip;
 } // namespace workout_kit
 
-class ExerciseEditor : public VexoModal {
+class ExerciseEditor : public EditorFrame {
     Q_OBJECT
 public:
     ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
@@ -29,9 +28,8 @@ public:
     workout_kit::ToggleChip *chip(const QString &key) const;
     SegmentedControl *measureControl() const { return m_measure; }
     SegmentedControl *weightControl() const { return m_weight; }
-    QPushButton *saveButton() const { return m_save; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *pictureButton() const { return m_pick; }
-    QLabel *failure() const { return m_failure; }
     QStringList selected() const { return m_muscles; }
     QString imagePath() const { return m_imagePath; }
     std::optional<Exercise> result() const { return m_result; }
@@ -56,9 +54,6 @@ private:
     QHBoxLayout *m_pictureRow;
     QWidget *m_preview = nullptr;
     QPushButton *m_pick;
-    QPushButton *m_save;
-    QLabel *m_failure;
-    bool m_busy = false;
     std::optional<Exercise> m_result;
 };
 

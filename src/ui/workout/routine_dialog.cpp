@@ -100,7 +100,7 @@ private:
 } // namespace
 
 RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing)
-    : VexoModal(screen), m_screen(screen), m_existing(std::move(existing))
+    : EditorFrame(screen, QString(), 460 + 44), m_screen(screen), m_existing(std::move(existing))
 {
     setObjectName(QStringLiteral("routineDialog"));
     m_exercises = screen->snapshot().reads.exercises;
@@ -114,14 +114,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
     for (const PlanSet &p : plan)
         m_rows << rowFrom(p);
 
-    setCardWidth(460 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(10);
-    m_title = new QLabel;
-    m_title->setObjectName(QStringLiteral("routineTitle"));
-    m_title->setFont(vFont(17, QFont::DemiBold));
-    col->addWidget(m_title);
+    QVBoxLayout *col = content();
 
     m_previewBox = new QWidget;
     auto *previewLayout = new QHBoxLayout(m_previewBox);
@@ -230,22 +223,15 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
     connect(imageBtn, &QPushButton::clicked, this, [this] { runLogged(editChosen()); });
     col->addWidget(imageBtn, 0, Qt::AlignLeft);
 
-    m_failure = failureLine();
-    col->addWidget(m_failure);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = button(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
+    addCancelAction();
+    m_save = addPrimaryAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add"));
     m_save->setObjectName(QStringLiteral("saveItem"));
     connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
 
     refreshChosen();
     rebuildList();
     rebuildRows();
+    fitContent();
 }
 
 std::optional<Exercise> RoutineDialog::chosenExercise() const { return exerciseById(m_exercises, m_chosen); }
@@ -256,7 +242,7 @@ bool RoutineDialog::timed() const
     return e && e->timed();
 }
 
-QString RoutineDialog::titleText() const { return m_title->text(); }
+QString RoutineDialog::titleText() const { return titleLabel()->text(); }
 
 RoutineDialog::PlanRow RoutineDialog::rowFrom(const PlanSet &p) const
 {
@@ -282,9 +268,8 @@ void RoutineDialog::choose(qint64 id)
 void RoutineDialog::refreshChosen()
 {
     const std::optional<Exercise> e = chosenExercise();
-    m_title->setText(m_existing
-                         ? QStringLiteral("Edit sets & ") + (timed() ? QStringLiteral("time") : QStringLiteral("reps"))
-                         : QStringLiteral("Add to routine"));
+    setTitle(m_existing ? QStringLiteral("Edit sets & ") + (timed() ? QStringLiteral("time") : QStringLiteral("reps"))
+                        : QStringLiteral("Add to routine"));
     QLayout *pl = m_previewBox->layout();
     while (QLayoutItem *it = pl->takeAt(0)) {
         delete it->widget();
@@ -429,8 +414,7 @@ QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
         co_await AppDb::instance().saveExercise(*e);
     } catch (const std::exception &ex) {
         if (self) {
-            m_failure->setText(QStringLiteral("Couldn't change the exercise: ") + QString::fromUtf8(ex.what()));
-            m_failure->show();
+            showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
             m_measure->setIndex(timed() ? 1 : 0);
         }
         co_return;
@@ -455,8 +439,7 @@ QCoro::Task<> RoutineDialog::setBodyweight(bool added)
         co_await AppDb::instance().saveExercise(*e);
     } catch (const std::exception &ex) {
         if (self) {
-            m_failure->setText(QStringLiteral("Couldn't change the exercise: ") + QString::fromUtf8(ex.what()));
-            m_failure->show();
+            showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
             m_weight->setIndex(chosenExercise() && chosenExercise()->bodyweight ? 1 : 0);
         }
         co_return;
@@ -513,8 +496,7 @@ QCoro::Task<> RoutineDialog::save()
         PlanSet p = r.base;
         const TypedNumber count = readCount(r.count);
         if (!count.ok) {
-            m_failure->setText(notANumber(r.count));
-            m_failure->show();
+            showError(notANumber(r.count));
             co_return;
         }
         const std::optional<int> v = count.value ? std::optional<int>(int(*count.value)) : std::nullopt;
@@ -523,8 +505,7 @@ QCoro::Task<> RoutineDialog::save()
         if (r.kgEdited) {
             const TypedNumber kg = readDecimal(r.kg);
             if (!kg.ok) {
-                m_failure->setText(notANumber(r.kg));
-                m_failure->show();
+                showError(notANumber(r.kg));
                 co_return;
             }
             p.k = kg.value ? Units::toKg(*kg.value) : 0;
@@ -536,20 +517,9 @@ QCoro::Task<> RoutineDialog::save()
         item.day = m_perDay ? m_weekday : 0;
     item.exerciseId = m_chosen;
     applyPlanRows(item, typed, t);
-    QPointer<RoutineDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveRoutineItem(item);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            m_failure->setText(QStringLiteral("Couldn't save the routine: ") + QString::fromUtf8(e.what()));
-            m_failure->show();
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([item] { return dropResult(AppDb::instance().saveRoutineItem(item)); },
+                      QStringLiteral("Could not save the routine"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> showRoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/workout.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@ namespace vexo {
 class SegmentedControl;
 class WorkoutScreen;
 
-class RoutineDialog : public VexoModal {
+class RoutineDialog : public EditorFrame {
     Q_OBJECT
 public:
     RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing);
@@ -39,7 +39,6 @@ public:
     QPushButton *addSetButton() const { return m_addSet; }
     QPushButton *saveButton() const { return m_save; }
     SegmentedControl *measureControl() const { return m_measure; }
-    QLabel *failure() const { return m_failure; }
     QString titleText() const;
 
     QCoro::Task<> setMeasure(bool timed);
@@ -63,9 +62,7 @@ private:
     int m_weekday;
     qint64 m_chosen = 0;
     QList<PlanRow> m_rows;
-    bool m_busy = false;
 
-    QLabel *m_title;
     QWidget *m_previewBox;
     QLineEdit *m_search = nullptr;
     QWidget *m_listHost = nullptr;
@@ -79,7 +76,6 @@ private:
     QVBoxLayout *m_rowBox;
     QPushButton *m_addSet;
     QPushButton *m_save;
-    QLabel *m_failure;
 };
 
 QCoro::Task<> showRoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> existing);

@@ -20,31 +20,25 @@ using namespace workout_kit;
 
 SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise, QList<SetLog> daySets,
                                  QList<SetLog> rows, bool fromLast, int reps)
-    : VexoModal(parent), m_day(std::move(day)), m_exercise(std::move(exercise)), m_timed(m_exercise.timed()),
-      m_reps(reps)
+    : EditorFrame(parent, exercise.name, 430 + 44), m_day(std::move(day)), m_exercise(std::move(exercise)),
+      m_timed(m_exercise.timed()), m_reps(reps)
 {
     setObjectName(QStringLiteral("setLogger"));
     for (const SetLog &s : rows)
         m_rows << rowFrom(s);
-    setCardWidth(430 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-
-    auto *title = new QHBoxLayout;
-    title->setSpacing(10);
-    if (!m_exercise.asset.isEmpty())
-        title->addWidget(new ExerciseFrames(m_exercise.asset, {38, {}, ExerciseFrames::Fit::cover, true, 900, 7}));
+    QVBoxLayout *col = content();
+    // The picture beside the name, with the line under the name, as the section shows an exercise.
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = new ElideLabel(m_exercise.name);
-    name->setFont(vFont(16, QFont::Bold));
-    names->addWidget(name);
+    titleRow()->removeWidget(titleLabel());
+    names->addWidget(titleLabel());
     names->addWidget(text(m_exercise.bodyweight ? QStringLiteral("Bodyweight — log any added weight")
                                                 : QStringLiteral("Log what you actually lifted"),
                           12, VColor::faint));
-    title->addLayout(names, 1);
-    col->addLayout(title);
+    titleRow()->setSpacing(10);
+    if (!m_exercise.asset.isEmpty())
+        titleRow()->addWidget(new ExerciseFrames(m_exercise.asset, {38, {}, ExerciseFrames::Fit::cover, true, 900, 7}));
+    titleRow()->addLayout(names, 1);
 
     if (fromLast) {
         auto *row = new QHBoxLayout;
@@ -90,26 +84,15 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
         rebuildRows();
     });
     col->addWidget(m_add, 0, Qt::AlignLeft);
-    m_failure = failureLine();
-    col->addWidget(m_failure);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
     if (!daySets.isEmpty()) {
-        m_clear = button(QStringLiteral("Clear day"), ButtonKind::text);
+        m_clear = addDeleteAction(QStringLiteral("Clear day"));
         m_clear->setObjectName(QStringLiteral("clearDay"));
-        onTheme(m_clear, [b = m_clear] { b->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::err.name())); });
         connect(m_clear, &QPushButton::clicked, this, [this] { runLogged(clearDay()); });
-        actions->addWidget(m_clear);
     }
-    actions->addStretch(1);
-    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = button(QStringLiteral("Save"), ButtonKind::filled);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
 }
 
 SetLoggerDialog::Row SetLoggerDialog::rowFrom(const SetLog &s) const
@@ -200,8 +183,7 @@ QCoro::Task<> SetLoggerDialog::save()
         SetLog s = r.base;
         const TypedNumber count = readCount(r.count);
         if (!count.ok) {
-            m_failure->setText(notANumber(r.count));
-            m_failure->show();
+            showError(notANumber(r.count));
             co_return;
         }
         const std::optional<int> c = count.value ? std::optional<int>(int(*count.value)) : std::nullopt;
@@ -209,8 +191,7 @@ QCoro::Task<> SetLoggerDialog::save()
         if (r.kgEdited) {
             const TypedNumber kg = readDecimal(r.kg);
             if (!kg.ok) {
-                m_failure->setText(notANumber(r.kg));
-                m_failure->show();
+                showError(notANumber(r.kg));
                 co_return;
             }
             s.kg = kg.value ? Units::toKg(*kg.value) : 0;
@@ -218,46 +199,16 @@ QCoro::Task<> SetLoggerDialog::save()
         typed << s;
     }
     const QList<SetLog> kept = keptSets(typed, m_timed);
-    QPointer<SetLoggerDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveSets(*m_exercise.id, m_day, kept);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            m_failure->setText(QStringLiteral("Couldn't save the sets: ") + QString::fromUtf8(e.what()));
-            m_failure->show();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_outcome = !kept.isEmpty();
-    accept();
+    auto job = commit([id = *m_exercise.id, day = m_day, kept] { return AppDb::instance().saveSets(id, day, kept); },
+                      QStringLiteral("Could not save the sets"), [this, any = !kept.isEmpty()] { m_outcome = any; });
+    co_await std::move(job);
 }
 
 QCoro::Task<> SetLoggerDialog::clearDay()
 {
-    if (m_busy)
-        co_return;
-    QPointer<SetLoggerDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().saveSets(*m_exercise.id, m_day, {});
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            m_failure->setText(QStringLiteral("Couldn't clear the day: ") + QString::fromUtf8(e.what()));
-            m_failure->show();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_outcome = false;
-    accept();
+    auto job = commit([id = *m_exercise.id, day = m_day] { return AppDb::instance().saveSets(id, day, {}); },
+                      QStringLiteral("Could not clear the day"), [this] { m_outcome = false; });
+    co_await std::move(job);
 }
 
 QCoro::Task<std::optional<bool>> showSetLogger(QWidget *parent, QString day, Exercise exercise, QList<PlanSet> plan,

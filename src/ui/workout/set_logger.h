@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/workout.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -20,7 +20,7 @@ namespace vexo {
 QCoro::Task<std::optional<bool>> showSetLogger(QWidget *parent, QString day, Exercise exercise, QList<PlanSet> plan,
                                                int reps, int sets);
 
-class SetLoggerDialog : public VexoModal {
+class SetLoggerDialog : public EditorFrame {
     Q_OBJECT
 public:
     SetLoggerDialog(QWidget *parent, QString day, Exercise exercise, QList<SetLog> daySets, QList<SetLog> rows,
@@ -39,10 +39,9 @@ public:
     QList<QAbstractButton *> removeButtons() const;
     QList<QAbstractButton *> copyButtons() const;
     QPushButton *addButton() const { return m_add; }
-    QPushButton *saveButton() const { return m_save; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *clearButton() const { return m_clear; } // null when the day had no sets
     QLabel *notice() const { return m_notice; }          // null unless filled from the last session
-    QLabel *failure() const { return m_failure; }
     std::optional<bool> outcome() const { return m_outcome; }
 
     QCoro::Task<> save();
@@ -60,11 +59,8 @@ private:
     QVBoxLayout *m_rowBox = nullptr;
     QWidget *m_rowHost = nullptr;
     QPushButton *m_add = nullptr;
-    QPushButton *m_save = nullptr;
     QPushButton *m_clear = nullptr;
     QLabel *m_notice = nullptr;
-    QLabel *m_failure = nullptr;
-    bool m_busy = false;
     std::optional<bool> m_outcome;
 };
 

@@ -78,17 +78,11 @@ QStringList HistoryDialog::listTexts() const { return m_lines; }
 
 WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
                            std::optional<double> last)
-    : VexoModal(parent), m_exercise(exercise), m_today(std::move(today)), m_prefill(prefill),
-      m_prefillText(prefill ? fmtInUnit(*prefill) : QString())
+    : EditorFrame(parent, exercise.name + QStringLiteral(" — weight"), 380), m_exercise(exercise),
+      m_today(std::move(today)), m_prefill(prefill), m_prefillText(prefill ? fmtInUnit(*prefill) : QString())
 {
     setObjectName(QStringLiteral("weightDialog"));
-    setCardWidth(380);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    auto *title = new ElideLabel(exercise.name + QStringLiteral(" — weight"));
-    title->setFont(vFont(16, QFont::DemiBold));
-    col->addWidget(title);
+    QVBoxLayout *col = content();
     m_field = new QLineEdit(m_prefillText);
     m_field->setObjectName(QStringLiteral("kgToday"));
     const QString label = Units::suffix().toUpper() + QStringLiteral(" used today");
@@ -102,17 +96,9 @@ WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString to
         m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
         col->addWidget(m_hint);
     }
-    m_failure = failureLine();
-    col->addWidget(m_failure);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = button(QStringLiteral("Cancel"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = button(QStringLiteral("Save"), ButtonKind::filled);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
     m_field->setFocus();
 }
 
@@ -122,8 +108,7 @@ QCoro::Task<> WeightDialog::save()
         co_return;
     const TypedNumber typed = readDecimal(m_field->text());
     if (!typed.ok) {
-        m_failure->setText(notANumber(m_field->text()));
-        m_failure->show();
+        markField(m_field, notANumber(m_field->text()));
         co_return;
     }
     std::optional<double> kg;
@@ -131,20 +116,9 @@ QCoro::Task<> WeightDialog::save()
         kg = m_prefill; // not retyped: no rounding through pounds
     else if (typed.value)
         kg = Units::toKg(*typed.value);
-    QPointer<WeightDialog> self(this);
-    m_busy = true;
-    try {
-        co_await AppDb::instance().setExerciseKg(*m_exercise.id, m_today, kg);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            m_failure->setText(QStringLiteral("Couldn't save the weight: ") + QString::fromUtf8(e.what()));
-            m_failure->show();
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([id = *m_exercise.id, day = m_today, kg] { return AppDb::instance().setExerciseKg(id, day, kg); },
+                      QStringLiteral("Could not save the weight"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> showHistory(QWidget *parent, Exercise exercise)

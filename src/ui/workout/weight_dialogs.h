@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/workout.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -22,15 +22,14 @@ private:
     QStringList m_lines;
 };
 
-class WeightDialog : public VexoModal {
+class WeightDialog : public EditorFrame {
     Q_OBJECT
 public:
     WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
                  std::optional<double> last);
     QLineEdit *field() const { return m_field; }
     QLabel *hint() const { return m_hint; } // null without a last weight
-    QLabel *failure() const { return m_failure; }
-    QPushButton *saveButton() const { return m_save; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QCoro::Task<> save();
 
 private:
@@ -40,9 +39,6 @@ private:
     QString m_prefillText;
     QLineEdit *m_field;
     QLabel *m_hint = nullptr;
-    QLabel *m_failure;
-    QPushButton *m_save;
-    bool m_busy = false;
 };
 
 QCoro::Task<> showHistory(QWidget *parent, Exercise exercise);

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/testing/fail_next_write.h"
 #include "services/error_log.h"
+#include "services/lock_service.h"
 #include "support/case_name.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
@@ -13,17 +14,27 @@
 #include "ui/events/event_dialog.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/debt_editor.h"
+#include "ui/finances/entry_editor.h"
+#include "ui/finances/profile_editor.h"
 #include "ui/finances/savings_dialog.h"
 #include "ui/focus/focus_log_dialog.h"
+#include "ui/focus/focus_profiles_dialog.h"
 #include "ui/goals/goal_dialog.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/project_editor.h"
 #include "ui/screen_test.h"
 #include "ui/settings/gcal_feed_dialog.h"
+#include "ui/settings/passcode_dialog.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
+#include "ui/workout/copy_day_dialog.h"
+#include "ui/workout/exercise_editor.h"
+#include "ui/workout/routine_dialog.h"
+#include "ui/workout/set_logger.h"
+#include "ui/workout/weight_dialogs.h"
+#include "ui/workout/workout_screen.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,6 +105,25 @@ template <typename T>
 T stored(QCoro::Task<T> task)
 {
     return blockOn(std::move(task));
+}
+
+Exercise storedExercise()
+{
+    Exercise e;
+    e.name = QStringLiteral("Curl");
+    e.muscles = {QStringLiteral("biceps")};
+    e.custom = true;
+    e.id = stored(AppDb::instance().saveExercise(e));
+    return e;
+}
+
+// The workout section inside `host`, with its first load applied (its dialogs read the section).
+WorkoutScreen *loadedWorkout(QWidget *host)
+{
+    auto *screen = new WorkoutScreen(host);
+    screen->show();
+    EXPECT_TRUE(test::waitFor([screen] { return screen->applied() > 0; }));
+    return screen;
 }
 
 const QList<EditorCase> kEditors = {
@@ -209,6 +239,74 @@ const QList<EditorCase> kEditors = {
      },
      {{QStringLiteral("Label"), QStringLiteral("Driving")}},
      QStringLiteral("Could not rename the option: disk I/O error")},
+    // The profile list has no field of its own: what must survive is the list, saved as a whole.
+    {"focus_profiles",
+     [](QWidget *host) {
+         stored(FocusService::saveProfiles({FocusBlockProfile(QStringLiteral("Deep"), {QStringLiteral("notes")})}));
+         QList<FocusProfilePtr> list;
+         for (const FocusBlockProfile &p : stored(FocusService::loadProfiles()))
+             list << std::make_shared<FocusBlockProfile>(p);
+         return dropResult(runModal(new FocusProfilesDialog(host, FocusService::instance(), list)));
+     },
+     {},
+     QStringLiteral("Could not save the profiles: disk I/O error")},
+    {"exercise_edit",
+     [](QWidget *host) {
+         const Exercise e = storedExercise();
+         return dropResult(runModal(new ExerciseEditor(loadedWorkout(host), e)));
+     },
+     {{QStringLiteral("Name"), QStringLiteral("Hammer curl")}},
+     QStringLiteral("Could not save the exercise: disk I/O error")},
+    {"routine_item_edit",
+     [](QWidget *host) {
+         RoutineItem item;
+         item.exerciseId = *storedExercise().id;
+         item.id = stored(AppDb::instance().saveRoutineItem(item));
+         return dropResult(runModal(new RoutineDialog(loadedWorkout(host), item)));
+     },
+     {{QStringLiteral("count"), QStringLiteral("12")}, {QStringLiteral("kg"), QStringLiteral("22.5")}},
+     QStringLiteral("Could not save the routine: disk I/O error")},
+    {"set_logger",
+     [](QWidget *host) {
+         return dropResult(showSetLogger(host, QStringLiteral("2026-12-14"), storedExercise(), {}, 10, 3));
+     },
+     {{QStringLiteral("count"), QStringLiteral("8")}, {QStringLiteral("kg"), QStringLiteral("30")}},
+     QStringLiteral("Could not save the sets: disk I/O error")},
+    {"weight_today",
+     [](QWidget *host) {
+         return editKg(host, storedExercise(), QStringLiteral("2026-12-14"), std::nullopt, std::nullopt);
+     },
+     {{QStringLiteral("kgToday"), QStringLiteral("62.5")}},
+     QStringLiteral("Could not save the weight: disk I/O error")},
+    // The chosen days are what must survive; the dialog has no text field.
+    {"copy_day",
+     [](QWidget *host) {
+         auto *dlg = new CopyDayDialog(host, 1);
+         dlg->toggle(3);
+         return dropResult(runModal(dlg));
+     },
+     {},
+     QStringLiteral("Could not copy the routine: disk I/O error")},
+    {"finance_entry_new",
+     [](QWidget *host) { return editFinEntry(host, std::nullopt, std::nullopt, {}); },
+     {{QStringLiteral("Title"), QStringLiteral("Rent")},
+      {QStringLiteral("Amount"), QStringLiteral("950.5")},
+      {QStringLiteral("Category"), QStringLiteral("Housing")},
+      {QStringLiteral("Notes (optional)"), QStringLiteral("March")}},
+     QStringLiteral("Could not save the entry: disk I/O error")},
+    {"business_new",
+     [](QWidget *host) { return editFinProfile(host, std::nullopt, std::nullopt); },
+     {{QStringLiteral("Business name"), QStringLiteral("Acme Studio")}},
+     QStringLiteral("Could not save the business: disk I/O error")},
+    {"passcode",
+     [](QWidget *host) {
+         return dropResult(
+             PasscodeDialog::ask(host, QStringLiteral("Choose a passcode"), QStringLiteral("At least 4 characters."),
+                                 QStringLiteral("Could not turn the lock on"),
+                                 [](QString code) { return LockService::instance().enable(std::move(code)); }));
+     },
+     {{QStringLiteral("Passcode"), QStringLiteral("4711")}},
+     QStringLiteral("Could not turn the lock on: disk I/O error")},
 };
 
 class EditorSaveFails : public test::ScreenTest, public ::testing::WithParamInterface<EditorCase> {};

@@ -320,7 +320,7 @@ TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChose
     task.emplace(s->copyDayTo());
     auto *dlg = dialog<CopyDayDialog>();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->findChild<QLabel *>("copyTitle")->text(), QString::fromUtf8("Copy Mon's routine to…"));
+    EXPECT_EQ(dlg->titleLabel()->text(), QString::fromUtf8("Copy Mon's routine to…"));
     ASSERT_EQ(dlg->chips().size(), 6); // never the day itself
     EXPECT_EQ(dlg->chips().first()->text(), "Tue");
     for (int d : {5, 3, 5, 5}) {
@@ -418,7 +418,7 @@ TEST_F(WorkoutScreenTest, LoggerInPoundsAndZeroRepsWithWeightAndNotANumber)
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->failure()->text(), "Not a number: abc");
+    EXPECT_EQ(dlg->errorText(), "Not a number: abc");
     EXPECT_TRUE(sets(bench).isEmpty());
     retype(dlg->kgFields().at(1), "44,1");
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
@@ -470,7 +470,7 @@ TEST_F(WorkoutScreenTest, RoutineDialogStoresDefaultsAndDropsEmptyRows)
     retype(dlg->countFields().at(2), "x");
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     QTest::qWait(50);
-    EXPECT_EQ(dlg->failure()->text(), "Not a number: x");
+    EXPECT_EQ(dlg->errorText(), "Not a number: x");
     EXPECT_EQ(dayItems(0).first().plan, newItemPlan());
     retype(dlg->countFields().at(2), "");
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);

@@ -1,0 +1,102 @@
+// Editors with a Delete (or a clearing action in its place) against a store whose next write
+// fails: the dialog must stay open and say why, and close once a second press goes through.
+#include "core/app_db.h"
+#include "core/testing/fail_next_write.h"
+#include "support/case_name.h"
+#include "ui/editors/editor_frame.h"
+#include "ui/finances/entry_editor.h"
+#include "ui/finances/profile_editor.h"
+#include "ui/screen_test.h"
+#include "ui/workout/set_logger.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+using namespace vexo;
+
+namespace {
+
+struct DeleteCase {
+    const char *name;
+    // Stores the record and opens its editor over `host` the way the app does.
+    std::function<QCoro::Task<>(QWidget *host)> open;
+    QString message;
+};
+
+template <typename T>
+T stored(QCoro::Task<T> task)
+{
+    return blockOn(std::move(task));
+}
+
+QCoro::Task<bool> sayYes(QWidget *) { co_return true; }
+
+const QList<DeleteCase> kEditors = {
+    {"finance_entry",
+     [](QWidget *host) {
+         FinEntry e;
+         e.title = QStringLiteral("Rent");
+         e.amount = 950;
+         e.id = stored(AppDb::instance().saveFinEntry(e));
+         return editFinEntry(host, e, std::nullopt, {});
+     },
+     QStringLiteral("Could not delete the entry: disk I/O error")},
+    {"business",
+     [](QWidget *host) {
+         FinProfile p;
+         p.name = QStringLiteral("Acme Studio");
+         p.id = stored(AppDb::instance().saveFinProfile(p));
+         auto *dlg = new FinProfileEditor(host, p, p.id);
+         dlg->confirmDelete = &sayYes;
+         return dropResult(runModal(dlg));
+     },
+     QStringLiteral("Could not delete the business: disk I/O error")},
+    {"set_logger_clear_day",
+     [](QWidget *host) {
+         Exercise e;
+         e.name = QStringLiteral("Curl");
+         e.muscles = {QStringLiteral("biceps")};
+         e.id = stored(AppDb::instance().saveExercise(e));
+         const QString day = QStringLiteral("2026-12-14");
+         stored(AppDb::instance().saveSets(*e.id, day, {SetLog{0, 10, std::nullopt, 20}}));
+         return dropResult(showSetLogger(host, day, e, {}, 10, 3));
+     },
+     QStringLiteral("Could not clear the day: disk I/O error")},
+};
+
+class EditorDeleteFails : public test::ScreenTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(EditorDeleteFails, StaysOpenWithTheMessage)
+{
+    const DeleteCase &c = GetParam();
+    QWidget *host = hostWindow();
+    ASSERT_NE(host, nullptr);
+    std::optional<QCoro::Task<>> running;
+    running.emplace(c.open(host));
+    EditorFrame *found = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        found = host->findChild<EditorFrame *>();
+        return found && found->isVisible();
+    })) << "the editor never opened";
+    QPointer<EditorFrame> dlg(found);
+    ASSERT_NE(dlg->deleteButton(), nullptr);
+
+    faults::failNextWrite(QStringLiteral("disk I/O error"), 10);
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
+    ASSERT_TRUE(dlg) << "the dialog closed on a failed write";
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(faults::nextWriteFails()) << "the delete never reached the store";
+    EXPECT_EQ(dlg->errorText(), c.message);
+    EXPECT_TRUE(dlg->deleteButton()->isEnabled()) << "still busy after the failure";
+
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "the dialog did not close after a delete";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorDeleteFails, ::testing::ValuesIn(kEditors), test::caseName);
+
+} // namespace
