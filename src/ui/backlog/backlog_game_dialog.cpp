@@ -18,15 +18,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexo {
 
 namespace {
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // A text field with its label above it.
 QWidget *labelled(const QString &label, QWidget *field)
 {
@@ -40,6 +38,20 @@ QWidget *labelled(const QString &label, QWidget *field)
     col->addWidget(field);
     return box;
 }
+
+// Fetches the chosen art as the game's cover, named after the stored name (the one the shelf's
+// batch uses), and stores its path on the row alone, so an edit saved meanwhile stays.
+QCoro::Task<> keepCover(BacklogGame g, QString url)
+{
+    // The new picture has the old file's name: decoded copies must go, whatever happens.
+    const auto clear = qScopeGuard([] { clearCoverCache(); });
+    auto download = Artwork::setCoverFromUrl(QStringLiteral("backlog"), g.name, url);
+    const QString path = co_await std::move(download);
+    if (path.isEmpty())
+        co_return;
+    auto write = storeBacklogCover(AppDb::instance(), *g.id, path);
+    co_await std::move(write);
+}
 } // namespace
 
 BacklogGameDialog::ArtPicker &BacklogGameDialog::artPicker()
@@ -49,28 +61,15 @@ BacklogGameDialog::ArtPicker &BacklogGameDialog::artPicker()
 }
 
 BacklogGameDialog::BacklogGameDialog(QWidget *parent, std::optional<BacklogGame> game)
-    : VexoModal(parent), m_game(std::move(game))
+    : EditorFrame(parent, QString(), 568), m_game(std::move(game))
 {
     setObjectName(QStringLiteral("backlogGameDialog"));
-    setCardWidth(568);
     const bool editing = m_game.has_value() && m_game->id.has_value();
     const BacklogGame g = m_game.value_or(BacklogGame{});
     m_score = g.score;
     m_status = g.status;
-
-    auto *outer = new QVBoxLayout(card());
-    outer->setContentsMargins(24, 22, 24, 16);
-    outer->setSpacing(12);
-    auto *title = vLabel(editing ? g.name : QStringLiteral("Add game"), TextRole::titleLarge);
-    title->setObjectName(QStringLiteral("backlogDialogTitle"));
-    title->setWordWrap(true);
-    outer->addWidget(title);
-
-    auto *content = new QWidget;
-    content->setMinimumWidth(500);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 6, 0);
-    col->setSpacing(10);
+    setTitle(editing ? g.name : QStringLiteral("Add game"));
+    QVBoxLayout *col = content();
     const struct {
         Field f;
         const char *label;
@@ -140,51 +139,17 @@ BacklogGameDialog::BacklogGameDialog(QWidget *parent, std::optional<BacklogGame>
     m_notes->setObjectName(QStringLiteral("backlogNotes"));
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 18);
     col->addWidget(labelled(QStringLiteral("Notes / summary"), m_notes));
-    col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(470);
-    scroll->setMinimumHeight(qMin(470, content->sizeHint().height()));
-    outer->addWidget(scroll, 1);
-
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("backlogDialogError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    outer->addWidget(m_error);
-
-    auto *buttons = new QHBoxLayout;
     if (editing) {
-        m_delete = new QPushButton(QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("backlogDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        setCssColor(m_delete, Vexo::err);
-        m_art = new QPushButton(QStringLiteral("Choose art\u2026"));
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        m_art = addAction(QStringLiteral("Choose art\u2026"), ButtonKind::text);
         m_art->setObjectName(QStringLiteral("backlogChooseArt"));
-        setButtonKind(m_art, ButtonKind::text);
-        buttons->addWidget(m_delete);
-        buttons->addWidget(m_art);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
         connect(m_art, &QPushButton::clicked, this, [this] { runLogged(chooseArt()); });
     }
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("backlogCancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(editing ? QStringLiteral("Save") : QStringLiteral("Add"));
-    m_save->setObjectName(QStringLiteral("backlogSave"));
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    outer->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(editing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent(470);
     refreshStars();
     if (!editing)
         m_fields[name]->setFocus();
@@ -209,22 +174,9 @@ void BacklogGameDialog::chooseStatus(const QString &status)
         m_status = status;
 }
 
-void BacklogGameDialog::fail(const QString &text)
-{
-    m_error->setText(text);
-    m_error->show();
-}
-
-void BacklogGameDialog::setBusy(bool busy)
-{
-    for (QPushButton *b : {m_delete, m_art, m_save})
-        if (b)
-            b->setEnabled(!busy);
-}
-
 QCoro::Task<> BacklogGameDialog::save()
 {
-    if (m_fields[name]->text().trimmed().isEmpty())
+    if (isBusy() || m_fields[name]->text().trimmed().isEmpty())
         co_return;
     BacklogGame g = m_game.value_or(BacklogGame{});
     g.name = m_fields[name]->text().trimmed();
@@ -237,74 +189,32 @@ QCoro::Task<> BacklogGameDialog::save()
     g.summary = m_notes->toPlainText().trimmed();
     g.status = m_status;
     g.score = m_score;
-    QPointer<BacklogGameDialog> self(this);
-    setBusy(true);
-    try {
-        auto write = AppDb::instance().saveBacklogGame(g);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not save the game: ") + errorText(e));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([g] { return dropResult(AppDb::instance().saveBacklogGame(g)); },
+                      QStringLiteral("Could not save the game"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> BacklogGameDialog::remove()
 {
     if (!m_game || !m_game->id)
         co_return;
-    QPointer<BacklogGameDialog> self(this);
-    setBusy(true);
-    try {
-        auto write = AppDb::instance().deleteBacklogGame(*m_game->id);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not delete the game: ") + errorText(e));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([id = *m_game->id] { return AppDb::instance().deleteBacklogGame(id); },
+                      QStringLiteral("Could not delete the game"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> BacklogGameDialog::chooseArt()
 {
-    if (!m_game || !m_game->id)
+    if (!m_game || !m_game->id || isBusy())
         co_return;
     QPointer<BacklogGameDialog> self(this);
     auto pick = artPicker()(this, m_fields[name]->text().trimmed());
     const std::optional<QString> url = co_await std::move(pick);
     if (!self || !url)
         co_return;
-    // The cover file is named after the stored name, the one the shelf's batch uses.
-    BacklogGame g = *m_game;
-    setBusy(true);
-    try {
-        auto download = Artwork::setCoverFromUrl(QStringLiteral("backlog"), g.name, *url);
-        const QString path = co_await std::move(download);
-        if (!path.isEmpty()) {
-            // Only the cover path, by id: an edit saved meanwhile stays.
-            auto write = storeBacklogCover(AppDb::instance(), *g.id, path);
-            co_await std::move(write);
-        }
-        // The new picture has the old file's name: decoded copies must go.
-        clearCoverCache();
-    } catch (const std::exception &e) {
-        clearCoverCache();
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not set the cover: ") + errorText(e));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job =
+        commit([g = *m_game, url = *url] { return keepCover(g, url); }, QStringLiteral("Could not set the cover"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editBacklogGame(QWidget *parent, std::optional<BacklogGame> game)

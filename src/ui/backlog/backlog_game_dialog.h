@@ -4,13 +4,12 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <functional>
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,7 +17,7 @@ class QToolButton;
 
 namespace vexo {
 
-class BacklogGameDialog : public VexoModal {
+class BacklogGameDialog : public EditorFrame {
     Q_OBJECT
 public:
     BacklogGameDialog(QWidget *parent, std::optional<BacklogGame> game);
@@ -44,15 +43,11 @@ public:
     QPlainTextEdit *notesField() const { return m_notes; }
     QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *artButton() const { return m_art; }
-    QLabel *errorLabel() const { return m_error; }
 
 private:
     void refreshStars();
-    void fail(const QString &text);
-    void setBusy(bool busy);
 
     std::optional<BacklogGame> m_game;
     int m_score = 0;
@@ -61,11 +56,7 @@ private:
     QPlainTextEdit *m_notes;
     QComboBox *m_statusBox;
     QToolButton *m_stars[5];
-    QLabel *m_error;
-    QPushButton *m_delete = nullptr;
     QPushButton *m_art = nullptr;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
 };
 
 // Opens the dialog for a game, or for a new one, and completes when it closes.

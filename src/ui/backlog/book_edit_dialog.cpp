@@ -11,9 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
@@ -50,18 +48,11 @@ std::function<QString()> &BookEditDialog::today()
 }
 
 BookEditDialog::BookEditDialog(QWidget *parent, Book book)
-    : VexoModal(parent), m_book(std::move(book)), m_edit(BookEdit::of(m_book))
+    : EditorFrame(parent, QStringLiteral("Edit book"), 488), m_book(std::move(book)), m_edit(BookEdit::of(m_book))
 {
     setObjectName(QStringLiteral("bookEditDialog"));
-    setCardWidth(488);
-    auto *outer = new QVBoxLayout(card());
-    outer->setContentsMargins(24, 22, 24, 16);
-    outer->setSpacing(12);
-    outer->addWidget(vLabel(QStringLiteral("Edit book"), TextRole::titleLarge));
-
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 6, 0);
+    // The rows keep their own spacing.
+    QVBoxLayout *col = content();
     col->setSpacing(0);
     m_title = new QLineEdit(m_edit.title);
     m_title->setObjectName(QStringLiteral("bookTitle"));
@@ -146,43 +137,11 @@ BookEditDialog::BookEditDialog(QWidget *parent, Book book)
     m_notes->setObjectName(QStringLiteral("bookNotes"));
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 2 + 18);
     col->addWidget(labelled(QStringLiteral("Notes (optional)"), m_notes));
-    col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(qMin(480, content->sizeHint().height()));
-    outer->addWidget(scroll, 1);
-
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("bookEditError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    outer->addWidget(m_error);
-
-    auto *buttons = new QHBoxLayout;
-    m_delete = new QPushButton(QStringLiteral("Delete"));
-    m_delete->setObjectName(QStringLiteral("bookDelete"));
-    setButtonKind(m_delete, ButtonKind::text);
-    setCssColor(m_delete, Vexo::err);
-    buttons->addWidget(m_delete);
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("bookCancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("bookSave"));
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent(480);
     refresh();
 }
 
@@ -220,20 +179,10 @@ void BookEditDialog::setRating(double value)
     refresh();
 }
 
-void BookEditDialog::fail(const QString &text)
-{
-    m_error->setText(text);
-    m_error->show();
-}
-
-void BookEditDialog::setBusy(bool busy)
-{
-    for (QPushButton *b : {m_delete, m_save})
-        b->setEnabled(!busy);
-}
-
 QCoro::Task<> BookEditDialog::save()
 {
+    if (isBusy())
+        co_return;
     m_edit.title = m_title->text();
     m_edit.author = m_author->text();
     m_edit.pagesRead = m_pagesRead->text();
@@ -242,43 +191,21 @@ QCoro::Task<> BookEditDialog::save()
     Book b = m_book;
     // An unreadable page number would be stored as 0 and lose what was typed: say so instead.
     if (const auto error = applyBookEdit(b, m_edit, today()())) {
-        fail(*error);
+        showError(*error);
         co_return;
     }
-    QPointer<BookEditDialog> self(this);
-    setBusy(true);
-    try {
-        auto write = AppDb::instance().saveBook(b);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not save the book: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job =
+        commit([b] { return dropResult(AppDb::instance().saveBook(b)); }, QStringLiteral("Could not save the book"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> BookEditDialog::remove()
 {
     if (!m_book.id)
         co_return;
-    QPointer<BookEditDialog> self(this);
-    setBusy(true);
-    try {
-        auto write = AppDb::instance().deleteBook(*m_book.id);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not delete the book: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([id = *m_book.id] { return AppDb::instance().deleteBook(id); },
+                      QStringLiteral("Could not delete the book"));
+    co_await std::move(job);
 }
 
 } // namespace vexo

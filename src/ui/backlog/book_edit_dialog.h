@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/backlog/books_data.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ namespace vexo {
 
 class VFilterChip;
 
-class BookEditDialog : public VexoModal {
+class BookEditDialog : public EditorFrame {
     Q_OBJECT
 public:
     BookEditDialog(QWidget *parent, Book book);
@@ -39,16 +39,12 @@ public:
     QSlider *ratingSlider() const { return m_slider; }
     QLabel *ratingLabel() const { return m_ratingText; }
     QLabel *sliderLabel() const { return m_sliderValue; }
-    QLabel *errorLabel() const { return m_error; }
     QList<QPushButton *> statusChips() const { return m_statusChips; }
     QList<VFilterChip *> formChips() const { return m_formChips; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void refresh();
-    void fail(const QString &text);
-    void setBusy(bool busy);
 
     Book m_book;
     BookEdit m_edit;
@@ -60,12 +56,8 @@ private:
     QSlider *m_slider;
     QLabel *m_sliderValue;
     QLabel *m_ratingText;
-    QLabel *m_error;
     QList<QPushButton *> m_statusChips;
     QList<VFilterChip *> m_formChips;
-    QPushButton *m_delete;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
 };
 
 } // namespace vexo

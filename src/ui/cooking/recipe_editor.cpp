@@ -5,7 +5,6 @@
 #include "services/error_log.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
-#include "ui/editors/busy_write.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -18,9 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -94,32 +91,13 @@ QString importRecipePhoto(const QString &path)
 }
 
 RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
-    : VexoModal(parent), m_recipe(std::move(recipe))
+    : EditorFrame(parent, recipe ? recipe->title : QStringLiteral("New recipe"), 540 + 44), m_recipe(std::move(recipe))
 {
     setObjectName(QStringLiteral("recipeEditor"));
     const Recipe start = m_recipe.value_or(Recipe());
     m_servings = start.servings;
     m_image = start.imagePath;
-
-    setCardWidth(540 + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(12);
-    auto *title = vLabel(m_recipe ? start.title : QStringLiteral("New recipe"), TextRole::titleLarge);
-    title->setObjectName(QStringLiteral("editorTitle"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    col->addWidget(title);
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(300);
-    scroll->setMinimumHeight(260);
-    auto *content = new QWidget;
-    auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 10, 0);
-    body->setSpacing(10);
+    QVBoxLayout *body = content();
 
     // First row: title and photo.
     {
@@ -211,37 +189,12 @@ RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
     m_steps->setFixedHeight(6 * QFontMetrics(m_steps->font()).lineSpacing() + 14);
     m_steps->setTabChangesFocus(true);
     body->addWidget(labelled(QStringLiteral("Steps \u2014 one per line"), m_steps));
-    body->addStretch(1);
-    scroll->setWidget(content);
-    col->addWidget(scroll, 1);
 
-    m_error = vLabel(QString(), TextRole::body);
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
-    col->addWidget(m_error);
-
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    if (m_recipe) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setObjectName(QStringLiteral("delete"));
-        onTheme(m_delete, [b = m_delete] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        });
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    actions->addStretch(1);
-    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    m_save = actionButton(m_recipe ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(cancel);
-    actions->addWidget(m_save);
-    col->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    if (m_recipe)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_recipe ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
     onTheme(m_previewBox, [this] {
         m_previewBox->setStyleSheet(QStringLiteral("QFrame#previewBox { background: %1; border-radius: 10px; }")
                                         .arg(cssColor(withAlphaF(kCookAccent, 0.08))));
@@ -251,6 +204,7 @@ RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
         addRow(ing);
     setServings(m_servings);
     refreshPhoto();
+    fitContent();
     if (!m_recipe)
         m_title->setFocus();
 }
@@ -334,7 +288,8 @@ std::optional<QList<Ingredient>> RecipeEditor::working(QString *bad, QLineEdit *
     auto value = [&](QLineEdit *e, double stored) {
         if (!e->isModified())
             return stored;
-        const auto v = readNumber(e->text());
+        // The cooking rule for numbers, not the frame's field reader.
+        const auto v = vexo::readNumber(e->text());
         if (!v) {
             if (ok) {
                 if (bad)
@@ -369,7 +324,7 @@ void RecipeEditor::refreshPreview()
     QList<Ingredient> ings;
     for (const Row &r : m_rows) {
         auto v = [](QLineEdit *e, double stored) {
-            return e->isModified() ? readNumber(e->text()).value_or(0) : stored;
+            return e->isModified() ? vexo::readNumber(e->text()).value_or(0) : stored;
         };
         Ingredient i;
         i.q = v(r.qty, r.stored.q);
@@ -394,12 +349,6 @@ void RecipeEditor::refreshPhoto()
         glyphIcon(set ? QStringLiteral("check") : QStringLiteral("add_photo_alternate"), VColor::purpleHi));
 }
 
-void RecipeEditor::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 void RecipeEditor::choosePhoto()
 {
     const QString picked = photoPicker()(this);
@@ -416,24 +365,22 @@ void RecipeEditor::choosePhoto()
 
 QCoro::Task<> RecipeEditor::save()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
+    showError(QString());
     const QString title = m_title->text().trimmed();
     if (title.isEmpty())
         co_return;
     const auto minutes = readMinutes(m_minutes->text());
     if (!minutes) {
-        showError(notNumberMessage(m_minutes->text()));
-        m_minutes->setFocus();
+        markField(m_minutes, notNumberMessage(m_minutes->text()));
         co_return;
     }
     QString bad;
     QLineEdit *badField = nullptr;
     const auto ings = working(&bad, &badField);
     if (!ings) {
-        showError(notNumberMessage(bad));
-        if (badField)
-            badField->setFocus();
+        markField(badField, notNumberMessage(bad));
         co_return;
     }
     Recipe r = m_recipe.value_or(Recipe());
@@ -447,39 +394,18 @@ QCoro::Task<> RecipeEditor::save()
             r.ingredients << i;
     r.steps = m_steps->toPlainText().trimmed();
     r.imagePath = m_image;
-
-    showError(QString());
-    QPointer<RecipeEditor> self(this);
-    try {
-        auto job = AppDb::instance().saveRecipe(r);
-        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
-        if (!co_await std::move(waiting))
-            co_return;
-    } catch (const std::exception &e) {
-        if (self)
-            showError(QStringLiteral("Could not save the recipe: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    accept();
+    auto job = commit([r] { return dropResult(AppDb::instance().saveRecipe(r)); },
+                      QStringLiteral("Could not save the recipe"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> RecipeEditor::remove()
 {
-    if (m_busy || !m_recipe || !m_recipe->id)
+    if (!m_recipe || !m_recipe->id)
         co_return;
-    QPointer<RecipeEditor> self(this);
-    try {
-        auto job = AppDb::instance().deleteRecipe(*m_recipe->id);
-        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
-        if (!co_await std::move(waiting))
-            co_return;
-    } catch (const std::exception &e) {
-        if (self)
-            showError(QStringLiteral("Could not delete the recipe: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_deleted = m_recipe;
-    accept();
+    auto job = commit([id = *m_recipe->id] { return AppDb::instance().deleteRecipe(id); },
+                      QStringLiteral("Could not delete the recipe"), [this] { m_deleted = m_recipe; });
+    co_await std::move(job);
 }
 
 QCoro::Task<std::optional<Recipe>> runRecipeEditor(QWidget *parent, std::optional<Recipe> recipe)

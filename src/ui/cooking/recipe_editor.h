@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/records/recipes.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <functional>
 #include <optional>
@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
-class RecipeEditor : public VexoModal {
+class RecipeEditor : public EditorFrame {
     Q_OBJECT
 public:
     RecipeEditor(std::optional<Recipe> recipe, QWidget *parent);
@@ -45,9 +45,7 @@ public:
     QPushButton *minusButton() const { return m_minus; }
     QPushButton *photoButton() const { return m_photoButton; }
     QLabel *previewLabel() const { return m_preview; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     int servings() const { return m_servings; }
     QString imagePath() const { return m_image; }
     std::optional<Recipe> deleted() const { return m_deleted; }
@@ -64,12 +62,10 @@ private:
     std::optional<QList<Ingredient>> working(QString *bad, QLineEdit **badField) const;
     void refreshPreview();
     void refreshPhoto();
-    void showError(const QString &text);
 
     std::optional<Recipe> m_recipe;
     int m_servings = 2;
     QString m_image;
-    bool m_busy = false;
     std::optional<Recipe> m_deleted;
 
     QList<Row> m_rows;
@@ -84,9 +80,6 @@ private:
     QWidget *m_previewBox = nullptr;
     QLabel *m_previewIcon = nullptr;
     QLabel *m_preview = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 // Opens the editor and completes when it closes: the deleted recipe, if it was.

@@ -163,8 +163,11 @@ void EditorFrame::markField(QWidget *field, const QString &message)
 void EditorFrame::fitContent(int maxHeight)
 {
     m_col->addStretch(1);
-    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), maxHeight));
+    m_fitHeight = maxHeight;
+    refitContent();
 }
+
+void EditorFrame::refitContent() { m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), m_fitHeight)); }
 
 QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
                                       bool number)

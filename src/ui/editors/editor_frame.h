@@ -57,6 +57,8 @@ public:
     void markField(QWidget *field, const QString &message = {});
     // Sizes the scroll area to the content, up to `maxHeight`; call once the content is built.
     void fitContent(int maxHeight = 560);
+    // The same again, for content that grows or shrinks while the dialog is open.
+    void refitContent();
 
     // A field with a small label above it, stacked into `into`. Number fields are plain text
     // fields, so that what was typed stays as typed until it is read.
@@ -95,6 +97,7 @@ private:
     QHBoxLayout *m_actions = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    int m_fitHeight = 560;
     QPushButton *m_delete = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_primary = nullptr;

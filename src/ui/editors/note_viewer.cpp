@@ -8,7 +8,6 @@
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
-#include "ui/editors/busy_write.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -246,9 +245,20 @@ QCoro::Task<> NoteViewer::toggle(int line)
     Note next = m_note;
     next.text = *text;
     next.updatedAt = Clock::current(); // the stamp the save writes, which the viewer shows
-    auto saving = awaitWhileBusy(this, m_busy, AppDb::instance().saveNote(next));
-    if (!co_await std::move(saving))
+    // One tick at a time: a second tap while the save runs does nothing.
+    QPointer<NoteViewer> self(this);
+    m_busy = true;
+    try {
+        auto saving = AppDb::instance().saveNote(next);
+        co_await std::move(saving);
+    } catch (...) {
+        if (self)
+            m_busy = false;
+        throw;
+    }
+    if (!self)
         co_return;
+    m_busy = false;
     m_note = next;
     rebuild();
 }

@@ -10,22 +10,31 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexo {
 
+namespace {
+// Looks the art up by what is typed and stores only the picture's path on the row.
+QCoro::Task<> keepArt(ScannedGame g, std::optional<qint64> id)
+{
+    auto resolve = Artwork::resolve(g);
+    const QString path = co_await std::move(resolve);
+    if (path.isEmpty() || !id)
+        co_return;
+    auto write = setLauncherImage(AppDb::instance(), *id, path);
+    co_await std::move(write);
+}
+} // namespace
+
 GameEditDialog::GameEditDialog(QWidget *parent, std::optional<Launcher> launcher)
-    : VexoModal(parent), m_launcher(std::move(launcher))
+    : EditorFrame(parent, launcher ? QStringLiteral("Edit game") : QStringLiteral("Add game"), 480),
+      m_launcher(std::move(launcher))
 {
     setObjectName(QStringLiteral("gameEditDialog"));
-    setCardWidth(480);
     const bool editing = m_launcher.has_value();
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(editing ? QStringLiteral("Edit game") : QStringLiteral("Add game"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     col->addWidget(vLabel(QStringLiteral("Name"), TextRole::muted));
     m_name = new QLineEdit(editing ? m_launcher->name : QString());
     m_name->setObjectName(QStringLiteral("gameName"));
@@ -36,56 +45,20 @@ GameEditDialog::GameEditDialog(QWidget *parent, std::optional<Launcher> launcher
     m_target->setPlaceholderText(
         QStringLiteral("C:\\...\\game.exe   \u00B7   steam://rungameid/123   \u00B7   https://\u2026"));
     col->addWidget(m_target);
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("gameEditError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    col->addWidget(m_error);
 
-    auto *row = new QHBoxLayout;
     if (editing) {
-        m_delete = new QPushButton(QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("gameDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        setCssColor(m_delete, Vexo::err);
-        m_fetch = new QPushButton(QStringLiteral("Fetch art"));
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        m_fetch = addAction(QStringLiteral("Fetch art"), ButtonKind::text);
         m_fetch->setObjectName(QStringLiteral("gameFetchArt"));
-        setButtonKind(m_fetch, ButtonKind::text);
-        row->addWidget(m_delete);
-        row->addWidget(m_fetch);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
         connect(m_fetch, &QPushButton::clicked, this, [this] { runLogged(fetchArt()); });
     }
-    row->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("gameCancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    m_save = new QPushButton(editing ? QStringLiteral("Save") : QStringLiteral("Add"));
-    m_save->setObjectName(QStringLiteral("gameSave"));
-    row->addWidget(m_cancel);
-    row->addWidget(m_save);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    col->addLayout(row);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
+    addCancelAction();
+    connect(addPrimaryAction(editing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
     connect(m_target, &QLineEdit::returnPressed, this, [this] { runLogged(save()); });
     if (!editing)
         m_name->setFocus();
-}
-
-void GameEditDialog::fail(const QString &text)
-{
-    m_error->setText(text);
-    m_error->show();
-}
-
-void GameEditDialog::setBusy(bool busy)
-{
-    for (QPushButton *b : {m_delete, m_fetch, m_save})
-        if (b)
-            b->setEnabled(!busy);
 }
 
 QCoro::Task<> GameEditDialog::save()
@@ -97,44 +70,18 @@ QCoro::Task<> GameEditDialog::save()
     Launcher l = m_launcher.value_or(Launcher{});
     l.name = name;
     l.target = target;
-    QPointer<GameEditDialog> self(this);
-    setBusy(true);
-    try {
-        auto pending26 = AppDb::instance().saveLauncher(l);
-        co_await std::move(pending26);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not save the game: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_saved = true;
-    accept();
+    auto job = commit([l] { return dropResult(AppDb::instance().saveLauncher(l)); },
+                      QStringLiteral("Could not save the game"), [this] { m_saved = true; });
+    co_await std::move(job);
 }
 
 QCoro::Task<> GameEditDialog::remove()
 {
     if (!m_launcher || !m_launcher->id)
         co_return;
-    QPointer<GameEditDialog> self(this);
-    setBusy(true);
-    try {
-        auto pending27 = AppDb::instance().deleteLauncher(*m_launcher->id);
-        co_await std::move(pending27);
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not delete the game: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_deleted = true;
-    accept();
+    auto job = commit([id = *m_launcher->id] { return AppDb::instance().deleteLauncher(id); },
+                      QStringLiteral("Could not delete the game"), [this] { m_deleted = true; });
+    co_await std::move(job);
 }
 
 QCoro::Task<> GameEditDialog::fetchArt()
@@ -145,32 +92,15 @@ QCoro::Task<> GameEditDialog::fetchArt()
     const QString name = m_name->text().trimmed();
     ScannedGame g{name, m_launcher->appId.isEmpty() ? name : m_launcher->appId, m_launcher->source,
                   m_target->text().trimmed()};
-    const std::optional<qint64> id = m_launcher->id;
-    QPointer<GameEditDialog> self(this);
-    setBusy(true);
-    try {
-        auto pending28 = Artwork::resolve(g);
-        const QString path = co_await std::move(pending28);
-        if (!path.isEmpty() && id) {
-            auto pending29 = setLauncherImage(AppDb::instance(), *id, path);
-            co_await std::move(pending29);
-        }
-    } catch (const std::exception &e) {
-        if (self) {
-            setBusy(false);
-            fail(QStringLiteral("Could not fetch the art: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([g, id = m_launcher->id] { return keepArt(g, id); }, QStringLiteral("Could not fetch the art"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> editGame(QWidget *parent, std::optional<Launcher> launcher)
 {
     auto *dlg = new GameEditDialog(parent, std::move(launcher));
-    auto pending30 = runModal(dlg);
-    co_await std::move(pending30);
+    auto modal = runModal(dlg);
+    co_await std::move(modal);
 }
 
 } // namespace vexo

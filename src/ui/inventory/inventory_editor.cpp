@@ -6,7 +6,6 @@
 #include "services/error_log.h"
 #include "services/importers.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/busy_write.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
@@ -23,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexo {
@@ -31,16 +29,6 @@ namespace vexo {
 namespace {
 
 constexpr int kContentWidth = 500;
-
-QPushButton *actionButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 // The photo, cropped to cover a 150 px square with 10 px corners, or a picture glyph.
 class PhotoPreview : public QWidget {
@@ -116,32 +104,15 @@ std::function<QString(QWidget *)> &InventoryEditor::photoPicker()
 }
 
 InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *parent)
-    : VexoModal(parent), m_item(std::move(item))
+    : EditorFrame(parent, item ? item->name : QStringLiteral("Add item"), kContentWidth + 44), m_item(std::move(item))
 {
     setObjectName(QStringLiteral("inventoryEditor"));
     const InventoryItem start = m_item.value_or(InventoryItem());
     m_photo = start.imagePath;
     m_owned = m_item ? start.owned() : false;
 
-    setCardWidth(kContentWidth + 48);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(12);
-    auto *title = vLabel(m_item ? start.name : QStringLiteral("Add item"), TextRole::titleLarge);
-    title->setFont(vFont(17, QFont::DemiBold, true));
-    title->setObjectName(QStringLiteral("editorTitle"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    col->addWidget(title);
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(qMin(kContentWidth, 300));
-    scroll->setMinimumHeight(240);
-    auto *content = new QWidget;
-    auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 10, 0);
+    // The rows keep their own spacing.
+    QVBoxLayout *body = content();
     body->setSpacing(0);
 
     m_fields[int(Field::name)] = lineField(start.name, QString());
@@ -166,7 +137,10 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
         auto *catRow = new QHBoxLayout;
         catRow->setSpacing(8);
         catRow->addWidget(labelled(QStringLiteral("Category"), m_fields[int(Field::category)]), 1);
-        m_photoButton = actionButton(QStringLiteral("Photo"), ButtonKind::outlined);
+        m_photoButton = new QPushButton(QStringLiteral("Photo"));
+        setButtonKind(m_photoButton, ButtonKind::outlined);
+        m_photoButton->setAutoDefault(false);
+        m_photoButton->setCursor(Qt::PointingHandCursor);
         m_photoButton->setObjectName(QStringLiteral("photoButton"));
         m_photoButton->setIcon(glyphIcon(QStringLiteral("add_photo_alternate"), VColor::purpleHi));
         m_photoButton->setIconSize(QSize(15, 15));
@@ -260,38 +234,13 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
         m_files = new AttachmentsPanel(QStringLiteral("inventory"), *m_item->id, QStringLiteral("Receipts & files"));
         body->addWidget(m_files);
     }
-    body->addStretch(1);
-    scroll->setWidget(content);
-    col->addWidget(scroll, 1);
 
-    m_error = vLabel(QString(), TextRole::body);
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    onTheme(m_error, [l = m_error] { l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
-    col->addWidget(m_error);
-
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    if (m_item) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text);
-        m_delete->setObjectName(QStringLiteral("delete"));
-        onTheme(m_delete, [b = m_delete] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(Vexo::err)));
-        });
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-    }
-    actions->addStretch(1);
-    auto *cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text);
-    m_save = actionButton(m_item ? QStringLiteral("Save") : QStringLiteral("Add"), ButtonKind::filled);
-    m_save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(cancel);
-    actions->addWidget(m_save);
-    col->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-
+    if (m_item)
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(m_item ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
     refreshPhoto();
     if (!m_item)
         m_fields[int(Field::name)]->setFocus();
@@ -308,12 +257,6 @@ void InventoryEditor::setOwned(bool owned)
 
 void InventoryEditor::refreshPhoto() { static_cast<PhotoPreview *>(m_preview)->setPath(m_photo); }
 
-void InventoryEditor::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
 void InventoryEditor::choosePhoto()
 {
     const QString picked = photoPicker()(this);
@@ -328,8 +271,9 @@ void InventoryEditor::choosePhoto()
 
 QCoro::Task<> InventoryEditor::save()
 {
-    if (m_busy)
+    if (isBusy())
         co_return;
+    showError(QString());
     const QString name = m_fields[int(Field::name)]->text().trimmed();
     if (name.isEmpty())
         co_return;
@@ -340,8 +284,7 @@ QCoro::Task<> InventoryEditor::save()
         QLineEdit *e = m_fields[int(amountFields[i])];
         const auto v = readAmount(e->text());
         if (!v) {
-            showError(notAmountMessage(e->text()));
-            e->setFocus();
+            markField(e, notAmountMessage(e->text()));
             co_return;
         }
         amounts[i] = *v;
@@ -361,42 +304,22 @@ QCoro::Task<> InventoryEditor::save()
     item.notes = m_notes->toPlainText().trimmed();
     item.imagePath = m_photo;
     item.ownedFlag = m_owned;
-
-    showError(QString());
-    QPointer<InventoryEditor> self(this);
-    try {
-        auto job = AppDb::instance().saveInventoryItem(item);
-        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
-        const std::optional<qint64> id = co_await std::move(waiting);
-        if (!id)
-            co_return;
-        item.id = *id;
-    } catch (const std::exception &e) {
-        if (self)
-            showError(QStringLiteral("Could not save the item: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_saved = item;
-    accept();
+    auto job = commitSave([item] { return AppDb::instance().saveInventoryItem(item); },
+                          QStringLiteral("Could not save the item"),
+                          [this, item](qint64 id) mutable {
+                              item.id = id;
+                              m_saved = item;
+                          });
+    co_await std::move(job);
 }
 
 QCoro::Task<> InventoryEditor::remove()
 {
-    if (m_busy || !m_item || !m_item->id)
+    if (!m_item || !m_item->id)
         co_return;
-    QPointer<InventoryEditor> self(this);
-    try {
-        auto job = AppDb::instance().deleteInventoryItem(*m_item->id);
-        auto waiting = awaitWhileBusy(self.data(), m_busy, std::move(job));
-        if (!co_await std::move(waiting))
-            co_return;
-    } catch (const std::exception &e) {
-        if (self)
-            showError(QStringLiteral("Could not delete the item: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_deleted = m_item;
-    accept();
+    auto job = commit([id = *m_item->id] { return AppDb::instance().deleteInventoryItem(id); },
+                      QStringLiteral("Could not delete the item"), [this] { m_deleted = m_item; });
+    co_await std::move(job);
 }
 
 QCoro::Task<std::optional<InventoryItem>> runInventoryEditor(QWidget *parent, std::optional<InventoryItem> item)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <functional>
 #include <optional>
@@ -19,7 +19,7 @@ namespace vexo {
 class AttachmentsPanel;
 class ChoiceChip;
 
-class InventoryEditor : public VexoModal {
+class InventoryEditor : public EditorFrame {
     Q_OBJECT
 public:
     InventoryEditor(std::optional<InventoryItem> item, QWidget *parent);
@@ -33,10 +33,8 @@ public:
     ChoiceChip *ownedChip() const { return m_ownedChip; }
     ChoiceChip *wishlistChip() const { return m_wishChip; }
     QLabel *soldLineLabel() const { return m_soldLine; } // null unless editing a sold item
-    QLabel *errorLabel() const { return m_error; }
     QPushButton *photoButton() const { return m_photoButton; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     AttachmentsPanel *attachments() const { return m_files; }
     QString photoPath() const { return m_photo; }
     bool ownedChoice() const { return m_owned; }
@@ -51,12 +49,10 @@ public:
 
 private:
     void refreshPhoto();
-    void showError(const QString &text);
 
     std::optional<InventoryItem> m_item;
     QString m_photo;
     bool m_owned = false;
-    bool m_busy = false;
     std::optional<InventoryItem> m_saved;
     std::optional<InventoryItem> m_deleted;
 
@@ -67,10 +63,7 @@ private:
     ChoiceChip *m_ownedChip = nullptr;
     ChoiceChip *m_wishChip = nullptr;
     QLabel *m_soldLine = nullptr;
-    QLabel *m_error = nullptr;
     AttachmentsPanel *m_files = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_save = nullptr;
 };
 
 // Opens the editor over `parent` and completes when it closes: the deleted item, if it was.

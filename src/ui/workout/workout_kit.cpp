@@ -65,17 +65,6 @@ QLineEdit *numField(const QString &label, int width, const QString &value)
     return f;
 }
 
-QLabel *failureLine()
-{
-    auto *l = new QLabel;
-    l->setObjectName(QStringLiteral("failure"));
-    l->setWordWrap(true);
-    l->setFont(vFont(12));
-    l->hide();
-    onTheme(l, [l] { l->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::err.name())); });
-    return l;
-}
-
 SegmentedControl *segments(const QStringList &labels, int selected, std::function<void(int)> onPick)
 {
     QList<SegmentedControl::Segment> list;

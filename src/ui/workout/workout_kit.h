@@ -31,8 +31,6 @@ QLabel *text(const QString &text, double px, VColor color, int weight = QFont::N
 QPushButton *button(const QString &label, ButtonKind kind, const QString &glyph = {});
 // A single-line number field with its label shown as placeholder and tooltip.
 QLineEdit *numField(const QString &label, int width, const QString &value);
-// The line under a dialog's content that says why a save did not happen.
-QLabel *failureLine();
 
 // Two segments, one selected (index 0 or 1); `onPick` gets the index chosen, the owner sets it.
 SegmentedControl *segments(const QStringList &labels, int selected, std::function<void(int)> onPick);

@@ -1,12 +1,16 @@
 // Every record editor and small input dialog against a store whose next write fails: the dialog
 // must stay open, say why in its error line, keep every value typed, and close once a second
-// save goes through.
+// save goes through. Editors with a Delete do the same for a failed delete.
 #include "core/app_db.h"
 #include "core/money.h"
 #include "core/testing/fail_next_write.h"
 #include "services/error_log.h"
 #include "services/lock_service.h"
 #include "support/case_name.h"
+#include "ui/backlog/backlog_game_dialog.h"
+#include "ui/backlog/book_edit_dialog.h"
+#include "ui/backlog/films/film_editor.h"
+#include "ui/cooking/recipe_editor.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/text_prompt.h"
@@ -19,8 +23,10 @@
 #include "ui/finances/savings_dialog.h"
 #include "ui/focus/focus_log_dialog.h"
 #include "ui/focus/focus_profiles_dialog.h"
+#include "ui/gaming/game_edit_dialog.h"
 #include "ui/goals/goal_dialog.h"
 #include "ui/habits/habit_dialog.h"
+#include "ui/inventory/inventory_editor.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/project_editor.h"
 #include "ui/screen_test.h"
@@ -124,6 +130,61 @@ WorkoutScreen *loadedWorkout(QWidget *host)
     screen->show();
     EXPECT_TRUE(test::waitFor([screen] { return screen->applied() > 0; }));
     return screen;
+}
+
+// Stored records for the editors that change one.
+InventoryItem storedItem()
+{
+    InventoryItem it;
+    it.name = QStringLiteral("Blue LP");
+    it.id = stored(AppDb::instance().saveInventoryItem(it));
+    return it;
+}
+
+Recipe storedRecipe()
+{
+    Recipe r;
+    r.title = QStringLiteral("Pancakes");
+    Ingredient flour;
+    flour.q = 200;
+    flour.n = QStringLiteral("flour");
+    r.ingredients << flour;
+    r.id = stored(AppDb::instance().saveRecipe(r));
+    return r;
+}
+
+Book storedBook()
+{
+    Book b;
+    b.title = QStringLiteral("Dune");
+    b.id = stored(AppDb::instance().saveBook(b));
+    return b;
+}
+
+MediaItem storedSeries()
+{
+    MediaItem m;
+    m.name = QStringLiteral("Severance");
+    m.type = QStringLiteral("Series");
+    m.id = stored(AppDb::instance().saveMediaItem(m));
+    return m;
+}
+
+BacklogGame storedBacklogGame()
+{
+    BacklogGame g;
+    g.name = QStringLiteral("Outer Wilds");
+    g.id = stored(AppDb::instance().saveBacklogGame(g));
+    return g;
+}
+
+Launcher storedLauncher()
+{
+    Launcher l;
+    l.name = QStringLiteral("Doom");
+    l.target = QStringLiteral("/usr/games/doom");
+    l.id = stored(AppDb::instance().saveLauncher(l));
+    return l;
 }
 
 const QList<EditorCase> kEditors = {
@@ -239,6 +300,61 @@ const QList<EditorCase> kEditors = {
      },
      {{QStringLiteral("Label"), QStringLiteral("Driving")}},
      QStringLiteral("Could not rename the option: disk I/O error")},
+    {"inventory_new",
+     [](QWidget *host) { return dropResult(runInventoryEditor(host, std::nullopt)); },
+     {{QStringLiteral("Name"), QStringLiteral("Blue LP")},
+      {QStringLiteral("Category"), QStringLiteral("Vinyl")},
+      {Money::label(QStringLiteral("Price (asking/current)")), QStringLiteral("29,50")},
+      {Money::label(QStringLiteral("Bought for")), QStringLiteral("25")},
+      {Money::label(QStringLiteral("Sold for (empty = not sold)")), QStringLiteral("40.00")},
+      {QStringLiteral("Where to buy (URL)"), QStringLiteral("https://shop.example/lp")},
+      {QStringLiteral("Notes"), QStringLiteral("first press")}},
+     QStringLiteral("Could not save the item: disk I/O error")},
+    {"recipe_edit",
+     [](QWidget *host) { return dropResult(runRecipeEditor(host, storedRecipe())); },
+     {{QStringLiteral("Title"), QStringLiteral("Crepes")},
+      {QStringLiteral("Category"), QStringLiteral("Breakfast")},
+      {QStringLiteral("Minutes"), QStringLiteral("25")},
+      {QStringLiteral("Qty"), QStringLiteral("250")},
+      {QStringLiteral("Ingredient"), QStringLiteral("buckwheat flour")},
+      {QStringLiteral("kcal"), QStringLiteral("850")},
+      {QStringLiteral("P g"), QStringLiteral("30,5")},
+      {QStringLiteral("C g"), QStringLiteral("170")},
+      {QStringLiteral("F g"), QStringLiteral("8")},
+      {QStringLiteral("Steps \u2014 one per line"), QStringLiteral("Whisk")}},
+     QStringLiteral("Could not save the recipe: disk I/O error")},
+    {"book_edit",
+     [](QWidget *host) { return dropResult(runModal(new BookEditDialog(host, storedBook()))); },
+     {{QStringLiteral("bookTitle"), QStringLiteral("Dune Messiah")},
+      {QStringLiteral("bookAuthor"), QStringLiteral("Frank Herbert")},
+      {QStringLiteral("bookPagesRead"), QStringLiteral("120")},
+      {QStringLiteral("bookPages"), QStringLiteral("336")},
+      {QStringLiteral("bookNotes"), QStringLiteral("the second one")}},
+     QStringLiteral("Could not save the book: disk I/O error")},
+    {"film_new",
+     [](QWidget *host) { return dropResult(runFilmEditor(host, std::nullopt)); },
+     {{QStringLiteral("filmName"), QStringLiteral("Alien")},
+      {QStringLiteral("filmPlatform"), QStringLiteral("Cinema")},
+      {QStringLiteral("filmGenre"), QStringLiteral("Horror")},
+      {QStringLiteral("filmYear"), QStringLiteral("2026")},
+      {QStringLiteral("filmNotes"), QStringLiteral("director's cut")}},
+     QStringLiteral("Could not save the movie: disk I/O error")},
+    {"backlog_game_new",
+     [](QWidget *host) { return editBacklogGame(host, std::nullopt); },
+     {{QStringLiteral("backlogField0"), QStringLiteral("Outer Wilds")},
+      {QStringLiteral("backlogField1"), QStringLiteral("Mobius Digital")},
+      {QStringLiteral("backlogField2"), QStringLiteral("22")},
+      {QStringLiteral("backlogField3"), QStringLiteral("Adventure, Space")},
+      {QStringLiteral("backlogField4"), QStringLiteral("PC")},
+      {QStringLiteral("backlogField5"), QStringLiteral("Steam")},
+      {QStringLiteral("backlogField6"), QStringLiteral("2025")},
+      {QStringLiteral("backlogNotes"), QStringLiteral("the supernova")}},
+     QStringLiteral("Could not save the game: disk I/O error")},
+    {"game_new",
+     [](QWidget *host) { return editGame(host, std::nullopt); },
+     {{QStringLiteral("gameName"), QStringLiteral("Doom")},
+      {QStringLiteral("gameTarget"), QStringLiteral("steam://rungameid/2280")}},
+     QStringLiteral("Could not save the game: disk I/O error")},
     // The profile list has no field of its own: what must survive is the list, saved as a whole.
     {"focus_profiles",
      [](QWidget *host) {
@@ -352,5 +468,89 @@ TEST_P(EditorSaveFails, StaysOpenWithTheMessageAndEveryTypedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorSaveFails, ::testing::ValuesIn(kEditors), test::caseName);
+
+// A failed delete keeps the editor open with its message and what was typed; the same click
+// deletes once the store is well.
+struct DeleteCase {
+    const char *name;
+    // Stores a record and opens its editor over `host` the way the app does.
+    std::function<QCoro::Task<>(QWidget *host)> open;
+    Typed typed;
+    QString message;
+    std::function<qsizetype()> storedCount;
+};
+
+const QList<DeleteCase> kDeletes = {
+    {"inventory",
+     [](QWidget *host) { return dropResult(runInventoryEditor(host, storedItem())); },
+     {QStringLiteral("Notes"), QStringLiteral("first press")},
+     QStringLiteral("Could not delete the item: disk I/O error"),
+     [] { return stored(AppDb::instance().inventory()).size(); }},
+    {"recipe",
+     [](QWidget *host) { return dropResult(runRecipeEditor(host, storedRecipe())); },
+     {QStringLiteral("Title"), QStringLiteral("Crepes")},
+     QStringLiteral("Could not delete the recipe: disk I/O error"),
+     [] { return stored(AppDb::instance().recipes()).size(); }},
+    {"book",
+     [](QWidget *host) { return dropResult(runModal(new BookEditDialog(host, storedBook()))); },
+     {QStringLiteral("bookAuthor"), QStringLiteral("Frank Herbert")},
+     QStringLiteral("Could not delete the book: disk I/O error"),
+     [] { return stored(AppDb::instance().books()).size(); }},
+    {"series",
+     [](QWidget *host) { return dropResult(runFilmEditor(host, storedSeries())); },
+     {QStringLiteral("filmPlatform"), QStringLiteral("Apple TV")},
+     QStringLiteral("Could not delete the series: disk I/O error"),
+     [] { return stored(AppDb::instance().media()).size(); }},
+    {"backlog_game",
+     [](QWidget *host) { return editBacklogGame(host, storedBacklogGame()); },
+     {QStringLiteral("backlogField1"), QStringLiteral("Mobius Digital")},
+     QStringLiteral("Could not delete the game: disk I/O error"),
+     [] { return stored(AppDb::instance().backlog()).size(); }},
+    {"game",
+     [](QWidget *host) { return editGame(host, storedLauncher()); },
+     {QStringLiteral("gameTarget"), QStringLiteral("/opt/doom/doom")},
+     QStringLiteral("Could not delete the game: disk I/O error"),
+     [] { return stored(AppDb::instance().launchers()).size(); }},
+};
+
+class RecordEditorDeleteFails : public test::ScreenTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(RecordEditorDeleteFails, StaysOpenWithTheMessageAndWhatWasTyped)
+{
+    const DeleteCase &c = GetParam();
+    QWidget *host = hostWindow();
+    ASSERT_NE(host, nullptr);
+    std::optional<QCoro::Task<>> running;
+    running.emplace(c.open(host));
+    EditorFrame *found = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        found = host->findChild<EditorFrame *>();
+        return found && found->isVisible();
+    })) << "the editor never opened";
+    QPointer<EditorFrame> dlg(found);
+    QWidget *f = findField(dlg, c.typed.field);
+    ASSERT_NE(f, nullptr) << "no field " << c.typed.field.toStdString();
+    clearField(f);
+    QTest::keyClicks(f, c.typed.text);
+
+    faults::failNextWrite(kFailure, 10);
+    ASSERT_NE(dlg->deleteButton(), nullptr);
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
+
+    ASSERT_TRUE(dlg) << "the dialog closed on a failed delete";
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(faults::nextWriteFails()) << "the delete never reached the store";
+    EXPECT_EQ(dlg->errorText(), c.message);
+    EXPECT_EQ(textOf(findField(dlg, c.typed.field)), c.typed.text);
+    EXPECT_EQ(c.storedCount(), 1);
+    EXPECT_TRUE(dlg->deleteButton()->isEnabled()) << "still busy after the failure";
+
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "the dialog did not close after a delete";
+    EXPECT_EQ(c.storedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, RecordEditorDeleteFails, ::testing::ValuesIn(kDeletes), test::caseName);
 
 } // namespace

@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,16 +67,24 @@ QToolButton *stepButton(const QString &sign)
     return b;
 }
 
-// Asks for the height of its content, so the card grows with it up to the window and only what
-// does not fit scrolls (a plain scroll area asks for a fixed 192 pixels).
-class ContentScroll : public QScrollArea {
-public:
-    QSize sizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {QScrollArea::sizeHint().width(), inner.height() + 2 * frameWidth()};
-    }
-};
+// The record's word in the failure lines, by kind.
+QString kindWord(const QString &kind)
+{
+    return kind == QLatin1String("Series") ? QStringLiteral("series") : QStringLiteral("movie");
+}
+
+// Fetches the chosen poster and stores its path on the row alone, so an edit saved meanwhile
+// stays; `stored` tells whether a poster was kept.
+QCoro::Task<> keepPoster(MediaItem m, QString url, std::shared_ptr<bool> stored)
+{
+    auto get = MediaArt::setCoverFromUrl(m.type, m.name, url);
+    const QString path = co_await std::move(get);
+    if (path.isEmpty() || !m.id)
+        co_return;
+    auto write = storeMediaImagePath(AppDb::instance(), *m.id, path);
+    co_await std::move(write);
+    *stored = true;
+}
 
 } // namespace
 
@@ -87,10 +94,10 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString, QString)> 
     return pick;
 }
 
-FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoModal(parent), m_saved(std::move(item))
+FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item)
+    : EditorFrame(parent, item ? item->name : QStringLiteral("Add title"), 548), m_saved(std::move(item))
 {
     setObjectName(QStringLiteral("filmEditor"));
-    setCardWidth(548);
     const bool edit = m_saved.has_value();
     if (edit) {
         m_kind = m_saved->type;
@@ -102,31 +109,10 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoMod
         m_log = m_saved->seasonLog;
     }
 
-    auto *outer = new QVBoxLayout(card());
-    outer->setContentsMargins(24, 22, 24, 16);
-    outer->setSpacing(12);
-    m_title = vLabel(edit ? m_saved->name : QStringLiteral("Add title"), TextRole::titleLarge);
-    m_title->setObjectName(QStringLiteral("filmEditorTitle"));
-    setCssFont(m_title, vFont(17, QFont::DemiBold, true));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setMinimumWidth(0);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    outer->addWidget(m_title);
-
-    m_scroll = new ContentScroll;
-    auto *scroll = m_scroll;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    m_content = new QWidget;
-    auto *content = m_content;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 4, 0);
+    titleLabel()->setTextFormat(Qt::PlainText);
+    // The rows keep their own spacing.
+    QVBoxLayout *col = content();
     col->setSpacing(0);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
 
     m_name = denseField(edit ? m_saved->name : QString(), QString());
     m_name->setObjectName(QStringLiteral("filmName"));
@@ -263,47 +249,18 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item) : VexoMod
     m_notes->setFont(vFont(13));
     m_notes->setFixedHeight(QFontMetrics(vFont(13)).lineSpacing() * 2 + 18);
     col->addWidget(labelled(QStringLiteral("Notes"), m_notes));
-    col->addStretch(1);
 
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("filmEditorError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    outer->addWidget(m_error);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
     if (edit) {
-        m_delete = new QPushButton(QStringLiteral("Delete"));
-        m_delete->setObjectName(QStringLiteral("filmDelete"));
-        setButtonKind(m_delete, ButtonKind::text);
-        setCssColor(m_delete, Vexo::err);
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-        m_poster = new QPushButton(glyphIcon(QStringLiteral("image_search"), VColor::purpleHi),
-                                   QStringLiteral("Choose poster\u2026"));
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        m_poster = addAction(QStringLiteral("Choose poster\u2026"), ButtonKind::text);
+        m_poster->setIcon(glyphIcon(QStringLiteral("image_search"), VColor::purpleHi));
         m_poster->setObjectName(QStringLiteral("filmChoosePoster"));
-        setButtonKind(m_poster, ButtonKind::text);
         connect(m_poster, &QPushButton::clicked, this, [this] { runLogged(choosePoster()); });
-        buttons->addWidget(m_delete);
-        buttons->addWidget(m_poster);
     }
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("filmCancel"));
-    setButtonKind(m_cancel, ButtonKind::text);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(edit ? QStringLiteral("Save") : QStringLiteral("Add"));
-    m_save->setObjectName(QStringLiteral("filmSave"));
-    m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-
-    for (QPushButton *b : {m_delete, m_poster, m_cancel, m_save})
-        if (b)
-            b->setCursor(Qt::PointingHandCursor);
+    addCancelAction();
+    connect(addPrimaryAction(edit ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { runLogged(save()); });
+    fitContent();
     onTheme(this, [this] { refresh(); });
 }
 
@@ -369,7 +326,8 @@ void FilmEditor::refresh()
         m_chips << chip;
     }
     m_watched->setVisible(!m_log.isEmpty());
-    m_scroll->updateGeometry();
+    // The season panel comes and goes: the card follows the content.
+    refitContent();
 }
 
 void FilmEditor::setKind(const QString &kind)
@@ -407,12 +365,6 @@ void FilmEditor::stepUp()
     refresh();
 }
 
-void FilmEditor::fail(const QString &what, const std::exception &e)
-{
-    m_error->setText(what + QString::fromUtf8(e.what()));
-    m_error->show();
-}
-
 QCoro::Task<> FilmEditor::checkSeasons()
 {
     if (m_checking)
@@ -437,7 +389,7 @@ QCoro::Task<> FilmEditor::checkSeasons()
 QCoro::Task<> FilmEditor::save()
 {
     const QString name = m_name->text().trimmed();
-    if (name.isEmpty() || m_busy)
+    if (name.isEmpty() || isBusy())
         co_return;
     MediaItem m = m_saved.value_or(MediaItem{});
     const bool series = m_kind == QLatin1String("Series");
@@ -453,73 +405,34 @@ QCoro::Task<> FilmEditor::save()
     m.totalSeasons = series ? m_total : 0;
     m.tmdbId = m_tmdbId;
     m.seasonLog = series ? m_log : QMap<int, QDateTime>{};
-    QPointer<FilmEditor> self(this);
-    m_busy = true;
-    try {
-        auto write = AppDb::instance().saveMediaItem(m);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            fail(QStringLiteral("Could not save: "), e);
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([m] { return dropResult(AppDb::instance().saveMediaItem(m)); },
+                      QStringLiteral("Could not save the ") + kindWord(m_kind));
+    co_await std::move(job);
 }
 
 QCoro::Task<> FilmEditor::remove()
 {
-    if (!m_saved || !m_saved->id || m_busy)
+    if (!m_saved || !m_saved->id)
         co_return;
-    QPointer<FilmEditor> self(this);
-    m_busy = true;
-    try {
-        auto write = AppDb::instance().deleteMediaItem(*m_saved->id);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_busy = false;
-            fail(QStringLiteral("Could not delete: "), e);
-        }
-        co_return;
-    }
-    if (self)
-        accept();
+    auto job = commit([id = *m_saved->id] { return AppDb::instance().deleteMediaItem(id); },
+                      QStringLiteral("Could not delete the ") + kindWord(m_saved->type));
+    co_await std::move(job);
 }
 
 QCoro::Task<> FilmEditor::choosePoster()
 {
-    if (!m_saved || m_busy)
+    if (!m_saved || isBusy())
         co_return;
     QPointer<FilmEditor> self(this);
     auto pick = posterPicker()(this, m_name->text().trimmed(), m_kind);
     const std::optional<QString> url = co_await std::move(pick);
     if (!self || !url)
         co_return;
-    m_busy = true;
     // Stored under the saved kind and name: the dialog's unsaved edits are dropped.
-    const MediaItem m = *m_saved;
-    auto get = MediaArt::setCoverFromUrl(m.type, m.name, *url);
-    const QString path = co_await std::move(get);
-    if (!path.isEmpty() && m.id) {
-        try {
-            // Only the poster path, by id: an edit saved meanwhile stays.
-            auto write = storeMediaImagePath(AppDb::instance(), *m.id, path);
-            co_await std::move(write);
-        } catch (const std::exception &e) {
-            if (self) {
-                m_busy = false;
-                fail(QStringLiteral("Could not keep the poster: "), e);
-            }
-            co_return;
-        }
-        if (self)
-            m_posterChanged = true;
-    }
-    if (self)
-        accept();
+    auto stored = std::make_shared<bool>(false);
+    auto job = commit([m = *m_saved, url = *url, stored] { return keepPoster(m, url, stored); },
+                      QStringLiteral("Could not keep the poster"), [this, stored] { m_posterChanged = *stored; });
+    co_await std::move(job);
 }
 
 QCoro::Task<bool> runFilmEditor(QWidget *parent, std::optional<MediaItem> item)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <optional>
 
@@ -14,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -25,7 +24,7 @@ class Spinner;
 class SegmentedControl;
 class VIcon;
 
-class FilmEditor : public VexoModal {
+class FilmEditor : public EditorFrame {
     Q_OBJECT
 public:
     FilmEditor(QWidget *parent, std::optional<MediaItem> item);
@@ -74,14 +73,11 @@ public:
     QPushButton *checkButton() const { return m_check; }
     QToolButton *minusButton() const { return m_minus; }
     QToolButton *plusButton() const { return m_plus; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *posterButton() const { return m_poster; }
-    QLabel *errorLabel() const { return m_error; }
 
 private:
     void refresh();
-    void fail(const QString &what, const std::exception &e);
 
     std::optional<MediaItem> m_saved;
     QString m_kind = QStringLiteral("Movie");
@@ -92,12 +88,8 @@ private:
     qint64 m_tmdbId = 0;
     QMap<int, QDateTime> m_log;
     bool m_checking = false;
-    bool m_busy = false;
     bool m_posterChanged = false;
 
-    QLabel *m_title;
-    QScrollArea *m_scroll;
-    QWidget *m_content;
     QLineEdit *m_name;
     QLineEdit *m_platform;
     QLineEdit *m_genre;
@@ -120,11 +112,7 @@ private:
     FlowLayout *m_chipFlow;
     QList<QLabel *> m_chips;
     QPlainTextEdit *m_notes;
-    QLabel *m_error;
-    QPushButton *m_delete = nullptr;
     QPushButton *m_poster = nullptr;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
 };
 
 // Shows the editor; true when a new poster was stored (the caller empties the picture cache).
