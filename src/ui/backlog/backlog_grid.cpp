@@ -31,12 +31,12 @@ QColor toneQColor(const ToneColor &tone)
 
 void BacklogGridModel::setGames(QList<BacklogGame> games)
 {
-    beginResetModel();
-    m_games = std::move(games);
-    m_covers.clear();
-    for (const BacklogGame &g : std::as_const(m_games))
-        m_covers << existingCoverFile(g.imagePath);
-    endResetModel();
+    replaceRows(m_games.size(), games.size(), [&] {
+        m_games = std::move(games);
+        m_covers.clear();
+        for (const BacklogGame &g : std::as_const(m_games))
+            m_covers << existingCoverFile(g.imagePath);
+    });
 }
 
 int BacklogGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_games.size()); }

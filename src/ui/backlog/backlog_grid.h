@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -16,10 +17,10 @@ class PosterGridView;
 // A record colour in the current palette.
 QColor toneQColor(const ToneColor &tone);
 
-class BacklogGridModel : public QAbstractListModel {
+class BacklogGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setGames(QList<BacklogGame> games);
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -103,6 +103,7 @@ private:
     QWidget *m_filterRows;
     QWidget *m_chipHost;
     QList<VFilterChip *> m_chips;
+    QStringList m_chipKeys; // the statuses the chips were made for
     QToolButton *m_drops[4];
     QLineEdit *m_search;
     QPushButton *m_clear;

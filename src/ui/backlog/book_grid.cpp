@@ -14,12 +14,12 @@ namespace vexo {
 
 void BookGridModel::setBooks(QList<Book> books)
 {
-    beginResetModel();
-    m_books = std::move(books);
-    m_covers.clear();
-    for (const Book &b : std::as_const(m_books))
-        m_covers << existingCoverFile(b.coverPath);
-    endResetModel();
+    replaceRows(m_books.size(), books.size(), [&] {
+        m_books = std::move(books);
+        m_covers.clear();
+        for (const Book &b : std::as_const(m_books))
+            m_covers << existingCoverFile(b.coverPath);
+    });
 }
 
 int BookGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_books.size()); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
 
@@ -12,10 +13,10 @@ namespace vexo {
 
 class PosterGridView;
 
-class BookGridModel : public QAbstractListModel {
+class BookGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setBooks(QList<Book> books);
     int rowCount(const QModelIndex &parent = {}) const override;

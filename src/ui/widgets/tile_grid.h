@@ -4,6 +4,7 @@
 // subclass); hovering lifts a tile over a short animation. What a grid does on a click is its own.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QListView>
 #include <optional>
 
@@ -13,6 +14,27 @@ class RowHover;
 
 // The file a stored cover path names, "" when there is none or its file is gone.
 QString existingCoverFile(const QString &stored);
+
+// A tile grid's model. `replaceRows` swaps the rows in: with as many rows as before the grid keeps
+// its layout and only repaints them, since a reset lays every tile of a large shelf out again.
+class TileListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+protected:
+    template <typename Swap>
+    void replaceRows(qsizetype before, qsizetype after, Swap swap)
+    {
+        if (before == after && after > 0) {
+            swap();
+            Q_EMIT dataChanged(index(0), index(int(after) - 1));
+            return;
+        }
+        beginResetModel();
+        swap();
+        endResetModel();
+    }
+};
 
 class TileGridView : public QListView {
     Q_OBJECT

@@ -16,10 +16,10 @@ constexpr double kRatio = 1.6; // height over width: 5:8
 
 void FilmsGridModel::setItems(QList<MediaItem> items)
 {
-    beginResetModel();
-    m_items = std::move(items);
-    m_covers.clear();
-    endResetModel();
+    replaceRows(m_items.size(), items.size(), [&] {
+        m_items = std::move(items);
+        m_covers.clear();
+    });
 }
 
 int FilmsGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }

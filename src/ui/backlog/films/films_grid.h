@@ -11,10 +11,10 @@
 
 namespace vexo {
 
-class FilmsGridModel : public QAbstractListModel {
+class FilmsGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setItems(QList<MediaItem> items);
     const QList<MediaItem> &items() const { return m_items; }
