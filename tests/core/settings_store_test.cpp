@@ -1,6 +1,7 @@
 // Settings, the two change counters and the throttled data_rev stamp.
 #include "core/iso_time.h"
 #include "core/settings/registry.h"
+#include "core/store_changes.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -61,7 +62,7 @@ TEST_F(Settings, DataStampAtMostEveryTwoSeconds)
     clock->advanceMs(500);
     set(QStringLiteral("currency"), QStringLiteral("USD"));
     clock->setNow(t0.addMSecs(1999)); // 1.999 s counts as one whole second
-    store()._bump();
+    bumpTables(store(), {QStringLiteral("todos")});
     EXPECT_EQ(dataRev(), localIso(t0));
     clock->setNow(t0.addMSecs(2500));
     set(QStringLiteral("currency"), QStringLiteral("GBP"));

@@ -55,8 +55,6 @@ const QHash<QString, QStringList> &allowedEdges()
 
 // Known edges still to go, as "from file -> included file" below src/ui. One that no longer
 // occurs fails the check below, so that the entry is removed with it.
-// Edges allowed for a while (a move under way); empty when the tree keeps the table.
-const QSet<QString> kPending{};
 
 // Why `file` (below src/ui) may not include `target` (below src/ui); empty when it may.
 QString refusal(const QString &file, const QString &target)
@@ -118,7 +116,6 @@ TEST(UiFolders, TreeKeepsTheTable)
                                             QRegularExpression::MultilineOption);
     const QDir ui(QDir(QStringLiteral(VEXO_SOURCE_DIR)).filePath(QStringLiteral("ui")));
     QStringList hits;
-    QSet<QString> pendingSeen;
     QDirIterator it(ui.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -134,11 +131,6 @@ TEST(UiFolders, TreeKeepsTheTable)
         while (m.hasNext()) {
             const auto hit = m.next();
             const QString target = hit.captured(1);
-            const QString edge = QStringLiteral("%1 -> %2").arg(file, target);
-            if (kPending.contains(edge)) {
-                pendingSeen.insert(edge);
-                continue;
-            }
             const QString why = refusal(file, target);
             if (!why.isEmpty())
                 hits << QStringLiteral("%1:%2: %3 (%4)")
@@ -149,8 +141,6 @@ TEST(UiFolders, TreeKeepsTheTable)
     }
     EXPECT_TRUE(hits.isEmpty()) << "includes across src/ui folders the table refuses:\n"
                                 << hits.join(QLatin1Char('\n')).toStdString();
-    for (const QString &edge : kPending)
-        EXPECT_TRUE(pendingSeen.contains(edge)) << "no longer included, drop it from kPending: " << edge.toStdString();
 }
 
 } // namespace

@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace vexo {
 
-struct TextPromptSpec {
+struct TextPromptSetup {
     QString title;                               // "Rename meeting"
     QString label;                               // the field's label, none for a bare field
     QString text;                                // what the field starts with
@@ -28,19 +28,19 @@ class TextPrompt : public EditorFrame {
     Q_OBJECT
 public:
     // `write` stores the typed text; the dialog closes only when it succeeded.
-    TextPrompt(QWidget *parent, TextPromptSpec spec, std::function<QCoro::Task<>(QString)> write);
+    TextPrompt(QWidget *parent, TextPromptSetup setup, std::function<QCoro::Task<>(QString)> write);
     QLineEdit *field() const { return m_field; }
     QPushButton *saveButton() const { return primaryButton(); }
     QCoro::Task<> submit();
 
 private:
-    TextPromptSpec m_spec;
+    TextPromptSetup m_setup;
     std::function<QCoro::Task<>(QString)> m_write;
     QLineEdit *m_field = nullptr;
 };
 
 // Shows the prompt and gives the text it wrote; none when it was closed without a write.
-QCoro::Task<std::optional<QString>> promptText(QWidget *parent, TextPromptSpec spec,
+QCoro::Task<std::optional<QString>> promptText(QWidget *parent, TextPromptSetup setup,
                                                std::function<QCoro::Task<>(QString)> write);
 
 } // namespace vexo

@@ -266,16 +266,17 @@ QCoro::Task<> addMilestoneTitled(qint64 goalId, int sortOrder, QString title)
 QCoro::Task<> GoalsScreen::addMilestone(qint64 goalId)
 {
     const int count = m_snap ? int(m_snap->milestones.value(goalId).size()) : 0;
-    TextPromptSpec spec;
-    spec.title = QStringLiteral("New milestone");
-    spec.placeholder = QStringLiteral("A concrete step toward it");
-    spec.primary = QStringLiteral("Add");
-    spec.failure = QStringLiteral("Could not add the milestone");
-    spec.name = QStringLiteral("milestone");
-    spec.enterSubmits = true;
-    spec.width = 380 + 48;
-    auto asking = promptText(
-        this, spec, [goalId, count](QString title) { return addMilestoneTitled(goalId, count + 1, std::move(title)); });
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("New milestone");
+    setup.placeholder = QStringLiteral("A concrete step toward it");
+    setup.primary = QStringLiteral("Add");
+    setup.failure = QStringLiteral("Could not add the milestone");
+    setup.name = QStringLiteral("milestone");
+    setup.enterSubmits = true;
+    setup.width = 380 + 48;
+    auto asking = promptText(this, setup, [goalId, count](QString title) {
+        return addMilestoneTitled(goalId, count + 1, std::move(title));
+    });
     co_await std::move(asking);
 }
 

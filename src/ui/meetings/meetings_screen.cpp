@@ -146,15 +146,15 @@ QCoro::Task<> MeetingsScreen::renameFlow(qint64 id)
         typed = m_state->detail()->title;
     else if (const MeetingListRow *row = m_state->selectedRow(); row && row->meeting.id == id)
         typed = row->meeting.title;
-    TextPromptSpec spec;
-    spec.title = QStringLiteral("Rename meeting");
-    spec.label = QStringLiteral("Title");
-    spec.text = typed;
-    spec.failure = QStringLiteral("Could not rename the meeting");
-    spec.name = QStringLiteral("renameMeeting");
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("Rename meeting");
+    setup.label = QStringLiteral("Title");
+    setup.text = typed;
+    setup.failure = QStringLiteral("Could not rename the meeting");
+    setup.name = QStringLiteral("renameMeeting");
     // The state lives as long as this screen, which the dialog covers while it writes.
     MeetingsState *state = m_state;
-    auto asking = promptText(this, spec, [state, id](QString title) { return state->rename(id, std::move(title)); });
+    auto asking = promptText(this, setup, [state, id](QString title) { return state->rename(id, std::move(title)); });
     co_await std::move(asking);
 }
 

@@ -162,15 +162,15 @@ QCoro::Task<> TagsCard::renameTag(Tag tag)
     QPointer<TagsCard> self(this);
     if (!tag.id)
         co_return;
-    TextPromptSpec spec;
-    spec.title = QStringLiteral("Rename");
-    spec.text = tag.label;
-    spec.note = QStringLiteral("Only the label changes. Everything filed under it stays filed under it.");
-    spec.failure = QStringLiteral("Could not rename the option");
-    spec.name = QStringLiteral("tagRename");
-    spec.width = 400;
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("Rename");
+    setup.text = tag.label;
+    setup.note = QStringLiteral("Only the label changes. Everything filed under it stays filed under it.");
+    setup.failure = QStringLiteral("Could not rename the option");
+    setup.name = QStringLiteral("tagRename");
+    setup.width = 400;
     auto asking =
-        promptText(this, spec, [id = *tag.id](QString label) { return Taxonomy::rename(id, std::move(label)); });
+        promptText(this, setup, [id = *tag.id](QString label) { return Taxonomy::rename(id, std::move(label)); });
     const std::optional<QString> text = co_await std::move(asking);
     if (self && text)
         co_await reloadTags();

@@ -197,11 +197,11 @@ const QList<EditorCase> kEditors = {
      QStringLiteral("Could not save the calendar: disk I/O error")},
     {"text_prompt",
      [](QWidget *host) {
-         TextPromptSpec spec;
-         spec.title = QStringLiteral("Rename");
-         spec.label = QStringLiteral("Label");
-         spec.failure = QStringLiteral("Could not rename the option");
-         return dropResult(promptText(host, spec, [](QString label) {
+         TextPromptSetup setup;
+         setup.title = QStringLiteral("Rename");
+         setup.label = QStringLiteral("Label");
+         setup.failure = QStringLiteral("Could not rename the option");
+         return dropResult(promptText(host, setup, [](QString label) {
              Todo t;
              t.title = std::move(label);
              return dropResult(AppDb::instance().saveTodo(t));
