@@ -6,9 +6,6 @@
 #include "core/records/collections.h"
 #include "ui/widgets/tile_grid.h"
 
-#include <QAbstractListModel>
-#include <QHash>
-
 namespace vexo {
 
 class FilmsGridModel : public TileListModel {
@@ -28,7 +25,7 @@ public:
 
 private:
     QList<MediaItem> m_items;
-    mutable QHash<int, QString> m_covers;
+    LazyCovers m_covers;
 };
 
 class FilmsGridView : public TileGridView {

@@ -216,7 +216,8 @@ void FilmsShelf::apply(FilmsSnapshot s)
         if (s.filtersOpen)
             m_filtersOpen = *s.filtersOpen;
     }
-    m_items = std::move(s.items);
+    releaseOffUiThread(std::exchange(m_items, std::move(s.items)));
+    m_facts = std::move(s.facts);
     m_alertsOn = s.alertsOn;
     m_statusOptions = std::move(s.statusOptions);
     m_genreOptions = std::move(s.genreOptions);
@@ -251,7 +252,7 @@ void FilmsShelf::refreshHeader()
     m_hintIcon->setVisible(!m_fetching && m_needKey);
     m_hint->setVisible(!m_fetching && m_needKey);
 
-    const int k = newSeasonCount(m_items);
+    const int k = m_facts.newSeasons;
     m_pill->setVisible(k > 0);
     const bool on = m_view.newOnly;
     const QColor ink = on ? QColor(0, 0, 0, int(255 * 0.87)) : Vexo::warn;
@@ -330,9 +331,7 @@ void FilmsShelf::rebuildChips()
 
 void FilmsShelf::refreshRows(int shown)
 {
-    QHash<QString, int> counts;
-    for (const MediaItem &m : std::as_const(m_items))
-        ++counts[m.status];
+    const QHash<QString, int> &counts = m_facts.statusCounts;
     if (m_chipKeys != m_statusOptions || m_chips.isEmpty()) {
         m_chipKeys = m_statusOptions;
         rebuildChips();
@@ -349,13 +348,12 @@ void FilmsShelf::refreshRows(int shown)
             c->setAccent(filmStatusColor(label));
             c->setSelected(f.status == label);
         }
-        c->updateGeometry();
     }
     fillDrop(m_drops[0], QString::fromLatin1(kDropLabels[0]), {QStringLiteral("Movie"), QStringLiteral("Series")},
              f.type);
-    fillDrop(m_drops[1], QString::fromLatin1(kDropLabels[1]), filmPlatforms(m_items), f.platform);
+    fillDrop(m_drops[1], QString::fromLatin1(kDropLabels[1]), m_facts.platforms, f.platform);
     fillDrop(m_drops[2], QString::fromLatin1(kDropLabels[2]), m_genreOptions, f.genre);
-    fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), filmYears(m_items), f.year);
+    fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), m_facts.years, f.year);
     m_clear->setVisible(f.any() || m_view.newOnly);
     m_counter->setText(QStringLiteral("%1 of %2").arg(shown).arg(m_items.size()));
 }
