@@ -26,11 +26,11 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const BacklogGame *gameAt(int row) const;
-    QString coverAt(int row) const { return m_covers.value(row); } // "" for the placeholder
+    QString coverAt(int row) const; // "" for the placeholder
 
 private:
     QList<BacklogGame> m_games;
-    QStringList m_covers;
+    LazyCovers m_covers;
 };
 
 void paintBacklogTile(QPainter &p, const QRectF &rect, const BacklogGame &game, const QString &cover, double hover);

@@ -228,7 +228,8 @@ QCoro::Task<> BacklogScreen::restore()
 
 void BacklogScreen::apply(BacklogSnapshot s)
 {
-    m_games = std::move(s.games);
+    releaseOffUiThread(std::exchange(m_games, std::move(s.games)));
+    m_statusCounts = std::move(s.facts.statusCounts);
     m_statusOptions = std::move(s.statusOptions);
     m_genreOptions = std::move(s.genreOptions);
     m_platformOptions = std::move(s.platformOptions);
@@ -236,14 +237,12 @@ void BacklogScreen::apply(BacklogSnapshot s)
     rebuildChips();
     refreshBody();
     Q_EMIT snapshotApplied();
-    runLogged(fetchMissingArt());
+    runLogged(fetchMissingArt(std::move(s.facts.missingCovers)));
 }
 
 void BacklogScreen::rebuildChips()
 {
-    QHash<QString, int> counts;
-    for (const BacklogGame &g : std::as_const(m_games))
-        ++counts[g.status];
+    const QHash<QString, int> &counts = m_statusCounts;
     // The chips are made anew only when the statuses in use change; otherwise their counts and
     // selection are set in place, so a reload does not lay the chip row out anew.
     if (m_chips.isEmpty() || m_chipKeys != m_statusOptions) {
@@ -378,11 +377,10 @@ QCoro::Task<> BacklogScreen::editGame(std::optional<BacklogGame> game)
     co_await std::move(dialog);
 }
 
-QCoro::Task<> BacklogScreen::fetchMissingArt()
+QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
 {
     if (m_fetching)
         co_return;
-    const QList<BacklogGame> batch = gamesMissingCovers(m_games);
     if (batch.isEmpty())
         co_return;
     QPointer<BacklogScreen> self(this);

@@ -22,11 +22,11 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const Book *bookAt(int row) const;
-    QString coverAt(int row) const { return m_covers.value(row); } // "" for the placeholder
+    QString coverAt(int row) const; // "" for the placeholder
 
 private:
     QList<Book> m_books;
-    QStringList m_covers;
+    LazyCovers m_covers;
 };
 
 void paintBookCard(QPainter &p, const QRectF &rect, const Book &book, const QString &cover, double hover);

@@ -134,7 +134,7 @@ const QList<Book> &BooksScreen::books() const
 
 void BooksScreen::apply(BooksSnapshotPtr snapshot)
 {
-    m_snap = std::move(snapshot);
+    releaseOffUiThread(std::exchange(m_snap, std::move(snapshot)));
     refreshChips();
     refresh();
     Q_EMIT snapshotApplied();
