@@ -104,17 +104,13 @@ QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
     BacklogSnapshot s;
     auto read = AppDb::instance().backlog();
     s.games = co_await std::move(read);
-    QStringList statuses, genres, platforms;
-    for (const BacklogGame &g : std::as_const(s.games)) {
-        statuses << g.status;
-        genres << g.genreTags();
-        platforms << g.platform;
-    }
-    auto st = Taxonomy::options(QStringLiteral("game_status"), statuses);
+    auto facts = offUiThread([games = s.games] { return backlogFacts(games); });
+    s.facts = co_await std::move(facts);
+    auto st = Taxonomy::options(QStringLiteral("game_status"), s.facts.statusesInUse);
     s.statusOptions = labelsOf(co_await std::move(st));
-    auto ge = Taxonomy::options(QStringLiteral("game_genre"), genres);
+    auto ge = Taxonomy::options(QStringLiteral("game_genre"), s.facts.genresInUse);
     s.genreOptions = labelsOf(co_await std::move(ge));
-    auto pl = Taxonomy::options(QStringLiteral("game_platform"), platforms);
+    auto pl = Taxonomy::options(QStringLiteral("game_platform"), s.facts.platformsInUse);
     s.platformOptions = labelsOf(co_await std::move(pl));
     co_return s;
 }
@@ -156,6 +152,8 @@ bool passesBacklogFilters(const BacklogGame &g, const BacklogFilters &f, const Q
 
 QList<BacklogGame> filterBacklog(const QList<BacklogGame> &games, const BacklogFilters &f, const QString &query)
 {
+    if (!f.any() && query.isEmpty())
+        return games;
     QList<BacklogGame> out;
     for (const BacklogGame &g : games)
         if (passesBacklogFilters(g, f, query))
@@ -165,6 +163,22 @@ QList<BacklogGame> filterBacklog(const QList<BacklogGame> &games, const BacklogF
 
 QStringList distinctLaunchers(const QList<BacklogGame> &games) { return distinctOf(games, &BacklogGame::launcher); }
 QStringList distinctYears(const QList<BacklogGame> &games) { return distinctOf(games, &BacklogGame::lastFinished); }
+
+BacklogFacts backlogFacts(const QList<BacklogGame> &games)
+{
+    BacklogFacts f;
+    for (const BacklogGame &g : games) {
+        ++f.statusCounts[g.status];
+        f.statusesInUse << g.status;
+        f.genresInUse << g.genreTags();
+        f.platformsInUse << g.platform;
+    }
+    f.statusesInUse.removeDuplicates();
+    f.genresInUse.removeDuplicates();
+    f.platformsInUse.removeDuplicates();
+    f.missingCovers = gamesMissingCovers(games);
+    return f;
+}
 
 QList<BacklogGame> gamesMissingCovers(const QList<BacklogGame> &games)
 {

@@ -5,6 +5,7 @@
 #include "core/records/collections.h"
 #include "ui/kit/section_loader.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,8 +43,17 @@ struct BacklogFilters {
     bool operator==(const BacklogFilters &) const = default;
 };
 
+// What the shelf counts over all games, worked out off the interface thread as each load reads them.
+struct BacklogFacts {
+    QHash<QString, int> statusCounts;
+    QStringList statusesInUse, genresInUse, platformsInUse; // distinct, as the games carry them
+    QList<BacklogGame> missingCovers;                       // gamesMissingCovers
+};
+BacklogFacts backlogFacts(const QList<BacklogGame> &games);
+
 struct BacklogSnapshot {
     QList<BacklogGame> games; // by name, case-insensitive
+    BacklogFacts facts;
     QStringList statusOptions;
     QStringList genreOptions;
     QStringList platformOptions;
@@ -59,6 +69,7 @@ struct BacklogShelfSettings {
 QCoro::Task<BacklogShelfSettings> loadBacklogShelfSettings();
 
 bool passesBacklogFilters(const BacklogGame &g, const BacklogFilters &f, const QString &query);
+// The games that pass; with no filter and no search, `games` itself (shared, not copied).
 QList<BacklogGame> filterBacklog(const QList<BacklogGame> &games, const BacklogFilters &f, const QString &query);
 // Trimmed, non-empty, distinct launcher (or lastFinished) values sorted by character codes.
 QStringList distinctLaunchers(const QList<BacklogGame> &games);

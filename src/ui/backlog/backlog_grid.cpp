@@ -2,6 +2,7 @@
 
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/cover_tile.h"
+#include "ui/kit/section_loader.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -31,12 +32,16 @@ QColor toneQColor(const ToneColor &tone)
 
 void BacklogGridModel::setGames(QList<BacklogGame> games)
 {
-    beginResetModel();
-    m_games = std::move(games);
-    m_covers.clear();
-    for (const BacklogGame &g : std::as_const(m_games))
-        m_covers << existingCoverFile(g.imagePath);
-    endResetModel();
+    replaceRows(m_games.size(), games.size(), [&] {
+        releaseOffUiThread(std::exchange(m_games, std::move(games)));
+        m_covers.clear();
+    });
+}
+
+QString BacklogGridModel::coverAt(int row) const
+{
+    const BacklogGame *g = gameAt(row);
+    return g ? m_covers.at(row, g->imagePath) : QString();
 }
 
 int BacklogGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_games.size()); }

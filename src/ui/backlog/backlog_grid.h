@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -16,20 +17,20 @@ class PosterGridView;
 // A record colour in the current palette.
 QColor toneQColor(const ToneColor &tone);
 
-class BacklogGridModel : public QAbstractListModel {
+class BacklogGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setGames(QList<BacklogGame> games);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const BacklogGame *gameAt(int row) const;
-    QString coverAt(int row) const { return m_covers.value(row); } // "" for the placeholder
+    QString coverAt(int row) const; // "" for the placeholder
 
 private:
     QList<BacklogGame> m_games;
-    QStringList m_covers;
+    LazyCovers m_covers;
 };
 
 void paintBacklogTile(QPainter &p, const QRectF &rect, const BacklogGame &game, const QString &cover, double hover);

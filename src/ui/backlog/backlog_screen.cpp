@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -227,7 +228,8 @@ QCoro::Task<> BacklogScreen::restore()
 
 void BacklogScreen::apply(BacklogSnapshot s)
 {
-    m_games = std::move(s.games);
+    releaseOffUiThread(std::exchange(m_games, std::move(s.games)));
+    m_statusCounts = std::move(s.facts.statusCounts);
     m_statusOptions = std::move(s.statusOptions);
     m_genreOptions = std::move(s.genreOptions);
     m_platformOptions = std::move(s.platformOptions);
@@ -235,28 +237,36 @@ void BacklogScreen::apply(BacklogSnapshot s)
     rebuildChips();
     refreshBody();
     Q_EMIT snapshotApplied();
-    runLogged(fetchMissingArt());
+    runLogged(fetchMissingArt(std::move(s.facts.missingCovers)));
 }
 
 void BacklogScreen::rebuildChips()
 {
-    auto *row = static_cast<QHBoxLayout *>(m_chipHost->layout());
-    for (VFilterChip *c : std::as_const(m_chips))
-        delete c;
-    m_chips.clear();
-    auto add = [&](const QColor &accent, const QString &label, std::optional<QString> value) {
-        auto *chip = vFilterChip(
-            accent, label, [this, value] { chooseStatus(value); }, m_filters.status == value);
-        chip->setObjectName(QStringLiteral("backlogChip"));
-        row->insertWidget(int(m_chips.size()), chip);
-        m_chips << chip;
-    };
-    add(Vexo::purpleHi, QStringLiteral("All \u00B7 %1").arg(m_games.size()), std::nullopt);
-    for (const QString &label : std::as_const(m_statusOptions)) {
-        int n = 0;
-        for (const BacklogGame &g : std::as_const(m_games))
-            n += g.status == label;
-        add(toneQColor(BacklogGame::statusColor(label)), QStringLiteral("%1 \u00B7 %2").arg(label).arg(n), label);
+    const QHash<QString, int> &counts = m_statusCounts;
+    // The chips are made anew only when the statuses in use change; otherwise their counts and
+    // selection are set in place, so a reload does not lay the chip row out anew.
+    if (m_chips.isEmpty() || m_chipKeys != m_statusOptions) {
+        auto *row = static_cast<QHBoxLayout *>(m_chipHost->layout());
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        m_chipKeys = m_statusOptions;
+        auto add = [&](const QColor &accent, std::optional<QString> value) {
+            auto *chip = vFilterChip(
+                accent, QString(), [this, value] { chooseStatus(value); }, false);
+            chip->setObjectName(QStringLiteral("backlogChip"));
+            row->insertWidget(int(m_chips.size()), chip);
+            m_chips << chip;
+        };
+        add(Vexo::purpleHi, std::nullopt);
+        for (const QString &label : std::as_const(m_statusOptions))
+            add(toneQColor(BacklogGame::statusColor(label)), label);
+    }
+    m_chips[0]->setText(QStringLiteral("All \u00B7 %1").arg(m_games.size()));
+    m_chips[0]->setSelected(!m_filters.status);
+    for (qsizetype i = 0; i < m_chipKeys.size(); ++i) {
+        const QString &label = m_chipKeys[i];
+        m_chips[i + 1]->setText(QStringLiteral("%1 \u00B7 %2").arg(label).arg(counts.value(label)));
+        m_chips[i + 1]->setSelected(m_filters.status == label);
     }
 }
 
@@ -268,12 +278,14 @@ void BacklogScreen::refreshDrops()
         const bool on = values[i].has_value();
         b->setText((on ? *values[i] : QString::fromLatin1(kDropNames[i])) + QStringLiteral("  \u25BE"));
         b->setProperty("active", on);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "
-                                        "border-radius: 8px; padding: 4px 10px; font-size: 12px; }"
-                                        "QToolButton::menu-indicator { image: none; width: 0; }")
-                             .arg(cssColor(on ? Vexo::text : Vexo::muted),
-                                  cssColor(on ? withAlphaF(Vexo::purple, 0.35) : Vexo::bg2),
-                                  cssColor(on ? Vexo::purpleHi : Vexo::line)));
+        const QString css =
+            QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "
+                           "border-radius: 8px; padding: 4px 10px; font-size: 12px; }"
+                           "QToolButton::menu-indicator { image: none; width: 0; }")
+                .arg(cssColor(on ? Vexo::text : Vexo::muted), cssColor(on ? withAlphaF(Vexo::purple, 0.35) : Vexo::bg2),
+                     cssColor(on ? Vexo::purpleHi : Vexo::line));
+        if (b->styleSheet() != css) // restyling polishes the button again
+            b->setStyleSheet(css);
     }
 }
 
@@ -365,11 +377,10 @@ QCoro::Task<> BacklogScreen::editGame(std::optional<BacklogGame> game)
     co_await std::move(dialog);
 }
 
-QCoro::Task<> BacklogScreen::fetchMissingArt()
+QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
 {
     if (m_fetching)
         co_return;
-    const QList<BacklogGame> batch = gamesMissingCovers(m_games);
     if (batch.isEmpty())
         co_return;
     QPointer<BacklogScreen> self(this);

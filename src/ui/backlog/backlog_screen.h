@@ -5,6 +5,7 @@
 
 #include "ui/backlog/backlog_data.h"
 
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
@@ -76,7 +77,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> restore();
-    QCoro::Task<> fetchMissingArt();
+    // Fetches covers for `batch`, the games the last load found without one.
+    QCoro::Task<> fetchMissingArt(QList<BacklogGame> batch);
     QCoro::Task<> persist(QString key, QString value);
     void persistFilters();
     void rebuildChips();
@@ -86,6 +88,7 @@ private:
 
     ScreenBinding *m_binding = nullptr;
     QList<BacklogGame> m_games;
+    QHash<QString, int> m_statusCounts;
     QStringList m_statusOptions, m_genreOptions, m_platformOptions;
     BacklogFilters m_filters;
     QString m_query;
@@ -103,6 +106,7 @@ private:
     QWidget *m_filterRows;
     QWidget *m_chipHost;
     QList<VFilterChip *> m_chips;
+    QStringList m_chipKeys; // the statuses the chips were made for
     QToolButton *m_drops[4];
     QLineEdit *m_search;
     QPushButton *m_clear;

@@ -14,12 +14,16 @@ namespace vexo {
 
 void BookGridModel::setBooks(QList<Book> books)
 {
-    beginResetModel();
-    m_books = std::move(books);
-    m_covers.clear();
-    for (const Book &b : std::as_const(m_books))
-        m_covers << existingCoverFile(b.coverPath);
-    endResetModel();
+    replaceRows(m_books.size(), books.size(), [&] {
+        releaseOffUiThread(std::exchange(m_books, std::move(books)));
+        m_covers.clear();
+    });
+}
+
+QString BookGridModel::coverAt(int row) const
+{
+    const Book *b = bookAt(row);
+    return b ? m_covers.at(row, b->coverPath) : QString();
 }
 
 int BookGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_books.size()); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
 
@@ -12,20 +13,20 @@ namespace vexo {
 
 class PosterGridView;
 
-class BookGridModel : public QAbstractListModel {
+class BookGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setBooks(QList<Book> books);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const Book *bookAt(int row) const;
-    QString coverAt(int row) const { return m_covers.value(row); } // "" for the placeholder
+    QString coverAt(int row) const; // "" for the placeholder
 
 private:
     QList<Book> m_books;
-    QStringList m_covers;
+    LazyCovers m_covers;
 };
 
 void paintBookCard(QPainter &p, const QRectF &rect, const Book &book, const QString &cover, double hover);

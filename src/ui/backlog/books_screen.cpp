@@ -111,7 +111,7 @@ BooksScreen::BooksScreen(QWidget *parent) : QWidget(parent)
     page->addWidget(m_body, 1);
 
     onTheme(this, [this] {
-        rebuildChips();
+        refreshChips();
         m_grid->redraw();
     });
     applyMode();
@@ -134,46 +134,57 @@ const QList<Book> &BooksScreen::books() const
 
 void BooksScreen::apply(BooksSnapshotPtr snapshot)
 {
-    m_snap = std::move(snapshot);
-    rebuildChips();
+    releaseOffUiThread(std::exchange(m_snap, std::move(snapshot)));
+    refreshChips();
     refresh();
     Q_EMIT snapshotApplied();
 }
 
-void BooksScreen::rebuildChips()
+void BooksScreen::refreshChips()
 {
+    // The statuses and forms are fixed: the chips are made once and their counts and selection
+    // set in place, so a reload does not lay the chip rows out anew.
+    const qsizetype formCount = bookForms().size();
+    const auto formCountOf = [this](const QString &f) { return m_snap ? m_snap->formCounts.value(f) : 0; };
     for (int w = 0; w < 2; ++w) {
-        qDeleteAll(m_statusChips[w]);
-        m_statusChips[w].clear();
-        qDeleteAll(m_formChips[w]);
-        m_formChips[w].clear();
         QStringList statuses = {QStringLiteral("All")};
         statuses << bookStatuses();
-        for (const QString &s : std::as_const(statuses)) {
-            const QString label = s == QLatin1String("All") ? QStringLiteral("All (%1)").arg(books().size()) : s;
-            auto *chip = vFilterChip(
-                Vexo::purpleHi, label, [this, s] { chooseStatus(s); }, m_filter.status == s);
-            chip->setObjectName(QStringLiteral("bookStatusChip"));
-            m_statusFlow[w]->addWidget(chip);
-            m_statusChips[w] << chip;
+        if (m_statusChips[w].isEmpty()) {
+            for (const QString &s : std::as_const(statuses)) {
+                auto *chip = vFilterChip(
+                    Vexo::purpleHi, s, [this, s] { chooseStatus(s); }, false);
+                chip->setObjectName(QStringLiteral("bookStatusChip"));
+                m_statusFlow[w]->addWidget(chip);
+                m_statusChips[w] << chip;
+            }
+            for (const QString &f : bookForms()) {
+                auto *chip = vFilterChip(
+                    kFormBlue, f, [this, f] { pressForm(f); }, false);
+                chip->setObjectName(QStringLiteral("bookFormChip"));
+                m_formFlow[w]->addWidget(chip);
+                m_formChips[w] << chip;
+            }
+            auto *none = vFilterChip(
+                Vexo::warn, QString(), [this] { pressForm(QStringLiteral("none")); }, false);
+            none->setObjectName(QStringLiteral("bookFormChip"));
+            m_formFlow[w]->addWidget(none);
+            m_formChips[w] << none;
         }
-        for (const QString &f : bookForms()) {
-            auto *chip = vFilterChip(
-                kFormBlue,
-                QStringLiteral("%1 (%2)").arg(formChipLabel(f)).arg(m_snap ? m_snap->formCounts.value(f) : 0),
-                [this, f] { pressForm(f); }, m_filter.form == f);
-            chip->setObjectName(QStringLiteral("bookFormChip"));
-            m_formFlow[w]->addWidget(chip);
-            m_formChips[w] << chip;
+        for (qsizetype i = 0; i < statuses.size(); ++i) {
+            const QString &s = statuses[i];
+            VFilterChip *chip = m_statusChips[w][i];
+            chip->setText(i == 0 ? QStringLiteral("All (%1)").arg(books().size()) : s);
+            chip->setSelected(m_filter.status == s);
         }
-        auto *none = vFilterChip(
-            Vexo::warn,
-            QStringLiteral("\U0001F6D2 Not owned (%1)")
-                .arg(m_snap ? m_snap->formCounts.value(QStringLiteral("none")) : 0),
-            [this] { pressForm(QStringLiteral("none")); }, m_filter.form == QLatin1String("none"));
-        none->setObjectName(QStringLiteral("bookFormChip"));
-        m_formFlow[w]->addWidget(none);
-        m_formChips[w] << none;
+        for (qsizetype i = 0; i < formCount; ++i) {
+            const QString &f = bookForms()[i];
+            VFilterChip *chip = m_formChips[w][i];
+            chip->setText(QStringLiteral("%1 (%2)").arg(formChipLabel(f)).arg(formCountOf(f)));
+            chip->setSelected(m_filter.form == f);
+        }
+        VFilterChip *none = m_formChips[w][formCount];
+        none->setText(QStringLiteral("\U0001F6D2 Not owned (%1)").arg(formCountOf(QStringLiteral("none"))));
+        none->setSelected(m_filter.form == QLatin1String("none"));
     }
 }
 
@@ -194,7 +205,7 @@ void BooksScreen::chooseStatus(const QString &status)
     if (m_filter.status == status)
         return;
     m_filter.status = status;
-    rebuildChips();
+    refreshChips();
     refresh();
 }
 
@@ -202,7 +213,7 @@ void BooksScreen::pressForm(const QString &form)
 {
     // Pressing the selected chip again returns to all forms.
     m_filter.form = m_filter.form == form ? QStringLiteral("all") : form;
-    rebuildChips();
+    refreshChips();
     refresh();
 }
 

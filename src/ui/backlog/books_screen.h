@@ -58,7 +58,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void rebuildChips();
+    void refreshChips();
     void refresh();
     void applyMode();
 

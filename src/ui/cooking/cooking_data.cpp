@@ -15,6 +15,8 @@ QCoro::Task<CookingSnapshot> loadCookingSnapshot()
     CookingSnapshot s;
     auto recipes = db.recipes();
     s.recipes = co_await std::move(recipes);
+    auto categories = offUiThread([recipes = s.recipes] { return recipeCategories(recipes); });
+    s.categories = co_await std::move(categories);
     auto units = db.getSetting(QString::fromLatin1(cooking_settings::kUnits));
     s.units = (co_await std::move(units)).value_or(QString::fromLatin1(cooking_settings::kUnitsDefault));
     auto list = db.getSetting(QString::fromLatin1(dash_settings::kShoppingList));
@@ -47,6 +49,8 @@ bool RecipeFilter::passes(const Recipe &r) const
 
 QList<Recipe> filterRecipes(const QList<Recipe> &recipes, const RecipeFilter &f)
 {
+    if (!f.category && f.search.isEmpty())
+        return recipes;
     QList<Recipe> out;
     for (const Recipe &r : recipes)
         if (f.passes(r))

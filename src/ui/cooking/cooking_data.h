@@ -15,8 +15,9 @@
 namespace vexo {
 
 struct CookingSnapshot {
-    QList<Recipe> recipes; // favourites first, then by title
-    QString units;         // "metric" or "us"
+    QList<Recipe> recipes;  // favourites first, then by title
+    QStringList categories; // recipeCategories(recipes), worked out off the interface thread
+    QString units;          // "metric" or "us"
     shopping::Items shopping;
 };
 QCoro::Task<CookingSnapshot> loadCookingSnapshot();
@@ -30,6 +31,7 @@ struct RecipeFilter {
     QString search;                  // lower-cased contains on the title, untrimmed
     bool passes(const Recipe &r) const;
 };
+// The recipes that pass; without a category or a search, `recipes` itself (shared, not copied).
 QList<Recipe> filterRecipes(const QList<Recipe> &recipes, const RecipeFilter &f);
 
 // 2 → "2", 7.9365 → "7.9", 0.26 → "0.3".

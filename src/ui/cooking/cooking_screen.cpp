@@ -139,11 +139,10 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
 
 void CookingScreen::apply(CookingSnapshot s)
 {
-    m_snap = std::move(s);
+    releaseOffUiThread(std::exchange(m_snap, std::move(s)).recipes);
     m_loaded = true;
-    const QStringList cats = recipeCategories(m_snap.recipes);
-    if (cats != m_categories) {
-        m_categories = cats;
+    if (m_snap.categories != m_categories) {
+        m_categories = m_snap.categories;
         rebuildChips();
     }
     refresh();

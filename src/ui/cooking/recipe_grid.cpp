@@ -1,6 +1,7 @@
 #include "ui/cooking/recipe_grid.h"
 
 #include "ui/cooking/recipe_card.h"
+#include "ui/kit/section_loader.h"
 
 #include <QMouseEvent>
 
@@ -8,9 +9,8 @@ namespace vexo {
 
 void RecipeGridModel::setRecipes(QList<Recipe> recipes)
 {
-    beginResetModel();
-    m_recipes = std::move(recipes);
-    endResetModel();
+    replaceRows(m_recipes.size(), recipes.size(),
+                [&] { releaseOffUiThread(std::exchange(m_recipes, std::move(recipes))); });
 }
 
 int RecipeGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_recipes.size()); }

@@ -7,14 +7,12 @@
 
 #include "core/records/recipes.h"
 
-#include <QAbstractListModel>
-
 namespace vexo {
 
-class RecipeGridModel : public QAbstractListModel {
+class RecipeGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
     void setRecipes(QList<Recipe> recipes);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -56,12 +56,10 @@ void drawGlyphText(QPainter &p, const QRectF &r, const QString &glyph, const QCo
 
 void GameGridModel::setLaunchers(QList<Launcher> launchers)
 {
-    beginResetModel();
-    m_launchers = std::move(launchers);
-    m_covers.clear();
-    for (const Launcher &l : std::as_const(m_launchers))
-        m_covers << existingCoverFile(l.imagePath);
-    endResetModel();
+    replaceRows(m_launchers.size(), launchers.size(), [&] {
+        releaseOffUiThread(std::exchange(m_launchers, std::move(launchers)));
+        m_covers.clear();
+    });
 }
 
 int GameGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_launchers.size()); }
@@ -81,6 +79,12 @@ QVariant GameGridModel::data(const QModelIndex &index, int role) const
 const Launcher *GameGridModel::launcherAt(int row) const
 {
     return row >= 0 && row < m_launchers.size() ? &m_launchers[row] : nullptr;
+}
+
+QString GameGridModel::coverAt(int row) const
+{
+    const Launcher *l = launcherAt(row);
+    return l ? m_covers.at(row, l->imagePath) : QString();
 }
 
 // ---- painting ----

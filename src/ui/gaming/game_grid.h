@@ -8,7 +8,6 @@
 
 #include "core/records/launchers.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QTimer>
 
@@ -16,21 +15,21 @@ class QPainter;
 
 namespace vexo {
 
-class GameGridModel : public QAbstractListModel {
+class GameGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setLaunchers(QList<Launcher> launchers);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const Launcher *launcherAt(int row) const;
     // The cover file to draw ("" when the launcher has none or its file is gone).
-    QString coverAt(int row) const { return m_covers.value(row); }
+    QString coverAt(int row) const;
 
 private:
     QList<Launcher> m_launchers;
-    QStringList m_covers; // tested once per load, as the tiles are built
+    LazyCovers m_covers;
 };
 
 // What a tile shows; painted by paintGameTile.

@@ -181,7 +181,7 @@ void GamingScreen::apply(GamingSnapshot s)
             m_grid->setMaxTileWidth(coverMaxWidth(m_size));
         }
     }
-    m_launchers = std::move(s.launchers);
+    releaseOffUiThread(std::exchange(m_launchers, std::move(s.launchers)));
     m_loaded = true;
     m_grid->gridModel()->setLaunchers(m_launchers);
     refresh();

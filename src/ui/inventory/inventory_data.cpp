@@ -13,9 +13,11 @@ namespace vexo {
 
 QCoro::Task<InventorySnapshot> loadInventorySnapshot()
 {
-    InventorySnapshot s;
-    s.items = co_await AppDb::instance().inventory();
-    co_return s;
+    QList<InventoryItem> items = co_await AppDb::instance().inventory();
+    auto counting = offUiThread([items = std::move(items)] {
+        return InventorySnapshot{items, inventoryTotals(items), inventoryCategories(items)};
+    });
+    co_return co_await std::move(counting);
 }
 
 InvState invState(const InventoryItem &item)

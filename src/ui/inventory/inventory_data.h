@@ -13,12 +13,6 @@
 
 namespace vexo {
 
-struct InventorySnapshot {
-    QList<InventoryItem> items; // by name, ignoring case
-};
-QCoro::Task<InventorySnapshot> loadInventorySnapshot();
-SectionLoader<InventorySnapshot> inventoryLoader();
-
 enum class InvState { owned, wishlist, sold };
 InvState invState(const InventoryItem &item);
 // soldFor when sold, boughtFor when owned, price on the wish list.
@@ -38,6 +32,15 @@ InventoryTotals inventoryTotals(const QList<InventoryItem> &items);
 
 // Distinct non-empty categories, by character code, each with its number of items.
 QList<QPair<QString, int>> inventoryCategories(const QList<InventoryItem> &items);
+
+struct InventorySnapshot {
+    QList<InventoryItem> items; // by name, ignoring case
+    // Worked out off the interface thread as the load reads the items.
+    InventoryTotals totals;                // inventoryTotals(items)
+    QList<QPair<QString, int>> categories; // inventoryCategories(items)
+};
+QCoro::Task<InventorySnapshot> loadInventorySnapshot();
+SectionLoader<InventorySnapshot> inventoryLoader();
 
 struct InventoryFilter {
     std::optional<QString> category; // exact

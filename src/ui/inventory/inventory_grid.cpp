@@ -1,6 +1,7 @@
 #include "ui/inventory/inventory_grid.h"
 
 #include "ui/inventory/inventory_tile.h"
+#include "ui/kit/section_loader.h"
 
 #include <QMouseEvent>
 
@@ -8,9 +9,7 @@ namespace vexo {
 
 void InventoryGridModel::setItems(QList<InventoryItem> items)
 {
-    beginResetModel();
-    m_items = std::move(items);
-    endResetModel();
+    replaceRows(m_items.size(), items.size(), [&] { releaseOffUiThread(std::exchange(m_items, std::move(items))); });
 }
 
 int InventoryGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }

@@ -7,14 +7,12 @@
 
 #include "core/records/collections.h"
 
-#include <QAbstractListModel>
-
 namespace vexo {
 
-class InventoryGridModel : public QAbstractListModel {
+class InventoryGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setItems(QList<InventoryItem> items);
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -159,11 +159,10 @@ QWidget *InventoryScreen::buildChipHost(int which)
 
 void InventoryScreen::apply(InventorySnapshot s)
 {
-    m_snap = std::move(s);
+    releaseOffUiThread(std::exchange(m_snap, std::move(s)).items);
     m_loaded = true;
-    const auto cats = inventoryCategories(m_snap.items);
-    if (cats != m_categories || m_chips[0].isEmpty()) {
-        m_categories = cats;
+    if (m_snap.categories != m_categories || m_chips[0].isEmpty()) {
+        m_categories = m_snap.categories;
         rebuildChips();
     }
     refresh();

@@ -38,7 +38,7 @@ public:
     int applied() const { return m_applied; } // snapshots shown so far
     const InventoryFilter &filter() const { return m_filter; }
     QList<InventoryItem> filtered() const { return filterInventory(m_snap.items, m_filter); }
-    InventoryTotals totals() const { return inventoryTotals(m_snap.items); }
+    const InventoryTotals &totals() const { return m_snap.totals; }
     ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----

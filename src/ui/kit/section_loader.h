@@ -6,6 +6,7 @@
 #include "ui/kit/live_reload.h"
 
 #include <QStringList>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <functional>
 #include <qcoro/qcorofuture.h>
@@ -37,6 +38,16 @@ auto offUiThread(F work) -> QCoro::Task<std::invoke_result_t<F &>>
 {
     auto job = QtConcurrent::run(std::move(work));
     co_return co_await job;
+}
+
+// Frees `gone` on the thread pool: the last copies of thousands of records take the interface
+// thread milliseconds to free. Only for values whose parts are shared thread-safely (Qt's
+// implicitly shared strings and lists, records made of them).
+template <typename T>
+void releaseOffUiThread(T gone)
+{
+    QThreadPool::globalInstance()->start(
+        [gone = std::move(gone)]() mutable { [[maybe_unused]] T last = std::move(gone); });
 }
 
 } // namespace vexo

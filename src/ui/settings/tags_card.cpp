@@ -3,6 +3,7 @@
 #include "core/taxonomy.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
+#include "ui/kit/section_loader.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
@@ -128,9 +129,21 @@ QCoro::Task<> TagsCard::reloadTags()
     QPointer<TagsCard> self(this);
     const int generation = ++m_generation;
     const QString kind = m_kind;
-    const QList<Tag> tags = co_await Taxonomy::list(kind);
+    QList<Tag> tags = co_await Taxonomy::list(kind);
     if (!self || generation != m_generation)
         co_return;
+    // Thousands of tags read again unchanged (after a whole-store write that did not touch them)
+    // are compared off the interface thread and the new copy freed there too.
+    if (!m_loading && !tags.isEmpty()) {
+        auto comparing = offUiThread([old = m_chips->tags(), tags] { return old == tags; });
+        const bool same = co_await std::move(comparing);
+        if (!self || generation != m_generation)
+            co_return;
+        if (same) {
+            releaseOffUiThread(std::move(tags));
+            co_return;
+        }
+    }
     m_loading = false;
     m_chips->setTags(tags);
     showState();

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
+#include "ui/kit/section_loader.h"
 #include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/template_editor_dialog.h"
@@ -43,13 +44,30 @@ TemplatesCard::TemplatesCard(SettingsScreen *page) : m_page(page)
     showRows({});
 }
 
-void TemplatesCard::apply(const SettingsSnapshot &s) { showRows(s.templateRows); }
+void TemplatesCard::apply(const SettingsSnapshot &s) { runLogged(showChangedRows(s.templateRows)); }
+
+QCoro::Task<> TemplatesCard::showChangedRows(QList<QVariantMap> rows)
+{
+    // A reload that changed no template keeps the list as it is (its scroll and hover too). Thousands
+    // of rows are compared off the interface thread, and the copy read again is freed there too.
+    if (!rows.isEmpty() && rows.size() == m_rows.size()) {
+        QPointer<TemplatesCard> self(this);
+        const int generation = ++m_compares;
+        auto comparing = offUiThread([old = m_rows, rows] { return old == rows; });
+        const bool same = co_await std::move(comparing);
+        if (!self || generation != m_compares)
+            co_return;
+        if (same) {
+            releaseOffUiThread(std::move(rows));
+            co_return;
+        }
+    }
+    showRows(rows);
+}
 
 void TemplatesCard::showRows(const QList<QVariantMap> &rows)
 {
-    // A reload that changed no template keeps the list as it is (its scroll and hover too).
-    if (!rows.isEmpty() && rows == m_rows)
-        return;
+    ++m_compares; // a comparison still under way is about an older list
     m_rows = rows;
     m_list->setRows(rows);
     m_empty->setVisible(rows.isEmpty());
@@ -59,9 +77,9 @@ void TemplatesCard::showRows(const QList<QVariantMap> &rows)
 QCoro::Task<> TemplatesCard::loadTemplates()
 {
     QPointer<TemplatesCard> self(this);
-    const QList<QVariantMap> rows = co_await AppDb::instance().templates();
+    QList<QVariantMap> rows = co_await AppDb::instance().templates();
     if (self)
-        showRows(rows);
+        co_await showChangedRows(std::move(rows));
 }
 
 QCoro::Task<> TemplatesCard::editTemplate(QVariantMap row)

@@ -37,10 +37,12 @@ public:
     TemplateListView *list() const { return m_list; }
 
 private:
+    QCoro::Task<> showChangedRows(QList<QVariantMap> rows);
     void showRows(const QList<QVariantMap> &rows);
 
     SettingsScreen *m_page;
     QList<QVariantMap> m_rows;
+    int m_compares = 0; // numbers the comparisons, so that only the newest shows its rows
     QPushButton *m_new;
     QLabel *m_empty;
     TemplateListView *m_list;

@@ -4,6 +4,8 @@
 // subclass); hovering lifts a tile over a short animation. What a grid does on a click is its own.
 #pragma once
 
+#include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <optional>
 
@@ -13,6 +15,47 @@ class RowHover;
 
 // The file a stored cover path names, "" when there is none or its file is gone.
 QString existingCoverFile(const QString &stored);
+
+// A grid's cover files, each tested the first time its row is painted rather than all as the rows
+// arrive: testing ten thousand stored paths would cost a reload more than its frame.
+class LazyCovers {
+public:
+    // The file to draw for `row`, whose stored path `stored` gives; "" for none.
+    QString at(int row, const QString &stored) const
+    {
+        const auto it = m_found.constFind(row);
+        if (it != m_found.constEnd())
+            return *it;
+        const QString file = existingCoverFile(stored);
+        m_found.insert(row, file);
+        return file;
+    }
+    void clear() { m_found.clear(); }
+
+private:
+    mutable QHash<int, QString> m_found;
+};
+
+// A tile grid's model. `replaceRows` swaps the rows in: with as many rows as before the grid keeps
+// its layout and only repaints them, since a reset lays every tile of a large shelf out again.
+class TileListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+protected:
+    template <typename Swap>
+    void replaceRows(qsizetype before, qsizetype after, Swap swap)
+    {
+        if (before == after && after > 0) {
+            swap();
+            Q_EMIT dataChanged(index(0), index(int(after) - 1));
+            return;
+        }
+        beginResetModel();
+        swap();
+        endResetModel();
+    }
+};
 
 class TileGridView : public QListView {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vexo;
@@ -162,6 +163,24 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
         return blockOn(store().getSetting(QStringLiteral("cooking_units"))) == std::optional(QStringLiteral("us"));
     }));
     EXPECT_EQ(blockOn(store().recipes())[0].ingredients[0].q, 150); // nothing converted
+}
+
+TEST_F(CookingTest, AReloadWithAsManyRecipesRepaintsTheCardsInPlace)
+{
+    Recipe bread = save(recipe("Bread", {}, "Baking"));
+    save(recipe("Soup", {}, "Dinner"));
+    CookingScreen *s = open();
+    RecipeGridModel *m = s->grid()->gridModel();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    bread.minutes = 95;
+    save(bread);
+    ASSERT_TRUE(waitFor([&] { return m->recipeAt(0) && m->recipeAt(0)->minutes == 95; }));
+    EXPECT_EQ(resets.count(), 0); // the grid keeps its layout
+    EXPECT_EQ(s->chips().size(), 3);
+    save(recipe("Cake", {}, "Sweets")); // one more: laid out anew, with its category's chip
+    ASSERT_TRUE(waitFor([&] { return m->rowCount() == 3; }));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(s->chips().size(), 4);
 }
 
 TEST_F(CookingTest, CartMergesIntoTheSharedListAndTheBadgeCountsOpenItems)

@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -173,6 +174,28 @@ TEST_F(GamingScreenTest, CoverSizeSurvivesReopeningAndUnknownSizeIsSmall)
     // Writing the size is no data change.
     EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("gaming_cover_size")));
     EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("game_scan_dirs")));
+}
+
+TEST_F(GamingScreenTest, AReloadWithAsManyGamesRepaintsTheTilesInPlaceAndLooksForCoversAgain)
+{
+    const QString cover = QDir(Artwork::_artDir()).filePath(QStringLiteral("steam_2.jpg"));
+    Launcher alpha = save(QStringLiteral("Alpha"));
+    save(QStringLiteral("Beta"), QStringLiteral("steam"), QStringLiteral("2"), cover); // its file comes later
+    GamingScreen *s = open();
+    GameGridModel *m = s->grid()->gridModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    ASSERT_EQ(m->launcherAt(1)->name, QStringLiteral("Beta"));
+    EXPECT_EQ(m->coverAt(1), QString());
+    writePicture(cover, Qt::blue);
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    alpha.name = QStringLiteral("Alpha Prime");
+    blockOn(store().saveLauncher(alpha));
+    ASSERT_TRUE(waitFor([&] { return m->launcherAt(0)->name == QStringLiteral("Alpha Prime"); }));
+    EXPECT_EQ(resets.count(), 0); // the grid keeps its layout
+    EXPECT_EQ(m->coverAt(1), cover);
+    save(QStringLiteral("Gamma")); // one more: laid out anew
+    ASSERT_TRUE(waitFor([&] { return m->rowCount() == 3; }));
+    EXPECT_EQ(resets.count(), 1);
 }
 
 TEST_F(GamingScreenTest, TilesShowTheirCoverOrTheInitial)

@@ -78,19 +78,14 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     FilmsSnapshot s;
     auto read = db.media();
     s.items = co_await std::move(read);
+    auto facts = offUiThread([items = s.items] { return filmsFacts(items); });
+    s.facts = co_await std::move(facts);
     auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
     const auto on = co_await std::move(alerts);
     s.alertsOn = on.value_or(QString::fromLatin1(films_settings::kAlertNewSeasonsDefault)) == QLatin1String("1");
-    QStringList statuses, genres;
-    for (const MediaItem &m : std::as_const(s.items)) {
-        statuses << m.status;
-        genres << m.genre;
-    }
-    statuses.removeDuplicates();
-    genres.removeDuplicates();
-    auto st = Taxonomy::options(QStringLiteral("media_status"), statuses);
+    auto st = Taxonomy::options(QStringLiteral("media_status"), s.facts.statusesInUse);
     s.statusOptions = labels(co_await std::move(st));
-    auto gn = Taxonomy::options(QStringLiteral("media_genre"), genres);
+    auto gn = Taxonomy::options(QStringLiteral("media_genre"), s.facts.genresInUse);
     s.genreOptions = labels(co_await std::move(gn));
     if (first) {
         auto saved = db.getSetting(QString::fromLatin1(films_settings::kFilters));
@@ -124,6 +119,8 @@ bool FilmsView::passes(const MediaItem &m) const
 
 QList<MediaItem> filterFilms(const QList<MediaItem> &items, const FilmsView &view)
 {
+    if (!view.newOnly && !view.filters.any() && view.query.isEmpty())
+        return items;
     QList<MediaItem> out;
     for (const MediaItem &m : items)
         if (view.passes(m))
@@ -137,6 +134,22 @@ QStringList filmYears(const QList<MediaItem> &items) { return distinctTrimmed(it
 int newSeasonCount(const QList<MediaItem> &items)
 {
     return int(std::count_if(items.begin(), items.end(), [](const MediaItem &m) { return m.hasNewSeason(); }));
+}
+
+FilmsFacts filmsFacts(const QList<MediaItem> &items)
+{
+    FilmsFacts f;
+    for (const MediaItem &m : items) {
+        ++f.statusCounts[m.status];
+        f.statusesInUse << m.status;
+        f.genresInUse << m.genre;
+    }
+    f.statusesInUse.removeDuplicates();
+    f.genresInUse.removeDuplicates();
+    f.platforms = filmPlatforms(items);
+    f.years = filmYears(items);
+    f.newSeasons = newSeasonCount(items);
+    return f;
 }
 
 QString titlesCountText(int n) { return QStringLiteral("%1 titles").arg(n); }

@@ -5,6 +5,7 @@
 #include "core/records/collections.h"
 #include "ui/kit/section_loader.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,20 @@ QString encodeFilmsFilters(const FilmsFilters &f);
 // None when the text is not a JSON object; a missing or null member means "All".
 std::optional<FilmsFilters> decodeFilmsFilters(const QString &text);
 
+// What the shelf's header and filter rows count over all titles, worked out off the interface
+// thread as each load reads them.
+struct FilmsFacts {
+    QHash<QString, int> statusCounts;
+    QStringList platforms;                  // filmPlatforms
+    QStringList years;                      // filmYears
+    int newSeasons = 0;                     // newSeasonCount
+    QStringList statusesInUse, genresInUse; // distinct, as the titles carry them
+};
+FilmsFacts filmsFacts(const QList<MediaItem> &items);
+
 struct FilmsSnapshot {
     QList<MediaItem> items; // by name, ignoring case
+    FilmsFacts facts;
     bool alertsOn = false;
     QStringList statusOptions; // the vocabulary, then statuses in use
     QStringList genreOptions;
@@ -43,6 +56,7 @@ struct FilmsView {
     bool newOnly = false;
     bool passes(const MediaItem &m) const;
 };
+// The titles that pass; with no filter, search or new-season choice, `items` itself (shared).
 QList<MediaItem> filterFilms(const QList<MediaItem> &items, const FilmsView &view);
 
 // The trimmed, distinct, non-empty platforms or years watched, in character-code order.

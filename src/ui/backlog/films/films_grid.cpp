@@ -2,6 +2,7 @@
 
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
+#include "ui/kit/section_loader.h"
 
 #include <QMouseEvent>
 
@@ -16,10 +17,10 @@ constexpr double kRatio = 1.6; // height over width: 5:8
 
 void FilmsGridModel::setItems(QList<MediaItem> items)
 {
-    beginResetModel();
-    m_items = std::move(items);
-    m_covers.clear();
-    endResetModel();
+    replaceRows(m_items.size(), items.size(), [&] {
+        releaseOffUiThread(std::exchange(m_items, std::move(items)));
+        m_covers.clear();
+    });
 }
 
 int FilmsGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
@@ -43,13 +44,8 @@ const MediaItem *FilmsGridModel::itemAt(int row) const
 
 QString FilmsGridModel::coverAt(int row) const
 {
-    const auto it = m_covers.constFind(row);
-    if (it != m_covers.constEnd())
-        return *it;
     const MediaItem *m = itemAt(row);
-    const QString cover = m ? existingCoverFile(m->imagePath) : QString();
-    m_covers.insert(row, cover);
-    return cover;
+    return m ? m_covers.at(row, m->imagePath) : QString();
 }
 
 void FilmsGridModel::forgetCovers() { m_covers.clear(); }

@@ -6,15 +6,12 @@
 #include "core/records/collections.h"
 #include "ui/widgets/tile_grid.h"
 
-#include <QAbstractListModel>
-#include <QHash>
-
 namespace vexo {
 
-class FilmsGridModel : public QAbstractListModel {
+class FilmsGridModel : public TileListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TileListModel::TileListModel;
 
     void setItems(QList<MediaItem> items);
     const QList<MediaItem> &items() const { return m_items; }
@@ -28,7 +25,7 @@ public:
 
 private:
     QList<MediaItem> m_items;
-    mutable QHash<int, QString> m_covers;
+    LazyCovers m_covers;
 };
 
 class FilmsGridView : public TileGridView {

@@ -216,7 +216,8 @@ void FilmsShelf::apply(FilmsSnapshot s)
         if (s.filtersOpen)
             m_filtersOpen = *s.filtersOpen;
     }
-    m_items = std::move(s.items);
+    releaseOffUiThread(std::exchange(m_items, std::move(s.items)));
+    m_facts = std::move(s.facts);
     m_alertsOn = s.alertsOn;
     m_statusOptions = std::move(s.statusOptions);
     m_genreOptions = std::move(s.genreOptions);
@@ -251,7 +252,7 @@ void FilmsShelf::refreshHeader()
     m_hintIcon->setVisible(!m_fetching && m_needKey);
     m_hint->setVisible(!m_fetching && m_needKey);
 
-    const int k = newSeasonCount(m_items);
+    const int k = m_facts.newSeasons;
     m_pill->setVisible(k > 0);
     const bool on = m_view.newOnly;
     const QColor ink = on ? QColor(0, 0, 0, int(255 * 0.87)) : Vexo::warn;
@@ -259,11 +260,13 @@ void FilmsShelf::refreshHeader()
     m_pill->setText(newSeasonPillText(k) + (on ? QStringLiteral("  \u2715") : QString()));
     m_pill->setToolTip(on ? QStringLiteral("Showing series with a new season \u2014 click to clear")
                           : QStringLiteral("Show only series with a new season to watch"));
-    m_pill->setStyleSheet(
+    const QString pillCss =
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; "
                        "padding: 4px 12px; min-height: 20px; }")
             .arg(cssColor(on ? Vexo::warn : withAlphaF(Vexo::warn, 0.14)), cssColor(ink),
-                 cssColor(withAlphaF(Vexo::warn, 0.55))));
+                 cssColor(withAlphaF(Vexo::warn, 0.55)));
+    if (m_pill->styleSheet() != pillCss)
+        m_pill->setStyleSheet(pillCss);
 
     m_bell->setIcon(m_alertsOn ? glyphIcon(QStringLiteral("notifications_active"), VColor::warn)
                                : glyphIcon(QStringLiteral("notifications_off"), VColor::faint));
@@ -282,20 +285,28 @@ void FilmsShelf::refreshHeader()
 void FilmsShelf::fillDrop(QComboBox *box, const QString &label, const QStringList &values,
                           const std::optional<QString> &value)
 {
+    // A restored value that no title carries any more shows only the muted label.
+    const int index = !value ? 0 : values.contains(*value) ? int(values.indexOf(*value)) + 1 : -1;
+    const bool set = value.has_value();
+    const QString css =
+        QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 8px; "
+                       "padding: 0 10px; color: %3; font-size: 12.5px; }")
+            .arg(cssColor(set ? withAlphaF(Vexo::purpleDeep, 0.35) : Vexo::bg2),
+                 cssColor(set ? Vexo::purple : Vexo::line), cssColor(index < 0 ? Vexo::muted : Vexo::text));
+    // An unchanged box is left as it is: refilling and restyling it on every reload would polish
+    // and lay it out again for nothing.
+    if (box->property("values").toStringList() == values && box->count() == values.size() + 1 &&
+        box->currentIndex() == index && box->styleSheet() == css)
+        return;
+    box->setProperty("values", values);
     const QSignalBlocker block(box);
     box->clear();
     box->addItem(QStringLiteral("All \u2014 ") + label);
     for (const QString &v : values)
         box->addItem(v, v);
     box->setPlaceholderText(label);
-    // A restored value that no title carries any more shows only the muted label.
-    box->setCurrentIndex(!value ? 0 : values.contains(*value) ? int(values.indexOf(*value)) + 1 : -1);
-    const bool set = value.has_value();
-    box->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 8px; "
-                                      "padding: 0 10px; color: %3; font-size: 12.5px; }")
-                           .arg(cssColor(set ? withAlphaF(Vexo::purpleDeep, 0.35) : Vexo::bg2),
-                                cssColor(set ? Vexo::purple : Vexo::line),
-                                cssColor(box->currentIndex() < 0 ? Vexo::muted : Vexo::text)));
+    box->setCurrentIndex(index);
+    box->setStyleSheet(css);
 }
 
 void FilmsShelf::rebuildChips()
@@ -320,9 +331,7 @@ void FilmsShelf::rebuildChips()
 
 void FilmsShelf::refreshRows(int shown)
 {
-    QHash<QString, int> counts;
-    for (const MediaItem &m : std::as_const(m_items))
-        ++counts[m.status];
+    const QHash<QString, int> &counts = m_facts.statusCounts;
     if (m_chipKeys != m_statusOptions || m_chips.isEmpty()) {
         m_chipKeys = m_statusOptions;
         rebuildChips();
@@ -339,13 +348,12 @@ void FilmsShelf::refreshRows(int shown)
             c->setAccent(filmStatusColor(label));
             c->setSelected(f.status == label);
         }
-        c->updateGeometry();
     }
     fillDrop(m_drops[0], QString::fromLatin1(kDropLabels[0]), {QStringLiteral("Movie"), QStringLiteral("Series")},
              f.type);
-    fillDrop(m_drops[1], QString::fromLatin1(kDropLabels[1]), filmPlatforms(m_items), f.platform);
+    fillDrop(m_drops[1], QString::fromLatin1(kDropLabels[1]), m_facts.platforms, f.platform);
     fillDrop(m_drops[2], QString::fromLatin1(kDropLabels[2]), m_genreOptions, f.genre);
-    fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), filmYears(m_items), f.year);
+    fillDrop(m_drops[3], QString::fromLatin1(kDropLabels[3]), m_facts.years, f.year);
     m_clear->setVisible(f.any() || m_view.newOnly);
     m_counter->setText(QStringLiteral("%1 of %2").arg(shown).arg(m_items.size()));
 }

@@ -113,6 +113,7 @@ private:
 
     ScreenBinding *m_binding = nullptr;
     QList<MediaItem> m_items;
+    FilmsFacts m_facts;
     QStringList m_statusOptions;
     QStringList m_genreOptions;
     FilmsView m_view;
