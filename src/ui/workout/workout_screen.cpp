@@ -391,9 +391,10 @@ void WorkoutScreen::rebuildRows()
 
 QCoro::Task<> WorkoutScreen::reloadAndWait()
 {
-    QPointer<WorkoutScreen> self(this);
-    m_binding->reloadNow();
+    // Listening before the load starts: a load whose read was already done when awaited
+    // finishes inside reloadNow, and its signal would otherwise go unheard.
     auto wait = qCoro(this, &WorkoutScreen::loadFinished, std::chrono::seconds(30));
+    m_binding->reloadNow();
     co_await std::move(wait);
 }
 

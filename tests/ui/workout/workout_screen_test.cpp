@@ -183,10 +183,14 @@ TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
     QTest::mouseClick(s->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == QString::fromUtf8("Done today ✓"); }, 10000));
     ASSERT_TRUE(settled(before));
-    QList<Habit> habits = blockOn(store().habits());
+    // The habit's writes land after the workout mark: wait for them before asserting.
+    QList<Habit> habits;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        habits = blockOn(store().habits());
+        return !habits.isEmpty();
+    }));
     ASSERT_EQ(habits.size(), 1);
     EXPECT_EQ(habits.first().name, "Workout");
-    // The habit's write lands after the workout mark: wait for it before asserting.
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(store().habitDays(*habits.first().id)).contains(kToday); }));
 
     before = s->applied();
