@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *raw, std::chrono::milliseconds timeout)
+QCoro::Task<AiHttpAnswer> awaitReply(QNetworkReply *raw, std::chrono::milliseconds timeout)
 {
     // The reply belongs to its client's network manager: it is gone when the client is.
     const QPointer<QNetworkReply> reply(raw);
@@ -33,14 +33,14 @@ QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *raw, std::chrono::milliseconds
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw HttpFailure(reply->errorString());
-    HttpAnswer out;
+    AiHttpAnswer out;
     out.status = status.toInt();
     out.body = reply->readAll();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     co_return out;
 }
 
-QString bodyText(const HttpAnswer &answer)
+QString bodyText(const AiHttpAnswer &answer)
 {
     static const QRegularExpression charset(QStringLiteral(R"(charset\s*=\s*"?([^";\s]+))"),
                                             QRegularExpression::CaseInsensitiveOption);

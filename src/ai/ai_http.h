@@ -17,7 +17,7 @@ class QNetworkReply;
 namespace vexo {
 
 // The outcome of a request that reached the server: its status and whole body.
-struct HttpAnswer {
+struct AiHttpAnswer {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
@@ -33,10 +33,10 @@ public:
 
 // Waits for `reply` (taking ownership) at most `timeout`; throws HttpFailure when the server gave
 // no status. A reply still running at the time-out is aborted.
-QCoro::Task<HttpAnswer> awaitReply(QNetworkReply *reply, std::chrono::milliseconds timeout);
+QCoro::Task<AiHttpAnswer> awaitReply(QNetworkReply *reply, std::chrono::milliseconds timeout);
 
 // The body as text, decoded by the charset its content type names, UTF-8 otherwise.
-QString bodyText(const HttpAnswer &answer);
+QString bodyText(const AiHttpAnswer &answer);
 
 // Aborts every request of `client` still on its way; each fails at once as a cancelled one.
 void abortReplies(QNetworkAccessManager &client);

@@ -234,7 +234,7 @@ QCoro::Task<AiTurn> AnthropicProvider::sendRequest(QList<AiMessage> history, QSt
     request.setRawHeader("content-type", "application/json");
     request.setRawHeader("x-api-key", m_key.toUtf8());
     request.setRawHeader("anthropic-version", "2023-06-01");
-    HttpAnswer answer;
+    AiHttpAnswer answer;
     try {
         auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
         answer = co_await job;

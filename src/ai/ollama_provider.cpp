@@ -150,7 +150,7 @@ QCoro::Task<AiTurn> OllamaProvider::sendRequest(QList<AiMessage> history, QStrin
 {
     QNetworkRequest request(QUrl(m_base + QStringLiteral("/api/chat")));
     request.setRawHeader("content-type", "application/json");
-    HttpAnswer answer;
+    AiHttpAnswer answer;
     try {
         auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
         answer = co_await job;

@@ -239,7 +239,7 @@ QCoro::Task<AiTurn> OpenAiProvider::sendRequest(QList<AiMessage> history, QStrin
     QNetworkRequest request(QUrl(m_base + QStringLiteral("/chat/completions")));
     request.setRawHeader("content-type", "application/json");
     request.setRawHeader("authorization", "Bearer " + m_key.toUtf8());
-    HttpAnswer answer;
+    AiHttpAnswer answer;
     // Newer models take the reply budget only as max_completion_tokens: asked once, remembered.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool completion = usesCompletionTokens();

@@ -91,7 +91,7 @@ Transcriber::Transcriber(TranscribeSettings settings)
 
 Transcriber::~Transcriber() = default;
 
-QCoro::Task<HttpAnswer> Transcriber::_post(QString url, QString audioPath)
+QCoro::Task<AiHttpAnswer> Transcriber::_post(QString url, QString audioPath)
 {
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     multi->append(textPart("model", m_settings.model));
@@ -123,7 +123,7 @@ QCoro::Task<HttpAnswer> Transcriber::_post(QString url, QString audioPath)
     co_return co_await job;
 }
 
-QString Transcriber::_error(const HttpAnswer &answer)
+QString Transcriber::_error(const AiHttpAnswer &answer)
 {
     const Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
     if (body.is_object()) {
@@ -152,7 +152,7 @@ QCoro::Task<TranscribeResult> Transcriber::attempt(QString audioPath)
 {
     const QString base = m_settings.base;
     auto first = _post(base + QStringLiteral("/audio/transcriptions"), audioPath);
-    HttpAnswer answer = co_await first;
+    AiHttpAnswer answer = co_await first;
     if (answer.status == 404) {
         // A local speech server answers at /inference, beside its /v1.
         QString root = base;

@@ -14,7 +14,7 @@
 
 namespace vexo {
 
-struct HttpAnswer;
+struct AiHttpAnswer;
 
 class TranscribeSettings {
 public:
@@ -59,10 +59,10 @@ public:
     // Never throws: every failure comes back as a result with an empty text and a sentence.
     QCoro::Task<TranscribeResult> run(QString audioPath);
 
-    static QString _error(const HttpAnswer &answer);
+    static QString _error(const AiHttpAnswer &answer);
 
 private:
-    QCoro::Task<HttpAnswer> _post(QString url, QString audioPath);
+    QCoro::Task<AiHttpAnswer> _post(QString url, QString audioPath);
     QCoro::Task<TranscribeResult> attempt(QString audioPath);
 
     TranscribeSettings m_settings;

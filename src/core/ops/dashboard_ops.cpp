@@ -95,10 +95,8 @@ QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTim
 
 QCoro::Task<CompletedPage> completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit, bool withTotal)
 {
-    // The record's columns, as the to-do reads select them.
-    const QString select = TodoOps::openTodosQuery(false, {}).section(QStringLiteral(" WHERE "), 0, 0);
-    const QString query = select + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
-                                                  "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
+    const QString query = TodoOps::todoSelect() + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
+                                                                 "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
     auto job = db.run([query, lo = localIso(from), hi = localIso(to), offset, limit, withTotal](Sql &sql) {
         CompletedPage page;
         page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {lo, hi, limit, offset}, &Todo::fromRow);
@@ -130,9 +128,9 @@ QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int
 
 QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limit)
 {
-    QString query = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
-    query.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND dueAt IS NOT NULL AND dueAt < ? ORDER BY "));
-    query += QStringLiteral(" LIMIT ?");
+    const QString query =
+        TodoOps::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
+        QStringLiteral(" LIMIT ?");
     auto job = db.run([query, before = localIso(before), limit](Sql &sql) {
         return queryRecords<Todo>(sql, QStringLiteral("todos"), query, {before, limit}, &Todo::fromRow);
     });

@@ -118,8 +118,8 @@ void eachDashboardTodoContaining(Sql &sql, const QString &part,
                                  const std::function<bool(qint64, const QString &)> &take)
 {
     // The list's own statement, narrowed to the titles that contain the part.
-    QString query = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
-    query.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND folded_contains(title, ?) ORDER BY "));
+    const QString query =
+        TodoOps::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
     eachRecord<Todo>(sql, QStringLiteral("todos"), query, {part},
                      [&take](const Todo &t) { return take(t.id.value_or(0), t.title); });
 }

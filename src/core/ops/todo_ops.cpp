@@ -15,7 +15,9 @@ const QString kTable = QStringLiteral("todos");
     "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
 } // namespace
 
-QString TodoOps::openTodosQuery(bool forProject, const QString &sort)
+QString TodoOps::todoSelect() { return QStringLiteral("SELECT " TODO_COLS " FROM todos"); }
+
+QString TodoOps::openTodosQuery(bool forProject, const QString &sort, const QString &narrowing)
 {
     QString order;
     if (sort == QLatin1String("priority"))
@@ -24,9 +26,11 @@ QString TodoOps::openTodosQuery(bool forProject, const QString &sort)
         order = QStringLiteral("dueAt IS NULL, dueAt, sortOrder");
     else
         order = QStringLiteral("sortOrder, createdAt");
-    const QString where = forProject ? QStringLiteral("completedAt IS NULL AND projectId = ?")
-                                     : QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
-    return QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE %1 ORDER BY %2").arg(where, order);
+    QString where = forProject ? QStringLiteral("completedAt IS NULL AND projectId = ?")
+                               : QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
+    if (!narrowing.isEmpty())
+        where += QStringLiteral(" AND (") + narrowing + QLatin1Char(')');
+    return todoSelect() + QStringLiteral(" WHERE %1 ORDER BY %2").arg(where, order);
 }
 
 QCoro::Task<QList<Todo>> TodoOps::openTodos(std::optional<qint64> projectId, QString sort)

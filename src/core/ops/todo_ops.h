@@ -29,7 +29,12 @@ public:
     // transaction: all of them or none.
     QCoro::Task<> completeTodos(QList<qint64> ids, QDateTime at);
 
-    static QString openTodosQuery(bool forProject, const QString &sort);
+    // "SELECT <the record's columns> FROM todos", for reads of other to-dos than the open ones.
+    static QString todoSelect();
+    // The open to-dos of the dashboard (or of a project, whose id is the first parameter) in
+    // `sort` order ("priority", "due", else the manual order); `narrowing`, when given, is one
+    // more condition they must meet.
+    static QString openTodosQuery(bool forProject, const QString &sort, const QString &narrowing = {});
 };
 
 } // namespace vexo

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <type_traits>
@@ -48,6 +49,21 @@ void releaseOffUiThread(T gone)
 {
     QThreadPool::globalInstance()->start(
         [gone = std::move(gone)]() mutable { [[maybe_unused]] T last = std::move(gone); });
+}
+
+// The fresh copy of a list read again, or none when it equals `shown`. The two are compared on
+// the thread pool and an unchanged copy is freed there, so a reload that changed nothing in
+// thousands of rows costs the interface thread nothing. The same sharing rule as above.
+template <typename T>
+QCoro::Task<std::optional<T>> changedOffUiThread(T shown, T fresh)
+{
+    auto comparing = offUiThread([shown = std::move(shown), fresh] { return shown == fresh; });
+    const bool same = co_await std::move(comparing);
+    if (same) {
+        releaseOffUiThread(std::move(fresh));
+        co_return std::nullopt;
+    }
+    co_return fresh;
 }
 
 } // namespace vexo

@@ -113,23 +113,20 @@ QCoro::Task<> LockCard::turnLockOn()
     QPointer<LockCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
-    // The dialog stores the code and stays open when the write fails.
+    // The dialog stores the code and stays open when the code is refused or the write fails.
     auto asking = PasscodeDialog::ask(
-        this, QStringLiteral("Choose a passcode"),
-        QStringLiteral("At least 4 characters. Keep it somewhere safe \u2014 there is no reset, because nothing "
-                       "leaves this device."),
-        QStringLiteral("Could not turn the lock on"),
+        this,
+        {QStringLiteral("Choose a passcode"),
+         QStringLiteral("At least 4 characters. Keep it somewhere safe \u2014 there is no reset, because nothing "
+                        "leaves this device."),
+         QStringLiteral("Could not turn the lock on"), kLockTooShort},
         [](QString code) { return LockService::instance().enable(std::move(code)); });
-    const std::optional<bool> stored = co_await std::move(asking);
+    const bool stored = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
     if (!stored || !page)
         co_return;
-    if (!*stored) {
-        page->say(kLockTooShort, true);
-        co_return;
-    }
     m_on = true;
     refresh();
 }
@@ -141,19 +138,16 @@ QCoro::Task<> LockCard::turnLockOff()
     QPointer<LockCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     m_asking = true;
-    auto asking = PasscodeDialog::ask(this, QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."),
-                                      QStringLiteral("Could not turn the lock off"),
+    auto asking = PasscodeDialog::ask(this,
+                                      {QStringLiteral("Enter your passcode"), QStringLiteral("Confirm it is you."),
+                                       QStringLiteral("Could not turn the lock off"), kLockNoMatch},
                                       [](QString code) { return LockService::instance().disable(std::move(code)); });
-    const std::optional<bool> matched = co_await std::move(asking);
+    const bool matched = co_await std::move(asking);
     if (!self)
         co_return;
     m_asking = false;
     if (!matched || !page)
         co_return;
-    if (!*matched) {
-        page->say(kLockNoMatch, true);
-        co_return;
-    }
     m_on = false;
     refresh();
 }

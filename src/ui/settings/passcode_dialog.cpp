@@ -19,12 +19,12 @@ QCoro::Task<> answer(PasscodeDialog::Use use, QString code, std::shared_ptr<bool
 }
 } // namespace
 
-PasscodeDialog::PasscodeDialog(QWidget *parent, const QString &title, const QString &message, QString failure, Use use)
-    : EditorFrame(parent, title, 400), m_failure(std::move(failure)), m_use(std::move(use))
+PasscodeDialog::PasscodeDialog(QWidget *parent, Texts texts, Use use)
+    : EditorFrame(parent, texts.title, 400), m_texts(std::move(texts)), m_use(std::move(use))
 {
     setObjectName(QStringLiteral("passcodeDialog"));
     QVBoxLayout *col = content();
-    auto *note = vLabel(message, TextRole::muted);
+    auto *note = vLabel(m_texts.message, TextRole::muted);
     note->setWordWrap(true);
     col->addWidget(note);
     auto *label = vLabel(QStringLiteral("Passcode"), TextRole::muted);
@@ -46,21 +46,26 @@ PasscodeDialog::PasscodeDialog(QWidget *parent, const QString &title, const QStr
 
 QCoro::Task<> PasscodeDialog::submit()
 {
+    QPointer<PasscodeDialog> self(this);
     auto taken = std::make_shared<bool>(false);
-    auto job = commit([use = m_use, code = m_field->text(), taken] { return answer(use, code, taken); }, m_failure,
-                      [this, taken] { m_taken = *taken; });
-    co_await std::move(job);
+    auto job = commit([use = m_use, code = m_field->text(), taken] { return answer(use, code, taken); },
+                      m_texts.failure, {}, kKeepOpen);
+    const bool wrote = co_await std::move(job);
+    if (!wrote || !self)
+        co_return;
+    if (!*taken) {
+        markField(m_field, m_texts.refusal);
+        m_field->selectAll();
+        co_return;
+    }
+    accept();
 }
 
-QCoro::Task<std::optional<bool>> PasscodeDialog::ask(QWidget *parent, QString title, QString message, QString failure,
-                                                     Use use)
+QCoro::Task<bool> PasscodeDialog::ask(QWidget *parent, Texts texts, Use use)
 {
-    auto *dlg = new PasscodeDialog(parent, title, message, std::move(failure), std::move(use));
-    std::optional<bool> taken;
-    // Read before runModal deletes the dialog.
-    QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, &taken] { taken = dlg->taken(); });
-    co_await runModal(dlg);
-    co_return taken;
+    auto *dlg = new PasscodeDialog(parent, std::move(texts), std::move(use));
+    const int result = co_await runModal(dlg);
+    co_return result == QDialog::Accepted;
 }
 
 } // namespace vexo

@@ -389,20 +389,23 @@ QCoro::Task<> SectionsCard::pickWindow(PortalSection section)
     const SectionRule rule = ruleOf(section);
     const QTime fromStart = rule.from ? QTime(rule.from->hour, rule.from->minute) : QTime(18, 0);
     auto askFrom =
-        pickTime()(window(), windowPickerHelp(section, true), fromStart.isValid() ? fromStart : QTime(18, 0));
+        pickTime()(window(), windowPickerHelp(section, true), fromStart.isValid() ? fromStart : QTime(18, 0), {});
     const std::optional<QTime> from = co_await std::move(askFrom);
     if (!from || !self || !m_page->isVisible())
         co_return;
     const QTime toStart = rule.to ? QTime(rule.to->hour, rule.to->minute) : QTime(23, 59);
-    auto askTo = pickTime()(window(), windowPickerHelp(section, false), toStart.isValid() ? toStart : QTime(23, 59));
-    const std::optional<QTime> to = co_await std::move(askTo);
-    if (!to || !self)
-        co_return;
-    SectionRule next;
-    next.enabled = true;
-    next.from = DayTime{from->hour(), from->minute()};
-    next.to = DayTime{to->hour(), to->minute()};
-    co_await save(section, next);
+    // The second picker stores the window itself, so a failed save keeps it open with the reason.
+    const DayTime start{from->hour(), from->minute()};
+    auto storeWindow = [self, section, start](QTime end) {
+        SectionRule next;
+        next.enabled = true;
+        next.from = start;
+        next.to = DayTime{end.hour(), end.minute()};
+        return self ? self->save(section, next) : AppDb::instance().saveSectionRule(section, next);
+    };
+    auto askTo = pickTime()(window(), windowPickerHelp(section, false), toStart.isValid() ? toStart : QTime(23, 59),
+                            storeWindow);
+    co_await std::move(askTo);
 }
 
 } // namespace vexo

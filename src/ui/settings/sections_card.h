@@ -73,8 +73,10 @@ public:
     explicit SectionsCard(SettingsScreen *page);
     void apply(const SettingsSnapshot &s);
 
-    // The time picker; none when cancelled. Tests put a scripted one in place.
-    using TimePicker = std::function<QCoro::Task<std::optional<QTime>>(QWidget *, QString help, QTime initial)>;
+    // The picker of one end of a window, none when cancelled; the second one stores the window
+    // through `save`. Tests put a scripted one in place.
+    using TimePicker = std::function<QCoro::Task<std::optional<QTime>>(QWidget *, QString help, QTime initial,
+                                                                       std::function<QCoro::Task<>(QTime)> save)>;
     static TimePicker &pickTime();
 
     const QHash<PortalSection, SectionRule> &rules() const { return m_rules; }

@@ -135,14 +135,11 @@ QCoro::Task<> TagsCard::reloadTags()
     // Thousands of tags read again unchanged (after a whole-store write that did not touch them)
     // are compared off the interface thread and the new copy freed there too.
     if (!m_loading && !tags.isEmpty()) {
-        auto comparing = offUiThread([old = m_chips->tags(), tags] { return old == tags; });
-        const bool same = co_await std::move(comparing);
-        if (!self || generation != m_generation)
+        auto comparing = changedOffUiThread(m_chips->tags(), std::move(tags));
+        std::optional<QList<Tag>> changed = co_await std::move(comparing);
+        if (!self || generation != m_generation || !changed)
             co_return;
-        if (same) {
-            releaseOffUiThread(std::move(tags));
-            co_return;
-        }
+        tags = std::move(*changed);
     }
     m_loading = false;
     m_chips->setTags(tags);

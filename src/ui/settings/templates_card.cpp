@@ -50,17 +50,15 @@ QCoro::Task<> TemplatesCard::showChangedRows(QList<QVariantMap> rows)
 {
     // A reload that changed no template keeps the list as it is (its scroll and hover too). Thousands
     // of rows are compared off the interface thread, and the copy read again is freed there too.
+    // Every call counts, so that a comparison still running never shows rows older than the last.
+    QPointer<TemplatesCard> self(this);
+    const int generation = ++m_compares;
     if (!rows.isEmpty() && rows.size() == m_rows.size()) {
-        QPointer<TemplatesCard> self(this);
-        const int generation = ++m_compares;
-        auto comparing = offUiThread([old = m_rows, rows] { return old == rows; });
-        const bool same = co_await std::move(comparing);
-        if (!self || generation != m_compares)
+        auto comparing = changedOffUiThread(m_rows, std::move(rows));
+        std::optional<QList<QVariantMap>> changed = co_await std::move(comparing);
+        if (!self || generation != m_compares || !changed)
             co_return;
-        if (same) {
-            releaseOffUiThread(std::move(rows));
-            co_return;
-        }
+        rows = std::move(*changed);
     }
     showRows(rows);
 }

@@ -11,7 +11,8 @@
 
 namespace vexo {
 
-TimePickDialog::TimePickDialog(const QString &help, QTime initial, QWidget *parent) : EditorFrame(parent, help, 340)
+TimePickDialog::TimePickDialog(const QString &help, QTime initial, QWidget *parent, Save save)
+    : EditorFrame(parent, help, 340), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("timePick"));
     titleLabel()->setFont(vFont(14, QFont::DemiBold));
@@ -25,15 +26,28 @@ TimePickDialog::TimePickDialog(const QString &help, QTime initial, QWidget *pare
     m_edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     content()->addWidget(m_edit);
     addCancelAction();
-    // Nothing is written here: the time goes back to the caller, which stores the whole window.
-    connect(addPrimaryAction(QStringLiteral("OK")), &QPushButton::clicked, this, &QDialog::accept);
+    // The first of two pickers writes nothing: the window is stored once its end is picked.
+    connect(addPrimaryAction(QStringLiteral("OK")), &QPushButton::clicked, this, [this] {
+        if (!m_save) {
+            accept();
+            return;
+        }
+        runLogged(storePicked());
+    });
     fitContent();
     m_edit->setFocus();
 }
 
-QCoro::Task<std::optional<QTime>> pickDayTime(QWidget *parent, QString help, QTime initial)
+QCoro::Task<> TimePickDialog::storePicked()
 {
-    auto *dlg = new TimePickDialog(help, initial, parent);
+    auto job = commit([save = m_save, picked = m_edit->time()] { return save(picked); },
+                      QStringLiteral("Could not save the window"));
+    co_await std::move(job);
+}
+
+QCoro::Task<std::optional<QTime>> pickDayTime(QWidget *parent, QString help, QTime initial, TimePickDialog::Save save)
+{
+    auto *dlg = new TimePickDialog(help, initial, parent, std::move(save));
     QPointer<TimePickDialog> guard(dlg);
     QTime picked;
     QObject::connect(dlg, &QDialog::accepted, dlg, [&picked, dlg] { picked = dlg->editor()->time(); });

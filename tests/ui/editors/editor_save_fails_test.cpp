@@ -417,8 +417,9 @@ const QList<EditorCase> kEditors = {
     {"passcode",
      [](QWidget *host) {
          return dropResult(
-             PasscodeDialog::ask(host, QStringLiteral("Choose a passcode"), QStringLiteral("At least 4 characters."),
-                                 QStringLiteral("Could not turn the lock on"),
+             PasscodeDialog::ask(host,
+                                 {QStringLiteral("Choose a passcode"), QStringLiteral("At least 4 characters."),
+                                  QStringLiteral("Could not turn the lock on"), QStringLiteral("Too short")},
                                  [](QString code) { return LockService::instance().enable(std::move(code)); }));
      },
      {{QStringLiteral("Passcode"), QStringLiteral("4711")}},

@@ -206,12 +206,20 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     EXPECT_FALSE(card->lockSwitch()->isChecked());
     EXPECT_EQ(setting(QStringLiteral("lock_enabled")), QStringLiteral("<none>"));
 
+    // A refused code keeps the dialog open with the reason and what was typed.
     for (const QString &tooShort : {QStringLiteral("  ab "), QStringLiteral("    ")}) {
         auto task = card->turnLockOn();
         enter(tooShort, true);
+        auto *dlg = dialogOf<PasscodeDialog>(page.get());
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !dlg->errorText().isEmpty(); }));
+        EXPECT_EQ(dlg->errorText(), kLockTooShort);
+        EXPECT_EQ(dlg->field()->text(), tooShort);
+        EXPECT_TRUE(dlg->isVisible());
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
         blockOn(std::move(task));
-        EXPECT_EQ(page->lastMessage(), kLockTooShort);
         EXPECT_FALSE(card->lockSwitch()->isChecked());
+        EXPECT_EQ(setting(QStringLiteral("lock_enabled")), QStringLiteral("<none>"));
     }
 
     auto on = card->turnLockOn();
@@ -231,8 +239,14 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
 
     auto wrong = card->turnLockOff();
     enter(QStringLiteral("4712"), true);
+    {
+        auto *dlg = dialogOf<PasscodeDialog>(page.get());
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(waitFor([&] { return dlg->errorText() == kLockNoMatch; }));
+        EXPECT_EQ(dlg->field()->text(), QStringLiteral("4712"));
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    }
     blockOn(std::move(wrong));
-    EXPECT_EQ(page->lastMessage(), kLockNoMatch);
     EXPECT_TRUE(card->lockSwitch()->isChecked());
 
     auto off = card->turnLockOff();

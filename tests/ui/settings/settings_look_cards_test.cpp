@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/testing/fail_next_write.h"
 #include "core/units.h"
 #include "services/error_log.h"
 #include "settings_test_kit.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -42,11 +44,16 @@ protected:
         Units::_reset();
         ErrorLog::instance().resetForTests();
         m_picker = SectionsCard::pickTime();
-        SectionsCard::pickTime() = [this](QWidget *, QString help, QTime initial) -> QCoro::Task<std::optional<QTime>> {
+        SectionsCard::pickTime() =
+            [this](QWidget *, QString help, QTime initial,
+                   std::function<QCoro::Task<>(QTime)> save) -> QCoro::Task<std::optional<QTime>> {
             pickerAsked.append({help, initial});
             if (picks.isEmpty())
                 co_return std::nullopt;
-            co_return picks.takeFirst();
+            const std::optional<QTime> picked = picks.takeFirst();
+            if (picked && save)
+                co_await save(*picked);
+            co_return picked;
         };
         m_opener = OptionsCard::openUrl();
         OptionsCard::openUrl() = [this](const QUrl &u) {
@@ -385,6 +392,46 @@ TEST_F(LookCards, ANarrowPageTakesPressesOnItsRows)
 } // namespace
 
 namespace {
+
+// The second picker stores the window: a failed save keeps it open with the reason and the
+// time as set, and the same OK stores it once the store is well.
+TEST_F(LookCards, TheUntilPickerStoresTheWindowAndStaysOpenWhenThatFails)
+{
+    SectionsCard::pickTime() = &pickDayTime;
+    auto page = openPage();
+    auto *card = page->findChild<SectionsCard *>();
+    ASSERT_NE(card, nullptr);
+    auto picking = card->pickWindow(PortalSection::gaming);
+    TimePickDialog *from = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (from = page->findChild<TimePickDialog *>()) != nullptr && from->isVisible(); }));
+    from->editor()->setTime(QTime(19, 30));
+    QTest::mouseClick(from->okButton(), Qt::LeftButton);
+    QPointer<TimePickDialog> until;
+    ASSERT_TRUE(waitFor([&] {
+        for (TimePickDialog *d : page->findChildren<TimePickDialog *>())
+            if (d->isVisible() && d->titleLabel()->text().contains(QStringLiteral("UNTIL")))
+                until = d;
+        return !until.isNull();
+    }));
+    until->editor()->setTime(QTime(22, 15));
+    faults::failNextWrite(QStringLiteral("disk I/O error"), 10);
+    QTest::mouseClick(until->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !until || !until->errorText().isEmpty(); }));
+    ASSERT_TRUE(until) << "the picker closed on a failed save";
+    EXPECT_EQ(until->errorText(), QStringLiteral("Could not save the window: disk I/O error"));
+    EXPECT_EQ(until->editor()->time(), QTime(22, 15));
+    EXPECT_FALSE(card->rules().value(PortalSection::gaming).to.has_value());
+
+    QTest::mouseClick(until->okButton(), Qt::LeftButton);
+    blockOn(std::move(picking));
+    EXPECT_TRUE(waitFor([&] { return until.isNull(); }));
+    const SectionRule stored = card->rules().value(PortalSection::gaming);
+    ASSERT_TRUE(stored.from && stored.to);
+    EXPECT_EQ(stored.from->hour, 19);
+    EXPECT_EQ(stored.from->minute, 30);
+    EXPECT_EQ(stored.to->hour, 22);
+    EXPECT_EQ(stored.to->minute, 15);
+}
 
 TEST_F(LookCards, ThePickerAnswersItsTimeOrNothing)
 {
