@@ -46,6 +46,24 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
                                                   QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
+QCoro::Task<int> FinanceOps::eachFinEntryOfProfile(std::optional<qint64> profileId,
+                                                   std::function<void(const FinEntry &)> take)
+{
+    AppDb &db = static_cast<AppDb &>(*this);
+    auto job = db.run([profileId, take = std::move(take)](Sql &sql) {
+        int count = 0;
+        eachRecord<FinEntry>(sql, kEntries,
+                             QStringLiteral("SELECT * FROM fin_entries WHERE profileId IS ? ORDER BY date DESC"),
+                             {profileId ? QVariant(*profileId) : QVariant()}, [&](const FinEntry &e) {
+                                 take(e);
+                                 ++count;
+                                 return true;
+                             });
+        return count;
+    });
+    co_return co_await job;
+}
+
 namespace {
 // Entries whose date is not in the stored moment shape (or missing): their moment is known only
 // once read as a record, so range reads take them all and look.

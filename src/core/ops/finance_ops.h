@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +22,10 @@ struct FinMonthSum {
 class FinanceOps {
 public:
     QCoro::Task<QList<FinEntry>> finEntries(); // newest first
+    // Hands the entries of one book (none: Personal), newest first, one at a time to `take` on the
+    // store's worker, so that a file of every entry is written without a list of them all; gives
+    // how many there were.
+    QCoro::Task<int> eachFinEntryOfProfile(std::optional<qint64> profileId, std::function<void(const FinEntry &)> take);
     // The entries dated within [from, to), newest first.
     QCoro::Task<QList<FinEntry>> finEntriesBetween(QDateTime from, QDateTime to);
     // Every book's income and expenses of each month within [from, to).

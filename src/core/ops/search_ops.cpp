@@ -9,27 +9,6 @@ namespace vexo {
 
 namespace {
 
-// Steps a statement and hands each row that the record read accepts to `take`, until it answers false.
-template <typename T>
-void eachRecord(Sql &sql, const QString &table, const QString &query, const QVariantList &params,
-                const std::function<bool(const T &)> &take)
-{
-    Stmt st = sql.prepare(query);
-    st.bindAll(params);
-    std::shared_ptr<const QStringList> names;
-    while (st.step()) {
-        if (!names)
-            names = st.columnNames();
-        const Row r = st.liveRow(names);
-        try {
-            if (!take(T::fromRow(r)))
-                return;
-        } catch (const RowError &e) {
-            reportSkippedRow(table, r, e.message());
-        }
-    }
-}
-
 template <typename T>
 QCoro::Task<std::optional<T>> byId(AppDb &db, QString table, qint64 id)
 {

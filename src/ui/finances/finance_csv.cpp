@@ -43,15 +43,21 @@ QString pathFileName(const QString &path)
     return path.mid(cut + 1);
 }
 
+const QString kFinCsvHeader = QStringLiteral("date,kind,category,title,amount,notes,invoice\n");
+
+QString finCsvLine(const FinEntry &e)
+{
+    return localIso(e.date).left(10) + QLatin1Char(',') + kindCell(e.kind) + QLatin1Char(',') + quoted(e.category) +
+           QLatin1Char(',') + quoted(e.title) + QLatin1Char(',') + QString::number(e.amount, 'f', 2) +
+           QLatin1Char(',') + quoted(e.notes) + QLatin1Char(',') +
+           quoted(e.invoicePath.isEmpty() ? QString() : pathFileName(e.invoicePath)) + QLatin1Char('\n');
+}
+
 QString finCsvText(const QList<FinEntry> &entries)
 {
-    QString out = QStringLiteral("date,kind,category,title,amount,notes,invoice\n");
-    for (const FinEntry &e : entries) {
-        out += localIso(e.date).left(10) + QLatin1Char(',') + kindCell(e.kind) + QLatin1Char(',') + quoted(e.category) +
-               QLatin1Char(',') + quoted(e.title) + QLatin1Char(',') + QString::number(e.amount, 'f', 2) +
-               QLatin1Char(',') + quoted(e.notes) + QLatin1Char(',') +
-               quoted(e.invoicePath.isEmpty() ? QString() : pathFileName(e.invoicePath)) + QLatin1Char('\n');
-    }
+    QString out = kFinCsvHeader;
+    for (const FinEntry &e : entries)
+        out += finCsvLine(e);
     return out;
 }
 

@@ -338,34 +338,46 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
 {
     if (!m_snap)
         co_return std::nullopt;
-    QList<FinEntry> rows;
-    if (all) {
-        // The section holds one month: every entry of the book is read for the file.
-        QPointer<FinancesScreen> self(this);
-        const QList<FinEntry> every = co_await AppDb::instance().finEntries();
-        if (!self)
-            co_return std::nullopt;
-        for (const FinEntry &e : every)
-            if (e.profileId == m_profileId)
-                rows << e;
-    } else {
-        for (qsizetype i : m_view.prof) {
-            const FinEntry &e = m_snap->entries.at(i);
-            if (sameMonth(e.date, QDateTime(m_month, QTime(0, 0))))
-                rows << e;
-        }
-    }
     const QString name = finCsvFileName(m_view.profileName, m_month, all);
     const QString path =
         finPlatform().savePath ? finPlatform().savePath(this, QStringLiteral("Export finances CSV"), name) : QString();
     if (path.isEmpty())
         co_return std::nullopt;
-    if (!writeWholeFile(path, finCsvText(rows).toUtf8())) {
+    auto bytes = std::make_shared<QByteArray>(kFinCsvHeader.toUtf8());
+    qsizetype count = 0;
+    if (all) {
+        // The section holds one month: every entry of the book goes to the file as it is read,
+        // without a list of them all (100k entries would take tens of megabytes twice over).
+        QPointer<FinancesScreen> self(this);
+        auto writing = AppDb::instance().eachFinEntryOfProfile(
+            m_profileId, [bytes](const FinEntry &e) { bytes->append(finCsvLine(e).toUtf8()); });
+        QString failure;
+        try {
+            count = co_await std::move(writing);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (!failure.isEmpty()) {
+            showSnack(this, QStringLiteral("Export failed: ") + failure);
+            co_return std::nullopt;
+        }
+    } else {
+        for (qsizetype i : m_view.prof) {
+            const FinEntry &e = m_snap->entries.at(i);
+            if (sameMonth(e.date, QDateTime(m_month, QTime(0, 0)))) {
+                bytes->append(finCsvLine(e).toUtf8());
+                ++count;
+            }
+        }
+    }
+    if (!writeWholeFile(path, *bytes)) {
         showSnack(this, QStringLiteral("Export failed: could not write ") + pathFileName(path) + QLatin1Char('.'));
         co_return std::nullopt;
     }
-    showSnack(this, QStringLiteral("Exported %1 entries.").arg(rows.size()));
-    co_return int(rows.size());
+    showSnack(this, QStringLiteral("Exported %1 entries.").arg(count));
+    co_return int(count);
 }
 
 void FinancesScreen::resizeEvent(QResizeEvent *e)
