@@ -202,6 +202,17 @@ TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
     EXPECT_TRUE(bytes.startsWith("date,kind,category,title,amount,notes,invoice\n2026-05-04,Investment,"));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_EQ(blockOn(s->exportCsv(true)), 4);
+    // Every month of this book, newest first, and nothing of the other book.
+    QFile every(dir.filePath(QStringLiteral("vexo-finances-personal-all.csv")));
+    ASSERT_TRUE(every.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = every.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 6); // the header, four entries and the empty end
+    QStringList dates;
+    for (qsizetype i = 1; i < 5; ++i)
+        dates << QString::fromUtf8(lines.at(i).left(10));
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2026-05-04"), QStringLiteral("2026-05-03"),
+                                  QStringLiteral("2026-05-02"), QStringLiteral("2026-03-04")}));
+    EXPECT_EQ(lines.at(2), QByteArray("2026-05-03,Expense,\"\",\"B\",2.00,\"\",\"\""));
     s->selectProfile(side);
     s->stepMonth(1);
     EXPECT_EQ(blockOn(s->exportCsv(false)), 0);
