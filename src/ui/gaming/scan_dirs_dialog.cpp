@@ -21,7 +21,9 @@ namespace vexo {
 std::function<QString(QWidget *)> &ScanDirsDialog::folderPicker()
 {
     static std::function<QString(QWidget *)> pick = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Pick a folder that holds games"));
+        // Owned by the window, not by this dialog, which may close while the picker is open.
+        return QFileDialog::getExistingDirectory(parent ? parent->window() : nullptr,
+                                                 QStringLiteral("Pick a folder that holds games"));
     };
     return pick;
 }
@@ -130,9 +132,10 @@ QCoro::Task<> ScanDirsDialog::store(QStringList dirs)
 
 QCoro::Task<> ScanDirsDialog::addFolder()
 {
+    QPointer<ScanDirsDialog> self(this);
     const QString picked = folderPicker()(this);
-    if (picked.isEmpty() || m_dirs.contains(picked))
-        co_return;
+    if (!self || !isVisible() || picked.isEmpty() || m_dirs.contains(picked))
+        co_return; // closed while the picker was open, or nothing new
     auto pending58 = store(m_dirs + QStringList{picked});
     co_await std::move(pending58);
 }

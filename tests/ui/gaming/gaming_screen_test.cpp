@@ -18,6 +18,7 @@
 #include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -513,6 +515,27 @@ TEST_F(GamingScreenTest, ScanFoldersDialogKeepsOneEntryPerFolder)
     blockOn(d->removeFolder(QStringLiteral("/games/one")));
     EXPECT_FALSE(d->scanButton()->isEnabled());
     d->reject();
+    ScanDirsDialog::folderPicker() = system;
+}
+
+// The dialog may close while its folder picker runs its own loop: the folder picked then is not
+// stored and nothing touches the closed dialog.
+TEST_F(GamingScreenTest, AFolderPickedAfterTheDialogClosedIsDropped)
+{
+    const auto system = ScanDirsDialog::folderPicker();
+    ScanDirsDialog::folderPicker() = [](QWidget *dialog) {
+        qobject_cast<QDialog *>(dialog)->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QStringLiteral("/games/late");
+    };
+    GamingScreen *s = open();
+    runLogged(s->manageScanDirs());
+    auto *d = waitDialog<ScanDirsDialog>(s);
+    ASSERT_NE(d, nullptr);
+    QPointer<ScanDirsDialog> gone(d);
+    blockOn(d->addFolder());
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("game_scan_dirs"))), std::nullopt);
     ScanDirsDialog::folderPicker() = system;
 }
 
