@@ -12,6 +12,7 @@
 #include "ui/assistant/transcript_model.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
@@ -35,7 +36,7 @@ QStringList systemPicker(QWidget *parent)
     QStringList patterns;
     for (const QString &ext : DocText::extensions())
         patterns << QStringLiteral("*.") + ext;
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Attach documents"), QString(),
+    return QFileDialog::getOpenFileNames(pickerOwner(parent), QStringLiteral("Attach documents"), QString(),
                                          QStringLiteral("Documents (%1)").arg(patterns.join(QLatin1Char(' '))));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -66,7 +67,7 @@ QString shown(double v) { return v == 0 ? QString() : fmtQty(v); }
 std::function<QString(QWidget *)> &RecipeEditor::photoPicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose photo"), QString(),
+        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose photo"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
     };
     return picker;

@@ -4,6 +4,7 @@
 #include "services/asset_import.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -97,7 +98,7 @@ AttachmentsPanel::AttachmentsPanel(QString entityType, qint64 entityId, QString 
     : QWidget(parent), m_entityType(std::move(entityType)), m_entityId(entityId), m_titleText(std::move(title))
 {
     setObjectName(QStringLiteral("attachmentsPanel"));
-    pickFile = [](QWidget *w) { return QFileDialog::getOpenFileName(w); };
+    pickFile = [](QWidget *w) { return QFileDialog::getOpenFileName(pickerOwner(w)); };
     openUrl = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 
     auto *col = new QVBoxLayout(this);

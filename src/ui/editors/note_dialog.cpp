@@ -7,6 +7,7 @@
 #include "core/editing/note_markup.h"
 #include "services/asset_import.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -154,7 +155,7 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
 
     connect(attach, &QToolButton::clicked, this, [this] {
         const QStringList picked =
-            QFileDialog::getOpenFileNames(this, QStringLiteral("Attach images"), QString(),
+            QFileDialog::getOpenFileNames(pickerOwner(this), QStringLiteral("Attach images"), QString(),
                                           QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
         if (!picked.isEmpty())
             runLogged(attachFiles(picked));

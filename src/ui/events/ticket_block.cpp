@@ -3,6 +3,7 @@
 #include "services/ticket_files.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFileDialog>
@@ -66,7 +67,7 @@ void TicketRow::resizeEvent(QResizeEvent *)
 std::function<QString(QWidget *)> &TicketsBlock::filePicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a ticket file"));
+        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose a ticket file"));
     };
     return picker;
 }

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "ui/finances/invoice_files.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/office/office_opener.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -16,11 +17,11 @@ FinPlatform &finPlatform()
 {
     static FinPlatform p{
         [](QWidget *w) {
-            return QFileDialog::getOpenFileName(w, QString(), QString(),
+            return QFileDialog::getOpenFileName(pickerOwner(w), QString(), QString(),
                                                 QStringLiteral("Invoices (*.pdf *.png *.jpg *.jpeg *.webp)"));
         },
         [](QWidget *w, const QString &title, const QString &suggested) {
-            return QFileDialog::getSaveFileName(w, title, suggested, QStringLiteral("CSV (*.csv)"));
+            return QFileDialog::getSaveFileName(pickerOwner(w), title, suggested, QStringLiteral("CSV (*.csv)"));
         },
         [](QWidget *w, QString path) { return openOfficeFile(w, std::move(path)); },
     };

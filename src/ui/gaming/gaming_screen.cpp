@@ -13,6 +13,7 @@
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
@@ -43,7 +44,7 @@ QString errorText(const std::exception &e) { return QString::fromUtf8(e.what());
 std::function<QString(QWidget *, const QString &)> &GamingScreen::imagePicker()
 {
     static std::function<QString(QWidget *, const QString &)> pick = [](QWidget *parent, const QString &title) {
-        return QFileDialog::getOpenFileName(parent, title, QString(),
+        return QFileDialog::getOpenFileName(pickerOwner(parent), title, QString(),
                                             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     };
     return pick;

@@ -4,6 +4,7 @@
 #include "core/settings/gaming_settings.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -22,8 +23,7 @@ std::function<QString(QWidget *)> &ScanDirsDialog::folderPicker()
 {
     static std::function<QString(QWidget *)> pick = [](QWidget *parent) {
         // Owned by the window, not by this dialog, which may close while the picker is open.
-        return QFileDialog::getExistingDirectory(parent ? parent->window() : nullptr,
-                                                 QStringLiteral("Pick a folder that holds games"));
+        return QFileDialog::getExistingDirectory(pickerOwner(parent), QStringLiteral("Pick a folder that holds games"));
     };
     return pick;
 }

@@ -10,6 +10,7 @@
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -97,7 +98,7 @@ QLineEdit *lineField(const QString &text, const QString &hint)
 std::function<QString(QWidget *)> &InventoryEditor::photoPicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose photo"), QString(),
+        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose photo"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
     };
     return picker;

@@ -7,6 +7,7 @@
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -58,7 +59,7 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("journalScreen"));
     pickFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Add photo"), QString(),
+        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Add photo"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     };
     const QDate today = Clock::current().date();

@@ -6,6 +6,7 @@
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_bits.h"
@@ -309,7 +310,7 @@ QCoro::Task<> DocxEditorView::attachImage()
     if (pickOverride())
         picked = pickOverride()();
     else
-        picked = QFileDialog::getOpenFileName(this, QStringLiteral("Attach an image file"), {},
+        picked = QFileDialog::getOpenFileName(pickerOwner(this), QStringLiteral("Attach an image file"), {},
                                               QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     if (picked.isEmpty())
         co_return;

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 #include "services/project_icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
@@ -160,7 +161,7 @@ QLabel *fieldLabel(const QString &text)
 std::function<QString(QWidget *)> &ProjectEditor::imagePicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose project icon"), QString(),
+        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose project icon"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.ico)"));
     };
     return picker;

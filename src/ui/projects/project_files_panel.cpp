@@ -4,6 +4,7 @@
 #include "services/error_log.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/office/office_opener.h"
 #include "ui/projects/new_file_dialog.h"
@@ -207,8 +208,9 @@ QCoro::Task<> ProjectFilesPanel::attachFile()
     if (!m_projectId)
         co_return;
     const qint64 id = *m_projectId;
-    const QString picked =
-        pickOverride() ? pickOverride()() : QFileDialog::getOpenFileName(this, QStringLiteral("Attach a file"));
+    const QString picked = pickOverride()
+                               ? pickOverride()()
+                               : QFileDialog::getOpenFileName(pickerOwner(this), QStringLiteral("Attach a file"));
     if (picked.isEmpty())
         co_return;
     QPointer<ProjectFilesPanel> self(this);

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_platform.h"
 
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/restart.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -55,12 +56,12 @@ SettingsPlatform &settingsPlatform()
 {
     static SettingsPlatform p{
         [](QWidget *w, const QString &title, const QString &suggested, const QString &filter) {
-            return QFileDialog::getSaveFileName(w, title, suggested, filter);
+            return QFileDialog::getSaveFileName(pickerOwner(w), title, suggested, filter);
         },
         [](QWidget *w, const QString &title, const QString &filter) {
-            return QFileDialog::getOpenFileName(w, title, QString(), filter);
+            return QFileDialog::getOpenFileName(pickerOwner(w), title, QString(), filter);
         },
-        [](QWidget *w, const QString &title) { return QFileDialog::getExistingDirectory(w, title); },
+        [](QWidget *w, const QString &title) { return QFileDialog::getExistingDirectory(pickerOwner(w), title); },
         [](QWidget *w, QString title, QString text, QString label) {
             return askConfirm(w, std::move(title), std::move(text), std::move(label));
         },

@@ -1,6 +1,7 @@
 #include "ui/workout/workout_kit.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/picker_owner.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -14,7 +15,8 @@ Platform &platform()
 {
     static Platform p{[](const QUrl &u) { QDesktopServices::openUrl(u); },
                       [](QWidget *w) {
-                          return QFileDialog::getOpenFileName(w, QStringLiteral("Choose a picture"), QString(),
+                          return QFileDialog::getOpenFileName(pickerOwner(w), QStringLiteral("Choose a picture"),
+                                                              QString(),
                                                               QStringLiteral("Images (*.png *.jpg *.jpeg *.webp "
                                                                              "*.gif *.bmp)"));
                       }};
