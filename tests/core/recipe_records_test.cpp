@@ -107,3 +107,46 @@ TEST_F(RecipeStore, ANullIngredientIsSkippedAndTheOthersSurviveASave)
     EXPECT_EQ(back.ingredients[0].n, QStringLiteral("Beef"));
     EXPECT_EQ(back.ingredients[1].n, QStringLiteral("Salt"));
 }
+
+// A read that reuses the last read's lists sees every change a plain read sees: saves, a list
+// changed behind the app's back (as a merge writes it), a damaged list, a deleted recipe.
+TEST_F(RecipeStore, AMemoReadSeesEveryChangeAPlainReadSees)
+{
+    auto same = [this](const std::shared_ptr<IngredientMemo> &memo) {
+        const QList<Recipe> plain = blockOn(store().recipes());
+        const QList<Recipe> memoed = blockOn(store().recipes(memo));
+        ASSERT_EQ(plain.size(), memoed.size());
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(plain[i].title, memoed[i].title);
+            EXPECT_EQ(plain[i].ingredients, memoed[i].ingredients) << plain[i].title.toStdString();
+        }
+        EXPECT_EQ(memo->last().size(), plain.size());
+    };
+    auto memo = std::make_shared<IngredientMemo>();
+    Recipe soup, cake;
+    soup.title = QStringLiteral("Soup");
+    soup.ingredients = {Ingredient{1, "l", "Water"}, Ingredient{2, "piece", "Carrot", 50}};
+    cake.title = QStringLiteral("Cake");
+    cake.ingredients = {Ingredient{200, "g", "Flour", 728}};
+    soup.id = blockOn(store().saveRecipe(soup));
+    cake.id = blockOn(store().saveRecipe(cake));
+    same(memo);
+
+    soup.ingredients[1].q = 3;
+    blockOn(store().saveRecipe(soup));
+    sql([id = *cake.id](Sql &s) {
+        s.exec(
+            QStringLiteral("UPDATE recipes SET ingredients = '[{\"q\":250,\"u\":\"g\",\"n\":\"Rye\"}]' WHERE id = ?"),
+            {id});
+    });
+    same(memo);
+    EXPECT_EQ(blockOn(store().recipes(memo)).value(0).ingredients.value(0).n, QStringLiteral("Rye"));
+
+    sql([id = *cake.id](Sql &s) {
+        s.exec(QStringLiteral("UPDATE recipes SET ingredients = '[{' WHERE id = ?"), {id});
+    });
+    same(memo);
+    blockOn(store().deleteRecipe(*soup.id));
+    same(memo);
+    EXPECT_FALSE(memo->last().contains(*soup.id));
+}

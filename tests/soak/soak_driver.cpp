@@ -133,16 +133,18 @@ bool interactive(QWidget *w)
     return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
 }
 
-qint64 residentKb()
+qint64 statusKb(const QByteArray &key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
+
+qint64 residentKb() { return statusKb("VmRSS:"); }
 
 // One key press and release through the window system's path, as QTest sends them, but with the
 // modifiers carried by the key's own events and no event processing in between: QTest's pauses
@@ -179,11 +181,32 @@ void SoakDriver::start()
 
 QList<Stall> SoakDriver::worstStalls(int n) const { return m_stalls.mid(0, n); }
 
+QList<Growth> SoakDriver::worstGrowth(int n) const { return m_growth.mid(0, n); }
+
 void SoakDriver::beat()
 {
     const qint64 now = m_clock.elapsed();
     const qint64 late = now - m_lastBeat - kBeatMs;
     m_lastBeat = now;
+    const qint64 peak = statusKb("VmHWM:");
+    if (peak > m_peakKb) {
+        if (m_peakKb > 0 && m_currentIndex >= 0) {
+            qint64 rise = peak - m_peakKb;
+            auto same = std::find_if(m_growth.begin(), m_growth.end(),
+                                     [&](const Growth &g) { return g.action == m_currentIndex; });
+            if (same != m_growth.end()) {
+                rise += same->kb;
+                m_growth.erase(same);
+            }
+            const Growth g{rise, m_currentIndex, m_current};
+            m_growth.insert(std::upper_bound(m_growth.begin(), m_growth.end(), g,
+                                             [](const Growth &a, const Growth &b) { return a.kb > b.kb; }),
+                            g);
+            if (m_growth.size() > kKeptStalls)
+                m_growth.removeLast();
+        }
+        m_peakKb = peak;
+    }
     if (late < kStallFloorMs || m_currentIndex < 0)
         return;
     // One entry per action: its longest stall.
@@ -355,7 +378,12 @@ QString SoakDriver::describe(QWidget *w) const
 {
     if (!w)
         return QStringLiteral("(no widget)");
+    // A scroll area's viewport says nothing by itself: name the view and what it shows.
+    if (w->objectName() == QLatin1String("qt_scrollarea_viewport") && w->parentWidget())
+        return QStringLiteral("the viewport of ") + describe(w->parentWidget());
     QString name = QString::fromLatin1(w->metaObject()->className());
+    if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model())
+        name += QStringLiteral("(%1)").arg(QString::fromLatin1(view->model()->metaObject()->className()));
     if (!w->objectName().isEmpty())
         name += QLatin1Char('#') + w->objectName();
     QString label;

@@ -26,6 +26,14 @@ struct Stall {
     QString what;
 };
 
+// How far one action raised the process's peak resident set (VmHWM): a peak reached between two
+// memory samples still names its cause.
+struct Growth {
+    qint64 kb = 0;
+    int action = -1;
+    QString what;
+};
+
 class SoakDriver : public QObject {
 public:
     SoakDriver(QWidget *window, quint64 seed, int actions, QObject *parent = nullptr);
@@ -41,6 +49,8 @@ public:
     void start();
     // The longest stalls, longest first, at most `n`.
     QList<Stall> worstStalls(int n = 5) const;
+    // The actions that raised the peak resident set most, largest first, at most `n`.
+    QList<Growth> worstGrowth(int n = 5) const;
 
 private:
     void tick();
@@ -76,6 +86,8 @@ private:
     QString m_current = QStringLiteral("start-up");
     int m_currentIndex = -1;
     QList<Stall> m_stalls; // the worst ones so far, longest first
+    qint64 m_peakKb = 0;
+    QList<Growth> m_growth; // per action, largest first
     bool m_finishing = false;
 };
 

@@ -120,6 +120,10 @@ int childMain(int argc, char **argv, const Options &o)
 {
     const QString dataDir = QDir(qEnvironmentVariable("LOCALAPPDATA")).filePath(QStringLiteral("VexoPortal"));
     modules::setFolder(QStringLiteral(VEXO_MODULE_DIR));
+    // The first backtrace() loads the unwinder, which allocates: done here, not in the handler of
+    // a crash that may have left the heap locked or broken.
+    void *warm[1];
+    (void)backtrace(warm, 1);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         signal(sig, onCrash);
     soak::installEarlyFakes(dataDir);
@@ -134,6 +138,8 @@ int childMain(int argc, char **argv, const Options &o)
         driver->onDone = [driver] {
             for (const soak::Stall &s : driver->worstStalls(5))
                 say(QStringLiteral("STALL %1 %2 %3").arg(s.ms).arg(s.action).arg(s.what));
+            for (const soak::Growth &g : driver->worstGrowth(5))
+                say(QStringLiteral("GROW %1 %2 %3").arg(g.kb).arg(g.action).arg(g.what));
             say(QStringLiteral("FAKES %1").arg(soak::fakeRequests().size()));
             for (const QString &r : soak::fakeRequests().mid(0, 200))
                 say(QStringLiteral("FAKE ") + r);
@@ -232,7 +238,7 @@ struct ChildRun {
     QStringList last; // the last announced actions
     int actions = 0;
     QList<QPair<int, qint64>> memory;
-    QStringList stalls, fakes;
+    QStringList stalls, growth, fakes;
     qint64 peakKb = 0;
     bool done = false, hung = false, crashed = false;
     int exitCode = 0;
@@ -274,9 +280,14 @@ ChildRun runChild(const Layout &l, const Options &o)
     }
     QElapsedTimer silent;
     silent.start();
+    // Every action, in order, beside the child's error output: a kept scratch folder shows what led
+    // to a stall or a peak, not just the last few actions.
+    QFile actionLog(QDir(l.root).filePath(QStringLiteral("child-actions.txt")));
+    (void)actionLog.open(QIODevice::WriteOnly | QIODevice::Text);
     auto take = [&](const QByteArray &raw) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1String("ACT "))) {
+            actionLog.write(raw.endsWith('\n') ? raw : raw + '\n');
             r.actions = line.section(QLatin1Char(' '), 1, 1).toInt();
             r.last << line.mid(4);
             if (r.last.size() > kLastActions)
@@ -289,6 +300,8 @@ ChildRun runChild(const Layout &l, const Options &o)
                 {line.section(QLatin1Char(' '), 1, 1).toInt(), line.section(QLatin1Char(' '), 2, 2).toLongLong()});
         } else if (line.startsWith(QLatin1String("STALL "))) {
             r.stalls << line.mid(6);
+        } else if (line.startsWith(QLatin1String("GROW "))) {
+            r.growth << line.mid(5);
         } else if (line.startsWith(QLatin1String("FAKE "))) {
             r.fakes << line.mid(5);
         } else if (line.startsWith(QLatin1String("PEAK "))) {
@@ -445,6 +458,12 @@ int parentMain(int argc, char **argv, const Options &o)
                     .arg(s.section(QLatin1Char(' '), 0, 0), 5)
                     .arg(s.section(QLatin1Char(' '), 1, 1))
                     .arg(s.section(QLatin1Char(' '), 2)));
+        say(QStringLiteral("largest rises of the peak (MB, action, what):"));
+        for (const QString &g : run.growth)
+            say(QStringLiteral("    %1 MB  #%2  %3")
+                    .arg(g.section(QLatin1Char(' '), 0, 0).toLongLong() / 1024.0, 5, 'f', 1)
+                    .arg(g.section(QLatin1Char(' '), 1, 1))
+                    .arg(g.section(QLatin1Char(' '), 2)));
         QStringList curve;
         for (const auto &[i, kb] : run.memory)
             curve << QStringLiteral("%1: %2").arg(i).arg(kb / 1024.0, 0, 'f', 0);

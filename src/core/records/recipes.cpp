@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <functional>
 
 namespace vexo {
 
@@ -48,24 +49,36 @@ QPair<double, QString> Ingredient::inSystem(const QString &system) const
 }
 
 namespace {
-bool readNum(const QJsonObject &o, const char *key, double &out)
+// One pass over an ingredient's keys: a recipe list reads thousands of them, and a lookup per
+// field costs as much as the parse. Unknown keys are kept for other versions and skipped here.
+bool readIngredient(const QJsonObject &o, Ingredient &i)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined())
-        return true;
-    if (!v.isDouble())
-        return false;
-    out = v.toDouble();
-    return true;
-}
-bool readText(const QJsonObject &o, const char *key, QString &out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined())
-        return true;
-    if (!v.isString())
-        return false;
-    out = v.toString();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        double *num = nullptr;
+        if (key == QLatin1String("u") || key == QLatin1String("n")) {
+            if (!v.isString())
+                return false;
+            (key == QLatin1String("u") ? i.u : i.n) = v.toString();
+            continue;
+        }
+        if (key == QLatin1String("q"))
+            num = &i.q;
+        else if (key == QLatin1String("kc"))
+            num = &i.kc;
+        else if (key == QLatin1String("p"))
+            num = &i.p;
+        else if (key == QLatin1String("c"))
+            num = &i.c;
+        else if (key == QLatin1String("f"))
+            num = &i.f;
+        else
+            continue;
+        if (!v.isDouble())
+            return false;
+        *num = v.toDouble();
+    }
     return true;
 }
 } // namespace
@@ -75,18 +88,18 @@ QList<Ingredient> decodeIngredients(const QString &text)
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isArray())
         return {};
+    const QJsonArray array = doc.array();
     QList<Ingredient> out;
-    for (const QJsonValue &v : doc.array()) {
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
         // A null element (left by another device's editor) is skipped; emptying the whole list
         // would lose every other ingredient on the next save.
         if (v.isNull())
             continue;
         if (!v.isObject())
             return {};
-        const QJsonObject o = v.toObject();
         Ingredient i;
-        if (!readNum(o, "q", i.q) || !readText(o, "u", i.u) || !readText(o, "n", i.n) || !readNum(o, "kc", i.kc) ||
-            !readNum(o, "p", i.p) || !readNum(o, "c", i.c) || !readNum(o, "f", i.f))
+        if (!readIngredient(v.toObject(), i))
             return {};
         out.append(i);
     }
@@ -153,7 +166,8 @@ QVariantMap Recipe::toRow() const
     return m;
 }
 
-Recipe Recipe::fromRow(const Row &r)
+namespace {
+Recipe recipeFromRow(const Row &r, const std::function<QList<Ingredient>(const Recipe &, const QString &)> &decode)
 {
     Recipe x;
     x.id = r.optInteger(u"id");
@@ -162,11 +176,42 @@ Recipe Recipe::fromRow(const Row &r)
     x.servings = int(r.integer(u"servings", 2));
     x.minutes = int(r.integer(u"minutes", 30));
     if (const auto text = r.optText(u"ingredients"))
-        x.ingredients = decodeIngredients(*text);
+        x.ingredients = decode(x, *text);
     x.steps = r.text(u"steps");
     x.imagePath = r.text(u"imagePath");
     x.favorite = r.flag(u"favorite");
     return x;
+}
+} // namespace
+
+Recipe Recipe::fromRow(const Row &r)
+{
+    return recipeFromRow(r, [](const Recipe &, const QString &text) { return decodeIngredients(text); });
+}
+
+IngredientMemo::Lists IngredientMemo::last() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lists;
+}
+
+void IngredientMemo::keep(Lists lists)
+{
+    std::lock_guard lock(m_mutex);
+    m_lists = std::move(lists);
+}
+
+Recipe IngredientMemo::read(const Row &r, const Lists &last, Lists &next)
+{
+    return recipeFromRow(r, [&](const Recipe &x, const QString &text) {
+        if (!x.id)
+            return decodeIngredients(text);
+        const auto it = last.constFind(*x.id);
+        Entry e{text, it != last.cend() && it->text == text ? it->list : decodeIngredients(text)};
+        QList<Ingredient> list = e.list;
+        next.insert(*x.id, std::move(e));
+        return list;
+    });
 }
 
 } // namespace vexo

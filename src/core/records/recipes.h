@@ -3,10 +3,12 @@
 
 #include "core/sqlite.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
+#include <mutex>
 #include <optional>
 
 namespace vexo {
@@ -63,6 +65,28 @@ struct Recipe {
 
     QVariantMap toRow() const;
     static Recipe fromRow(const Row &r);
+};
+
+// The ingredient lists one read of the recipe book decoded, by recipe and exact stored text, so
+// that reading the book again after one recipe changed decodes that one list, not thousands.
+// Reads that overlap each start from the last finished one; the last to finish is kept.
+class IngredientMemo {
+public:
+    struct Entry {
+        QString text;
+        QList<Ingredient> list;
+    };
+    using Lists = QHash<qint64, Entry>;
+
+    Lists last() const;
+    void keep(Lists lists);
+    // The recipe in `r`, its list taken from `last` when the stored text is the same; every list
+    // read goes into `next`.
+    static Recipe read(const Row &r, const Lists &last, Lists &next);
+
+private:
+    mutable std::mutex m_mutex;
+    Lists m_lists;
 };
 
 } // namespace vexo

@@ -9,11 +9,11 @@
 
 namespace vexo {
 
-QCoro::Task<CookingSnapshot> loadCookingSnapshot()
+QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo> memo)
 {
     AppDb &db = AppDb::instance();
     CookingSnapshot s;
-    auto recipes = db.recipes();
+    auto recipes = memo ? db.recipes(std::move(memo)) : db.recipes();
     s.recipes = co_await std::move(recipes);
     auto categories = offUiThread([recipes = s.recipes] { return recipeCategories(recipes); });
     s.categories = co_await std::move(categories);
@@ -173,7 +173,7 @@ SectionLoader<CookingSnapshot> cookingLoader()
     return {{QStringLiteral("recipes"), QStringLiteral("settings/") + QString::fromLatin1(cooking_settings::kUnits),
              QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)},
             false,
-            [](LiveReload::Ticket) { return loadCookingSnapshot(); }};
+            [memo = std::make_shared<IngredientMemo>()](LiveReload::Ticket) { return loadCookingSnapshot(memo); }};
 }
 
 } // namespace vexo

@@ -20,7 +20,8 @@ struct CookingSnapshot {
     QString units;          // "metric" or "us"
     shopping::Items shopping;
 };
-QCoro::Task<CookingSnapshot> loadCookingSnapshot();
+// With a memo, only the ingredient lists that changed since its last read are decoded.
+QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo> memo = {});
 SectionLoader<CookingSnapshot> cookingLoader();
 
 // Distinct trimmed non-empty categories, by character code.
