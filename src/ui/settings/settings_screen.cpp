@@ -4,6 +4,7 @@
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/section_loader.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/assistant_card.h"
 #include "ui/settings/data_location_card.h"
@@ -306,7 +307,9 @@ QCoro::Task<> SettingsScreen::reload()
 
 void SettingsScreen::apply(const SettingsSnapshot &s)
 {
-    m_snap = s;
+    // The last snapshot may be the only holder of thousands of template and tag rows: freed off
+    // this thread.
+    releaseOffUiThread(std::exchange(m_snap, s));
     ++m_loads;
     // Bodies built later take the snapshot when they are made.
     if (m_dataTools)

@@ -1,7 +1,9 @@
 #include "ui/subscriptions/renewal_band.h"
 
 #include "core/money.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/section_loader.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -60,17 +62,45 @@ private:
 void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
 {
     m_snap = std::move(snap);
-    m_chips.clear();
-    m_chips.reserve(m_snap->band.size());
-    Advances names(nameFont()), small(smallFont()), due(dueFont());
-    const int badge = QFontMetrics(badgeFont()).horizontalAdvance(kYearly) + 10 + 6;
+    // The last band's chips by subscription: after one write, one chip is new and thousands stay.
+    QHash<qint64, qsizetype> before;
+    const QString currency = Money::active().code;
+    if (currency == m_chipCurrency) {
+        before.reserve(m_chips.size());
+        for (qsizetype i = 0; i < m_chips.size(); ++i)
+            if (m_chips.at(i).id)
+                before.insert(*m_chips.at(i).id, i);
+    }
+    m_chipCurrency = currency;
+    QList<Chip> chips;
+    chips.reserve(m_snap->band.size());
+    std::optional<Advances> names, small, due;
+    std::optional<int> badge;
     for (int row : m_snap->band) {
         const SubRow &r = m_snap->rows.at(row);
-        Chip c{row, r.sub.name, Money::fmt(r.sub.price), subsBandDue(*r.daysLeft), 0};
-        c.width = 14 + (r.sub.yearly() ? badge : 0) + std::min(names.of(c.name), kNameMax) + 8 + small.of(c.price) + 8 +
-                  due.of(c.due) + 12;
-        m_chips << c;
+        const bool yearly = r.sub.yearly();
+        if (const auto it = r.sub.id ? before.constFind(*r.sub.id) : before.cend(); it != before.cend()) {
+            const Chip &old = m_chips.at(*it);
+            if (old.amount == r.sub.price && old.days == *r.daysLeft && old.yearly == yearly &&
+                old.name == r.sub.name) {
+                chips << old;
+                chips.last().row = row;
+                continue;
+            }
+        }
+        if (!names) {
+            names.emplace(nameFont());
+            small.emplace(smallFont());
+            due.emplace(dueFont());
+            badge = QFontMetrics(badgeFont()).horizontalAdvance(kYearly) + 10 + 6;
+        }
+        Chip c{row,         r.sub.name, Money::fmt(r.sub.price), subsBandDue(*r.daysLeft), 0, r.sub.id, r.sub.price,
+               *r.daysLeft, yearly};
+        c.width = 14 + (yearly ? *badge : 0) + std::min(names->of(c.name), kNameMax) + 8 + small->of(c.price) + 8 +
+                  due->of(c.due) + 12;
+        chips << c;
     }
+    releaseOffUiThread(std::exchange(m_chips, std::move(chips)));
     layoutFor(width(), &m_rects);
     updateGeometry();
     update();
@@ -149,9 +179,7 @@ void SubsBand::paintEvent(QPaintEvent *ev)
         const Chip &c = m_chips.at(i);
         const SubRow &row = m_snap->rows.at(c.row);
         const QColor due = Vexo::color(subsDueColor(*row.daysLeft));
-        p.setPen(QPen(due, 1));
-        p.setBrush(Vexo::panel);
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+        paintFramedBox(p, r, 9, Vexo::panel, due);
         p.save();
         p.setClipRect(r.adjusted(1, 1, -1, -1));
         int x = r.left() + 12;
@@ -169,10 +197,14 @@ void SubsBand::paintEvent(QPaintEvent *ev)
             x += bw + 6;
         }
         const int end = r.x() + r.width() - 12;
-        const int dueW = dm.horizontalAdvance(c.due);
-        const int priceW = sm.horizontalAdvance(c.price);
+        if (c.nameW < 0) {
+            c.dueW = dm.horizontalAdvance(c.due);
+            c.priceW = sm.horizontalAdvance(c.price);
+            c.nameW = nm.horizontalAdvance(c.name);
+        }
+        const int dueW = c.dueW, priceW = c.priceW;
         // One pixel of slack: the elided name must not lose a letter to rounding.
-        const int nameW = std::max(10, std::min(nm.horizontalAdvance(c.name) + 1, end - x - dueW - priceW - 16));
+        const int nameW = std::max(10, std::min(c.nameW + 1, end - x - dueW - priceW - 16));
         p.setFont(nameFont());
         p.setPen(Vexo::text);
         p.drawText(QRect(x, r.top(), nameW, r.height()), Qt::AlignLeft | Qt::AlignVCenter,

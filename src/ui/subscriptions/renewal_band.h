@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace vexo {
 
@@ -39,12 +40,21 @@ private:
         int row;
         QString name, price, due;
         int width;
+        // What the texts and width were made from: a chip whose subscription shows the same is
+        // kept by the next reload instead of being measured again.
+        std::optional<qint64> id;
+        double amount;
+        int days;
+        bool yearly;
+        // Shaped widths of the name, price and due texts, measured at the chip's first paint.
+        mutable int nameW = -1, priceW = -1, dueW = -1;
     };
     // Lays the chips out for a width; answers the height.
     int layoutFor(int width, QList<QRect> *rects) const;
 
     std::shared_ptr<const SubsSnapshot> m_snap;
     QList<Chip> m_chips;
+    QString m_chipCurrency; // the currency the chips' prices are written in
     QList<QRect> m_rects;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/subscriptions/subs_list.h"
 
+#include "ui/kit/framed_box.h"
+
 #include "core/money.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/money_text.h"
@@ -89,9 +91,8 @@ void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), m_narrow ? kNarrowHeight : kWideHeight);
-    p->setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
-    p->setBrush((opt.state & QStyle::State_MouseOver) ? Vexo::panel2 : Vexo::panel);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintFramedBox(*p, card, 10, (opt.state & QStyle::State_MouseOver) ? Vexo::panel2 : Vexo::panel,
+                   withAlphaF(Vexo::line, 0.6));
     if (m_narrow)
         paintNarrow(p, card, r);
     else

@@ -1,5 +1,7 @@
 #include "ui/subscriptions/subscriptions_screen.h"
+
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/section_loader.h"
 
 #include "core/app_db.h"
 #include "core/money.h"
@@ -87,10 +89,12 @@ bool SubscriptionsScreen::loading() const { return m_binding->busy(); }
 
 void SubscriptionsScreen::apply(SubsSnapshot s)
 {
-    m_snap = std::make_shared<const SubsSnapshot>(std::move(s));
+    auto old = std::exchange(m_snap, std::make_shared<const SubsSnapshot>(std::move(s)));
     m_status->hide();
     m_list->show();
     refilter();
+    // The list and the band now hold the new rows: thousands of old ones are freed off this thread.
+    releaseOffUiThread(std::move(old));
     // A reload refreshes the figures in place; building the header anew costs more than the list.
     if (m_top && m_topHasData)
         refreshTop();
