@@ -36,8 +36,10 @@ QStringList systemPicker(QWidget *parent)
     QStringList patterns;
     for (const QString &ext : DocText::extensions())
         patterns << QStringLiteral("*.") + ext;
-    return QFileDialog::getOpenFileNames(pickerOwner(parent), QStringLiteral("Attach documents"), QString(),
-                                         QStringLiteral("Documents (%1)").arg(patterns.join(QLatin1Char(' '))));
+    return pickFor(parent, [&](QWidget *owner) {
+        return QFileDialog::getOpenFileNames(owner, QStringLiteral("Attach documents"), QString(),
+                                             QStringLiteral("Documents (%1)").arg(patterns.join(QLatin1Char(' '))));
+    });
 }
 
 } // namespace

@@ -67,8 +67,10 @@ QString shown(double v) { return v == 0 ? QString() : fmtQty(v); }
 std::function<QString(QWidget *)> &RecipeEditor::photoPicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose photo"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Choose photo"), QString(),
+                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        });
     };
     return picker;
 }

@@ -98,7 +98,9 @@ AttachmentsPanel::AttachmentsPanel(QString entityType, qint64 entityId, QString 
     : QWidget(parent), m_entityType(std::move(entityType)), m_entityId(entityId), m_titleText(std::move(title))
 {
     setObjectName(QStringLiteral("attachmentsPanel"));
-    pickFile = [](QWidget *w) { return QFileDialog::getOpenFileName(pickerOwner(w)); };
+    pickFile = [](QWidget *w) {
+        return pickFor(w, [&](QWidget *owner) { return QFileDialog::getOpenFileName(owner); });
+    };
     openUrl = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 
     auto *col = new QVBoxLayout(this);

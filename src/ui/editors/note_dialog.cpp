@@ -154,9 +154,11 @@ NoteDialog::NoteDialog(std::optional<Note> note, std::optional<qint64> projectId
     fitContent();
 
     connect(attach, &QToolButton::clicked, this, [this] {
-        const QStringList picked =
-            QFileDialog::getOpenFileNames(pickerOwner(this), QStringLiteral("Attach images"), QString(),
-                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+        const QStringList picked = pickFor(this, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileNames(
+                owner, QStringLiteral("Attach images"), QString(),
+                QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+        });
         if (!picked.isEmpty())
             runLogged(attachFiles(picked));
     });

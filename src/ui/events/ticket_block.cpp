@@ -67,7 +67,9 @@ void TicketRow::resizeEvent(QResizeEvent *)
 std::function<QString(QWidget *)> &TicketsBlock::filePicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose a ticket file"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Choose a ticket file"));
+        });
     };
     return picker;
 }

@@ -17,11 +17,15 @@ FinPlatform &finPlatform()
 {
     static FinPlatform p{
         [](QWidget *w) {
-            return QFileDialog::getOpenFileName(pickerOwner(w), QString(), QString(),
-                                                QStringLiteral("Invoices (*.pdf *.png *.jpg *.jpeg *.webp)"));
+            return pickFor(w, [&](QWidget *owner) {
+                return QFileDialog::getOpenFileName(owner, QString(), QString(),
+                                                    QStringLiteral("Invoices (*.pdf *.png *.jpg *.jpeg *.webp)"));
+            });
         },
         [](QWidget *w, const QString &title, const QString &suggested) {
-            return QFileDialog::getSaveFileName(pickerOwner(w), title, suggested, QStringLiteral("CSV (*.csv)"));
+            return pickFor(w, [&](QWidget *owner) {
+                return QFileDialog::getSaveFileName(owner, title, suggested, QStringLiteral("CSV (*.csv)"));
+            });
         },
         [](QWidget *w, QString path) { return openOfficeFile(w, std::move(path)); },
     };

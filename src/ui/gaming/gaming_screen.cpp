@@ -44,8 +44,10 @@ QString errorText(const std::exception &e) { return QString::fromUtf8(e.what());
 std::function<QString(QWidget *, const QString &)> &GamingScreen::imagePicker()
 {
     static std::function<QString(QWidget *, const QString &)> pick = [](QWidget *parent, const QString &title) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), title, QString(),
-                                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, title, QString(),
+                                                QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+        });
     };
     return pick;
 }

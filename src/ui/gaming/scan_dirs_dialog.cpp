@@ -23,7 +23,9 @@ std::function<QString(QWidget *)> &ScanDirsDialog::folderPicker()
 {
     static std::function<QString(QWidget *)> pick = [](QWidget *parent) {
         // Owned by the window, not by this dialog, which may close while the picker is open.
-        return QFileDialog::getExistingDirectory(pickerOwner(parent), QStringLiteral("Pick a folder that holds games"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getExistingDirectory(owner, QStringLiteral("Pick a folder that holds games"));
+        });
     };
     return pick;
 }

@@ -98,8 +98,10 @@ QLineEdit *lineField(const QString &text, const QString &hint)
 std::function<QString(QWidget *)> &InventoryEditor::photoPicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose photo"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Choose photo"), QString(),
+                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        });
     };
     return picker;
 }

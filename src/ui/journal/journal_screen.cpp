@@ -59,8 +59,10 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("journalScreen"));
     pickFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Add photo"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Add photo"), QString(),
+                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        });
     };
     const QDate today = Clock::current().date();
     m_shownMonth = QDate(today.year(), today.month(), 1);

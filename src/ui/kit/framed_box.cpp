@@ -5,35 +5,72 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <cmath>
 
 namespace vexo {
+
+namespace {
+// Boxes up to this many pixels are kept whole; larger ones (a panel the height of a page) are put
+// together from a small box's corners and a one-pixel slice of its edges and middle.
+constexpr int kWholeBelow = 96 * 1024;
+
+QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal dpr)
+{
+    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(border.rgba(), 0, 16)
+                            .arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap((QSizeF(size) * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(QPen(border, 1));
+    q.setBrush(fill);
+    q.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    q.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+} // namespace
 
 void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border)
 {
     if (box.isEmpty())
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6")
-                            .arg(box.width())
-                            .arg(box.height())
-                            .arg(radius)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(border.rgba(), 0, 16)
-                            .arg(dpr);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        pm = QPixmap((QSizeF(box.size()) * dpr).toSize());
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter q(&pm);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setPen(QPen(border, 1));
-        q.setBrush(fill);
-        q.drawRoundedRect(QRectF(0, 0, box.width(), box.height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        q.end();
-        QPixmapCache::insert(key, pm);
+    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + 1;
+    if (qint64(box.width()) * box.height() <= kWholeBelow || box.width() < 2 * corner + 1 ||
+        box.height() < 2 * corner + 1) {
+        p.drawPixmap(box.topLeft(), boxPixmap(box.size(), radius, fill, border, dpr));
+        return;
     }
-    p.drawPixmap(box.topLeft(), pm);
+    // A box of 2 corners + 1 pixel each way: its middle row and column are the straight edges'
+    // cross-section, so stretching them rebuilds the large box pixel for pixel.
+    const int side = 2 * corner + 1;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false); // a stretched slice must not blur into its neighbours
+    const QPixmap tile = boxPixmap(QSize(side, side), radius, fill, border, dpr);
+    auto put = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+        p.drawPixmap(QRectF(box.x() + x, box.y() + y, w, h), tile, QRectF(sx * dpr, sy * dpr, sw * dpr, sh * dpr));
+    };
+    const int w = box.width(), h = box.height(), midW = w - 2 * corner, midH = h - 2 * corner;
+    put(0, 0, corner, corner, 0, 0, corner, corner);
+    put(w - corner, 0, corner, corner, corner + 1, 0, corner, corner);
+    put(0, h - corner, corner, corner, 0, corner + 1, corner, corner);
+    put(w - corner, h - corner, corner, corner, corner + 1, corner + 1, corner, corner);
+    put(corner, 0, midW, corner, corner, 0, 1, corner);
+    put(corner, h - corner, midW, corner, corner, corner + 1, 1, corner);
+    put(0, corner, corner, midH, 0, corner, corner, 1);
+    put(w - corner, corner, corner, midH, corner + 1, corner, corner, 1);
+    put(corner, corner, midW, midH, corner, corner, 1, 1);
+    p.restore();
 }
 
 } // namespace vexo

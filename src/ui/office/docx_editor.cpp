@@ -310,8 +310,10 @@ QCoro::Task<> DocxEditorView::attachImage()
     if (pickOverride())
         picked = pickOverride()();
     else
-        picked = QFileDialog::getOpenFileName(pickerOwner(this), QStringLiteral("Attach an image file"), {},
-                                              QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        picked = pickFor(this, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Attach an image file"), {},
+                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        });
     if (picked.isEmpty())
         co_return;
     QPointer<DocxEditorView> self(this);

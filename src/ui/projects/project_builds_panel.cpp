@@ -1,5 +1,6 @@
 #include "ui/projects/project_builds_panel.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
@@ -66,10 +67,8 @@ void BuildCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor sc = stateColor(m_build);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(withAlphaF(sc, 0.45), 1));
-    p.setBrush(m_hover ? Vexo::bg2.lighter(Vexo::light ? 97 : 118) : Vexo::bg2);
-    p.drawRoundedRect(r, 10, 10);
+    paintFramedBox(p, rect(), 10, m_hover ? Vexo::bg2.lighter(Vexo::light ? 97 : 118) : Vexo::bg2,
+                   withAlphaF(sc, 0.45));
 
     // Row: label chip, platform, state.
     const QFont chipFont = vFont(10.5, QFont::ExtraBold);

@@ -292,7 +292,8 @@ void ProjectDetail::apply(ProjectPageSnapshot s)
     const bool buildsChanged = first || !sameRecords(m_snap.builds, s.builds) ||
                                openTaskCounts(m_snap.builds, m_snap.openTodos) != openTaskCounts(s.builds, s.openTodos);
     const bool filesChanged = first || m_snap.files != s.files;
-    m_snap = std::move(s);
+    // Thousands of old to-dos may have this as their last holder: freed off this thread.
+    releaseOffUiThread(std::exchange(m_snap, std::move(s)));
     m_loaded = true;
     if (filesChanged)
         m_files->setFiles(m_snap.files);

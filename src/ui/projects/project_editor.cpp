@@ -161,8 +161,10 @@ QLabel *fieldLabel(const QString &text)
 std::function<QString(QWidget *)> &ProjectEditor::imagePicker()
 {
     static std::function<QString(QWidget *)> picker = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(pickerOwner(parent), QStringLiteral("Choose project icon"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.ico)"));
+        return pickFor(parent, [&](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Choose project icon"), QString(),
+                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.ico)"));
+        });
     };
     return picker;
 }

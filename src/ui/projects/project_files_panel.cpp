@@ -208,9 +208,9 @@ QCoro::Task<> ProjectFilesPanel::attachFile()
     if (!m_projectId)
         co_return;
     const qint64 id = *m_projectId;
-    const QString picked = pickOverride()
-                               ? pickOverride()()
-                               : QFileDialog::getOpenFileName(pickerOwner(this), QStringLiteral("Attach a file"));
+    const QString picked = pickOverride() ? pickOverride()() : pickFor(this, [&](QWidget *owner) {
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Attach a file"));
+    });
     if (picked.isEmpty())
         co_return;
     QPointer<ProjectFilesPanel> self(this);

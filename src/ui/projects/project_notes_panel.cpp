@@ -3,6 +3,7 @@
 #include "services/error_log.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -75,15 +76,12 @@ public:
         const NoteCardLayout l = noteCardLayout(n, opt.rect.width());
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card =
-            QRectF(opt.rect.x(), opt.rect.y(), opt.rect.width(), l.height).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool hover = opt.state & QStyle::State_MouseOver;
-        p->setPen(QPen(withAlphaF(Vexo::line, 0.65), 1));
         QColor fill = n.pinned ? Vexo::panel2 : Vexo::panel;
         if (hover)
             fill = fill.lighter(Vexo::light ? 98 : 112);
-        p->setBrush(fill);
-        p->drawRoundedRect(card, 11, 11);
+        paintFramedBox(*p, QRect(opt.rect.x(), opt.rect.y(), opt.rect.width(), l.height), 11, fill,
+                       withAlphaF(Vexo::line, 0.65));
         const int inner = opt.rect.width() - 2 * kPad;
         double y = opt.rect.y() + kPad;
         p->setFont(titleFont());

@@ -1,5 +1,6 @@
 #include "ui/projects/project_page_bits.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
@@ -25,11 +26,7 @@ void PanelBox::setAccent(const QColor &c)
 void PanelBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(withAlphaF(m_accent, 0.22), 1));
-    p.setBrush(withAlphaF(Vexo::panel, 0.55));
-    p.drawRoundedRect(r, m_radius, m_radius);
+    paintFramedBox(p, rect(), m_radius, withAlphaF(Vexo::panel, 0.55), withAlphaF(m_accent, 0.22));
 }
 
 QLabel *panelCaption(const QString &text)

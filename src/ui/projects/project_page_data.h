@@ -50,6 +50,20 @@ QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts
 // The page's loader; `project` answers the project shown (none: nothing is read).
 SectionLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project);
 
+// Two reads of one record: the same id and the same stored row.
+template <typename T>
+bool sameRecord(const T &a, const T &b)
+{
+    return a.id == b.id && a.toRow() == b.toRow();
+}
+// Notes field by field: hundreds of them are compared after every write, and writing each out as
+// a row (dates as text) costs more than the rest of the page's reload.
+inline bool sameRecord(const Note &a, const Note &b)
+{
+    return a.id == b.id && a.text == b.text && a.projectId == b.projectId && a.pinned == b.pinned &&
+           a.folder == b.folder && a.images == b.images && a.updatedAt == b.updatedAt &&
+           a.updatedAt.offsetFromUtc() == b.updatedAt.offsetFromUtc();
+}
 // Whether two loads of a list hold the same records, field for field (a panel whose list did
 // not change is left as it is).
 template <typename T>
@@ -58,7 +72,7 @@ bool sameRecords(const QList<T> &a, const QList<T> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].id != b[i].id || a[i].toRow() != b[i].toRow())
+        if (!sameRecord(a[i], b[i]))
             return false;
     return true;
 }

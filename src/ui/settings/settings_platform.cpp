@@ -56,12 +56,16 @@ SettingsPlatform &settingsPlatform()
 {
     static SettingsPlatform p{
         [](QWidget *w, const QString &title, const QString &suggested, const QString &filter) {
-            return QFileDialog::getSaveFileName(pickerOwner(w), title, suggested, filter);
+            return pickFor(
+                w, [&](QWidget *owner) { return QFileDialog::getSaveFileName(owner, title, suggested, filter); });
         },
         [](QWidget *w, const QString &title, const QString &filter) {
-            return QFileDialog::getOpenFileName(pickerOwner(w), title, QString(), filter);
+            return pickFor(
+                w, [&](QWidget *owner) { return QFileDialog::getOpenFileName(owner, title, QString(), filter); });
         },
-        [](QWidget *w, const QString &title) { return QFileDialog::getExistingDirectory(pickerOwner(w), title); },
+        [](QWidget *w, const QString &title) {
+            return pickFor(w, [&](QWidget *owner) { return QFileDialog::getExistingDirectory(owner, title); });
+        },
         [](QWidget *w, QString title, QString text, QString label) {
             return askConfirm(w, std::move(title), std::move(text), std::move(label));
         },

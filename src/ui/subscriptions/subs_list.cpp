@@ -1,8 +1,7 @@
 #include "ui/subscriptions/subs_list.h"
 
-#include "ui/kit/framed_box.h"
-
 #include "core/money.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"

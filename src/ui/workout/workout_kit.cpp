@@ -15,10 +15,11 @@ Platform &platform()
 {
     static Platform p{[](const QUrl &u) { QDesktopServices::openUrl(u); },
                       [](QWidget *w) {
-                          return QFileDialog::getOpenFileName(pickerOwner(w), QStringLiteral("Choose a picture"),
-                                                              QString(),
-                                                              QStringLiteral("Images (*.png *.jpg *.jpeg *.webp "
-                                                                             "*.gif *.bmp)"));
+                          return pickFor(w, [&](QWidget *owner) {
+                              return QFileDialog::getOpenFileName(owner, QStringLiteral("Choose a picture"), QString(),
+                                                                  QStringLiteral("Images (*.png *.jpg *.jpeg *.webp "
+                                                                                 "*.gif *.bmp)"));
+                          });
                       }};
     return p;
 }
