@@ -24,7 +24,9 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -119,6 +121,9 @@ public:
     // ---- the export document ----
     // The whole database as compact UTF-8 JSON, read and encoded on the store's worker.
     static QCoro::Task<QByteArray> exportString();
+    // The same document written, as it is read, into a temporary file in the data folder (removed
+    // with the returned object): what a sync sends, without the whole store in memory.
+    static QCoro::Task<std::shared_ptr<QTemporaryFile>> exportTempFile();
     // Replaces every local table the document holds (tables it lacks keep their rows, an empty
     // array empties one, unknown tables are ignored); returns the number of rows inserted. One
     // transaction: on any failure nothing changes. No document steers this device: its secrets,

@@ -88,6 +88,18 @@ QCoro::Task<QByteArray> BackupService::exportString()
     co_return co_await job;
 }
 
+QCoro::Task<std::shared_ptr<QTemporaryFile>> BackupService::exportTempFile()
+{
+    const QString dir = AppDb::dataDir();
+    QDir().mkpath(dir);
+    auto file = std::make_shared<QTemporaryFile>(QDir(dir).filePath(QStringLiteral("sync-out-XXXXXX.json")));
+    if (!file->open())
+        throw BackupError(QStringLiteral("Could not write the sync document: %1").arg(file->errorString()));
+    file->close(); // written under its name; removed by name with the object
+    co_await writeDocumentFile(file->fileName());
+    co_return file;
+}
+
 QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
 {
     const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());

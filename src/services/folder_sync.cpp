@@ -1,7 +1,9 @@
 #include "services/folder_sync.h"
 
 #include "core/app_db.h"
+#include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/sync_ops.h"
 #include "services/backup.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <qcoro/qcorofuture.h>
 
 #ifdef Q_OS_UNIX
@@ -60,7 +63,7 @@ QString platformWord()
 
 // Writes `bytes` to `path` + ".tmp", flushes it to disk, then renames it over `path` (an atomic
 // replace, so readers see the old file or the new one). Returns an error text, empty on success.
-QString writeExchangeFile(const QString &path, const QByteArray &bytes)
+QString writeExchangeFile(const QString &path, const std::function<bool(QFile &)> &fill)
 {
     const QString tmp = path + QStringLiteral(".tmp");
     QFile out(tmp);
@@ -71,7 +74,7 @@ QString writeExchangeFile(const QString &path, const QByteArray &bytes)
     };
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(out.errorString());
-    if (out.write(bytes) != bytes.size() || !out.flush())
+    if (!fill(out) || !out.flush())
         return fail(out.errorString());
 #ifdef Q_OS_UNIX
     if (::fsync(out.handle()) != 0)
@@ -176,8 +179,15 @@ QCoro::Task<FolderSync::Consumed> FolderSync::_consume(QString folder)
 QCoro::Task<> FolderSync::_publish(QString folder)
 {
     const QString path = _fileFor(folder, co_await deviceId());
-    QByteArray text = co_await BackupService::exportString();
-    auto writing = QtConcurrent::run([path, text = std::move(text)] { return writeExchangeFile(path, text); });
+    // Written as it is read, on the store's worker: a large store's document never sits in memory.
+    const QString at = localIso(Clock::current());
+    auto writing = AppDb::instance().run([path, at](Sql &sql) {
+        return writeExchangeFile(path, [&](QFile &out) {
+            return sync_ops::writeExportDocument(
+                sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
+                [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); });
+        });
+    });
     const QString failure = co_await writing;
     if (!failure.isEmpty())
         throw BackupError(failure);

@@ -2,6 +2,7 @@
 
 #include "services/timer_source.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,7 +34,7 @@ SyncClient::SyncClient(QNetworkAccessManager &network, QString host, QString cod
 }
 
 QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std::chrono::milliseconds timeout,
-                                           QByteArray body, std::optional<QString> asset,
+                                           SyncBody body, std::optional<QString> asset,
                                            std::optional<qint64> modifiedMs)
 {
     QUrl url;
@@ -57,8 +58,23 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
     if (method == "POST")
         req.setHeader(QNetworkRequest::ContentTypeHeader, asset ? QByteArrayLiteral("application/octet-stream")
                                                                 : QByteArrayLiteral("application/json; charset=utf-8"));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        method == "POST" ? m_network.post(req, body) : m_network.get(req), [](QNetworkReply *r) { r->deleteLater(); });
+    // Read while it is sent; it outlives the reply's sending, which ends before `finished`.
+    std::unique_ptr<QFile> upload;
+    if (method == "POST" && !body.file.isEmpty()) {
+        upload = std::make_unique<QFile>(body.file);
+        if (!upload->open(QIODevice::ReadOnly))
+            throw SyncError(QStringLiteral("could not read %1: %2").arg(body.file, upload->errorString()));
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(method != "POST" ? m_network.get(req)
+                                                                    : upload         ? m_network.post(req, upload.get())
+                                                                                     : m_network.post(req, body.bytes),
+                                                                    [](QNetworkReply *r) {
+                                                                        // Not to read the file after it is gone, should
+                                                                        // the reply still be running.
+                                                                        if (!r->isFinished())
+                                                                            r->abort();
+                                                                        r->deleteLater();
+                                                                    });
 
     // The time-out aborts on the next turn of the event loop, never from inside the timer.
     auto timedOut = std::make_shared<bool>(false);

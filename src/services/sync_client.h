@@ -21,6 +21,21 @@ public:
     explicit SyncError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// What a request sends: bytes, or a file read as it goes out (a whole export of a large store never
+// sits in memory).
+struct SyncBody {
+    QByteArray bytes;
+    QString file;
+    SyncBody() = default;
+    SyncBody(QByteArray b) : bytes(std::move(b)) {}
+    static SyncBody fromFile(QString path)
+    {
+        SyncBody b;
+        b.file = std::move(path);
+        return b;
+    }
+};
+
 struct SyncReply {
     int status = 0;
     QByteArray contentType;
@@ -37,7 +52,7 @@ public:
     // query component, and `modifiedMs` the parameter m (a sent file's modification time).
     // Throws SyncError.
     QCoro::Task<SyncReply> request(QByteArray method, QString path, std::chrono::milliseconds timeout,
-                                   QByteArray body = {}, std::optional<QString> asset = std::nullopt,
+                                   SyncBody body = {}, std::optional<QString> asset = std::nullopt,
                                    std::optional<qint64> modifiedMs = std::nullopt);
 
     const QString &host() const { return m_host; }

@@ -426,11 +426,11 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     }
     auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
     const QString localRev = (co_await revReading).value_or(QString());
-    auto exporting = BackupService::exportString();
-    QByteArray doc = co_await exporting;
+    auto exporting = BackupService::exportTempFile();
+    const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
 
     SyncClient peer = client(host, code);
-    auto posting = peer.request("POST", QStringLiteral("/merge"), kMergeTimeout, std::move(doc));
+    auto posting = peer.request("POST", QStringLiteral("/merge"), kMergeTimeout, SyncBody::fromFile(doc->fileName()));
     const SyncReply reply = co_await posting;
     if (reply.status == 404) {
         // An older build without /merge: the side with the later revision replaces the other.
@@ -500,10 +500,10 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] upload failed:" << e.what();
     }
-    auto exporting = BackupService::exportString();
-    QByteArray doc = co_await exporting;
+    auto exporting = BackupService::exportTempFile();
+    const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
     SyncClient peer = client(host, code);
-    auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, std::move(doc));
+    auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, SyncBody::fromFile(doc->fileName()));
     const SyncReply reply = co_await posting;
     if (reply.status != 200)
         co_return QStringLiteral("Push failed (HTTP %1).").arg(reply.status);

@@ -5,6 +5,9 @@
 #include "services/backup.h"
 #include "support/case_name.h"
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 using namespace vexo;
@@ -317,3 +320,30 @@ TEST_F(SyncClientTest, AnUnreachablePeerIsAnErrorAndFreesTheClient)
 }
 
 } // namespace
+
+// A push sends the whole export document, read from a file as it goes out (not built in memory),
+// and leaves no file of it in the data folder.
+TEST_F(SyncClientTest, APushSendsTheWholeDocumentAndLeavesNoFileBehind)
+{
+    FakePeer peer(port);
+    peer.on("POST /push", 200, "7", "text/plain; charset=utf-8");
+    peer.on("GET /assets", 200, "[]");
+    const QString message = blockOn(sync().push(kPeer, kPeerCode));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Pushed"))) << message.toStdString();
+    ASSERT_EQ(peer.count("POST /push"), 1);
+    QByteArray sent;
+    for (const HttpRequest &r : peer.requests)
+        if (r.path == QLatin1String("/push"))
+            sent = r.body;
+    const QJsonObject doc = QJsonDocument::fromJson(sent).object();
+    const QJsonObject here = QJsonDocument::fromJson(blockOn(BackupService::exportString())).object();
+    EXPECT_EQ(doc.value(QStringLiteral("app")), QJsonValue(QStringLiteral("VexoPortal")));
+    QJsonObject sentTables = doc.value(QStringLiteral("tables")).toObject();
+    QJsonObject hereTables = here.value(QStringLiteral("tables")).toObject();
+    ASSERT_TRUE(sentTables.contains(QStringLiteral("todos")));
+    // The push stamps its own settings after sending; every other table is as sent.
+    sentTables.remove(QStringLiteral("settings"));
+    hereTables.remove(QStringLiteral("settings"));
+    EXPECT_EQ(sentTables, hereTables);
+    EXPECT_TRUE(QDir(AppDb::dataDir()).entryList({QStringLiteral("sync-out-*")}, QDir::Files).isEmpty());
+}

@@ -1,6 +1,7 @@
 #include "ui/events/events_grid.h"
 
 #include "ui/events/event_paint.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -160,10 +161,7 @@ void EventsGrid::drawCells(QPainter &p) const
     for (const Cell &c : m_cells) {
         if (c.day == 0)
             continue;
-        const QRectF box = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(c.today ? todayLine : line50, 1));
-        p.setBrush(c.today ? todayBg : panel);
-        p.drawRoundedRect(box, 10, 10);
+        paintFramedBox(p, c.rect, 10, c.today ? todayBg : panel, c.today ? todayLine : line50);
         const QRect top(c.rect.left() + 7, c.rect.top() + 4, c.rect.width() - 14, kTop);
         p.setFont(c.today ? numToday : numFont);
         p.setPen(c.today ? Vexo::purpleHi : Vexo::muted);

@@ -13,6 +13,7 @@
 #include "ui/events/events_loader.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/section_loader.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -225,9 +226,11 @@ void EventsScreen::apply(EventsSnapshotPtr snap)
     // A load for a month no longer shown is dropped; the newer one follows.
     if (!snap || snap->month != m_state.month)
         return;
-    m_state.snap = std::move(snap);
+    auto old = std::exchange(m_state.snap, std::move(snap));
     ++m_applied;
     refresh();
+    // Thousands of events and feed occurrences may have the old snapshot as their last holder.
+    releaseOffUiThread(std::move(old));
     Q_EMIT snapshotApplied();
 }
 
