@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"page_panel", 600, 900, 16, QColor(40, 30, 70, 140), QColor(160, 90, 240, 56)},
                       BoxCase{"panel_fractional_radius", 500, 400, 12.5, QColor(40, 30, 70, 140),
                               QColor(160, 90, 240, 56)},
-                      BoxCase{"radius_larger_than_the_box", 30, 12, 20, QColor(40, 30, 70), QColor(200, 200, 200)}),
+                      BoxCase{"radius_larger_than_the_box", 30, 12, 20, QColor(40, 30, 70), QColor(200, 200, 200)},
+                      BoxCase{"card_opaque", 400, 196, 14, QColor(40, 30, 70), QColor(120, 110, 160)},
+                      BoxCase{"outline_only", 400, 196, 14, Qt::transparent, QColor(120, 110, 160)},
+                      BoxCase{"fill_only", 400, 196, 14, QColor(40, 30, 70), Qt::transparent}),
     vexo::test::caseName);
 
 } // namespace

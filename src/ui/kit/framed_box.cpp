@@ -10,9 +10,10 @@
 namespace vexo {
 
 namespace {
-// Boxes up to this many pixels are kept whole; larger ones (a panel the height of a page) are put
-// together from a small box's corners and a one-pixel slice of its edges and middle.
-constexpr int kWholeBelow = 96 * 1024;
+// Boxes up to this many pixels are kept whole; larger ones (a card, a row, a panel the height of a
+// page) are put together from a small box's corners and a one-pixel slice of its edges, and their
+// middle is filled as a rectangle (or left alone when the fill is clear).
+constexpr int kWholeBelow = 16 * 1024;
 
 QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal dpr)
 {
@@ -69,7 +70,10 @@ void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &f
     put(corner, h - corner, midW, corner, corner, corner + 1, 1, corner);
     put(0, corner, corner, midH, 0, corner, corner, 1);
     put(w - corner, corner, corner, midH, corner + 1, corner, corner, 1);
-    put(corner, corner, midW, midH, corner, corner, 1, 1);
+    if (fill.alpha() == 255)
+        p.fillRect(QRect(box.x() + corner, box.y() + corner, midW, midH), fill);
+    else if (fill.alpha() > 0)
+        put(corner, corner, midW, midH, corner, corner, 1, 1);
     p.restore();
 }
 

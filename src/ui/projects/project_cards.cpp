@@ -1,5 +1,6 @@
 #include "ui/projects/project_cards.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
@@ -244,14 +245,25 @@ void paintBig(QPainter &p, const QRectF &r, const CardData &d)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(shape, Vexo::panel);
+    // On whole pixels and unscaled (not mid-hover), the panel and its outline come from the
+    // picture cache: stroking the outline of every card was most of a grid's repaint.
+    const QRect whole = r.toRect();
+    const bool cached = QRectF(whole) == r && !p.transform().isScaling();
+    if (cached)
+        paintFramedBox(p, whole, 14, Vexo::panel, Qt::transparent);
+    else
+        p.fillPath(shape, Vexo::panel);
     p.save();
     p.setClipPath(shape, Qt::IntersectClip);
     p.fillRect(QRectF(r.left(), r.top(), kBar, r.height()), argbColor(pr.color()));
     p.restore();
-    p.setPen(QPen(Vexo::line, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    if (cached) {
+        paintFramedBox(p, whole, 14, Qt::transparent, Vexo::line); // over the bar, as drawn before
+    } else {
+        p.setPen(QPen(Vexo::line, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+    }
 
     const double x0 = r.left() + kBar + kCardPad, y0 = r.top() + kCardPad, right = r.right() - kCardPad;
     paintProjectAvatar(p, QRectF(x0, y0, 42, 42), pr);
