@@ -13,7 +13,7 @@ namespace {
 // Boxes up to this many pixels are kept whole; larger ones (a card, a row, a panel the height of a
 // page) are put together from a small box's corners and a one-pixel slice of its edges, and their
 // middle is filled as a rectangle (or left alone when the fill is clear).
-constexpr int kWholeBelow = 16 * 1024;
+constexpr int kWholeBelow = 32 * 1024;
 
 QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal dpr)
 {
