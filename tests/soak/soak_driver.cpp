@@ -27,6 +27,7 @@ constexpr int kBeatMs = 5;
 constexpr int kStallFloorMs = 20; // shorter delays are not kept
 constexpr int kMaxDepth = 6;      // deeper than this, only Escape is pressed
 constexpr int kKeptStalls = 20;
+constexpr int kTypedPerStep = 6;
 
 // Text as people type it into a field: separators, formulas, money, dates, emoji, scripts that
 // run right to left, markup and quotes.
@@ -294,9 +295,15 @@ void SoakDriver::act()
         if (kind == QLatin1String("type")) {
             announce(QStringLiteral("type \"%1\" into %2").arg(arg, describe(QApplication::focusWidget())));
             QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, arg);
-            int from = 0;
+            int from = 0, sent = 0;
             QPointer<QWindow> win = top->windowHandle();
             while (win && graphemes.toNextBoundary() >= 0) {
+                // A few characters per step, as fast typing comes: the event loop turns between
+                // them, so a long line measures the app's keystrokes, not one burst of the soak's.
+                if (sent++ == kTypedPerStep) {
+                    m_queued.prepend(QStringLiteral("type:") + arg.mid(from));
+                    return;
+                }
                 const int to = graphemes.position();
                 const QString g = arg.mid(from, to - from);
                 from = to;
