@@ -2,6 +2,7 @@
 
 #include "ui/kit/theme.h"
 
+#include <QCache>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -58,6 +59,13 @@ void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, doubl
 
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines, QTextOption::WrapMode wrap)
 {
+    // A grid repaints the same titles at the same width again and again; laying them out is most
+    // of a tile's paint, so the lines are kept (per thread, as fonts are).
+    thread_local QCache<QString, QStringList> laidOut(4096);
+    const QString key = font.key() + QChar(0x1F) + QString::number(width, 'g', 17) + QChar(0x1F) +
+                        QString::number(maxLines) + QChar(0x1F) + QString::number(int(wrap)) + QChar(0x1F) + text;
+    if (const QStringList *kept = laidOut.object(key))
+        return *kept;
     QStringList out;
     QTextLayout layout(text, font);
     QTextOption opt;
@@ -76,6 +84,7 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
         out << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    laidOut.insert(key, new QStringList(out));
     return out;
 }
 
