@@ -24,12 +24,13 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+
+class QTemporaryFile;
 
 namespace vexo {
 

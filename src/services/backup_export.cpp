@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <qcoro/qcorofuture.h>
@@ -35,6 +36,13 @@ void backup_shared::writeWhole(const QString &path, const QByteArray &bytes)
         throw BackupError(out.errorString());
 }
 
+bool backup_shared::writeDocumentTo(Sql &sql, const QString &exportedAt, QIODevice &out, qint64 *rowCount)
+{
+    return sync_ops::writeExportDocument(
+        sql, exportedAt, [](const QString &key) { return sync_keys::isSecretKey(key); },
+        [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, rowCount);
+}
+
 QCoro::Task<qint64> backup_shared::writeDocumentFile(QString path)
 {
     const QString at = localIso(Clock::current());
@@ -43,10 +51,7 @@ QCoro::Task<qint64> backup_shared::writeDocumentFile(QString path)
         if (!out.open(QIODevice::WriteOnly))
             return {0, out.errorString()};
         qint64 rows = 0;
-        const bool written = sync_ops::writeExportDocument(
-            sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
-            [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, &rows);
-        if (!written) {
+        if (!writeDocumentTo(sql, at, out, &rows)) {
             const QString why = out.errorString();
             out.cancelWriting();
             return {0, why};

@@ -1,5 +1,6 @@
 // What the backup service's files share: the database's file name in a backup, error texts, the
-// off-thread runner and the whole-file write.
+// off-thread runner, the whole-file write and the export document's writer (which folder sync's
+// exchange file uses too).
 #pragma once
 
 #include "services/backup.h"
@@ -12,6 +13,12 @@
 #include <qcoro/qcorotask.h>
 #include <type_traits>
 #include <utility>
+
+class QIODevice;
+
+namespace vexo {
+class Sql;
+}
 
 namespace vexo::backup_shared {
 
@@ -43,6 +50,10 @@ QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
 
 // Writes `bytes` over `path` through a temporary file. Throws BackupError.
 void writeWhole(const QString &path, const QByteArray &bytes);
+
+// Writes the export document (secret keys left out) to `out` as it is read, in pieces: false when
+// a piece could not be written. On the store's worker, inside its job.
+bool writeDocumentTo(Sql &sql, const QString &exportedAt, QIODevice &out, qint64 *rowCount = nullptr);
 
 // Writes the export document to `path` as it is read, on the store's worker, replacing the file
 // only once all of it is written: a large database is never held whole in memory. Answers the

@@ -3,8 +3,8 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
-#include "core/ops/sync_ops.h"
 #include "services/backup.h"
+#include "services/backup_shared.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
 #include "services/sync_pause.h"
@@ -182,11 +182,7 @@ QCoro::Task<> FolderSync::_publish(QString folder)
     // Written as it is read, on the store's worker: a large store's document never sits in memory.
     const QString at = localIso(Clock::current());
     auto writing = AppDb::instance().run([path, at](Sql &sql) {
-        return writeExchangeFile(path, [&](QFile &out) {
-            return sync_ops::writeExportDocument(
-                sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); },
-                [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); });
-        });
+        return writeExchangeFile(path, [&](QFile &out) { return backup_shared::writeDocumentTo(sql, at, out); });
     });
     const QString failure = co_await writing;
     if (!failure.isEmpty())
