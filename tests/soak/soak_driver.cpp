@@ -20,6 +20,18 @@
 
 namespace vexo::soak {
 
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 namespace {
 
 constexpr int kStepMs = 12;
@@ -134,18 +146,23 @@ bool interactive(QWidget *w)
     return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
 }
 
-qint64 statusKb(const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+qint64 residentKb() { return statusKb("VmRSS"); }
 
-qint64 residentKb() { return statusKb("VmRSS:"); }
+// Keeps the largest figures, one per action, largest first, at most kKeptStalls; `combine` merges
+// a new figure with the one its action already has.
+void keepLargest(QList<ActionFigure> &list, ActionFigure f, qint64 (*combine)(qint64 earlier, qint64 now))
+{
+    auto same = std::find_if(list.begin(), list.end(), [&](const ActionFigure &g) { return g.action == f.action; });
+    if (same != list.end()) {
+        f.value = combine(same->value, f.value);
+        list.erase(same);
+    }
+    list.insert(std::upper_bound(list.begin(), list.end(), f,
+                                 [](const ActionFigure &a, const ActionFigure &b) { return a.value > b.value; }),
+                f);
+    if (list.size() > kKeptStalls)
+        list.removeLast();
+}
 
 // One key press and release through the window system's path, as QTest sends them, but with the
 // modifiers carried by the key's own events and no event processing in between: QTest's pauses
@@ -180,50 +197,27 @@ void SoakDriver::start()
     QTimer::singleShot(kStepMs, this, &SoakDriver::tick);
 }
 
-QList<Stall> SoakDriver::worstStalls(int n) const { return m_stalls.mid(0, n); }
+QList<ActionFigure> SoakDriver::worstStalls(int n) const { return m_stalls.mid(0, n); }
 
-QList<Growth> SoakDriver::worstGrowth(int n) const { return m_growth.mid(0, n); }
+QList<ActionFigure> SoakDriver::worstGrowth(int n) const { return m_growth.mid(0, n); }
 
 void SoakDriver::beat()
 {
     const qint64 now = m_clock.elapsed();
     const qint64 late = now - m_lastBeat - kBeatMs;
     m_lastBeat = now;
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = statusKb("VmHWM");
     if (peak > m_peakKb) {
-        if (m_peakKb > 0 && m_currentIndex >= 0) {
-            qint64 rise = peak - m_peakKb;
-            auto same = std::find_if(m_growth.begin(), m_growth.end(),
-                                     [&](const Growth &g) { return g.action == m_currentIndex; });
-            if (same != m_growth.end()) {
-                rise += same->kb;
-                m_growth.erase(same);
-            }
-            const Growth g{rise, m_currentIndex, m_current};
-            m_growth.insert(std::upper_bound(m_growth.begin(), m_growth.end(), g,
-                                             [](const Growth &a, const Growth &b) { return a.kb > b.kb; }),
-                            g);
-            if (m_growth.size() > kKeptStalls)
-                m_growth.removeLast();
-        }
+        // An action's rises add up.
+        if (m_peakKb > 0 && m_currentIndex >= 0)
+            keepLargest(m_growth, {peak - m_peakKb, m_currentIndex, m_current},
+                        [](qint64 earlier, qint64 now) { return earlier + now; });
         m_peakKb = peak;
     }
-    if (late < kStallFloorMs || m_currentIndex < 0)
-        return;
-    // One entry per action: its longest stall.
-    auto same =
-        std::find_if(m_stalls.begin(), m_stalls.end(), [&](const Stall &s) { return s.action == m_currentIndex; });
-    if (same != m_stalls.end()) {
-        if (same->ms >= late)
-            return;
-        m_stalls.erase(same);
-    }
-    const Stall s{late, m_currentIndex, m_current};
-    m_stalls.insert(std::upper_bound(m_stalls.begin(), m_stalls.end(), s,
-                                     [](const Stall &a, const Stall &b) { return a.ms > b.ms; }),
-                    s);
-    if (m_stalls.size() > kKeptStalls)
-        m_stalls.removeLast();
+    // An action keeps its longest stall.
+    if (late >= kStallFloorMs && m_currentIndex >= 0)
+        keepLargest(m_stalls, {late, m_currentIndex, m_current},
+                    [](qint64 earlier, qint64 now) { return std::max(earlier, now); });
 }
 
 void SoakDriver::tick()

@@ -20,19 +20,17 @@ class QWindow;
 
 namespace vexo::soak {
 
-struct Stall {
-    qint64 ms = 0;
-    int action = -1; // the action running when it ended; -1 before the first
+// One action's figure: the longest time the event loop waited while it ran (ms), or how far it
+// raised the process's peak resident set (kB; a peak reached between two memory samples still
+// names its cause).
+struct ActionFigure {
+    qint64 value = 0;
+    int action = -1; // the action running then; -1 before the first
     QString what;
 };
 
-// How far one action raised the process's peak resident set (VmHWM): a peak reached between two
-// memory samples still names its cause.
-struct Growth {
-    qint64 kb = 0;
-    int action = -1;
-    QString what;
-};
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+qint64 statusKb(const char *key);
 
 class SoakDriver : public QObject {
 public:
@@ -48,9 +46,9 @@ public:
 
     void start();
     // The longest stalls, longest first, at most `n`.
-    QList<Stall> worstStalls(int n = 5) const;
+    QList<ActionFigure> worstStalls(int n = 5) const;
     // The actions that raised the peak resident set most, largest first, at most `n`.
-    QList<Growth> worstGrowth(int n = 5) const;
+    QList<ActionFigure> worstGrowth(int n = 5) const;
 
 private:
     void tick();
@@ -85,9 +83,9 @@ private:
     qint64 m_lastBeat = 0;
     QString m_current = QStringLiteral("start-up");
     int m_currentIndex = -1;
-    QList<Stall> m_stalls; // the worst ones so far, longest first
+    QList<ActionFigure> m_stalls; // per action, longest first
     qint64 m_peakKb = 0;
-    QList<Growth> m_growth; // per action, largest first
+    QList<ActionFigure> m_growth; // per action, largest first
     bool m_finishing = false;
 };
 

@@ -90,18 +90,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // ---- the child: the app itself, driven ----
 
 // A crash prints its stack to the error output, which the parent shows with the last actions.
@@ -136,14 +124,14 @@ int childMain(int argc, char **argv, const Options &o)
         };
         driver->onMemory = [](int i, qint64 kb) { say(QStringLiteral("MEM %1 %2").arg(i).arg(kb)); };
         driver->onDone = [driver] {
-            for (const soak::Stall &s : driver->worstStalls(5))
-                say(QStringLiteral("STALL %1 %2 %3").arg(s.ms).arg(s.action).arg(s.what));
-            for (const soak::Growth &g : driver->worstGrowth(5))
-                say(QStringLiteral("GROW %1 %2 %3").arg(g.kb).arg(g.action).arg(g.what));
+            for (const soak::ActionFigure &s : driver->worstStalls(5))
+                say(QStringLiteral("STALL %1 %2 %3").arg(s.value).arg(s.action).arg(s.what));
+            for (const soak::ActionFigure &g : driver->worstGrowth(5))
+                say(QStringLiteral("GROW %1 %2 %3").arg(g.value).arg(g.action).arg(g.what));
             say(QStringLiteral("FAKES %1").arg(soak::fakeRequests().size()));
             for (const QString &r : soak::fakeRequests().mid(0, 200))
                 say(QStringLiteral("FAKE ") + r);
-            say(QStringLiteral("PEAK %1").arg(statusKb("VmHWM")));
+            say(QStringLiteral("PEAK %1").arg(soak::statusKb("VmHWM")));
             say(QStringLiteral("DONE"));
             // Dialogs still open are closed as Escape would; then the process ends normally.
             for (QWidget *w : QApplication::topLevelWidgets())
