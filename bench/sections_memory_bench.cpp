@@ -3,7 +3,8 @@
 // made as the shell makes it, shown, and waited for until its first load is on screen, and all of
 // them are kept, as the shell keeps them. The baseline, in the same run, is the resident set of
 // the same process before the first section (application, theme and the open store). Goal: at
-// most 120 MB resident after the walk.
+// most 120 MB resident after the walk. Then the palette is switched to light and back with all of
+// them open, beside the same switch before the first section; goal: at most 250 ms each.
 #include "bench_common.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
@@ -104,7 +105,26 @@ bool firstLoadsShown(QWidget *view)
     return true;
 }
 
-double g_before = 0, g_after = 0, g_peak = 0;
+double g_before = 0, g_after = 0, g_peak = 0, g_toLight = 0, g_toDark = 0, g_bareSwitch = 0;
+
+// A switch to the light palette and back, from the call until the event loop is free again: the
+// longer of the two, in ms.
+double switchBothWays(double *toLight = nullptr, double *toDark = nullptr)
+{
+    double longest = 0;
+    for (bool light : {true, false}) {
+        QElapsedTimer t;
+        t.start();
+        switchPalette(light);
+        QCoreApplication::processEvents();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (double *out = light ? toLight : toDark)
+            *out = ms;
+        longest = std::max(longest, ms);
+        bench::settleFor(300);
+    }
+    return longest;
+}
 QStringList g_notShown;
 
 void BM_OpenEverySectionOnce(benchmark::State &state)
@@ -115,6 +135,7 @@ void BM_OpenEverySectionOnce(benchmark::State &state)
         host.show();
         bench::settleFor(200);
         g_before = statusMb("VmRSS");
+        g_bareSwitch = switchBothWays();
         for (int i = 0; i < kViews; ++i) {
             QWidget *view = createViewAt(i);
             host.addWidget(view);
@@ -130,10 +151,14 @@ void BM_OpenEverySectionOnce(benchmark::State &state)
         bench::settleFor(1000);
         g_after = statusMb("VmRSS");
         g_peak = statusMb("VmHWM");
+        // The palette switched with every section alive: it restyles all of them at once.
+        switchBothWays(&g_toLight, &g_toDark);
     }
     state.counters["rss_mb"] = g_after;
     state.counters["peak_mb"] = g_peak;
     state.counters["before_mb"] = g_before;
+    state.counters["to_light_ms"] = g_toLight;
+    state.counters["to_dark_ms"] = g_toDark;
 }
 
 BENCHMARK(BM_OpenEverySectionOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -146,6 +171,9 @@ protected:
                     "entries, 10k reminders, events and titles): resident %.1f MB (goal <= %.0f MB, %s), peak %.1f "
                     "MB; before the first section %.1f MB\n",
                     kSectionCount, g_after, kGoalMb, g_after <= kGoalMb ? "met" : "missed", g_peak, g_before);
+        std::printf("switching the palette with all of them open: %.0f ms to light, %.0f ms back to dark (goal <= "
+                    "250 ms, %s); %.0f ms with none open\n",
+                    g_toLight, g_toDark, std::max(g_toLight, g_toDark) <= 250 ? "met" : "missed", g_bareSwitch);
         if (!g_notShown.isEmpty())
             std::printf("views whose first load did not show: %s\n", qPrintable(g_notShown.join(QStringLiteral(", "))));
     }

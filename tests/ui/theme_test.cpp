@@ -9,8 +9,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace vexo;
 
@@ -68,11 +70,59 @@ TEST(Palette, ThemeRevRegeneratesStyleAndPaletteInPlace)
     EXPECT_EQ(themeRev().value(), rev + 1);
     EXPECT_EQ(themedCalls, 2);
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(0xFFF6F2FC));
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#f6f2fc")));
-    EXPECT_FALSE(qApp->styleSheet().contains(QStringLiteral("#0b0417")));
+    EXPECT_TRUE(view.styleSheet().contains(QStringLiteral("#f6f2fc")));
+    EXPECT_FALSE(view.styleSheet().contains(QStringLiteral("#0b0417")));
     // The same widget paints with the new colours without being rebuilt.
     const QImage img = chip->grab().toImage();
     EXPECT_EQ(img.pixelColor(img.width() / 2, 3), Vexo::bg2);
+}
+
+namespace {
+struct StyleChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::StyleChange;
+        return false;
+    }
+};
+} // namespace
+
+// Every section open makes a deep tree: a switch must restyle each widget a fixed number of
+// times, not once per ancestor, and still paint the new colours.
+TEST(Palette, ASwitchRestylesADeepTreeAFewTimesWithTheNewColours)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    QWidget window;
+    QWidget *parent = &window;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto *child = new QWidget(parent);
+        (new QVBoxLayout(parent))->addWidget(child);
+        parent = child;
+    }
+    auto *field = new QLineEdit(parent);
+    (new QVBoxLayout(parent))->addWidget(field);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    StyleChanges changes;
+    field->installEventFilter(&changes);
+    // A point of the field's own background, clear of its border and text.
+    const auto fill = [field] { return field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2); };
+    EXPECT_EQ(fill(), Vexo::bg2);
+
+    for (bool light : {true, false, true}) {
+        changes.count = 0;
+        switchPalette(light);
+        EXPECT_LE(changes.count, 3) << (light ? "to light" : "to dark");
+        EXPECT_EQ(fill(), Vexo::bg2) << (light ? "to light" : "to dark");
+    }
+    // A widget made after the switch under the same window takes the new colours too.
+    auto *late = new QLineEdit(parent);
+    parent->layout()->addWidget(late);
+    late->show();
+    EXPECT_EQ(late->grab().toImage().pixelColor(late->width() / 2, late->height() / 2), Vexo::bg2);
 }
 
 TEST(Icons, NamesWithStyleSuffixResolveToGlyphsInTheFont)

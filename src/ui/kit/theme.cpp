@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QResource>
+#include <QSet>
 #include <QStyle>
 #include <QWidget>
 
@@ -317,16 +318,61 @@ QLabel[vsnack="true"] { background: @panel2; color: @text; border: 1px solid @li
     return css;
 }
 
+namespace {
+
+// Holds back the style-change events of a restyle and sends each widget one at the end. Qt
+// restyles a window's widgets about twice over, and a scroll area or a list lays out its whole
+// content on each of them; once, after the last, is enough.
+class StyleChangeBatch : public QObject {
+public:
+    StyleChangeBatch() { qApp->installEventFilter(this); }
+    ~StyleChangeBatch() override
+    {
+        qApp->removeEventFilter(this);
+        QEvent e(QEvent::StyleChange);
+        for (const QPointer<QWidget> &w : std::as_const(m_order))
+            if (w)
+                QCoreApplication::sendEvent(w, &e);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::StyleChange || !o->isWidgetType())
+            return false;
+        if (!m_held.contains(o)) {
+            m_held.insert(o);
+            m_order.append(static_cast<QWidget *>(o)); // parents come first, as Qt sends them
+        }
+        return true;
+    }
+
+private:
+    QSet<QObject *> m_held;
+    QList<QPointer<QWidget>> m_order;
+};
+
+} // namespace
+
 void applyVexoTheme()
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    // Palette and sheet only. The first sheet wraps the application's style once (Qt calls
-    // setStyle then); every later sheet repolishes through that same style, so a palette switch
-    // never replaces the style under live widgets.
+    // Palette and sheet only. The first sheet goes on the application and wraps its style once
+    // (Qt calls setStyle then), so the style is never replaced under live widgets.
     QApplication::setPalette(vexoPalette());
-    app->setStyleSheet(vexoStyleSheet());
+    const QString sheet = vexoStyleSheet();
+    if (app->styleSheet().isEmpty()) {
+        app->setStyleSheet(sheet);
+        return;
+    }
+    // Later sheets go on each window. A new application sheet makes Qt polish every styled
+    // widget once for itself and again for each of its ancestors: over a second with every
+    // section open. A window's own sheet polishes its widgets about twice, and overrides the
+    // application's rule for rule, since both sheets have the same selectors.
+    StyleChangeBatch batch;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget() && (!w->styleSheet().isEmpty() || sheet != app->styleSheet()))
+            w->setStyleSheet(sheet);
 }
 
 void installVexoTheme()

@@ -95,7 +95,9 @@ QFont vexoBodyFont();
 // not safe under many live widgets. Later calls and palette switches only regenerate the
 // style sheet and palette.
 void installVexoTheme();
-// Regenerates the style sheet and palette for the current colours (installVexoTheme calls it).
+// Regenerates the palette and the style sheet for the current colours (installVexoTheme calls
+// it). The first sheet is the application's; later ones go on every window without a parent,
+// so a window made after a switch has to be a child of one to follow it.
 void applyVexoTheme();
 
 // Runs `fn` now and after each palette switch while `owner` lives: for views that set

@@ -26,6 +26,17 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override
+    {
+        // A restyle lays every row out at once, and a palette switch restyles a view twice with
+        // the scroll bar briefly at another width: thousands of rows wrapped for nothing. One
+        // layout after the switch, at the settled width, does it.
+        if (e->type() == QEvent::StyleChange) {
+            scheduleDelayedItemsLayout();
+            return QAbstractScrollArea::event(e);
+        }
+        return QListView::event(e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const QModelIndex idx = indexAt(e->position().toPoint());

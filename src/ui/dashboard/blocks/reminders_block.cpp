@@ -14,6 +14,7 @@
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -55,21 +56,43 @@ class ReminderDelegate : public QStyledItemDelegate {
 public:
     ReminderDelegate(RemindersModel *m, QListView *view) : QStyledItemDelegate(view), m_model(m), m_view(view) {}
 
-    static int titleWidth(int rowWidth, const QString &rel)
+    static int titleWidth(int rowWidth, int relAdvance)
     {
-        return rowWidth - 4 - 2 * kPadX - kBell - 10 - QFontMetrics(relFont()).horizontalAdvance(rel) - kRelGap -
-               kAction;
+        return rowWidth - 4 - 2 * kPadX - kBell - 10 - relAdvance - kRelGap - kAction;
     }
 
     static QStringList titleLines(const Reminder &r, int rowWidth)
     {
         const QString rel = relativeLabel(r.remindAt, Clock::current());
-        return clampLines(r.title, titleFont(), std::max(40, titleWidth(rowWidth, rel)), 2);
+        const int relAdvance = QFontMetrics(relFont()).horizontalAdvance(rel);
+        return clampLines(r.title, titleFont(), std::max(40, titleWidth(rowWidth, relAdvance)), 2);
     }
 
-    static int rowHeight(const Reminder &r, int rowWidth)
+    // Heights are asked for every row on each layout (a reload, a resize, a palette switch), and
+    // wrapping a title is the costly part: the line count is kept per title and width.
+    int titleLineCount(const Reminder &r, int rowWidth) const
     {
-        const int lines = int(std::max<qsizetype>(1, titleLines(r, rowWidth).size()));
+        const QString rel = relativeLabel(r.remindAt, Clock::current());
+        auto adv = m_relAdvances.constFind(rel);
+        if (adv == m_relAdvances.cend()) {
+            if (m_relAdvances.size() > 5000)
+                m_relAdvances.clear();
+            adv = m_relAdvances.insert(rel, QFontMetrics(relFont()).horizontalAdvance(rel));
+        }
+        const int width = std::max(40, titleWidth(rowWidth, *adv));
+        const auto key = std::make_pair(r.title, width);
+        if (const auto it = m_lineCounts.constFind(key); it != m_lineCounts.cend())
+            return *it;
+        if (m_lineCounts.size() > 50000)
+            m_lineCounts.clear();
+        const int lines = int(std::max<qsizetype>(1, clampLines(r.title, titleFont(), width, 2).size()));
+        m_lineCounts.insert(key, lines);
+        return lines;
+    }
+
+    int rowHeight(const Reminder &r, int rowWidth) const
+    {
+        const int lines = titleLineCount(r, rowWidth);
         int h = kPadY + lines * QFontMetrics(titleFont()).lineSpacing() + 3 + QFontMetrics(momentFont()).lineSpacing();
         if (r.repeat != RepeatRule::none)
             h += 3 + 16;
@@ -148,6 +171,8 @@ public:
 private:
     RemindersModel *m_model;
     QListView *m_view;
+    mutable QHash<std::pair<QString, int>, int> m_lineCounts;
+    mutable QHash<QString, int> m_relAdvances; // "in 3 days" and the like: few, measured once
 };
 
 } // namespace
