@@ -62,12 +62,13 @@ TEST_P(Layering, NoWidgetOrUiInclude)
 }
 
 // All SQL lives in src/core/ops: the layers above ask the store's operations for what they show.
-// Outside the core no text starts like a statement and nothing prepares one, but for the one
-// place that runs the statement the model wrote (query_data).
+// Outside the core no text starts like a statement and nothing prepares one (laying out a static
+// text for a transform is not preparing a statement), but for the one place that runs the
+// statement the model wrote (query_data).
 TEST(Layering, NoSqlOutsideCore)
 {
     static const QRegularExpression sql(QStringLiteral(
-        R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s|\.prepare\s*\(|\bsqlite3_\w+\s*\()re"));
+        R"re("\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|PRAGMA|WITH|REPLACE)\s|\.prepare\s*\((?!\s*QTransform\b)|\bsqlite3_\w+\s*\()re"));
     const QString queryData = QStringLiteral("ai/portal_query.cpp");
     QStringList hits;
     int exempted = 0;

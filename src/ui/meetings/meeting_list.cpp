@@ -1,12 +1,12 @@
 #include "ui/meetings/meeting_list.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -133,31 +133,67 @@ QSize MeetingDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelInd
     return {width, h + kGap};
 }
 
+const MeetingDelegate::RowText &MeetingDelegate::rowText(const QModelIndex &index, int width) const
+{
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString when = index.data(MeetingListModel::WhenRole).toString();
+    const QString length = index.data(MeetingListModel::LengthRole).toString();
+    const QString key = title + QChar(0x1f) + when + QChar(0x1f) + length + QChar(0x1f) + QString::number(width);
+    if (const RowText *hit = m_text.object(key))
+        return *hit;
+
+    auto *t = new RowText;
+    const QFont tfont = titleFont(), mfont = metaFont();
+    const QFontMetrics tf(tfont), mf(mfont);
+    const auto prepared = [](const QString &text, const QFont &font) {
+        QStaticText s(text);
+        s.setTextFormat(Qt::PlainText);
+        s.setPerformanceHint(QStaticText::AggressiveCaching);
+        s.prepare(QTransform(), font);
+        return s;
+    };
+    for (const QString &line : twoLines(title, tfont, width))
+        t->title << prepared(line, tfont);
+    // The meta row: the start, then " · " and the length, left of the mark; the start gives way.
+    const int room = width - kMarkSize - 8;
+    const QString sep = QStringLiteral(" · ");
+    const int tail = length.isEmpty() ? 0 : mf.horizontalAdvance(sep) + mf.horizontalAdvance(length);
+    const QString elided = mf.elidedText(when, Qt::ElideRight, std::max(0, room - tail));
+    t->when = prepared(elided, mfont);
+    t->sepX = mf.horizontalAdvance(elided);
+    if (!length.isEmpty()) {
+        t->sep = prepared(sep, mfont);
+        t->length = prepared(length, mfont);
+        t->lengthX = t->sepX + mf.horizontalAdvance(sep);
+    }
+    m_text.insert(key, t);
+    return *t;
+}
+
 void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = index.data(MeetingListModel::SelectedRole).toBool();
     const QRect tile = opt.rect.adjusted(0, 0, 0, -kGap);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     QColor fill = selected ? withAlphaF(Vexo::purpleHi, 0.12) : withAlphaF(Vexo::panel2, 0.55);
     if (!selected && (opt.state & QStyle::State_MouseOver))
         fill = withAlphaF(Vexo::panel2, 0.8);
-    p->fillPath(path, fill);
-    if (selected) {
-        p->setPen(QPen(withAlphaF(Vexo::purpleHi, 0.45), 1));
-        p->drawPath(path);
-    }
+    paintFramedBox(*p, tile, 12, fill, selected ? withAlphaF(Vexo::purpleHi, 0.45) : QColor(Qt::transparent));
 
+    // Text is shaped once per row and width and kept: a reload repaints every visible row, and
+    // shaping its five runs anew was most of that repaint.
     const QRect inner = tile.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const RowText &text = rowText(index, inner.width());
     const QFont tfont = titleFont();
     const QFontMetrics tf(tfont);
     p->setFont(tfont);
     p->setPen(selected ? Vexo::purpleHi : Vexo::text);
-    int y = inner.top();
-    for (const QString &line : twoLines(index.data(Qt::DisplayRole).toString(), tfont, inner.width())) {
-        p->drawText(QRect(inner.left(), y, inner.width(), tf.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    // What drawText with AlignVCenter in a line-high box gives: the line's leading split above and below.
+    const qreal tLead = (tf.lineSpacing() - tf.height()) / 2.0;
+    qreal y = inner.top();
+    for (const QStaticText &line : text.title) {
+        p->drawStaticText(QPointF(inner.left(), y + tLead), line);
         y += tf.lineSpacing();
     }
     y += 4;
@@ -165,25 +201,20 @@ void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const QFont mfont = metaFont();
     const QFontMetrics mf(mfont);
     p->setFont(mfont);
-    const QRect metaRow(inner.left(), y, inner.width(), mf.lineSpacing());
+    const QRect metaRow(inner.left(), int(y), inner.width(), mf.lineSpacing());
     const QRect mark(metaRow.right() - kMarkSize + 1, metaRow.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
-    int room = metaRow.width() - kMarkSize - 8;
-    const QString length = index.data(MeetingListModel::LengthRole).toString();
-    const QString sep = QStringLiteral(" · ");
-    const int tail = length.isEmpty() ? 0 : mf.horizontalAdvance(sep) + mf.horizontalAdvance(length);
-    const QString when =
-        mf.elidedText(index.data(MeetingListModel::WhenRole).toString(), Qt::ElideRight, std::max(0, room - tail));
-    int x = metaRow.left();
+    const int room = metaRow.width() - kMarkSize - 8;
+    const QPointF meta(metaRow.left(), metaRow.top() + (mf.lineSpacing() - mf.height()) / 2.0);
     p->setPen(Vexo::muted);
-    p->drawText(QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft | Qt::AlignVCenter, when);
-    x += mf.horizontalAdvance(when);
-    if (!length.isEmpty()) {
+    p->drawStaticText(meta, text.when);
+    if (!text.length.text().isEmpty()) {
         p->setPen(Vexo::faint);
-        p->drawText(QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft | Qt::AlignVCenter, sep);
-        x += mf.horizontalAdvance(sep);
+        p->drawStaticText(meta + QPointF(text.sepX, 0), text.sep);
         p->setPen(Vexo::muted);
-        p->drawText(QRect(x, metaRow.top(), std::max(0, metaRow.left() + room - x), metaRow.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, length);
+        // A length wider than what is left is cut at the mark's edge.
+        p->setClipRect(QRect(metaRow.left(), metaRow.top(), room, metaRow.height()), Qt::IntersectClip);
+        p->drawStaticText(meta + QPointF(text.lengthX, 0), text.length);
+        p->setClipping(false);
     }
 
     switch (index.data(MeetingListModel::MarkRole).toInt()) {
