@@ -1,6 +1,8 @@
 #include "ui/projects/project_cards.h"
 
+#include "ui/kit/cover_tile.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
@@ -8,7 +10,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace vexo {
 
@@ -127,25 +128,10 @@ void drawLines(QPainter &p, const QPointF &at, double width, const QString &text
     if (text.isEmpty())
         return;
     const QFontMetricsF fm(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
     p.setFont(font);
     double y = at.y();
-    for (const QString &l : lines) {
-        p.drawText(QRectF(at.x(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
+    for (const QString &l : elidedLines(text, font, width, maxLines)) {
+        drawShapedLine(p, QRectF(at.x(), y, width, fm.height()), Qt::AlignLeft, l);
         y += fm.height();
     }
 }
@@ -153,8 +139,7 @@ void drawLines(QPainter &p, const QPointF &at, double width, const QString &text
 void drawElided(QPainter &p, const QRectF &box, const QString &text, const QFont &font, Qt::Alignment align)
 {
     p.setFont(font);
-    const QFontMetricsF fm(font);
-    p.drawText(box, align | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, box.width()));
+    drawShapedLine(p, box, align, elidedLine(font, text, box.width()));
 }
 
 // Chips from `x` on while they fit before `right`.
@@ -287,8 +272,8 @@ void paintBig(QPainter &p, const QRectF &r, const CardData &d)
     paintGlyph(p, QRectF(line.left(), line.top(), 16, line.height()), pglyph::checkBox, 15, cc);
     p.setPen(cc);
     p.setFont(cardFont(12));
-    p.drawText(QRectF(line.left() + 22, line.top(), line.width() - 22, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               openCountText(d.openCount));
+    drawShapedLine(p, QRectF(line.left() + 22, line.top(), line.width() - 22, line.height()), Qt::AlignLeft,
+                   openCountText(d.openCount));
     paintActions(p, CardStyle::card, r, d);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/projects_data.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -37,7 +38,7 @@ void paintGlyph(QPainter &p, const QRectF &box, char32_t code, double size, cons
     p.save();
     p.setFont(iconFont(qRound(size)));
     p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, glyphString(code));
+    drawShapedLine(p, box, Qt::AlignHCenter, glyphString(code));
     p.restore();
 }
 
@@ -127,7 +128,7 @@ void paintChip(QPainter &p, const QPointF &topLeft, const QString &label, const 
     }
     p.setFont(cardFont(fontSize, QFont::DemiBold));
     p.setPen(color);
-    p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    drawShapedLine(p, QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft, label);
     p.restore();
 }
 
@@ -163,7 +164,7 @@ void paintStatusBadge(QPainter &p, const QPointF &topLeft, ProjectStatus s)
     }
     p.setFont(badgeFont());
     p.setPen(c);
-    p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, statusWord(s));
+    drawShapedLine(p, QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft, statusWord(s));
     p.restore();
 }
 
@@ -220,7 +221,7 @@ void paintProjectAvatar(QPainter &p, const QRectF &box, const Project &project, 
         const QString initial = project.name.isEmpty() ? QStringLiteral("?") : project.name.left(1);
         p.setFont(cardFont(0.47 * size, QFont::ExtraBold, true));
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, initial);
+        drawShapedLine(p, box, Qt::AlignHCenter, initial);
     }
     p.restore();
 }

@@ -1,0 +1,62 @@
+#include "ui/kit/shaped_text.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStaticText>
+
+namespace vexo {
+
+namespace {
+
+// A few screens of rows: enough that scrolling back and a reload find their texts again.
+constexpr int kShapedTexts = 4000;
+constexpr int kElisions = 4000;
+
+QString keyOf(const QFont &font, const QString &text, qreal width = 0)
+{
+    return font.key() + QChar(0x1f) + QString::number(width, 'g', 6) + QChar(0x1f) + text;
+}
+
+} // namespace
+
+void drawShapedLine(QPainter &p, const QRectF &box, Qt::Alignment align, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    struct Shaped {
+        QStaticText text;
+        qreal width;
+    };
+    thread_local QCache<QString, Shaped> cache(kShapedTexts);
+    const QFont &font = p.font();
+    const QString key = keyOf(font, text);
+    Shaped *s = cache.object(key);
+    if (!s) {
+        s = new Shaped{QStaticText(text), QFontMetricsF(font).horizontalAdvance(text)};
+        s->text.setTextFormat(Qt::PlainText);
+        s->text.setPerformanceHint(QStaticText::AggressiveCaching);
+        s->text.prepare(QTransform(), font);
+        cache.insert(key, s);
+    }
+    const QFontMetricsF fm(font);
+    qreal x = box.left();
+    if (align & Qt::AlignRight)
+        x = box.right() - s->width;
+    else if (align & Qt::AlignHCenter)
+        x = box.left() + (box.width() - s->width) / 2;
+    p.drawStaticText(QPointF(x, box.top() + (box.height() - fm.height()) / 2), s->text);
+}
+
+QString elidedLine(const QFont &font, const QString &text, qreal width)
+{
+    thread_local QCache<QString, QString> cache(kElisions);
+    const QString key = keyOf(font, text, width);
+    if (const QString *hit = cache.object(key))
+        return *hit;
+    const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    cache.insert(key, new QString(elided));
+    return elided;
+}
+
+} // namespace vexo
