@@ -1,4 +1,5 @@
 #include "ui/events/event_paint.h"
+#include "ui/kit/shaped_text.h"
 
 #include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -33,7 +34,7 @@ void glyphChar(QPainter *p, const QRect &r, char32_t code, const QColor &c, int 
 {
     p->setFont(glyphFont(px));
     p->setPen(c);
-    p->drawText(r, Qt::AlignCenter, QString::fromUcs4(&code, 1));
+    drawShapedLine(*p, r, Qt::AlignHCenter, QString::fromUcs4(&code, 1));
 }
 
 void glyph(QPainter *p, const QRect &r, const QString &name, const QColor &c, int px)

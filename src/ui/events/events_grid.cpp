@@ -3,6 +3,7 @@
 #include "ui/events/event_paint.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>
@@ -97,7 +98,7 @@ void EventsGrid::layoutCells()
         return;
     const double cw = (width() - kGap * 6) / 7.0;
     const double ch = (height() - kGap * (m_rows - 1)) / double(m_rows);
-    const QFontMetrics titleFm(paint::font(10));
+    const QFont &titleFont = paint::font(10);
     const QFontMetrics timeFm(paint::font(8.5, QFont::DemiBold));
     for (int idx = 0; idx < m_cells.size(); ++idx) {
         Cell &c = m_cells[idx];
@@ -120,7 +121,7 @@ void EventsGrid::layoutCells()
             chip.showTime = !chip.time.isEmpty() && room - timeFm.horizontalAdvance(chip.time) - 4 >= 24;
             if (chip.showTime)
                 room -= timeFm.horizontalAdvance(chip.time) + 4;
-            chip.shown = titleFm.elidedText(chip.title, Qt::ElideRight, std::max(0, room));
+            chip.shown = elidedLine(titleFont, chip.title, std::max(0, room));
         }
     }
 }
@@ -165,16 +166,16 @@ void EventsGrid::drawCells(QPainter &p) const
         const QRect top(c.rect.left() + 7, c.rect.top() + 4, c.rect.width() - 14, kTop);
         p.setFont(c.today ? numToday : numFont);
         p.setPen(c.today ? Vexo::purpleHi : Vexo::muted);
-        p.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, c.number);
+        drawShapedLine(p, top, Qt::AlignLeft, c.number);
         if (!c.mood.isEmpty()) {
             p.setFont(small);
-            p.drawText(top.adjusted(p.fontMetrics().horizontalAdvance(c.number) + 14, 0, 0, 0),
-                       Qt::AlignLeft | Qt::AlignVCenter, c.mood);
+            drawShapedLine(p, top.adjusted(p.fontMetrics().horizontalAdvance(c.number) + 14, 0, 0, 0), Qt::AlignLeft,
+                           c.mood);
         }
         if (!c.plus.isEmpty()) {
             p.setFont(small);
             p.setPen(Vexo::faint);
-            p.drawText(top, Qt::AlignRight | Qt::AlignVCenter, c.plus);
+            drawShapedLine(p, top, Qt::AlignRight, c.plus);
         }
         for (const Chip &chip : c.chips) {
             if (chip.rect.isNull())
@@ -191,13 +192,17 @@ void EventsGrid::drawCells(QPainter &p) const
                 p.setFont(timeFont);
                 p.setPen(Vexo::faint);
                 const int w = p.fontMetrics().horizontalAdvance(chip.time);
-                p.drawText(QRect(x, r.top(), w + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, chip.time);
+                drawShapedLine(p, QRect(x, r.top(), w + 1, r.height()), Qt::AlignLeft, chip.time);
                 x += w + 4;
             }
             p.setFont(titleFont);
             p.setPen(Vexo::text);
             const int tw = p.fontMetrics().horizontalAdvance(chip.shown);
-            p.drawText(QRect(x, r.top(), r.right() - x - 14, r.height()), Qt::AlignLeft | Qt::AlignVCenter, chip.shown);
+            const QRect titleBox(x, r.top(), r.right() - x - 14, r.height());
+            if (tw <= titleBox.width())
+                drawShapedLine(p, titleBox, Qt::AlignLeft, chip.shown);
+            else // a pixel wider than its box: cut at the box, as drawing into it does
+                p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, chip.shown);
             x += tw + 2;
             if (chip.tickets && x + 11 <= r.right() - 13)
                 paint::glyph(&p, QRect(x, r.top(), 11, r.height()), QStringLiteral("confirmation_number"), Vexo::lilac,
@@ -216,7 +221,7 @@ void EventsGrid::drawCells(QPainter &p) const
             if (!c.dotsPlus.isEmpty()) {
                 p.setFont(dotsFont);
                 p.setPen(Vexo::faint);
-                p.drawText(QRect(x, y - 4, 30, 12), Qt::AlignLeft | Qt::AlignVCenter, c.dotsPlus);
+                drawShapedLine(p, QRect(x, y - 4, 30, 12), Qt::AlignLeft, c.dotsPlus);
             }
         }
     }
