@@ -4,6 +4,7 @@
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -46,7 +47,7 @@ void drawLines(QPainter &p, const QRectF &box, const QString &text, const QFont 
     p.setFont(font);
     double y = box.top();
     for (const QString &l : lines) {
-        p.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignHCenter | Qt::AlignVCenter, l);
+        drawShapedLine(p, QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignHCenter, l);
         y += fm.height();
     }
 }
@@ -88,8 +89,8 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
         const double top = inner.center().y() - blockH / 2;
         p.setFont(iconFont(26));
         p.setPen(Vexo::faint);
-        p.drawText(QRectF(inner.left(), top, inner.width(), 26), Qt::AlignCenter,
-                   glyphText(QStringLiteral("menu_book")));
+        drawShapedLine(p, QRectF(inner.left(), top, inner.width(), 26), Qt::AlignHCenter,
+                       glyphText(QStringLiteral("menu_book")));
         p.setPen(Vexo::muted);
         drawLines(p, QRectF(inner.left(), top + 32, inner.width(), textH), book.title, tf, 4);
     }
@@ -107,10 +108,10 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     const double marksW = mm.horizontalAdvance(marks) + 4;
     p.setFont(markFont);
     p.setPen(Vexo::text);
-    p.drawText(QRectF(r.right() - marksW, y, marksW, tm.height()), Qt::AlignRight | Qt::AlignVCenter, marks);
+    drawShapedLine(p, QRectF(r.right() - marksW, y, marksW, tm.height()), Qt::AlignRight, marks);
     p.setFont(titleFont);
-    p.drawText(QRectF(r.left(), y, r.width() - marksW - 4, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(book.title, Qt::ElideRight, r.width() - marksW - 4));
+    drawShapedLine(p, QRectF(r.left(), y, r.width() - marksW - 4, tm.height()), Qt::AlignLeft,
+                   elidedLine(titleFont, book.title, r.width() - marksW - 4));
     y += tm.height() + 2;
 
     // The status line.
@@ -126,13 +127,11 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
         p.setBrush(Vexo::purpleHi);
         p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * book.progress(), bar.height()), 3, 3);
         p.setPen(Vexo::faint);
-        p.drawText(QRectF(line.right() - pctW, line.top(), pctW, line.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   pct);
+        drawShapedLine(p, QRectF(line.right() - pctW, line.top(), pctW, line.height()), Qt::AlignRight, pct);
     } else {
         p.setFont(lineFont);
         p.setPen(Vexo::faint);
-        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                   lm.elidedText(bookStatusText(book), Qt::ElideRight, line.width()));
+        drawShapedLine(p, line, Qt::AlignLeft, elidedLine(lineFont, bookStatusText(book), line.width()));
     }
 }
 
