@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"icon_glyph_centred", QRectF(100, 10, 24, 24), Qt::AlignHCenter, "\uE5CA", true}),
     vexo::test::caseName);
 
-TEST(ElidedLine, IsTheFontsElisionForEachWidth)
+TEST(ElidedLine, IsTheFontsElisionForEachWidthAndTheAdvanceIsTheFonts)
 {
     loadVexoFonts();
     const QFont font = vFont(12.5);

@@ -99,7 +99,7 @@ void EventsGrid::layoutCells()
     const double cw = (width() - kGap * 6) / 7.0;
     const double ch = (height() - kGap * (m_rows - 1)) / double(m_rows);
     const QFont &titleFont = paint::font(10);
-    const QFontMetrics timeFm(paint::font(8.5, QFont::DemiBold));
+    const QFont &timeFont = paint::font(8.5, QFont::DemiBold);
     for (int idx = 0; idx < m_cells.size(); ++idx) {
         Cell &c = m_cells[idx];
         const int i = idx / 7, j = idx % 7;
@@ -118,9 +118,9 @@ void EventsGrid::layoutCells()
             if (chip.tickets)
                 room -= 12;
             // A narrow cell keeps the title and drops the time.
-            chip.showTime = !chip.time.isEmpty() && room - timeFm.horizontalAdvance(chip.time) - 4 >= 24;
+            chip.showTime = !chip.time.isEmpty() && room - qRound(lineAdvance(timeFont, chip.time)) - 4 >= 24;
             if (chip.showTime)
-                room -= timeFm.horizontalAdvance(chip.time) + 4;
+                room -= qRound(lineAdvance(timeFont, chip.time)) + 4;
             chip.shown = elidedLine(titleFont, chip.title, std::max(0, room));
         }
     }
@@ -169,7 +169,7 @@ void EventsGrid::drawCells(QPainter &p) const
         drawShapedLine(p, top, Qt::AlignLeft, c.number);
         if (!c.mood.isEmpty()) {
             p.setFont(small);
-            drawShapedLine(p, top.adjusted(p.fontMetrics().horizontalAdvance(c.number) + 14, 0, 0, 0), Qt::AlignLeft,
+            drawShapedLine(p, top.adjusted(qRound(lineAdvance(p.font(), c.number)) + 14, 0, 0, 0), Qt::AlignLeft,
                            c.mood);
         }
         if (!c.plus.isEmpty()) {
@@ -191,13 +191,13 @@ void EventsGrid::drawCells(QPainter &p) const
             if (chip.showTime) {
                 p.setFont(timeFont);
                 p.setPen(Vexo::faint);
-                const int w = p.fontMetrics().horizontalAdvance(chip.time);
+                const int w = qRound(lineAdvance(timeFont, chip.time));
                 drawShapedLine(p, QRect(x, r.top(), w + 1, r.height()), Qt::AlignLeft, chip.time);
                 x += w + 4;
             }
             p.setFont(titleFont);
             p.setPen(Vexo::text);
-            const int tw = p.fontMetrics().horizontalAdvance(chip.shown);
+            const int tw = qRound(lineAdvance(titleFont, chip.shown));
             const QRect titleBox(x, r.top(), r.right() - x - 14, r.height());
             if (tw <= titleBox.width())
                 drawShapedLine(p, titleBox, Qt::AlignLeft, chip.shown);

@@ -20,33 +20,44 @@ QString keyOf(const QFont &font, const QString &text, qreal width = 0)
 
 } // namespace
 
+namespace {
+
+struct Shaped {
+    QStaticText text;
+    qreal width;
+};
+
+const Shaped &shaped(const QFont &font, const QString &text)
+{
+    thread_local QCache<QString, Shaped> cache(kShapedTexts);
+    const QString key = keyOf(font, text);
+    if (const Shaped *hit = cache.object(key))
+        return *hit;
+    auto *s = new Shaped{QStaticText(text), QFontMetricsF(font).horizontalAdvance(text)};
+    s->text.setTextFormat(Qt::PlainText);
+    s->text.setPerformanceHint(QStaticText::AggressiveCaching);
+    s->text.prepare(QTransform(), font);
+    cache.insert(key, s);
+    return *s;
+}
+
+} // namespace
+
 void drawShapedLine(QPainter &p, const QRectF &box, Qt::Alignment align, const QString &text)
 {
     if (text.isEmpty())
         return;
-    struct Shaped {
-        QStaticText text;
-        qreal width;
-    };
-    thread_local QCache<QString, Shaped> cache(kShapedTexts);
     const QFont &font = p.font();
-    const QString key = keyOf(font, text);
-    Shaped *s = cache.object(key);
-    if (!s) {
-        s = new Shaped{QStaticText(text), QFontMetricsF(font).horizontalAdvance(text)};
-        s->text.setTextFormat(Qt::PlainText);
-        s->text.setPerformanceHint(QStaticText::AggressiveCaching);
-        s->text.prepare(QTransform(), font);
-        cache.insert(key, s);
-    }
-    const QFontMetricsF fm(font);
+    const Shaped &s = shaped(font, text);
     qreal x = box.left();
     if (align & Qt::AlignRight)
-        x = box.right() - s->width;
+        x = box.right() - s.width;
     else if (align & Qt::AlignHCenter)
-        x = box.left() + (box.width() - s->width) / 2;
-    p.drawStaticText(QPointF(x, box.top() + (box.height() - fm.height()) / 2), s->text);
+        x = box.left() + (box.width() - s.width) / 2;
+    p.drawStaticText(QPointF(x, box.top() + (box.height() - QFontMetricsF(font).height()) / 2), s.text);
 }
+
+qreal lineAdvance(const QFont &font, const QString &text) { return text.isEmpty() ? 0 : shaped(font, text).width; }
 
 QString elidedLine(const QFont &font, const QString &text, qreal width)
 {

@@ -15,6 +15,9 @@ namespace vexo {
 // `box`, in the painter's font and pen. `align` is one of AlignLeft, AlignRight, AlignHCenter.
 void drawShapedLine(QPainter &p, const QRectF &box, Qt::Alignment align, const QString &text);
 
+// `QFontMetricsF(font).horizontalAdvance(text)`, from the same cache.
+qreal lineAdvance(const QFont &font, const QString &text);
+
 // `QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)`, kept per text, font and width.
 QString elidedLine(const QFont &font, const QString &text, qreal width);
 
