@@ -84,6 +84,8 @@ TEST(ElidedLine, IsTheFontsElisionForEachWidthAndTheAdvanceIsTheFonts)
         EXPECT_EQ(elidedLine(font, text, width), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)) << width;
     EXPECT_EQ(elidedLine(vFont(20, QFont::Bold), text, 120),
               QFontMetricsF(vFont(20, QFont::Bold)).elidedText(text, Qt::ElideRight, 120));
+    EXPECT_EQ(lineAdvance(font, text), QFontMetricsF(font).horizontalAdvance(text));
+    EXPECT_EQ(lineAdvance(font, QString()), 0);
 }
 
 } // namespace
