@@ -3,6 +3,7 @@
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/section_loader.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -68,7 +69,7 @@ void drawWrapped(QPainter &p, const QRectF &box, const QString &text, const QFon
     double y = box.center().y() - fm.height() * lines.size() / 2;
     p.setFont(font);
     for (const QString &l : lines) {
-        p.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignCenter, l);
+        drawShapedLine(p, QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignHCenter, l);
         y += fm.height();
     }
 }
@@ -86,71 +87,65 @@ void paintBacklogTile(QPainter &p, const QRectF &base, const BacklogGame &game, 
 
     if (hover > 0)
         drawHoverGlow(p, r, radius, 6, 1.6, 0.06, hover);
-    QPainterPath clip;
-    clip.addRoundedRect(r, radius, radius);
-    p.setClipPath(clip);
-
-    const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
-    if (!pm.isNull()) {
-        drawCoverCropped(p, r, pm);
-    } else {
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, withAlphaF(status, 0.35));
-        g.setColorAt(1, Vexo::panel);
-        p.fillRect(r, Vexo::panel);
-        p.fillRect(r, g);
-        p.setPen(Vexo::text);
-        drawWrapped(p, r.adjusted(12, 30, -12, -40), game.name, vFont(r.width() >= 200 ? 16 : 14, QFont::Bold, true),
-                    4);
-    }
-
     // The bottom band: name (over a picture), stars and the year finished.
     const QFont nameFont = vFont(12.5, QFont::DemiBold);
     const QFont smallFont = vFont(11);
     const QFontMetricsF nm(nameFont), sm(smallFont);
     const double pad = 8;
+    const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
     const double bandH = (pm.isNull() ? 0 : nm.height()) + sm.height() + 2 * pad + 10;
-    QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
-    fade.setColorAt(0, QColor(0, 0, 0, 0));
-    fade.setColorAt(1, QColor(0, 0, 0, 200));
-    p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
+    constexpr int kBandAlpha = 200;
+    if (!pm.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(r, radius, radius);
+        p.setClipPath(clip);
+        drawCoverCropped(p, r, pm);
+        QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
+        fade.setColorAt(0, QColor(0, 0, 0, 0));
+        fade.setColorAt(1, QColor(0, 0, 0, kBandAlpha));
+        p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
+    } else {
+        paintBareTile(p, r, radius, Vexo::panel, withAlphaF(status, 0.35), bandH, kBandAlpha);
+        p.setPen(Vexo::text);
+        drawWrapped(p, r.adjusted(12, 30, -12, -40), game.name, vFont(r.width() >= 200 ? 16 : 14, QFont::Bold, true),
+                    4);
+    }
     double y = r.bottom() - pad - sm.height();
     if (!pm.isNull()) {
         p.setFont(nameFont);
         p.setPen(Qt::white);
         const QRectF nameRect(r.left() + pad, y - nm.height(), r.width() - 2 * pad, nm.height());
-        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   nm.elidedText(game.name, Qt::ElideRight, nameRect.width()));
+        drawShapedLine(p, nameRect, Qt::AlignLeft, elidedLine(nameFont, game.name, nameRect.width()));
     }
     const QRectF line(r.left() + pad, y, r.width() - 2 * pad, sm.height());
     double yearW = 0;
     if (!game.lastFinished.isEmpty()) {
         p.setFont(smallFont);
         p.setPen(QColor(255, 255, 255, 220));
-        const QString year = sm.elidedText(game.lastFinished, Qt::ElideRight, line.width() * 0.5);
-        yearW = sm.horizontalAdvance(year) + 6;
-        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, year);
+        const QString year = elidedLine(smallFont, game.lastFinished, line.width() * 0.5);
+        yearW = lineAdvance(smallFont, year) + 6;
+        drawShapedLine(p, line, Qt::AlignRight, year);
     }
     if (game.score > 0) {
         QFont starFont = vFont(11);
         p.setFont(starFont);
         p.setPen(Vexo::warn);
         const QString stars = QString(game.score, QChar(0x2605));
-        p.drawText(line.adjusted(0, 0, -yearW, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(starFont).elidedText(stars, Qt::ElideRight, line.width() - yearW));
+        drawShapedLine(p, line.adjusted(0, 0, -yearW, 0), Qt::AlignLeft,
+                       elidedLine(starFont, stars, line.width() - yearW));
     }
 
     // The status badge.
     const QFont bf = vFont(10, QFont::Bold);
     const QFontMetricsF bm(bf);
-    const double bw = qMin(bm.horizontalAdvance(game.status) + 12, r.width() - 16);
+    const double bw = qMin(lineAdvance(bf, game.status) + 12, r.width() - 16);
     const QRectF badge(r.left() + 8, r.top() + 8, bw, bm.height() + 6);
     p.setPen(QPen(status, 1));
     p.setBrush(QColor(0, 0, 0, 170));
     p.drawRoundedRect(badge, 6, 6);
     p.setFont(bf);
     p.setPen(status);
-    p.drawText(badge, Qt::AlignCenter, bm.elidedText(game.status, Qt::ElideRight, bw - 8));
+    drawShapedLine(p, badge, Qt::AlignHCenter, elidedLine(bf, game.status, bw - 8));
 }
 
 PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent)

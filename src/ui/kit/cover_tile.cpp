@@ -4,7 +4,9 @@
 
 #include <QCache>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QTextLayout>
@@ -55,6 +57,59 @@ void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, doubl
         p.setBrush(c);
         p.drawRoundedRect(r.adjusted(-i * step, -i * step, i * step, i * step), radius + i, radius + i);
     }
+}
+
+namespace {
+void fillBareTile(QPainter &p, const QRectF &r, double radius, const QColor &base, const QColor &tint,
+                  double bandHeight, int bandAlpha)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.setClipPath(clip, Qt::IntersectClip);
+    p.fillRect(r, base);
+    QLinearGradient wash(r.topLeft(), r.bottomRight());
+    wash.setColorAt(0, tint);
+    wash.setColorAt(1, base);
+    p.fillRect(r, wash);
+    QLinearGradient fade(0, r.bottom() - bandHeight, 0, r.bottom());
+    fade.setColorAt(0, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, bandAlpha));
+    p.fillRect(QRectF(r.left(), r.bottom() - bandHeight, r.width(), bandHeight), fade);
+    p.restore();
+}
+} // namespace
+
+void paintBareTile(QPainter &p, const QRectF &r, double radius, const QColor &base, const QColor &tint,
+                   double bandHeight, int bandAlpha)
+{
+    const QRect whole = r.toRect();
+    if (QRectF(whole) != r || p.transform().isScaling() || p.transform().isRotating()) {
+        fillBareTile(p, r, radius, base, tint, bandHeight, bandAlpha);
+        return;
+    }
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("vexo-bare-tile:%1x%2@%3:%4:%5:%6:%7:%8")
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(dpr)
+                            .arg(radius)
+                            .arg(base.rgba(), 0, 16)
+                            .arg(tint.rgba(), 0, 16)
+                            .arg(bandHeight)
+                            .arg(bandAlpha);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = QPixmap(whole.size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        fillBareTile(q, QRectF(QPointF(0, 0), QSizeF(whole.size())), radius, base, tint, bandHeight, bandAlpha);
+        q.end();
+        QPixmapCache::insert(key, pm);
+    }
+    p.drawPixmap(whole.topLeft(), pm);
 }
 
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines, QTextOption::WrapMode wrap)

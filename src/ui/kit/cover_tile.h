@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextOption>
 
+class QColor;
 class QFont;
 class QPainter;
 class QPixmap;
@@ -25,6 +26,13 @@ void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm);
 // `rings` purple rings round `r`, `step` pixels apart and each a pixel rounder, from `peak` times
 // `hover` opaque at the tile fading outwards. Leaves the pen off and the brush set.
 void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, double step, double peak, double hover);
+
+// A tile without a cover, cut to `radius` corners: `base`, then a diagonal wash from `tint` at the
+// top left to `base`, then a band of `bandHeight` at the bottom fading to black of `bandAlpha`.
+// On whole pixels and unscaled it comes from the picture cache: filling through the rounded clip
+// was half of a shelf's repaint.
+void paintBareTile(QPainter &p, const QRectF &r, double radius, const QColor &base, const QColor &tint,
+                   double bandHeight, int bandAlpha);
 
 // Up to `maxLines` lines of `text` wrapped at `width`, the last one cut with an ellipsis.
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines,

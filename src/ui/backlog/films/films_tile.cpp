@@ -4,6 +4,7 @@
 #include "ui/backlog/films/films_data.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -59,21 +60,28 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         }
     }
 
-    p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(r, kRadius, kRadius);
-    p.setClipPath(clip);
-    p.fillRect(r, Vexo::panel);
     const QPixmap pm = cover.isEmpty() ? QPixmap() : coverPixmap(cover);
     const bool picture = !pm.isNull();
+    const QFont nameFont = vFont(10.5, QFont::Bold);
+    const QFontMetricsF nm(nameFont);
+    const double pad = 8;
+    const double rowH = 13;
+    const double bandH = pad + (picture ? nm.height() + 3 : 0) + rowH + pad + 14;
+    constexpr int kBandAlpha = int(255 * 0.82);
+    p.save();
     if (picture) {
+        QPainterPath clip;
+        clip.addRoundedRect(r, kRadius, kRadius);
+        p.setClipPath(clip);
+        p.fillRect(r, Vexo::panel);
         drawCoverCropped(p, r, pm);
+        // The bottom band.
+        QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
+        fade.setColorAt(0, QColor(0, 0, 0, 0));
+        fade.setColorAt(1, QColor(0, 0, 0, kBandAlpha));
+        p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
     } else {
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, withAlphaF(statusColor, 0.35));
-        g.setColorAt(1, Vexo::panel2);
-        p.fillRect(r, Vexo::panel2);
-        p.fillRect(r, g);
+        paintBareTile(p, r, kRadius, Vexo::panel2, withAlphaF(statusColor, 0.35), bandH, kBandAlpha);
         const QFont nf = vFont(12.5, QFont::Bold);
         const QFontMetricsF fm(nf);
         const QStringList lines = elidedLines(m.name, nf, r.width() - 20, 4, QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -82,44 +90,33 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         p.setPen(Vexo::light ? withAlphaF(Vexo::text, 0.75) : QColor(255, 255, 255, 178));
         double y = r.center().y() - fm.height() * lines.size() / 2;
         for (const QString &line : lines) {
-            p.drawText(QRectF(r.left() + 10, y, r.width() - 20, fm.height()), Qt::AlignCenter, line);
+            drawShapedLine(p, QRectF(r.left() + 10, y, r.width() - 20, fm.height()), Qt::AlignHCenter, line);
             y += fm.height();
         }
     }
 
-    // The bottom band.
-    const QFont nameFont = vFont(10.5, QFont::Bold);
-    const QFontMetricsF nm(nameFont);
-    const double pad = 8;
-    const double rowH = 13;
-    const double bandH = pad + (picture ? nm.height() + 3 : 0) + rowH + pad + 14;
-    QLinearGradient fade(0, r.bottom() - bandH, 0, r.bottom());
-    fade.setColorAt(0, QColor(0, 0, 0, 0));
-    fade.setColorAt(1, QColor(0, 0, 0, int(255 * 0.82)));
-    p.fillRect(QRectF(r.left(), r.bottom() - bandH, r.width(), bandH), fade);
     const QRectF row(r.left() + pad, r.bottom() - pad - rowH, r.width() - 2 * pad, rowH);
     if (picture) {
         p.setFont(nameFont);
         p.setPen(Qt::white);
-        p.drawText(QRectF(row.left(), row.top() - 3 - nm.height(), row.width(), nm.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, nm.elidedText(m.name, Qt::ElideRight, row.width()));
+        drawShapedLine(p, QRectF(row.left(), row.top() - 3 - nm.height(), row.width(), nm.height()), Qt::AlignLeft,
+                       elidedLine(nameFont, m.name, row.width()));
     }
     double yearLeft = row.right();
     if (!m.yearWatched.isEmpty()) {
         const QFont yf = vFont(9);
-        const QFontMetricsF ym(yf);
-        const QString year = ym.elidedText(m.yearWatched, Qt::ElideRight, row.width() * 0.45);
-        yearLeft = row.right() - ym.horizontalAdvance(year);
+        const QString year = elidedLine(yf, m.yearWatched, row.width() * 0.45);
+        yearLeft = row.right() - lineAdvance(yf, year);
         p.setFont(yf);
         p.setPen(QColor(255, 255, 255, 153));
-        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, year);
+        drawShapedLine(p, row, Qt::AlignRight, year);
     }
     if (m.rating >= 1) {
         p.setFont(iconFont(9));
         p.setPen(Vexo::warn);
         const QString star = glyphText(QStringLiteral("star"));
         for (int i = 0; i < qMin(m.rating, 5); ++i)
-            p.drawText(QRectF(row.left() + i * 10, row.top(), 10, row.height()), Qt::AlignCenter, star);
+            drawShapedLine(p, QRectF(row.left() + i * 10, row.top(), 10, row.height()), Qt::AlignHCenter, star);
     } else if (const QString s = seasonBadgeText(m); !s.isEmpty()) {
         const QFont sf = vFont(8.5, QFont::Bold);
         p.setFont(sf);
@@ -133,15 +130,15 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         const QFont bf = spaced(8, QFont::Bold, 0.4);
         const QFontMetricsF bm(bf);
         const double maxW = r.width() - 12 - 30;
-        const QString text = bm.elidedText(m.status, Qt::ElideRight, maxW - 12);
-        const QRectF badge(r.left() + 6, r.top() + 6, qMin(bm.horizontalAdvance(text) + 12, maxW), bm.height() + 5);
+        const QString text = elidedLine(bf, m.status, maxW - 12);
+        const QRectF badge(r.left() + 6, r.top() + 6, qMin(lineAdvance(bf, text) + 12, maxW), bm.height() + 5);
         p.setPen(QPen(withAlphaF(statusColor, 0.8), 1));
         p.setBrush(QColor(0, 0, 0, int(255 * 0.62)));
         p.drawRoundedRect(badge, 5, 5);
         p.setFont(bf);
         // The light set's status colours are dark: lifted so they read on the black badge.
         p.setPen(Vexo::light ? statusColor.lighter(160) : statusColor);
-        p.drawText(badge, Qt::AlignCenter, text);
+        drawShapedLine(p, badge, Qt::AlignHCenter, text);
     }
     // The kind badge, top right.
     {
@@ -151,8 +148,8 @@ void paintFilmTile(QPainter &p, const QRectF &base, const MediaItem &m, const QS
         p.drawRoundedRect(badge, 5, 5);
         p.setFont(iconFont(11));
         p.setPen(QColor(255, 255, 255, 178));
-        p.drawText(badge, Qt::AlignCenter,
-                   glyphText(m.isSeries() ? QStringLiteral("tv") : QStringLiteral("local_movies")));
+        drawShapedLine(p, badge, Qt::AlignHCenter,
+                       glyphText(m.isSeries() ? QStringLiteral("tv") : QStringLiteral("local_movies")));
     }
     p.restore(); // the clip: the new-season glow may reach past the card
 
