@@ -146,6 +146,14 @@ void _ensureIndexes(Sql &db)
         // The dashboard's notes, a page at a time in their shown order.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_order ON notes(pinned DESC, "
                                      "updatedAt DESC) WHERE projectId IS NULL"));
+        // Finances reads a month of entries, twelve months of sums, the repeating templates and
+        // the few entries whose moment is stored in another shape after every write; each of
+        // those reads has its index instead of walking every entry.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_date ON fin_entries(date)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_recurring ON fin_entries(date) "
+                                     "WHERE recurring = 1"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_odd_dates ON fin_entries(date) "
+                                     "WHERE length(date) IS NOT 23 AND length(date) IS NOT 26"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

@@ -95,6 +95,39 @@ TEST_F(CarryOver, AnEntryOfTheMonthWithKindAndTitleBlocksItWhateverItsProfile)
     EXPECT_EQ(inMay().size(), 1);
 }
 
+// Entries whose moment another program stored in another shape are read beside the month's
+// own, each once, by every read of a month.
+TEST_F(CarryOver, ReadsOfAMonthFindEntriesStoredInAnotherShapeOnce)
+{
+    add(QStringLiteral("Groceries"), QStringLiteral("Expense"), at(2026, 5, 10), false);
+    add(QStringLiteral("Books"), QStringLiteral("Expense"), at(2026, 4, 10), false);
+    const FinEntry odd = add(QStringLiteral("Cinema"), QStringLiteral("Expense"), at(2026, 5, 1), false);
+    const FinEntry oldOdd = add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 3, 1), true);
+    store().runBlocking([&](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE fin_entries SET date = '2026-05-20T09:30:00' WHERE id = ?"), {*odd.id});
+        sql.exec(QStringLiteral("UPDATE fin_entries SET date = '2026-03-05' WHERE id = ?"), {*oldOdd.id});
+    });
+
+    QStringList titles;
+    for (const FinEntry &e : blockOn(store().finEntriesBetween(at(2026, 5, 1, 0), at(2026, 6, 1, 0))))
+        titles << e.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Cinema"), QStringLiteral("Groceries")})); // newest first
+
+    QMap<int, int> perMonth;
+    for (const FinMonthSum &m : blockOn(store().finMonthSums(at(2026, 1, 1, 0), at(2026, 6, 1, 0))))
+        perMonth[m.month] += m.entries;
+    EXPECT_EQ(perMonth, (QMap<int, int>{{3, 1}, {4, 1}, {5, 2}}));
+
+    // The repeating rent, stored as a bare date, is still the template May's copy comes from.
+    EXPECT_EQ(carry(), 1);
+    EXPECT_EQ(carry(), 0);
+    QStringList mayTitles;
+    for (const FinEntry &e : inMay())
+        mayTitles << e.title;
+    mayTitles.sort();
+    EXPECT_EQ(mayTitles, (QStringList{QStringLiteral("Cinema"), QStringLiteral("Groceries"), QStringLiteral("Rent")}));
+}
+
 TEST_F(CarryOver, KindsAreSeparateTemplatesAndALaterMonthCounts)
 {
     add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 5), true);

@@ -77,7 +77,9 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntriesBetween(QDateTime from, QDate
         QList<FinEntry> out;
         const QList<FinEntry> read =
             queryRecords<FinEntry>(sql, kEntries,
-                                   QStringLiteral("SELECT * FROM fin_entries WHERE (date >= ? AND date < ?) OR ") +
+                                   // A union, not an OR: each part reads its own index.
+                                   QStringLiteral("SELECT * FROM fin_entries WHERE date >= ? AND date < ? UNION "
+                                                  "SELECT * FROM fin_entries WHERE ") +
                                        kOddDates + QStringLiteral(" ORDER BY date DESC"),
                                    {localIso(from), localIso(to)}, &FinEntry::fromRow);
         for (const FinEntry &e : read)
@@ -256,8 +258,11 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
         // Templates and the entries of the month; a moment stored in another shape is read too.
         const QList<FinEntry> entries = queryRecords<FinEntry>(
             sql, kEntries,
-            QStringLiteral("SELECT * FROM fin_entries WHERE recurring = 1 OR (date >= ? AND date < ?) "
-                           "OR length(date) NOT IN (23, 26) ORDER BY date DESC"),
+            // A union, not an OR: each part reads its own index instead of the whole table.
+            QStringLiteral("SELECT * FROM fin_entries WHERE recurring = 1 UNION "
+                           "SELECT * FROM fin_entries WHERE date >= ? AND date < ? UNION "
+                           "SELECT * FROM fin_entries WHERE ") +
+                kOddDates + QStringLiteral(" AND length(date) NOT IN (23, 26) ORDER BY date DESC"),
             {from, to}, &FinEntry::fromRow);
         const QList<FinEntry> copies = recurringCopies(entries, now);
         for (const FinEntry &c : copies)
