@@ -8,6 +8,7 @@
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QCache>
 #include <QEasingCurve>
 #include <QLocale>
 #include <QMouseEvent>
@@ -37,13 +38,25 @@ QFont tagFont() { return vFont(9.5, QFont::DemiBold); }
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // Up to two lines; the second one cut with an ellipsis when the title runs on.
+// A title's width in the title font. A list lays every row out again on each reload and
+// resize, and measuring thousands of titles anew was most of it; the widths are kept.
+int titleAdvance(const QString &title)
+{
+    thread_local QCache<QString, int> advances(20000);
+    if (const int *kept = advances.object(title))
+        return *kept;
+    const int advance = QFontMetrics(titleFont()).horizontalAdvance(title);
+    advances.insert(title, new int(advance));
+    return advance;
+}
+
 QStringList wrapTitle(const QString &title, int width)
 {
     QStringList out;
     if (width <= 0)
         return {title};
     // Most titles fit on one line; measuring them spares a text layout per row of a long list.
-    if (!title.contains(QLatin1Char('\n')) && QFontMetrics(titleFont()).horizontalAdvance(title) <= width)
+    if (!title.contains(QLatin1Char('\n')) && titleAdvance(title) <= width)
         return {title};
     QTextLayout layout(title, titleFont());
     QTextOption opt;
