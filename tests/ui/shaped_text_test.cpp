@@ -19,6 +19,7 @@ struct LineCase {
     Qt::Alignment align;
     const char *text;
     bool icons;
+    bool struck = false;
 };
 
 void draw(QImage &img, const LineCase &c, bool shaped)
@@ -27,7 +28,9 @@ void draw(QImage &img, const LineCase &c, bool shaped)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(240, 230, 255));
-    p.setFont(c.icons ? iconFont(18) : vFont(13.5, QFont::DemiBold));
+    QFont font = c.icons ? iconFont(18) : vFont(13.5, QFont::DemiBold);
+    font.setStrikeOut(c.struck);
+    p.setFont(font);
     const QString text = QString::fromUtf8(c.text);
     if (shaped)
         drawShapedLine(p, c.box, c.align, text);
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"centred", QRectF(10, 10, 300, 24), Qt::AlignHCenter, "A", false},
                       LineCase{"right_to_left", QRectF(10, 10, 300, 24), Qt::AlignLeft, "שלום עולם", false},
                       LineCase{"emoji_and_accents", QRectF(10, 10, 300, 24), Qt::AlignLeft, "café 🎉 naïve", false},
+                      LineCase{"struck_out", QRectF(10, 10, 300, 24), Qt::AlignLeft, "Cancelled plan", false, true},
                       LineCase{"icon_glyph_centred", QRectF(100, 10, 24, 24), Qt::AlignHCenter, "\uE5CA", true}),
     vexo::test::caseName);
 

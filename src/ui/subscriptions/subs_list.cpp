@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -19,21 +20,18 @@ int paintTag(QPainter *p, int x, int centerY, const QString &text, const QColor 
 {
     const QFont f = vFont(px, QFont::Bold);
     const QFontMetrics fm(f);
-    const int w = fm.horizontalAdvance(text) + 12, h = fm.height() + 2;
+    const int w = qRound(lineAdvance(f, text)) + 12, h = fm.height() + 2;
     const QRect r(x, centerY - h / 2, w, h);
     p->setPen(Qt::NoPen);
     p->setBrush(bg);
     p->drawRoundedRect(QRectF(r), 6, 6);
     p->setFont(f);
     p->setPen(fg);
-    p->drawText(r, Qt::AlignCenter, text);
+    drawShapedLine(*p, r, Qt::AlignHCenter, text);
     return w;
 }
 
-int tagWidth(const QString &text, double px)
-{
-    return QFontMetrics(vFont(px, QFont::Bold)).horizontalAdvance(text) + 12;
-}
+int tagWidth(const QString &text, double px) { return qRound(lineAdvance(vFont(px, QFont::Bold), text)) + 12; }
 
 QColor markerColor(const SubRow &r)
 {
@@ -118,15 +116,15 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     QFont name = vFont(13.5, QFont::Bold);
     name.setStrikeOut(r.sub.status == QLatin1String("Cancelled"));
     const QFontMetrics nm(name);
-    const QString nameText = nm.elidedText(r.sub.name, Qt::ElideRight, std::max(24, nameCol - extras));
+    const QString nameText = elidedLine(name, r.sub.name, std::max(24, nameCol - extras));
     p->setFont(name);
     p->setPen(main);
-    const int nameW = nm.horizontalAdvance(nameText);
-    p->drawText(QRect(left, card.top(), nameW + 2, card.height()), Qt::AlignLeft | Qt::AlignVCenter, nameText);
+    const int nameW = qRound(lineAdvance(name, nameText));
+    drawShapedLine(*p, QRect(left, card.top(), nameW + 2, card.height()), Qt::AlignLeft, nameText);
     int x = left + nameW + 8;
     if (!r.sub.category.isEmpty()) {
         const int maxW = nameCol / 3;
-        const QString cat = QFontMetrics(vFont(9.5, QFont::Bold)).elidedText(r.sub.category, Qt::ElideRight, maxW - 12);
+        const QString cat = elidedLine(vFont(9.5, QFont::Bold), r.sub.category, maxW - 12);
         x += paintTag(p, x, cy, cat, Vexo::muted, withAlphaF(Vexo::line, 0.7), 9.5) + 6;
     }
     if (!marker.isEmpty()) {
@@ -134,8 +132,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
         if (r.ended) {
             p->setFont(vFont(9, QFont::Bold));
             p->setPen(mc);
-            p->drawText(QRect(x, card.top(), tagWidth(marker, 9), card.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        marker);
+            drawShapedLine(*p, QRect(x, card.top(), tagWidth(marker, 9), card.height()), Qt::AlignLeft, marker);
         } else if (r.sub.willNotRenew) {
             paintTag(p, x, cy, marker, Vexo::bg, mc, 9);
         } else {
@@ -148,13 +145,13 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     const bool yearly = r.sub.yearly();
     p->setFont(iconFont(15));
     p->setPen(yearly ? Vexo::lilac : Vexo::faint);
-    p->drawText(QRect(cx, card.top(), 18, card.height()), Qt::AlignCenter,
-                glyphText(yearly ? QStringLiteral("event") : QStringLiteral("repeat")));
+    drawShapedLine(*p, QRect(cx, card.top(), 18, card.height()), Qt::AlignHCenter,
+                   glyphText(yearly ? QStringLiteral("event") : QStringLiteral("repeat")));
     const QFont small = vFont(11.5);
     p->setFont(small);
     const QFontMetrics sm(small);
-    p->drawText(QRect(cx + 20, card.top(), int(unit) - 22, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                sm.elidedText(r.sub.cycle, Qt::ElideRight, int(unit) - 22));
+    drawShapedLine(*p, QRect(cx + 20, card.top(), int(unit) - 22, card.height()), Qt::AlignLeft,
+                   elidedLine(small, r.sub.cycle, int(unit) - 22));
 
     // Price per cycle and per month.
     cx = left + int(unit * 5);
@@ -183,9 +180,8 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
     static const QLocale english(QLocale::English);
     const QString date = english.toString(*r.next, QStringLiteral("d MMM yyyy"));
     p->setPen(Vexo::muted);
-    const int dateW = std::min(sm.horizontalAdvance(date) + 2, nextW);
-    p->drawText(QRect(cx, card.top(), dateW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                sm.elidedText(date, Qt::ElideRight, dateW));
+    const int dateW = std::min(qRound(lineAdvance(small, date)) + 2, nextW);
+    drawShapedLine(*p, QRect(cx, card.top(), dateW, card.height()), Qt::AlignLeft, elidedLine(small, date, dateW));
     if (r.daysLeft) {
         const QColor dc = Vexo::color(subsDueColor(*r.daysLeft));
         const QString chip = subsRowDue(*r.daysLeft);

@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 
 #include <QCache>
@@ -108,7 +109,7 @@ void drawBlurred(QPainter &p, const QRect &rect, const QString &text, const QFon
 
 QFont moneyFitFont(const QFont &font, const QString &text, int width)
 {
-    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    const int advance = qRound(lineAdvance(font, text));
     if (advance <= width || advance <= 0 || width <= 0)
         return font;
     // A number is never cut: it is drawn smaller until all of it fits.
@@ -143,8 +144,13 @@ void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int fla
 {
     p->save();
     p->setFont(moneyFitFont(p->font(), text, rect.width()));
+    const int horizontal = flags & Qt::AlignHorizontal_Mask;
     if (Money::isHidden())
         drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);
+    else if ((flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVCenter)) == 0 && (flags & Qt::AlignVCenter) &&
+             (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight || horizontal == Qt::AlignHCenter) &&
+             lineAdvance(p->font(), text) <= rect.width())
+        drawShapedLine(*p, rect, Qt::Alignment(horizontal), text); // rows repaint their figures on every reload
     else
         p->drawText(rect, flags, text);
     p->restore();
