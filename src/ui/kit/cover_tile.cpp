@@ -84,15 +84,22 @@ void fillBareTile(QPainter &p, const QRectF &r, double radius, const QColor &bas
 void paintBareTile(QPainter &p, const QRectF &r, double radius, const QColor &base, const QColor &tint,
                    double bandHeight, int bandAlpha)
 {
-    const QRect whole = r.toRect();
-    if (QRectF(whole) != r || p.transform().isScaling() || p.transform().isRotating()) {
+    // A grid's cells start at fractions of a pixel; the picture keeps that fraction, so it is
+    // copied to whole pixels and its edges fall where a direct fill puts them.
+    const QTransform &t = p.transform();
+    if (t.isScaling() || t.isRotating() || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) {
         fillBareTile(p, r, radius, base, tint, bandHeight, bandAlpha);
         return;
     }
+    const QPoint origin(int(std::floor(r.left())), int(std::floor(r.top())));
+    const QRectF inPicture(r.topLeft() - QPointF(origin), r.size());
+    const QSize size(int(std::ceil(inPicture.right())), int(std::ceil(inPicture.bottom())));
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("vexo-bare-tile:%1x%2@%3:%4:%5:%6:%7:%8")
-                            .arg(whole.width())
-                            .arg(whole.height())
+    const QString key = QStringLiteral("vexo-bare-tile:%1,%2,%3,%4@%5:%6:%7:%8:%9:%10")
+                            .arg(inPicture.left())
+                            .arg(inPicture.top())
+                            .arg(inPicture.width())
+                            .arg(inPicture.height())
                             .arg(dpr)
                             .arg(radius)
                             .arg(base.rgba(), 0, 16)
@@ -101,15 +108,15 @@ void paintBareTile(QPainter &p, const QRectF &r, double radius, const QColor &ba
                             .arg(bandAlpha);
     QPixmap pm;
     if (!QPixmapCache::find(key, &pm)) {
-        pm = QPixmap(whole.size() * dpr);
+        pm = QPixmap(size * dpr);
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);
         QPainter q(&pm);
-        fillBareTile(q, QRectF(QPointF(0, 0), QSizeF(whole.size())), radius, base, tint, bandHeight, bandAlpha);
+        fillBareTile(q, inPicture, radius, base, tint, bandHeight, bandAlpha);
         q.end();
         QPixmapCache::insert(key, pm);
     }
-    p.drawPixmap(whole.topLeft(), pm);
+    p.drawPixmap(origin, pm);
 }
 
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines, QTextOption::WrapMode wrap)

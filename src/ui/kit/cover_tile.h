@@ -29,8 +29,8 @@ void drawHoverGlow(QPainter &p, const QRectF &r, double radius, int rings, doubl
 
 // A tile without a cover, cut to `radius` corners: `base`, then a diagonal wash from `tint` at the
 // top left to `base`, then a band of `bandHeight` at the bottom fading to black of `bandAlpha`.
-// On whole pixels and unscaled it comes from the picture cache: filling through the rounded clip
-// was half of a shelf's repaint.
+// Unscaled, it comes from the picture cache: filling through the rounded clip was half of a
+// shelf's repaint.
 void paintBareTile(QPainter &p, const QRectF &r, double radius, const QColor &base, const QColor &tint,
                    double bandHeight, int bandAlpha);
 
