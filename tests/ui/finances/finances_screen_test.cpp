@@ -16,6 +16,7 @@
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -23,11 +24,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vexo;
@@ -175,6 +178,58 @@ TEST_F(FinScreen, TwentyOverlappingLoadsLeaveOneCopy)
         copies += sameMonth(e.date, at(2026, 5, 1)) ? 1 : 0;
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 1);
+}
+
+// The Tools menu runs its own loop inside the button's press. A tab picked while it is open
+// rebuilds the header that holds the button and the menu; nothing may be freed under them.
+TEST_F(FinScreen, ATabPickedWhileTheToolsMenuIsOpenRebuildsTheHeaderSafely)
+{
+    add(QStringLiteral("A"), QStringLiteral("Income"), at(2026, 5, 2), 1);
+    FinancesScreen *s = open();
+    for (const QString &tab : {QStringLiteral("Debts"), QStringLiteral("Cashflow")}) {
+        auto *tools = s->findChild<QToolButton *>(QStringLiteral("finTools"));
+        ASSERT_TRUE(tools);
+        bool picked = false;
+        QTimer::singleShot(50, s, [&] {
+            for (QPushButton *b : s->findChildren<QPushButton *>())
+                if (b->text() == tab && b->isVisible()) {
+                    b->click();
+                    picked = true;
+                    break;
+                }
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QTest::mouseClick(tools, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_TRUE(picked) << tab.toStdString();
+        EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << tab.toStdString();
+    }
+    // Each of its entries, then a tab at once, while what the entry started is still running.
+    QTemporaryDir dir;
+    finPlatform().savePath = [&](QWidget *, const QString &, const QString &name) { return dir.filePath(name); };
+    for (const QString &entry : {QStringLiteral("budgets"), QStringLiteral("csv_month"), QStringLiteral("csv_all")}) {
+        auto *tools = s->findChild<QToolButton *>(QStringLiteral("finTools"));
+        ASSERT_TRUE(tools);
+        QTimer::singleShot(50, s, [&] {
+            for (QAction *a : tools->menu()->actions())
+                if (a->data().toString() == entry)
+                    a->trigger();
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+            for (QPushButton *b : s->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Debts") && b->isVisible()) {
+                    b->click();
+                    break;
+                }
+        });
+        QTest::mouseClick(tools, Qt::LeftButton);
+        QTest::qWait(200);
+        QTest::keyClick(s, Qt::Key_Escape);
+        QTest::qWait(50);
+        s->repaint();
+        EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << entry.toStdString();
+    }
 }
 
 TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
