@@ -84,7 +84,7 @@ TEST_P(EditorDeleteFails, StaysOpenWithTheMessage)
     QPointer<EditorFrame> dlg(found);
     ASSERT_NE(dlg->deleteButton(), nullptr);
 
-    faults::failNextWrite(QStringLiteral("disk I/O error"), 10);
+    test::failNextWriteWhenIdle(QStringLiteral("disk I/O error"), 10);
     QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
     ASSERT_TRUE(dlg) << "the dialog closed on a failed write";

@@ -448,7 +448,7 @@ TEST_P(EditorSaveFails, StaysOpenWithTheMessageAndEveryTypedValue)
         clearField(f);
         QTest::keyClicks(f, t.text);
     }
-    faults::failNextWrite(kFailure, 10);
+    test::failNextWriteWhenIdle(kFailure, 10);
     ASSERT_NE(dlg->primaryButton(), nullptr);
     QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
@@ -534,7 +534,7 @@ TEST_P(RecordEditorDeleteFails, StaysOpenWithTheMessageAndWhatWasTyped)
     clearField(f);
     QTest::keyClicks(f, c.typed.text);
 
-    faults::failNextWrite(kFailure, 10);
+    test::failNextWriteWhenIdle(kFailure, 10);
     ASSERT_NE(dlg->deleteButton(), nullptr);
     QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));

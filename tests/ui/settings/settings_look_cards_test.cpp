@@ -414,7 +414,7 @@ TEST_F(LookCards, TheUntilPickerStoresTheWindowAndStaysOpenWhenThatFails)
         return !until.isNull();
     }));
     until->editor()->setTime(QTime(22, 15));
-    faults::failNextWrite(QStringLiteral("disk I/O error"), 10);
+    test::failNextWriteWhenIdle(QStringLiteral("disk I/O error"), 10);
     QTest::mouseClick(until->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !until || !until->errorText().isEmpty(); }));
     ASSERT_TRUE(until) << "the picker closed on a failed save";
