@@ -1,6 +1,7 @@
 // A tile without a cover, copied from the picture cache, draws what filling it through its
 // rounded clip draws, also when a grid cell starts at a fraction of a pixel.
 #include "support/case_name.h"
+#include "support/image_diff.h"
 #include "ui/kit/cover_tile.h"
 
 #include <QColor>
@@ -55,13 +56,7 @@ TEST_P(BareTile, DrawsWhatFillingThroughTheRoundedClipDraws)
     // Twice cached: the second comes from the picture the first kept.
     (void)drawn(c, true);
     const QImage want = drawn(c, false), got = drawn(c, true);
-    int worst = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QColor a = want.pixelColor(x, y), b = got.pixelColor(x, y);
-            worst = std::max(
-                {worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-        }
+    const int worst = test::worstChannelDifference(want, got);
     // Compositing through a transparent picture rounds once more: a step or two per channel.
     EXPECT_LE(worst, 3);
 }

@@ -1,6 +1,7 @@
 // A kept, shaped line draws what drawing the text into its box draws, in each alignment, and
 // the kept elision is the font's.
 #include "support/case_name.h"
+#include "support/image_diff.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
@@ -56,13 +57,7 @@ TEST_P(ShapedLine, DrawsWhatDrawingTheTextInItsBoxDraws)
 {
     const LineCase c = GetParam();
     const QImage want = drawn(c, false), got = drawn(c, true);
-    int worst = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QColor a = want.pixelColor(x, y), b = got.pixelColor(x, y);
-            worst = std::max(
-                {worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-        }
+    const int worst = test::worstChannelDifference(want, got);
     EXPECT_LE(worst, 3);
 }
 
