@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QResource>
-#include <QSet>
 #include <QStyle>
 #include <QWidget>
 
@@ -338,15 +337,17 @@ public:
     {
         if (e->type() != QEvent::StyleChange || !o->isWidgetType())
             return false;
-        if (!m_held.contains(o)) {
-            m_held.insert(o);
+        // A widget made during the restyle may take the address of one deleted during it.
+        const auto at = m_held.constFind(o);
+        if (at == m_held.cend() || !m_order.at(*at)) {
+            m_held.insert(o, m_order.size());
             m_order.append(static_cast<QWidget *>(o)); // parents come first, as Qt sends them
         }
         return true;
     }
 
 private:
-    QSet<QObject *> m_held;
+    QHash<QObject *, qsizetype> m_held; // where each widget stands in m_order
     QList<QPointer<QWidget>> m_order;
 };
 
