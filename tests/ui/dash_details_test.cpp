@@ -111,15 +111,19 @@ TEST_F(DashDetailsStore, NoteCardsGrowWithTheirBodyAndPictures)
 // store: a search in capitals finds the same letters in lower case, non-ASCII ones included.
 TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
 {
+    // A second between saves: two notes saved in the same millisecond have no newer one.
+    const auto clock = fixClock(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
     const char *folders[] = {"b", "A", "a"};
     for (int i = 0; i < 95; ++i) {
         Note n;
         n.text = QStringLiteral("Note %1\nsome body").arg(i);
         n.folder = QString::fromLatin1(folders[i % 3]);
+        clock->advanceMs(1000);
         blockOn(store().saveNote(n));
     }
     Note groceries;
     groceries.text = QStringLiteral("Groceries\nbuy \u00e4pfel and pears");
+    clock->advanceMs(1000);
     blockOn(store().saveNote(groceries));
     Project p;
     p.name = QStringLiteral("Elsewhere");
