@@ -9,8 +9,9 @@
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
-#include "ui/office/office_bits.h"
+#include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
+#include "ui/office/typed_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>

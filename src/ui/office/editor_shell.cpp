@@ -1,7 +1,7 @@
 #include "ui/office/editor_shell.h"
 
 #include "ui/kit/theme.h"
-#include "ui/office/office_bits.h"
+#include "ui/office/office_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
-#include "ui/office/office_bits.h"
+#include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
 #include "ui/widgets/vexo_widgets.h"
 

@@ -5,8 +5,8 @@
 #include "office/zip_archive.h"
 #include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
-#include "ui/office/office_bits.h"
 #include "ui/office/office_opener.h"
+#include "ui/office/typed_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -7,7 +7,7 @@
 #include "support/test_env.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/office/editor_shell.h"
-#include "ui/office/office_bits.h"
+#include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/office_test_util.h"
 #include "ui/office/sheet_editor.h"

@@ -1,5 +1,5 @@
-// Small pieces the document viewers and editors share: their glyphs (by meaning), a glyph drawn
-// as a label or an icon, and the accents of each kind of document.
+// The document viewers' and editors' glyphs (by meaning), a glyph drawn as an icon, a label or a
+// button, and the accent of each kind of document.
 #pragma once
 
 #include <QColor>
@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QString>
 
-class QTextDocument;
 class QToolButton;
 
 namespace vexo {
@@ -28,10 +27,5 @@ QIcon officeGlyphIcon(char32_t glyph, const QColor &color, int px = 18);
 QLabel *officeGlyphLabel(char32_t glyph, int px, const QColor &color);
 // A flat, compact button that shows one glyph, with `tooltip`.
 QToolButton *officeGlyphButton(char32_t glyph, int px, const QColor &color, const QString &tooltip);
-
-// A text field's text as typed: no-break spaces stay no-break and line breaks within a paragraph
-// (U+2028) stay line breaks, where toPlainText() would turn them into blanks and new lines; the
-// paragraphs are joined with "\n".
-QString typedText(const QTextDocument *document);
 
 } // namespace vexo

@@ -1,10 +1,9 @@
-#include "ui/office/office_bits.h"
+#include "ui/office/office_glyphs.h"
 
 #include "ui/kit/icons.h"
 
 #include <QPainter>
 #include <QPixmap>
-#include <QTextDocument>
 #include <QToolButton>
 
 namespace vexo {
@@ -44,13 +43,6 @@ QToolButton *officeGlyphButton(char32_t glyph, int px, const QColor &color, cons
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
-}
-
-QString typedText(const QTextDocument *document)
-{
-    QString text = document->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace vexo
