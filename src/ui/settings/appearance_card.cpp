@@ -7,7 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/theme.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"

@@ -5,7 +5,7 @@
 #include "services/credential_store.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"

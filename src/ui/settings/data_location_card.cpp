@@ -7,7 +7,7 @@
 #include "services/sync_keys.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "services/backup.h"
 #include "services/error_log.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/flow_layout.h"

@@ -2,8 +2,8 @@
 
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/recent_errors_dialog.h"
-#include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"

@@ -4,7 +4,7 @@
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_screen.h"
 
 #include <QDir>

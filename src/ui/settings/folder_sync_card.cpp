@@ -5,10 +5,11 @@
 #include "services/sync_pause.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/device_sync_card.h"
-#include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/wrap_label.h"
 #include "ui/widgets/vexo_widgets.h"
 

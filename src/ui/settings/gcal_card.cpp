@@ -4,9 +4,9 @@
 #include "services/gcal_service.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/gcal_feed_row.h"
-#include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/vexo_widgets.h"
 

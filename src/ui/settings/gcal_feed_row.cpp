@@ -1,6 +1,6 @@
 #include "ui/settings/gcal_feed_row.h"
 
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/vexo_widgets.h"
 

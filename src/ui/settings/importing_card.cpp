@@ -4,7 +4,7 @@
 #include "services/error_log.h"
 #include "services/importers.h"
 #include "ui/kit/spinner.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/flow_layout.h"

@@ -3,9 +3,10 @@
 #include "services/error_log.h"
 #include "services/lock_service.h"
 #include "ui/kit/icons.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/passcode_dialog.h"
-#include "ui/settings/settings_bits.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>

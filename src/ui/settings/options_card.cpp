@@ -3,7 +3,7 @@
 #include "core/settings/settings_page_settings.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"

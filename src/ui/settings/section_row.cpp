@@ -3,7 +3,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

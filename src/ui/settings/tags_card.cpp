@@ -4,7 +4,7 @@
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/section_loader.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tag_chips_view.h"

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 #include "ui/kit/section_loader.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/settings/template_list.h"

@@ -2,7 +2,7 @@
 
 #include "services/credential_store.h"
 #include "services/error_log.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/vexo_widgets.h"

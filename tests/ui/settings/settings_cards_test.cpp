@@ -5,11 +5,12 @@
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
 #include "settings_test_kit.h"
+#include "ui/settings/card_look.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/device_sync_card.h"
 #include "ui/settings/folder_sync_card.h"
 #include "ui/settings/importing_card.h"
-#include "ui/settings/settings_bits.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>

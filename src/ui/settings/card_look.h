@@ -1,26 +1,14 @@
-// Small views the Settings cards share: the switch, headings, help texts,
-// icon buttons, and the rounded box that shows a path.
+// The look the Settings cards share: the caption and heading, help texts, icon buttons, and the
+// rounded box that shows a path.
 #pragma once
 
 #include "ui/kit/theme.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 
 class QPushButton;
 
 namespace vexo {
-
-// An on/off switch; a click flips it (checkable button).
-class SettingsSwitch : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit SettingsSwitch(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {40, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-};
 
 // "DATA TOOLS": 10.5 bold, letter spacing 1.4, faint.
 QLabel *cardCaption(const QString &text);
