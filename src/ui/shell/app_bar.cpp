@@ -4,7 +4,7 @@
 #include "core/records/sections.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
-#include "ui/shell/shell_widgets.h"
+#include "ui/shell/glyph_button.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

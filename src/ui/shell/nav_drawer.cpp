@@ -3,7 +3,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
-#include "ui/shell/shell_widgets.h"
+#include "ui/shell/line_rule.h"
+#include "ui/shell/logo_tile.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
-#include "ui/shell/shell_widgets.h"
+#include "ui/shell/glyph_button.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/vexo_widgets.h"

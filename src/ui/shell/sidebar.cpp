@@ -3,7 +3,9 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/us_locale.h"
-#include "ui/shell/shell_widgets.h"
+#include "ui/shell/glyph_button.h"
+#include "ui/shell/line_rule.h"
+#include "ui/shell/logo_tile.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QEasingCurve>

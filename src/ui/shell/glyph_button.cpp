@@ -1,10 +1,8 @@
-#include "ui/shell/shell_widgets.h"
+#include "ui/shell/glyph_button.h"
 
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace vexo {
 
@@ -80,41 +78,6 @@ void GlyphButton::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(badge, Qt::AlignCenter, n);
     }
-}
-
-LogoTile::LogoTile(int size, int radius, int letterSize, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_letter(letterSize)
-{
-    setFixedSize(size, size);
-}
-
-void LogoTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, Vexo::purpleDeep);
-    g.setColorAt(1, Vexo::purpleHi);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(rect(), m_radius, m_radius);
-    p.setFont(vFont(m_letter, 800));
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("V"));
-}
-
-LineRule::LineRule(Qt::Orientation o, QWidget *parent) : QWidget(parent)
-{
-    if (o == Qt::Vertical)
-        setFixedWidth(1);
-    else
-        setFixedHeight(1);
-}
-
-void LineRule::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Vexo::line);
 }
 
 } // namespace vexo

@@ -1,10 +1,9 @@
-// Small painted controls of the shell: glyph buttons, the bell with its badge, the logo tile.
+// A glyph in a small round-cornered tap area of the shell, with an optional count badge.
 #pragma once
 
 #include "ui/kit/theme.h"
 
 #include <QAbstractButton>
-#include <QWidget>
 
 namespace vexo {
 
@@ -34,30 +33,6 @@ private:
     VColor m_color = VColor::muted;
     bool m_hover = false;
     int m_badge = 0;
-};
-
-// The product's mark: a rounded tile with a purple gradient and a white "V".
-class LogoTile : public QWidget {
-    Q_OBJECT
-public:
-    LogoTile(int size, int radius, int letterSize, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    int m_radius;
-    int m_letter;
-};
-
-// A one-pixel line in the palette's line colour.
-class LineRule : public QWidget {
-    Q_OBJECT
-public:
-    explicit LineRule(Qt::Orientation o, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 };
 
 } // namespace vexo
