@@ -198,11 +198,7 @@ void EventsGrid::drawCells(QPainter &p) const
             p.setFont(titleFont);
             p.setPen(Vexo::text);
             const int tw = qRound(lineAdvance(titleFont, chip.shown));
-            const QRect titleBox(x, r.top(), r.right() - x - 14, r.height());
-            if (tw <= titleBox.width())
-                drawShapedLine(p, titleBox, Qt::AlignLeft, chip.shown);
-            else // a pixel wider than its box: cut at the box, as drawing into it does
-                p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, chip.shown);
+            drawShapedLine(p, QRect(x, r.top(), r.right() - x - 14, r.height()), Qt::AlignLeft, chip.shown);
             x += tw + 2;
             if (chip.tickets && x + 11 <= r.right() - 13)
                 paint::glyph(&p, QRect(x, r.top(), 11, r.height()), QStringLiteral("confirmation_number"), Vexo::lilac,

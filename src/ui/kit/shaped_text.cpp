@@ -18,10 +18,6 @@ QString keyOf(const QFont &font, const QString &text, qreal width = 0)
     return font.key() + QChar(0x1f) + QString::number(width, 'g', 6) + QChar(0x1f) + text;
 }
 
-} // namespace
-
-namespace {
-
 struct Shaped {
     QStaticText text;
     qreal width;
@@ -49,6 +45,10 @@ void drawShapedLine(QPainter &p, const QRectF &box, Qt::Alignment align, const Q
         return;
     const QFont &font = p.font();
     const Shaped &s = shaped(font, text);
+    if (s.width > box.width()) {
+        p.drawText(box, align | Qt::AlignVCenter, text); // cut at the box, as drawing into it does
+        return;
+    }
     qreal x = box.left();
     if (align & Qt::AlignRight)
         x = box.right() - s.width;

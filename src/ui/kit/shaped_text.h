@@ -11,8 +11,9 @@ class QPainter;
 
 namespace vexo {
 
-// Draws what `p.drawText(box, align | Qt::AlignVCenter, text)` draws for a line that fits in
-// `box`, in the painter's font and pen. `align` is one of AlignLeft, AlignRight, AlignHCenter.
+// Draws what `p.drawText(box, align | Qt::AlignVCenter, text)` draws, in the painter's font and
+// pen: from the cache for a line that fits in `box`, through drawText (which cuts it at the box)
+// for one that does not. `align` is one of AlignLeft, AlignRight, AlignHCenter.
 void drawShapedLine(QPainter &p, const QRectF &box, Qt::Alignment align, const QString &text);
 
 // `QFontMetricsF(font).horizontalAdvance(text)`, from the same cache.

@@ -144,13 +144,10 @@ void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int fla
 {
     p->save();
     p->setFont(moneyFitFont(p->font(), text, rect.width()));
-    const int horizontal = flags & Qt::AlignHorizontal_Mask;
     if (Money::isHidden())
         drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);
-    else if ((flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVCenter)) == 0 && (flags & Qt::AlignVCenter) &&
-             (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight || horizontal == Qt::AlignHCenter) &&
-             lineAdvance(p->font(), text) <= rect.width())
-        drawShapedLine(*p, rect, Qt::Alignment(horizontal), text); // rows repaint their figures on every reload
+    else if ((flags & ~Qt::AlignHorizontal_Mask) == Qt::AlignVCenter)
+        drawShapedLine(*p, rect, Qt::Alignment(flags & Qt::AlignHorizontal_Mask), text); // rows repaint on every reload
     else
         p->drawText(rect, flags, text);
     p->restore();

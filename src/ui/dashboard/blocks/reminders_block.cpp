@@ -7,6 +7,7 @@
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"
@@ -63,8 +64,7 @@ public:
 
     static QStringList titleLines(const Reminder &r, int rowWidth)
     {
-        const QString rel = relativeLabel(r.remindAt, Clock::current());
-        const int relAdvance = QFontMetrics(relFont()).horizontalAdvance(rel);
+        const int relAdvance = qRound(lineAdvance(relFont(), relativeLabel(r.remindAt, Clock::current())));
         return clampLines(r.title, titleFont(), std::max(40, titleWidth(rowWidth, relAdvance)), 2);
     }
 
@@ -72,14 +72,8 @@ public:
     // wrapping a title is the costly part: the line count is kept per title and width.
     int titleLineCount(const Reminder &r, int rowWidth) const
     {
-        const QString rel = relativeLabel(r.remindAt, Clock::current());
-        auto adv = m_relAdvances.constFind(rel);
-        if (adv == m_relAdvances.cend()) {
-            if (m_relAdvances.size() > 5000)
-                m_relAdvances.clear();
-            adv = m_relAdvances.insert(rel, QFontMetrics(relFont()).horizontalAdvance(rel));
-        }
-        const int width = std::max(40, titleWidth(rowWidth, *adv));
+        const int relAdvance = qRound(lineAdvance(relFont(), relativeLabel(r.remindAt, Clock::current())));
+        const int width = std::max(40, titleWidth(rowWidth, relAdvance));
         const auto key = std::make_pair(r.title, width);
         if (const auto it = m_lineCounts.constFind(key); it != m_lineCounts.cend())
             return *it;
@@ -172,7 +166,6 @@ private:
     RemindersModel *m_model;
     QListView *m_view;
     mutable QHash<std::pair<QString, int>, int> m_lineCounts;
-    mutable QHash<QString, int> m_relAdvances; // "in 3 days" and the like: few, measured once
 };
 
 } // namespace
