@@ -1,11 +1,13 @@
 #include "ui/meetings/meeting_list.h"
 
 #include "ui/kit/framed_box.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/vexo_widgets.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -19,7 +21,7 @@ QFont metaFont() { return vFont(12); }
 constexpr int kMarkSize = 18;
 
 // Lays `text` out in at most two lines of `width`, the second cut with an ellipsis.
-QStringList twoLines(const QString &text, const QFont &font, int width)
+QStringList laidOutTwoLines(const QString &text, const QFont &font, int width)
 {
     QStringList out;
     QTextLayout layout(text, font);
@@ -38,6 +40,18 @@ QStringList twoLines(const QString &text, const QFont &font, int width)
         out << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
     }
     layout.endLayout();
+    return out;
+}
+
+QStringList twoLines(const QString &text, const QFont &font, int width)
+{
+    // Kept per font, width and text, as the shaped lines are: every repaint asks again.
+    thread_local QCache<QString, QStringList> laidOut(2000);
+    const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
+    if (const QStringList *kept = laidOut.object(key))
+        return *kept;
+    const QStringList out = laidOutTwoLines(text, font, width);
+    laidOut.insert(key, new QStringList(out));
     return out;
 }
 
@@ -133,43 +147,6 @@ QSize MeetingDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelInd
     return {width, h + kGap};
 }
 
-const MeetingDelegate::RowText &MeetingDelegate::rowText(const QModelIndex &index, int width) const
-{
-    const QString title = index.data(Qt::DisplayRole).toString();
-    const QString when = index.data(MeetingListModel::WhenRole).toString();
-    const QString length = index.data(MeetingListModel::LengthRole).toString();
-    const QString key = title + QChar(0x1f) + when + QChar(0x1f) + length + QChar(0x1f) + QString::number(width);
-    if (const RowText *hit = m_text.object(key))
-        return *hit;
-
-    auto *t = new RowText;
-    const QFont tfont = titleFont(), mfont = metaFont();
-    const QFontMetrics tf(tfont), mf(mfont);
-    const auto prepared = [](const QString &text, const QFont &font) {
-        QStaticText s(text);
-        s.setTextFormat(Qt::PlainText);
-        s.setPerformanceHint(QStaticText::AggressiveCaching);
-        s.prepare(QTransform(), font);
-        return s;
-    };
-    for (const QString &line : twoLines(title, tfont, width))
-        t->title << prepared(line, tfont);
-    // The meta row: the start, then " · " and the length, left of the mark; the start gives way.
-    const int room = width - kMarkSize - 8;
-    const QString sep = QStringLiteral(" · ");
-    const int tail = length.isEmpty() ? 0 : mf.horizontalAdvance(sep) + mf.horizontalAdvance(length);
-    const QString elided = mf.elidedText(when, Qt::ElideRight, std::max(0, room - tail));
-    t->when = prepared(elided, mfont);
-    t->sepX = mf.horizontalAdvance(elided);
-    if (!length.isEmpty()) {
-        t->sep = prepared(sep, mfont);
-        t->length = prepared(length, mfont);
-        t->lengthX = t->sepX + mf.horizontalAdvance(sep);
-    }
-    m_text.insert(key, t);
-    return *t;
-}
-
 void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
     p->save();
@@ -181,40 +158,41 @@ void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
         fill = withAlphaF(Vexo::panel2, 0.8);
     paintFramedBox(*p, tile, 12, fill, selected ? withAlphaF(Vexo::purpleHi, 0.45) : QColor(Qt::transparent));
 
-    // Text is shaped once per row and width and kept: a reload repaints every visible row, and
-    // shaping its five runs anew was most of that repaint.
+    // Every run of text comes from the shared cache of shaped lines: a reload repaints every
+    // visible row, and shaping its texts anew was most of that repaint.
     const QRect inner = tile.adjusted(kPadX, kPadY, -kPadX, -kPadY);
-    const RowText &text = rowText(index, inner.width());
     const QFont tfont = titleFont();
-    const QFontMetrics tf(tfont);
+    const int titleH = QFontMetrics(tfont).lineSpacing();
     p->setFont(tfont);
     p->setPen(selected ? Vexo::purpleHi : Vexo::text);
-    // What drawText with AlignVCenter in a line-high box gives: the line's leading split above and below.
-    const qreal tLead = (tf.lineSpacing() - tf.height()) / 2.0;
-    qreal y = inner.top();
-    for (const QStaticText &line : text.title) {
-        p->drawStaticText(QPointF(inner.left(), y + tLead), line);
-        y += tf.lineSpacing();
+    int y = inner.top();
+    for (const QString &line : twoLines(index.data(Qt::DisplayRole).toString(), tfont, inner.width())) {
+        drawShapedLine(*p, QRect(inner.left(), y, inner.width(), titleH), Qt::AlignLeft, line);
+        y += titleH;
     }
     y += 4;
 
     const QFont mfont = metaFont();
-    const QFontMetrics mf(mfont);
     p->setFont(mfont);
-    const QRect metaRow(inner.left(), int(y), inner.width(), mf.lineSpacing());
+    const QRect metaRow(inner.left(), y, inner.width(), QFontMetrics(mfont).lineSpacing());
     const QRect mark(metaRow.right() - kMarkSize + 1, metaRow.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
     const int room = metaRow.width() - kMarkSize - 8;
-    const QPointF meta(metaRow.left(), metaRow.top() + (mf.lineSpacing() - mf.height()) / 2.0);
+    const auto advance = [&mfont](const QString &text) { return qRound(lineAdvance(mfont, text)); };
+    const QString length = index.data(MeetingListModel::LengthRole).toString();
+    const QString sep = QStringLiteral(" · ");
+    const int tail = length.isEmpty() ? 0 : advance(sep) + advance(length);
+    const QString when = elidedLine(mfont, index.data(MeetingListModel::WhenRole).toString(), std::max(0, room - tail));
+    int x = metaRow.left();
     p->setPen(Vexo::muted);
-    p->drawStaticText(meta, text.when);
-    if (!text.length.text().isEmpty()) {
+    drawShapedLine(*p, QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft, when);
+    x += advance(when);
+    if (!length.isEmpty()) {
         p->setPen(Vexo::faint);
-        p->drawStaticText(meta + QPointF(text.sepX, 0), text.sep);
+        drawShapedLine(*p, QRect(x, metaRow.top(), room, metaRow.height()), Qt::AlignLeft, sep);
+        x += advance(sep);
         p->setPen(Vexo::muted);
-        // A length wider than what is left is cut at the mark's edge.
-        p->setClipRect(QRect(metaRow.left(), metaRow.top(), room, metaRow.height()), Qt::IntersectClip);
-        p->drawStaticText(meta + QPointF(text.lengthX, 0), text.length);
-        p->setClipping(false);
+        drawShapedLine(*p, QRect(x, metaRow.top(), std::max(0, metaRow.left() + room - x), metaRow.height()),
+                       Qt::AlignLeft, length);
     }
 
     switch (index.data(MeetingListModel::MarkRole).toInt()) {

@@ -7,11 +7,9 @@
 #include "core/ops/meeting_ops.h"
 
 #include <QAbstractListModel>
-#include <QCache>
 #include <QHash>
 #include <QListView>
 #include <QSet>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <optional>
@@ -52,14 +50,7 @@ public:
     void setPhase(int phase) { m_phase = phase; }
 
 private:
-    // A row's text, shaped for one width.
-    struct RowText {
-        QList<QStaticText> title; // one or two lines
-        QStaticText when, sep, length;
-        int sepX = 0, lengthX = 0;
-    };
     int titleAdvance(const QString &title) const;
-    const RowText &rowText(const QModelIndex &index, int width) const;
 
     int m_phase = 0;
     int m_titleLine;
@@ -67,7 +58,6 @@ private:
     // Each title's width in the title font: a reload lays every row out again, and measuring
     // thousands of titles anew costs more than the rest of it.
     mutable QHash<QString, int> m_advance;
-    mutable QCache<QString, RowText> m_text{400}; // rows on screen and some scrolled past
 };
 
 class MeetingListView : public QListView {
