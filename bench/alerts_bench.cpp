@@ -5,6 +5,10 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "services/alerts_service.h"
 #include "summary_reporter.h"
 
@@ -123,17 +127,17 @@ QCoro::Task<QList<PortalAlert>> fromFullLists(QDateTime now)
     const bool monthly = co_await svc.monthlySubAlerts();
     const bool yearly = co_await svc.yearlySubAlerts();
     QList<PortalAlert> out;
-    for (const Reminder &r : co_await db.reminders())
+    for (const Reminder &r : co_await ops::reminders(db))
         if (auto a = AlertsService::reminderAlert(r, now))
             out << *a;
-    for (const Subscription &s : co_await db.subscriptions())
+    for (const Subscription &s : co_await ops::subscriptions(db))
         if (auto d = AlertsService::renewalDays(s, now, monthly, yearly))
             out << AlertsService::renewalAlert(s, *d);
-    for (const EventItem &e : co_await db.eventsInRange(now, now.addDays(14)))
+    for (const EventItem &e : co_await ops::eventsInRange(db, now, now.addDays(14)))
         if (auto a = AlertsService::eventAlert(e, now))
             out << *a;
     if (seasons)
-        for (const MediaItem &m : co_await db.media())
+        for (const MediaItem &m : co_await ops::media(db))
             if (auto a = AlertsService::seasonAlert(m))
                 out << *a;
     co_return out;

@@ -1,6 +1,7 @@
 // The backlog's games shelf with 10,000 games: its reload after one game is saved, beside the
 // plain SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/collection_ops.h"
 #include "section_bench.h"
 #include "ui/backlog/backlog_screen.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
         BacklogGame g = game(0);
         g.id = 1;
         g.score = i % 10;
-        blockOn(AppDb::instance().saveBacklogGame(g));
+        blockOn(ops::saveBacklogGame(AppDb::instance(), g));
     };
     b.baseline = {{"SELECT * FROM backlog", {}}, {"SELECT * FROM tags", {}}};
     return bench::runSectionBench<BacklogScreen>(argc, argv, b);

@@ -1,6 +1,7 @@
 // The books shelf with 10,000 books: its reload after one book is saved, beside the plain SQL
 // read of the same rows.
 #include "core/async.h"
+#include "core/ops/collection_ops.h"
 #include "section_bench.h"
 #include "ui/backlog/books_screen.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char **argv)
         Book x = book(0);
         x.id = 1;
         x.pagesRead = i % 200;
-        blockOn(AppDb::instance().saveBook(x));
+        blockOn(ops::saveBook(AppDb::instance(), x));
     };
     b.baseline = {{"SELECT * FROM books", {}}};
     return bench::runSectionBench<BooksScreen>(argc, argv, b);

@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/project_ops.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/blocks/stats_block.h"
 #include "ui/kit/theme.h"
@@ -142,7 +143,7 @@ void setUp()
     s->now = kNow;
     s->doneYear = kCompleted;
     s->perDay = QList<int>(7, 0);
-    for (const Project &p : blockOn(AppDb::instance().projects()))
+    for (const Project &p : blockOn(ops::projects(AppDb::instance())))
         if (p.id)
             s->projects.insert(*p.id, p);
     g_block->apply(s);

@@ -1,6 +1,7 @@
 // The cooking section with 10,000 recipes: its reload after one recipe is saved, beside the plain
 // SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/recipe_ops.h"
 #include "section_bench.h"
 #include "ui/cooking/cooking_screen.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         Recipe r = recipe(0);
         r.id = 1;
         r.minutes = 10 + i % 50;
-        blockOn(AppDb::instance().saveRecipe(r));
+        blockOn(ops::saveRecipe(AppDb::instance(), r));
     };
     b.baseline = {{"SELECT * FROM recipes", {}}};
     return bench::runSectionBench<CookingScreen>(argc, argv, b);

@@ -6,6 +6,8 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/todo_ops.h"
 #include "reload_harness.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/kit/live_reload.h"
@@ -100,14 +102,14 @@ void BM_DashboardReload(benchmark::State &state)
 {
     Todo todo;
     todo.title = QStringLiteral("A to-do the benchmark renames");
-    todo.id = blockOn(AppDb::instance().saveTodo(todo));
+    todo.id = blockOn(ops::saveTodo(AppDb::instance(), todo));
     waitApplied(g_screen->applied());
     // One write; the dashboard hears of it through AppDb.changed.
     bench::measureReloads(
         state, g_screen, &DashboardScreen::snapshotApplied,
         [&](int i) {
             todo.title = QStringLiteral("A to-do the benchmark renames, %1 times").arg(i);
-            todo.id = blockOn(AppDb::instance().saveTodo(todo));
+            todo.id = blockOn(ops::saveTodo(AppDb::instance(), todo));
         },
         bench::Timed::uiThread);
     state.counters["todos"] = double(g_screen->snapshot()->openTodos);
@@ -123,7 +125,7 @@ void BM_WriteNoBlockReads(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         item.price = ++i;
-        item.id = blockOn(AppDb::instance().saveInventoryItem(item));
+        item.id = blockOn(ops::saveInventoryItem(AppDb::instance(), item));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -143,7 +145,7 @@ std::vector<bench::PlainRead> passQueries()
     const std::string nowIso = localIso(now).toStdString();
     const std::string in14 = localIso(now.addDays(14)).toStdString();
     const std::string tomorrow = localIso(QDateTime(d.addDays(1), QTime(0, 0))).toStdString();
-    const QString open = TodoOps::openTodosQuery(false, QStringLiteral("manual"));
+    const QString open = ops::openTodosQuery(false, QStringLiteral("manual"));
     QString due = open;
     due.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND dueAt IS NOT NULL AND dueAt < ? ORDER BY "));
     return {

@@ -6,6 +6,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/event_ops.h"
 #include "reload_harness.h"
 #include "services/gcal_service.h"
 #include "ui/events/events_grid.h"
@@ -104,7 +105,7 @@ void BM_EventsReload(benchmark::State &state)
             e.title = QStringLiteral("Event the benchmark renames, %1 times").arg(i);
             e.startAt = QDateTime::currentDateTime();
             e.endAt = e.startAt.addSecs(3600);
-            blockOn(AppDb::instance().saveEvent(e));
+            blockOn(ops::saveEvent(AppDb::instance(), e));
         },
         bench::Timed::uiThread);
     state.counters["feed"] = double(g_screen->state().snap->gcal.size());

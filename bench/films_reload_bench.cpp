@@ -4,6 +4,7 @@
 // SQL read of the same rows stepped through the raw SQLite C API in this process.
 #include "core/app_db.h"
 #include "core/async.h"
+#include "core/ops/collection_ops.h"
 #include "reload_harness.h"
 #include "services/credential_store.h"
 #include "ui/backlog/films/films_grid.h"
@@ -60,13 +61,13 @@ void BM_FilmsReload(benchmark::State &state)
 {
     MediaItem item;
     item.name = QStringLiteral("A title the benchmark re-rates");
-    item.id = blockOn(AppDb::instance().saveMediaItem(item));
+    item.id = blockOn(ops::saveMediaItem(AppDb::instance(), item));
     waitApplied(g_shelf->applied());
     bench::measureReloads(
         state, g_shelf, &FilmsShelf::snapshotApplied,
         [&](int i) {
             item.rating = i % 6;
-            item.id = blockOn(AppDb::instance().saveMediaItem(item));
+            item.id = blockOn(ops::saveMediaItem(AppDb::instance(), item));
         },
         bench::Timed::uiThread,
         [] {

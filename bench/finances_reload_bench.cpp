@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/finance_ops.h"
 #include "reload_harness.h"
 #include "ui/finances/finances_screen.h"
 #include "ui/kit/screen_binding.h"
@@ -68,7 +69,7 @@ void BM_FinancesReload(benchmark::State &state)
         state, g_screen, &FinancesScreen::snapshotApplied,
         [&](int i) {
             entry.amount = i;
-            entry.id = blockOn(AppDb::instance().saveFinEntry(entry));
+            entry.id = blockOn(ops::saveFinEntry(AppDb::instance(), entry));
         },
         bench::Timed::wall);
     g_uiCpu = state.counters["ui_cpu_ms"];

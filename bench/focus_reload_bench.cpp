@@ -1,6 +1,7 @@
 // The focus section with 10,000 sessions over the last two years: its reload after a session is
 // logged, beside the plain SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/tracking_ops.h"
 #include "section_bench.h"
 #include "ui/focus/focus_screen.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char **argv)
         FocusSession s(25);
         s.startedAt = QDateTime::currentDateTime();
         s.label = QStringLiteral("Deep work");
-        blockOn(AppDb::instance().saveFocusSession(s));
+        blockOn(ops::saveFocusSession(AppDb::instance(), s));
     };
     b.baseline = {{"SELECT * FROM focus_sessions ORDER BY startedAt DESC", {}}, {"SELECT * FROM projects", {}}};
     return bench::runSectionBench<FocusScreen>(argc, argv, b);

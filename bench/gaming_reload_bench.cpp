@@ -1,6 +1,7 @@
 // The gaming section with 10,000 launchers: its reload after one launcher is saved, beside the
 // plain SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/launcher_ops.h"
 #include "section_bench.h"
 #include "ui/gaming/gaming_screen.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
         Launcher l = launcher(0);
         l.id = 1;
         l.name = QStringLiteral("Game number 0, take %1").arg(i);
-        blockOn(AppDb::instance().saveLauncher(l));
+        blockOn(ops::saveLauncher(AppDb::instance(), l));
     };
     b.baseline = {{"SELECT * FROM launchers", {}}};
     return bench::runSectionBench<GamingScreen>(argc, argv, b);

@@ -2,6 +2,7 @@
 // their milestones: its reload after a milestone is ticked, beside the plain SQL read of the
 // same rows.
 #include "core/async.h"
+#include "core/ops/tracking_ops.h"
 #include "section_bench.h"
 #include "ui/goals/goals_screen.h"
 
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
         m.title = QStringLiteral("Milestone 0");
         m.done = i % 2;
         m.sortOrder = 1;
-        blockOn(AppDb::instance().saveMilestone(m));
+        blockOn(ops::saveMilestone(AppDb::instance(), m));
     };
     b.baseline = {{"SELECT * FROM goals ORDER BY sortOrder, id", {}},
                   {"SELECT * FROM goal_milestones ORDER BY sortOrder, id", {}},

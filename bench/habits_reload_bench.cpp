@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/tracking_ops.h"
 #include "reload_harness.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_data.h"
@@ -63,7 +64,7 @@ void BM_HabitsReloadAfterTick(benchmark::State &state)
     // One tick of today's circle; the section hears of it through AppDb.changed.
     bench::measureReloads(
         state, g_screen, &HabitsScreen::snapshotApplied,
-        [&](int) { blockOn(AppDb::instance().toggleHabitDay(firstId, today)); }, bench::Timed::uiThread,
+        [&](int) { blockOn(ops::toggleHabitDay(AppDb::instance(), firstId, today)); }, bench::Timed::uiThread,
         [] {
             g_screen->repaint(); // the repaint that shows it
             QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 // stepped through the raw SQLite C API in this process.
 #include "core/app_db.h"
 #include "core/async.h"
+#include "core/ops/collection_ops.h"
 #include "reload_harness.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_screen.h"
@@ -56,13 +57,13 @@ void BM_InventoryReload(benchmark::State &state)
 {
     InventoryItem item;
     item.name = QStringLiteral("An item the benchmark reprices");
-    item.id = blockOn(AppDb::instance().saveInventoryItem(item));
+    item.id = blockOn(ops::saveInventoryItem(AppDb::instance(), item));
     waitApplied(g_screen->applied());
     bench::measureReloads(
         state, g_screen, &InventoryScreen::snapshotApplied,
         [&](int i) {
             item.price = i;
-            item.id = blockOn(AppDb::instance().saveInventoryItem(item));
+            item.id = blockOn(ops::saveInventoryItem(AppDb::instance(), item));
         },
         bench::Timed::uiThread,
         [] {

@@ -1,6 +1,7 @@
 // The journal section with 10,000 entries (one a day, back over 27 years): its reload after
 // today's entry is saved, beside the plain SQL read of every entry.
 #include "core/async.h"
+#include "core/ops/tracking_ops.h"
 #include "section_bench.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_screen.h"
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     b.write = [&](int i) {
         JournalEntry e(journalDayKey(today), QStringLiteral("Today, take %1").arg(i));
         e.createdAt = QDateTime::currentDateTime();
-        blockOn(AppDb::instance().saveJournal(e));
+        blockOn(ops::saveJournal(AppDb::instance(), e));
     };
     b.baseline = {{"SELECT * FROM journal ORDER BY day DESC", {}}};
     return bench::runSectionBench<JournalScreen>(argc, argv, b);

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/todo_ops.h"
 #include "core/records/moment_cols.h"
 #include "summary_reporter.h"
 
@@ -114,7 +115,7 @@ void BM_StoreOpenTodos(benchmark::State &state)
     const QString sort = QString::fromLatin1(sortOf(state));
     qsizetype n = 0;
     for (auto _ : state) {
-        const QList<Todo> list = blockOn(AppDb::instance().openTodos(std::nullopt, sort));
+        const QList<Todo> list = blockOn(ops::openTodos(AppDb::instance(), std::nullopt, sort));
         n = list.size();
         benchmark::DoNotOptimize(list.constData());
     }
@@ -126,7 +127,7 @@ void BM_RawOpenTodos(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string query = TodoOps::openTodosQuery(false, QString::fromLatin1(sortOf(state))).toStdString();
+    const std::string query = ops::openTodosQuery(false, QString::fromLatin1(sortOf(state))).toStdString();
     size_t n = 0;
     for (auto _ : state) {
         const auto list = rawOpenTodos(db, query);

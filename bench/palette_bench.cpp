@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/search_ops.h"
+#include "core/ops/todo_ops.h"
 #include "summary_reporter.h"
 #include "ui/shell/search_palette.h"
 
@@ -28,7 +29,7 @@ struct Source {
     const char *titleCol;
     const char *extraCols; // fixed values the table needs besides its title
     const char *extraValues;
-    const char *read; // what the store's read runs (to-dos: TodoOps::openTodosQuery)
+    const char *read; // what the store's read runs (to-dos: ops::openTodosQuery)
     bool opensEditor = false;
 };
 
@@ -130,7 +131,7 @@ std::vector<std::string> rawQueries()
     for (const Source &s : sources())
         if (s.opensEditor)
             q.push_back(s.read ? std::string(s.read)
-                               : TodoOps::openTodosQuery(false, QStringLiteral("manual")).toStdString());
+                               : ops::openTodosQuery(false, QStringLiteral("manual")).toStdString());
     for (int i = title_query::projects; i <= title_query::journal; ++i) {
         const TitleQuery &t = titleQuery(title_query::Source(i));
         const QString where = t.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.where;

@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "reload_harness.h"
 #include "ui/kit/screen_binding.h"
@@ -27,7 +28,7 @@ Project fill()
 {
     Project p;
     p.name = QStringLiteral("Benchmark project");
-    p.id = blockOn(AppDb::instance().saveProject(p));
+    p.id = blockOn(ops::saveProject(AppDb::instance(), p));
     const qint64 id = *p.id;
     AppDb::instance().runBlocking([id](Sql &sql) {
         Transaction tx(sql);
@@ -107,7 +108,7 @@ void BM_ProjectPageReload(benchmark::State &state)
         state, g_page, &ProjectDetail::snapshotApplied,
         [&](int i) {
             t.title = QStringLiteral("Renamed %1").arg(i);
-            t.id = blockOn(AppDb::instance().saveTodo(t));
+            t.id = blockOn(ops::saveTodo(AppDb::instance(), t));
         },
         bench::Timed::wall, [] { g_page->repaint(); }); // the repaint that shows it
     state.counters["open_todos"] = double(g_page->snapshot().openTodos.size());
@@ -129,7 +130,7 @@ void BM_RawSqlOfTheSixReads(benchmark::State &state)
     bench::plainSqlReads(
         state,
         {
-            {TodoOps::openTodosQuery(true, QStringLiteral("manual")).toStdString(), project},
+            {ops::openTodosQuery(true, QStringLiteral("manual")).toStdString(), project},
             {"SELECT * FROM todos WHERE projectId = ?1 AND completedAt IS NOT NULL ORDER BY completedAt DESC LIMIT 30",
              project},
             {"SELECT * FROM notes WHERE projectId = ?1 ORDER BY pinned DESC, updatedAt DESC", project},

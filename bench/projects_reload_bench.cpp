@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/project_counts.h"
+#include "core/ops/project_ops.h"
 #include "reload_harness.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
@@ -85,7 +86,7 @@ void BM_ProjectsReload(benchmark::State &state)
         state, g_screen, &ProjectsScreen::snapshotApplied,
         [&](int i) {
             p.tagline = QStringLiteral("Described %1 times").arg(i);
-            blockOn(AppDb::instance().saveProject(p));
+            blockOn(ops::saveProject(AppDb::instance(), p));
         },
         bench::Timed::wall, [] { g_screen->repaint(); }); // the repaint that shows it
     state.counters["projects"] = double(g_screen->snapshot().projects.size());

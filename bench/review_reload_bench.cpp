@@ -2,6 +2,7 @@
 // finance entries, journal entries, habit days): its reload after a to-do is completed, beside
 // the plain SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/todo_ops.h"
 #include "core/records/finance.h"
 #include "core/records/todos.h"
 #include "section_bench.h"
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
         t.createdAt = QDateTime::currentDateTime().addDays(-1);
         if (i % 2)
             t.completedAt = QDateTime::currentDateTime();
-        blockOn(AppDb::instance().saveTodo(t));
+        blockOn(ops::saveTodo(AppDb::instance(), t));
     };
     b.baseline = {{"SELECT completedAt FROM todos WHERE completedAt IS NOT NULL", {}},
                   {"SELECT startedAt, minutes FROM focus_sessions", {}},

@@ -1,6 +1,7 @@
 // The subscriptions section with 10,000 subscriptions: its reload after one is saved, beside the
 // plain SQL read of the same rows.
 #include "core/async.h"
+#include "core/ops/finance_ops.h"
 #include "section_bench.h"
 #include "ui/subscriptions/subscriptions_screen.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
         Subscription s = sub(0);
         s.id = 1;
         s.price = 3 + i % 20;
-        blockOn(AppDb::instance().saveSubscription(s));
+        blockOn(ops::saveSubscription(AppDb::instance(), s));
     };
     b.baseline = {{"SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE", {}}};
     return bench::runSectionBench<SubscriptionsScreen>(argc, argv, b);

@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/workout_ops.h"
 #include "reload_harness.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/workout/workout_screen.h"
@@ -83,12 +84,12 @@ WorkoutScreen *g_screen = nullptr;
 
 void BM_WorkoutReload(benchmark::State &state)
 {
-    RoutineItem item = blockOn(AppDb::instance().routineItems()).first();
+    RoutineItem item = blockOn(ops::routineItems(AppDb::instance())).first();
     bench::measureReloads(
         state, g_screen, &WorkoutScreen::loadFinished,
         [&](int i) {
             item.sets = 3 + i % 3;
-            blockOn(AppDb::instance().saveRoutineItem(item));
+            blockOn(ops::saveRoutineItem(AppDb::instance(), item));
         },
         bench::Timed::uiThread);
     state.counters["rows"] = double(g_screen->rows().size());

@@ -6,6 +6,10 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/ops/assistant_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 
 namespace vexo {
 
@@ -249,24 +253,24 @@ QCoro::Task<> AiProposal::write()
         if (const auto due = PortalTools::parseWhen(jsonField(p, "due")))
             todo.dueAt = due->toLocalTime();
         todo.priority = priorityOf(p).value_or(TodoPriority::none);
-        co_await db.saveTodo(todo);
+        co_await ops::saveTodo(db, todo);
     } else if (m_kind == QLatin1String("note")) {
         const QString title = textOf(p, "title").trimmed();
         const QString body = textOf(p, "body").trimmed();
         Note note;
         note.text = !title.isEmpty() && !body.startsWith(title) ? title + QLatin1Char('\n') + body : body;
-        co_await db.saveNote(note);
+        co_await ops::saveNote(db, note);
     } else if (m_kind == QLatin1String("journal")) {
         const QString given = textOf(p, "day").trimmed();
         const QString day = given.isEmpty() ? todayKey() : given;
         const QString line = textOf(p, "text").trimmed();
-        std::optional<JournalEntry> entry = co_await db.journalFor(day);
+        std::optional<JournalEntry> entry = co_await ops::journalFor(db, day);
         if (entry) {
             entry->text = entry->text.trimmed().isEmpty() ? line : trimEnd(entry->text) + QLatin1Char('\n') + line;
         } else {
             entry = JournalEntry(day, line);
         }
-        co_await db.saveJournal(*entry);
+        co_await ops::saveJournal(db, *entry);
     } else if (m_kind == QLatin1String("event")) {
         EventItem event;
         const auto start = PortalTools::parseWhen(jsonField(p, "start"));
@@ -275,7 +279,7 @@ QCoro::Task<> AiProposal::write()
         event.allDay = jsonField(p, "all_day") == Json(true);
         event.location = textOf(p, "location");
         event.notes = textOf(p, "notes");
-        co_await db.saveEvent(event);
+        co_await ops::saveEvent(db, event);
     } else if (m_kind == QLatin1String("record")) {
         co_await PortalWrites::insert(_sectionName(p), valuesOf(p));
     } else if (m_kind == QLatin1String("update")) {

@@ -6,6 +6,9 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/navigation.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -100,7 +103,7 @@ QCoro::Task<QString> listTodos(const Json &args)
     const qint64 limit = numberArg(args, "limit").value_or(30);
     if (limit < 0)
         throw ArgumentError(QStringLiteral("limit cannot be negative."));
-    const QList<Todo> todos = co_await AppDb::instance().openTodos();
+    const QList<Todo> todos = co_await ops::openTodos(AppDb::instance());
     if (todos.isEmpty())
         co_return QStringLiteral("No open to-dos.");
     QStringList lines;
@@ -118,7 +121,7 @@ QCoro::Task<QString> listTodos(const Json &args)
 QCoro::Task<QString> searchNotes(const Json &args)
 {
     const QString query = textArg(args, "query").toLower();
-    const QList<Note> notes = co_await AppDb::instance().notes();
+    const QList<Note> notes = co_await ops::notes(AppDb::instance());
     QStringList lines;
     for (const Note &n : notes) {
         if (lines.size() >= 10)
@@ -137,7 +140,7 @@ QCoro::Task<QString> listEvents(const Json &args)
     // A span beyond a million days reaches past every stored date: keep the arithmetic in range.
     const qint64 span = std::clamp<qint64>(days, -1000000, 1000000) * 86400;
     const QDateTime from = Clock::current();
-    const QList<EventItem> events = co_await AppDb::instance().eventsInRange(from, from.addSecs(span));
+    const QList<EventItem> events = co_await ops::eventsInRange(AppDb::instance(), from, from.addSecs(span));
     if (events.isEmpty())
         co_return QStringLiteral("Nothing scheduled in the next %1 days.").arg(days);
     QStringList lines;
@@ -222,8 +225,8 @@ QCoro::Task<QString> PortalTools::_dispatch(AiToolCall call)
         const QString title = textArg(args, "title").trimmed();
         if (title.isEmpty())
             co_return QStringLiteral("update_todo needs the task's title.");
-        QList<Todo> candidates = co_await AppDb::instance().openTodos();
-        candidates += co_await AppDb::instance().completedTodos();
+        QList<Todo> candidates = co_await ops::openTodos(AppDb::instance());
+        candidates += co_await ops::completedTodos(AppDb::instance());
         const QString key = title.toLower();
         QList<Todo> hits;
         for (const Todo &t : candidates)

@@ -4,18 +4,6 @@
 #pragma once
 
 #include "core/observable.h"
-#include "core/ops/collection_ops.h"
-#include "core/ops/event_ops.h"
-#include "core/ops/finance_ops.h"
-#include "core/ops/launcher_ops.h"
-#include "core/ops/note_ops.h"
-#include "core/ops/project_ops.h"
-#include "core/ops/recipe_ops.h"
-#include "core/ops/reminder_ops.h"
-#include "core/ops/section_ops.h"
-#include "core/ops/todo_ops.h"
-#include "core/ops/tracking_ops.h"
-#include "core/ops/workout_ops.h"
 #include "core/sqlite.h"
 #include "core/store_worker.h"
 
@@ -36,21 +24,9 @@ namespace vexo {
 
 inline constexpr int kSchemaVersion = 44;
 
-// Record operations live in one mixin per domain (core/ops/*_ops.h) so that each domain keeps
-// its own file; AppDb gathers them. A mixin reaches the store with static_cast<AppDb &>(*this).
-class AppDb : public QObject,
-              public SectionOps,
-              public WorkoutOps,
-              public FinanceOps,
-              public CollectionOps,
-              public RecipeOps,
-              public LauncherOps,
-              public TrackingOps,
-              public ProjectOps,
-              public TodoOps,
-              public NoteOps,
-              public ReminderOps,
-              public EventOps {
+// Record operations are plain functions taking the store, one header per domain
+// (core/ops/<domain>_ops.h), so that a change to one domain's ops rebuilds only their callers.
+class AppDb : public QObject {
     Q_OBJECT
 public:
     static AppDb &instance();

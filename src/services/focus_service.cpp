@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
 #include "services/error_log.h"
 
@@ -58,7 +59,7 @@ QCoro::Task<> FocusService::insertFocusSession(FocusLogEntry entry)
     FocusSession session(entry.minutes, entry.projectId);
     session.startedAt = entry.startedAt;
     session.label = entry.label;
-    co_await AppDb::instance().saveFocusSession(session);
+    co_await ops::saveFocusSession(AppDb::instance(), session);
 }
 
 FocusService &FocusService::instance()

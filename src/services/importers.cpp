@@ -3,6 +3,8 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
 #include "services/asset_import.h"
 
 #include <QDir>
@@ -85,7 +87,7 @@ QCoro::Task<int> Importers::notesFromCsv(QString text)
             continue;
         Note note;
         note.text = parts.join(QLatin1Char('\n'));
-        co_await AppDb::instance().saveNote(note);
+        co_await ops::saveNote(AppDb::instance(), note);
         ++made;
     }
     co_return made;
@@ -117,7 +119,7 @@ QCoro::Task<int> Importers::todosFromCsv(QString text)
         const QString due = cellOf(row, dueCol);
         if (!due.isEmpty())
             todo.dueAt = parseLocalIso(due);
-        co_await AppDb::instance().saveTodo(todo);
+        co_await ops::saveTodo(AppDb::instance(), todo);
         ++made;
     }
     co_return made;
@@ -149,7 +151,7 @@ QCoro::Task<Importers::FolderImport> Importers::notesFromMarkdownFolder(QString 
             continue;
         Note note;
         note.text = *text;
-        co_await AppDb::instance().saveNote(note);
+        co_await ops::saveNote(AppDb::instance(), note);
         ++result.made;
     }
     co_return result;

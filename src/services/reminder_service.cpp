@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "services/alerts_service.h"
 #include "services/error_log.h"
 
@@ -79,12 +81,12 @@ QCoro::Task<> ReminderService::tick()
     } release{m_busy};
 
     AppDb &db = AppDb::instance();
-    QList<Reminder> due = co_await db.reminderssToFire(Clock::current());
+    QList<Reminder> due = co_await ops::reminderssToFire(db, Clock::current());
     if (due.isEmpty())
         co_return;
 
     QHash<qint64, QString> names;
-    const QList<Project> projects = co_await db.projects();
+    const QList<Project> projects = co_await ops::projects(db);
     for (const Project &p : projects)
         if (p.id)
             names.insert(*p.id, p.name);
@@ -103,7 +105,7 @@ QCoro::Task<> ReminderService::tick()
             r.notifiedAt = Clock::current();
         else
             r.advance();
-        co_await db.saveReminder(r);
+        co_await ops::saveReminder(db, r);
         ++raised;
     }
     if (raised > 0)

@@ -2,6 +2,10 @@
 #include "ai/ai_proposal.h"
 #include "ai/portal_writes.h"
 #include "core/iso_time.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "engine_test_util.h"
 #include "support/case_name.h"
 
@@ -84,7 +88,7 @@ TEST_F(Approval, ToDoAndEvent)
     apply(todo);
     EXPECT_TRUE(todo->approved());
     EXPECT_FALSE(todo->isPending());
-    const QList<Todo> open = blockOn(store().openTodos(project));
+    const QList<Todo> open = blockOn(ops::openTodos(store(), project));
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open.first().title, QStringLiteral("Ship"));
     EXPECT_EQ(open.first().priority, TodoPriority::high);
@@ -93,7 +97,7 @@ TEST_F(Approval, ToDoAndEvent)
 
     fixClock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
     apply(draft("event", R"({"title":"Gig","start":"","all_day":true,"location":"Hall","notes":"n"})"));
-    const QList<EventItem> events = blockOn(store().events());
+    const QList<EventItem> events = blockOn(ops::events(store()));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.first().startAt, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
     EXPECT_TRUE(events.first().allDay);
@@ -139,7 +143,7 @@ TEST_F(Approval, NotesAndJournalLines)
     apply(draft("note", R"({"title":" Plan ","body":"steps"})"));
     apply(draft("note", R"({"title":"Only","body":""})"));
     QStringList texts;
-    for (const Note &n : blockOn(store().notes()))
+    for (const Note &n : blockOn(ops::notes(store())))
         texts << n.text;
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"Only\n", "Plan\nsteps", "Plan for May"}));
@@ -148,13 +152,13 @@ TEST_F(Approval, NotesAndJournalLines)
         db.exec(QStringLiteral("INSERT INTO journal (day, text) VALUES ('2026-05-01', 'Morning run.  \n')"));
     });
     apply(draft("journal", R"({"text":"  Evening swim. ","day":"2026-05-01"})"));
-    EXPECT_EQ(blockOn(store().journalFor(QStringLiteral("2026-05-01")))->text,
+    EXPECT_EQ(blockOn(ops::journalFor(store(), QStringLiteral("2026-05-01")))->text,
               QStringLiteral("Morning run.\nEvening swim."));
     fixClock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
     auto today = draft("journal", R"({"text":"New day"})");
     EXPECT_EQ(today->detail(), QStringLiteral("on today"));
     apply(today);
-    EXPECT_EQ(blockOn(store().journalFor(QStringLiteral("2026-05-04")))->text, QStringLiteral("New day"));
+    EXPECT_EQ(blockOn(ops::journalFor(store(), QStringLiteral("2026-05-04")))->text, QStringLiteral("New day"));
 }
 
 TEST_F(Approval, RecordsAndChangesAdvanceTheCountersAndAMissingRecordIsReported)
@@ -184,7 +188,7 @@ TEST_F(Approval, AToDoWhoseProjectWasDeletedSinceIsSavedWithoutIt)
     sql([&](Sql &db) { db.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {project}); });
     apply(d);
     EXPECT_TRUE(d->approved());
-    const QList<Todo> open = blockOn(store().openTodos());
+    const QList<Todo> open = blockOn(ops::openTodos(store()));
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open.first().title, QStringLiteral("Fix login"));
     EXPECT_FALSE(open.first().projectId.has_value());

@@ -1,3 +1,4 @@
+#include "core/ops/collection_ops.h"
 #include "core/records/collections.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -98,15 +99,15 @@ TEST_F(CollectionStore, BooksSortCaseSensitivelyTheOthersDoNot)
     for (const char *t : {"zen", "Alpha", "beta", "Zulu"}) {
         Book b;
         b.title = QString::fromLatin1(t);
-        blockOn(store().saveBook(b));
+        blockOn(ops::saveBook(store(), b));
         BacklogGame g;
         g.name = QString::fromLatin1(t);
-        blockOn(store().saveBacklogGame(g));
+        blockOn(ops::saveBacklogGame(store(), g));
     }
     QStringList books, games;
-    for (const Book &b : blockOn(store().books()))
+    for (const Book &b : blockOn(ops::books(store())))
         books << b.title;
-    for (const BacklogGame &g : blockOn(store().backlog()))
+    for (const BacklogGame &g : blockOn(ops::backlog(store())))
         games << g.name;
     EXPECT_EQ(books, QStringList({"Alpha", "Zulu", "beta", "zen"}));
     EXPECT_EQ(games, QStringList({"Alpha", "beta", "zen", "Zulu"}));
@@ -115,8 +116,8 @@ TEST_F(CollectionStore, BooksSortCaseSensitivelyTheOthersDoNot)
     m.name = QStringLiteral("Dark");
     m.type = QStringLiteral("Series");
     m.seasonLog.insert(2, QDateTime(QDate(2026, 1, 5), QTime(21, 0)));
-    m.id = blockOn(store().saveMediaItem(m));
-    EXPECT_EQ(blockOn(store().media()).value(0).seasonLog, m.seasonLog);
-    blockOn(store().deleteMediaItem(*m.id));
-    EXPECT_TRUE(blockOn(store().media()).isEmpty());
+    m.id = blockOn(ops::saveMediaItem(store(), m));
+    EXPECT_EQ(blockOn(ops::media(store())).value(0).seasonLog, m.seasonLog);
+    blockOn(ops::deleteMediaItem(store(), *m.id));
+    EXPECT_TRUE(blockOn(ops::media(store())).isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/event_ops.h"
 #include "core/records/events.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -102,7 +103,7 @@ protected:
         e.startAt = at(start);
         if (*end)
             e.endAt = at(end);
-        blockOn(store().saveEvent(e));
+        blockOn(ops::saveEvent(store(), e));
     }
     static QStringList titles(const QList<EventItem> &l)
     {
@@ -122,9 +123,10 @@ TEST_F(EventStore, RangeTakesOverlapsAndSkipsBadRows)
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO events (title, startAt, tickets) VALUES ('bad', '05.01.2026', '{')"));
     });
-    EXPECT_EQ(titles(blockOn(store().eventsInRange(at("2026-01-05T00:00:00.000"), at("2026-01-06T00:00:00.000")))),
-              (QStringList{"trip", "inside"}));
-    EXPECT_EQ(titles(blockOn(store().events())), (QStringList{"trip", "before", "inside", "at end"}));
+    EXPECT_EQ(
+        titles(blockOn(ops::eventsInRange(store(), at("2026-01-05T00:00:00.000"), at("2026-01-06T00:00:00.000")))),
+        (QStringList{"trip", "inside"}));
+    EXPECT_EQ(titles(blockOn(ops::events(store()))), (QStringList{"trip", "before", "inside", "at end"}));
 }
 
 TEST_F(EventStore, EventsAndMeetingsRoundTrip)
@@ -136,26 +138,26 @@ TEST_F(EventStore, EventsAndMeetingsRoundTrip)
     e.tickets = {QStringLiteral("/t/a.pdf")};
     e.booked = true;
     e.external = true; // in memory only
-    e.id = blockOn(store().saveEvent(e));
-    const EventItem back = blockOn(store().events()).value(0);
+    e.id = blockOn(ops::saveEvent(store(), e));
+    const EventItem back = blockOn(ops::events(store())).value(0);
     EXPECT_EQ(back.id, e.id);
     EXPECT_EQ(back.tag, EventTag::flight);
     EXPECT_EQ(back.tickets, e.tickets);
     EXPECT_TRUE(back.booked);
     EXPECT_FALSE(back.external);
-    blockOn(store().deleteEvent(*e.id));
-    EXPECT_TRUE(blockOn(store().events()).isEmpty());
+    blockOn(ops::deleteEvent(store(), *e.id));
+    EXPECT_TRUE(blockOn(ops::events(store())).isEmpty());
 
     Meeting older, newer;
     older.startedAt = at("2026-01-03T10:00:00.000");
     newer.startedAt = at("2026-01-04T10:00:00.000");
     newer.durationSec = 61;
-    older.id = blockOn(store().saveMeeting(older));
-    newer.id = blockOn(store().saveMeeting(newer));
-    auto list = blockOn(store().meetings());
+    older.id = blockOn(ops::saveMeeting(store(), older));
+    newer.id = blockOn(ops::saveMeeting(store(), newer));
+    auto list = blockOn(ops::meetings(store()));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].id, newer.id);
     EXPECT_EQ(list[0].lengthLabel(), QStringLiteral("1m 1s"));
-    blockOn(store().deleteMeeting(*older.id));
-    EXPECT_EQ(blockOn(store().meetings()).size(), 1);
+    blockOn(ops::deleteMeeting(store(), *older.id));
+    EXPECT_EQ(blockOn(ops::meetings(store())).size(), 1);
 }

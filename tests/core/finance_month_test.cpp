@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -28,20 +29,20 @@ protected:
         e.recurring = recurring;
         e.profileId = profile;
         e.amount = 10;
-        e.id = blockOn(store().saveFinEntry(e));
+        e.id = blockOn(ops::saveFinEntry(store(), e));
         return e;
     }
     qint64 addProfile(QString name)
     {
         FinProfile p;
         p.name = name;
-        p.id = blockOn(store().saveFinProfile(p));
+        p.id = blockOn(ops::saveFinProfile(store(), p));
         return *p.id;
     }
     QList<FinEntry> inMay()
     {
         QList<FinEntry> out;
-        for (const FinEntry &e : blockOn(store().finEntries()))
+        for (const FinEntry &e : blockOn(ops::finEntries(store())))
             if (sameMonth(e.date, at(2026, 5, 1)))
                 out << e;
         return out;
@@ -63,7 +64,7 @@ TEST_F(CarryOver, NewestTemplateIsCopiedToTheFirstOfTheMonth)
     april.profileId = side;
     april.invoicePath = QStringLiteral("/x/invoices/rent.pdf");
     april.date = at(2026, 4, 5);
-    blockOn(store().saveFinEntry(april));
+    blockOn(ops::saveFinEntry(store(), april));
 
     const int before = store().changed.value();
     EXPECT_EQ(carry(), 1);
@@ -109,12 +110,12 @@ TEST_F(CarryOver, ReadsOfAMonthFindEntriesStoredInAnotherShapeOnce)
     });
 
     QStringList titles;
-    for (const FinEntry &e : blockOn(store().finEntriesBetween(at(2026, 5, 1, 0), at(2026, 6, 1, 0))))
+    for (const FinEntry &e : blockOn(ops::finEntriesBetween(store(), at(2026, 5, 1, 0), at(2026, 6, 1, 0))))
         titles << e.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Cinema"), QStringLiteral("Groceries")})); // newest first
 
     QMap<int, int> perMonth;
-    for (const FinMonthSum &m : blockOn(store().finMonthSums(at(2026, 1, 1, 0), at(2026, 6, 1, 0))))
+    for (const FinMonthSum &m : blockOn(ops::finMonthSums(store(), at(2026, 1, 1, 0), at(2026, 6, 1, 0))))
         perMonth[m.month] += m.entries;
     EXPECT_EQ(perMonth, (QMap<int, int>{{3, 1}, {4, 1}, {5, 2}}));
 

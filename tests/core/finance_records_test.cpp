@@ -1,3 +1,4 @@
+#include "core/ops/finance_ops.h"
 #include "core/records/finance.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -210,16 +211,16 @@ TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
 {
     const int changed = store().changed.value(), data = store().dataChanged.value();
     NetWorthSnapshot a{std::nullopt, QStringLiteral("2026-03"), 100, 20, 0, 5};
-    a.id = blockOn(store().upsertNetWorthSnapshot(a));
+    a.id = blockOn(ops::upsertNetWorthSnapshot(store(), a));
     NetWorthSnapshot again{std::nullopt, QStringLiteral("2026-03"), 150, 20, 0, 5};
-    again.id = blockOn(store().upsertNetWorthSnapshot(again));
+    again.id = blockOn(ops::upsertNetWorthSnapshot(store(), again));
     NetWorthSnapshot april{std::nullopt, QStringLiteral("2026-04"), 10, 0, 0, 0};
-    blockOn(store().upsertNetWorthSnapshot(april));
+    blockOn(ops::upsertNetWorthSnapshot(store(), april));
     EXPECT_EQ(again.id, a.id);
     EXPECT_EQ(store().changed.value(), changed);
     EXPECT_EQ(store().dataChanged.value(), data);
 
-    const QList<NetWorthSnapshot> all = blockOn(store().netWorthSnapshots());
+    const QList<NetWorthSnapshot> all = blockOn(ops::netWorthSnapshots(store()));
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].liquid, 150);
     const QStringList uids = sql([](Sql &s) {
@@ -234,27 +235,27 @@ TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
 TEST_F(FinanceStore, DeletingAProfileKeepsItsEntriesAndBadRowsAreSkipped)
 {
     FinProfile p{std::nullopt, QStringLiteral("Studio")};
-    p.id = blockOn(store().saveFinProfile(p));
+    p.id = blockOn(ops::saveFinProfile(store(), p));
     FinEntry e;
     e.title = QStringLiteral("Invoice 12");
     e.profileId = p.id;
     e.date = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
-    e.id = blockOn(store().saveFinEntry(e));
-    blockOn(store().deleteFinProfile(*p.id));
-    const QList<FinEntry> entries = blockOn(store().finEntries());
+    e.id = blockOn(ops::saveFinEntry(store(), e));
+    blockOn(ops::deleteFinProfile(store(), *p.id));
+    const QList<FinEntry> entries = blockOn(ops::finEntries(store()));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_FALSE(entries[0].profileId);
     EXPECT_EQ(entries[0].date, e.date);
-    EXPECT_TRUE(blockOn(store().finProfiles()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::finProfiles(store())).isEmpty());
 
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO subscriptions (name) VALUES (x'01')")); });
     Subscription ok;
     ok.name = QStringLiteral("music");
-    blockOn(store().saveSubscription(ok));
+    blockOn(ops::saveSubscription(store(), ok));
     Subscription ok2;
     ok2.name = QStringLiteral("Cloud");
-    blockOn(store().saveSubscription(ok2));
-    const QList<Subscription> subs = blockOn(store().subscriptions());
+    blockOn(ops::saveSubscription(store(), ok2));
+    const QList<Subscription> subs = blockOn(ops::subscriptions(store()));
     ASSERT_EQ(subs.size(), 2);
     EXPECT_EQ(subs[0].name, QStringLiteral("Cloud")); // case-insensitive order
 }

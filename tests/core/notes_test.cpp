@@ -1,3 +1,4 @@
+#include "core/ops/note_ops.h"
 #include "core/records/notes.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -75,13 +76,13 @@ TEST_F(NoteStore, ListsSeparateGeneralAndProjectNotesAndSkipBadRows)
     project.text = QStringLiteral("project");
     project.projectId = 9;
     for (Note *n : {&general, &pinned, &project})
-        n->id = blockOn(store().saveNote(*n));
+        n->id = blockOn(ops::saveNote(store(), *n));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('broken', 'not json')"));
         s.exec(QStringLiteral("INSERT INTO notes (text, images) VALUES ('null images', NULL)"));
     });
 
-    auto list = blockOn(store().notes());
+    auto list = blockOn(ops::notes(store()));
     QStringList texts;
     for (const Note &n : list)
         texts << n.text;
@@ -93,29 +94,33 @@ TEST_F(NoteStore, ListsSeparateGeneralAndProjectNotesAndSkipBadRows)
 
     for (Note n : list)
         if (n.text == QLatin1String("null images"))
-            blockOn(store().saveNote(n));
+            blockOn(ops::saveNote(store(), n));
     EXPECT_EQ(sql([](Sql &s) {
                   return s.scalar(QStringLiteral("SELECT images FROM notes WHERE text = 'null images'")).toString();
               }),
               QStringLiteral("[]"));
-    EXPECT_EQ(blockOn(store().notes(9)).size(), 1);
-    blockOn(store().deleteNote(*project.id));
-    EXPECT_TRUE(blockOn(store().notes(9)).isEmpty());
+    EXPECT_EQ(blockOn(ops::notes(store(), 9)).size(), 1);
+    blockOn(ops::deleteNote(store(), *project.id));
+    EXPECT_TRUE(blockOn(ops::notes(store(), 9)).isEmpty());
 }
 
 TEST_F(NoteStore, AttachmentsBelongToTheirOwner)
 {
     fixClock(QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
-    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("b.pdf"), QStringLiteral("/r/b.pdf")));
-    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("a.pdf"), QStringLiteral("/r/a.pdf")));
+    blockOn(ops::addAttachment(store(), QStringLiteral("fin_entry"), 1, QStringLiteral("b.pdf"),
+                               QStringLiteral("/r/b.pdf")));
+    blockOn(ops::addAttachment(store(), QStringLiteral("fin_entry"), 1, QStringLiteral("a.pdf"),
+                               QStringLiteral("/r/a.pdf")));
     fixClock(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
-    blockOn(store().addAttachment(QStringLiteral("fin_entry"), 1, QStringLiteral("z.pdf"), QStringLiteral("/r/z.pdf")));
-    blockOn(store().addAttachment(QStringLiteral("inventory"), 1, QStringLiteral("c.pdf"), QStringLiteral("/r/c.pdf")));
-    auto rows = blockOn(store().attachments(QStringLiteral("fin_entry"), 1));
+    blockOn(ops::addAttachment(store(), QStringLiteral("fin_entry"), 1, QStringLiteral("z.pdf"),
+                               QStringLiteral("/r/z.pdf")));
+    blockOn(ops::addAttachment(store(), QStringLiteral("inventory"), 1, QStringLiteral("c.pdf"),
+                               QStringLiteral("/r/c.pdf")));
+    auto rows = blockOn(ops::attachments(store(), QStringLiteral("fin_entry"), 1));
     QStringList names;
     for (const QVariantMap &r : rows)
         names << r.value(QStringLiteral("name")).toString();
     EXPECT_EQ(names, (QStringList{"z.pdf", "a.pdf", "b.pdf"}));
-    blockOn(store().deleteAttachment(rows[0].value(QStringLiteral("id")).toLongLong()));
-    EXPECT_EQ(blockOn(store().attachments(QStringLiteral("fin_entry"), 1)).size(), 2);
+    blockOn(ops::deleteAttachment(store(), rows[0].value(QStringLiteral("id")).toLongLong()));
+    EXPECT_EQ(blockOn(ops::attachments(store(), QStringLiteral("fin_entry"), 1)).size(), 2);
 }

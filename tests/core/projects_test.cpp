@@ -1,4 +1,8 @@
 #include "core/iso_time.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/records/projects.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -100,30 +104,30 @@ TEST_F(ProjectStore, DeletingAProjectRemovesItsTodosAndNotesOnly)
     Project keep, gone;
     keep.name = QStringLiteral("Keep");
     gone.name = QStringLiteral("Gone");
-    keep.id = blockOn(store().saveProject(keep));
-    gone.id = blockOn(store().saveProject(gone));
+    keep.id = blockOn(ops::saveProject(store(), keep));
+    gone.id = blockOn(ops::saveProject(store(), gone));
     const qint64 g = *gone.id, k = *keep.id;
     for (qint64 pid : {g, k}) {
         Todo t;
         t.title = QStringLiteral("t");
         t.projectId = pid;
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
         Note n;
         n.text = QStringLiteral("n");
         n.projectId = pid;
-        blockOn(store().saveNote(n));
+        blockOn(ops::saveNote(store(), n));
         Reminder r;
         r.title = QStringLiteral("r");
         r.projectId = pid;
         r.remindAt = Clock::current();
-        blockOn(store().saveReminder(r));
-        blockOn(store().addAttachment(QStringLiteral("project"), pid, QStringLiteral("a"), QStringLiteral("/a")));
+        blockOn(ops::saveReminder(store(), r));
+        blockOn(ops::addAttachment(store(), QStringLiteral("project"), pid, QStringLiteral("a"), QStringLiteral("/a")));
     }
     Todo general;
     general.title = QStringLiteral("general");
-    blockOn(store().saveTodo(general));
+    blockOn(ops::saveTodo(store(), general));
 
-    blockOn(store().deleteProject(g));
+    blockOn(ops::deleteProject(store(), g));
     const QString ofG = QStringLiteral("projectId = %1").arg(g);
     EXPECT_EQ(count("projects"), 1);
     EXPECT_EQ(count("todos", ofG.toLatin1()), 0);
@@ -132,8 +136,8 @@ TEST_F(ProjectStore, DeletingAProjectRemovesItsTodosAndNotesOnly)
     EXPECT_EQ(count("notes"), 1);
     EXPECT_EQ(count("reminders", ofG.toLatin1()), 1); // now pointing at a missing project
     EXPECT_EQ(count("attachments"), 2);
-    EXPECT_EQ(blockOn(store().projects()).size(), 1);
-    EXPECT_EQ(blockOn(store().openTodos(k)).size(), 1);
+    EXPECT_EQ(blockOn(ops::projects(store())).size(), 1);
+    EXPECT_EQ(blockOn(ops::openTodos(store(), k)).size(), 1);
 }
 
 TEST_F(ProjectStore, BuildsSortAndDeletingOneUnlinksItsTodos)
@@ -146,7 +150,7 @@ TEST_F(ProjectStore, BuildsSortAndDeletingOneUnlinksItsTodos)
         if (*releasedAt)
             b.releasedAt = parseLocalIso(QString::fromLatin1(releasedAt));
         b.createdAt = *parseLocalIso(QString::fromLatin1(createdAt));
-        b.id = blockOn(store().saveBuild(b));
+        b.id = blockOn(ops::saveBuild(store(), b));
         return *b.id;
     };
     build("1.0", true, "2026-01-01T00:00:00.000", "2025-12-01T00:00:00.000");
@@ -154,7 +158,7 @@ TEST_F(ProjectStore, BuildsSortAndDeletingOneUnlinksItsTodos)
     build("2.0", false, "", "2026-03-01T00:00:00.000");
     build("2.1", false, "", "2026-03-05T00:00:00.000");
     QStringList order;
-    for (const AppBuild &b : blockOn(store().buildsFor(1)))
+    for (const AppBuild &b : blockOn(ops::buildsFor(store(), 1)))
         order << b.version;
     EXPECT_EQ(order, (QStringList{"2.1", "2.0", "1.1", "1.0"}));
 
@@ -162,8 +166,8 @@ TEST_F(ProjectStore, BuildsSortAndDeletingOneUnlinksItsTodos)
     t.title = QStringLiteral("task");
     t.projectId = 1;
     t.buildId = b11;
-    blockOn(store().saveTodo(t));
-    blockOn(store().deleteBuild(b11));
+    blockOn(ops::saveTodo(store(), t));
+    blockOn(ops::deleteBuild(store(), b11));
     EXPECT_EQ(count("builds"), 3);
     EXPECT_EQ(count("todos", "buildId IS NULL"), 1);
 }
@@ -172,37 +176,37 @@ TEST_F(ProjectStore, TodosTemplateAddsOneTodoPerLine)
 {
     const QVariantMap tmpl{{QStringLiteral("kind"), QStringLiteral("todos")},
                            {QStringLiteral("body"), QStringLiteral("- [ ] Write tests\n\n* [x] Ship\n   \n")}};
-    EXPECT_EQ(blockOn(store().applyTemplate(tmpl)), QStringLiteral("2 tasks added"));
+    EXPECT_EQ(blockOn(ops::applyTemplate(store(), tmpl)), QStringLiteral("2 tasks added"));
     QStringList titles;
-    for (const Todo &t : blockOn(store().openTodos())) {
+    for (const Todo &t : blockOn(ops::openTodos(store()))) {
         titles << t.title;
         EXPECT_FALSE(t.projectId.has_value());
         EXPECT_EQ(t.boardCol, QStringLiteral("backlog"));
     }
     EXPECT_EQ(titles, (QStringList{"Write tests", "Ship"}));
     // A capitalised kind is not "note": its body becomes to-dos.
-    EXPECT_EQ(blockOn(store().applyTemplate(
-                  {{QStringLiteral("kind"), QStringLiteral("Note")}, {QStringLiteral("body"), QStringLiteral("one")}})),
+    EXPECT_EQ(blockOn(ops::applyTemplate(store(), {{QStringLiteral("kind"), QStringLiteral("Note")},
+                                                   {QStringLiteral("body"), QStringLiteral("one")}})),
               QStringLiteral("1 task added"));
-    EXPECT_EQ(
-        blockOn(store().applyTemplate({{QStringLiteral("kind"), QVariant()}, {QStringLiteral("body"), QVariant()}})),
-        QStringLiteral("0 tasks added"));
+    EXPECT_EQ(blockOn(ops::applyTemplate(store(),
+                                         {{QStringLiteral("kind"), QVariant()}, {QStringLiteral("body"), QVariant()}})),
+              QStringLiteral("0 tasks added"));
     EXPECT_EQ(count("notes"), 0);
 }
 
 TEST_F(ProjectStore, NoteAndJournalTemplates)
 {
     fixClock(QDateTime(QDate(2026, 5, 4), QTime(8, 0)));
-    EXPECT_EQ(blockOn(store().applyTemplate({{QStringLiteral("kind"), QStringLiteral("note")},
-                                             {QStringLiteral("body"), QStringLiteral("Title\nbody")}})),
+    EXPECT_EQ(blockOn(ops::applyTemplate(store(), {{QStringLiteral("kind"), QStringLiteral("note")},
+                                                   {QStringLiteral("body"), QStringLiteral("Title\nbody")}})),
               QStringLiteral("Note created"));
-    ASSERT_EQ(blockOn(store().notes()).size(), 1);
-    EXPECT_EQ(blockOn(store().notes()).first().title(), QStringLiteral("Title"));
+    ASSERT_EQ(blockOn(ops::notes(store())).size(), 1);
+    EXPECT_EQ(blockOn(ops::notes(store())).first().title(), QStringLiteral("Title"));
 
     const QVariantMap journal{{QStringLiteral("kind"), QStringLiteral("journal")},
                               {QStringLiteral("body"), QStringLiteral("Grateful for tea")}};
-    EXPECT_EQ(blockOn(store().applyTemplate(journal)), QStringLiteral("Added to today's journal"));
-    blockOn(store().applyTemplate(journal));
+    EXPECT_EQ(blockOn(ops::applyTemplate(store(), journal)), QStringLiteral("Added to today's journal"));
+    blockOn(ops::applyTemplate(store(), journal));
     const auto rows = sql([](Sql &s) { return s.query(QStringLiteral("SELECT day, text FROM journal")); });
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].text(u"day"), QStringLiteral("2026-05-04"));
@@ -211,23 +215,25 @@ TEST_F(ProjectStore, NoteAndJournalTemplates)
 
 TEST_F(ProjectStore, TemplatesAndFilesAreRowMaps)
 {
-    const qint64 b = blockOn(
-        store().saveTemplate(std::nullopt, QStringLiteral("  beta "), QStringLiteral("note"), QStringLiteral("x")));
-    blockOn(store().saveTemplate(std::nullopt, QStringLiteral("Alpha"), QStringLiteral("todos"), QStringLiteral("y")));
-    EXPECT_EQ(blockOn(store().saveTemplate(b, QStringLiteral("Beta"), QStringLiteral("note"), QStringLiteral("z"))), b);
-    auto list = blockOn(store().templates());
+    const qint64 b = blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("  beta "), QStringLiteral("note"),
+                                               QStringLiteral("x")));
+    blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Alpha"), QStringLiteral("todos"),
+                              QStringLiteral("y")));
+    EXPECT_EQ(
+        blockOn(ops::saveTemplate(store(), b, QStringLiteral("Beta"), QStringLiteral("note"), QStringLiteral("z"))), b);
+    auto list = blockOn(ops::templates(store()));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].value(QStringLiteral("name")), QVariant(QStringLiteral("Alpha")));
     EXPECT_EQ(list[1].value(QStringLiteral("body")), QVariant(QStringLiteral("z")));
-    blockOn(store().deleteTemplate(b));
-    EXPECT_EQ(blockOn(store().templates()).size(), 1);
+    blockOn(ops::deleteTemplate(store(), b));
+    EXPECT_EQ(blockOn(ops::templates(store())).size(), 1);
 
-    blockOn(store().addProjectFile(3, QStringLiteral("b.pdf"), QStringLiteral("/f/b.pdf")));
-    blockOn(store().addProjectFile(3, QStringLiteral("a.pdf"), QStringLiteral("/f/a.pdf")));
-    blockOn(store().addProjectFile(4, QStringLiteral("c.pdf"), QStringLiteral("/f/c.pdf")));
-    auto files = blockOn(store().projectFiles(3));
+    blockOn(ops::addProjectFile(store(), 3, QStringLiteral("b.pdf"), QStringLiteral("/f/b.pdf")));
+    blockOn(ops::addProjectFile(store(), 3, QStringLiteral("a.pdf"), QStringLiteral("/f/a.pdf")));
+    blockOn(ops::addProjectFile(store(), 4, QStringLiteral("c.pdf"), QStringLiteral("/f/c.pdf")));
+    auto files = blockOn(ops::projectFiles(store(), 3));
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0].value(QStringLiteral("name")), QVariant(QStringLiteral("a.pdf")));
-    blockOn(store().deleteProjectFile(files[0].value(QStringLiteral("id")).toLongLong()));
-    EXPECT_EQ(blockOn(store().projectFiles(3)).size(), 1);
+    blockOn(ops::deleteProjectFile(store(), files[0].value(QStringLiteral("id")).toLongLong()));
+    EXPECT_EQ(blockOn(ops::projectFiles(store(), 3)).size(), 1);
 }

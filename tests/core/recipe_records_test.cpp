@@ -1,3 +1,4 @@
+#include "core/ops/recipe_ops.h"
 #include "core/records/recipes.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -80,12 +81,12 @@ TEST_F(RecipeStore, FavouritesFirstAndADamagedListStillLoads)
     b.title = QStringLiteral("Borscht");
     b.favorite = true;
     b.ingredients = {Ingredient{2, "l", "Stock", 40}};
-    a.id = blockOn(store().saveRecipe(a));
-    b.id = blockOn(store().saveRecipe(b));
+    a.id = blockOn(ops::saveRecipe(store(), a));
+    b.id = blockOn(ops::saveRecipe(store(), b));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO recipes (title, ingredients) VALUES ('Chili', '[{\"q\":')"));
     });
-    const QList<Recipe> all = blockOn(store().recipes());
+    const QList<Recipe> all = blockOn(ops::recipes(store()));
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].title, QStringLiteral("Borscht"));
     EXPECT_EQ(all[0].ingredients, b.ingredients);
@@ -99,10 +100,10 @@ TEST_F(RecipeStore, ANullIngredientIsSkippedAndTheOthersSurviveASave)
         s.exec(QStringLiteral(
             "INSERT INTO recipes (title, ingredients) VALUES ('Stew', '[{\"n\":\"Beef\"},null,{\"n\":\"Salt\"}]')"));
     });
-    Recipe stew = blockOn(store().recipes()).value(0);
+    Recipe stew = blockOn(ops::recipes(store())).value(0);
     ASSERT_EQ(stew.ingredients.size(), 2);
-    blockOn(store().saveRecipe(stew));
-    const Recipe back = blockOn(store().recipes()).value(0);
+    blockOn(ops::saveRecipe(store(), stew));
+    const Recipe back = blockOn(ops::recipes(store())).value(0);
     ASSERT_EQ(back.ingredients.size(), 2);
     EXPECT_EQ(back.ingredients[0].n, QStringLiteral("Beef"));
     EXPECT_EQ(back.ingredients[1].n, QStringLiteral("Salt"));
@@ -113,8 +114,8 @@ TEST_F(RecipeStore, ANullIngredientIsSkippedAndTheOthersSurviveASave)
 TEST_F(RecipeStore, AMemoReadSeesEveryChangeAPlainReadSees)
 {
     auto same = [this](const std::shared_ptr<IngredientMemo> &memo) {
-        const QList<Recipe> plain = blockOn(store().recipes());
-        const QList<Recipe> memoed = blockOn(store().recipes(memo));
+        const QList<Recipe> plain = blockOn(ops::recipes(store()));
+        const QList<Recipe> memoed = blockOn(ops::recipes(store(), memo));
         ASSERT_EQ(plain.size(), memoed.size());
         for (qsizetype i = 0; i < plain.size(); ++i) {
             EXPECT_EQ(plain[i].title, memoed[i].title);
@@ -128,25 +129,25 @@ TEST_F(RecipeStore, AMemoReadSeesEveryChangeAPlainReadSees)
     soup.ingredients = {Ingredient{1, "l", "Water"}, Ingredient{2, "piece", "Carrot", 50}};
     cake.title = QStringLiteral("Cake");
     cake.ingredients = {Ingredient{200, "g", "Flour", 728}};
-    soup.id = blockOn(store().saveRecipe(soup));
-    cake.id = blockOn(store().saveRecipe(cake));
+    soup.id = blockOn(ops::saveRecipe(store(), soup));
+    cake.id = blockOn(ops::saveRecipe(store(), cake));
     same(memo);
 
     soup.ingredients[1].q = 3;
-    blockOn(store().saveRecipe(soup));
+    blockOn(ops::saveRecipe(store(), soup));
     sql([id = *cake.id](Sql &s) {
         s.exec(
             QStringLiteral("UPDATE recipes SET ingredients = '[{\"q\":250,\"u\":\"g\",\"n\":\"Rye\"}]' WHERE id = ?"),
             {id});
     });
     same(memo);
-    EXPECT_EQ(blockOn(store().recipes(memo)).value(0).ingredients.value(0).n, QStringLiteral("Rye"));
+    EXPECT_EQ(blockOn(ops::recipes(store(), memo)).value(0).ingredients.value(0).n, QStringLiteral("Rye"));
 
     sql([id = *cake.id](Sql &s) {
         s.exec(QStringLiteral("UPDATE recipes SET ingredients = '[{' WHERE id = ?"), {id});
     });
     same(memo);
-    blockOn(store().deleteRecipe(*soup.id));
+    blockOn(ops::deleteRecipe(store(), *soup.id));
     same(memo);
     EXPECT_FALSE(memo->last().contains(*soup.id));
 }

@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/reminder_ops.h"
 #include "core/record_io.h"
 #include "core/records/reminders.h"
 #include "local_zone.h"
@@ -165,7 +166,7 @@ protected:
         r.remindAt = at(when);
         r.projectId = projectId;
         r.done = done;
-        r.id = blockOn(store().saveReminder(r));
+        r.id = blockOn(ops::saveReminder(store(), r));
         return r;
     }
     static QStringList titles(const QList<Reminder> &l)
@@ -185,15 +186,15 @@ TEST_F(ReminderStore, ListsFilterByDoneAndProject)
     add("project", "2026-01-10T08:00:00.000", 5);
     Reminder notified = add("notified", "2026-01-09T08:00:00.000");
     notified.notifiedAt = at("2026-01-09T08:00:00.000");
-    notified.id = blockOn(store().saveReminder(notified));
+    notified.id = blockOn(ops::saveReminder(store(), notified));
 
-    EXPECT_EQ(titles(blockOn(store().reminders())), (QStringList{"notified", "early", "late"}));
-    EXPECT_EQ(titles(blockOn(store().reminders(true))), (QStringList{"notified", "finished", "early", "late"}));
-    EXPECT_EQ(titles(blockOn(store().reminders(false, 5))), (QStringList{"project"}));
-    EXPECT_EQ(titles(blockOn(store().reminderssToFire(at("2026-01-11T08:00:00.000")))),
+    EXPECT_EQ(titles(blockOn(ops::reminders(store()))), (QStringList{"notified", "early", "late"}));
+    EXPECT_EQ(titles(blockOn(ops::reminders(store(), true))), (QStringList{"notified", "finished", "early", "late"}));
+    EXPECT_EQ(titles(blockOn(ops::reminders(store(), false, 5))), (QStringList{"project"}));
+    EXPECT_EQ(titles(blockOn(ops::reminderssToFire(store(), at("2026-01-11T08:00:00.000")))),
               (QStringList{"project", "early"}));
-    blockOn(store().deleteReminder(*notified.id));
-    EXPECT_EQ(blockOn(store().reminders()).size(), 2);
+    blockOn(ops::deleteReminder(store(), *notified.id));
+    EXPECT_EQ(blockOn(ops::reminders(store())).size(), 2);
 }
 
 TEST_F(ReminderStore, AnUnparsableMomentSkipsOnlyThatRowAndIsLoggedOnce)
@@ -207,10 +208,10 @@ TEST_F(ReminderStore, AnUnparsableMomentSkipsOnlyThatRowAndIsLoggedOnce)
         s.exec(QStringLiteral("INSERT INTO reminders (id, title, remindAt, interval, repeat, repeatUnit) "
                               "VALUES (880124, 'zero', '2026-01-12T08:00:00.000', 0, 'custom', 'days')"));
     });
-    auto list = blockOn(store().reminders());
+    auto list = blockOn(ops::reminders(store()));
     ASSERT_EQ(titles(list), (QStringList{"a", "zero"}));
     EXPECT_EQ(list[1].interval, 1);
-    blockOn(store().reminders());
+    blockOn(ops::reminders(store()));
     setSkippedRowSink(nullptr);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("row: "))) << logged[0].toStdString();

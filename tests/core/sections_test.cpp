@@ -1,3 +1,4 @@
+#include "core/ops/section_ops.h"
 #include "core/ops/shell_ops.h"
 #include "core/records/sections.h"
 #include "support/case_name.h"
@@ -53,25 +54,25 @@ class SectionRuleStore : public vexo::test::StoreTest {};
 
 TEST_F(SectionRuleStore, SavesAndReadsAndDashboardIsAlwaysOn)
 {
-    blockOn(store().saveSectionRule(PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
+    blockOn(ops::saveSectionRule(store(), PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("gaming_from"))), QStringLiteral("7:05"));
-    const SectionRule r = blockOn(store().sectionRule(PortalSection::gaming));
+    const SectionRule r = blockOn(ops::sectionRule(store(), PortalSection::gaming));
     const SectionRule want{false, DayTime{7, 5}, DayTime{22, 0}};
     EXPECT_EQ(r, want);
     blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
-    EXPECT_EQ(blockOn(store().sectionRule(PortalSection::dashboard)), SectionRule());
+    EXPECT_EQ(blockOn(ops::sectionRule(store(), PortalSection::dashboard)), SectionRule());
 }
 
 // The shell reads every rule in one job; it must agree with the one-section read.
 TEST_F(SectionRuleStore, AllRulesInOneReadAgreeWithEachRule)
 {
-    blockOn(store().saveSectionRule(PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
-    blockOn(store().saveSectionRule(PortalSection::focus, SectionRule{true, DayTime{9, 0}, std::nullopt}));
+    blockOn(ops::saveSectionRule(store(), PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
+    blockOn(ops::saveSectionRule(store(), PortalSection::focus, SectionRule{true, DayTime{9, 0}, std::nullopt}));
     blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
     const QHash<PortalSection, SectionRule> all = blockOn(sectionRules(store()));
     ASSERT_EQ(all.size(), allSections().size());
     for (PortalSection s : allSections())
-        EXPECT_EQ(all.value(s), blockOn(store().sectionRule(s))) << sectionName(s).toStdString();
+        EXPECT_EQ(all.value(s), blockOn(ops::sectionRule(store(), s))) << sectionName(s).toStdString();
 }
 
 // A coroutine of an earlier test may still hold the store it started on; once the store is

@@ -1,6 +1,11 @@
 // Writes name the tables they touched, so that a screen reading none of them stays as it is; and
 // a write of many rows is all or nothing.
+#include "core/ops/finance_ops.h"
 #include "core/ops/meeting_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/store_changes.h"
 #include "core/taxonomy.h"
 #include "support/test_env.h"
@@ -25,49 +30,57 @@ const QList<NamedWrite> &namedWrites()
 {
     static const QList<NamedWrite> writes = {
         {"deleteExercise",
-         [](AppDb &db) { return db.deleteExercise(1); },
+         [](AppDb &db) { return ops::deleteExercise(db, 1); },
          {QStringLiteral("routine_items"), QStringLiteral("exercises")}},
         {"toggleWorkoutDay",
-         [](AppDb &db) { return db.toggleWorkoutDay(QStringLiteral("2026-03-14")); },
+         [](AppDb &db) { return ops::toggleWorkoutDay(db, QStringLiteral("2026-03-14")); },
          {QStringLiteral("workout_log")}},
         {"saveSets",
-         [](AppDb &db) { return db.saveSets(1, QStringLiteral("2026-03-14"), {}); },
+         [](AppDb &db) { return ops::saveSets(db, 1, QStringLiteral("2026-03-14"), {}); },
          {QStringLiteral("set_log"), QStringLiteral("exercise_log")}},
         {"setExerciseKg",
-         [](AppDb &db) { return db.setExerciseKg(1, QStringLiteral("2026-03-14"), 40.0); },
+         [](AppDb &db) { return ops::setExerciseKg(db, 1, QStringLiteral("2026-03-14"), 40.0); },
          {QStringLiteral("exercise_log")}},
-        {"copyRoutineDay", [](AppDb &db) { return db.copyRoutineDay(1, {2}); }, {QStringLiteral("routine_items")}},
+        {"copyRoutineDay",
+         [](AppDb &db) { return ops::copyRoutineDay(db, 1, {2}); },
+         {QStringLiteral("routine_items")}},
         {"saveTranscript",
          [](AppDb &db) { return meetingops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
          {QStringLiteral("meetings")}},
         {"deleteFinProfile",
-         [](AppDb &db) { return db.deleteFinProfile(1); },
+         [](AppDb &db) { return ops::deleteFinProfile(db, 1); },
          {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")}},
         {"saveTemplate",
          [](AppDb &db) {
              return done(
-                 db.saveTemplate(std::nullopt, QStringLiteral("T"), QStringLiteral("note"), QStringLiteral("x")));
+                 ops::saveTemplate(db, std::nullopt, QStringLiteral("T"), QStringLiteral("note"), QStringLiteral("x")));
          },
          {QStringLiteral("templates")}},
-        {"deleteTemplate", [](AppDb &db) { return db.deleteTemplate(1); }, {QStringLiteral("templates")}},
+        {"deleteTemplate", [](AppDb &db) { return ops::deleteTemplate(db, 1); }, {QStringLiteral("templates")}},
         {"addProjectFile",
-         [](AppDb &db) { return db.addProjectFile(1, QStringLiteral("plan.pdf"), QStringLiteral("/tmp/plan.pdf")); },
+         [](AppDb &db) {
+             return ops::addProjectFile(db, 1, QStringLiteral("plan.pdf"), QStringLiteral("/tmp/plan.pdf"));
+         },
          {QStringLiteral("project_files")}},
-        {"deleteProjectFile", [](AppDb &db) { return db.deleteProjectFile(1); }, {QStringLiteral("project_files")}},
+        {"deleteProjectFile",
+         [](AppDb &db) { return ops::deleteProjectFile(db, 1); },
+         {QStringLiteral("project_files")}},
         {"addTag",
          [](AppDb &) { return done(Taxonomy::add(QStringLiteral("project_category"), QStringLiteral("Tools"))); },
          {QStringLiteral("tags")}},
         {"renameTag", [](AppDb &) { return Taxonomy::rename(1, QStringLiteral("Renamed")); }, {QStringLiteral("tags")}},
         {"removeTag", [](AppDb &) { return Taxonomy::remove(1); }, {QStringLiteral("tags")}},
         {"toggleHabitDay",
-         [](AppDb &db) { return db.toggleHabitDay(7, QStringLiteral("2026-03-14")); },
+         [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
         {"restoreHabit",
-         [](AppDb &db) { return done(db.restoreHabit(Habit(QStringLiteral("Read")), {QStringLiteral("2026-03-14")})); },
+         [](AppDb &db) {
+             return done(ops::restoreHabit(db, Habit(QStringLiteral("Read")), {QStringLiteral("2026-03-14")}));
+         },
          {QStringLiteral("habits"), QStringLiteral("habit_log")}},
         {"completeTodos",
          [](AppDb &db) {
-             return db.completeTodos({1, 2}, QDateTime::currentDateTime());
+             return ops::completeTodos(db, {1, 2}, QDateTime::currentDateTime());
          },
          {QStringLiteral("todos")}},
     };
@@ -109,12 +122,14 @@ TEST_F(ManyRowWrites, ARestoredHabitComesBackWithAllItsDaysOrNotAtAll)
 {
     refuse("habit_log", "INSERT", "day", QStringLiteral("2026-03-12"));
     const QSet<QString> days{QStringLiteral("2026-03-11"), QStringLiteral("2026-03-12"), QStringLiteral("2026-03-13")};
-    EXPECT_EQ(test::errorOf(store().restoreHabit(Habit(QStringLiteral("Read")), days)), QStringLiteral("refused"));
-    EXPECT_TRUE(blockOn(store().habits()).isEmpty());
+    EXPECT_EQ(test::errorOf(ops::restoreHabit(store(), Habit(QStringLiteral("Read")), days)),
+              QStringLiteral("refused"));
+    EXPECT_TRUE(blockOn(ops::habits(store())).isEmpty());
     EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM habit_log")).toInt(); }), 0);
 
-    const qint64 id = blockOn(store().restoreHabit(Habit(QStringLiteral("Read")), {QStringLiteral("2026-03-11")}));
-    EXPECT_EQ(blockOn(store().habitDays(id)), QSet<QString>{QStringLiteral("2026-03-11")});
+    const qint64 id =
+        blockOn(ops::restoreHabit(store(), Habit(QStringLiteral("Read")), {QStringLiteral("2026-03-11")}));
+    EXPECT_EQ(blockOn(ops::habitDays(store(), id)), QSet<QString>{QStringLiteral("2026-03-11")});
 }
 
 // "Mark all done" on a build: every task done, or none.
@@ -124,16 +139,16 @@ TEST_F(ManyRowWrites, MarkingTasksDoneIsAllOrNothing)
     for (const char *title : {"a", "b", "c"}) {
         Todo t;
         t.title = QString::fromLatin1(title);
-        ids << blockOn(store().saveTodo(t));
+        ids << blockOn(ops::saveTodo(store(), t));
     }
     refuse("todos", "UPDATE OF completedAt", "title", QStringLiteral("c"));
     const QDateTime at(QDate(2026, 3, 14), QTime(10, 0));
-    EXPECT_EQ(test::errorOf(store().completeTodos(ids, at)), QStringLiteral("refused"));
-    EXPECT_EQ(blockOn(store().openTodos()).size(), 3);
+    EXPECT_EQ(test::errorOf(ops::completeTodos(store(), ids, at)), QStringLiteral("refused"));
+    EXPECT_EQ(blockOn(ops::openTodos(store())).size(), 3);
     sql([](Sql &s) { s.execScript(QStringLiteral("DROP TRIGGER refuse")); });
-    blockOn(store().completeTodos(ids, at));
-    EXPECT_TRUE(blockOn(store().openTodos()).isEmpty());
-    const QList<Todo> doneNow = blockOn(store().completedTodos());
+    blockOn(ops::completeTodos(store(), ids, at));
+    EXPECT_TRUE(blockOn(ops::openTodos(store())).isEmpty());
+    const QList<Todo> doneNow = blockOn(ops::completedTodos(store()));
     ASSERT_EQ(doneNow.size(), 3);
     EXPECT_EQ(doneNow.first().completedAt, at);
 }

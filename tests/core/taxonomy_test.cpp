@@ -1,3 +1,4 @@
+#include "core/ops/launcher_ops.h"
 #include "core/taxonomy.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -163,25 +164,25 @@ class LauncherStore : public vexo::test::StoreTest {};
 TEST_F(LauncherStore, SavesReadsByNameAndFillsNulls)
 {
     Launcher b{std::nullopt, QStringLiteral("beta"), QStringLiteral("C:/b.exe")};
-    b.id = blockOn(store().saveLauncher(b));
+    b.id = blockOn(ops::saveLauncher(store(), b));
     ASSERT_TRUE(b.id.has_value());
     Launcher a{std::nullopt,       QStringLiteral("Alpha"), QStringLiteral("steam://run/1"),
                0xFF112233,         QStringLiteral("x.png"), QStringLiteral("steam"),
                QStringLiteral("1")};
-    a.id = blockOn(store().saveLauncher(a));
+    a.id = blockOn(ops::saveLauncher(store(), a));
     b.target = QStringLiteral("shell:AppsFolder");
-    b.id = blockOn(store().saveLauncher(b));
+    b.id = blockOn(ops::saveLauncher(store(), b));
     sql([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO launchers (name, target, colorValue, imagePath, source, appId) "
                               "VALUES ('gamma', 'g', NULL, NULL, NULL, NULL)"));
     });
-    const auto all = blockOn(store().launchers());
+    const auto all = blockOn(ops::launchers(store()));
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0], a);
     EXPECT_EQ(all[1], b);
     EXPECT_EQ(all[2].colorValue, 4288499421LL);
     EXPECT_EQ(all[2].source, QStringLiteral("manual"));
     EXPECT_EQ(all[2].imagePath, QString());
-    blockOn(store().deleteLauncher(*a.id));
-    EXPECT_EQ(blockOn(store().launchers()).size(), 2);
+    blockOn(ops::deleteLauncher(store(), *a.id));
+    EXPECT_EQ(blockOn(ops::launchers(store())).size(), 2);
 }

@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/todo_ops.h"
 #include "core/records/todos.h"
 #include "local_zone.h"
 #include "support/case_name.h"
@@ -165,7 +166,7 @@ protected:
         t.title = QString::fromLatin1(title);
         t.projectId = projectId;
         t.onDashboard = onDashboard;
-        t.id = blockOn(store().saveTodo(t));
+        t.id = blockOn(ops::saveTodo(store(), t));
         return t;
     }
     static QStringList titles(const QList<Todo> &l)
@@ -185,33 +186,34 @@ TEST_F(TodoStore, OpenTodosListsTheDashboardOrAProjectInEachOrder)
     Todo d = add("d");
     Todo done = add("done");
     done.completedAt = Clock::current();
-    blockOn(store().saveTodo(done));
+    blockOn(ops::saveTodo(store(), done));
     ASSERT_TRUE(a.id && b.id && d.id);
 
     a.sortOrder = 2, a.priority = TodoPriority::low, a.dueAt = at("2026-03-02T10:00:00.000");
     b.sortOrder = 1, b.priority = TodoPriority::high;
     d.sortOrder = 0, d.priority = TodoPriority::low, d.dueAt = at("2026-03-01T10:00:00.000");
     for (Todo *t : {&a, &b, &d})
-        t->id = blockOn(store().saveTodo(*t));
+        t->id = blockOn(ops::saveTodo(store(), *t));
 
-    EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"d", "b", "a"}));
-    EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("priority")))),
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store()))), (QStringList{"d", "b", "a"}));
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store(), std::nullopt, QStringLiteral("priority")))),
               (QStringList{"b", "d", "a"}));
-    EXPECT_EQ(titles(blockOn(store().openTodos(std::nullopt, QStringLiteral("due")))), (QStringList{"d", "a", "b"}));
-    EXPECT_EQ(titles(blockOn(store().openTodos(7))), (QStringList{"c", "b"}));
-    EXPECT_EQ(titles(blockOn(store().completedTodos())), (QStringList{"done"}));
-    EXPECT_EQ(blockOn(store().completedSince(Clock::current().addSecs(-60))), 1);
-    EXPECT_EQ(titles(blockOn(store().doneTodosForProject(7))), QStringList());
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store(), std::nullopt, QStringLiteral("due")))),
+              (QStringList{"d", "a", "b"}));
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store(), 7))), (QStringList{"c", "b"}));
+    EXPECT_EQ(titles(blockOn(ops::completedTodos(store()))), (QStringList{"done"}));
+    EXPECT_EQ(blockOn(ops::completedSince(store(), Clock::current().addSecs(-60))), 1);
+    EXPECT_EQ(titles(blockOn(ops::doneTodosForProject(store(), 7))), QStringList());
 }
 
 TEST_F(TodoStore, ReorderGivesListPositionsInMemoryAndInTheTable)
 {
     QList<Todo> l{add("x"), add("y"), add("z")};
     std::swap(l[0], l[2]);
-    blockOn(store().reorderTodos(l));
+    blockOn(ops::reorderTodos(store(), l));
     EXPECT_EQ(l[0].sortOrder, 0);
     EXPECT_EQ(l[2].sortOrder, 2);
-    EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"z", "y", "x"}));
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store()))), (QStringList{"z", "y", "x"}));
 }
 
 TEST_F(TodoStore, OneBadRowIsSkippedAndTheRestListed)
@@ -221,7 +223,7 @@ TEST_F(TodoStore, OneBadRowIsSkippedAndTheRestListed)
         s.exec(QStringLiteral("INSERT INTO todos (title, createdAt) VALUES (X'41', '2026-01-01T00:00:00.000')"));
     });
     add("also fine");
-    EXPECT_EQ(titles(blockOn(store().openTodos())), (QStringList{"fine", "also fine"}));
+    EXPECT_EQ(titles(blockOn(ops::openTodos(store()))), (QStringList{"fine", "also fine"}));
 }
 
 TEST_F(TodoStore, CompletionsPerDayCountsCalendarDays)
@@ -240,23 +242,23 @@ TEST_F(TodoStore, CompletionsPerDayCountsCalendarDays)
         for (const char *c : stamps)
             s.exec(QStringLiteral("INSERT INTO todos (title, completedAt) VALUES ('t', ?)"), {QString::fromLatin1(c)});
     });
-    EXPECT_EQ(blockOn(store().completionsPerDay()), (QList<int>{1, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(blockOn(ops::completionsPerDay(store())), (QList<int>{1, 0, 0, 0, 0, 2, 1}));
 }
 
 TEST_F(TodoStore, CompletionsPerDayOnAnEmptyTableIsSevenZeros)
 {
-    EXPECT_EQ(blockOn(store().completionsPerDay()), QList<int>(7, 0));
+    EXPECT_EQ(blockOn(ops::completionsPerDay(store())), QList<int>(7, 0));
 }
 
 TEST_F(TodoStore, SaveAnswersTheRowIdForAnInsertAndAnUpdate)
 {
     Todo t;
     t.title = QStringLiteral("first");
-    const qint64 id = blockOn(store().saveTodo(t));
+    const qint64 id = blockOn(ops::saveTodo(store(), t));
     t.id = id;
     t.title = QStringLiteral("renamed");
-    EXPECT_EQ(blockOn(store().saveTodo(t)), id);
-    const QList<Todo> open = blockOn(store().openTodos());
+    EXPECT_EQ(blockOn(ops::saveTodo(store(), t)), id);
+    const QList<Todo> open = blockOn(ops::openTodos(store()));
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].id, id);
     EXPECT_EQ(open[0].title, QStringLiteral("renamed"));

@@ -2,6 +2,8 @@
 // stamp data_rev.
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/taxonomy.h"
 #include "core/units.h"
 #include "support/case_name.h"
@@ -26,34 +28,34 @@ qint64 firstId(AppDb &db, const char *table)
 void newLauncher(AppDb &db)
 {
     Launcher l{std::nullopt, QStringLiteral("n"), QStringLiteral("t")};
-    blockOn(db.saveLauncher(l));
+    blockOn(ops::saveLauncher(db, l));
 }
 void newHabit(AppDb &db)
 {
     Habit h(QStringLiteral("h"));
-    blockOn(db.saveHabit(h));
+    blockOn(ops::saveHabit(db, h));
 }
 void newJournal(AppDb &db)
 {
     JournalEntry e(QStringLiteral("2026-01-01"), QStringLiteral("t"));
-    blockOn(db.saveJournal(e));
+    blockOn(ops::saveJournal(db, e));
 }
 void newGoal(AppDb &db)
 {
     Goal g(QStringLiteral("g"));
-    blockOn(db.saveGoal(g));
+    blockOn(ops::saveGoal(db, g));
 }
 void newMilestone(AppDb &db)
 {
     GoalMilestone m;
     m.goalId = 1;
     m.title = QStringLiteral("m");
-    blockOn(db.saveMilestone(m));
+    blockOn(ops::saveMilestone(db, m));
 }
 void newFocus(AppDb &db)
 {
     FocusSession s(25, std::nullopt);
-    blockOn(db.saveFocusSession(s));
+    blockOn(ops::saveFocusSession(db, s));
 }
 } // namespace
 
@@ -116,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         TrackingCounterCase{"saveLauncher_new", nullptr, newLauncher, 1, 1, 0},
         TrackingCounterCase{"saveLauncher_update", newLauncher,
                             [](AppDb &db) {
-                                Launcher l = blockOn(db.launchers()).value(0);
+                                Launcher l = blockOn(ops::launchers(db)).value(0);
                                 l.name = QStringLiteral("renamed");
-                                blockOn(db.saveLauncher(l));
+                                blockOn(ops::saveLauncher(db, l));
                             },
                             1, 1, 0},
         TrackingCounterCase{"deleteLauncher", newLauncher,
-                            [](AppDb &db) { blockOn(db.deleteLauncher(firstId(db, "launchers"))); }, 1, 1, 0},
+                            [](AppDb &db) { blockOn(ops::deleteLauncher(db, firstId(db, "launchers"))); }, 1, 1, 0},
         TrackingCounterCase{
             "taxonomy_add_new", nullptr,
             [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); }, 1, 1,
@@ -138,33 +140,35 @@ INSTANTIATE_TEST_SUITE_P(
                             [](AppDb &db) { blockOn(Taxonomy::remove(firstId(db, "tags"))); }, 1, 1, 1},
         TrackingCounterCase{"saveHabit", nullptr, newHabit, 1, 1, 0},
         TrackingCounterCase{"toggleHabitDay", newHabit,
-                            [](AppDb &db) { blockOn(db.toggleHabitDay(1, QStringLiteral("2026-04-01"))); }, 1, 1, 0},
-        TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(db.deleteHabit(1)); }, 1, 1, 0},
+                            [](AppDb &db) { blockOn(ops::toggleHabitDay(db, 1, QStringLiteral("2026-04-01"))); }, 1, 1,
+                            0},
+        TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(ops::deleteHabit(db, 1)); }, 1, 1, 0},
         TrackingCounterCase{"saveJournal_new", nullptr, newJournal, 1, 1, 0},
         TrackingCounterCase{"saveJournal_same_day", newJournal, newJournal, 1, 1, 0},
-        TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(db.deleteJournal(1)); }, 1, 1, 0},
+        TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(ops::deleteJournal(db, 1)); }, 1, 1,
+                            0},
         TrackingCounterCase{"saveGoal", nullptr, newGoal, 1, 1, 0},
         TrackingCounterCase{"deleteGoal", [](AppDb &db) { newGoal(db), newMilestone(db); },
-                            [](AppDb &db) { blockOn(db.deleteGoal(1)); }, 1, 1, 0},
+                            [](AppDb &db) { blockOn(ops::deleteGoal(db, 1)); }, 1, 1, 0},
         TrackingCounterCase{"saveMilestone", newGoal, newMilestone, 1, 1, 0},
-        TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(db.deleteMilestone(1)); }, 1, 1,
-                            0},
+        TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(ops::deleteMilestone(db, 1)); }, 1,
+                            1, 0},
         TrackingCounterCase{"saveFocusSession", nullptr, newFocus, 1, 1, 0},
-        TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(db.deleteFocusSession(1)); }, 1, 1,
-                            0},
+        TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(ops::deleteFocusSession(db, 1)); },
+                            1, 1, 0},
         TrackingCounterCase{"money_set", nullptr,
                             [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1, 1, 0},
         TrackingCounterCase{"money_setHidden", nullptr, [](AppDb &) { blockOn(Money::setHidden(true)); }, 1, 0, 0},
         TrackingCounterCase{"units_set", nullptr, [](AppDb &) { blockOn(Units::set(WeightUnit::lb)); }, 1, 1, 0},
         TrackingCounterCase{"reads", [](AppDb &db) { newLauncher(db), newHabit(db), newGoal(db), newMilestone(db); },
                             [](AppDb &db) {
-                                blockOn(db.launchers());
-                                blockOn(db.habits());
-                                blockOn(db.habitDays(1));
-                                blockOn(db.journalEntries());
-                                blockOn(db.goals());
-                                blockOn(db.allMilestones());
-                                blockOn(db.focusSessions());
+                                blockOn(ops::launchers(db));
+                                blockOn(ops::habits(db));
+                                blockOn(ops::habitDays(db, 1));
+                                blockOn(ops::journalEntries(db));
+                                blockOn(ops::goals(db));
+                                blockOn(ops::allMilestones(db));
+                                blockOn(ops::focusSessions(db));
                                 blockOn(Taxonomy::options(QStringLiteral("game_genre"), {QStringLiteral("x")}));
                                 blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), QStringLiteral("x")));
                                 blockOn(Money::load());

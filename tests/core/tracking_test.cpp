@@ -1,4 +1,6 @@
 #include "core/iso_time.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/tracking.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -136,76 +138,76 @@ class TrackingStore : public vexo::test::StoreTest {};
 TEST_F(TrackingStore, HabitDaysToggleAndGoWithTheHabit)
 {
     Habit h(QStringLiteral("Stretch"));
-    h.id = blockOn(store().saveHabit(h));
+    h.id = blockOn(ops::saveHabit(store(), h));
     ASSERT_TRUE(h.id.has_value());
     const QString d1 = QStringLiteral("2026-03-01"), d2 = QStringLiteral("2026-03-02");
-    blockOn(store().toggleHabitDay(*h.id, d1));
-    blockOn(store().toggleHabitDay(*h.id, d2));
-    EXPECT_EQ(blockOn(store().habitDays(*h.id)), (QSet<QString>{d1, d2}));
-    blockOn(store().toggleHabitDay(*h.id, d1));
-    EXPECT_EQ(blockOn(store().habitDays(*h.id)), (QSet<QString>{d2}));
+    blockOn(ops::toggleHabitDay(store(), *h.id, d1));
+    blockOn(ops::toggleHabitDay(store(), *h.id, d2));
+    EXPECT_EQ(blockOn(ops::habitDays(store(), *h.id)), (QSet<QString>{d1, d2}));
+    blockOn(ops::toggleHabitDay(store(), *h.id, d1));
+    EXPECT_EQ(blockOn(ops::habitDays(store(), *h.id)), (QSet<QString>{d2}));
 
     Goal g(QStringLiteral("Flexible"));
     g.habitId = h.id;
-    blockOn(store().saveGoal(g));
-    blockOn(store().deleteHabit(*h.id));
-    EXPECT_TRUE(blockOn(store().habits()).isEmpty());
+    blockOn(ops::saveGoal(store(), g));
+    blockOn(ops::deleteHabit(store(), *h.id));
+    EXPECT_TRUE(blockOn(ops::habits(store())).isEmpty());
     EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM habit_log")).toInt(); }), 0);
-    EXPECT_EQ(blockOn(store().goals()).value(0).habitId, h.id);
+    EXPECT_EQ(blockOn(ops::goals(store())).value(0).habitId, h.id);
 }
 
 TEST_F(TrackingStore, JournalKeepsOneEntryPerDayAndListsNewestFirst)
 {
     for (int d = 1; d <= 9; ++d) {
         JournalEntry e(dayKey(QDate(2026, 2, d)), QStringLiteral("day %1").arg(d));
-        blockOn(store().saveJournal(e));
+        blockOn(ops::saveJournal(store(), e));
     }
     JournalEntry again(QStringLiteral("2026-02-03"), QStringLiteral("rewritten"));
     again.mood = 4;
-    again.id = blockOn(store().saveJournal(again));
-    const auto third = blockOn(store().journalFor(QStringLiteral("2026-02-03")));
+    again.id = blockOn(ops::saveJournal(store(), again));
+    const auto third = blockOn(ops::journalFor(store(), QStringLiteral("2026-02-03")));
     ASSERT_TRUE(third.has_value());
     EXPECT_EQ(again.id, third->id);
     EXPECT_EQ(third->text, QStringLiteral("rewritten"));
     EXPECT_EQ(third->mood, 4);
 
-    const auto week = blockOn(store().journalEntries(7));
+    const auto week = blockOn(ops::journalEntries(store(), 7));
     ASSERT_EQ(week.size(), 7);
     EXPECT_EQ(week.first().day, QStringLiteral("2026-02-09"));
     EXPECT_EQ(week.last().day, QStringLiteral("2026-02-03"));
-    EXPECT_EQ(blockOn(store().journalEntries()).size(), 9);
-    blockOn(store().deleteJournal(*again.id));
-    EXPECT_FALSE(blockOn(store().journalFor(QStringLiteral("2026-02-03"))).has_value());
+    EXPECT_EQ(blockOn(ops::journalEntries(store())).size(), 9);
+    blockOn(ops::deleteJournal(store(), *again.id));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), QStringLiteral("2026-02-03"))).has_value());
 }
 
 TEST_F(TrackingStore, MilestonesGroupByGoalInOrderOfTheirFirstMilestone)
 {
-    EXPECT_TRUE(blockOn(store().allMilestones()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::allMilestones(store())).isEmpty());
     Goal a(QStringLiteral("A")), b(QStringLiteral("B"));
-    a.id = blockOn(store().saveGoal(a));
-    b.id = blockOn(store().saveGoal(b));
+    a.id = blockOn(ops::saveGoal(store(), a));
+    b.id = blockOn(ops::saveGoal(store(), b));
     auto add = [&](const Goal &g, const char *title, int order) {
         GoalMilestone m;
         m.goalId = *g.id;
         m.title = QString::fromLatin1(title);
         m.sortOrder = order;
-        m.id = blockOn(store().saveMilestone(m));
+        m.id = blockOn(ops::saveMilestone(store(), m));
         return m;
     };
     add(a, "a2", 2);
     add(b, "b1", 0);
     const GoalMilestone a1 = add(a, "a1", 1);
-    const auto map = blockOn(store().allMilestones());
+    const auto map = blockOn(ops::allMilestones(store()));
     EXPECT_EQ(map.goalIds, (QList<qint64>{*b.id, *a.id}));
     ASSERT_EQ(map.value(*a.id).size(), 2);
     EXPECT_EQ(map.value(*a.id)[0].title, QStringLiteral("a1"));
 
-    blockOn(store().deleteMilestone(*a1.id));
-    blockOn(store().deleteGoal(*b.id));
-    const auto left = blockOn(store().allMilestones());
+    blockOn(ops::deleteMilestone(store(), *a1.id));
+    blockOn(ops::deleteGoal(store(), *b.id));
+    const auto left = blockOn(ops::allMilestones(store()));
     EXPECT_EQ(left.goalIds, QList<qint64>{*a.id});
     EXPECT_EQ(left.value(*a.id).size(), 1);
-    EXPECT_EQ(blockOn(store().goals()).size(), 1);
+    EXPECT_EQ(blockOn(ops::goals(store())).size(), 1);
 }
 
 TEST_F(TrackingStore, FocusSessionsSinceMidnightAreTodaysNewestFirst)
@@ -216,16 +218,16 @@ TEST_F(TrackingStore, FocusSessionsSinceMidnightAreTodaysNewestFirst)
                                QDateTime(today, QTime(10, 30))}) {
         FocusSession s(25, std::nullopt);
         s.startedAt = t;
-        blockOn(store().saveFocusSession(s));
+        blockOn(ops::saveFocusSession(store(), s));
     }
-    const auto todays = blockOn(store().focusSessions(QDateTime(today, QTime(0, 0))));
+    const auto todays = blockOn(ops::focusSessions(store(), QDateTime(today, QTime(0, 0))));
     ASSERT_EQ(todays.size(), 2);
     EXPECT_EQ(todays[0].startedAt, QDateTime(today, QTime(10, 30)));
     EXPECT_EQ(todays[1].startedAt, QDateTime(today, QTime(0, 0)));
-    const auto all = blockOn(store().focusSessions());
+    const auto all = blockOn(ops::focusSessions(store()));
     ASSERT_EQ(all.size(), 3);
-    blockOn(store().deleteFocusSession(*all.last().id));
-    EXPECT_EQ(blockOn(store().focusSessions()).size(), 2);
+    blockOn(ops::deleteFocusSession(store(), *all.last().id));
+    EXPECT_EQ(blockOn(ops::focusSessions(store())).size(), 2);
 }
 
 // A row whose required text is not text is skipped; the rest of the list still reads.
@@ -255,17 +257,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TrackingMalformed,
     ::testing::Values(MalformedCase{"habits", "INSERT INTO habits (name) VALUES ('h')",
                                     "INSERT INTO habits (name) VALUES (X'00')",
-                                    [](AppDb &db) { return blockOn(db.habits()).size(); }},
+                                    [](AppDb &db) { return blockOn(ops::habits(db)).size(); }},
                       MalformedCase{"journal", "INSERT INTO journal (day) VALUES ('2026-01-01')",
                                     "INSERT INTO journal (day) VALUES (X'00')",
-                                    [](AppDb &db) { return blockOn(db.journalEntries()).size(); }},
+                                    [](AppDb &db) { return blockOn(ops::journalEntries(db)).size(); }},
                       MalformedCase{"goals", "INSERT INTO goals (title) VALUES ('g')",
                                     "INSERT INTO goals (title) VALUES (X'00')",
-                                    [](AppDb &db) { return blockOn(db.goals()).size(); }},
+                                    [](AppDb &db) { return blockOn(ops::goals(db)).size(); }},
                       MalformedCase{"goal_milestones", "INSERT INTO goal_milestones (goalId, title) VALUES (1, 'm')",
                                     "INSERT INTO goal_milestones (goalId, title) VALUES (1, X'00')",
-                                    [](AppDb &db) { return blockOn(db.allMilestones()).value(1).size(); }},
+                                    [](AppDb &db) { return blockOn(ops::allMilestones(db)).value(1).size(); }},
                       MalformedCase{"launchers", "INSERT INTO launchers (name, target) VALUES ('l', 't')",
                                     "INSERT INTO launchers (name, target) VALUES ('l', X'00')",
-                                    [](AppDb &db) { return blockOn(db.launchers()).size(); }}),
+                                    [](AppDb &db) { return blockOn(ops::launchers(db)).size(); }}),
     [](const auto &info) { return std::string(info.param.table); });

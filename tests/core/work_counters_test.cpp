@@ -1,5 +1,10 @@
 // Every write of the record operations advances both counters exactly once per stored change;
 // reads advance nothing.
+#include "core/ops/event_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 
@@ -54,100 +59,105 @@ INSTANTIATE_TEST_SUITE_P(
                         [](AppDb &db) {
                             Project p;
                             p.name = QStringLiteral("p");
-                            p.id = blockOn(db.saveProject(p));
-                            blockOn(db.saveProject(p));
+                            p.id = blockOn(ops::saveProject(db, p));
+                            blockOn(ops::saveProject(db, p));
                         },
                         2},
-        WorkCounterCase{"deleteProject", [](AppDb &db) { blockOn(db.deleteProject(1)); }, 1},
+        WorkCounterCase{"deleteProject", [](AppDb &db) { blockOn(ops::deleteProject(db, 1)); }, 1},
         WorkCounterCase{"saveBuild",
                         [](AppDb &db) {
                             AppBuild b;
-                            blockOn(db.saveBuild(b));
+                            blockOn(ops::saveBuild(db, b));
                         },
                         1},
-        WorkCounterCase{"deleteBuild", [](AppDb &db) { blockOn(db.deleteBuild(1)); }, 1},
+        WorkCounterCase{"deleteBuild", [](AppDb &db) { blockOn(ops::deleteBuild(db, 1)); }, 1},
+        WorkCounterCase{"saveTemplate",
+                        [](AppDb &db) {
+                            blockOn(
+                                ops::saveTemplate(db, std::nullopt, QStringLiteral("n"), QStringLiteral("todos"), {}));
+                        },
+                        1},
+        WorkCounterCase{"deleteTemplate", [](AppDb &db) { blockOn(ops::deleteTemplate(db, 1)); }, 1},
+        WorkCounterCase{"applyTemplate_todos",
+                        [](AppDb &db) { blockOn(ops::applyTemplate(db, tmpl("todos", "a\nb\nc"))); }, 3},
+        WorkCounterCase{"applyTemplate_empty", [](AppDb &db) { blockOn(ops::applyTemplate(db, tmpl("todos", " \n"))); },
+                        0},
+        WorkCounterCase{"applyTemplate_note", [](AppDb &db) { blockOn(ops::applyTemplate(db, tmpl("note", "n"))); }, 1},
+        WorkCounterCase{"applyTemplate_journal",
+                        [](AppDb &db) { blockOn(ops::applyTemplate(db, tmpl("journal", "j"))); }, 1},
         WorkCounterCase{
-            "saveTemplate",
-            [](AppDb &db) { blockOn(db.saveTemplate(std::nullopt, QStringLiteral("n"), QStringLiteral("todos"), {})); },
-            1},
-        WorkCounterCase{"deleteTemplate", [](AppDb &db) { blockOn(db.deleteTemplate(1)); }, 1},
-        WorkCounterCase{"applyTemplate_todos", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", "a\nb\nc"))); },
-                        3},
-        WorkCounterCase{"applyTemplate_empty", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("todos", " \n"))); }, 0},
-        WorkCounterCase{"applyTemplate_note", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("note", "n"))); }, 1},
-        WorkCounterCase{"applyTemplate_journal", [](AppDb &db) { blockOn(db.applyTemplate(tmpl("journal", "j"))); }, 1},
-        WorkCounterCase{"addProjectFile",
-                        [](AppDb &db) { blockOn(db.addProjectFile(1, QStringLiteral("f"), QStringLiteral("/f"))); }, 1},
-        WorkCounterCase{"deleteProjectFile", [](AppDb &db) { blockOn(db.deleteProjectFile(1)); }, 1},
+            "addProjectFile",
+            [](AppDb &db) { blockOn(ops::addProjectFile(db, 1, QStringLiteral("f"), QStringLiteral("/f"))); }, 1},
+        WorkCounterCase{"deleteProjectFile", [](AppDb &db) { blockOn(ops::deleteProjectFile(db, 1)); }, 1},
         WorkCounterCase{"saveTodo",
                         [](AppDb &db) {
                             Todo t = todo();
-                            blockOn(db.saveTodo(t));
+                            blockOn(ops::saveTodo(db, t));
                         },
                         1},
-        WorkCounterCase{"deleteTodo", [](AppDb &db) { blockOn(db.deleteTodo(1)); }, 1},
+        WorkCounterCase{"deleteTodo", [](AppDb &db) { blockOn(ops::deleteTodo(db, 1)); }, 1},
         WorkCounterCase{"reorderTodos",
                         [](AppDb &db) {
                             QList<Todo> l{todo(), todo()};
-                            blockOn(db.reorderTodos(l));
+                            blockOn(ops::reorderTodos(db, l));
                         },
                         1},
         WorkCounterCase{"saveNote",
                         [](AppDb &db) {
                             Note n;
                             n.text = QStringLiteral("n");
-                            blockOn(db.saveNote(n));
+                            blockOn(ops::saveNote(db, n));
                         },
                         1},
-        WorkCounterCase{"deleteNote", [](AppDb &db) { blockOn(db.deleteNote(1)); }, 1},
+        WorkCounterCase{"deleteNote", [](AppDb &db) { blockOn(ops::deleteNote(db, 1)); }, 1},
         WorkCounterCase{"addAttachment",
                         [](AppDb &db) {
-                            blockOn(db.addAttachment(QStringLiteral("inventory"), 1, QStringLiteral("a"),
-                                                     QStringLiteral("/a")));
+                            blockOn(ops::addAttachment(db, QStringLiteral("inventory"), 1, QStringLiteral("a"),
+                                                       QStringLiteral("/a")));
                         },
                         1},
-        WorkCounterCase{"deleteAttachment", [](AppDb &db) { blockOn(db.deleteAttachment(1)); }, 1},
+        WorkCounterCase{"deleteAttachment", [](AppDb &db) { blockOn(ops::deleteAttachment(db, 1)); }, 1},
         WorkCounterCase{"saveReminder",
                         [](AppDb &db) {
                             Reminder r = reminder();
-                            blockOn(db.saveReminder(r));
+                            blockOn(ops::saveReminder(db, r));
                         },
                         1},
-        WorkCounterCase{"deleteReminder", [](AppDb &db) { blockOn(db.deleteReminder(1)); }, 1},
+        WorkCounterCase{"deleteReminder", [](AppDb &db) { blockOn(ops::deleteReminder(db, 1)); }, 1},
         WorkCounterCase{"saveEvent",
                         [](AppDb &db) {
                             EventItem e;
                             e.title = QStringLiteral("e");
-                            blockOn(db.saveEvent(e));
+                            blockOn(ops::saveEvent(db, e));
                         },
                         1},
-        WorkCounterCase{"deleteEvent", [](AppDb &db) { blockOn(db.deleteEvent(1)); }, 1},
+        WorkCounterCase{"deleteEvent", [](AppDb &db) { blockOn(ops::deleteEvent(db, 1)); }, 1},
         WorkCounterCase{"saveMeeting",
                         [](AppDb &db) {
                             Meeting m;
-                            blockOn(db.saveMeeting(m));
+                            blockOn(ops::saveMeeting(db, m));
                         },
                         1},
-        WorkCounterCase{"deleteMeeting", [](AppDb &db) { blockOn(db.deleteMeeting(1)); }, 1},
+        WorkCounterCase{"deleteMeeting", [](AppDb &db) { blockOn(ops::deleteMeeting(db, 1)); }, 1},
         WorkCounterCase{"reads",
                         [](AppDb &db) {
-                            blockOn(db.projects());
-                            blockOn(db.buildsFor(1));
-                            blockOn(db.templates());
-                            blockOn(db.projectFiles(1));
-                            blockOn(db.openTodos());
-                            blockOn(db.completedTodos());
-                            blockOn(db.completedSince(Clock::current()));
-                            blockOn(db.completedBetween(Clock::current(), Clock::current()));
-                            blockOn(db.completionsPerDay());
-                            blockOn(db.doneTodosForProject(1));
-                            blockOn(db.notes());
-                            blockOn(db.attachments(QStringLiteral("x"), 1));
-                            blockOn(db.reminders());
-                            blockOn(db.reminderssToFire(Clock::current()));
-                            blockOn(db.events());
-                            blockOn(db.eventsInRange(Clock::current(), Clock::current()));
-                            blockOn(db.meetings());
+                            blockOn(ops::projects(db));
+                            blockOn(ops::buildsFor(db, 1));
+                            blockOn(ops::templates(db));
+                            blockOn(ops::projectFiles(db, 1));
+                            blockOn(ops::openTodos(db));
+                            blockOn(ops::completedTodos(db));
+                            blockOn(ops::completedSince(db, Clock::current()));
+                            blockOn(ops::completedBetween(db, Clock::current(), Clock::current()));
+                            blockOn(ops::completionsPerDay(db));
+                            blockOn(ops::doneTodosForProject(db, 1));
+                            blockOn(ops::notes(db));
+                            blockOn(ops::attachments(db, QStringLiteral("x"), 1));
+                            blockOn(ops::reminders(db));
+                            blockOn(ops::reminderssToFire(db, Clock::current()));
+                            blockOn(ops::events(db));
+                            blockOn(ops::eventsInRange(db, Clock::current(), Clock::current()));
+                            blockOn(ops::meetings(db));
                         },
                         0}),
     vexo::test::caseName);

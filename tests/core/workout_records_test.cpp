@@ -1,3 +1,4 @@
+#include "core/ops/workout_ops.h"
 #include "core/records/workout.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -70,88 +71,88 @@ protected:
 TEST_F(WorkoutStore, SavingSetsReplacesTheDayAndRecordsItsTopWeight)
 {
     const QString day = QStringLiteral("2026-03-02");
-    blockOn(store().saveSets(7, day, {SetLog{5, 10, {}, 40}, SetLog{9, 8, {}, 45}}));
-    blockOn(store().saveSets(7, day, {SetLog{0, 6, {}, 50}, SetLog{0, 5, {}, 47.5}, SetLog{0, 5, {}, 0}}));
-    const QList<SetLog> sets = blockOn(store().setsFor(7, day));
+    blockOn(ops::saveSets(store(), 7, day, {SetLog{5, 10, {}, 40}, SetLog{9, 8, {}, 45}}));
+    blockOn(ops::saveSets(store(), 7, day, {SetLog{0, 6, {}, 50}, SetLog{0, 5, {}, 47.5}, SetLog{0, 5, {}, 0}}));
+    const QList<SetLog> sets = blockOn(ops::setsFor(store(), 7, day));
     ASSERT_EQ(sets.size(), 3);
     EXPECT_EQ(sets[2].idx, 2); // positions come from the list, not from the given idx
-    EXPECT_EQ(blockOn(store().exerciseLogOn(day)).value(7), std::optional<double>(50));
+    EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), day)).value(7), std::optional<double>(50));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM exercise_log")), 1);
 
     // All sets without weight: the day's weight is 0, not missing.
-    blockOn(store().saveSets(8, day, {SetLog{0, 10, {}, 0}}));
-    EXPECT_EQ(blockOn(store().lastKgAll()).value(8, -1), 0.0);
+    blockOn(ops::saveSets(store(), 8, day, {SetLog{0, 10, {}, 0}}));
+    EXPECT_EQ(blockOn(ops::lastKgAll(store())).value(8, -1), 0.0);
 
-    blockOn(store().saveSets(7, day, {}));
-    EXPECT_TRUE(blockOn(store().setsFor(7, day)).isEmpty());
-    EXPECT_FALSE(blockOn(store().exerciseLogOn(day)).contains(7));
+    blockOn(ops::saveSets(store(), 7, day, {}));
+    EXPECT_TRUE(blockOn(ops::setsFor(store(), 7, day)).isEmpty());
+    EXPECT_FALSE(blockOn(ops::exerciseLogOn(store(), day)).contains(7));
 }
 
 TEST_F(WorkoutStore, SavingSetsIsAllOrNothing)
 {
     const QString day = QStringLiteral("2026-03-02");
-    blockOn(store().saveSets(7, day, {SetLog{0, 10, {}, 40}}));
+    blockOn(ops::saveSets(store(), 7, day, {SetLog{0, 10, {}, 40}}));
     sql([](Sql &s) {
         s.execScript(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON set_log WHEN NEW.kg = 666 "
                                     "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
     });
-    EXPECT_THROW(blockOn(store().saveSets(7, day, {SetLog{0, 5, {}, 50}, SetLog{0, 5, {}, 666}})), SqlError);
-    const QList<SetLog> kept = blockOn(store().setsFor(7, day));
+    EXPECT_THROW(blockOn(ops::saveSets(store(), 7, day, {SetLog{0, 5, {}, 50}, SetLog{0, 5, {}, 666}})), SqlError);
+    const QList<SetLog> kept = blockOn(ops::setsFor(store(), 7, day));
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].kg, 40);
-    EXPECT_EQ(blockOn(store().exerciseLogOn(day)).value(7), std::optional<double>(40));
+    EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), day)).value(7), std::optional<double>(40));
 }
 
 TEST_F(WorkoutStore, LastSessionIsTheLatestEarlierDayOnly)
 {
-    blockOn(store().saveSets(3, QStringLiteral("2026-03-01"), {SetLog{0, 10, {}, 20}}));
-    blockOn(store().saveSets(3, QStringLiteral("2026-03-03"), {SetLog{0, 8, {}, 25}, SetLog{0, 7, {}, 25}}));
-    blockOn(store().saveSets(3, QStringLiteral("2026-03-05"), {SetLog{0, 6, {}, 30}}));
-    const QList<SetLog> last = blockOn(store().lastSession(3, QStringLiteral("2026-03-05")));
+    blockOn(ops::saveSets(store(), 3, QStringLiteral("2026-03-01"), {SetLog{0, 10, {}, 20}}));
+    blockOn(ops::saveSets(store(), 3, QStringLiteral("2026-03-03"), {SetLog{0, 8, {}, 25}, SetLog{0, 7, {}, 25}}));
+    blockOn(ops::saveSets(store(), 3, QStringLiteral("2026-03-05"), {SetLog{0, 6, {}, 30}}));
+    const QList<SetLog> last = blockOn(ops::lastSession(store(), 3, QStringLiteral("2026-03-05")));
     ASSERT_EQ(last.size(), 2);
     EXPECT_EQ(last[1], (SetLog{1, 7, std::nullopt, 25}));
-    EXPECT_TRUE(blockOn(store().lastSession(3, QStringLiteral("2026-03-01"))).isEmpty());
-    EXPECT_TRUE(blockOn(store().lastSession(4, QStringLiteral("2026-03-09"))).isEmpty());
+    EXPECT_TRUE(blockOn(ops::lastSession(store(), 3, QStringLiteral("2026-03-01"))).isEmpty());
+    EXPECT_TRUE(blockOn(ops::lastSession(store(), 4, QStringLiteral("2026-03-09"))).isEmpty());
 }
 
 TEST_F(WorkoutStore, DayToggleWeightsAndExerciseDeletion)
 {
-    blockOn(store().toggleWorkoutDay(QStringLiteral("2026-03-02")));
-    EXPECT_EQ(blockOn(store().workoutDays()), QSet<QString>({"2026-03-02"}));
-    blockOn(store().toggleWorkoutDay(QStringLiteral("2026-03-02")));
-    EXPECT_TRUE(blockOn(store().workoutDays()).isEmpty());
+    blockOn(ops::toggleWorkoutDay(store(), QStringLiteral("2026-03-02")));
+    EXPECT_EQ(blockOn(ops::workoutDays(store())), QSet<QString>({"2026-03-02"}));
+    blockOn(ops::toggleWorkoutDay(store(), QStringLiteral("2026-03-02")));
+    EXPECT_TRUE(blockOn(ops::workoutDays(store())).isEmpty());
 
     Exercise e;
     e.name = QStringLiteral("Zercher squat");
     e.muscles = {QStringLiteral("quads")};
     e.custom = true;
-    e.id = blockOn(store().saveExercise(e));
+    e.id = blockOn(ops::saveExercise(store(), e));
     ASSERT_TRUE(e.id);
     RoutineItem item;
     item.exerciseId = *e.id;
     item.plan = {reps(5, 100)};
-    item.id = blockOn(store().saveRoutineItem(item));
-    EXPECT_EQ(blockOn(store().routineItems()).value(0).plan, item.plan);
+    item.id = blockOn(ops::saveRoutineItem(store(), item));
+    EXPECT_EQ(blockOn(ops::routineItems(store())).value(0).plan, item.plan);
 
-    blockOn(store().setExerciseKg(*e.id, QStringLiteral("2026-03-01"), 90.0));
-    blockOn(store().setExerciseKg(*e.id, QStringLiteral("2026-03-02"), 95.0));
-    blockOn(store().setExerciseKg(*e.id, QStringLiteral("2026-03-02"), std::nullopt)); // clears, keeps the row
-    EXPECT_EQ(blockOn(store().lastExerciseKg(*e.id)), std::optional<double>(90));
-    EXPECT_EQ(blockOn(store().exerciseHistory(*e.id)).size(), 2);
-    EXPECT_EQ(blockOn(store().exerciseLogSince(QStringLiteral("2026-03-02"))).size(), 1);
+    blockOn(ops::setExerciseKg(store(), *e.id, QStringLiteral("2026-03-01"), 90.0));
+    blockOn(ops::setExerciseKg(store(), *e.id, QStringLiteral("2026-03-02"), 95.0));
+    blockOn(ops::setExerciseKg(store(), *e.id, QStringLiteral("2026-03-02"), std::nullopt)); // clears, keeps the row
+    EXPECT_EQ(blockOn(ops::lastExerciseKg(store(), *e.id)), std::optional<double>(90));
+    EXPECT_EQ(blockOn(ops::exerciseHistory(store(), *e.id)).size(), 2);
+    EXPECT_EQ(blockOn(ops::exerciseLogSince(store(), QStringLiteral("2026-03-02"))).size(), 1);
 
-    blockOn(store().deleteExercise(*e.id));
-    EXPECT_TRUE(blockOn(store().routineItems()).isEmpty());
-    EXPECT_EQ(blockOn(store().exerciseHistory(*e.id)).size(), 2);
+    blockOn(ops::deleteExercise(store(), *e.id));
+    EXPECT_TRUE(blockOn(ops::routineItems(store())).isEmpty());
+    EXPECT_EQ(blockOn(ops::exerciseHistory(store(), *e.id)).size(), 2);
 }
 
 TEST_F(WorkoutStore, AMalformedExerciseIsSkippedAndTheRestLoad)
 {
-    const int before = int(blockOn(store().exercises()).size());
+    const int before = int(blockOn(ops::exercises(store())).size());
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO exercises (name) VALUES (x'00ff')")); });
     Exercise ok;
     ok.name = QStringLiteral("Good one");
-    blockOn(store().saveExercise(ok));
-    const QList<Exercise> all = blockOn(store().exercises());
+    blockOn(ops::saveExercise(store(), ok));
+    const QList<Exercise> all = blockOn(ops::exercises(store()));
     EXPECT_EQ(all.size(), before + 1);
 }

@@ -1,3 +1,4 @@
+#include "core/ops/workout_ops.h"
 #include "core/records/workout.h"
 #include "support/test_env.h"
 
@@ -12,7 +13,7 @@ protected:
         Exercise e;
         e.name = name;
         e.muscles = {QStringLiteral("chest")};
-        e.id = blockOn(store().saveExercise(e));
+        e.id = blockOn(ops::saveExercise(store(), e));
         return *e.id;
     }
     qint64 addItem(int day, qint64 exerciseId, int sets = 3, int reps = 10, QList<PlanSet> plan = {})
@@ -23,13 +24,13 @@ protected:
         i.sets = sets;
         i.reps = reps;
         i.plan = plan;
-        i.id = blockOn(store().saveRoutineItem(i));
+        i.id = blockOn(ops::saveRoutineItem(store(), i));
         return *i.id;
     }
     QList<RoutineItem> dayItems(int day)
     {
         QList<RoutineItem> out;
-        for (const RoutineItem &i : blockOn(store().routineItems()))
+        for (const RoutineItem &i : blockOn(ops::routineItems(store())))
             if (i.day == day)
                 out << i;
         return out;
@@ -44,14 +45,15 @@ TEST_F(WorkoutSectionOps, OneReadHoldsWhatTheSectionShows)
     const qint64 b = addExercise(QStringLiteral("Row"));
     addItem(0, a);
     blockOn(store().setSetting(QStringLiteral("workout_mode"), QStringLiteral("perday")));
-    blockOn(store().toggleWorkoutDay(QStringLiteral("2026-12-10")));
-    blockOn(store().saveSets(a, QStringLiteral("2026-12-14"), {SetLog{0, 10, std::nullopt, 60}}));
-    blockOn(store().saveSets(b, QStringLiteral("2026-12-14"), {SetLog{0, 8, std::nullopt, 40}})); // not in routine
-    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-01"), 55.0));
+    blockOn(ops::toggleWorkoutDay(store(), QStringLiteral("2026-12-10")));
+    blockOn(ops::saveSets(store(), a, QStringLiteral("2026-12-14"), {SetLog{0, 10, std::nullopt, 60}}));
+    blockOn(
+        ops::saveSets(store(), b, QStringLiteral("2026-12-14"), {SetLog{0, 8, std::nullopt, 40}})); // not in routine
+    blockOn(ops::setExerciseKg(store(), a, QStringLiteral("2026-12-01"), 55.0));
 
     const WorkoutSectionReads r =
-        blockOn(store().workoutSection(QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
-    EXPECT_EQ(r.exercises.size(), blockOn(store().exercises()).size());
+        blockOn(ops::workoutSection(store(), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
+    EXPECT_EQ(r.exercises.size(), blockOn(ops::exercises(store())).size());
     EXPECT_EQ(r.routine.size(), 1);
     EXPECT_EQ(r.mode, QStringLiteral("perday"));
     EXPECT_EQ(r.doneDays, QSet<QString>{QStringLiteral("2026-12-10")});
@@ -72,7 +74,7 @@ TEST_F(WorkoutSectionOps, CopyReplacesTargetDaysInSourceOrder)
     addItem(3, c);
     addItem(3, c);
 
-    blockOn(store().copyRoutineDay(1, {3, 5}));
+    blockOn(ops::copyRoutineDay(store(), 1, {3, 5}));
     for (int day : {3, 5}) {
         const QList<RoutineItem> items = dayItems(day);
         ASSERT_EQ(items.size(), 2) << day;
@@ -94,7 +96,7 @@ TEST_F(WorkoutSectionOps, FailedCopyLeavesEveryDayAsItWas)
         s.execScript(QStringLiteral("CREATE TEMP TRIGGER no_thursday BEFORE INSERT ON routine_items "
                                     "WHEN NEW.day = 4 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
-    EXPECT_FALSE(test::errorOf(store().copyRoutineDay(1, {3, 4})).isEmpty());
+    EXPECT_FALSE(test::errorOf(ops::copyRoutineDay(store(), 1, {3, 4})).isEmpty());
     sql([](Sql &s) { s.execScript(QStringLiteral("DROP TRIGGER no_thursday")); });
     ASSERT_EQ(dayItems(3).size(), 1);
     EXPECT_EQ(*dayItems(3).first().id, keep);
@@ -105,13 +107,13 @@ TEST_F(WorkoutSectionOps, LastWeightIsTheLatestDayWithOneWhateverTheWritingOrder
 {
     const qint64 a = addExercise(QStringLiteral("Bench"));
     const qint64 b = addExercise(QStringLiteral("Row"));
-    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-10"), 70.0));
-    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-01"), 55.0)); // written later, dated earlier
-    blockOn(store().setExerciseKg(a, QStringLiteral("2026-12-12"), std::nullopt));
-    blockOn(store().setExerciseKg(b, QStringLiteral("2026-12-11"), std::nullopt));
+    blockOn(ops::setExerciseKg(store(), a, QStringLiteral("2026-12-10"), 70.0));
+    blockOn(ops::setExerciseKg(store(), a, QStringLiteral("2026-12-01"), 55.0)); // written later, dated earlier
+    blockOn(ops::setExerciseKg(store(), a, QStringLiteral("2026-12-12"), std::nullopt));
+    blockOn(ops::setExerciseKg(store(), b, QStringLiteral("2026-12-11"), std::nullopt));
 
     const WorkoutSectionReads r =
-        blockOn(store().workoutSection(QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
+        blockOn(ops::workoutSection(store(), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
     EXPECT_EQ(r.lastKg, (QMap<qint64, double>{{a, 70.0}}));
-    EXPECT_EQ(blockOn(store().lastExerciseKg(a)), 70.0);
+    EXPECT_EQ(blockOn(ops::lastExerciseKg(store(), a)), 70.0);
 }

@@ -8,6 +8,10 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/iso_time.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/workout_ops.h"
 #include "crash_protocol.h"
 
 #include <QCoreApplication>
@@ -42,7 +46,7 @@ qint64 newProject(AppDb &db, const QString &name)
 {
     Project p;
     p.name = name;
-    p.id = blockOn(db.saveProject(p));
+    p.id = blockOn(ops::saveProject(db, p));
     return *p.id;
 }
 
@@ -51,7 +55,7 @@ qint64 newTodo(AppDb &db, const QString &title, std::optional<qint64> projectId)
     Todo t;
     t.title = title;
     t.projectId = projectId;
-    t.id = blockOn(db.saveTodo(t));
+    t.id = blockOn(ops::saveTodo(db, t));
     return *t.id;
 }
 
@@ -60,7 +64,7 @@ void editTodo(AppDb &db, qint64 id, const QString &title, bool done)
     Todo t = readRecord<Todo>(db, QStringLiteral("todos"), id, &Todo::fromRow);
     t.title = title;
     t.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
-    blockOn(db.saveTodo(t));
+    blockOn(ops::saveTodo(db, t));
 }
 
 qint64 newNote(AppDb &db, const QString &text, std::optional<qint64> projectId)
@@ -68,7 +72,7 @@ qint64 newNote(AppDb &db, const QString &text, std::optional<qint64> projectId)
     Note n;
     n.text = text;
     n.projectId = projectId;
-    n.id = blockOn(db.saveNote(n));
+    n.id = blockOn(ops::saveNote(db, n));
     return *n.id;
 }
 
@@ -77,17 +81,17 @@ void editNote(AppDb &db, qint64 id, const QString &text, bool pinned)
     Note n = readRecord<Note>(db, QStringLiteral("notes"), id, &Note::fromRow);
     n.text = text;
     n.pinned = pinned;
-    blockOn(db.saveNote(n));
+    blockOn(ops::saveNote(db, n));
 }
 
-void deleteTodo(AppDb &db, qint64 id) { blockOn(db.deleteTodo(id)); }
-void deleteNote(AppDb &db, qint64 id) { blockOn(db.deleteNote(id)); }
+void deleteTodo(AppDb &db, qint64 id) { blockOn(ops::deleteTodo(db, id)); }
+void deleteNote(AppDb &db, qint64 id) { blockOn(ops::deleteNote(db, id)); }
 void setSetting(AppDb &db, const QString &key, const QString &value) { blockOn(db.setSetting(key, value)); }
 
 void deleteProject(AppDb &db, qint64 id)
 {
     if (!g_literal)
-        return blockOn(db.deleteProject(id));
+        return blockOn(ops::deleteProject(db, id));
     db.runBlocking([id](Sql &s) {
         s.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
         s.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
@@ -98,7 +102,7 @@ void deleteProject(AppDb &db, qint64 id)
 void saveSets(AppDb &db, qint64 exerciseId, const QString &day, const QList<SetLog> &sets)
 {
     if (!g_literal)
-        return blockOn(db.saveSets(exerciseId, day, sets));
+        return blockOn(ops::saveSets(db, exerciseId, day, sets));
     db.runBlocking([exerciseId, day, sets](Sql &s) {
         s.exec(QStringLiteral("DELETE FROM set_log WHERE exerciseId = ? AND day = ?"), {exerciseId, day});
         double top = 0;

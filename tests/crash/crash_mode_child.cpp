@@ -11,6 +11,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
+#include "core/ops/todo_ops.h"
 #include "crash_modes.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
@@ -162,7 +163,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
         } else if (mode == QLatin1String("folder")) {
             Todo t;
             t.title = QStringLiteral("local-%1").arg(tag);
-            t.id = blockOn(db.saveTodo(t));
+            t.id = blockOn(ops::saveTodo(db, t));
             say({QStringLiteral("begin"), mode, QString::number(tag)});
             const QString status = blockOn(FolderSync::instance().syncNow());
             say({QStringLiteral("done"), mode, status});
@@ -170,7 +171,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
         } else if (mode == QLatin1String("backup")) {
             Todo t;
             t.title = QStringLiteral("local-%1").arg(tag);
-            blockOn(db.saveTodo(t));
+            blockOn(ops::saveTodo(db, t));
             say({QStringLiteral("begin"), mode, QString::number(tag)});
             const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
             BackupService::_waitForPruning();

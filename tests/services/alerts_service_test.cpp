@@ -1,5 +1,9 @@
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "services/alerts_service.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -315,7 +319,7 @@ protected:
         r.title = title;
         r.remindAt = at;
         r.projectId = projectId;
-        blockOn(store().saveReminder(r));
+        blockOn(ops::saveReminder(store(), r));
     }
     void addSub(const QString &name, const QString &cycle, const QDateTime &start, double price = 9.99)
     {
@@ -324,7 +328,7 @@ protected:
         s.cycle = cycle;
         s.startDate = start;
         s.price = price;
-        blockOn(store().saveSubscription(s));
+        blockOn(ops::saveSubscription(store(), s));
     }
     void addEvent(const QString &title, const QDateTime &start, std::optional<QDateTime> end = {}, bool booked = false)
     {
@@ -333,7 +337,7 @@ protected:
         e.startAt = start;
         e.endAt = end;
         e.booked = booked;
-        blockOn(store().saveEvent(e));
+        blockOn(ops::saveEvent(store(), e));
     }
     void addSeries(const QString &name, int current, int total)
     {
@@ -342,7 +346,7 @@ protected:
         m.type = QStringLiteral("Series");
         m.currentSeason = current;
         m.totalSeasons = total;
-        blockOn(store().saveMediaItem(m));
+        blockOn(ops::saveMediaItem(store(), m));
     }
     static QStringList lines(const QList<PortalAlert> &list)
     {
@@ -486,17 +490,17 @@ protected:
         const bool monthly = blockOn(svc.monthlySubAlerts());
         const bool yearly = blockOn(svc.yearlySubAlerts());
         QList<PortalAlert> out;
-        for (const Reminder &r : blockOn(store().reminders()))
+        for (const Reminder &r : blockOn(ops::reminders(store())))
             if (auto a = AlertsService::reminderAlert(r, now))
                 out << *a;
-        for (const Subscription &s : blockOn(store().subscriptions()))
+        for (const Subscription &s : blockOn(ops::subscriptions(store())))
             if (auto d = AlertsService::renewalDays(s, now, monthly, yearly))
                 out << AlertsService::renewalAlert(s, *d);
-        for (const EventItem &e : blockOn(store().eventsInRange(now, now.addDays(14))))
+        for (const EventItem &e : blockOn(ops::eventsInRange(store(), now, now.addDays(14))))
             if (auto a = AlertsService::eventAlert(e, now))
                 out << *a;
         if (seasons)
-            for (const MediaItem &m : blockOn(store().media()))
+            for (const MediaItem &m : blockOn(ops::media(store())))
                 if (auto a = AlertsService::seasonAlert(m))
                     out << *a;
         return out;

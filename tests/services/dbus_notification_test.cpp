@@ -1,5 +1,7 @@
 // The reminder service against a private session bus: a stand-in notification server answers
 // Notify, and dbus-monitor shows what went over the bus.
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "core/record_io.h"
 #include "services/desktop_notifier.h"
 #include "services/reminder_service.h"
@@ -111,7 +113,7 @@ protected:
         r.title = title;
         r.remindAt = now.addSecs(-30);
         r.projectId = projectId;
-        r.id = blockOn(store().saveReminder(r));
+        r.id = blockOn(ops::saveReminder(store(), r));
         return r;
     }
     Reminder reload(qint64 id)
@@ -138,7 +140,7 @@ TEST_F(DbusNotificationTest, DueReminderGoesOverTheBusAndItsClickOpensTheCentre)
     serve();
     Project alpha;
     alpha.name = QStringLiteral("Alpha");
-    alpha.id = blockOn(store().saveProject(alpha));
+    alpha.id = blockOn(ops::saveProject(store(), alpha));
     const Reminder r = add(QStringLiteral("Water the plants"), alpha.id);
     service.setNotifier(std::make_shared<DbusNotifier>(client()));
     blockOn(service.init());

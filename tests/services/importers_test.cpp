@@ -1,3 +1,4 @@
+#include "core/records/todos.h"
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "support/test_env.h"

@@ -1,3 +1,4 @@
+#include "core/ops/collection_ops.h"
 #include "core/settings/films_settings.h"
 #include "local_http_server.h"
 #include "services/credential_store.h"
@@ -68,7 +69,7 @@ protected:
         MediaItem m;
         m.name = name;
         m.type = type;
-        m.id = blockOn(store().saveMediaItem(m));
+        m.id = blockOn(ops::saveMediaItem(store(), m));
         return m;
     }
 
@@ -267,11 +268,11 @@ TEST_F(MediaArtTest, PosterBatchWritesPathsWithoutAChange)
     writeFile(existing, "x");
     MediaItem c = saved(QStringLiteral("Have"));
     c.imagePath = existing;
-    blockOn(store().saveMediaItem(c));
+    blockOn(ops::saveMediaItem(store(), c));
     tmdb.answer("/3/search/movie", json(R"({"results":[{"id":2,"title":"Alien 3","poster_path":"/2.jpg"}]})"));
     images.answer("/t/p/w500/2.jpg", reply(200, "image/jpeg", QByteArray(3000, '2')));
 
-    const QList<MediaItem> missing = missingPosters(blockOn(store().media()));
+    const QList<MediaItem> missing = missingPosters(blockOn(ops::media(store())));
     ASSERT_EQ(missing.size(), 2);
     const int changed = store().changed.value();
     const int data = store().dataChanged.value();
@@ -284,7 +285,7 @@ TEST_F(MediaArtTest, PosterBatchWritesPathsWithoutAChange)
     EXPECT_EQ(store().changed.value(), changed);
     EXPECT_EQ(store().dataChanged.value(), data);
     EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("data_rev"))), rev);
-    const QList<MediaItem> after = blockOn(store().media());
+    const QList<MediaItem> after = blockOn(ops::media(store()));
     EXPECT_EQ(after[0].imagePath, MediaArt::destFor(QStringLiteral("Movie"), QStringLiteral("Alien 3")));
     EXPECT_EQ(after[2].imagePath, QString()); // "Nothing": no hit, no path
     EXPECT_EQ(after[1].imagePath, existing);
@@ -302,14 +303,14 @@ TEST_F(MediaArtTest, SeasonCheckSavesAndCounts)
     MediaItem on2 = saved(QStringLiteral("Behind"), QStringLiteral("Series"));
     on2.currentSeason = 2;
     on2.tmdbId = 5;
-    on2.id = blockOn(store().saveMediaItem(on2));
+    on2.id = blockOn(ops::saveMediaItem(store(), on2));
     MediaItem unknown = saved(QStringLiteral("Unknown"), QStringLiteral("Series"));
     tmdb.answer("/3/tv/5", json(R"({"number_of_seasons":3})"));
     tmdb.answer("/3/search/tv", json(R"({"results":[]})"));
     const int data = store().dataChanged.value();
     EXPECT_EQ(blockOn(checkSeasons({on2, unknown}, {})), 1);
     EXPECT_EQ(store().dataChanged.value(), data + 1); // one saved series
-    const QList<MediaItem> after = blockOn(store().media());
+    const QList<MediaItem> after = blockOn(ops::media(store()));
     EXPECT_EQ(after[0].totalSeasons, 3);
     EXPECT_EQ(after[0].tmdbId, 5);
     EXPECT_EQ(after[1].totalSeasons, 0);
@@ -327,7 +328,7 @@ TEST_F(MediaArtTest, AnEditSavedWhileTheSeasonCheckRunsSurvivesIt)
     MediaItem series = saved(QStringLiteral("Behind"), QStringLiteral("Series"));
     series.currentSeason = 2;
     series.tmdbId = 5;
-    blockOn(store().saveMediaItem(series));
+    blockOn(ops::saveMediaItem(store(), series));
     tmdb.answer("/3/tv/5", json(R"({"number_of_seasons":3})"));
     tmdb.hold(); // the check waits on its look-up
 
@@ -341,11 +342,11 @@ TEST_F(MediaArtTest, AnEditSavedWhileTheSeasonCheckRunsSurvivesIt)
     edited.rating = 4;
     edited.notes = QStringLiteral("great");
     edited.currentSeason = 3;
-    blockOn(store().saveMediaItem(edited));
+    blockOn(ops::saveMediaItem(store(), edited));
     tmdb.release();
 
     EXPECT_EQ(blockOn(std::move(check)), 0); // on season 3 of 3: nothing new to watch
-    const MediaItem after = blockOn(store().media()).first();
+    const MediaItem after = blockOn(ops::media(store())).first();
     EXPECT_EQ(after.rating, 4);
     EXPECT_EQ(after.notes, QStringLiteral("great"));
     EXPECT_EQ(after.currentSeason, 3);

@@ -1,4 +1,6 @@
 #include "core/iso_time.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "core/record_io.h"
 #include "services/alerts_service.h"
 #include "services/reminder_service.h"
@@ -55,7 +57,7 @@ protected:
         r.remindAt = at;
         r.repeat = repeat;
         r.projectId = projectId;
-        r.id = blockOn(store().saveReminder(r));
+        r.id = blockOn(ops::saveReminder(store(), r));
         return r;
     }
     Reminder reload(qint64 id)
@@ -83,7 +85,7 @@ TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChan
 {
     Project alpha;
     alpha.name = QStringLiteral("Alpha");
-    alpha.id = blockOn(store().saveProject(alpha));
+    alpha.id = blockOn(ops::saveProject(store(), alpha));
     ASSERT_EQ(alpha.id, 1);
     const Reminder later = add(QStringLiteral("Call the bank"), now.addSecs(-60), RepeatRule::none, alpha.id);
     const Reminder earlier = add(QStringLiteral("Stand up"), now.addSecs(-600), RepeatRule::none, qint64(99));
@@ -148,7 +150,7 @@ TEST_F(ReminderServiceTest, ARefusedNotificationLeavesTheReminderDue)
                            QStringLiteral("notification failed: org.freedesktop.DBus.Error.ServiceUnknown"),
                            QStringLiteral("[reminder] Reminder: Stretch"),
                        }));
-    const QList<Reminder> due = blockOn(store().reminderssToFire(now));
+    const QList<Reminder> due = blockOn(ops::reminderssToFire(store(), now));
     ASSERT_EQ(due.size(), 2);
 
     // Nothing taken at all: no change either; once the desktop answers, they go out.
@@ -160,7 +162,7 @@ TEST_F(ReminderServiceTest, ARefusedNotificationLeavesTheReminderDue)
     blockOn(service.tick());
     EXPECT_EQ(notifier->shown.size(), 3);
     EXPECT_EQ(service.changes.value(), 2);
-    EXPECT_TRUE(blockOn(store().reminderssToFire(now)).isEmpty());
+    EXPECT_TRUE(blockOn(ops::reminderssToFire(store(), now)).isEmpty());
 }
 
 TEST_F(ReminderServiceTest, WithoutSetUpOnlyTheConsoleHearsAndNothingIsConsumed)

@@ -3,6 +3,16 @@
 #include "support/test_env.h"
 
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/recipe_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 
 using namespace vexo;
 
@@ -115,38 +125,38 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     AppDb &db = store();
     Project p;
     p.name = QStringLiteral("Portal");
-    p.id = blockOn(db.saveProject(p));
+    p.id = blockOn(ops::saveProject(db, p));
 
     Todo general;
     general.title = QStringLiteral("Renew passport");
-    blockOn(db.saveTodo(general));
+    blockOn(ops::saveTodo(db, general));
     Todo projectOnly;
     projectOnly.title = QStringLiteral("Project-only task");
     projectOnly.projectId = p.id;
-    projectOnly.id = blockOn(db.saveTodo(projectOnly));
+    projectOnly.id = blockOn(ops::saveTodo(db, projectOnly));
     Todo pinned = projectOnly;
     pinned.id.reset();
     pinned.title = QStringLiteral("Pinned task");
     pinned.onDashboard = true;
-    blockOn(db.saveTodo(pinned));
+    blockOn(ops::saveTodo(db, pinned));
 
     Note blankFirst;
     blankFirst.text = QStringLiteral("   \nsecond line");
-    blockOn(db.saveNote(blankFirst));
+    blockOn(ops::saveNote(db, blankFirst));
     Note ofProject;
     ofProject.text = QStringLiteral("Project note");
     ofProject.projectId = p.id;
-    blockOn(db.saveNote(ofProject));
+    blockOn(ops::saveNote(db, ofProject));
 
     MediaItem show;
     show.name = QStringLiteral("Severance");
     show.type = QStringLiteral("Series");
-    blockOn(db.saveMediaItem(show));
+    blockOn(ops::saveMediaItem(db, show));
 
     EventItem trip;
     trip.title = QStringLiteral("Flight to Lisbon");
     trip.startAt = QDateTime(QDate(2026, 4, 1), QTime(7, 0));
-    blockOn(db.saveEvent(trip));
+    blockOn(ops::saveEvent(db, trip));
 
     Reminder open, done, projectReminder;
     open.title = QStringLiteral("Call mum");
@@ -158,12 +168,12 @@ TEST_F(SearchGather, EverySourceInOrderAndOnlyWhatBelongsHere)
     projectReminder.title = QStringLiteral("Ship build");
     projectReminder.projectId = p.id;
     for (Reminder *r : {&open, &done, &projectReminder})
-        r->id = blockOn(db.saveReminder(*r));
+        r->id = blockOn(ops::saveReminder(db, *r));
 
     JournalEntry day(QStringLiteral("2026-03-09"), QStringLiteral("Long walk\nthen rain"));
     JournalEntry empty(QStringLiteral("2026-03-08"), QString());
-    blockOn(db.saveJournal(day));
-    blockOn(db.saveJournal(empty));
+    blockOn(ops::saveJournal(db, day));
+    blockOn(ops::saveJournal(db, empty));
 
     const SearchHits hits = blockOn(SearchIndex::gather(QString(), 1000));
     ASSERT_GE(hits.size(), kSectionCount);
@@ -236,20 +246,23 @@ TEST_F(SearchGather, TitleOnlyReadsFollowTheStoresLists)
         return out;
     };
     const QMap<QString, QStringList> want{
-        {QStringLiteral("Project"), names(blockOn(db.projects()), [](const Project &r) { return r.name; })},
-        {QStringLiteral("Game (installed)"), names(blockOn(db.launchers()), [](const Launcher &r) { return r.name; })},
-        {QStringLiteral("Backlog game"), names(blockOn(db.backlog()), [](const BacklogGame &r) { return r.name; })},
+        {QStringLiteral("Project"), names(blockOn(ops::projects(db)), [](const Project &r) { return r.name; })},
+        {QStringLiteral("Game (installed)"),
+         names(blockOn(ops::launchers(db)), [](const Launcher &r) { return r.name; })},
+        {QStringLiteral("Backlog game"), names(blockOn(ops::backlog(db)), [](const BacklogGame &r) { return r.name; })},
         {QStringLiteral("Series|Movie"),
-         names(blockOn(db.media()), [](const MediaItem &r) { return r.type + u'/' + r.name; })},
-        {QStringLiteral("Inventory"), names(blockOn(db.inventory()), [](const InventoryItem &r) { return r.name; })},
+         names(blockOn(ops::media(db)), [](const MediaItem &r) { return r.type + u'/' + r.name; })},
+        {QStringLiteral("Inventory"),
+         names(blockOn(ops::inventory(db)), [](const InventoryItem &r) { return r.name; })},
         {QStringLiteral("Subscription"),
-         names(blockOn(db.subscriptions()), [](const Subscription &r) { return r.name; })},
-        {QStringLiteral("Finance entry"), names(blockOn(db.finEntries()), [](const FinEntry &r) { return r.title; })},
-        {QStringLiteral("Goal"), names(blockOn(db.goals()), [](const Goal &r) { return r.title; })},
-        {QStringLiteral("Book"), names(blockOn(db.books()), [](const Book &r) { return r.title; })},
-        {QStringLiteral("Habit"), names(blockOn(db.habits()), [](const Habit &r) { return r.name; })},
-        {QStringLiteral("Recipe"), names(blockOn(db.recipes()), [](const Recipe &r) { return r.title; })},
-        {QStringLiteral("Debt"), names(blockOn(db.debts()), [](const DebtItem &r) { return r.name; })},
+         names(blockOn(ops::subscriptions(db)), [](const Subscription &r) { return r.name; })},
+        {QStringLiteral("Finance entry"),
+         names(blockOn(ops::finEntries(db)), [](const FinEntry &r) { return r.title; })},
+        {QStringLiteral("Goal"), names(blockOn(ops::goals(db)), [](const Goal &r) { return r.title; })},
+        {QStringLiteral("Book"), names(blockOn(ops::books(db)), [](const Book &r) { return r.title; })},
+        {QStringLiteral("Habit"), names(blockOn(ops::habits(db)), [](const Habit &r) { return r.name; })},
+        {QStringLiteral("Recipe"), names(blockOn(ops::recipes(db)), [](const Recipe &r) { return r.title; })},
+        {QStringLiteral("Debt"), names(blockOn(ops::debts(db)), [](const DebtItem &r) { return r.name; })},
     };
     EXPECT_FALSE(want[QStringLiteral("Project")].contains(QStringLiteral("broken")));
     EXPECT_FALSE(want[QStringLiteral("Game (installed)")].contains(QStringLiteral("broken")));

@@ -251,7 +251,7 @@ protected:
         if (table == QLatin1String("projects")) {
             Project p;
             p.name = value;
-            p.id = blockOn(store().saveProject(p));
+            p.id = blockOn(ops::saveProject(store(), p));
             changed(uidOf(table, *p.id), value, device);
             return;
         }
@@ -264,7 +264,7 @@ protected:
             if (m_rng.bounded(3) == 0)
                 if (const auto b = pick(QStringLiteral("builds")))
                     t.buildId = b->first;
-            t.id = blockOn(store().saveTodo(t));
+            t.id = blockOn(ops::saveTodo(store(), t));
             changed(uidOf(table, *t.id), value, device);
             return;
         }
@@ -274,7 +274,7 @@ protected:
             const QVariant project = someParent(QStringLiteral("projects"), false);
             if (project.isValid())
                 n.projectId = project.toLongLong();
-            n.id = blockOn(store().saveNote(n));
+            n.id = blockOn(ops::saveNote(store(), n));
             changed(uidOf(table, *n.id), value, device);
             return;
         }
@@ -346,26 +346,26 @@ protected:
             // Its to-dos and notes go with it; its reminders, meetings and builds stay behind.
             const QStringList gone = uidsWhere(QStringLiteral("todos"), QStringLiteral("projectId"), row->first) +
                                      uidsWhere(QStringLiteral("notes"), QStringLiteral("projectId"), row->first);
-            blockOn(store().deleteProject(row->first));
+            blockOn(ops::deleteProject(store(), row->first));
             parentDeleted(row->second, gone, device);
         } else if (table == QLatin1String("exercises")) {
-            blockOn(store().deleteExercise(row->first)); // its logged sets stay behind
+            blockOn(ops::deleteExercise(store(), row->first)); // its logged sets stay behind
             parentDeleted(row->second, {}, device);
         } else if (table == QLatin1String("habits")) {
             const QStringList gone = uidsWhere(QStringLiteral("habit_log"), QStringLiteral("habitId"), row->first);
-            blockOn(store().deleteHabit(row->first));
+            blockOn(ops::deleteHabit(store(), row->first));
             parentDeleted(row->second, gone, device);
         } else if (table == QLatin1String("todos")) {
-            blockOn(store().deleteTodo(row->first));
+            blockOn(ops::deleteTodo(store(), row->first));
             deleted(row->second, device);
         } else if (table == QLatin1String("notes")) {
-            blockOn(store().deleteNote(row->first));
+            blockOn(ops::deleteNote(store(), row->first));
             deleted(row->second, device);
         } else if (table == QLatin1String("builds")) {
             // Its to-dos stay, unlinked: each is changed here then, and the newer stamp wins the
             // whole row, so an edit of one made on the other side before that is replaced.
             const QStringList unlinked = uidsWhere(QStringLiteral("todos"), QStringLiteral("buildId"), row->first);
-            blockOn(store().deleteBuild(row->first));
+            blockOn(ops::deleteBuild(store(), row->first));
             deleted(row->second, device);
             for (const QString &uid : unlinked)
                 changed(uid, valueOf(*kindOf(QStringLiteral("todos")), uid), device);

@@ -17,20 +17,20 @@ TEST_F(SyncDeletedParentTest, AToDoAddedUnderAProjectDeletedElsewhereIsKeptWitho
     useRun(kA);
     Project p;
     p.name = QStringLiteral("Gone");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     const QString projectUid = uidOf(QStringLiteral("projects"), *p.id);
     const QByteArray start = blockOn(BackupService::exportString());
     useRun(kB);
     blockOn(BackupService::importString(start));
 
     useRun(kA);
-    blockOn(store().deleteProject(*p.id));
+    blockOn(ops::deleteProject(store(), *p.id));
     QThread::msleep(2);
     useRun(kB);
     Todo late;
     late.title = QStringLiteral("added later");
     late.projectId = rowByUid(QStringLiteral("projects"), projectUid)->value(QStringLiteral("id")).toLongLong();
-    late.id = blockOn(store().saveTodo(late));
+    late.id = blockOn(ops::saveTodo(store(), late));
     const QString todoUid = uidOf(QStringLiteral("todos"), *late.id);
 
     syncFrom(kA);
@@ -66,8 +66,8 @@ TEST_F(SyncDeletedParentTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOn
         Project kept, gone;
         kept.name = QStringLiteral("Kept");
         gone.name = QStringLiteral("Gone");
-        kept.id = blockOn(store().saveProject(kept));
-        gone.id = blockOn(store().saveProject(gone));
+        kept.id = blockOn(ops::saveProject(store(), kept));
+        gone.id = blockOn(ops::saveProject(store(), gone));
         const QString keptUid = uidOf(QStringLiteral("projects"), *kept.id);
         const QString goneUid = uidOf(QStringLiteral("projects"), *gone.id);
         const QString oldBuild =
@@ -87,9 +87,9 @@ TEST_F(SyncDeletedParentTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOn
         blockOn(BackupService::importString(start));
 
         useRun(kA);
-        blockOn(store().deleteProject(*kept.id));
-        blockOn(store().deleteProject(*gone.id));
-        blockOn(store().deleteExercise(exercise));
+        blockOn(ops::deleteProject(store(), *kept.id));
+        blockOn(ops::deleteProject(store(), *gone.id));
+        blockOn(ops::deleteExercise(store(), exercise));
         QThread::msleep(2);
         useRun(kB);
         const QVariant keptOnB = idOf(QStringLiteral("projects"), keptUid);

@@ -130,7 +130,7 @@ TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDevi
     pair(kPeer);
     Note note;
     note.text = QStringLiteral("Keep me");
-    const qint64 id = blockOn(store().saveNote(note));
+    const qint64 id = blockOn(ops::saveNote(store(), note));
     const QString uid = uidOf(QStringLiteral("notes"), id);
     PeerProcess peer;
     ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
@@ -140,7 +140,7 @@ TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDevi
     BackupService::_waitForPruning();
 
     // Deleted here and, by a merge, there.
-    blockOn(store().deleteNote(id));
+    blockOn(ops::deleteNote(store(), id));
     ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
     ASSERT_FALSE(rowByUid(QStringLiteral("notes"), uid));
 
@@ -231,7 +231,7 @@ TEST_F(DeviceLocalTest, WithoutAKeyringTwoStoresPairAndMergeAutomatically)
     blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
     Todo todo;
     todo.title = QStringLiteral("Made on A");
-    const QString todoUid = uidOf(QStringLiteral("todos"), blockOn(store().saveTodo(todo)));
+    const QString todoUid = uidOf(QStringLiteral("todos"), blockOn(ops::saveTodo(store(), todo)));
 
     // Device-local rows that no document carries.
     EXPECT_EQ(setting(QStringLiteral("sync_code")), mine);

@@ -2,6 +2,7 @@
 // at a time, however many there are.
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
+#include "core/ops/project_ops.h"
 #include "support/test_env.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/blocks/stats_block.h"
@@ -179,7 +180,7 @@ TEST_F(CompletedView, RowsOfADeletedProjectCarryNoTag)
     Project p;
     p.name = QStringLiteral("Pixel Forge");
     p.colorValue = 0xFFE7C84E;
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     seedCompleted(1, QDate(2026, 2, 3), *p.id);
     seedCompleted(1, QDate(2026, 2, 4), 999);
     QWidget host;

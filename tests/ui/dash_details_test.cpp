@@ -1,5 +1,8 @@
 // The dashboard's smaller views: text cut to a number of lines, the quick-launch tile's hover,
 // the note cards' height, and the greeting's size in a narrow window.
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "support/test_env.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/quick_launch_tile.h"
@@ -119,19 +122,19 @@ TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
         n.text = QStringLiteral("Note %1\nsome body").arg(i);
         n.folder = QString::fromLatin1(folders[i % 3]);
         clock->advanceMs(1000);
-        blockOn(store().saveNote(n));
+        blockOn(ops::saveNote(store(), n));
     }
     Note groceries;
     groceries.text = QStringLiteral("Groceries\nbuy \u00e4pfel and pears");
     clock->advanceMs(1000);
-    blockOn(store().saveNote(groceries));
+    blockOn(ops::saveNote(store(), groceries));
     Project p;
     p.name = QStringLiteral("Elsewhere");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     Note inProject;
     inProject.text = QStringLiteral("Project note \u00e4pfel");
     inProject.projectId = p.id;
-    blockOn(store().saveNote(inProject));
+    blockOn(ops::saveNote(store(), inProject));
 
     auto s = std::make_shared<DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual"))));
     EXPECT_EQ(s->noteCount, 96);
@@ -202,10 +205,10 @@ TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsR
         Reminder r;
         r.title = QStringLiteral("Reminder %1").arg(i);
         r.remindAt = at.addSecs(i * 60);
-        blockOn(store().saveReminder(r));
+        blockOn(ops::saveReminder(store(), r));
     }
     auto s = std::make_shared<DashSnapshot>();
-    s->reminders = blockOn(store().reminders());
+    s->reminders = blockOn(ops::reminders(store()));
     RemindersBlock block;
     block.resize(420, 500);
     block.show();
@@ -217,7 +220,7 @@ TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsR
     const QRect row = list->visualRect(block.model()->index(0, 0));
     const QPoint at0 = row.topLeft() + RemindersBlock::actionRect(row.size()).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return blockOn(store().reminders()).size() == 149; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::reminders(store())).size() == 149; }, 5000));
 }
 
 // Ticking an item on the dashboard writes the list as the cooking section does: keys in their

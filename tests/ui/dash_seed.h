@@ -6,6 +6,16 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "services/store_stats.h"
 
 #include <QJsonArray>
@@ -34,7 +44,7 @@ inline void seedDashboard()
         p.name = name;
         p.colorValue = color;
         p.playUrl = QStringLiteral("https://play.google.com/store/apps/details?id=x");
-        p.id = blockOn(db.saveProject(p));
+        p.id = blockOn(ops::saveProject(db, p));
         projectIds << *p.id;
     }
     StoreStatsData stats;
@@ -76,7 +86,7 @@ inline void seedDashboard()
             td.projectId = projectIds[t.project];
             td.onDashboard = true;
         }
-        blockOn(db.saveTodo(td));
+        blockOn(ops::saveTodo(db, td));
     }
     const QStringList done{QStringLiteral("Pay the electricity bill"),
                            QStringLiteral("Fix the login crash"),
@@ -93,7 +103,7 @@ inline void seedDashboard()
         td.completedAt = at(-(i % 6), 9 + i);
         if (i % 3 == 1)
             td.projectId = projectIds[i % 4];
-        blockOn(db.saveTodo(td));
+        blockOn(ops::saveTodo(db, td));
     }
 
     const QList<QPair<QString, QString>> notes{
@@ -113,7 +123,7 @@ inline void seedDashboard()
         n.text = notes[i].first;
         n.folder = notes[i].second;
         n.pinned = i == 0;
-        blockOn(db.saveNote(n));
+        blockOn(ops::saveNote(db, n));
     }
 
     const QList<QPair<QString, QDateTime>> rems{{QStringLiteral("Take out the recycling"), at(0, 19)},
@@ -126,7 +136,7 @@ inline void seedDashboard()
         r.remindAt = rems[i].second;
         if (i == 3)
             r.repeat = RepeatRule::daily;
-        blockOn(db.saveReminder(r));
+        blockOn(ops::saveReminder(db, r));
     }
 
     struct E {
@@ -147,7 +157,7 @@ inline void seedDashboard()
         ev.startAt = e.start;
         ev.allDay = e.allDay;
         ev.booked = e.booked;
-        blockOn(db.saveEvent(ev));
+        blockOn(ops::saveEvent(db, ev));
     }
 
     const QList<std::tuple<QString, QString, double>> fin{
@@ -162,7 +172,7 @@ inline void seedDashboard()
         e.kind = kind;
         e.amount = amount;
         e.date = QDateTime(QDate(today.year(), today.month(), 1), QTime(12, 0));
-        blockOn(db.saveFinEntry(e));
+        blockOn(ops::saveFinEntry(db, e));
     }
     for (const auto &[name, price, cycle] :
          QList<std::tuple<QString, double, QString>>{{QStringLiteral("Music"), 10.99, QStringLiteral("Monthly")},
@@ -173,13 +183,13 @@ inline void seedDashboard()
         s.price = price;
         s.cycle = cycle;
         s.startDate = at(-200, 0);
-        blockOn(db.saveSubscription(s));
+        blockOn(ops::saveSubscription(db, s));
     }
 
     for (int i = 0; i < 5; ++i) {
         JournalEntry j(dayKey(today.addDays(-i)), QStringLiteral("A good day."));
         j.mood = i == 0 ? 4 : 3;
-        blockOn(db.saveJournal(j));
+        blockOn(ops::saveJournal(db, j));
     }
 
     const QList<std::tuple<QString, QString, int, quint32, int, int>> goals{
@@ -192,20 +202,20 @@ inline void seedDashboard()
         g.period = period;
         g.quarter = quarter;
         g.colorValue = color;
-        g.id = blockOn(db.saveGoal(g));
+        g.id = blockOn(ops::saveGoal(db, g));
         for (int i = 0; i < count; ++i) {
             GoalMilestone m;
             m.goalId = *g.id;
             m.title = QStringLiteral("Step %1").arg(i + 1);
             m.done = i < doneCount;
-            blockOn(db.saveMilestone(m));
+            blockOn(ops::saveMilestone(db, m));
         }
     }
 
     for (int i = 0; i < 4; ++i) {
         FocusSession f(i == 0 ? 50 : 25);
         f.startedAt = at(-i, 10);
-        blockOn(db.saveFocusSession(f));
+        blockOn(ops::saveFocusSession(db, f));
     }
 
     const QList<std::tuple<QString, int, int>> books{{QStringLiteral("Crafting Interpreters"), 640, 212},
@@ -216,7 +226,7 @@ inline void seedDashboard()
         b.pages = pages;
         b.pagesRead = read;
         b.status = QStringLiteral("Reading");
-        blockOn(db.saveBook(b));
+        blockOn(ops::saveBook(db, b));
     }
 
     QStringList picks;
@@ -225,7 +235,7 @@ inline void seedDashboard()
         l.name = name;
         l.target = QStringLiteral("steam://rungameid/1");
         l.source = QStringLiteral("steam");
-        l.id = blockOn(db.saveLauncher(l));
+        l.id = blockOn(ops::saveLauncher(db, l));
         picks << QString::number(*l.id);
     }
     set("dash_game_picks", picks.join(QLatin1Char(',')));
@@ -236,22 +246,22 @@ inline void seedDashboard()
         Habit h(habits[i]);
         if (i == 2)
             h.schedule = {1, 2, 3, 4, 5};
-        h.id = blockOn(db.saveHabit(h));
+        h.id = blockOn(ops::saveHabit(db, h));
         for (int d = 0; d < 14; ++d)
             if ((d * 7 + i * 3) % 5 < 3 && !(d == 0 && i == 3))
-                blockOn(db.toggleHabitDay(*h.id, dayKey(today.addDays(-d))));
+                blockOn(ops::toggleHabitDay(db, *h.id, dayKey(today.addDays(-d))));
     }
 
-    const QList<Exercise> exercises = blockOn(db.exercises());
+    const QList<Exercise> exercises = blockOn(ops::exercises(db));
     for (int i = 0; i < 4 && i < exercises.size(); ++i) {
         RoutineItem it;
         it.day = 0;
         it.exerciseId = *exercises[i * 7].id;
         it.sets = i == 3 ? 4 : 3;
         it.reps = i == 3 ? 8 : 10;
-        blockOn(db.saveRoutineItem(it));
+        blockOn(ops::saveRoutineItem(db, it));
         if (i < 3)
-            blockOn(db.setExerciseKg(*exercises[i * 7].id, dayKey(today.addDays(-2)), 40 + i * 12.5));
+            blockOn(ops::setExerciseKg(db, *exercises[i * 7].id, dayKey(today.addDays(-2)), 40 + i * 12.5));
     }
 
     QJsonArray shop;
@@ -272,7 +282,7 @@ inline void seedDashboard()
     m.transcript = QStringLiteral("We agreed to ship the onboarding screens on Friday. Priya takes the release notes; "
                                   "Marco looks into the crash on older Android phones. Next planning on the 14th.");
     m.projectId = projectIds[0];
-    blockOn(db.saveMeeting(m));
+    blockOn(ops::saveMeeting(db, m));
 
     set("dash_countdown", today.addDays(12).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|Lisbon trip"));
     set("dash_sticky_text", QStringLiteral("Call the bike shop before 6\nIdeas: dark mode toggle in the tray menu"));

@@ -1,4 +1,7 @@
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/store_changes.h"
 #include "dash_seed.h"
 #include "ui/dashboard/blocks/notes_block.h"
@@ -231,7 +234,7 @@ TEST_F(DashboardScreenTest, AWriteReloadsOnlyTheBlocksThatShowItsTables)
         loads += r->loads();
     InventoryItem lamp;
     lamp.name = QStringLiteral("Desk lamp");
-    blockOn(store().saveInventoryItem(lamp));
+    blockOn(ops::saveInventoryItem(store(), lamp));
     QTest::qWait(50);
     int after = 0;
     for (const LiveReload *r : screen->findChildren<LiveReload *>())
@@ -242,7 +245,7 @@ TEST_F(DashboardScreenTest, AWriteReloadsOnlyTheBlocksThatShowItsTables)
     int applied = screen->applied();
     Note note;
     note.text = QStringLiteral("Ideas for the garden");
-    blockOn(store().saveNote(note));
+    blockOn(ops::saveNote(store(), note));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
     ASSERT_EQ(screen->snapshot()->notes.size(), 1);
     EXPECT_EQ(resets.count(), 0);
@@ -250,7 +253,7 @@ TEST_F(DashboardScreenTest, AWriteReloadsOnlyTheBlocksThatShowItsTables)
     applied = screen->applied();
     Todo t;
     t.title = QStringLiteral("Water the plants");
-    blockOn(store().saveTodo(t));
+    blockOn(ops::saveTodo(store(), t));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
     EXPECT_EQ(todo->model()->rowCount(), 1);
     EXPECT_EQ(screen->snapshot()->notes.size(), 1); // kept from the pass before
@@ -262,7 +265,7 @@ TEST_F(DashboardScreenTest, DraggingATodoInManualOrderStoresTheNewOrder)
     for (const char *title : {"First", "Second", "Third"}) {
         Todo t;
         t.title = QString::fromLatin1(title);
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     auto screen = open();
     auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
@@ -289,7 +292,7 @@ TEST_F(DashboardScreenTest, DraggingATodoInManualOrderStoresTheNewOrder)
     EXPECT_EQ(todo->model()->item(2).todo.title, QStringLiteral("First"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > applied; }, 5000));
     QStringList stored;
-    for (const Todo &t : blockOn(store().openTodos()))
+    for (const Todo &t : blockOn(ops::openTodos(store())))
         stored << t.title;
     EXPECT_EQ(stored, (QStringList{QStringLiteral("Second"), QStringLiteral("Third"), QStringLiteral("First")}));
     EXPECT_EQ(todo->model()->item(0).todo.title, QStringLiteral("Second"));
@@ -331,7 +334,7 @@ TEST_F(DashboardScreenTest, TheTodoBlockReadsAPageAtATimeAndKeepsWhatItRead)
     EXPECT_EQ(model->loadedOpen(), 2 * kTodoPage);
     EXPECT_EQ(model->item(0).todo.title, QStringLiteral("To-do 150"));
     EXPECT_EQ(model->item(1).todo.title, QStringLiteral("To-do 0"));
-    const QList<Todo> stored = blockOn(store().openTodos());
+    const QList<Todo> stored = blockOn(ops::openTodos(store()));
     ASSERT_EQ(stored.size(), total);
     EXPECT_EQ(stored[0].title, QStringLiteral("To-do 150"));
     EXPECT_EQ(stored[151].title, QStringLiteral("To-do 151"));
@@ -344,7 +347,7 @@ TEST_F(DashboardScreenTest, DraggingIsOffOutsideManualOrder)
     for (const char *title : {"First", "Second"}) {
         Todo t;
         t.title = QString::fromLatin1(title);
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     blockOn(store().setSetting(QStringLiteral("dash_todo_sort"), QStringLiteral("priority")));
     auto screen = open();

@@ -1,4 +1,8 @@
 #include "core/navigation.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/section_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "services/alerts_service.h"
 #include "services/focus_service.h"
@@ -152,8 +156,8 @@ TEST_F(ShellTest, SectionOutsideItsWindowIsRefusedBySidebarAndFallsBackElsewhere
 {
     quiet();
     auto clock = fixClock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
-    blockOn(store().saveSectionRule(S::gaming, SectionRule{true, DayTime{18, 0}, DayTime{23, 30}}));
-    blockOn(store().saveSectionRule(S::habits, SectionRule{false, {}, {}}));
+    blockOn(ops::saveSectionRule(store(), S::gaming, SectionRule{true, DayTime{18, 0}, DayTime{23, 30}}));
+    blockOn(ops::saveSectionRule(store(), S::habits, SectionRule{false, {}, {}}));
     HomeShell *shell = start();
     EXPECT_EQ(shell->sidebar()->itemFor(int(S::habits)), nullptr); // switched off: not listed
 
@@ -264,7 +268,7 @@ TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
 TEST_F(ShellTest, IntroductionIsOfferedEvenWhenTheSectionFallsBack)
 {
     set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
-    blockOn(store().saveSectionRule(S::cooking, SectionRule{false, {}, {}}));
+    blockOn(ops::saveSectionRule(store(), S::cooking, SectionRule{false, {}, {}}));
     HomeShell *shell = start();
     requestSection(S::cooking);
     EXPECT_EQ(shell->currentIndex(), 0);
@@ -313,7 +317,7 @@ TEST_F(ShellTest, DatabaseWithAProjectGetsTheFlagButNoWelcome)
 TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
 {
     quiet();
-    blockOn(store().saveSectionRule(S::habits, SectionRule{false, {}, {}}));
+    blockOn(ops::saveSectionRule(store(), S::habits, SectionRule{false, {}, {}}));
     HomeShell *shell = start(639, 700);
     EXPECT_TRUE(shell->narrow());
     EXPECT_FALSE(shell->sidebar()->isVisible());
@@ -408,13 +412,13 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     Reminder r;
     r.title = QStringLiteral("Call mum");
     r.remindAt = now.addSecs(-3600);
-    blockOn(store().saveReminder(r));
+    blockOn(ops::saveReminder(store(), r));
     Subscription sub;
     sub.name = QStringLiteral("Netflix");
     sub.cycle = QStringLiteral("Yearly");
     sub.startDate = QDateTime(QDate(2025, 6, 10), QTime(0, 0));
     sub.price = 99;
-    blockOn(store().saveSubscription(sub));
+    blockOn(ops::saveSubscription(store(), sub));
     settle();
     EXPECT_EQ(shell->alertCount(), 2);
     EXPECT_EQ(shell->sidebar()->bellButton()->badge(), 2);
@@ -515,7 +519,7 @@ TEST_F(ShellTest, SearchQuickCaptureAndAssistantOpenTheirViews)
     quiet();
     Todo todo;
     todo.title = QStringLiteral("Renew passport");
-    blockOn(store().saveTodo(todo));
+    blockOn(ops::saveTodo(store(), todo));
     HomeShell *shell = start();
 
     shell->openSearch();
@@ -550,7 +554,7 @@ TEST_F(ShellTest, DashboardNavigatesThroughTheShellAndEditsOverItsWindow)
     Reminder r;
     r.title = QStringLiteral("Water the plants");
     r.remindAt = now.addSecs(2 * 3600);
-    blockOn(store().saveReminder(r));
+    blockOn(ops::saveReminder(store(), r));
     HomeShell *shell = start(1400, 900);
     auto *dash = qobject_cast<DashboardScreen *>(shell->viewAt(0));
     ASSERT_NE(dash, nullptr);

@@ -1,3 +1,5 @@
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/store_changes.h"
 #include "support/test_env.h"
 #include "ui/kit/live_reload.h"
@@ -91,14 +93,14 @@ TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
 
     Habit h;
     h.name = QStringLiteral("Read");
-    blockOn(store().saveHabit(h));
+    blockOn(ops::saveHabit(store(), h));
     blockOn(store().setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark")));
     spin();
     EXPECT_EQ(tickets.size(), 1); // neither write touched what the view reads
 
     Todo t;
     t.title = QStringLiteral("Call the bank");
-    blockOn(store().saveTodo(t));
+    blockOn(ops::saveTodo(store(), t));
     spin();
     ASSERT_EQ(tickets.size(), 2);
     EXPECT_FALSE(tickets.last().full());

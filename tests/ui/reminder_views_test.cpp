@@ -1,3 +1,4 @@
+#include "core/ops/reminder_ops.h"
 #include "core/record_io.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -104,7 +105,7 @@ protected:
         r.title = title;
         r.remindAt = at;
         r.repeat = rule;
-        r.id = blockOn(store().saveReminder(r));
+        r.id = blockOn(ops::saveReminder(store(), r));
         return r;
     }
     static QAbstractButton *chipButton(const QList<VFilterChip *> &chips, const QString &text)
@@ -184,7 +185,7 @@ TEST_F(ReminderViews, EditingKeepsTheStampUnlessTheMomentMoves)
 {
     Reminder r = stored(QStringLiteral("Pay rent"), now.addSecs(-600));
     r.notifiedAt = now.addSecs(-590);
-    r.id = blockOn(store().saveReminder(r));
+    r.id = blockOn(ops::saveReminder(store(), r));
 
     {
         ReminderDialog d(r, std::nullopt);
@@ -206,7 +207,7 @@ TEST_F(ReminderViews, EditingKeepsTheStampUnlessTheMomentMoves)
     after = all().value(0);
     EXPECT_EQ(after.remindAt, QDateTime(now.date(), QTime(18, 0)));
     EXPECT_FALSE(after.notifiedAt); // raised again at the next poll
-    ASSERT_EQ(blockOn(store().reminderssToFire(now)).size(), 1);
+    ASSERT_EQ(blockOn(ops::reminderssToFire(store(), now)).size(), 1);
 
     {
         ReminderDialog d(after, std::nullopt);

@@ -1,4 +1,6 @@
 #include "core/clock.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "meetings/meetings_fakes.h"
 #include "services/alerts_service.h"
 #include "services/backup.h"
@@ -133,7 +135,7 @@ TEST_F(RootWindowTest, ExitLogsARunningFocusSession)
     clock->advanceMs(25 * 60000);
     ASSERT_TRUE(exitApp());
     EXPECT_FALSE(focus.active());
-    const QList<FocusSession> sessions = blockOn(store().focusSessions());
+    const QList<FocusSession> sessions = blockOn(ops::focusSessions(store()));
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions[0].minutes, 25);
     EXPECT_EQ(sessions[0].startedAt, QDateTime(QDate(2026, 3, 9), QTime(14, 0)));
@@ -153,7 +155,7 @@ TEST_F(RootWindowTest, ExitKeepsAMeetingBeingRecordedWithItsAudio)
         state.tick();
     ASSERT_TRUE(exitApp());
     EXPECT_FALSE(state.recording());
-    const QList<Meeting> meetings = blockOn(store().meetings());
+    const QList<Meeting> meetings = blockOn(ops::meetings(store()));
     ASSERT_EQ(meetings.size(), 1);
     EXPECT_EQ(meetings[0].durationSec, 42);
     EXPECT_EQ(meetings[0].audioPath, QFileInfo(log->path).fileName());

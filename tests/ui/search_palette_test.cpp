@@ -1,3 +1,4 @@
+#include "core/ops/todo_ops.h"
 #include "support/test_env.h"
 #include "ui/shell/search_palette.h"
 
@@ -41,7 +42,7 @@ protected:
         StoreTest::SetUp();
         Todo t;
         t.title = QStringLiteral("Renew passport");
-        todoId = blockOn(store().saveTodo(t));
+        todoId = blockOn(ops::saveTodo(store(), t));
         saved = paletteOpeners();
         paletteOpeners().todo = [this](QWidget *shell, const Todo &t) {
             opened << QStringLiteral("todo %1").arg(*t.id);
@@ -126,7 +127,7 @@ TEST_F(SearchPaletteTest, AHitWhoseRecordIsGoneGoesToItsSection)
         fixed(sampleHits(todoId)), [this](PortalSection s) { sections << s; }, &window);
     p.open();
     p.setQuery(QStringLiteral("renew"));
-    blockOn(store().deleteTodo(todoId));
+    blockOn(ops::deleteTodo(store(), todoId));
     p.choose(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 5000));
     EXPECT_EQ(sections, QList<PortalSection>{PortalSection::dashboard});
@@ -139,7 +140,7 @@ TEST_F(SearchPaletteTest, AsksTheStoreForEachQuery)
     for (const char *title : {"Renew car insurance", "Buy paint"}) {
         Todo t;
         t.title = QString::fromUtf8(title);
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     SearchPalette p(
         SearchPalette::storeFinder(), [this](PortalSection s) { sections << s; }, &window);

@@ -1,4 +1,5 @@
 #include "core/app_db.h"
+#include "core/ops/todo_ops.h"
 #include "screen_test.h"
 #include "support/test_env.h"
 #include "ui/kit/theme.h"
@@ -23,13 +24,13 @@ protected:
     {
         Todo t;
         t.title = title;
-        t.id = blockOn(store().saveTodo(t));
+        t.id = blockOn(ops::saveTodo(store(), t));
         return t;
     }
     QStringList openTitles()
     {
         QStringList out;
-        for (const Todo &t : blockOn(store().openTodos()))
+        for (const Todo &t : blockOn(ops::openTodos(store())))
             out << t.title;
         return out;
     }
@@ -171,7 +172,7 @@ TEST_F(TodoListViewTest, ADoneRowReopensWithoutAnimating)
 {
     Todo t = stored(QStringLiteral("old"));
     t.completedAt = QDateTime::currentDateTime();
-    t.id = blockOn(store().saveTodo(t));
+    t.id = blockOn(ops::saveTodo(store(), t));
     Shown s({t});
     s.view.tick(0);
     EXPECT_TRUE(s.model.completing.isEmpty());
@@ -194,7 +195,7 @@ TEST_P(TodoListViewFailure, ShowsTheErrorAndPutsTheRowBack)
     Todo a = stored(QStringLiteral("a")), b = stored(QStringLiteral("b"));
     if (GetParam().write == RowWrite::undo) {
         a.completedAt = QDateTime::currentDateTime();
-        blockOn(store().saveTodo(a));
+        blockOn(ops::saveTodo(store(), a));
     }
     QWidget window;
     window.resize(480, 420);

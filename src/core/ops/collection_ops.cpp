@@ -11,75 +11,52 @@ const QString kMedia = QStringLiteral("media");
 const QString kBooks = QStringLiteral("books");
 } // namespace
 
-QCoro::Task<QList<InventoryItem>> CollectionOps::inventory()
+QCoro::Task<QList<InventoryItem>> ops::inventory(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<InventoryItem>(
         db, kInventory, QStringLiteral("SELECT * FROM inventory ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<qint64> CollectionOps::saveInventoryItem(InventoryItem item)
+QCoro::Task<qint64> ops::saveInventoryItem(AppDb &db, InventoryItem item)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kInventory, std::move(item));
+    return ops::saveRecord(db, kInventory, std::move(item));
 }
 
-QCoro::Task<> CollectionOps::deleteInventoryItem(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kInventory, id);
-}
+QCoro::Task<> ops::deleteInventoryItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kInventory, id); }
 
-QCoro::Task<QList<BacklogGame>> CollectionOps::backlog()
+QCoro::Task<QList<BacklogGame>> ops::backlog(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<BacklogGame>(
         db, kBacklog, QStringLiteral("SELECT * FROM backlog ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<qint64> CollectionOps::saveBacklogGame(BacklogGame game)
+QCoro::Task<qint64> ops::saveBacklogGame(AppDb &db, BacklogGame game)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kBacklog, std::move(game));
+    return ops::saveRecord(db, kBacklog, std::move(game));
 }
 
-QCoro::Task<> CollectionOps::deleteBacklogGame(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kBacklog, id);
-}
+QCoro::Task<> ops::deleteBacklogGame(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBacklog, id); }
 
-QCoro::Task<QList<MediaItem>> CollectionOps::media()
+QCoro::Task<QList<MediaItem>> ops::media(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<MediaItem>(db, kMedia,
                                                    QStringLiteral("SELECT * FROM media ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<qint64> CollectionOps::saveMediaItem(MediaItem item)
+QCoro::Task<qint64> ops::saveMediaItem(AppDb &db, MediaItem item)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kMedia, std::move(item));
+    return ops::saveRecord(db, kMedia, std::move(item));
 }
 
-QCoro::Task<> CollectionOps::deleteMediaItem(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kMedia, id);
-}
+QCoro::Task<> ops::deleteMediaItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kMedia, id); }
 
-QCoro::Task<QList<Book>> CollectionOps::books()
+QCoro::Task<QList<Book>> ops::books(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<Book>(db, kBooks, QStringLiteral("SELECT * FROM books ORDER BY title"));
 }
 
-QCoro::Task<qint64> CollectionOps::saveBook(Book book)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kBooks, std::move(book));
-}
+QCoro::Task<qint64> ops::saveBook(AppDb &db, Book book) { return ops::saveRecord(db, kBooks, std::move(book)); }
 
-QCoro::Task<> CollectionOps::deleteBook(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kBooks, id);
-}
+QCoro::Task<> ops::deleteBook(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBooks, id); }
 
 } // namespace vexo

@@ -7,23 +7,24 @@
 
 namespace vexo {
 
-class CollectionOps {
-public:
-    QCoro::Task<QList<InventoryItem>> inventory();
-    QCoro::Task<qint64> saveInventoryItem(InventoryItem item);
-    QCoro::Task<> deleteInventoryItem(qint64 id);
+class AppDb;
 
-    QCoro::Task<QList<BacklogGame>> backlog();
-    QCoro::Task<qint64> saveBacklogGame(BacklogGame game);
-    QCoro::Task<> deleteBacklogGame(qint64 id);
+namespace ops {
+QCoro::Task<QList<InventoryItem>> inventory(AppDb &db);
+QCoro::Task<qint64> saveInventoryItem(AppDb &db, InventoryItem item);
+QCoro::Task<> deleteInventoryItem(AppDb &db, qint64 id);
 
-    QCoro::Task<QList<MediaItem>> media();
-    QCoro::Task<qint64> saveMediaItem(MediaItem item);
-    QCoro::Task<> deleteMediaItem(qint64 id);
+QCoro::Task<QList<BacklogGame>> backlog(AppDb &db);
+QCoro::Task<qint64> saveBacklogGame(AppDb &db, BacklogGame game);
+QCoro::Task<> deleteBacklogGame(AppDb &db, qint64 id);
 
-    QCoro::Task<QList<Book>> books(); // by title, case-sensitive
-    QCoro::Task<qint64> saveBook(Book book);
-    QCoro::Task<> deleteBook(qint64 id);
-};
+QCoro::Task<QList<MediaItem>> media(AppDb &db);
+QCoro::Task<qint64> saveMediaItem(AppDb &db, MediaItem item);
+QCoro::Task<> deleteMediaItem(AppDb &db, qint64 id);
+
+QCoro::Task<QList<Book>> books(AppDb &db); // by title, case-sensitive
+QCoro::Task<qint64> saveBook(AppDb &db, Book book);
+QCoro::Task<> deleteBook(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

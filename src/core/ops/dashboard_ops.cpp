@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/ops/note_columns.h"
+#include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
 
@@ -95,8 +96,8 @@ QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTim
 
 QCoro::Task<CompletedPage> completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit, bool withTotal)
 {
-    const QString query = TodoOps::todoSelect() + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
-                                                                 "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
+    const QString query = ops::todoSelect() + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
+                                                             "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
     auto job = db.run([query, lo = localIso(from), hi = localIso(to), offset, limit, withTotal](Sql &sql) {
         CompletedPage page;
         page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {lo, hi, limit, offset}, &Todo::fromRow);
@@ -116,7 +117,7 @@ const QString kOnDashboard = QStringLiteral("completedAt IS NULL AND (projectId 
 
 QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int limit)
 {
-    const QString query = TodoOps::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
+    const QString query = ops::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
     auto job = db.run([query, offset, limit](Sql &sql) {
         TodoPage page;
         page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {limit, offset}, &Todo::fromRow);
@@ -129,7 +130,7 @@ QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int
 QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limit)
 {
     const QString query =
-        TodoOps::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
+        ops::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
         QStringLiteral(" LIMIT ?");
     auto job = db.run([query, before = localIso(before), limit](Sql &sql) {
         return queryRecords<Todo>(sql, QStringLiteral("todos"), query, {before, limit}, &Todo::fromRow);

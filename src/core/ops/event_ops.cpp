@@ -14,9 +14,8 @@ const QString kMeetings = QStringLiteral("meetings");
 #define EVENT_COLS "id, title, tag, startAt, endAt, allDay, booked, location, notes, tickets, createdAt, linkedUid"
 } // namespace
 
-QCoro::Task<QList<EventItem>> EventOps::events()
+QCoro::Task<QList<EventItem>> ops::events(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<EventItem>(sql, kEvents,
                                        QStringLiteral("SELECT " EVENT_COLS " FROM events ORDER BY startAt"), {},
@@ -25,9 +24,8 @@ QCoro::Task<QList<EventItem>> EventOps::events()
     co_return co_await job;
 }
 
-QCoro::Task<QList<EventItem>> EventOps::eventsInRange(QDateTime from, QDateTime to)
+QCoro::Task<QList<EventItem>> ops::eventsInRange(AppDb &db, QDateTime from, QDateTime to)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariantList params{localIso(to), localIso(from)};
     auto job = db.run([params](Sql &sql) {
         return queryRecords<EventItem>(
@@ -39,22 +37,20 @@ QCoro::Task<QList<EventItem>> EventOps::eventsInRange(QDateTime from, QDateTime 
     co_return co_await job;
 }
 
-QCoro::Task<qint64> EventOps::saveEvent(EventItem event)
+QCoro::Task<qint64> ops::saveEvent(AppDb &db, EventItem event)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kEvents, std::move(event));
+    return ops::saveRecord(db, kEvents, std::move(event));
 }
 
-QCoro::Task<> EventOps::deleteEvent(qint64 id)
+QCoro::Task<> ops::deleteEvent(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM events WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kEvents});
 }
 
-QCoro::Task<QList<Meeting>> EventOps::meetings()
+QCoro::Task<QList<Meeting>> ops::meetings(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<Meeting>(
             sql, kMeetings,
@@ -65,14 +61,13 @@ QCoro::Task<QList<Meeting>> EventOps::meetings()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> EventOps::saveMeeting(Meeting meeting)
+QCoro::Task<qint64> ops::saveMeeting(AppDb &db, Meeting meeting)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kMeetings, std::move(meeting));
+    return ops::saveRecord(db, kMeetings, std::move(meeting));
 }
 
-QCoro::Task<> EventOps::deleteMeeting(qint64 id)
+QCoro::Task<> ops::deleteMeeting(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM meetings WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kMeetings});

@@ -8,19 +8,20 @@
 
 namespace vexo {
 
-class EventOps {
-public:
-    QCoro::Task<QList<EventItem>> events();
-    // Every event that overlaps [from, to); an event without end counts as its start moment.
-    QCoro::Task<QList<EventItem>> eventsInRange(QDateTime from, QDateTime to);
-    // Inserts or updates; answers the row's id.
-    QCoro::Task<qint64> saveEvent(EventItem event);
-    QCoro::Task<> deleteEvent(qint64 id);
+class AppDb;
 
-    QCoro::Task<QList<Meeting>> meetings(); // newest first
-    QCoro::Task<qint64> saveMeeting(Meeting meeting);
-    // Forgets the meeting; its audio file stays.
-    QCoro::Task<> deleteMeeting(qint64 id);
-};
+namespace ops {
+QCoro::Task<QList<EventItem>> events(AppDb &db);
+// Every event that overlaps [from, to); an event without end counts as its start moment.
+QCoro::Task<QList<EventItem>> eventsInRange(AppDb &db, QDateTime from, QDateTime to);
+// Inserts or updates; answers the row's id.
+QCoro::Task<qint64> saveEvent(AppDb &db, EventItem event);
+QCoro::Task<> deleteEvent(AppDb &db, qint64 id);
+
+QCoro::Task<QList<Meeting>> meetings(AppDb &db); // newest first
+QCoro::Task<qint64> saveMeeting(AppDb &db, Meeting meeting);
+// Forgets the meeting; its audio file stays.
+QCoro::Task<> deleteMeeting(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

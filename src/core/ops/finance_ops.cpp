@@ -39,17 +39,15 @@ qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
 }
 } // namespace
 
-QCoro::Task<QList<FinEntry>> FinanceOps::finEntries()
+QCoro::Task<QList<FinEntry>> ops::finEntries(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<FinEntry>(db, kEntries,
                                                   QStringLiteral("SELECT * FROM fin_entries ORDER BY date DESC"));
 }
 
-QCoro::Task<int> FinanceOps::eachFinEntryOfProfile(std::optional<qint64> profileId,
-                                                   std::function<void(const FinEntry &)> take)
+QCoro::Task<int> ops::eachFinEntryOfProfile(AppDb &db, std::optional<qint64> profileId,
+                                            std::function<void(const FinEntry &)> take)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([profileId, take = std::move(take)](Sql &sql) {
         int count = 0;
         eachRecord<FinEntry>(sql, kEntries,
@@ -70,9 +68,8 @@ namespace {
 const QString kOddDates = QStringLiteral("(length(date) IS NOT 23 AND length(date) IS NOT 26)");
 } // namespace
 
-QCoro::Task<QList<FinEntry>> FinanceOps::finEntriesBetween(QDateTime from, QDateTime to)
+QCoro::Task<QList<FinEntry>> ops::finEntriesBetween(AppDb &db, QDateTime from, QDateTime to)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([from, to](Sql &sql) {
         QList<FinEntry> out;
         const QList<FinEntry> read =
@@ -90,9 +87,8 @@ QCoro::Task<QList<FinEntry>> FinanceOps::finEntriesBetween(QDateTime from, QDate
     co_return co_await job;
 }
 
-QCoro::Task<QList<FinMonthSum>> FinanceOps::finMonthSums(QDateTime from, QDateTime to)
+QCoro::Task<QList<FinMonthSum>> ops::finMonthSums(AppDb &db, QDateTime from, QDateTime to)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([from, to](Sql &sql) {
         // Summed in whole cents, as every other money sum is, then turned back into amounts once.
         struct Cents {
@@ -135,9 +131,8 @@ QCoro::Task<QList<FinMonthSum>> FinanceOps::finMonthSums(QDateTime from, QDateTi
     co_return co_await job;
 }
 
-QCoro::Task<QStringList> FinanceOps::expenseCategories()
+QCoro::Task<QStringList> ops::expenseCategories(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         QStringList out;
         QSet<QString> seen;
@@ -154,32 +149,26 @@ QCoro::Task<QStringList> FinanceOps::expenseCategories()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> FinanceOps::saveFinEntry(FinEntry entry)
+QCoro::Task<qint64> ops::saveFinEntry(AppDb &db, FinEntry entry)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kEntries, std::move(entry));
+    return ops::saveRecord(db, kEntries, std::move(entry));
 }
 
-QCoro::Task<> FinanceOps::deleteFinEntry(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kEntries, id);
-}
+QCoro::Task<> ops::deleteFinEntry(AppDb &db, qint64 id) { co_await ops::deleteById(db, kEntries, id); }
 
-QCoro::Task<QList<FinProfile>> FinanceOps::finProfiles()
+QCoro::Task<QList<FinProfile>> ops::finProfiles(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<FinProfile>(
         db, kProfiles, QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
 }
 
-QCoro::Task<qint64> FinanceOps::saveFinProfile(FinProfile profile)
+QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kProfiles, std::move(profile));
+    return ops::saveRecord(db, kProfiles, std::move(profile));
 }
 
-QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
+QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("UPDATE fin_entries SET profileId = NULL WHERE profileId = ?"), {id});
@@ -190,36 +179,26 @@ QCoro::Task<> FinanceOps::deleteFinProfile(qint64 id)
     bumpTables(db, {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")});
 }
 
-QCoro::Task<QList<DebtItem>> FinanceOps::debts()
+QCoro::Task<QList<DebtItem>> ops::debts(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<DebtItem>(db, kDebts,
                                                   QStringLiteral("SELECT * FROM debts ORDER BY remaining DESC"));
 }
 
-QCoro::Task<qint64> FinanceOps::saveDebt(DebtItem debt)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kDebts, std::move(debt));
-}
+QCoro::Task<qint64> ops::saveDebt(AppDb &db, DebtItem debt) { return ops::saveRecord(db, kDebts, std::move(debt)); }
 
-QCoro::Task<> FinanceOps::deleteDebt(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kDebts, id);
-}
+QCoro::Task<> ops::deleteDebt(AppDb &db, qint64 id) { co_await ops::deleteById(db, kDebts, id); }
 
-QCoro::Task<QList<NetWorthSnapshot>> FinanceOps::netWorthSnapshots()
+QCoro::Task<QList<NetWorthSnapshot>> ops::netWorthSnapshots(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<NetWorthSnapshot>(
         db, kSnapshots, QStringLiteral("SELECT * FROM net_worth_snapshots ORDER BY month"));
 }
 
 // Not saveRecord: the row is found by its month rather than its id, a new one carries the
 // month's shared uid, and no counter advances.
-QCoro::Task<qint64> FinanceOps::upsertNetWorthSnapshot(NetWorthSnapshot snapshot)
+QCoro::Task<qint64> ops::upsertNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([row = snapshot.toRow(), month = snapshot.month](Sql &sql) -> qint64 {
         return upsertSnapshotRow(sql, row, month);
     });
@@ -276,22 +255,17 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
     co_return saved;
 }
 
-QCoro::Task<QList<Subscription>> FinanceOps::subscriptions()
+QCoro::Task<QList<Subscription>> ops::subscriptions(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<Subscription>(
         db, kSubs, QStringLiteral("SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<qint64> FinanceOps::saveSubscription(Subscription subscription)
+QCoro::Task<qint64> ops::saveSubscription(AppDb &db, Subscription subscription)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kSubs, std::move(subscription));
+    return ops::saveRecord(db, kSubs, std::move(subscription));
 }
 
-QCoro::Task<> FinanceOps::deleteSubscription(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kSubs, id);
-}
+QCoro::Task<> ops::deleteSubscription(AppDb &db, qint64 id) { co_await ops::deleteById(db, kSubs, id); }
 
 } // namespace vexo

@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+class AppDb;
+
 // The income and expenses of one book in one month, summed by the store.
 struct FinMonthSum {
     std::optional<qint64> profileId; // none: Personal
@@ -19,39 +21,39 @@ struct FinMonthSum {
     int entries = 0; // how many income and expense entries were summed
 };
 
-class FinanceOps {
-public:
-    QCoro::Task<QList<FinEntry>> finEntries(); // newest first
-    // Hands the entries of one book (none: Personal), newest first, one at a time to `take` on the
-    // store's worker, so that a file of every entry is written without a list of them all; gives
-    // how many there were.
-    QCoro::Task<int> eachFinEntryOfProfile(std::optional<qint64> profileId, std::function<void(const FinEntry &)> take);
-    // The entries dated within [from, to), newest first.
-    QCoro::Task<QList<FinEntry>> finEntriesBetween(QDateTime from, QDateTime to);
-    // Every book's income and expenses of each month within [from, to).
-    QCoro::Task<QList<FinMonthSum>> finMonthSums(QDateTime from, QDateTime to);
-    // The trimmed categories of the expense entries, each once, newest entry first.
-    QCoro::Task<QStringList> expenseCategories();
-    QCoro::Task<qint64> saveFinEntry(FinEntry entry);
-    QCoro::Task<> deleteFinEntry(qint64 id);
+namespace ops {
+QCoro::Task<QList<FinEntry>> finEntries(AppDb &db); // newest first
+// Hands the entries of one book (none: Personal), newest first, one at a time to `take` on the
+// store's worker, so that a file of every entry is written without a list of them all; gives
+// how many there were.
+QCoro::Task<int> eachFinEntryOfProfile(AppDb &db, std::optional<qint64> profileId,
+                                       std::function<void(const FinEntry &)> take);
+// The entries dated within [from, to), newest first.
+QCoro::Task<QList<FinEntry>> finEntriesBetween(AppDb &db, QDateTime from, QDateTime to);
+// Every book's income and expenses of each month within [from, to).
+QCoro::Task<QList<FinMonthSum>> finMonthSums(AppDb &db, QDateTime from, QDateTime to);
+// The trimmed categories of the expense entries, each once, newest entry first.
+QCoro::Task<QStringList> expenseCategories(AppDb &db);
+QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry);
+QCoro::Task<> deleteFinEntry(AppDb &db, qint64 id);
 
-    QCoro::Task<QList<FinProfile>> finProfiles();
-    QCoro::Task<qint64> saveFinProfile(FinProfile profile);
-    // Its entries stay, without a profile.
-    QCoro::Task<> deleteFinProfile(qint64 id);
+QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
+QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile);
+// Its entries stay, without a profile.
+QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id);
 
-    QCoro::Task<QList<DebtItem>> debts(); // largest remaining first
-    QCoro::Task<qint64> saveDebt(DebtItem debt);
-    QCoro::Task<> deleteDebt(qint64 id);
+QCoro::Task<QList<DebtItem>> debts(AppDb &db); // largest remaining first
+QCoro::Task<qint64> saveDebt(AppDb &db, DebtItem debt);
+QCoro::Task<> deleteDebt(AppDb &db, qint64 id);
 
-    QCoro::Task<QList<NetWorthSnapshot>> netWorthSnapshots();
-    // One row per month, named "nws:<month>" on every device; advances no counter. Answers the
-    // month's row id.
-    QCoro::Task<qint64> upsertNetWorthSnapshot(NetWorthSnapshot snapshot);
+QCoro::Task<QList<NetWorthSnapshot>> netWorthSnapshots(AppDb &db);
+// One row per month, named "nws:<month>" on every device; advances no counter. Answers the
+// month's row id.
+QCoro::Task<qint64> upsertNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot);
 
-    QCoro::Task<QList<Subscription>> subscriptions();
-    QCoro::Task<qint64> saveSubscription(Subscription subscription);
-    QCoro::Task<> deleteSubscription(qint64 id);
-};
+QCoro::Task<QList<Subscription>> subscriptions(AppDb &db);
+QCoro::Task<qint64> saveSubscription(AppDb &db, Subscription subscription);
+QCoro::Task<> deleteSubscription(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

@@ -11,9 +11,8 @@ namespace {
 const QString kTable = QStringLiteral("launchers");
 }
 
-QCoro::Task<QList<Launcher>> LauncherOps::launchers()
+QCoro::Task<QList<Launcher>> ops::launchers(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<Launcher>(sql, kTable, QStringLiteral("SELECT * FROM launchers ORDER BY name"), {},
                                       &Launcher::fromRow);
@@ -21,14 +20,13 @@ QCoro::Task<QList<Launcher>> LauncherOps::launchers()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> LauncherOps::saveLauncher(Launcher launcher)
+QCoro::Task<qint64> ops::saveLauncher(AppDb &db, Launcher launcher)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kTable, std::move(launcher));
+    return ops::saveRecord(db, kTable, std::move(launcher));
 }
 
-QCoro::Task<> LauncherOps::deleteLauncher(qint64 id)
+QCoro::Task<> ops::deleteLauncher(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM launchers WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kTable});

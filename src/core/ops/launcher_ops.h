@@ -8,12 +8,13 @@
 
 namespace vexo {
 
-class LauncherOps {
-public:
-    QCoro::Task<QList<Launcher>> launchers();
-    // Inserts when the id is empty, otherwise updates; answers the row's id.
-    QCoro::Task<qint64> saveLauncher(Launcher launcher);
-    QCoro::Task<> deleteLauncher(qint64 id);
-};
+class AppDb;
+
+namespace ops {
+QCoro::Task<QList<Launcher>> launchers(AppDb &db);
+// Inserts when the id is empty, otherwise updates; answers the row's id.
+QCoro::Task<qint64> saveLauncher(AppDb &db, Launcher launcher);
+QCoro::Task<> deleteLauncher(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

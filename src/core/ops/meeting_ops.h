@@ -1,4 +1,4 @@
-// The meetings section's reads and writes beyond EventOps: a list without the transcripts (one
+// The meetings section's reads and writes beyond the event ops (event_ops.h): a list without the transcripts (one
 // can run to megabytes), one full meeting, and the transcription's narrow write.
 #pragma once
 

@@ -13,9 +13,8 @@ namespace {
 const QString kNotes = QStringLiteral("notes");
 }
 
-QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
+QCoro::Task<QList<Note>> ops::notes(AppDb &db, std::optional<qint64> projectId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
     const QString query = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
                               .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
@@ -25,23 +24,21 @@ QCoro::Task<QList<Note>> NoteOps::notes(std::optional<qint64> projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> NoteOps::saveNote(Note note)
+QCoro::Task<qint64> ops::saveNote(AppDb &db, Note note)
 {
     note.updatedAt = Clock::current();
-    return ops::saveRecord(static_cast<AppDb &>(*this), kNotes, std::move(note));
+    return ops::saveRecord(db, kNotes, std::move(note));
 }
 
-QCoro::Task<> NoteOps::deleteNote(qint64 id)
+QCoro::Task<> ops::deleteNote(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kNotes});
 }
 
-QCoro::Task<QList<QVariantMap>> NoteOps::attachments(QString entityType, qint64 entityId)
+QCoro::Task<QList<QVariantMap>> ops::attachments(AppDb &db, QString entityType, qint64 entityId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([entityType, entityId](Sql &sql) {
         QList<QVariantMap> out;
         for (const Row &r :
@@ -54,9 +51,8 @@ QCoro::Task<QList<QVariantMap>> NoteOps::attachments(QString entityType, qint64 
     co_return co_await job;
 }
 
-QCoro::Task<> NoteOps::addAttachment(QString entityType, qint64 entityId, QString name, QString path)
+QCoro::Task<> ops::addAttachment(AppDb &db, QString entityType, qint64 entityId, QString name, QString path)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariantMap row{{QStringLiteral("entityType"), entityType},
                           {QStringLiteral("entityId"), entityId},
                           {QStringLiteral("name"), name},
@@ -67,9 +63,8 @@ QCoro::Task<> NoteOps::addAttachment(QString entityType, qint64 entityId, QStrin
     bumpTables(db, {QStringLiteral("attachments")});
 }
 
-QCoro::Task<> NoteOps::deleteAttachment(qint64 id)
+QCoro::Task<> ops::deleteAttachment(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM attachments WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {QStringLiteral("attachments")});

@@ -9,20 +9,21 @@
 
 namespace vexo {
 
-class NoteOps {
-public:
-    // A project's notes, or without one the general notes; pinned first, newest change first.
-    QCoro::Task<QList<Note>> notes(std::optional<qint64> projectId = std::nullopt);
-    // Stamps updatedAt with the clock's now, then inserts or updates; answers the row's id.
-    QCoro::Task<qint64> saveNote(Note note);
-    QCoro::Task<> deleteNote(qint64 id);
+class AppDb;
 
-    // Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.
-    QCoro::Task<QList<QVariantMap>> attachments(QString entityType, qint64 entityId);
-    // Registers a file; copying it is the caller's business.
-    QCoro::Task<> addAttachment(QString entityType, qint64 entityId, QString name, QString path);
-    // Forgets the row; the file stays.
-    QCoro::Task<> deleteAttachment(qint64 id);
-};
+namespace ops {
+// A project's notes, or without one the general notes; pinned first, newest change first.
+QCoro::Task<QList<Note>> notes(AppDb &db, std::optional<qint64> projectId = std::nullopt);
+// Stamps updatedAt with the clock's now, then inserts or updates; answers the row's id.
+QCoro::Task<qint64> saveNote(AppDb &db, Note note);
+QCoro::Task<> deleteNote(AppDb &db, qint64 id);
+
+// Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.
+QCoro::Task<QList<QVariantMap>> attachments(AppDb &db, QString entityType, qint64 entityId);
+// Registers a file; copying it is the caller's business.
+QCoro::Task<> addAttachment(AppDb &db, QString entityType, qint64 entityId, QString name, QString path);
+// Forgets the row; the file stays.
+QCoro::Task<> deleteAttachment(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

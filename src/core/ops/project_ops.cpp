@@ -2,7 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/note_ops.h"
 #include "core/ops/record_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
@@ -23,9 +25,8 @@ QList<QVariantMap> rowMaps(Sql &sql, const QString &query, const QVariantList &p
 }
 } // namespace
 
-QCoro::Task<QList<Project>> ProjectOps::projects()
+QCoro::Task<QList<Project>> ops::projects(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<Project>(sql, kProjects, QStringLiteral("SELECT * FROM projects ORDER BY sortOrder, name"),
                                      {}, &Project::fromRow);
@@ -33,14 +34,13 @@ QCoro::Task<QList<Project>> ProjectOps::projects()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ProjectOps::saveProject(Project project)
+QCoro::Task<qint64> ops::saveProject(AppDb &db, Project project)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kProjects, std::move(project));
+    return ops::saveRecord(db, kProjects, std::move(project));
 }
 
-QCoro::Task<> ProjectOps::deleteProject(qint64 id)
+QCoro::Task<> ops::deleteProject(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     // All or nothing: a crash or a full disk between the statements would leave orphaned
     // to-dos and notes behind a deleted project.
     auto job = db.run([id](Sql &sql) {
@@ -54,9 +54,8 @@ QCoro::Task<> ProjectOps::deleteProject(qint64 id)
     bumpTables(db, {kProjects, QStringLiteral("todos"), QStringLiteral("notes")});
 }
 
-QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
+QCoro::Task<QList<AppBuild>> ops::buildsFor(AppDb &db, qint64 projectId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([projectId](Sql &sql) {
         return queryRecords<AppBuild>(
             sql, kBuilds,
@@ -67,14 +66,10 @@ QCoro::Task<QList<AppBuild>> ProjectOps::buildsFor(qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ProjectOps::saveBuild(AppBuild build)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kBuilds, std::move(build));
-}
+QCoro::Task<qint64> ops::saveBuild(AppDb &db, AppBuild build) { return ops::saveRecord(db, kBuilds, std::move(build)); }
 
-QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
+QCoro::Task<> ops::deleteBuild(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), {id});
@@ -85,9 +80,8 @@ QCoro::Task<> ProjectOps::deleteBuild(qint64 id)
     bumpTables(db, {kBuilds, QStringLiteral("todos")});
 }
 
-QCoro::Task<QList<QVariantMap>> ProjectOps::templates()
+QCoro::Task<QList<QVariantMap>> ops::templates(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return rowMaps(
             sql, QStringLiteral("SELECT id, name, kind, body, createdAt FROM templates ORDER BY name COLLATE NOCASE"),
@@ -96,9 +90,8 @@ QCoro::Task<QList<QVariantMap>> ProjectOps::templates()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ProjectOps::saveTemplate(std::optional<qint64> id, QString name, QString kind, QString body)
+QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariantMap row{{QStringLiteral("name"), name.trimmed()},
                           {QStringLiteral("kind"), kind},
                           {QStringLiteral("body"), body},
@@ -109,17 +102,15 @@ QCoro::Task<qint64> ProjectOps::saveTemplate(std::optional<qint64> id, QString n
     co_return saved;
 }
 
-QCoro::Task<> ProjectOps::deleteTemplate(qint64 id)
+QCoro::Task<> ops::deleteTemplate(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM templates WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {QStringLiteral("templates")});
 }
 
-QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
+QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariant kindValue = tmpl.value(QStringLiteral("kind"));
     const QVariant bodyValue = tmpl.value(QStringLiteral("body"));
     const QString kind = kindValue.isNull() ? QStringLiteral("todos") : kindValue.toString();
@@ -128,7 +119,7 @@ QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
     if (kind == QLatin1String("note")) {
         Note note;
         note.text = body;
-        co_await db.saveNote(note);
+        co_await ops::saveNote(db, note);
         co_return QStringLiteral("Note created");
     }
 
@@ -166,16 +157,15 @@ QCoro::Task<QString> ProjectOps::applyTemplate(QVariantMap tmpl)
     for (const QString &title : titles) {
         Todo todo;
         todo.title = title;
-        co_await db.saveTodo(todo);
+        co_await ops::saveTodo(db, todo);
     }
     co_return QStringLiteral("%1 %2 added")
         .arg(titles.size())
         .arg(titles.size() == 1 ? QStringLiteral("task") : QStringLiteral("tasks"));
 }
 
-QCoro::Task<QList<QVariantMap>> ProjectOps::projectFiles(qint64 projectId)
+QCoro::Task<QList<QVariantMap>> ops::projectFiles(AppDb &db, qint64 projectId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([projectId](Sql &sql) {
         return rowMaps(
             sql,
@@ -186,9 +176,8 @@ QCoro::Task<QList<QVariantMap>> ProjectOps::projectFiles(qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<> ProjectOps::addProjectFile(qint64 projectId, QString name, QString path)
+QCoro::Task<> ops::addProjectFile(AppDb &db, qint64 projectId, QString name, QString path)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariantMap row{{QStringLiteral("projectId"), projectId},
                           {QStringLiteral("name"), name},
                           {QStringLiteral("path"), path},
@@ -198,9 +187,8 @@ QCoro::Task<> ProjectOps::addProjectFile(qint64 projectId, QString name, QString
     bumpTables(db, {QStringLiteral("project_files")});
 }
 
-QCoro::Task<> ProjectOps::deleteProjectFile(qint64 id)
+QCoro::Task<> ops::deleteProjectFile(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM project_files WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {QStringLiteral("project_files")});

@@ -9,32 +9,33 @@
 
 namespace vexo {
 
-class ProjectOps {
-public:
-    QCoro::Task<QList<Project>> projects();
-    // Inserts or updates; answers the row's id.
-    QCoro::Task<qint64> saveProject(Project project);
-    // Removes the project with its to-dos and notes; reminders, builds, files, meetings, focus
-    // sessions and goals that point at it stay.
-    QCoro::Task<> deleteProject(qint64 id);
+class AppDb;
 
-    QCoro::Task<QList<AppBuild>> buildsFor(qint64 projectId);
-    QCoro::Task<qint64> saveBuild(AppBuild build);
-    // Unlinks the build's to-dos, then removes it.
-    QCoro::Task<> deleteBuild(qint64 id);
+namespace ops {
+QCoro::Task<QList<Project>> projects(AppDb &db);
+// Inserts or updates; answers the row's id.
+QCoro::Task<qint64> saveProject(AppDb &db, Project project);
+// Removes the project with its to-dos and notes; reminders, builds, files, meetings, focus
+// sessions and goals that point at it stay.
+QCoro::Task<> deleteProject(AppDb &db, qint64 id);
 
-    // Template rows: id, name, kind ("todos", "note" or "journal"), body, createdAt.
-    QCoro::Task<QList<QVariantMap>> templates();
-    // Returns the template's id (the new one after an insert); createdAt is renewed on every save.
-    QCoro::Task<qint64> saveTemplate(std::optional<qint64> id, QString name, QString kind, QString body);
-    QCoro::Task<> deleteTemplate(qint64 id);
-    // Turns a template into a note, a journal paragraph or to-dos; returns the message to show.
-    QCoro::Task<QString> applyTemplate(QVariantMap tmpl);
+QCoro::Task<QList<AppBuild>> buildsFor(AppDb &db, qint64 projectId);
+QCoro::Task<qint64> saveBuild(AppDb &db, AppBuild build);
+// Unlinks the build's to-dos, then removes it.
+QCoro::Task<> deleteBuild(AppDb &db, qint64 id);
 
-    // Project file rows: id, projectId, name, path, addedAt.
-    QCoro::Task<QList<QVariantMap>> projectFiles(qint64 projectId);
-    QCoro::Task<> addProjectFile(qint64 projectId, QString name, QString path);
-    QCoro::Task<> deleteProjectFile(qint64 id);
-};
+// Template rows: id, name, kind ("todos", "note" or "journal"), body, createdAt.
+QCoro::Task<QList<QVariantMap>> templates(AppDb &db);
+// Returns the template's id (the new one after an insert); createdAt is renewed on every save.
+QCoro::Task<qint64> saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body);
+QCoro::Task<> deleteTemplate(AppDb &db, qint64 id);
+// Turns a template into a note, a journal paragraph or to-dos; returns the message to show.
+QCoro::Task<QString> applyTemplate(AppDb &db, QVariantMap tmpl);
+
+// Project file rows: id, projectId, name, path, addedAt.
+QCoro::Task<QList<QVariantMap>> projectFiles(AppDb &db, qint64 projectId);
+QCoro::Task<> addProjectFile(AppDb &db, qint64 projectId, QString name, QString path);
+QCoro::Task<> deleteProjectFile(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

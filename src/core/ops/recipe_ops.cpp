@@ -10,15 +10,13 @@ const QString kRecipes = QStringLiteral("recipes");
 const QString kRecipeList = QStringLiteral("SELECT * FROM recipes ORDER BY favorite DESC, title");
 } // namespace
 
-QCoro::Task<QList<Recipe>> RecipeOps::recipes()
+QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<Recipe>(db, kRecipes, kRecipeList);
 }
 
-QCoro::Task<QList<Recipe>> RecipeOps::recipes(std::shared_ptr<IngredientMemo> memo)
+QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db, std::shared_ptr<IngredientMemo> memo)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([memo](Sql &sql) {
         const IngredientMemo::Lists last = memo->last();
         IngredientMemo::Lists next;
@@ -31,15 +29,11 @@ QCoro::Task<QList<Recipe>> RecipeOps::recipes(std::shared_ptr<IngredientMemo> me
     co_return co_await job;
 }
 
-QCoro::Task<qint64> RecipeOps::saveRecipe(Recipe recipe)
+QCoro::Task<qint64> ops::saveRecipe(AppDb &db, Recipe recipe)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kRecipes, std::move(recipe));
+    return ops::saveRecord(db, kRecipes, std::move(recipe));
 }
 
-QCoro::Task<> RecipeOps::deleteRecipe(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kRecipes, id);
-}
+QCoro::Task<> ops::deleteRecipe(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRecipes, id); }
 
 } // namespace vexo

@@ -8,13 +8,14 @@
 
 namespace vexo {
 
-class RecipeOps {
-public:
-    QCoro::Task<QList<Recipe>> recipes(); // favourites first, then by title
-    // The same, decoding only the ingredient lists that changed since the memo's last read.
-    QCoro::Task<QList<Recipe>> recipes(std::shared_ptr<IngredientMemo> memo);
-    QCoro::Task<qint64> saveRecipe(Recipe recipe);
-    QCoro::Task<> deleteRecipe(qint64 id);
-};
+class AppDb;
+
+namespace ops {
+QCoro::Task<QList<Recipe>> recipes(AppDb &db); // favourites first, then by title
+// The same, decoding only the ingredient lists that changed since the memo's last read.
+QCoro::Task<QList<Recipe>> recipes(AppDb &db, std::shared_ptr<IngredientMemo> memo);
+QCoro::Task<qint64> saveRecipe(AppDb &db, Recipe recipe);
+QCoro::Task<> deleteRecipe(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

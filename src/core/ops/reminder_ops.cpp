@@ -13,9 +13,8 @@ const QString kReminders = QStringLiteral("reminders");
 #define REMINDER_COLS "id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit"
 } // namespace
 
-QCoro::Task<QList<Reminder>> ReminderOps::reminders(bool all, std::optional<qint64> projectId)
+QCoro::Task<QList<Reminder>> ops::reminders(AppDb &db, bool all, std::optional<qint64> projectId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     QStringList where;
     if (!all)
         where << QStringLiteral("done = 0");
@@ -29,9 +28,8 @@ QCoro::Task<QList<Reminder>> ReminderOps::reminders(bool all, std::optional<qint
     co_return co_await job;
 }
 
-QCoro::Task<QList<Reminder>> ReminderOps::reminderssToFire(QDateTime now)
+QCoro::Task<QList<Reminder>> ops::reminderssToFire(AppDb &db, QDateTime now)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QString at = localIso(now);
     auto job = db.run([at](Sql &sql) {
         return queryRecords<Reminder>(
@@ -43,14 +41,13 @@ QCoro::Task<QList<Reminder>> ReminderOps::reminderssToFire(QDateTime now)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ReminderOps::saveReminder(Reminder reminder)
+QCoro::Task<qint64> ops::saveReminder(AppDb &db, Reminder reminder)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kReminders, std::move(reminder));
+    return ops::saveRecord(db, kReminders, std::move(reminder));
 }
 
-QCoro::Task<> ReminderOps::deleteReminder(qint64 id)
+QCoro::Task<> ops::deleteReminder(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kReminders});

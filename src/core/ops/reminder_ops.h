@@ -8,15 +8,16 @@
 
 namespace vexo {
 
-class ReminderOps {
-public:
-    // By time. Open ones unless `all`; a project's, or without one only the general reminders.
-    QCoro::Task<QList<Reminder>> reminders(bool all = false, std::optional<qint64> projectId = std::nullopt);
-    // Open, not yet notified and due at `now`.
-    QCoro::Task<QList<Reminder>> reminderssToFire(QDateTime now);
-    // Inserts or updates; answers the row's id.
-    QCoro::Task<qint64> saveReminder(Reminder reminder);
-    QCoro::Task<> deleteReminder(qint64 id);
-};
+class AppDb;
+
+namespace ops {
+// By time. Open ones unless `all`; a project's, or without one only the general reminders.
+QCoro::Task<QList<Reminder>> reminders(AppDb &db, bool all = false, std::optional<qint64> projectId = std::nullopt);
+// Open, not yet notified and due at `now`.
+QCoro::Task<QList<Reminder>> reminderssToFire(AppDb &db, QDateTime now);
+// Inserts or updates; answers the row's id.
+QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder);
+QCoro::Task<> deleteReminder(AppDb &db, qint64 id);
+} // namespace ops
 
 } // namespace vexo

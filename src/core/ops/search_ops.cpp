@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/note_columns.h"
+#include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/records/field_codec.h"
 
@@ -98,7 +99,7 @@ void eachDashboardTodoContaining(Sql &sql, const QString &part,
 {
     // The list's own statement, narrowed to the titles that contain the part.
     const QString query =
-        TodoOps::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
+        ops::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
     eachRecord<Todo>(sql, QStringLiteral("todos"), query, {part},
                      [&take](const Todo &t) { return take(t.id.value_or(0), t.title); });
 }

@@ -5,11 +5,10 @@
 
 namespace vexo {
 
-QCoro::Task<SectionRule> SectionOps::sectionRule(PortalSection section)
+QCoro::Task<SectionRule> ops::sectionRule(AppDb &db, PortalSection section)
 {
     if (section == PortalSection::dashboard)
         co_return SectionRule{};
-    AppDb &db = static_cast<AppDb &>(*this);
     using namespace shell_settings;
     SectionRule rule;
     rule.enabled =
@@ -19,9 +18,8 @@ QCoro::Task<SectionRule> SectionOps::sectionRule(PortalSection section)
     co_return rule;
 }
 
-QCoro::Task<> SectionOps::saveSectionRule(PortalSection section, SectionRule rule)
+QCoro::Task<> ops::saveSectionRule(AppDb &db, PortalSection section, SectionRule rule)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     using namespace shell_settings;
     co_await db.setSetting(ruleKey(section, kRuleEnabled),
                            rule.enabled ? QStringLiteral("true") : QStringLiteral("false"));

@@ -7,10 +7,11 @@
 
 namespace vexo {
 
-class SectionOps {
-public:
-    QCoro::Task<SectionRule> sectionRule(PortalSection section);
-    QCoro::Task<> saveSectionRule(PortalSection section, SectionRule rule);
-};
+class AppDb;
+
+namespace ops {
+QCoro::Task<SectionRule> sectionRule(AppDb &db, PortalSection section);
+QCoro::Task<> saveSectionRule(AppDb &db, PortalSection section, SectionRule rule);
+} // namespace ops
 
 } // namespace vexo

@@ -15,9 +15,9 @@ const QString kTable = QStringLiteral("todos");
     "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
 } // namespace
 
-QString TodoOps::todoSelect() { return QStringLiteral("SELECT " TODO_COLS " FROM todos"); }
+QString ops::todoSelect() { return QStringLiteral("SELECT " TODO_COLS " FROM todos"); }
 
-QString TodoOps::openTodosQuery(bool forProject, const QString &sort, const QString &narrowing)
+QString ops::openTodosQuery(bool forProject, const QString &sort, const QString &narrowing)
 {
     QString order;
     if (sort == QLatin1String("priority"))
@@ -33,9 +33,8 @@ QString TodoOps::openTodosQuery(bool forProject, const QString &sort, const QStr
     return todoSelect() + QStringLiteral(" WHERE %1 ORDER BY %2").arg(where, order);
 }
 
-QCoro::Task<QList<Todo>> TodoOps::openTodos(std::optional<qint64> projectId, QString sort)
+QCoro::Task<QList<Todo>> ops::openTodos(AppDb &db, std::optional<qint64> projectId, QString sort)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QString query = openTodosQuery(projectId.has_value(), sort);
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job =
@@ -43,9 +42,8 @@ QCoro::Task<QList<Todo>> TodoOps::openTodos(std::optional<qint64> projectId, QSt
     co_return co_await job;
 }
 
-QCoro::Task<QList<Todo>> TodoOps::completedTodos(int limit)
+QCoro::Task<QList<Todo>> ops::completedTodos(AppDb &db, int limit)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([limit](Sql &sql) {
         return queryRecords<Todo>(sql, kTable,
                                   QStringLiteral("SELECT " TODO_COLS " FROM todos WHERE completedAt IS NOT NULL "
@@ -55,9 +53,8 @@ QCoro::Task<QList<Todo>> TodoOps::completedTodos(int limit)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TodoOps::completedSince(QDateTime time)
+QCoro::Task<qint64> ops::completedSince(AppDb &db, QDateTime time)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QString since = localIso(time);
     auto job = db.run([since](Sql &sql) {
         return sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt >= ?"), {since}).toLongLong();
@@ -65,9 +62,8 @@ QCoro::Task<qint64> TodoOps::completedSince(QDateTime time)
     co_return co_await job;
 }
 
-QCoro::Task<QList<Todo>> TodoOps::completedBetween(QDateTime from, QDateTime to)
+QCoro::Task<QList<Todo>> ops::completedBetween(AppDb &db, QDateTime from, QDateTime to)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QVariantList params{localIso(from), localIso(to)};
     auto job = db.run([params](Sql &sql) {
         return queryRecords<Todo>(sql, kTable,
@@ -79,9 +75,8 @@ QCoro::Task<QList<Todo>> TodoOps::completedBetween(QDateTime from, QDateTime to)
     co_return co_await job;
 }
 
-QCoro::Task<QList<int>> TodoOps::completionsPerDay()
+QCoro::Task<QList<int>> ops::completionsPerDay(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QDate today = Clock::current().date();
     // Only the last days' rows: stamps start with their date, and a day of margin covers those
     // written with another zone's offset.
@@ -106,9 +101,8 @@ QCoro::Task<QList<int>> TodoOps::completionsPerDay()
     co_return counts;
 }
 
-QCoro::Task<QList<Todo>> TodoOps::doneTodosForProject(qint64 projectId)
+QCoro::Task<QList<Todo>> ops::doneTodosForProject(AppDb &db, qint64 projectId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([projectId](Sql &sql) {
         return queryRecords<Todo>(sql, kTable,
                                   QStringLiteral("SELECT " TODO_COLS
@@ -119,22 +113,17 @@ QCoro::Task<QList<Todo>> TodoOps::doneTodosForProject(qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TodoOps::saveTodo(Todo todo)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kTable, std::move(todo));
-}
+QCoro::Task<qint64> ops::saveTodo(AppDb &db, Todo todo) { return ops::saveRecord(db, kTable, std::move(todo)); }
 
-QCoro::Task<> TodoOps::deleteTodo(qint64 id)
+QCoro::Task<> ops::deleteTodo(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kTable});
 }
 
-QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
+QCoro::Task<> ops::reorderTodos(AppDb &db, QList<Todo> &todos)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     QVariantList ids;
     for (qsizetype i = 0; i < todos.size(); ++i) {
         todos[i].sortOrder = i;
@@ -150,9 +139,8 @@ QCoro::Task<> TodoOps::reorderTodos(QList<Todo> &todos)
     bumpTables(db, {kTable});
 }
 
-QCoro::Task<> TodoOps::completeTodos(QList<qint64> ids, QDateTime at)
+QCoro::Task<> ops::completeTodos(AppDb &db, QList<qint64> ids, QDateTime at)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([ids, at = momentValue(at)](Sql &sql) {
         Transaction tx(sql);
         for (const qint64 id : ids)

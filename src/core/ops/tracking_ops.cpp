@@ -40,9 +40,8 @@ QCoro::Task<> deleteAndBump(AppDb &db, QString table, qint64 id)
 
 // ---- habits ----
 
-QCoro::Task<QList<Habit>> TrackingOps::habits()
+QCoro::Task<QList<Habit>> ops::habits(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<Habit>(sql, kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
                                    &Habit::fromRow);
@@ -50,9 +49,8 @@ QCoro::Task<QList<Habit>> TrackingOps::habits()
     co_return co_await job;
 }
 
-QCoro::Task<QSet<QString>> TrackingOps::habitDays(qint64 habitId)
+QCoro::Task<QSet<QString>> ops::habitDays(AppDb &db, qint64 habitId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([habitId](Sql &sql) {
         QSet<QString> days;
         Stmt st = sql.prepare(QStringLiteral("SELECT day FROM habit_log WHERE habitId = ?"));
@@ -64,9 +62,8 @@ QCoro::Task<QSet<QString>> TrackingOps::habitDays(qint64 habitId)
     co_return co_await job;
 }
 
-QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
+QCoro::Task<> ops::toggleHabitDay(AppDb &db, qint64 habitId, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([habitId, day](Sql &sql) {
         const int removed =
             sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"), {habitId, day});
@@ -78,14 +75,10 @@ QCoro::Task<> TrackingOps::toggleHabitDay(qint64 habitId, QString day)
     bumpTables(db, {kHabitLog + QLatin1Char('/') + QString::number(habitId)});
 }
 
-QCoro::Task<qint64> TrackingOps::saveHabit(Habit habit)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kHabits, std::move(habit));
-}
+QCoro::Task<qint64> ops::saveHabit(AppDb &db, Habit habit) { return ops::saveRecord(db, kHabits, std::move(habit)); }
 
-QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
+QCoro::Task<> ops::deleteHabit(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ?"), {id});
@@ -96,9 +89,8 @@ QCoro::Task<> TrackingOps::deleteHabit(qint64 id)
     bumpTables(db, {kHabits, kHabitLog});
 }
 
-QCoro::Task<qint64> TrackingOps::restoreHabit(Habit habit, QSet<QString> days)
+QCoro::Task<qint64> ops::restoreHabit(AppDb &db, Habit habit, QSet<QString> days)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     habit.id.reset();
     auto job = db.run([row = habit.toRow(), days](Sql &sql) {
         Transaction tx(sql);
@@ -113,9 +105,8 @@ QCoro::Task<qint64> TrackingOps::restoreHabit(Habit habit, QSet<QString> days)
     co_return id;
 }
 
-QCoro::Task<HabitLog> TrackingOps::habitLog(std::optional<QList<qint64>> only)
+QCoro::Task<HabitLog> ops::habitLog(AppDb &db, std::optional<QList<qint64>> only)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([only](Sql &sql) {
         HabitLog log;
         if (!only)
@@ -128,9 +119,8 @@ QCoro::Task<HabitLog> TrackingOps::habitLog(std::optional<QList<qint64>> only)
 
 // ---- journal ----
 
-QCoro::Task<QList<JournalEntry>> TrackingOps::journalEntries(std::optional<int> limit)
+QCoro::Task<QList<JournalEntry>> ops::journalEntries(AppDb &db, std::optional<int> limit)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([limit](Sql &sql) {
         // LIMIT -1 means no limit in SQLite.
         return queryRecords<JournalEntry>(sql, kJournal,
@@ -140,14 +130,13 @@ QCoro::Task<QList<JournalEntry>> TrackingOps::journalEntries(std::optional<int> 
     co_return co_await job;
 }
 
-QCoro::Task<std::optional<JournalEntry>> TrackingOps::journalFor(QString day)
+QCoro::Task<std::optional<JournalEntry>> ops::journalFor(AppDb &db, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([day](Sql &sql) { return journalForDay(sql, day); });
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TrackingOps::saveJournal(JournalEntry entry)
+QCoro::Task<qint64> ops::saveJournal(AppDb &db, JournalEntry entry)
 {
     // A new entry for a day that already has one writes that day's row; the look-up runs in the
     // save's own job, so no other write can slip in between.
@@ -158,17 +147,13 @@ QCoro::Task<qint64> TrackingOps::saveJournal(JournalEntry entry)
                 return existing->id;
         return id;
     };
-    return ops::saveRecord(static_cast<AppDb &>(*this), kJournal, std::move(entry), std::move(target));
+    return ops::saveRecord(db, kJournal, std::move(entry), std::move(target));
 }
 
-QCoro::Task<> TrackingOps::deleteJournal(qint64 id)
-{
-    co_await deleteAndBump(static_cast<AppDb &>(*this), kJournal, id);
-}
+QCoro::Task<> ops::deleteJournal(AppDb &db, qint64 id) { co_await deleteAndBump(db, kJournal, id); }
 
-QCoro::Task<JournalReads> TrackingOps::readJournal(QDate today, QDate month, int recent)
+QCoro::Task<JournalReads> ops::readJournal(AppDb &db, QDate today, QDate month, int recent)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     const QDate first(month.year(), month.month(), 1);
     auto job = db.run([today, from = dayKey(first), to = dayKey(first.addMonths(1)), recent](Sql &sql) {
         return journalReads(sql, today, from, to, recent);
@@ -178,9 +163,8 @@ QCoro::Task<JournalReads> TrackingOps::readJournal(QDate today, QDate month, int
 
 // ---- goals and milestones ----
 
-QCoro::Task<QList<Goal>> TrackingOps::goals()
+QCoro::Task<QList<Goal>> ops::goals(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         return queryRecords<Goal>(sql, kGoals, QStringLiteral("SELECT * FROM goals ORDER BY sortOrder, id"), {},
                                   &Goal::fromRow);
@@ -188,14 +172,10 @@ QCoro::Task<QList<Goal>> TrackingOps::goals()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TrackingOps::saveGoal(Goal goal)
-{
-    return ops::saveRecord(static_cast<AppDb &>(*this), kGoals, std::move(goal));
-}
+QCoro::Task<qint64> ops::saveGoal(AppDb &db, Goal goal) { return ops::saveRecord(db, kGoals, std::move(goal)); }
 
-QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
+QCoro::Task<> ops::deleteGoal(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM goal_milestones WHERE goalId = ?"), {id});
@@ -206,9 +186,8 @@ QCoro::Task<> TrackingOps::deleteGoal(qint64 id)
     bumpTables(db, {kGoals, kMilestones});
 }
 
-QCoro::Task<MilestonesByGoal> TrackingOps::allMilestones()
+QCoro::Task<MilestonesByGoal> ops::allMilestones(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         MilestonesByGoal out;
         const auto all = queryRecords<GoalMilestone>(
@@ -227,19 +206,15 @@ QCoro::Task<MilestonesByGoal> TrackingOps::allMilestones()
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TrackingOps::saveMilestone(GoalMilestone milestone)
+QCoro::Task<qint64> ops::saveMilestone(AppDb &db, GoalMilestone milestone)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kMilestones, std::move(milestone));
+    return ops::saveRecord(db, kMilestones, std::move(milestone));
 }
 
-QCoro::Task<> TrackingOps::deleteMilestone(qint64 id)
-{
-    co_await deleteAndBump(static_cast<AppDb &>(*this), kMilestones, id);
-}
+QCoro::Task<> ops::deleteMilestone(AppDb &db, qint64 id) { co_await deleteAndBump(db, kMilestones, id); }
 
-QCoro::Task<QHash<qint64, TodoTally>> TrackingOps::goalTallies(QList<GoalTallyAsk> asks)
+QCoro::Task<QHash<qint64, TodoTally>> ops::goalTallies(AppDb &db, QList<GoalTallyAsk> asks)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([asks](Sql &sql) {
         QHash<qint64, TodoTally> out;
         for (const GoalTallyAsk &a : asks) {
@@ -255,16 +230,14 @@ QCoro::Task<QHash<qint64, TodoTally>> TrackingOps::goalTallies(QList<GoalTallyAs
 
 // ---- reviews ----
 
-QCoro::Task<PeriodTotals> TrackingOps::readPeriodTotals(PeriodBounds period, std::optional<int> watchedYear)
+QCoro::Task<PeriodTotals> ops::readPeriodTotals(AppDb &db, PeriodBounds period, std::optional<int> watchedYear)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([period, watchedYear](Sql &sql) { return periodTotals(sql, period, watchedYear); });
     co_return co_await job;
 }
 
-QCoro::Task<ReviewWeekReads> TrackingOps::readReviewWeek(QDateTime weekStart, QDateTime now)
+QCoro::Task<ReviewWeekReads> ops::readReviewWeek(AppDb &db, QDateTime weekStart, QDateTime now)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([weekStart, now](Sql &sql) {
         return reviewWeekReads(sql, weekStart, now, dayKey(weekStart.date()), dayKey(weekStart.date().addDays(6)));
     });
@@ -273,9 +246,8 @@ QCoro::Task<ReviewWeekReads> TrackingOps::readReviewWeek(QDateTime weekStart, QD
 
 // ---- focus sessions ----
 
-QCoro::Task<QList<FocusSession>> TrackingOps::focusSessions(std::optional<QDateTime> since)
+QCoro::Task<QList<FocusSession>> ops::focusSessions(AppDb &db, std::optional<QDateTime> since)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([since](Sql &sql) {
         if (!since)
             return queryRecords<FocusSession>(sql, kFocus,
@@ -288,14 +260,11 @@ QCoro::Task<QList<FocusSession>> TrackingOps::focusSessions(std::optional<QDateT
     co_return co_await job;
 }
 
-QCoro::Task<qint64> TrackingOps::saveFocusSession(FocusSession session)
+QCoro::Task<qint64> ops::saveFocusSession(AppDb &db, FocusSession session)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kFocus, std::move(session));
+    return ops::saveRecord(db, kFocus, std::move(session));
 }
 
-QCoro::Task<> TrackingOps::deleteFocusSession(qint64 id)
-{
-    co_await deleteAndBump(static_cast<AppDb &>(*this), kFocus, id);
-}
+QCoro::Task<> ops::deleteFocusSession(AppDb &db, qint64 id) { co_await deleteAndBump(db, kFocus, id); }
 
 } // namespace vexo

@@ -1,5 +1,5 @@
 // What the tracking sections (habits, goals, reviews) read, and the queries behind it that run
-// inside one job on the store's worker (TrackingOps reads through them).
+// inside one job on the store's worker (the tracking ops read through them).
 #pragma once
 
 #include "core/records/tracking.h"

@@ -21,21 +21,19 @@ QList<QVariantMap> rowMaps(const QList<Row> &rows)
 }
 } // namespace
 
-QCoro::Task<QList<Exercise>> WorkoutOps::exercises()
+QCoro::Task<QList<Exercise>> ops::exercises(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<Exercise>(db, kExercises,
                                                   QStringLiteral("SELECT * FROM exercises ORDER BY name"));
 }
 
-QCoro::Task<qint64> WorkoutOps::saveExercise(Exercise exercise)
+QCoro::Task<qint64> ops::saveExercise(AppDb &db, Exercise exercise)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kExercises, std::move(exercise));
+    return ops::saveRecord(db, kExercises, std::move(exercise));
 }
 
-QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
+QCoro::Task<> ops::deleteExercise(AppDb &db, qint64 id)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([id](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("DELETE FROM routine_items WHERE exerciseId = ?"), {id});
@@ -46,27 +44,21 @@ QCoro::Task<> WorkoutOps::deleteExercise(qint64 id)
     bumpTables(db, {kRoutine, kExercises});
 }
 
-QCoro::Task<QList<RoutineItem>> WorkoutOps::routineItems()
+QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     co_return co_await ops::listRecords<RoutineItem>(db, kRoutine,
                                                      QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
 }
 
-QCoro::Task<qint64> WorkoutOps::saveRoutineItem(RoutineItem item)
+QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item)
 {
-    return ops::saveRecord(static_cast<AppDb &>(*this), kRoutine, std::move(item));
+    return ops::saveRecord(db, kRoutine, std::move(item));
 }
 
-QCoro::Task<> WorkoutOps::deleteRoutineItem(qint64 id)
-{
-    AppDb &db = static_cast<AppDb &>(*this);
-    co_await ops::deleteById(db, kRoutine, id);
-}
+QCoro::Task<> ops::deleteRoutineItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRoutine, id); }
 
-QCoro::Task<QSet<QString>> WorkoutOps::workoutDays()
+QCoro::Task<QSet<QString>> ops::workoutDays(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         QSet<QString> days;
         for (const Row &r : sql.query(QStringLiteral("SELECT day FROM workout_log")))
@@ -76,9 +68,8 @@ QCoro::Task<QSet<QString>> WorkoutOps::workoutDays()
     co_return co_await job;
 }
 
-QCoro::Task<> WorkoutOps::toggleWorkoutDay(QString day)
+QCoro::Task<> ops::toggleWorkoutDay(AppDb &db, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([day](Sql &sql) {
         Transaction tx(sql);
         if (sql.exec(QStringLiteral("DELETE FROM workout_log WHERE day = ?"), {day}) == 0)
@@ -89,18 +80,16 @@ QCoro::Task<> WorkoutOps::toggleWorkoutDay(QString day)
     bumpTables(db, {QStringLiteral("workout_log")});
 }
 
-QCoro::Task<QList<SetLog>> WorkoutOps::setsFor(qint64 exerciseId, QString day)
+QCoro::Task<QList<SetLog>> ops::setsFor(AppDb &db, qint64 exerciseId, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     // Parameters go into a local: g++ 12 rejects a braced list inside a co_await operand.
     const QVariantList params{exerciseId, day};
     co_return co_await ops::listRecords<SetLog>(
         db, kSetLog, QStringLiteral("SELECT * FROM set_log WHERE exerciseId = ? AND day = ? ORDER BY idx"), params);
 }
 
-QCoro::Task<> WorkoutOps::saveSets(qint64 exerciseId, QString day, QList<SetLog> sets)
+QCoro::Task<> ops::saveSets(AppDb &db, qint64 exerciseId, QString day, QList<SetLog> sets)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId, day, sets](Sql &sql) {
         // One transaction: a failed insert must not leave the day with its old sets deleted.
         Transaction tx(sql);
@@ -126,9 +115,8 @@ QCoro::Task<> WorkoutOps::saveSets(qint64 exerciseId, QString day, QList<SetLog>
     bumpTables(db, {kSetLog, QStringLiteral("exercise_log")}, false);
 }
 
-QCoro::Task<QList<SetLog>> WorkoutOps::lastSession(qint64 exerciseId, QString day)
+QCoro::Task<QList<SetLog>> ops::lastSession(AppDb &db, qint64 exerciseId, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId, day](Sql &sql) {
         const QList<Row> rows = sql.query(
             QStringLiteral("SELECT * FROM set_log WHERE exerciseId = ? AND day = (SELECT MAX(day) FROM set_log "
@@ -139,18 +127,16 @@ QCoro::Task<QList<SetLog>> WorkoutOps::lastSession(qint64 exerciseId, QString da
     co_return co_await job;
 }
 
-QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseLogSince(QString day)
+QCoro::Task<QList<QVariantMap>> ops::exerciseLogSince(AppDb &db, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([day](Sql &sql) {
         return rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {day}));
     });
     co_return co_await job;
 }
 
-QCoro::Task<QMap<qint64, std::optional<double>>> WorkoutOps::exerciseLogOn(QString day)
+QCoro::Task<QMap<qint64, std::optional<double>>> ops::exerciseLogOn(AppDb &db, QString day)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([day](Sql &sql) {
         QMap<qint64, std::optional<double>> out;
         for (const Row &r : sql.query(QStringLiteral("SELECT exerciseId, kg FROM exercise_log WHERE day = ?"), {day}))
@@ -160,9 +146,8 @@ QCoro::Task<QMap<qint64, std::optional<double>>> WorkoutOps::exerciseLogOn(QStri
     co_return co_await job;
 }
 
-QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseHistory(qint64 exerciseId)
+QCoro::Task<QList<QVariantMap>> ops::exerciseHistory(AppDb &db, qint64 exerciseId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId](Sql &sql) {
         return rowMaps(
             sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE exerciseId = ? ORDER BY day"), {exerciseId}));
@@ -170,9 +155,8 @@ QCoro::Task<QList<QVariantMap>> WorkoutOps::exerciseHistory(qint64 exerciseId)
     co_return co_await job;
 }
 
-QCoro::Task<QMap<qint64, double>> WorkoutOps::lastKgAll()
+QCoro::Task<QMap<qint64, double>> ops::lastKgAll(AppDb &db)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([](Sql &sql) {
         QMap<qint64, double> out;
         // Ascending by day, so each exercise ends with its latest weight.
@@ -184,9 +168,8 @@ QCoro::Task<QMap<qint64, double>> WorkoutOps::lastKgAll()
     co_return co_await job;
 }
 
-QCoro::Task<std::optional<double>> WorkoutOps::lastExerciseKg(qint64 exerciseId)
+QCoro::Task<std::optional<double>> ops::lastExerciseKg(AppDb &db, qint64 exerciseId)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId](Sql &sql) -> std::optional<double> {
         const auto r =
             sql.queryOne(QStringLiteral("SELECT kg FROM exercise_log WHERE exerciseId = ? AND kg IS NOT NULL "
@@ -197,9 +180,8 @@ QCoro::Task<std::optional<double>> WorkoutOps::lastExerciseKg(qint64 exerciseId)
     co_return co_await job;
 }
 
-QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::optional<double> kg)
+QCoro::Task<> ops::setExerciseKg(AppDb &db, qint64 exerciseId, QString day, std::optional<double> kg)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([exerciseId, day, kg](Sql &sql) {
         const QVariant v = kg ? QVariant(*kg) : QVariant();
         Transaction tx(sql);
@@ -213,9 +195,8 @@ QCoro::Task<> WorkoutOps::setExerciseKg(qint64 exerciseId, QString day, std::opt
     bumpTables(db, {QStringLiteral("exercise_log")});
 }
 
-QCoro::Task<WorkoutSectionReads> WorkoutOps::workoutSection(QString today, QString since)
+QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, QString since)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([today, since](Sql &sql) {
         WorkoutSectionReads r;
         r.exercises = queryRecords<Exercise>(sql, kExercises, QStringLiteral("SELECT * FROM exercises ORDER BY name"),
@@ -258,9 +239,8 @@ QCoro::Task<WorkoutSectionReads> WorkoutOps::workoutSection(QString today, QStri
     co_return co_await job;
 }
 
-QCoro::Task<> WorkoutOps::copyRoutineDay(int fromDay, QList<int> toDays)
+QCoro::Task<> ops::copyRoutineDay(AppDb &db, int fromDay, QList<int> toDays)
 {
-    AppDb &db = static_cast<AppDb &>(*this);
     auto job = db.run([fromDay, toDays](Sql &sql) {
         // One transaction: either every chosen day holds the copy or none changed.
         Transaction tx(sql);

@@ -1,5 +1,5 @@
 // A note: free text whose first line is its title, with image references. Attachments have no
-// record type: they travel as row maps (see NoteOps).
+// record type: they travel as row maps (see note_ops.h).
 #pragma once
 
 #include "core/clock.h"

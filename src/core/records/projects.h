@@ -1,5 +1,5 @@
 // Projects and their builds. Templates and project files have no record type: they travel as
-// row maps (see ProjectOps).
+// row maps (see project_ops.h).
 #pragma once
 
 #include "core/clock.h"

@@ -1,6 +1,7 @@
 #include "ui/backlog/backlog_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "core/taxonomy.h"
 
@@ -102,7 +103,7 @@ std::optional<BacklogFilters> BacklogFilters::fromJson(const QString &text)
 QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
 {
     BacklogSnapshot s;
-    auto read = AppDb::instance().backlog();
+    auto read = ops::backlog(AppDb::instance());
     s.games = co_await std::move(read);
     auto facts = offUiThread([games = s.games] { return backlogFacts(games); });
     s.facts = co_await std::move(facts);

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/backlog_cover_ops.h"
+#include "core/ops/collection_ops.h"
 #include "services/artwork.h"
 #include "ui/backlog/backlog_data.h"
 #include "ui/backlog/backlog_grid.h"
@@ -189,7 +190,7 @@ QCoro::Task<> BacklogGameDialog::save()
     g.summary = m_notes->toPlainText().trimmed();
     g.status = m_status;
     g.score = m_score;
-    auto job = commit([g] { return dropResult(AppDb::instance().saveBacklogGame(g)); },
+    auto job = commit([g] { return dropResult(ops::saveBacklogGame(AppDb::instance(), g)); },
                       QStringLiteral("Could not save the game"));
     co_await std::move(job);
 }
@@ -198,7 +199,7 @@ QCoro::Task<> BacklogGameDialog::remove()
 {
     if (!m_game || !m_game->id)
         co_return;
-    auto job = commit([id = *m_game->id] { return AppDb::instance().deleteBacklogGame(id); },
+    auto job = commit([id = *m_game->id] { return ops::deleteBacklogGame(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the game"));
     co_await std::move(job);
 }

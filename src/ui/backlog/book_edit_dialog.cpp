@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/collection_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
@@ -194,8 +195,8 @@ QCoro::Task<> BookEditDialog::save()
         showError(*error);
         co_return;
     }
-    auto job =
-        commit([b] { return dropResult(AppDb::instance().saveBook(b)); }, QStringLiteral("Could not save the book"));
+    auto job = commit([b] { return dropResult(ops::saveBook(AppDb::instance(), b)); },
+                      QStringLiteral("Could not save the book"));
     co_await std::move(job);
 }
 
@@ -203,7 +204,7 @@ QCoro::Task<> BookEditDialog::remove()
 {
     if (!m_book.id)
         co_return;
-    auto job = commit([id = *m_book.id] { return AppDb::instance().deleteBook(id); },
+    auto job = commit([id = *m_book.id] { return ops::deleteBook(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the book"));
     co_await std::move(job);
 }

@@ -1,6 +1,7 @@
 #include "ui/backlog/books_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace vexo {
 
 QCoro::Task<QList<Book>> loadBooks()
 {
-    auto read = AppDb::instance().books();
+    auto read = ops::books(AppDb::instance());
     co_return co_await std::move(read);
 }
 
@@ -167,7 +168,7 @@ std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QSt
 
 QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
 {
-    QList<Book> books = co_await AppDb::instance().books();
+    QList<Book> books = co_await ops::books(AppDb::instance());
     auto job = offUiThread([books = std::move(books)] {
         auto s = std::make_shared<BooksSnapshot>();
         s->books = visibleBooks(books, {});

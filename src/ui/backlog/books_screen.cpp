@@ -1,6 +1,7 @@
 #include "ui/backlog/books_screen.h"
 
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "services/book_art.h"
 #include "services/error_log.h"
@@ -251,7 +252,7 @@ QCoro::Task<> BooksScreen::addBook()
         b.pages = r.hit->pagesMedian;
         b.olKey = r.hit->key;
         try {
-            auto write = AppDb::instance().saveBook(b);
+            auto write = ops::saveBook(AppDb::instance(), b);
             co_await std::move(write);
         } catch (const std::exception &e) {
             if (self)
@@ -261,7 +262,7 @@ QCoro::Task<> BooksScreen::addBook()
         Book b;
         b.title = r.manual->isEmpty() ? QStringLiteral("New book") : *r.manual;
         try {
-            auto write = AppDb::instance().saveBook(b);
+            auto write = ops::saveBook(AppDb::instance(), b);
             b.id = co_await std::move(write);
         } catch (const std::exception &e) {
             if (self)

@@ -1,6 +1,7 @@
 #include "ui/cooking/cooking_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 
@@ -13,7 +14,7 @@ QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo>
 {
     AppDb &db = AppDb::instance();
     CookingSnapshot s;
-    auto recipes = memo ? db.recipes(std::move(memo)) : db.recipes();
+    auto recipes = memo ? ops::recipes(db, std::move(memo)) : ops::recipes(db);
     s.recipes = co_await std::move(recipes);
     auto categories = offUiThread([recipes = s.recipes] { return recipeCategories(recipes); });
     s.categories = co_await std::move(categories);

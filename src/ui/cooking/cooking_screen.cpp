@@ -1,6 +1,7 @@
 #include "ui/cooking/cooking_screen.h"
 
 #include "core/app_db.h"
+#include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
@@ -263,7 +264,7 @@ QCoro::Task<> CookingScreen::toggleFavorite(Recipe recipe)
     recipe.favorite = !recipe.favorite;
     QPointer<CookingScreen> self(this);
     try {
-        auto job = AppDb::instance().saveRecipe(recipe);
+        auto job = ops::saveRecipe(AppDb::instance(), recipe);
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)

@@ -1,6 +1,7 @@
 #include "ui/cooking/recipe_editor.h"
 
 #include "core/app_db.h"
+#include "core/ops/recipe_ops.h"
 #include "services/asset_import.h"
 #include "services/error_log.h"
 #include "ui/cooking/cooking_data.h"
@@ -397,7 +398,7 @@ QCoro::Task<> RecipeEditor::save()
             r.ingredients << i;
     r.steps = m_steps->toPlainText().trimmed();
     r.imagePath = m_image;
-    auto job = commit([r] { return dropResult(AppDb::instance().saveRecipe(r)); },
+    auto job = commit([r] { return dropResult(ops::saveRecipe(AppDb::instance(), r)); },
                       QStringLiteral("Could not save the recipe"));
     co_await std::move(job);
 }
@@ -406,7 +407,7 @@ QCoro::Task<> RecipeEditor::remove()
 {
     if (!m_recipe || !m_recipe->id)
         co_return;
-    auto job = commit([id = *m_recipe->id] { return AppDb::instance().deleteRecipe(id); },
+    auto job = commit([id = *m_recipe->id] { return ops::deleteRecipe(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the recipe"), [this] { m_deleted = m_recipe; });
     co_await std::move(job);
 }
@@ -424,7 +425,7 @@ QCoro::Task<std::optional<Recipe>> runRecipeEditor(QWidget *parent, std::optiona
 QCoro::Task<QString> restoreRecipe(Recipe recipe)
 {
     try {
-        auto job = AppDb::instance().saveRecipe(recipe);
+        auto job = ops::saveRecipe(AppDb::instance(), recipe);
         co_await std::move(job);
     } catch (const std::exception &e) {
         co_return QString::fromUtf8(e.what());

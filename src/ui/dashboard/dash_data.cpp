@@ -3,7 +3,16 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/collection_ops.h"
 #include "core/ops/dashboard_ops.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/projects_settings.h"
 #include "core/settings/workout_settings.h"
@@ -100,8 +109,8 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.doneWeek = done.week;
         s.doneMonth = done.month;
         s.doneYear = done.year;
-        s.perDay = co_await db.completionsPerDay();
-        s.recentDone = co_await db.completedTodos(8);
+        s.perDay = co_await ops::completionsPerDay(db);
+        s.recentDone = co_await ops::completedTodos(db, 8);
     }
     if (parts & DashNotes) {
         NotePage page = co_await dashboardNotePage(db, QString(), std::nullopt, 0, kNotePage, true);
@@ -110,9 +119,9 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.noteFolders = std::move(page.folders);
     }
     if (parts & DashReminders)
-        s.reminders = co_await db.reminders();
+        s.reminders = co_await ops::reminders(db);
     if (parts & DashProjects) {
-        const QList<Project> projects = co_await db.projects();
+        const QList<Project> projects = co_await ops::projects(db);
         s.projects.clear();
         for (const Project &p : projects)
             if (p.id)
@@ -123,7 +132,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
             (co_await db.getSetting(QString::fromLatin1(dash_settings::kUserName))).value_or(QString()).trimmed();
 
     if (parts & DashJournal) {
-        const QList<JournalEntry> journal = co_await db.journalEntries(60);
+        const QList<JournalEntry> journal = co_await ops::journalEntries(db, 60);
         QSet<QString> days;
         s.todayEntry.reset();
         for (const auto &e : journal) {
@@ -135,16 +144,16 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
 
     if (parts & DashGoals) {
-        const QList<Goal> goals = co_await db.goals();
+        const QList<Goal> goals = co_await ops::goals(db);
         s.goals.clear();
         for (const Goal &g : goals) {
             if (g.status == QLatin1String("active") && s.goals.size() < 4)
                 s.goals << g;
         }
-        s.milestones = co_await db.allMilestones();
+        s.milestones = co_await ops::allMilestones(db);
     }
     if (parts & DashFocus) {
-        const QList<FocusSession> sessions = co_await db.focusSessions(weekStart);
+        const QList<FocusSession> sessions = co_await ops::focusSessions(db, weekStart);
         s.focusWeek = s.focusToday = 0;
         for (const FocusSession &f : sessions) {
             s.focusWeek += f.minutes;
@@ -153,7 +162,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         }
     }
     if (parts & DashReading) {
-        const QList<Book> books = co_await db.books();
+        const QList<Book> books = co_await ops::books(db);
         s.reading.clear();
         for (const Book &b : books) {
             if (b.status == QLatin1String("Reading") && s.reading.size() < 3)
@@ -161,7 +170,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         }
     }
     if (parts & DashLaunchers) {
-        s.launchers = co_await db.launchers();
+        s.launchers = co_await ops::launchers(db);
         const QString picks =
             (co_await db.getSetting(QString::fromLatin1(dash_settings::kGamePicks))).value_or(QString());
         s.picks.clear();
@@ -179,7 +188,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.income = money.income;
         s.expenses = money.expenses;
         s.subs = 0;
-        const QList<Subscription> subscriptions = co_await db.subscriptions();
+        const QList<Subscription> subscriptions = co_await ops::subscriptions(db);
         for (const Subscription &sub : subscriptions) {
             if (!sub.activeOn(todayDate))
                 continue;
@@ -188,11 +197,11 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
 
     if (parts & DashEvents) {
-        QList<EventItem> next = co_await db.eventsInRange(s.now, s.now.addDays(14));
+        QList<EventItem> next = co_await ops::eventsInRange(db, s.now, s.now.addDays(14));
         std::stable_sort(next.begin(), next.end(),
                          [](const EventItem &a, const EventItem &b) { return a.startAt < b.startAt; });
         s.upcoming = next.mid(0, 8);
-        s.todayEvents = co_await db.eventsInRange(today, tomorrow);
+        s.todayEvents = co_await ops::eventsInRange(db, today, tomorrow);
     }
 
     // The strip's fortnight of days; the today block looks at today's alone.
@@ -201,7 +210,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         fortnight = co_await habitDaysSince(db, dayKey(todayDate.addDays(-13)));
     QSet<QString> workoutDays;
     if (parts & (DashHabits | DashNextWorkout))
-        workoutDays = co_await db.workoutDays();
+        workoutDays = co_await ops::workoutDays(db);
     if (parts & DashHabits) {
         s.habitsTotal = s.habitsDone = 0;
         for (const Habit &h : fortnight.habits) {
@@ -237,9 +246,9 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     if (parts & DashNextWorkout) {
         const QString mode = (co_await db.getSetting(QString::fromLatin1(workout_settings::kModeKey)))
                                  .value_or(QString::fromLatin1(workout_settings::kModeSame));
-        const QList<RoutineItem> items = co_await db.routineItems();
-        const QList<Exercise> exercises = co_await db.exercises();
-        const QMap<qint64, double> last = co_await db.lastKgAll();
+        const QList<RoutineItem> items = co_await ops::routineItems(db);
+        const QList<Exercise> exercises = co_await ops::exercises(db);
+        const QMap<qint64, double> last = co_await ops::lastKgAll(db);
         const int wanted = mode == QLatin1String("perday") ? todayDate.dayOfWeek() : 0;
         QHash<qint64, QString> names;
         for (const auto &e : exercises)
@@ -260,7 +269,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.nextWorkoutDone = workoutDays.contains(todayKey);
     }
     if (parts & (DashTopProjects | DashRatings))
-        s.projectList = co_await db.projects();
+        s.projectList = co_await ops::projects(db);
     if (parts & DashTopProjects)
         s.activity = co_await projectActivity(db);
     if (parts & DashRatings) {

@@ -1,6 +1,7 @@
 #include "ui/editors/attachments_panel.h"
 
 #include "core/app_db.h"
+#include "core/ops/note_ops.h"
 #include "services/asset_import.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
@@ -190,7 +191,7 @@ void AttachmentsPanel::showEvent(QShowEvent *e)
 QCoro::Task<> AttachmentsPanel::load()
 {
     QPointer<AttachmentsPanel> self(this);
-    auto job = AppDb::instance().attachments(m_entityType, m_entityId);
+    auto job = ops::attachments(AppDb::instance(), m_entityType, m_entityId);
     QList<QVariantMap> rows = co_await std::move(job);
     if (!self)
         co_return; // the panel went away meanwhile
@@ -235,7 +236,7 @@ QCoro::Task<> AttachmentsPanel::add()
             co_return;
         }
         const QString target = copyIntoFolder(AppDb::subDir(QStringLiteral("files")), picked);
-        co_await AppDb::instance().addAttachment(m_entityType, m_entityId, QFileInfo(picked).fileName(), target);
+        co_await ops::addAttachment(AppDb::instance(), m_entityType, m_entityId, QFileInfo(picked).fileName(), target);
         if (self)
             co_await load();
     } catch (...) {
@@ -275,7 +276,7 @@ QCoro::Task<> AttachmentsPanel::remove(QVariantMap row)
     const bool yes = co_await std::move(ask);
     if (!yes)
         co_return;
-    co_await AppDb::instance().deleteAttachment(row.value(QStringLiteral("id")).toLongLong());
+    co_await ops::deleteAttachment(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
     if (self)
         co_await load();
 }

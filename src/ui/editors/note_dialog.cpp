@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
+#include "core/ops/note_ops.h"
 #include "services/asset_import.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
@@ -297,11 +298,12 @@ QCoro::Task<> NoteDialog::save()
     n.images = m_images;
     n.folder = m_folder->text().trimmed();
     n.updatedAt = Clock::current(); // the stamp the save writes
-    auto saving = commitSave([n] { return AppDb::instance().saveNote(n); }, QStringLiteral("Could not save the note"),
-                             [this, n](qint64 id) mutable {
-                                 n.id = id;
-                                 m_note = n;
-                             });
+    auto saving =
+        commitSave([n] { return ops::saveNote(AppDb::instance(), n); }, QStringLiteral("Could not save the note"),
+                   [this, n](qint64 id) mutable {
+                       n.id = id;
+                       m_note = n;
+                   });
     co_await std::move(saving);
 }
 
@@ -309,7 +311,7 @@ QCoro::Task<> NoteDialog::remove()
 {
     if (!m_note || !m_note->id)
         co_return;
-    auto removing = commit([id = *m_note->id] { return AppDb::instance().deleteNote(id); },
+    auto removing = commit([id = *m_note->id] { return ops::deleteNote(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the note"));
     co_await std::move(removing);
 }

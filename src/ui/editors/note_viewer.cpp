@@ -7,6 +7,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
+#include "core/ops/note_ops.h"
 #include "services/asset_import.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -249,7 +250,7 @@ QCoro::Task<> NoteViewer::toggle(int line)
     QPointer<NoteViewer> self(this);
     m_busy = true;
     try {
-        auto saving = AppDb::instance().saveNote(next);
+        auto saving = ops::saveNote(AppDb::instance(), next);
         co_await std::move(saving);
     } catch (...) {
         if (self)

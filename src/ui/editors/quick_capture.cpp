@@ -1,6 +1,7 @@
 #include "ui/editors/quick_capture.h"
 
 #include "core/app_db.h"
+#include "core/ops/note_ops.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -114,7 +115,7 @@ QCoro::Task<> QuickCaptureDialog::save()
     QPointer<QuickCaptureDialog> self(this);
     Note n;
     n.text = text;
-    co_await AppDb::instance().saveNote(n);
+    co_await ops::saveNote(AppDb::instance(), n);
     if (self)
         accept();
 }

@@ -1,6 +1,8 @@
 #include "ui/editors/todo_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
@@ -334,11 +336,12 @@ QCoro::Task<> TodoDialog::save()
     t.buildId = m_buildId;
     t.onDashboard = m_hasProject ? m_onDashboard : false;
     t.recur = m_recur.format();
-    auto saving = commitSave([t] { return AppDb::instance().saveTodo(t); }, QStringLiteral("Could not save the to-do"),
-                             [this, t](qint64 id) mutable {
-                                 t.id = id;
-                                 m_todo = t;
-                             });
+    auto saving =
+        commitSave([t] { return ops::saveTodo(AppDb::instance(), t); }, QStringLiteral("Could not save the to-do"),
+                   [this, t](qint64 id) mutable {
+                       t.id = id;
+                       m_todo = t;
+                   });
     co_await std::move(saving);
 }
 
@@ -346,7 +349,7 @@ QCoro::Task<> TodoDialog::remove()
 {
     if (!m_todo || !m_todo->id)
         co_return;
-    auto removing = commit([id = *m_todo->id] { return AppDb::instance().deleteTodo(id); },
+    auto removing = commit([id = *m_todo->id] { return ops::deleteTodo(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the to-do"));
     co_await std::move(removing);
 }
@@ -358,7 +361,7 @@ QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::opt
     QList<AppBuild> builds;
     if (project) {
         try {
-            builds = co_await AppDb::instance().buildsFor(*project);
+            builds = co_await ops::buildsFor(AppDb::instance(), *project);
         } catch (const std::exception &e) {
             ErrorLog::instance().write(QStringLiteral("uncaught"), QString::fromUtf8(e.what()),
                                        ErrorLog::currentStack());

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/event_ops.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/events/event_paint.h"
@@ -48,7 +49,7 @@ QCoro::Task<> undoDelete(EventItem before)
     again.externalId.clear();
     again.externalSource.clear();
     again.externalColorValue = 0;
-    co_await AppDb::instance().saveEvent(again);
+    co_await ops::saveEvent(AppDb::instance(), again);
 }
 
 } // namespace
@@ -395,7 +396,7 @@ QCoro::Task<> EventDialog::save()
     rec.location = m_location->text().trimmed();
     rec.notes = m_notes->toPlainText().trimmed();
     rec.tickets = m_tickets->tickets();
-    auto saving = commit([rec] { return dropResult(AppDb::instance().saveEvent(rec)); },
+    auto saving = commit([rec] { return dropResult(ops::saveEvent(AppDb::instance(), rec)); },
                          QStringLiteral("Could not save the event"));
     co_await std::move(saving);
 }
@@ -406,7 +407,7 @@ QCoro::Task<> EventDialog::remove()
         co_return;
     QPointer<QWidget> ctx(m_context);
     const EventItem before = *m_event; // as it was before this dialog's unsaved edits
-    auto removing = commit([id = *before.id] { return AppDb::instance().deleteEvent(id); },
+    auto removing = commit([id = *before.id] { return ops::deleteEvent(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the event"));
     if (!co_await std::move(removing))
         co_return;

@@ -3,6 +3,10 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/event_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/settings/events_settings.h"
 #include "services/gcal_service.h"
 #include "services/gcal_settings.h"
@@ -68,7 +72,7 @@ QCoro::Task<std::optional<EventsReads>> readEvents(QDate month, quint32 parts, E
     EventsReads r = std::move(base);
     if (parts & EvRows) {
         const auto [from, to] = eventsWindow(month);
-        r.rows = co_await db.eventsInRange(from, to);
+        r.rows = co_await ops::eventsInRange(db, from, to);
         if (stop())
             co_return std::nullopt;
     }
@@ -86,22 +90,22 @@ QCoro::Task<std::optional<EventsReads>> readEvents(QDate month, quint32 parts, E
             co_return std::nullopt;
     }
     if (parts & EvReminders) {
-        r.src.reminders = co_await db.reminders(true);
+        r.src.reminders = co_await ops::reminders(db, true);
         if (stop())
             co_return std::nullopt;
     }
     if (parts & EvSubscriptions) {
-        r.src.subscriptions = co_await db.subscriptions();
+        r.src.subscriptions = co_await ops::subscriptions(db);
         if (stop())
             co_return std::nullopt;
     }
     if (parts & EvHabits) {
-        r.src.habits = co_await db.habits();
+        r.src.habits = co_await ops::habits(db);
         if (stop())
             co_return std::nullopt;
     }
     if (parts & EvJournal) {
-        r.src.journal = co_await db.journalEntries();
+        r.src.journal = co_await ops::journalEntries(db);
         if (stop())
             co_return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/event_ops.h"
 #include "core/settings/events_settings.h"
 #include "services/error_log.h"
 #include "services/gcal_service.h"
@@ -333,7 +334,7 @@ QCoro::Task<> EventsScreen::toggleBooked(EventItem event)
     QPointer<EventsScreen> self(this);
     EventItem copy = toggledCopy(event, Clock::current());
     try {
-        co_await AppDb::instance().saveEvent(copy);
+        co_await ops::saveEvent(AppDb::instance(), copy);
     } catch (const std::exception &e) {
         if (self)
             showSnack(self, QStringLiteral("Could not save the booking: ") + QString::fromUtf8(e.what()));

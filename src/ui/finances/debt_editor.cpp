@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -86,11 +87,12 @@ QCoro::Task<> FinDebtEditor::save()
     d.remaining = owed;
     d.rate = *values[2];
     d.monthlyPayment = *values[3];
-    auto job = commitSave([d] { return AppDb::instance().saveDebt(d); }, QStringLiteral("Could not save the debt"),
-                          [this, d](qint64 id) mutable {
-                              d.id = id;
-                              m_debt = d;
-                          });
+    auto job =
+        commitSave([d] { return ops::saveDebt(AppDb::instance(), d); }, QStringLiteral("Could not save the debt"),
+                   [this, d](qint64 id) mutable {
+                       d.id = id;
+                       m_debt = d;
+                   });
     co_await std::move(job);
 }
 
@@ -98,7 +100,7 @@ QCoro::Task<> FinDebtEditor::remove()
 {
     if (!m_existing || !m_debt.id || m_busy)
         co_return;
-    auto job = commit([id = *m_debt.id] { return AppDb::instance().deleteDebt(id); },
+    auto job = commit([id = *m_debt.id] { return ops::deleteDebt(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the debt"));
     co_await std::move(job);
 }

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
@@ -274,11 +275,12 @@ QCoro::Task<> FinEntryEditor::save()
                                                           : std::nullopt)
                       : m_profileId;
     e.invoicePath = m_invoice;
-    auto job = commitSave([e] { return AppDb::instance().saveFinEntry(e); }, QStringLiteral("Could not save the entry"),
-                          [this, e](qint64 id) mutable {
-                              e.id = id;
-                              m_entry = e;
-                          });
+    auto job =
+        commitSave([e] { return ops::saveFinEntry(AppDb::instance(), e); }, QStringLiteral("Could not save the entry"),
+                   [this, e](qint64 id) mutable {
+                       e.id = id;
+                       m_entry = e;
+                   });
     co_await std::move(job);
 }
 
@@ -286,7 +288,7 @@ QCoro::Task<> FinEntryEditor::remove()
 {
     if (!m_entry || !m_entry->id || m_busy)
         co_return;
-    auto job = commit([id = *m_entry->id] { return AppDb::instance().deleteFinEntry(id); },
+    auto job = commit([id = *m_entry->id] { return ops::deleteFinEntry(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the entry"));
     co_await std::move(job);
 }

@@ -3,7 +3,9 @@
 #include "core/app_db.h"
 #include "core/cents.h"
 #include "core/clock.h"
+#include "core/ops/collection_ops.h"
 #include "core/ops/finance_month_ops.h"
+#include "core/ops/finance_ops.h"
 #include "ui/finances/finances_keys.h"
 
 #include <QJsonArray>
@@ -149,11 +151,11 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
 
     s.carried = co_await ops::materializeRecurring(db, now);
     // One month of entries and twelve months of sums, not every entry: what the section shows.
-    s.entries =
-        co_await db.finEntriesBetween(QDateTime(s.month, QTime(0, 0)), QDateTime(s.month.addMonths(1), QTime(0, 0)));
+    s.entries = co_await ops::finEntriesBetween(db, QDateTime(s.month, QTime(0, 0)),
+                                                QDateTime(s.month.addMonths(1), QTime(0, 0)));
     const QDateTime thisMonth = monthStart(now.date());
-    s.monthSums = co_await db.finMonthSums(thisMonth.addMonths(-11), thisMonth.addMonths(1));
-    const QList<Subscription> subs = co_await db.subscriptions();
+    s.monthSums = co_await ops::finMonthSums(db, thisMonth.addMonths(-11), thisMonth.addMonths(1));
+    const QList<Subscription> subs = co_await ops::subscriptions(db);
     s.subsMonthly = subsMonthlyOf(subs, now.date());
 
     const QMap<QString, QString> settings = co_await db.settingsWithPrefix(fin::kPrefix);
@@ -167,8 +169,8 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     s.housePaid = numberSettingOf(setting(fin::kHousePaid));
     s.houseWorth = numberSettingOf(setting(fin::kHouseWorth));
 
-    s.inventoryValue = inventoryValueOf(co_await db.inventory());
-    s.debts = co_await db.debts();
+    s.inventoryValue = inventoryValueOf(co_await ops::inventory(db));
+    s.debts = co_await ops::debts(db);
     qint64 debt = 0;
     for (const DebtItem &d : s.debts)
         debt += toCents(d.remaining);
@@ -184,7 +186,7 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     for (const NetWorthSnapshot &n : snaps.snapshots)
         s.netWorthSeries << netWorthOf(n.liquid, n.inventory, n.houseEquity, n.debt);
 
-    s.profiles = co_await db.finProfiles();
+    s.profiles = co_await ops::finProfiles(db);
     s.profileId = profileIdOf(setting(fin::kProfile), s.profiles);
     s.budgets = budgetsOf(setting(fin::kBudgets));
     co_return s;

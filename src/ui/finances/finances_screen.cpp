@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/finances/budget_bars.h"
@@ -319,7 +320,7 @@ QCoro::Task<> FinancesScreen::editBudgets()
     if (!m_snap)
         co_return;
     QPointer<FinancesScreen> self(this);
-    const QStringList categories = co_await AppDb::instance().expenseCategories();
+    const QStringList categories = co_await ops::expenseCategories(AppDb::instance());
     if (!self || !m_snap)
         co_return;
     auto job = editFinBudgets(this, m_snap->budgets, categories);
@@ -349,8 +350,8 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
         // The section holds one month: every entry of the book goes to the file as it is read,
         // without a list of them all (100k entries would take tens of megabytes twice over).
         QPointer<FinancesScreen> self(this);
-        auto writing = AppDb::instance().eachFinEntryOfProfile(
-            m_profileId, [bytes](const FinEntry &e) { bytes->append(finCsvLine(e).toUtf8()); });
+        auto writing = ops::eachFinEntryOfProfile(
+            AppDb::instance(), m_profileId, [bytes](const FinEntry &e) { bytes->append(finCsvLine(e).toUtf8()); });
         QString failure;
         try {
             count = co_await std::move(writing);

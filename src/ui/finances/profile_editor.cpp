@@ -1,6 +1,7 @@
 #include "ui/finances/profile_editor.h"
 
 #include "core/app_db.h"
+#include "core/ops/finance_ops.h"
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -51,7 +52,7 @@ private:
 QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
 {
     AppDb &db = AppDb::instance();
-    p->id = co_await db.saveFinProfile(*p);
+    p->id = co_await ops::saveFinProfile(db, *p);
     if (fresh && p->id)
         co_await db.setSetting(fin::kProfile, QString::number(*p->id));
 }
@@ -59,7 +60,7 @@ QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
 QCoro::Task<> dropProfile(qint64 id, bool wasSelected)
 {
     AppDb &db = AppDb::instance();
-    co_await db.deleteFinProfile(id);
+    co_await ops::deleteFinProfile(db, id);
     if (wasSelected)
         co_await db.setSetting(fin::kProfile, fin::kProfileDefault);
 }

@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
 
 #include <algorithm>
@@ -84,11 +86,11 @@ QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
 {
     AppDb &db = AppDb::instance();
     auto snap = std::make_shared<FocusSnapshot>();
-    const QList<Project> projects = co_await db.projects();
+    const QList<Project> projects = co_await ops::projects(db);
     for (const Project &p : projects)
         if (p.id)
             snap->projects.append({*p.id, p.name});
-    const QList<FocusSession> sessions = co_await db.focusSessions();
+    const QList<FocusSession> sessions = co_await ops::focusSessions(db);
     snap->weekTotals = focusWeekTotals(sessions, snap->projects, focusWeekStart(now));
     snap->recent = sessions.mid(0, kFocusRecentShown);
     const QList<FocusBlockProfile> profiles = co_await FocusService::loadProfiles();

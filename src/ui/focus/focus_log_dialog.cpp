@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "services/error_log.h"
 
+#include "core/ops/tracking_ops.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -61,7 +62,7 @@ QCoro::Task<> FocusLogDialog::log()
     }
     FocusSession s(m_value, projectId());
     s.startedAt = Clock::current();
-    auto saving = commit([s] { return dropResult(AppDb::instance().saveFocusSession(s)); },
+    auto saving = commit([s] { return dropResult(ops::saveFocusSession(AppDb::instance(), s)); },
                          QStringLiteral("Could not log the time"));
     co_await std::move(saving);
 }

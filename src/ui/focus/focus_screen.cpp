@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/focus/focus_log_dialog.h"
 #include "ui/focus/focus_profiles_dialog.h"
@@ -64,7 +65,7 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
     connect(m_stats, &FocusStats::removeSession, this, [this](qint64 id) {
         runLogged([](QPointer<FocusScreen> self, qint64 id) -> QCoro::Task<> {
             try {
-                co_await AppDb::instance().deleteFocusSession(id);
+                co_await ops::deleteFocusSession(AppDb::instance(), id);
             } catch (const std::exception &e) {
                 if (self)
                     showSnack(self, QStringLiteral("Couldn't delete the session: %1").arg(errorText(e)));

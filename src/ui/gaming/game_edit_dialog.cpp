@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/launcher_cover_ops.h"
+#include "core/ops/launcher_ops.h"
 #include "services/artwork.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/widgets/css_font.h"
@@ -70,7 +71,7 @@ QCoro::Task<> GameEditDialog::save()
     Launcher l = m_launcher.value_or(Launcher{});
     l.name = name;
     l.target = target;
-    auto job = commit([l] { return dropResult(AppDb::instance().saveLauncher(l)); },
+    auto job = commit([l] { return dropResult(ops::saveLauncher(AppDb::instance(), l)); },
                       QStringLiteral("Could not save the game"), [this] { m_saved = true; });
     co_await std::move(job);
 }
@@ -79,7 +80,7 @@ QCoro::Task<> GameEditDialog::remove()
 {
     if (!m_launcher || !m_launcher->id)
         co_return;
-    auto job = commit([id = *m_launcher->id] { return AppDb::instance().deleteLauncher(id); },
+    auto job = commit([id = *m_launcher->id] { return ops::deleteLauncher(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the game"), [this] { m_deleted = true; });
     co_await std::move(job);
 }

@@ -1,6 +1,7 @@
 #include "ui/gaming/game_import_flow.h"
 
 #include "core/app_db.h"
+#include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
@@ -99,7 +100,7 @@ QCoro::Task<> GameImportFlow::scan()
                 ErrorLog::instance().write(QStringLiteral("game art"), QString::fromUtf8(e.what()));
             }
             Launcher l = launcherFor(g, path);
-            auto pending42 = db.saveLauncher(l);
+            auto pending42 = ops::saveLauncher(db, l);
             co_await std::move(pending42);
             ++done;
             if (!path.isEmpty())

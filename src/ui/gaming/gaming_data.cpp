@@ -1,6 +1,7 @@
 #include "ui/gaming/gaming_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
 
 #include <QSet>
@@ -11,7 +12,7 @@ QCoro::Task<GamingSnapshot> loadGamingSnapshot(bool withSize)
 {
     AppDb &db = AppDb::instance();
     GamingSnapshot s;
-    auto read = db.launchers();
+    auto read = ops::launchers(db);
     s.launchers = co_await std::move(read);
     if (withSize) {
         auto size = db.getSetting(QString::fromLatin1(gaming_settings::kCoverSize));

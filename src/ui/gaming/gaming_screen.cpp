@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/launcher_cover_ops.h"
+#include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
@@ -320,7 +321,7 @@ QCoro::Task<> GamingScreen::runMenuAction(qint64 id, QString value)
         co_await std::move(pending47);
     } else if (value == QLatin1String("remove")) {
         try {
-            auto pending48 = AppDb::instance().deleteLauncher(id);
+            auto pending48 = ops::deleteLauncher(AppDb::instance(), id);
             co_await std::move(pending48);
         } catch (const std::exception &e) {
             if (self)

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 
+#include "core/ops/tracking_ops.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -127,7 +128,7 @@ QCoro::Task<> GoalDialog::save()
     // A blank title saves nothing and keeps the dialog open.
     if (m_title->text().trimmed().isEmpty())
         co_return;
-    auto saving = commit([g = result()] { return dropResult(AppDb::instance().saveGoal(g)); },
+    auto saving = commit([g = result()] { return dropResult(ops::saveGoal(AppDb::instance(), g)); },
                          QStringLiteral("Could not save the goal"), {}, Saved);
     co_await std::move(saving);
 }
@@ -136,7 +137,7 @@ QCoro::Task<> GoalDialog::remove()
 {
     if (!m_goal || !m_goal->id)
         co_return;
-    auto removing = commit([id = *m_goal->id] { return AppDb::instance().deleteGoal(id); },
+    auto removing = commit([id = *m_goal->id] { return ops::deleteGoal(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the goal"), {}, Deleted);
     co_await std::move(removing);
 }

@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
 
 #include <algorithm>
@@ -94,14 +96,14 @@ QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
 {
     AppDb &db = AppDb::instance();
     auto snap = std::make_shared<GoalsSnapshot>();
-    snap->goals = co_await db.goals();
-    const MilestonesByGoal ms = co_await db.allMilestones();
+    snap->goals = co_await ops::goals(db);
+    const MilestonesByGoal ms = co_await ops::allMilestones(db);
     snap->milestones = ms.lists;
-    const QList<Project> projects = co_await db.projects();
+    const QList<Project> projects = co_await ops::projects(db);
     for (const Project &p : projects)
         if (p.id)
             snap->projects.append({*p.id, p.name});
-    const QList<Habit> habits = co_await db.habits();
+    const QList<Habit> habits = co_await ops::habits(db);
     for (const Habit &h : habits)
         if (h.id)
             snap->habits.append({*h.id, h.name});
@@ -120,7 +122,7 @@ QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
                 {*g.id, std::nullopt, g.habitId, habitDayKey(goalPeriodStart(g)), habitDayKey(goalPeriodEnd(g))});
         }
     }
-    const QHash<qint64, TodoTally> tallies = co_await db.goalTallies(asks);
+    const QHash<qint64, TodoTally> tallies = co_await ops::goalTallies(db, asks);
     for (const Goal &g : snap->goals) {
         if (!g.id || !tallies.contains(*g.id))
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
@@ -179,10 +180,11 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now)
     });
     connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
         m.done = !m.done;
-        runLogged(write(QStringLiteral("Couldn't save the milestone"), dropResult(AppDb::instance().saveMilestone(m))));
+        runLogged(
+            write(QStringLiteral("Couldn't save the milestone"), dropResult(ops::saveMilestone(AppDb::instance(), m))));
     });
     connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
-        runLogged(write(QStringLiteral("Couldn't delete the milestone"), AppDb::instance().deleteMilestone(id)));
+        runLogged(write(QStringLiteral("Couldn't delete the milestone"), ops::deleteMilestone(AppDb::instance(), id)));
     });
     connect(card, &GoalCard::addMilestone, this, [this](qint64 id) { runLogged(addMilestone(id)); });
     connect(card, &GoalCard::edit, this, [this](qint64 id) { runLogged(editGoal(id)); });
@@ -190,7 +192,8 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now)
         Goal changed = g;
         changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
         changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
-        runLogged(write(QStringLiteral("Couldn't save the goal"), dropResult(AppDb::instance().saveGoal(changed))));
+        runLogged(
+            write(QStringLiteral("Couldn't save the goal"), dropResult(ops::saveGoal(AppDb::instance(), changed))));
     });
     return card;
 }
@@ -310,7 +313,7 @@ QCoro::Task<> addMilestoneTitled(qint64 goalId, int sortOrder, QString title)
     m.goalId = goalId;
     m.title = title;
     m.sortOrder = sortOrder;
-    auto saving = AppDb::instance().saveMilestone(m);
+    auto saving = ops::saveMilestone(AppDb::instance(), m);
     co_await std::move(saving);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/habits/habit_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/habits/habits_data.h"
 #include "ui/widgets/css_font.h"
@@ -45,8 +46,8 @@ QCoro::Task<> HabitDialog::save()
     Habit h = m_habit;
     h.name = nameOr(h.name);
     h.schedule = m_schedule;
-    auto saving =
-        commit([h] { return dropResult(AppDb::instance().saveHabit(h)); }, QStringLiteral("Could not save the habit"));
+    auto saving = commit([h] { return dropResult(ops::saveHabit(AppDb::instance(), h)); },
+                         QStringLiteral("Could not save the habit"));
     co_await std::move(saving);
 }
 

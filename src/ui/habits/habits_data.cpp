@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "core/store_changes.h"
 
 namespace vexo {
@@ -99,12 +100,12 @@ QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsCache> ca
     AppDb &db = AppDb::instance();
     HabitsSnapshotPtr snap;
     if (all) {
-        HabitLog log = co_await db.habitLog();
+        HabitLog log = co_await ops::habitLog(db);
         auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
         snap = co_await std::move(job);
     } else {
         const QList<qint64> only(ids.begin(), ids.end());
-        HabitLog log = co_await db.habitLog(only);
+        HabitLog log = co_await ops::habitLog(db, only);
         auto job = summed([base, log = std::move(log)] {
             HabitsSnapshot s = *base;
             s.doneToday = 0;
@@ -133,7 +134,7 @@ QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsCache> ca
 
 QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today)
 {
-    HabitLog log = co_await AppDb::instance().habitLog();
+    HabitLog log = co_await ops::habitLog(AppDb::instance());
     auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
     co_return co_await std::move(job);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
@@ -125,7 +126,7 @@ QCoro::Task<> HabitsScreen::addHabit()
     m_add->clear();
     Habit h(name, std::nullopt, Clock::current());
     try {
-        co_await AppDb::instance().saveHabit(h);
+        co_await ops::saveHabit(AppDb::instance(), h);
     } catch (const std::exception &e) {
         // Give the typed name back so nothing is lost.
         if (self) {
@@ -140,7 +141,7 @@ QCoro::Task<> HabitsScreen::toggleDay(qint64 habitId, QString dayKey)
 {
     QPointer<HabitsScreen> self(this);
     try {
-        co_await AppDb::instance().toggleHabitDay(habitId, dayKey);
+        co_await ops::toggleHabitDay(AppDb::instance(), habitId, dayKey);
     } catch (const std::exception &e) {
         if (self)
             failed(QStringLiteral("Couldn't update the day"), e);
@@ -176,8 +177,8 @@ QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)
     AppDb &db = AppDb::instance();
     QSet<QString> days;
     try {
-        days = co_await db.habitDays(habitId);
-        co_await db.deleteHabit(habitId);
+        days = co_await ops::habitDays(db, habitId);
+        co_await ops::deleteHabit(db, habitId);
     } catch (const std::exception &e) {
         if (self)
             failed(QStringLiteral("Couldn't delete the habit"), e);
@@ -193,7 +194,7 @@ QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)
                 // The habit and all its kept days come back together, or nothing does.
                 Habit again(gone.name, std::nullopt, Clock::current(), gone.schedule);
                 try {
-                    co_await AppDb::instance().restoreHabit(again, days);
+                    co_await ops::restoreHabit(AppDb::instance(), again, days);
                 } catch (const std::exception &e) {
                     if (self)
                         self->failed(QStringLiteral("Couldn't bring the habit back"), e);

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/cents.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
 #include "core/records/finance_rules.h"
 
 #include <QMap>
@@ -13,7 +14,7 @@ namespace vexo {
 
 QCoro::Task<InventorySnapshot> loadInventorySnapshot()
 {
-    QList<InventoryItem> items = co_await AppDb::instance().inventory();
+    QList<InventoryItem> items = co_await ops::inventory(AppDb::instance());
     auto counting = offUiThread([items = std::move(items)] {
         return InventorySnapshot{items, inventoryTotals(items), inventoryCategories(items)};
     });

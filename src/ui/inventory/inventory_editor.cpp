@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
 #include "services/error_log.h"
 #include "services/importers.h"
 #include "ui/editors/attachments_panel.h"
@@ -307,7 +308,7 @@ QCoro::Task<> InventoryEditor::save()
     item.notes = m_notes->toPlainText().trimmed();
     item.imagePath = m_photo;
     item.ownedFlag = m_owned;
-    auto job = commitSave([item] { return AppDb::instance().saveInventoryItem(item); },
+    auto job = commitSave([item] { return ops::saveInventoryItem(AppDb::instance(), item); },
                           QStringLiteral("Could not save the item"),
                           [this, item](qint64 id) mutable {
                               item.id = id;
@@ -320,7 +321,7 @@ QCoro::Task<> InventoryEditor::remove()
 {
     if (!m_item || !m_item->id)
         co_return;
-    auto job = commit([id = *m_item->id] { return AppDb::instance().deleteInventoryItem(id); },
+    auto job = commit([id = *m_item->id] { return ops::deleteInventoryItem(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the item"), [this] { m_deleted = m_item; });
     co_await std::move(job);
 }
@@ -340,7 +341,7 @@ QCoro::Task<std::optional<InventoryItem>> runInventoryEditor(QWidget *parent, st
 QCoro::Task<QString> restoreInventoryItem(InventoryItem item)
 {
     try {
-        auto job = AppDb::instance().saveInventoryItem(item);
+        auto job = ops::saveInventoryItem(AppDb::instance(), item);
         co_await std::move(job);
     } catch (const std::exception &e) {
         co_return QString::fromUtf8(e.what());

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
 #include "ui/kit/theme.h"
 
@@ -136,7 +137,7 @@ QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month)
     auto snap = std::make_shared<JournalSnapshot>();
     snap->today = today;
     snap->month = QDate(month.year(), month.month(), 1);
-    JournalReads r = co_await AppDb::instance().readJournal(today, month, kJournalEarlierShown + 1);
+    JournalReads r = co_await ops::readJournal(AppDb::instance(), today, month, kJournalEarlierShown + 1);
     snap->todayEntry = std::move(r.today);
     snap->recent = std::move(r.recent);
     snap->monthEntries = std::move(r.month);

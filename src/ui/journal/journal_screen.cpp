@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_earlier.h"
@@ -121,7 +122,7 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     connect(m_earlier, &JournalEarlier::removeEntry, this, [this](qint64 id) {
         runLogged([](QPointer<JournalScreen> self, qint64 id) -> QCoro::Task<> {
             try {
-                co_await AppDb::instance().deleteJournal(id);
+                co_await ops::deleteJournal(AppDb::instance(), id);
             } catch (const std::exception &e) {
                 if (self)
                     showSnack(self, QStringLiteral("Couldn't delete the entry: %1").arg(QString::fromUtf8(e.what())));
@@ -232,7 +233,7 @@ QCoro::Task<> JournalScreen::save()
     entry.photoPath = m_editor->photoPath();
     entry.createdAt = Clock::current();
     try {
-        co_await AppDb::instance().saveJournal(entry);
+        co_await ops::saveJournal(AppDb::instance(), entry);
     } catch (const std::exception &e) {
         // The editor keeps what was typed and stays unsaved.
         if (self)

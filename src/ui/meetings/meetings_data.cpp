@@ -1,6 +1,7 @@
 #include "ui/meetings/meetings_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ QCoro::Task<MeetingsSnapshot> loadMeetingsSnapshot()
     AppDb &db = AppDb::instance();
     MeetingsSnapshot s;
     s.meetings = co_await meetingops::meetingList(db);
-    s.projects = co_await db.projects();
+    s.projects = co_await ops::projects(db);
     co_return s;
 }
 

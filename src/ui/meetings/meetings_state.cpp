@@ -4,6 +4,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/navigation.h"
+#include "core/ops/event_ops.h"
 #include "services/error_log.h"
 #include "services/text_clipboard.h"
 #include "ui/kit/exit_steps.h"
@@ -258,7 +259,7 @@ QCoro::Task<> MeetingsState::stopRecording(bool keep)
     m.startedAt = now.addSecs(-seconds);
     m.createdAt = now;
     try {
-        m.id = co_await AppDb::instance().saveMeeting(m);
+        m.id = co_await ops::saveMeeting(AppDb::instance(), m);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not keep the meeting — its audio stays in the meetings folder: ") + failureOf(e));
@@ -345,7 +346,7 @@ QCoro::Task<> MeetingsState::rename(qint64 id, QString title)
     if (!m)
         co_return;
     m->title = title.trimmed();
-    auto saving = AppDb::instance().saveMeeting(*m);
+    auto saving = ops::saveMeeting(AppDb::instance(), *m);
     co_await std::move(saving);
     if (self)
         runLogged(load());
@@ -359,7 +360,7 @@ QCoro::Task<bool> MeetingsState::setProject(qint64 id, std::optional<qint64> pro
         if (!m)
             co_return true;
         m->projectId = projectId;
-        co_await AppDb::instance().saveMeeting(*m);
+        co_await ops::saveMeeting(AppDb::instance(), *m);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not link the project: ") + failureOf(e));
@@ -379,7 +380,7 @@ QCoro::Task<bool> MeetingsState::remove(qint64 id)
         if (m && m->hasAudio())
             if (const std::optional<QString> path = audioFullPath(*m))
                 QFile::remove(*path);
-        co_await AppDb::instance().deleteMeeting(id);
+        co_await ops::deleteMeeting(AppDb::instance(), id);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not delete the meeting: ") + failureOf(e));

@@ -1,6 +1,7 @@
 #include "ui/projects/build_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_page_data.h"
@@ -324,7 +325,7 @@ QCoro::Task<> BuildDialog::save()
         co_return;
     }
     QPointer<BuildDialog> self(this);
-    auto saving = commit([b = plan->build] { return dropResult(AppDb::instance().saveBuild(b)); },
+    auto saving = commit([b = plan->build] { return dropResult(ops::saveBuild(AppDb::instance(), b)); },
                          QStringLiteral("Could not save the build"), {}, kKeepOpen);
     if (!co_await std::move(saving) || !self)
         co_return;
@@ -347,7 +348,7 @@ QCoro::Task<> BuildDialog::remove()
 {
     if (!m_build || !m_build->id)
         co_return;
-    auto removing = commit([id = *m_build->id] { return AppDb::instance().deleteBuild(id); },
+    auto removing = commit([id = *m_build->id] { return ops::deleteBuild(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the build"));
     co_await std::move(removing);
 }

@@ -1,6 +1,7 @@
 #include "ui/projects/build_task_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/todo_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -72,7 +73,7 @@ QCoro::Task<> BuildTaskDialog::submit()
     QPointer<BuildTaskDialog> self(this);
     m_busy = true;
     try {
-        co_await AppDb::instance().saveTodo(t);
+        co_await ops::saveTodo(AppDb::instance(), t);
     } catch (const std::exception &e) {
         if (self) {
             m_busy = false;

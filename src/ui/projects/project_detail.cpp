@@ -1,6 +1,7 @@
 #include "ui/projects/project_detail.h"
 
 #include "core/app_db.h"
+#include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "services/reminder_service.h"
 #include "services/store_stats.h"
@@ -188,7 +189,7 @@ QCoro::Task<> ProjectDetail::moveCard(Todo todo, QString key)
     applyBoardMove(todo, key);
     QPointer<ProjectDetail> self(this);
     try {
-        co_await AppDb::instance().saveTodo(todo);
+        co_await ops::saveTodo(AppDb::instance(), todo);
     } catch (const std::exception &e) {
         if (self)
             showProjectSnack(this, QStringLiteral("Could not move the to-do: ") + QString::fromUtf8(e.what()), 4000,
@@ -210,7 +211,7 @@ QCoro::Task<> ProjectDetail::quickAdd()
     QPointer<ProjectDetail> self(this);
     QPointer<QLineEdit> guard(field);
     try {
-        co_await AppDb::instance().saveTodo(*todo);
+        co_await ops::saveTodo(AppDb::instance(), *todo);
     } catch (const std::exception &e) {
         if (self) {
             // Nothing is lost: the text comes back unless something new was typed meanwhile.

@@ -1,6 +1,7 @@
 #include "ui/projects/project_editor.h"
 
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
 #include "services/error_log.h"
 #include "services/project_icons.h"
 #include "ui/kit/picker_owner.h"
@@ -364,7 +365,7 @@ QCoro::Task<> ProjectEditor::save()
     p.category = m_categoryValue;
     p.runType = m_runTypeValue;
     auto saving =
-        commitSave([p] { return AppDb::instance().saveProject(p); }, QStringLiteral("Could not save the project"),
+        commitSave([p] { return ops::saveProject(AppDb::instance(), p); }, QStringLiteral("Could not save the project"),
                    [this, p](qint64 id) mutable {
                        p.id = id;
                        m_saved = p;
@@ -376,7 +377,7 @@ QCoro::Task<> ProjectEditor::remove()
 {
     if (!m_project || !m_project->id)
         co_return;
-    auto removing = commit([id = *m_project->id] { return AppDb::instance().deleteProject(id); },
+    auto removing = commit([id = *m_project->id] { return ops::deleteProject(AppDb::instance(), id); },
                            QStringLiteral("Could not delete the project"), [this] { m_deleted = true; });
     co_await std::move(removing);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/project_ops.h"
 #include "office/docx_writer.h"
 #include "office/office_error.h"
 #include "office/worker_task.h"
@@ -179,7 +180,7 @@ qint64 stampMs() { return Clock::current().toMSecsSinceEpoch(); }
 QCoro::Task<> addRowOrRemove(qint64 projectId, QString name, QString path)
 {
     try {
-        co_await AppDb::instance().addProjectFile(projectId, name, path);
+        co_await ops::addProjectFile(AppDb::instance(), projectId, name, path);
     } catch (...) {
         QFile::remove(path);
         throw;
@@ -250,7 +251,7 @@ QCoro::Task<> removeProjectFile(QVariantMap row)
 {
     const QString resolved = AppDb::resolveAsset(row.value(QStringLiteral("path")).toString());
     const QString dir = AppDb::subDir(QStringLiteral("files"));
-    co_await AppDb::instance().deleteProjectFile(row.value(QStringLiteral("id")).toLongLong());
+    co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
     if (resolved.isEmpty())
         co_return;
     auto job = onWorker([resolved, dir] {

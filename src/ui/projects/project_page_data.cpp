@@ -2,6 +2,10 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/text_lists.h"
 #include "services/store_stats.h"
 #include "ui/projects/projects_keys.h"
@@ -42,17 +46,17 @@ QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts
         parts = kAllPageParts;
     s.projectId = projectId;
     if (parts & PageTodos) {
-        s.openTodos = co_await db.openTodos(projectId);
-        s.doneTodos = co_await db.doneTodosForProject(projectId);
+        s.openTodos = co_await ops::openTodos(db, projectId);
+        s.doneTodos = co_await ops::doneTodosForProject(db, projectId);
     }
     if (parts & PageNotes)
-        s.notes = co_await db.notes(projectId);
+        s.notes = co_await ops::notes(db, projectId);
     if (parts & PageReminders)
-        s.reminders = co_await db.reminders(false, projectId);
+        s.reminders = co_await ops::reminders(db, false, projectId);
     if (parts & PageBuilds)
-        s.builds = co_await db.buildsFor(projectId);
+        s.builds = co_await ops::buildsFor(db, projectId);
     if (parts & PageFiles)
-        s.files = co_await db.projectFiles(projectId);
+        s.files = co_await ops::projectFiles(db, projectId);
     co_return s;
 }
 
@@ -238,7 +242,7 @@ QCoro::Task<> markTasksDone(QList<Todo> todos)
     for (const Todo &t : todos)
         if (t.id)
             ids << *t.id;
-    co_await AppDb::instance().completeTodos(ids, Clock::current());
+    co_await ops::completeTodos(AppDb::instance(), ids, Clock::current());
 }
 
 void applyBoardMove(Todo &todo, const QString &key)

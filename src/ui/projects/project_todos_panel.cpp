@@ -1,6 +1,7 @@
 #include "ui/projects/project_todos_panel.h"
 
 #include "core/app_db.h"
+#include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/theme.h"
@@ -211,7 +212,7 @@ QCoro::Task<> ProjectTodosPanel::moveRow(int from, int to)
     QList<Todo> order = m_rows;
     QPointer<ProjectTodosPanel> self(this);
     try {
-        co_await AppDb::instance().reorderTodos(order);
+        co_await ops::reorderTodos(AppDb::instance(), order);
     } catch (const std::exception &e) {
         if (!self)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/project_counts.h"
+#include "core/ops/project_ops.h"
 #include "core/taxonomy.h"
 #include "ui/projects/projects_keys.h"
 
@@ -62,7 +63,7 @@ QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle)
 {
     AppDb &db = AppDb::instance();
     ProjectsSnapshot s;
-    s.projects = co_await db.projects();
+    s.projects = co_await ops::projects(db);
     s.categories = co_await Taxonomy::list(QStringLiteral("project_category"));
     s.openCounts = co_await openTodoCounts();
     if (withStyle)

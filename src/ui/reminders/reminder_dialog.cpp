@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/reminder_ops.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
@@ -205,7 +206,7 @@ QCoro::Task<> ReminderDialog::save()
     QPointer<ReminderDialog> self(this);
     setBusy(true);
     try {
-        r.id = co_await AppDb::instance().saveReminder(r);
+        r.id = co_await ops::saveReminder(AppDb::instance(), r);
     } catch (...) {
         if (self)
             self->setBusy(false);
@@ -226,7 +227,7 @@ QCoro::Task<> ReminderDialog::remove()
     QPointer<ReminderDialog> self(this);
     setBusy(true);
     try {
-        co_await AppDb::instance().deleteReminder(id);
+        co_await ops::deleteReminder(AppDb::instance(), id);
     } catch (...) {
         if (self)
             self->setBusy(false);

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/reminders/reminder_dialog.h"
@@ -127,7 +128,7 @@ QCoro::Task<> ReminderTile::act()
         r.done = true;
     else
         r.advance();
-    co_await AppDb::instance().saveReminder(r);
+    co_await ops::saveReminder(AppDb::instance(), r);
 }
 
 void ReminderTile::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
 
 #include <QLocale>
@@ -69,7 +70,7 @@ QCoro::Task<ReviewRows> loadReviewRows(ReviewMode mode, QDate anchor)
 {
     const PeriodBounds b = reviewPeriod(mode, anchor);
     const std::optional<int> year = mode == ReviewMode::year ? std::optional<int>(anchor.year()) : std::nullopt;
-    const PeriodTotals t = co_await AppDb::instance().readPeriodTotals(b, year);
+    const PeriodTotals t = co_await ops::readPeriodTotals(AppDb::instance(), b, year);
     co_return reviewRows(t);
 }
 
@@ -109,7 +110,7 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
     auto r = std::make_shared<WeeklyReview>();
     const QDate ws = reviewWeekStart(now.date());
     r->weekStart = ws;
-    const ReviewWeekReads w = co_await AppDb::instance().readReviewWeek(QDateTime(ws, QTime(0, 0)), now);
+    const ReviewWeekReads w = co_await ops::readReviewWeek(AppDb::instance(), QDateTime(ws, QTime(0, 0)), now);
     r->todosThis = w.todosThis;
     r->todosLast = w.todosLast;
     r->focusThis = w.focusThis;

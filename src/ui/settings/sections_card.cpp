@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/section_ops.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
@@ -355,7 +356,7 @@ QCoro::Task<> SectionsCard::save(PortalSection section, SectionRule rule)
 {
     QPointer<SectionsCard> self(this);
     try {
-        co_await AppDb::instance().saveSectionRule(section, rule);
+        co_await ops::saveSectionRule(AppDb::instance(), section, rule);
     } catch (...) {
         // The row goes back to the stored rule (the switch flipped itself on the click).
         if (self)
@@ -401,7 +402,7 @@ QCoro::Task<> SectionsCard::pickWindow(PortalSection section)
         next.enabled = true;
         next.from = start;
         next.to = DayTime{end.hour(), end.minute()};
-        return self ? self->save(section, next) : AppDb::instance().saveSectionRule(section, next);
+        return self ? self->save(section, next) : ops::saveSectionRule(AppDb::instance(), section, next);
     };
     auto askTo = pickTime()(window(), windowPickerHelp(section, false), toStart.isValid() ? toStart : QTime(23, 59),
                             storeWindow);

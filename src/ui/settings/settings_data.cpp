@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/section_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/backup.h"
@@ -42,7 +44,7 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     AppDb &db = AppDb::instance();
     SettingsSnapshot s;
     for (PortalSection section : allSections())
-        s.rules.insert(section, co_await db.sectionRule(section));
+        s.rules.insert(section, co_await ops::sectionRule(db, section));
     co_await db.db();
     s.artKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kSteamGridKey)));
     s.tmdbKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kTmdbKey)));
@@ -70,7 +72,7 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     s.stt = co_await TranscribeSettings::load();
     s.lockOn = co_await LockService::instance().isEnabled();
     s.lockTimeout = co_await LockService::instance().timeoutMinutes();
-    s.templateRows = co_await db.templates();
+    s.templateRows = co_await ops::templates(db);
     s.userName = co_await setting(dash_settings::kUserName);
     s.order = settingsSectionOrder(co_await setting(settings_page::kSectionOrder));
     s.gcalLast = fmtGcalLast(co_await GCalService::lastSync());

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 
+#include "core/ops/project_ops.h"
 #include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
@@ -98,7 +99,7 @@ QCoro::Task<> TemplateEditorDialog::save()
     }
     auto saving = commit(
         [id = m_id, name, kind = m_chosen, body = m_body->toPlainText()] {
-            return dropResult(AppDb::instance().saveTemplate(id, name, kind, body));
+            return dropResult(ops::saveTemplate(AppDb::instance(), id, name, kind, body));
         },
         QStringLiteral("Could not save the template"));
     co_await std::move(saving);

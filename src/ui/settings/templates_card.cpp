@@ -1,6 +1,7 @@
 #include "ui/settings/templates_card.h"
 
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/section_loader.h"
 #include "ui/settings/card_look.h"
@@ -75,7 +76,7 @@ void TemplatesCard::showRows(const QList<QVariantMap> &rows)
 QCoro::Task<> TemplatesCard::loadTemplates()
 {
     QPointer<TemplatesCard> self(this);
-    QList<QVariantMap> rows = co_await AppDb::instance().templates();
+    QList<QVariantMap> rows = co_await ops::templates(AppDb::instance());
     if (self)
         co_await showChangedRows(std::move(rows));
 }
@@ -96,7 +97,7 @@ QCoro::Task<> TemplatesCard::useTemplate(QVariantMap row)
     QPointer<SettingsScreen> page(m_page);
     QString message;
     try {
-        message = co_await AppDb::instance().applyTemplate(row);
+        message = co_await ops::applyTemplate(AppDb::instance(), row);
     } catch (const std::exception &e) {
         message = QStringLiteral("Could not use the template: ") + QString::fromUtf8(e.what());
     }
@@ -111,7 +112,7 @@ QCoro::Task<> TemplatesCard::deleteTemplate(QVariantMap row)
     QPointer<TemplatesCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     try {
-        co_await AppDb::instance().deleteTemplate(row.value(QStringLiteral("id")).toLongLong());
+        co_await ops::deleteTemplate(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
     } catch (const std::exception &e) {
         if (page)
             page->say(QStringLiteral("Could not delete the template: ") + QString::fromUtf8(e.what()), true);

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
@@ -313,7 +314,7 @@ QCoro::Task<> SubEditor::save()
     s.endDate = m_willNotRenew && m_end ? std::optional<QDateTime>(m_end->startOfDay()) : std::nullopt;
     s.url = m_url->text().trimmed();
     s.notes = m_notes->text().trimmed();
-    auto job = commitSave([s] { return AppDb::instance().saveSubscription(s); },
+    auto job = commitSave([s] { return ops::saveSubscription(AppDb::instance(), s); },
                           QStringLiteral("Could not save the subscription"),
                           [this, s](qint64 id) mutable {
                               s.id = id;
@@ -326,7 +327,7 @@ QCoro::Task<> SubEditor::remove()
 {
     if (!m_existing || !m_sub.id || m_busy)
         co_return;
-    auto job = commit([id = *m_sub.id] { return AppDb::instance().deleteSubscription(id); },
+    auto job = commit([id = *m_sub.id] { return ops::deleteSubscription(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the subscription"));
     co_await std::move(job);
 }

@@ -4,6 +4,7 @@
 #include "core/cents.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/settings/subs_settings.h"
 
 #include <QLocale>
@@ -56,7 +57,7 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
 QCoro::Task<SubsSnapshot> loadSubscriptions()
 {
     AppDb &db = AppDb::instance();
-    QList<Subscription> subs = co_await db.subscriptions();
+    QList<Subscription> subs = co_await ops::subscriptions(db);
     const std::optional<QString> yearly = co_await db.getSetting(subs::kAlertsYearly);
     const std::optional<QString> monthly = co_await db.getSetting(subs::kAlertsMonthly);
     // The per-row figures of thousands of subscriptions are worked out on the thread pool.

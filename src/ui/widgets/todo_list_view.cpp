@@ -1,6 +1,7 @@
 #include "ui/widgets/todo_list_view.h"
 
 #include "core/app_db.h"
+#include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -212,7 +213,7 @@ QCoro::Task<> TodoListView::saveCompleted(Todo todo)
     Todo done = todo;
     done.complete();
     try {
-        co_await AppDb::instance().saveTodo(done);
+        co_await ops::saveTodo(AppDb::instance(), done);
     } catch (const std::exception &e) {
         // The row unfolds again: nothing was stored.
         if (self && todo.id) {
@@ -230,7 +231,7 @@ QCoro::Task<> TodoListView::saveReopened(Todo todo)
     QPointer<TodoListView> self(this);
     todo.completedAt.reset();
     try {
-        co_await AppDb::instance().saveTodo(todo);
+        co_await ops::saveTodo(AppDb::instance(), todo);
     } catch (const std::exception &e) {
         if (self)
             failed(QStringLiteral("Couldn't reopen the to-do"), e);
@@ -245,7 +246,7 @@ QCoro::Task<> TodoListView::saveMoved(int from, int to)
     QPointer<TodoListView> self(this);
     try {
         QList<Todo> order = m_model->open();
-        co_await AppDb::instance().reorderTodos(order);
+        co_await ops::reorderTodos(AppDb::instance(), order);
     } catch (const std::exception &e) {
         if (!self)
             co_return;

@@ -1,6 +1,7 @@
 #include "ui/workout/copy_day_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/exercise_frames.h"
@@ -54,7 +55,7 @@ QCoro::Task<> CopyDayDialog::copyDay()
         accept(); // nothing to copy
         co_return;
     }
-    auto job = commit([from = m_from, days = m_chosen] { return AppDb::instance().copyRoutineDay(from, days); },
+    auto job = commit([from = m_from, days = m_chosen] { return ops::copyRoutineDay(AppDb::instance(), from, days); },
                       QStringLiteral("Could not copy the routine"), [this] { m_copied = m_chosen; });
     co_await std::move(job);
 }

@@ -1,6 +1,7 @@
 #include "ui/workout/exercise_editor.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
 #include "ui/kit/segmented_control.h"
@@ -25,7 +26,7 @@ namespace {
 // Stores the exercise and lets the section's list take it in before the editor closes.
 QCoro::Task<> storeAndReload(std::shared_ptr<Exercise> e, QPointer<WorkoutScreen> screen)
 {
-    e->id = co_await AppDb::instance().saveExercise(*e);
+    e->id = co_await ops::saveExercise(AppDb::instance(), *e);
     if (screen)
         co_await screen->reloadAndWait();
 }

@@ -1,6 +1,7 @@
 #include "ui/workout/exercise_manager.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
@@ -137,7 +138,7 @@ QCoro::Task<> ExerciseManager::remove(qint64 id)
     QPointer<ExerciseManager> self(this);
     QPointer<WorkoutScreen> screen = m_screen;
     try {
-        co_await AppDb::instance().deleteExercise(id);
+        co_await ops::deleteExercise(AppDb::instance(), id);
     } catch (const std::exception &e) {
         if (screen)
             screen->tellFailure(QStringLiteral("Couldn't delete the exercise"), e);

@@ -1,6 +1,7 @@
 #include "ui/workout/routine_dialog.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "core/units.h"
 #include "services/error_log.h"
@@ -411,7 +412,7 @@ QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
     e->measure = timedNow ? QStringLiteral("time") : QStringLiteral("reps");
     QPointer<RoutineDialog> self(this);
     try {
-        co_await AppDb::instance().saveExercise(*e);
+        co_await ops::saveExercise(AppDb::instance(), *e);
     } catch (const std::exception &ex) {
         if (self) {
             showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
@@ -436,7 +437,7 @@ QCoro::Task<> RoutineDialog::setBodyweight(bool added)
     e->bodyweight = added;
     QPointer<RoutineDialog> self(this);
     try {
-        co_await AppDb::instance().saveExercise(*e);
+        co_await ops::saveExercise(AppDb::instance(), *e);
     } catch (const std::exception &ex) {
         if (self) {
             showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
@@ -517,7 +518,7 @@ QCoro::Task<> RoutineDialog::save()
         item.day = m_perDay ? m_weekday : 0;
     item.exerciseId = m_chosen;
     applyPlanRows(item, typed, t);
-    auto job = commit([item] { return dropResult(AppDb::instance().saveRoutineItem(item)); },
+    auto job = commit([item] { return dropResult(ops::saveRoutineItem(AppDb::instance(), item)); },
                       QStringLiteral("Could not save the routine"));
     co_await std::move(job);
 }

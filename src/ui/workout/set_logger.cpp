@@ -1,6 +1,7 @@
 #include "ui/workout/set_logger.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "core/units.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/vexo_widgets.h"
@@ -199,14 +200,15 @@ QCoro::Task<> SetLoggerDialog::save()
         typed << s;
     }
     const QList<SetLog> kept = keptSets(typed, m_timed);
-    auto job = commit([id = *m_exercise.id, day = m_day, kept] { return AppDb::instance().saveSets(id, day, kept); },
-                      QStringLiteral("Could not save the sets"), [this, any = !kept.isEmpty()] { m_outcome = any; });
+    auto job =
+        commit([id = *m_exercise.id, day = m_day, kept] { return ops::saveSets(AppDb::instance(), id, day, kept); },
+               QStringLiteral("Could not save the sets"), [this, any = !kept.isEmpty()] { m_outcome = any; });
     co_await std::move(job);
 }
 
 QCoro::Task<> SetLoggerDialog::clearDay()
 {
-    auto job = commit([id = *m_exercise.id, day = m_day] { return AppDb::instance().saveSets(id, day, {}); },
+    auto job = commit([id = *m_exercise.id, day = m_day] { return ops::saveSets(AppDb::instance(), id, day, {}); },
                       QStringLiteral("Could not clear the day"), [this] { m_outcome = false; });
     co_await std::move(job);
 }
@@ -218,10 +220,10 @@ QCoro::Task<std::optional<bool>> showSetLogger(QWidget *parent, QString day, Exe
     if (!exercise.id)
         co_return std::nullopt;
     AppDb &db = AppDb::instance();
-    const QList<SetLog> daySets = co_await db.setsFor(*exercise.id, day);
+    const QList<SetLog> daySets = co_await ops::setsFor(db, *exercise.id, day);
     QList<SetLog> last;
     if (daySets.isEmpty())
-        last = co_await db.lastSession(*exercise.id, day);
+        last = co_await ops::lastSession(db, *exercise.id, day);
     if (!context)
         co_return std::nullopt;
     bool fromLast = false;

@@ -1,6 +1,7 @@
 #include "ui/workout/weight_dialogs.h"
 
 #include "core/app_db.h"
+#include "core/ops/workout_ops.h"
 #include "core/units.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/row_page.h"
@@ -116,8 +117,9 @@ QCoro::Task<> WeightDialog::save()
         kg = m_prefill; // not retyped: no rounding through pounds
     else if (typed.value)
         kg = Units::toKg(*typed.value);
-    auto job = commit([id = *m_exercise.id, day = m_today, kg] { return AppDb::instance().setExerciseKg(id, day, kg); },
-                      QStringLiteral("Could not save the weight"));
+    auto job =
+        commit([id = *m_exercise.id, day = m_today, kg] { return ops::setExerciseKg(AppDb::instance(), id, day, kg); },
+               QStringLiteral("Could not save the weight"));
     co_await std::move(job);
 }
 
@@ -126,7 +128,7 @@ QCoro::Task<> showHistory(QWidget *parent, Exercise exercise)
     QPointer<QWidget> context(parent);
     if (!exercise.id)
         co_return;
-    const QList<QVariantMap> rows = co_await AppDb::instance().exerciseHistory(*exercise.id);
+    const QList<QVariantMap> rows = co_await ops::exerciseHistory(AppDb::instance(), *exercise.id);
     if (!context)
         co_return;
     co_await runModal(new HistoryDialog(parent, exercise, rows));
@@ -140,7 +142,7 @@ QCoro::Task<> editKg(QWidget *parent, Exercise exercise, QString today, std::opt
         co_return;
     std::optional<double> prefill = todayKg;
     if (!prefill)
-        prefill = co_await AppDb::instance().lastExerciseKg(*exercise.id);
+        prefill = co_await ops::lastExerciseKg(AppDb::instance(), *exercise.id);
     if (!context)
         co_return;
     co_await runModal(new WeightDialog(parent, exercise, today, prefill, lastKg));

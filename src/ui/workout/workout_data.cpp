@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/settings/workout_settings.h"
 #include "ui/workout/workout_rules.h"
 
@@ -16,7 +18,7 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
     WorkoutSnapshot s;
     s.now = Clock::current();
     s.today = dayKeyOf(s.now);
-    auto job = AppDb::instance().workoutSection(s.today, dayKeyBefore(s.now, 6));
+    auto job = ops::workoutSection(AppDb::instance(), s.today, dayKeyBefore(s.now, 6));
     s.reads = co_await std::move(job);
     s.perDay = s.reads.mode.value_or(QString()) == QLatin1String("perday");
     co_return s;
@@ -35,9 +37,9 @@ QCoro::Task<> toggleDoneToday(bool wasDone)
 {
     AppDb &db = AppDb::instance();
     const QString day = dayKeyOf(Clock::current());
-    co_await db.toggleWorkoutDay(day);
+    co_await ops::toggleWorkoutDay(db, day);
     std::optional<Habit> habit;
-    const QList<Habit> habits = co_await db.habits();
+    const QList<Habit> habits = co_await ops::habits(db);
     for (const Habit &h : habits)
         if (h.name.toLower().contains(QLatin1String("workout"))) {
             habit = h;
@@ -45,13 +47,13 @@ QCoro::Task<> toggleDoneToday(bool wasDone)
         }
     if (!habit) {
         Habit h(QStringLiteral("Workout"), std::nullopt, Clock::current());
-        h.id = co_await db.saveHabit(h);
+        h.id = co_await ops::saveHabit(db, h);
         habit = h;
     }
-    const QSet<QString> days = co_await db.habitDays(*habit->id);
+    const QSet<QString> days = co_await ops::habitDays(db, *habit->id);
     // After this the habit's mark for today equals the new workout mark.
     if (wasDone == days.contains(day))
-        co_await db.toggleHabitDay(*habit->id, day);
+        co_await ops::toggleHabitDay(db, *habit->id, day);
 }
 
 QString copyExercisePicture(const QString &picked, qint64 epochMs)

@@ -3,6 +3,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/workout_ops.h"
 #include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "services/error_log.h"
@@ -453,7 +454,7 @@ QCoro::Task<> WorkoutScreen::removeItem(qint64 itemId)
 {
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await AppDb::instance().deleteRoutineItem(itemId);
+        co_await ops::deleteRoutineItem(AppDb::instance(), itemId);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't remove the exercise"), e);

@@ -5,6 +5,7 @@
 #include "assistant_fixture.h"
 
 #include "core/iso_time.h"
+#include "core/ops/todo_ops.h"
 #include "ui/widgets/clamped_text.h"
 
 using namespace vexo;
@@ -285,7 +286,7 @@ TEST_F(AssistantLifeTest, DoneThroughUpdateTodoOnADailyToDoSchedulesTomorrow)
     ASSERT_TRUE(card->isVisible());
     QTest::mouseClick(card->findChild<QToolButton *>(QStringLiteral("saveDraft")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->isVisible(); }));
-    const QList<Todo> open = blockOn(store().openTodos());
+    const QList<Todo> open = blockOn(ops::openTodos(store()));
     ASSERT_EQ(open.size(), 1);
     EXPECT_FALSE(open.first().completedAt.has_value());
     EXPECT_EQ(localIso(*open.first().dueAt), QStringLiteral("2026-05-05T08:30:00.000"));

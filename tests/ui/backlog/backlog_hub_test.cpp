@@ -1,5 +1,6 @@
 #include "../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
@@ -79,7 +80,7 @@ protected:
         g.status = status;
         g.developer = developer;
         g.imagePath = image;
-        g.id = blockOn(store().saveBacklogGame(g));
+        g.id = blockOn(ops::saveBacklogGame(store(), g));
         return g;
     }
     BacklogHub *openHub(int width = 1200, int height = 800)
@@ -235,12 +236,12 @@ TEST_F(BacklogHubTest, DropDownOptionsAndGenreTags)
     a.launcher = QStringLiteral("steam");
     a.genre = QStringLiteral("RPG, Story Heavy");
     a.lastFinished = QStringLiteral("2024");
-    blockOn(store().saveBacklogGame(a));
+    blockOn(ops::saveBacklogGame(store(), a));
     BacklogGame b;
     b.name = QStringLiteral("B");
     b.launcher = QStringLiteral(" Steam ");
     b.genre = QStringLiteral("Puzzle");
-    blockOn(store().saveBacklogGame(b));
+    blockOn(ops::saveBacklogGame(store(), b));
     BacklogScreen *s = openShelf();
     // Upper case sorts first, by character codes.
     EXPECT_EQ(s->dropOptions(BacklogScreen::launcherDrop),
@@ -271,7 +272,7 @@ TEST_F(BacklogHubTest, CoverBatchStoresFilesWithoutCountingAsChange)
     ASSERT_TRUE(waitFor([&] { return s->fetchDone() == 2 && !s->fetching(); }, 8000));
     const QString expected = QDir(Artwork::_artDir()).filePath(QStringLiteral("backlog_Hollow_Knight.jpg"));
     EXPECT_TRUE(QFileInfo::exists(expected));
-    const auto stored = blockOn(store().backlog());
+    const auto stored = blockOn(ops::backlog(store()));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].imagePath, expected);
     EXPECT_TRUE(stored[1].imagePath.isEmpty());
@@ -290,14 +291,14 @@ TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking
         EXPECT_EQ(dlg.saveButton()->text(), QStringLiteral("Add"));
         EXPECT_EQ(dlg.deleteButton(), nullptr);
         blockOn(dlg.save()); // an empty name saves nothing, silently
-        EXPECT_TRUE(blockOn(store().backlog()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::backlog(store())).isEmpty());
         dlg.clickStar(3);
         dlg.clickStar(3);
         EXPECT_EQ(dlg.score(), 0);
         dlg.field(BacklogGameDialog::name)->setText(QStringLiteral("  Outer Wilds  "));
         blockOn(dlg.save());
     }
-    auto games = blockOn(store().backlog());
+    auto games = blockOn(ops::backlog(store()));
     ASSERT_EQ(games.size(), 1);
     EXPECT_EQ(games[0].name, QStringLiteral("Outer Wilds"));
     EXPECT_EQ(games[0].status, QStringLiteral("Backlog"));
@@ -306,7 +307,7 @@ TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking
     ASSERT_TRUE(waitFor([&] { return s->games().size() == 1; }));
 
     games[0].score = 5;
-    blockOn(store().saveBacklogGame(games[0]));
+    blockOn(ops::saveBacklogGame(store(), games[0]));
     {
         BacklogGameDialog dlg(s, games[0]);
         dlg.show();
@@ -318,7 +319,7 @@ TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking
         EXPECT_EQ(dlg.statusBox()->count(), 7);
         blockOn(dlg.remove());
     }
-    EXPECT_TRUE(blockOn(store().backlog()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::backlog(store())).isEmpty());
 }
 
 TEST_F(BacklogHubTest, ChooseArtUsesTheStoredNameAndDropsTypedText)
@@ -336,7 +337,7 @@ TEST_F(BacklogHubTest, ChooseArtUsesTheStoredNameAndDropsTypedText)
     dlg.field(BacklogGameDialog::name)->setText(QStringLiteral("Tunic Renamed"));
     blockOn(dlg.chooseArt());
     EXPECT_EQ(askedFor, QStringLiteral("Tunic Renamed"));
-    const auto games = blockOn(store().backlog());
+    const auto games = blockOn(ops::backlog(store()));
     ASSERT_EQ(games.size(), 1);
     EXPECT_EQ(games[0].name, QStringLiteral("Tunic"));
     EXPECT_EQ(games[0].imagePath, QDir(Artwork::_artDir()).filePath(QStringLiteral("backlog_Tunic.jpg")));

@@ -1,6 +1,7 @@
 // Pictures of the backlog hub for a person to look at: the game and book shelves in both
 // palettes, wide and narrow, and their dialogs. Written only when VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
 #include "ui/backlog/backlog_game_dialog.h"
@@ -63,7 +64,7 @@ protected:
             g.platform = QStringLiteral("PC");
             if (s.art)
                 g.imagePath = picture(g.name, palette[i % 4], palette[(i + 1) % 4]);
-            blockOn(store().saveBacklogGame(g));
+            blockOn(ops::saveBacklogGame(store(), g));
             ++i;
         }
         const struct {
@@ -103,7 +104,7 @@ protected:
             b.formats = s.forms;
             if (s.art)
                 b.coverPath = picture(b.title, palette[i % 4], palette[(i + 2) % 4]);
-            blockOn(store().saveBook(b));
+            blockOn(ops::saveBook(store(), b));
             ++i;
         }
     }
@@ -144,12 +145,12 @@ TEST_F(BacklogShots, ShelvesPalettesNarrowAndDialogs)
         shoot(&hub, QStringLiteral("backlog_media_%1").arg(pal));
         hub.chooseTab(QStringLiteral("games"));
 
-        auto *game = new BacklogGameDialog(&hub, blockOn(store().backlog()).first());
+        auto *game = new BacklogGameDialog(&hub, blockOn(ops::backlog(store())).first());
         game->open();
         shoot(game, QStringLiteral("backlog_game_dialog_%1").arg(pal));
         game->reject();
         delete game;
-        auto *edit = new BookEditDialog(&hub, blockOn(store().books()).first());
+        auto *edit = new BookEditDialog(&hub, blockOn(ops::books(store())).first());
         edit->open();
         shoot(edit, QStringLiteral("backlog_book_edit_%1").arg(pal));
         edit->reject();

@@ -1,5 +1,6 @@
 #include "../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "services/book_art.h"
 #include "ui/backlog/book_add_dialog.h"
@@ -127,7 +128,7 @@ protected:
     }
     Book save(Book b)
     {
-        b.id = blockOn(store().saveBook(b));
+        b.id = blockOn(ops::saveBook(store(), b));
         return b;
     }
     BooksScreen *open(int width = 1100, int height = 760)
@@ -194,7 +195,7 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
         EXPECT_TRUE(dlg.errorLabel()->isVisible());
         EXPECT_EQ(dlg.errorLabel()->text(), QStringLiteral("Pages must be a whole number."));
         EXPECT_EQ(dlg.pagesField()->text(), QStringLiteral("three hundred"));
-        EXPECT_TRUE(blockOn(store().books()).first().author.isEmpty());
+        EXPECT_TRUE(blockOn(ops::books(store())).first().author.isEmpty());
 
         dlg.pagesField()->setText(QStringLiteral("320"));
         dlg.chooseStatus(QStringLiteral("Finished"));
@@ -204,7 +205,7 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
         blockOn(dlg.save());
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
-    const Book saved = blockOn(store().books()).first();
+    const Book saved = blockOn(ops::books(store())).first();
     EXPECT_EQ(saved.author, QStringLiteral("Herbert"));
     EXPECT_EQ(saved.status, QStringLiteral("Finished"));
     EXPECT_EQ(saved.finishedAt, QStringLiteral("2026-12-15"));
@@ -216,7 +217,7 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
         dlg.show();
         blockOn(dlg.remove());
     }
-    EXPECT_TRUE(blockOn(store().books()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::books(store())).isEmpty());
     ASSERT_TRUE(waitFor([&] { return s->books().isEmpty(); }));
     EXPECT_EQ(s->emptyLabel()->text(), kNoBooksYet);
     BookEditDialog::today() = [] { return dayKey(QDate::currentDate()); };
@@ -267,7 +268,7 @@ TEST_F(BooksScreenTest, AddManuallyWithEmptyQueryAddsNewBookAndOpensItsEditor)
     BookEditDialog *edit = nullptr;
     ASSERT_TRUE(waitFor([&] { return (edit = s->window()->findChild<BookEditDialog *>()) && edit->isVisible(); }));
     EXPECT_EQ(edit->titleField()->text(), QStringLiteral("New book"));
-    const auto books = blockOn(store().books());
+    const auto books = blockOn(ops::books(store()));
     ASSERT_EQ(books.size(), 1);
     EXPECT_EQ(books[0].title, QStringLiteral("New book"));
     edit->reject();

@@ -1,6 +1,8 @@
 // Pictures of the inventory and cooking sections for a person to look at: both palettes, wide
 // and narrow, the empty grids and every dialog. Written only when VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/recipe_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "ui/cooking/cooking_screen.h"
 #include "ui/cooking/recipe_editor.h"
@@ -74,7 +76,7 @@ TEST_F(CollectionsShots, Inventory)
         if (s.photo)
             i.imagePath = picture(QStringLiteral("inventory"), QStringLiteral("p%1.png").arg(n++), QColor(0xFF2D9CDB),
                                   QColor(0xFF9D4EDD));
-        blockOn(store().saveInventoryItem(i));
+        blockOn(ops::saveInventoryItem(store(), i));
     }
     for (bool light : {false, true}) {
         switchPalette(light);
@@ -91,7 +93,7 @@ TEST_F(CollectionsShots, Inventory)
         screen.setSearch(QString());
         screen.clearFilters();
 
-        const auto items = blockOn(store().inventory());
+        const auto items = blockOn(ops::inventory(store()));
         for (const InventoryItem &i : items)
             if (i.soldFor > 0 && i.imagePath.isEmpty()) {
                 auto *ed = new InventoryEditor(i, &screen);
@@ -146,7 +148,7 @@ TEST_F(CollectionsShots, Cooking)
     c.category = QStringLiteral("breakfast");
     c.ingredients = {ing(2, "piece", "eggs")};
     for (Recipe *r : {&a, &b, &c})
-        r->id = blockOn(store().saveRecipe(*r));
+        r->id = blockOn(ops::saveRecipe(store(), *r));
     blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
                                QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":0},"
                                               "{\"n\":\"olive oil\",\"u\":\"\",\"q\":0,\"c\":1},"

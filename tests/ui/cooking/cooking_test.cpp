@@ -1,4 +1,5 @@
 #include "core/app_db.h"
+#include "core/ops/recipe_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "ui/cooking/basket_button.h"
 #include "ui/cooking/cooking_data.h"
@@ -124,7 +125,7 @@ protected:
     }
     Recipe save(Recipe r)
     {
-        r.id = blockOn(store().saveRecipe(r));
+        r.id = blockOn(ops::saveRecipe(store(), r));
         return r;
     }
     CookingScreen *open(int width = 1200, int height = 800)
@@ -162,7 +163,7 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
     ASSERT_TRUE(waitFor([&] {
         return blockOn(store().getSetting(QStringLiteral("cooking_units"))) == std::optional(QStringLiteral("us"));
     }));
-    EXPECT_EQ(blockOn(store().recipes())[0].ingredients[0].q, 150); // nothing converted
+    EXPECT_EQ(blockOn(ops::recipes(store()))[0].ingredients[0].q, 150); // nothing converted
 }
 
 TEST_F(CookingTest, AReloadWithAsManyRecipesRepaintsTheCardsInPlace)
@@ -205,7 +206,7 @@ TEST_F(CookingTest, HeartFlipsTheFavourite)
     save(recipe("Bread"));
     CookingScreen *s = open();
     blockOn(s->toggleFavorite(s->snapshot().recipes[0]));
-    EXPECT_TRUE(blockOn(store().recipes())[0].favorite);
+    EXPECT_TRUE(blockOn(ops::recipes(store()))[0].favorite);
 }
 
 TEST_F(CookingTest, RecipeViewScalesStopsAtOneAndMarksEstimates)
@@ -243,7 +244,7 @@ TEST_F(CookingTest, NewRecipeWithOnlyATitleHasTheDefaults)
     ed.addRow(); // a blank row is dropped
     ed.titleField()->setText(QStringLiteral("  Toast "));
     blockOn(ed.save());
-    const auto all = blockOn(store().recipes());
+    const auto all = blockOn(ops::recipes(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].title, QStringLiteral("Toast"));
     EXPECT_EQ(all[0].servings, 2);
@@ -271,7 +272,7 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         ed.setServings(2);
         blockOn(ed.save());
     }
-    Recipe back = blockOn(store().recipes())[0];
+    Recipe back = blockOn(ops::recipes(store()))[0];
     EXPECT_EQ(back.ingredients, r.ingredients); // 0.26, " water " and 0.04 kept
     {
         RecipeEditor ed(back, &host);
@@ -279,7 +280,7 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("lots"));
         blockOn(ed.save());
         EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("\u201Clots\u201D is not a number."));
-        EXPECT_EQ(blockOn(store().recipes())[0].ingredients[1].q, 2);
+        EXPECT_EQ(blockOn(ops::recipes(store()))[0].ingredients[1].q, 2);
         ed.rows()[1].qty->clear();
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("1,5"));
         ed.minutesField()->setText(QStringLiteral("soon"));
@@ -288,7 +289,7 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         ed.minutesField()->setText(QStringLiteral("5"));
         blockOn(ed.save());
     }
-    back = blockOn(store().recipes())[0];
+    back = blockOn(ops::recipes(store()))[0];
     EXPECT_EQ(back.ingredients[1].q, 1.5);
     EXPECT_EQ(back.minutes, 5);
 }
@@ -317,7 +318,7 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
     EXPECT_TRUE(QFileInfo(copy).isFile());
     blockOn(ed->save());
     blockOn(std::move(editing));
-    const Recipe saved = blockOn(store().recipes())[0];
+    const Recipe saved = blockOn(ops::recipes(store()))[0];
 
     auto again = s->editRecipe(saved);
     ed = nullptr;
@@ -327,13 +328,13 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
     ASSERT_NE(ed, nullptr);
     ed->deleteButton()->click();
     blockOn(std::move(again));
-    EXPECT_TRUE(blockOn(store().recipes()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::recipes(store())).isEmpty());
     auto *snack = s->window()->findChild<ActionSnack *>();
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Stew\""));
     snack->actionButton()->click();
-    ASSERT_TRUE(waitFor([&] { return blockOn(store().recipes()).size() == 1; }));
-    const Recipe back = blockOn(store().recipes())[0];
+    ASSERT_TRUE(waitFor([&] { return blockOn(ops::recipes(store())).size() == 1; }));
+    const Recipe back = blockOn(ops::recipes(store()))[0];
     EXPECT_NE(back.id, saved.id);
     EXPECT_TRUE(back.favorite);
     EXPECT_EQ(back.imagePath, saved.imagePath);

@@ -1,6 +1,8 @@
 // Editors with a Delete (or a clearing action in its place) against a store whose next write
 // fails: the dialog must stay open and say why, and close once a second press goes through.
 #include "core/app_db.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/testing/fail_next_write.h"
 #include "support/case_name.h"
 #include "ui/editors/editor_frame.h"
@@ -40,7 +42,7 @@ const QList<DeleteCase> kEditors = {
          FinEntry e;
          e.title = QStringLiteral("Rent");
          e.amount = 950;
-         e.id = stored(AppDb::instance().saveFinEntry(e));
+         e.id = stored(ops::saveFinEntry(AppDb::instance(), e));
          return editFinEntry(host, e, std::nullopt, {});
      },
      QStringLiteral("Could not delete the entry: disk I/O error")},
@@ -48,7 +50,7 @@ const QList<DeleteCase> kEditors = {
      [](QWidget *host) {
          FinProfile p;
          p.name = QStringLiteral("Acme Studio");
-         p.id = stored(AppDb::instance().saveFinProfile(p));
+         p.id = stored(ops::saveFinProfile(AppDb::instance(), p));
          auto *dlg = new FinProfileEditor(host, p, p.id);
          dlg->confirmDelete = &sayYes;
          return dropResult(runModal(dlg));
@@ -59,9 +61,9 @@ const QList<DeleteCase> kEditors = {
          Exercise e;
          e.name = QStringLiteral("Curl");
          e.muscles = {QStringLiteral("biceps")};
-         e.id = stored(AppDb::instance().saveExercise(e));
+         e.id = stored(ops::saveExercise(AppDb::instance(), e));
          const QString day = QStringLiteral("2026-12-14");
-         stored(AppDb::instance().saveSets(*e.id, day, {SetLog{0, 10, std::nullopt, 20}}));
+         stored(ops::saveSets(AppDb::instance(), *e.id, day, {SetLog{0, 10, std::nullopt, 20}}));
          return dropResult(showSetLogger(host, day, e, {}, 10, 3));
      },
      QStringLiteral("Could not clear the day: disk I/O error")},

@@ -3,6 +3,13 @@
 // save goes through. Editors with a Delete do the same for a failed delete.
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
+#include "core/ops/launcher_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/recipe_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/testing/fail_next_write.h"
 #include "services/error_log.h"
 #include "services/lock_service.h"
@@ -119,7 +126,7 @@ Exercise storedExercise()
     e.name = QStringLiteral("Curl");
     e.muscles = {QStringLiteral("biceps")};
     e.custom = true;
-    e.id = stored(AppDb::instance().saveExercise(e));
+    e.id = stored(ops::saveExercise(AppDb::instance(), e));
     return e;
 }
 
@@ -137,7 +144,7 @@ InventoryItem storedItem()
 {
     InventoryItem it;
     it.name = QStringLiteral("Blue LP");
-    it.id = stored(AppDb::instance().saveInventoryItem(it));
+    it.id = stored(ops::saveInventoryItem(AppDb::instance(), it));
     return it;
 }
 
@@ -149,7 +156,7 @@ Recipe storedRecipe()
     flour.q = 200;
     flour.n = QStringLiteral("flour");
     r.ingredients << flour;
-    r.id = stored(AppDb::instance().saveRecipe(r));
+    r.id = stored(ops::saveRecipe(AppDb::instance(), r));
     return r;
 }
 
@@ -157,7 +164,7 @@ Book storedBook()
 {
     Book b;
     b.title = QStringLiteral("Dune");
-    b.id = stored(AppDb::instance().saveBook(b));
+    b.id = stored(ops::saveBook(AppDb::instance(), b));
     return b;
 }
 
@@ -166,7 +173,7 @@ MediaItem storedSeries()
     MediaItem m;
     m.name = QStringLiteral("Severance");
     m.type = QStringLiteral("Series");
-    m.id = stored(AppDb::instance().saveMediaItem(m));
+    m.id = stored(ops::saveMediaItem(AppDb::instance(), m));
     return m;
 }
 
@@ -174,7 +181,7 @@ BacklogGame storedBacklogGame()
 {
     BacklogGame g;
     g.name = QStringLiteral("Outer Wilds");
-    g.id = stored(AppDb::instance().saveBacklogGame(g));
+    g.id = stored(ops::saveBacklogGame(AppDb::instance(), g));
     return g;
 }
 
@@ -183,7 +190,7 @@ Launcher storedLauncher()
     Launcher l;
     l.name = QStringLiteral("Doom");
     l.target = QStringLiteral("/usr/games/doom");
-    l.id = stored(AppDb::instance().saveLauncher(l));
+    l.id = stored(ops::saveLauncher(AppDb::instance(), l));
     return l;
 }
 
@@ -196,7 +203,7 @@ const QList<EditorCase> kEditors = {
      [](QWidget *host) {
          Todo t;
          t.title = QStringLiteral("Old title");
-         t.id = stored(AppDb::instance().saveTodo(t));
+         t.id = stored(ops::saveTodo(AppDb::instance(), t));
          return showTodoDialog(host, t);
      },
      {{QStringLiteral("What needs doing?"), QStringLiteral("New title")}},
@@ -216,7 +223,7 @@ const QList<EditorCase> kEditors = {
      [](QWidget *host) {
          Project p;
          p.name = QStringLiteral("Lantern");
-         p.id = stored(AppDb::instance().saveProject(p));
+         p.id = stored(ops::saveProject(AppDb::instance(), p));
          return showBuildDialog(host, std::nullopt, p, {}, {});
      },
      {{QStringLiteral("Version"), QStringLiteral("2.1.0")},
@@ -239,7 +246,7 @@ const QList<EditorCase> kEditors = {
      [](QWidget *host) {
          Habit h;
          h.name = QStringLiteral("Walk");
-         h.id = stored(AppDb::instance().saveHabit(h));
+         h.id = stored(ops::saveHabit(AppDb::instance(), h));
          return dropResult(runModal(new HabitDialog(host, h)));
      },
      {{QStringLiteral("Name"), QStringLiteral("Walk the dog")}},
@@ -295,7 +302,7 @@ const QList<EditorCase> kEditors = {
          return dropResult(promptText(host, setup, [](QString label) {
              Todo t;
              t.title = std::move(label);
-             return dropResult(AppDb::instance().saveTodo(t));
+             return dropResult(ops::saveTodo(AppDb::instance(), t));
          }));
      },
      {{QStringLiteral("Label"), QStringLiteral("Driving")}},
@@ -377,7 +384,7 @@ const QList<EditorCase> kEditors = {
      [](QWidget *host) {
          RoutineItem item;
          item.exerciseId = *storedExercise().id;
-         item.id = stored(AppDb::instance().saveRoutineItem(item));
+         item.id = stored(ops::saveRoutineItem(AppDb::instance(), item));
          return dropResult(runModal(new RoutineDialog(loadedWorkout(host), item)));
      },
      {{QStringLiteral("count"), QStringLiteral("12")}, {QStringLiteral("kg"), QStringLiteral("22.5")}},
@@ -486,32 +493,32 @@ const QList<DeleteCase> kDeletes = {
      [](QWidget *host) { return dropResult(runInventoryEditor(host, storedItem())); },
      {QStringLiteral("Notes"), QStringLiteral("first press")},
      QStringLiteral("Could not delete the item: disk I/O error"),
-     [] { return stored(AppDb::instance().inventory()).size(); }},
+     [] { return stored(ops::inventory(AppDb::instance())).size(); }},
     {"recipe",
      [](QWidget *host) { return dropResult(runRecipeEditor(host, storedRecipe())); },
      {QStringLiteral("Title"), QStringLiteral("Crepes")},
      QStringLiteral("Could not delete the recipe: disk I/O error"),
-     [] { return stored(AppDb::instance().recipes()).size(); }},
+     [] { return stored(ops::recipes(AppDb::instance())).size(); }},
     {"book",
      [](QWidget *host) { return dropResult(runModal(new BookEditDialog(host, storedBook()))); },
      {QStringLiteral("bookAuthor"), QStringLiteral("Frank Herbert")},
      QStringLiteral("Could not delete the book: disk I/O error"),
-     [] { return stored(AppDb::instance().books()).size(); }},
+     [] { return stored(ops::books(AppDb::instance())).size(); }},
     {"series",
      [](QWidget *host) { return dropResult(runFilmEditor(host, storedSeries())); },
      {QStringLiteral("filmPlatform"), QStringLiteral("Apple TV")},
      QStringLiteral("Could not delete the series: disk I/O error"),
-     [] { return stored(AppDb::instance().media()).size(); }},
+     [] { return stored(ops::media(AppDb::instance())).size(); }},
     {"backlog_game",
      [](QWidget *host) { return editBacklogGame(host, storedBacklogGame()); },
      {QStringLiteral("backlogField1"), QStringLiteral("Mobius Digital")},
      QStringLiteral("Could not delete the game: disk I/O error"),
-     [] { return stored(AppDb::instance().backlog()).size(); }},
+     [] { return stored(ops::backlog(AppDb::instance())).size(); }},
     {"game",
      [](QWidget *host) { return editGame(host, storedLauncher()); },
      {QStringLiteral("gameTarget"), QStringLiteral("/opt/doom/doom")},
      QStringLiteral("Could not delete the game: disk I/O error"),
-     [] { return stored(AppDb::instance().launchers()).size(); }},
+     [] { return stored(ops::launchers(AppDb::instance())).size(); }},
 };
 
 class RecordEditorDeleteFails : public test::ScreenTest, public ::testing::WithParamInterface<DeleteCase> {};

@@ -1,4 +1,5 @@
 #include "core/app_db.h"
+#include "core/ops/note_ops.h"
 #include "support/test_env.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/note_dialog.h"
@@ -133,7 +134,7 @@ TEST_F(NoteEditorsTest, ChecklistButtonAndEditingAndDelete)
 {
     Note n;
     n.text = QStringLiteral("Shopping");
-    n.id = blockOn(store().saveNote(n));
+    n.id = blockOn(ops::saveNote(store(), n));
     m_task.emplace(showNoteDialog(m_window.get(), n));
     NoteDialog *dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
@@ -158,7 +159,7 @@ TEST_F(NoteEditorsTest, ViewerTicksInPlaceKeepingThePrefix)
     Note n;
     n.text = QStringLiteral("# Trip\n  - [ ] passport\n[X] tickets\n- bullet");
     n.images = {picture(QStringLiteral("a.png")), QDir(dataDir()).filePath(QStringLiteral("missing.png"))};
-    n.id = blockOn(store().saveNote(n));
+    n.id = blockOn(ops::saveNote(store(), n));
     m_task.emplace(showNoteViewer(m_window.get(), n));
     NoteViewer *v = shown<NoteViewer>();
     ASSERT_NE(v, nullptr);
@@ -299,8 +300,8 @@ TEST_F(NoteEditorsTest, AttachmentsAddOpenAndRemoveAfterAsking)
 TEST_F(NoteEditorsTest, ManyAttachmentsArePaintedRowsThatOpenAndRemove)
 {
     for (int i = 0; i < 120; ++i)
-        blockOn(store().addAttachment(QStringLiteral("fin_entry"), 4, QStringLiteral("scan %1.pdf").arg(i),
-                                      QStringLiteral("files/scan%1.pdf").arg(i)));
+        blockOn(ops::addAttachment(store(), QStringLiteral("fin_entry"), 4, QStringLiteral("scan %1.pdf").arg(i),
+                                   QStringLiteral("files/scan%1.pdf").arg(i)));
     auto *panel =
         new AttachmentsPanel(QStringLiteral("fin_entry"), 4, QStringLiteral("Receipts & files"), m_window.get());
     QList<QUrl> opened;

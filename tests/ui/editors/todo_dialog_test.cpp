@@ -1,4 +1,6 @@
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
 #include "support/test_env.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/todo_dialog.h"
@@ -61,7 +63,7 @@ protected:
         t.title = title;
         t.recur = recur;
         t.projectId = project;
-        t.id = blockOn(store().saveTodo(t));
+        t.id = blockOn(ops::saveTodo(store(), t));
         return t;
     }
 
@@ -168,8 +170,8 @@ TEST_F(TodoDialogTest, ProjectToDoOffersTheDashboardAndItsBuilds)
     b1.released = true;
     AppBuild b2;
     b2.projectId = 3;
-    b1.id = blockOn(store().saveBuild(b1));
-    blockOn(store().saveBuild(b2));
+    b1.id = blockOn(ops::saveBuild(store(), b1));
+    blockOn(ops::saveBuild(store(), b2));
     Todo t = stored(QStringLiteral("ship it"), QString(), 3);
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
@@ -199,7 +201,7 @@ TEST_F(TodoDialogTest, WeeklyStartsOnTheDueWeekdayAndNoDayMeansNoRule)
     fixClock(QDateTime(QDate(2026, 3, 2), QTime(8, 0))); // a Monday
     Todo t = stored(QStringLiteral("gym"));
     t.dueAt = QDateTime(QDate(2026, 3, 5), QTime(18, 0)); // a Thursday
-    t.id = blockOn(store().saveTodo(t));
+    t.id = blockOn(ops::saveTodo(store(), t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
     dlg->repeatBox()->setCurrentIndex(2);
@@ -216,7 +218,7 @@ TEST_F(TodoDialogTest, GeneralToDoLosesItsDashboardFlag)
 {
     Todo t = stored(QStringLiteral("flagged"));
     t.onDashboard = true;
-    t.id = blockOn(store().saveTodo(t));
+    t.id = blockOn(ops::saveTodo(store(), t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->dashboardRow(), nullptr);

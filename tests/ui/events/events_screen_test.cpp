@@ -1,3 +1,4 @@
+#include "core/ops/event_ops.h"
 #include "services/gcal_service.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/events/day_panel.h"
@@ -54,7 +55,7 @@ protected:
         e.startAt = start;
         e.booked = booked;
         e.linkedUid = uid;
-        e.id = blockOn(store().saveEvent(e));
+        e.id = blockOn(ops::saveEvent(store(), e));
         return e;
     }
     QList<EventItem> rows()

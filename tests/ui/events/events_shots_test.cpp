@@ -1,5 +1,6 @@
 // Pictures of the calendar section for a person to look at: written only when VEXO_SHOTS_DIR names
 // a folder, otherwise the test is skipped.
+#include "core/ops/event_ops.h"
 #include "services/gcal_service.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
@@ -33,7 +34,7 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
         e.booked = booked;
         e.tickets = tickets;
         e.location = location;
-        blockOn(store().saveEvent(e));
+        blockOn(ops::saveEvent(store(), e));
     };
     save(QStringLiteral("Flight to Lisbon TP1234 — window seat, very long title to elide"), at(2026, 3, 15, 7, 40),
          EventTag::flight, true, at(2026, 3, 18, 7, 40), {QStringLiteral("https://x.example/t")},

@@ -1,5 +1,6 @@
 // The Debts tab: totals, cards with progress and payoff month, and the debt editor's log.
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "ui/finances/debt_editor.h"
 #include "ui/finances/debts_tab.h"
@@ -117,7 +118,7 @@ protected:
         m_parent.reset();
         ScreenTest::TearDown();
     }
-    DebtItem stored() { return blockOn(store().debts()).value(0); }
+    DebtItem stored() { return blockOn(ops::debts(store())).value(0); }
     std::unique_ptr<QWidget> m_parent;
 };
 
@@ -129,13 +130,13 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
         EXPECT_EQ(ed.kindBox()->currentText(), QStringLiteral("Student loan"));
         EXPECT_EQ(ed.deleteButton(), nullptr);
         blockOn(ed.save()); // no name: nothing
-        EXPECT_TRUE(blockOn(store().debts()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
         ed.nameEdit()->setText(QStringLiteral(" DUO "));
         ed.borrowedEdit()->setText(QStringLiteral("20000"));
         ed.owedEdit()->setText(QStringLiteral("1.234,5.6"));
         blockOn(ed.save());
         EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 1.234,5.6"));
-        EXPECT_TRUE(blockOn(store().debts()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
         ed.owedEdit()->setText(QStringLiteral("15.000,25")); // the one reading of typed amounts
         ed.rateEdit()->setText(QStringLiteral("1,5"));
         ed.paymentEdit()->setText(QStringLiteral("150"));
@@ -166,7 +167,7 @@ TEST_F(DebtEditorTest, TheLogKeepsTheNewest120AndDeleteRemoves)
     DebtItem d = debt(1000, 1000, 0, 10);
     for (int i = 0; i < 120; ++i)
         appendFinLog(d.log, QDateTime(kToday, QTime(8, 0)), 1000 - i, kDebtLogCap);
-    blockOn(store().saveDebt(d));
+    blockOn(ops::saveDebt(store(), d));
     {
         FinDebtEditor ed(m_parent.get(), stored());
         ed.owedEdit()->setText(QStringLiteral("500"));
@@ -179,7 +180,7 @@ TEST_F(DebtEditorTest, TheLogKeepsTheNewest120AndDeleteRemoves)
     FinDebtEditor ed(m_parent.get(), after);
     ASSERT_TRUE(ed.deleteButton());
     blockOn(ed.remove());
-    EXPECT_TRUE(blockOn(store().debts()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Pictures of the finance figures, budgets, trend, the Debts tab and their dialogs for a person
 // to look at, wide and narrow in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/debt_editor.h"
@@ -33,7 +34,7 @@ protected:
         e.date = day.startOfDay().addSecs(12 * 3600);
         e.amount = amount;
         e.category = QString::fromUtf8(category);
-        blockOn(store().saveFinEntry(e));
+        blockOn(ops::saveFinEntry(store(), e));
     }
     void shoot(FinancesScreen &s, const QString &name)
     {
@@ -70,7 +71,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     s.name = QStringLiteral("Netflix");
     s.price = 15.99;
     s.startDate = QDate(2025, 1, 1).startOfDay();
-    blockOn(store().saveSubscription(s));
+    blockOn(ops::saveSubscription(store(), s));
     blockOn(store().setSetting(fin::kSavings, QStringLiteral("14250.0")));
     QJsonArray log;
     for (int i = 0; i < 7; ++i)
@@ -91,7 +92,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     loan.monthlyPayment = 210;
     for (double v : {24000.0, 22100.0, 20400.0, 19000.0, 17850.0})
         appendFinLog(loan.log, QDateTime(QDate(2025, 1, 1), QTime(9, 0)), v, kDebtLogCap);
-    loan.id = blockOn(store().saveDebt(loan));
+    loan.id = blockOn(ops::saveDebt(store(), loan));
     DebtItem card;
     card.name = QStringLiteral("Credit card");
     card.kind = QStringLiteral("Credit card");
@@ -99,14 +100,14 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     card.remaining = 2900;
     card.rate = 24;
     card.monthlyPayment = 50;
-    blockOn(store().saveDebt(card));
+    blockOn(ops::saveDebt(store(), card));
     DebtItem car;
     car.name = QStringLiteral("Car");
     car.kind = QStringLiteral("Car");
     car.original = 8000;
     car.remaining = 0;
     car.monthlyPayment = 250;
-    blockOn(store().saveDebt(car));
+    blockOn(ops::saveDebt(store(), car));
 
     FinancesScreen screen;
     screen.resize(1280, 900);
@@ -141,7 +142,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{}")));
     FinProfile shop;
     shop.name = QStringLiteral("Shop");
-    shop.id = blockOn(store().saveFinProfile(shop));
+    shop.id = blockOn(ops::saveFinProfile(store(), shop));
     QTest::qWait(300);
     screen.selectProfile(shop.id);
     QTest::qWait(300);

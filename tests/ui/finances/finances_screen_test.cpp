@@ -1,5 +1,6 @@
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/finances/entry_editor.h"
@@ -69,7 +70,7 @@ protected:
         e.amount = amount;
         e.profileId = profile;
         e.recurring = recurring;
-        e.id = blockOn(store().saveFinEntry(e));
+        e.id = blockOn(ops::saveFinEntry(store(), e));
         return e;
     }
     qint64 addProfile(QString name, int sortOrder = 0)
@@ -77,7 +78,7 @@ protected:
         FinProfile p;
         p.name = name;
         p.sortOrder = sortOrder;
-        p.id = blockOn(store().saveFinProfile(p));
+        p.id = blockOn(ops::saveFinProfile(store(), p));
         return *p.id;
     }
     FinancesScreen *open(int width = 1100)
@@ -104,7 +105,7 @@ protected:
     }
     std::optional<FinEntry> byTitle(const QString &title)
     {
-        for (const FinEntry &e : blockOn(store().finEntries()))
+        for (const FinEntry &e : blockOn(ops::finEntries(store())))
             if (e.title == title)
                 return e;
         return std::nullopt;
@@ -174,7 +175,7 @@ TEST_F(FinScreen, TwentyOverlappingLoadsLeaveOneCopy)
         s->binding()->reloadNow();
     settle();
     int copies = 0;
-    for (const FinEntry &e : blockOn(store().finEntries()))
+    for (const FinEntry &e : blockOn(ops::finEntries(store())))
         copies += sameMonth(e.date, at(2026, 5, 1)) ? 1 : 0;
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(s->entryList()->entryModel()->rowCount(), 1);
@@ -426,7 +427,7 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
         FinProfileEditor ed(s, std::nullopt, s->profileId());
         ed.nameEdit()->setText(QStringLiteral("  "));
         blockOn(ed.save());
-        EXPECT_TRUE(blockOn(store().finProfiles()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::finProfiles(store())).isEmpty());
         ed.nameEdit()->setText(QStringLiteral(" Side Gig "));
         ed.chooseColor(0xFFB86ADF);
         blockOn(ed.save());
@@ -449,7 +450,7 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
         blockOn(ed.save());
     }
     settle();
-    const FinProfile renamed = blockOn(store().finProfiles()).first();
+    const FinProfile renamed = blockOn(ops::finProfiles(store())).first();
     EXPECT_EQ(renamed.name, QStringLiteral("Shop"));
     EXPECT_EQ(renamed.sortOrder, 4);
     EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, made.id);
@@ -464,7 +465,7 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
         };
         blockOn(ed.remove());
         EXPECT_TRUE(asked);
-        EXPECT_EQ(blockOn(store().finProfiles()).size(), 1);
+        EXPECT_EQ(blockOn(ops::finProfiles(store())).size(), 1);
         ed.confirmDelete = [](QWidget *) -> QCoro::Task<bool> { co_return true; };
         blockOn(ed.remove());
     }
@@ -507,7 +508,7 @@ TEST_F(FinScreen, AnExportedTitleThatLooksLikeAFormulaReadsBackAsText)
     FinEntry refund = add(QStringLiteral("-5 refund"), QStringLiteral("Income"), at(2026, 5, 2), 5);
     refund.category = QStringLiteral("\tTab");
     refund.notes = QStringLiteral("\rreturn, and \"quoted\"");
-    blockOn(store().saveFinEntry(refund));
+    blockOn(ops::saveFinEntry(store(), refund));
     QTemporaryDir dir;
     finPlatform().savePath = [&](QWidget *, const QString &, const QString &name) { return dir.filePath(name); };
     FinancesScreen *s = open();
@@ -594,8 +595,8 @@ TEST_F(FinScreen, TheBusinessActionsReadAsTheyShould)
     ASSERT_TRUE(keep);
     keep->click();
     ASSERT_TRUE(test::waitFor([&] { return done; }));
-    EXPECT_EQ(blockOn(store().finProfiles()).size(), 1); // kept
-    EXPECT_TRUE(ed->isVisible());                        // the editor stays open
+    EXPECT_EQ(blockOn(ops::finProfiles(store())).size(), 1); // kept
+    EXPECT_TRUE(ed->isVisible());                            // the editor stays open
     delete ed;
 }
 
@@ -638,14 +639,14 @@ TEST_F(FinScreen, PreviewShots)
     FinProfile shop;
     shop.name = QStringLiteral("Webshop with a rather long business name");
     shop.colorValue = 0xFFE78B4E;
-    blockOn(store().saveFinProfile(shop));
+    blockOn(ops::saveFinProfile(store(), shop));
     add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 1), 3200);
     add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 4, 1), 1200, std::nullopt, true);
     FinEntry e = add(QStringLiteral("Groceries at the big market across the river, with a long title"),
                      QStringLiteral("Expense"), at(2026, 5, 6), 86.4);
     e.category = QStringLiteral("Household");
     e.invoicePath = QStringLiteral("/x/invoices/receipt.pdf");
-    e.id = blockOn(store().saveFinEntry(e));
+    e.id = blockOn(ops::saveFinEntry(store(), e));
     add(QStringLiteral("ETF"), QStringLiteral("Investment"), at(2026, 5, 9), 500);
     add(QStringLiteral("Steam sale"), QStringLiteral("Expense"), at(2026, 5, 11), 39.99);
     add(QStringLiteral("Gig"), QStringLiteral("Income"), at(2026, 5, 8), 450, side);

@@ -1,5 +1,6 @@
 #include "../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
@@ -106,7 +107,7 @@ protected:
         l.source = source;
         l.appId = appId;
         l.imagePath = image;
-        l.id = blockOn(store().saveLauncher(l));
+        l.id = blockOn(ops::saveLauncher(store(), l));
         return l;
     }
     GamingScreen *open(int width = 1200, int height = 800)
@@ -191,7 +192,7 @@ TEST_F(GamingScreenTest, AReloadWithAsManyGamesRepaintsTheTilesInPlaceAndLooksFo
     writePicture(cover, Qt::blue);
     QSignalSpy resets(m, &QAbstractItemModel::modelReset);
     alpha.name = QStringLiteral("Alpha Prime");
-    blockOn(store().saveLauncher(alpha));
+    blockOn(ops::saveLauncher(store(), alpha));
     ASSERT_TRUE(waitFor([&] { return m->launcherAt(0)->name == QStringLiteral("Alpha Prime"); }));
     EXPECT_EQ(resets.count(), 0); // the grid keeps its layout
     EXPECT_EQ(m->coverAt(1), cover);
@@ -233,7 +234,7 @@ TEST_F(GamingScreenTest, AddRefusesBlankFieldsAndSavesDefaults)
     d->saveButton()->click();
     QTest::qWait(50);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(blockOn(store().launchers()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::launchers(store())).isEmpty());
     d->targetField()->setText(QStringLiteral(" /usr/games/doom "));
     d->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
@@ -375,7 +376,7 @@ TEST_F(GamingScreenTest, AStalledArtServerEndsTheImportWithAMessage)
     EXPECT_FALSE(s->scanning());
     EXPECT_EQ(server.count("/steam/apps/30/library_600x900.jpg"), 1);
     EXPECT_EQ(server.count("/steam/apps/30/header.jpg"), 1);
-    ASSERT_EQ(blockOn(store().launchers()).size(), 1);
+    ASSERT_EQ(blockOn(ops::launchers(store())).size(), 1);
     Artwork::setTransferTimeoutForTests(0);
 }
 
@@ -418,10 +419,10 @@ TEST_F(GamingScreenTest, ARenameSavedWhileArtIsFetchedStays)
     ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
     Launcher renamed = l;
     renamed.name = QStringLiteral("Hades II");
-    blockOn(store().saveLauncher(renamed));
+    blockOn(ops::saveLauncher(store(), renamed));
     server.release();
-    ASSERT_TRUE(waitFor([&] { return !blockOn(store().launchers())[0].imagePath.isEmpty(); }));
-    const Launcher stored = blockOn(store().launchers())[0];
+    ASSERT_TRUE(waitFor([&] { return !blockOn(ops::launchers(store()))[0].imagePath.isEmpty(); }));
+    const Launcher stored = blockOn(ops::launchers(store()))[0];
     EXPECT_EQ(stored.name, QStringLiteral("Hades II"));
     EXPECT_EQ(QFileInfo(stored.imagePath).fileName(), QStringLiteral("epic_hades.jpg"));
 }
@@ -465,7 +466,7 @@ TEST_F(GamingScreenTest, ImportFetchesCoversAndTheNextScanUnticksImported)
     ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("Imported")); }, 15000));
     EXPECT_EQ(snackText(s), QStringLiteral("Imported 3 game(s), 2 with cover art."));
     EXPECT_FALSE(s->scanning());
-    const auto stored = blockOn(store().launchers());
+    const auto stored = blockOn(ops::launchers(store()));
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0].source, QStringLiteral("steam"));
     EXPECT_EQ(stored[0].appId, QStringLiteral("10"));

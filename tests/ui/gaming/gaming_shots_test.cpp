@@ -2,6 +2,7 @@
 // narrow, a hovered tile, the empty library and the dialogs. Written only when VEXO_SHOTS_DIR
 // names a folder.
 #include "core/app_db.h"
+#include "core/ops/launcher_ops.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
 #include "ui/gaming/game_edit_dialog.h"
@@ -64,7 +65,7 @@ protected:
             l.colorValue = s.color;
             if (s.art)
                 l.imagePath = cover(l.name, palette[i % 4], palette[(i + 1) % 4]);
-            blockOn(store().saveLauncher(l));
+            blockOn(ops::saveLauncher(store(), l));
             ++i;
         }
     }
@@ -108,7 +109,7 @@ TEST_F(GamingShots, GridPalettesNarrowAndDialogs)
         imp->reject();
         delete imp;
 
-        auto *edit = new GameEditDialog(&screen, blockOn(store().launchers()).first());
+        auto *edit = new GameEditDialog(&screen, blockOn(ops::launchers(store())).first());
         edit->open();
         shoot(edit, QStringLiteral("gaming_edit_%1").arg(pal));
         edit->reject();

@@ -1,5 +1,6 @@
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "ui/editors/attachments_panel.h"
@@ -184,7 +185,7 @@ protected:
     }
     InventoryItem save(InventoryItem i)
     {
-        i.id = blockOn(store().saveInventoryItem(i));
+        i.id = blockOn(ops::saveInventoryItem(store(), i));
         return i;
     }
     InventoryScreen *open(int width = 1200, int height = 800)
@@ -245,7 +246,7 @@ TEST_F(InventoryScreenTest, NothingSoldHasNoSoldPillAndACurrencySwitchRedraws)
     EXPECT_TRUE(s->pill(3, true)->isHidden());
     blockOn(Money::set(Money::byCode(QStringLiteral("USD"))));
     EXPECT_EQ(s->pill(1)->text(), QStringLiteral("1 owned \u00B7 $25"));
-    EXPECT_EQ(blockOn(store().inventory())[0].boughtFor, 25); // nothing converted
+    EXPECT_EQ(blockOn(ops::inventory(store()))[0].boughtFor, 25); // nothing converted
 
     // A write elsewhere reloads the grid.
     save(item("Lamp", 0, 0, 9));
@@ -294,10 +295,10 @@ TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
     EXPECT_EQ(ed.deleteButton(), nullptr);
     EXPECT_EQ(ed.saveButton()->text(), QStringLiteral("Add"));
     blockOn(ed.save()); // no name: nothing
-    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::inventory(store())).isEmpty());
     ed.field(InventoryEditor::Field::name)->setText(QStringLiteral("  Lamp "));
     blockOn(ed.save());
-    const auto items = blockOn(store().inventory());
+    const auto items = blockOn(ops::inventory(store()));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].name, QStringLiteral("Lamp"));
     EXPECT_EQ(items[0].ownedFlag, std::optional<bool>(false));
@@ -322,7 +323,7 @@ TEST_P(InventoryAmounts, ReadAsTheFinanceEditorReadsThem)
     for (auto f : {InventoryEditor::Field::price, InventoryEditor::Field::boughtFor, InventoryEditor::Field::soldFor})
         ed.field(f)->setText(typed);
     blockOn(ed.save());
-    const auto items = blockOn(store().inventory());
+    const auto items = blockOn(ops::inventory(store()));
     if (!GetParam().stored) {
         EXPECT_TRUE(items.isEmpty());
         EXPECT_EQ(ed.errorLabel()->text(), notAmountMessage(typed));
@@ -359,7 +360,7 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("40"));
         blockOn(ed.save());
     }
-    InventoryItem sold = blockOn(store().inventory())[0];
+    InventoryItem sold = blockOn(ops::inventory(store()))[0];
     ASSERT_TRUE(sold.soldAt);
     EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4));
     fixClock(QDateTime(QDate(2026, 6, 1), QTime(9, 30)));
@@ -371,7 +372,7 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("20"));
         blockOn(ed.save());
     }
-    sold = blockOn(store().inventory())[0];
+    sold = blockOn(ops::inventory(store()))[0];
     EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4)); // the stamp stays
     InventoryEditor ed(sold, &host);
     EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
@@ -394,7 +395,7 @@ TEST_F(InventoryEditorTest, PhotoIsCopiedAndCancelLeavesTheRecord)
     EXPECT_TRUE(ed.photoPath().startsWith(InventoryImporter::imagesDir()));
     EXPECT_TRUE(QFileInfo(ed.photoPath()).isFile());
     ed.reject();
-    EXPECT_EQ(blockOn(store().inventory())[0].imagePath, QString());
+    EXPECT_EQ(blockOn(ops::inventory(store()))[0].imagePath, QString());
 }
 
 TEST_F(InventoryEditorTest, DeleteThenUndoBringsACopyBackUnderANewId)
@@ -410,13 +411,13 @@ TEST_F(InventoryEditorTest, DeleteThenUndoBringsACopyBackUnderANewId)
     ASSERT_NE(ed->attachments(), nullptr);
     ed->deleteButton()->click();
     blockOn(std::move(editing));
-    EXPECT_TRUE(blockOn(store().inventory()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::inventory(store())).isEmpty());
     auto *snack = s->window()->findChild<ActionSnack *>();
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Blue LP\""));
     snack->actionButton()->click();
-    ASSERT_TRUE(waitFor([&] { return blockOn(store().inventory()).size() == 1; }));
-    const InventoryItem back = blockOn(store().inventory())[0];
+    ASSERT_TRUE(waitFor([&] { return blockOn(ops::inventory(store())).size() == 1; }));
+    const InventoryItem back = blockOn(ops::inventory(store()))[0];
     EXPECT_NE(back.id, it.id);
     EXPECT_EQ(back.notes, QStringLiteral("first press"));
     EXPECT_EQ(back.category, QStringLiteral("Vinyl"));

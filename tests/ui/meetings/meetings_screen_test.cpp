@@ -1,7 +1,9 @@
 // The meetings screen as a person sees it: empty state, the list beside the detail, the narrow
 // layout, the project picker, rename and delete dialogs, and the running recording's controls.
 // With VEXO_SHOTS_DIR set, each look is also saved there as a PNG.
+#include "core/ops/event_ops.h"
 #include "core/ops/meeting_ops.h"
+#include "core/ops/project_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
 #include "ui/kit/theme.h"
@@ -62,7 +64,7 @@ protected:
         m.audioPath = audio;
         m.durationSec = 125 + daysAgo * 17;
         m.startedAt = QDateTime(QDate(2026, 11, 3), QTime(14, 5)).addDays(-daysAgo);
-        m.id = blockOn(store().saveMeeting(m));
+        m.id = blockOn(ops::saveMeeting(store(), m));
         return m;
     }
     void select(qint64 id)
@@ -176,10 +178,10 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
 {
     Project p;
     p.name = QStringLiteral("Apollo");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     Meeting m = stored(QStringLiteral("No audio"), QString(), QString());
     m.projectId = 999; // a project deleted since
-    m.id = blockOn(store().saveMeeting(m));
+    m.id = blockOn(ops::saveMeeting(store(), m));
     Meeting untranscribed = stored(QStringLiteral("Waiting"), QString(), QStringLiteral("w.wav"), 1);
     open();
     select(*m.id);
@@ -222,7 +224,7 @@ TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSele
     QTest::mouseClick(field->window()->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return screen->detail()->titleLabel()->toolTip() == QStringLiteral("Meeting on 3/11"); }));
-    EXPECT_EQ(blockOn(store().meetings()).first().title, QString());
+    EXPECT_EQ(blockOn(ops::meetings(store())).first().title, QString());
 
     QTest::mouseClick(screen->detail()->findChild<QToolButton *>(QStringLiteral("meetingDelete")), Qt::LeftButton);
     auto *yes = waitFor<QPushButton>("confirmButton");

@@ -1,7 +1,9 @@
 // Recording, transcription against a local fake service, the hand-off and the writes of the
 // meetings section, driven through its state with a fake recorder.
 #include "core/navigation.h"
+#include "core/ops/event_ops.h"
 #include "core/ops/meeting_ops.h"
+#include "core/ops/project_ops.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
 #include "ui/meetings/meetings_state.h"
@@ -54,7 +56,7 @@ protected:
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("RIFF-fake");
         }
-        m.id = blockOn(store().saveMeeting(m));
+        m.id = blockOn(ops::saveMeeting(store(), m));
         return m;
     }
     Meeting reread(qint64 id) { return blockOn(meetingops::meeting(store(), id)).value_or(Meeting{}); }
@@ -97,7 +99,7 @@ TEST_F(MeetingsFlow, OnlyUnpausedTicksCount)
     EXPECT_FALSE(state->recording());
     EXPECT_FALSE(state->timer().isActive());
 
-    const QList<Meeting> all = blockOn(store().meetings());
+    const QList<Meeting> all = blockOn(ops::meetings(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].durationSec, 10);
     EXPECT_EQ(all[0].startedAt, at.addSecs(15 - 10));
@@ -114,7 +116,7 @@ TEST_F(MeetingsFlow, AStopWithinASecondStoresNoLength)
 {
     blockOn(state->startRecording());
     blockOn(state->stopRecording());
-    const QList<Meeting> all = blockOn(store().meetings());
+    const QList<Meeting> all = blockOn(ops::meetings(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].durationSec, 0);
     EXPECT_EQ(all[0].lengthLabel(), QString());
@@ -138,7 +140,7 @@ TEST_F(MeetingsFlow, TheRememberedPathServesWhenTheRecorderAnswersNone)
     log->stopAnswersNone = true;
     blockOn(state->startRecording());
     blockOn(state->stopRecording());
-    const QList<Meeting> all = blockOn(store().meetings());
+    const QList<Meeting> all = blockOn(ops::meetings(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].audioPath, QFileInfo(log->path).fileName());
     ASSERT_TRUE(idle());
@@ -246,7 +248,7 @@ TEST_F(MeetingsFlow, ARenameOrProjectLinkMadeWhileTranscribingSurvives)
     server.hold();
     Project p;
     p.name = QStringLiteral("Apollo");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     Meeting m = stored();
     auto run = state->transcribe(m);
     ASSERT_TRUE(waitFor([&] { return server.waiting() == 1; }, 20000));

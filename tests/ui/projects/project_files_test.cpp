@@ -1,6 +1,7 @@
 // The project files panel: names of new files and attached copies, where the copies go, colours
 // and icons, the panel's chips, and deletes that never reach outside the files folder.
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
 #include "office/docx_document.h"
 #include "office/zip_archive.h"
 #include "support/test_env.h"
@@ -46,10 +47,10 @@ protected:
         QDir().mkpath(dataDir());
         Project p;
         p.name = QStringLiteral("Atlas");
-        p.id = blockOn(store().saveProject(p));
+        p.id = blockOn(ops::saveProject(store(), p));
         m_project = *p.id;
     }
-    QList<QVariantMap> rows() { return blockOn(store().projectFiles(m_project)); }
+    QList<QVariantMap> rows() { return blockOn(ops::projectFiles(store(), m_project)); }
     qint64 m_project = 0;
 };
 
@@ -168,13 +169,13 @@ TEST_F(ProjectFiles, DeletingReachesOnlyCopiesInTheFilesFolder)
 {
     QTemporaryDir outside;
     const QString foreign = writeOutside(outside, QStringLiteral("keep.txt"), "mine");
-    blockOn(store().addProjectFile(m_project, QStringLiteral("keep.txt"), foreign)); // as a synced row might
+    blockOn(ops::addProjectFile(store(), m_project, QStringLiteral("keep.txt"), foreign)); // as a synced row might
     const std::optional<QString> own = blockOn(createProjectFile(m_project, QStringLiteral("Plan"), NewFileKind::text));
     ASSERT_TRUE(own);
     // A link inside the files folder that points outside it.
     const QString link = QDir(filesDir()).filePath(QStringLiteral("9_link.txt"));
     ASSERT_TRUE(QFile::link(foreign, link));
-    blockOn(store().addProjectFile(m_project, QStringLiteral("link.txt"), link));
+    blockOn(ops::addProjectFile(store(), m_project, QStringLiteral("link.txt"), link));
 
     for (const QVariantMap &row : rows())
         blockOn(removeProjectFile(row));

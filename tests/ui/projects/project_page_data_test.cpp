@@ -1,6 +1,10 @@
 // The project page's rules without widgets: the loader, the stored board choice, the rating
 // chips, note thumbnails, build texts and the build save rules.
 #include "core/app_db.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/screen_test.h"
 
@@ -27,30 +31,30 @@ TEST_F(ProjectPageData, OneLoadReadsTheSixListsOfTheProjectOnly)
     Project p, other;
     p.name = QStringLiteral("Alpha");
     other.name = QStringLiteral("Beta");
-    p.id = blockOn(store().saveProject(p));
-    other.id = blockOn(store().saveProject(other));
+    p.id = blockOn(ops::saveProject(store(), p));
+    other.id = blockOn(ops::saveProject(store(), other));
     for (const QString &t : {QStringLiteral("a"), QStringLiteral("b")}) {
         Todo x = todo(t, *p.id);
-        blockOn(store().saveTodo(x));
+        blockOn(ops::saveTodo(store(), x));
     }
     Todo done = todo(QStringLiteral("done"), *p.id);
     done.completedAt = Clock::current();
-    blockOn(store().saveTodo(done));
+    blockOn(ops::saveTodo(store(), done));
     Todo elsewhere = todo(QStringLiteral("elsewhere"), *other.id);
-    blockOn(store().saveTodo(elsewhere));
+    blockOn(ops::saveTodo(store(), elsewhere));
     Note n;
     n.text = QStringLiteral("N");
     n.projectId = p.id;
-    blockOn(store().saveNote(n));
+    blockOn(ops::saveNote(store(), n));
     Reminder r;
     r.title = QStringLiteral("R");
     r.projectId = p.id;
     r.remindAt = Clock::current().addDays(1);
-    blockOn(store().saveReminder(r));
+    blockOn(ops::saveReminder(store(), r));
     AppBuild b;
     b.projectId = *p.id;
-    blockOn(store().saveBuild(b));
-    blockOn(store().addProjectFile(*p.id, QStringLiteral("f.txt"), QStringLiteral("/tmp/f.txt")));
+    blockOn(ops::saveBuild(store(), b));
+    blockOn(ops::addProjectFile(store(), *p.id, QStringLiteral("f.txt"), QStringLiteral("/tmp/f.txt")));
 
     const ProjectPageSnapshot s = blockOn(loadProjectPage(*p.id));
     EXPECT_EQ(s.projectId, *p.id);
@@ -194,14 +198,14 @@ TEST_F(ProjectPageData, MarkAllDoneStampsWithoutMovingARepeatingToDoOn)
 {
     Project p;
     p.name = QStringLiteral("P");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     Todo t = todo(QStringLiteral("daily"), *p.id);
     t.recur = QStringLiteral("daily");
     t.dueAt = Clock::current().addDays(-1);
-    t.id = blockOn(store().saveTodo(t));
+    t.id = blockOn(ops::saveTodo(store(), t));
     const QDateTime due = *t.dueAt;
     blockOn(markTasksDone({t}));
-    const QList<Todo> done = blockOn(store().doneTodosForProject(*p.id));
+    const QList<Todo> done = blockOn(ops::doneTodosForProject(store(), *p.id));
     ASSERT_EQ(done.size(), 1);
     EXPECT_TRUE(done[0].completedAt.has_value());
     EXPECT_EQ(done[0].dueAt->toSecsSinceEpoch(), due.toSecsSinceEpoch());

@@ -2,6 +2,10 @@
 // board, the build dialog and the full-screen board. Written only when VEXO_SHOTS_DIR names a
 // folder.
 #include "core/app_db.h"
+#include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "services/store_stats.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
@@ -36,7 +40,7 @@ protected:
         p.repoUrl = QStringLiteral("https://git.example/starfall");
         p.websiteUrl = QStringLiteral("https://starfall.example");
         p.localPath = QStringLiteral("/tmp");
-        p.id = blockOn(store().saveProject(p));
+        p.id = blockOn(ops::saveProject(store(), p));
         StoreStatsData s;
         s.pr = 4.6;
         s.pc = 1284;
@@ -54,8 +58,8 @@ protected:
         rel.released = true;
         rel.releasedAt = Clock::current().addDays(-12);
         rel.changelog = QStringLiteral("Crash fix on launch");
-        rel.id = blockOn(store().saveBuild(rel));
-        dev.id = blockOn(store().saveBuild(dev));
+        rel.id = blockOn(ops::saveBuild(store(), rel));
+        dev.id = blockOn(ops::saveBuild(store(), dev));
         const char *titles[] = {"Balance the third boss so it does not one-shot new players", "Write the patch notes",
                                 "Record the trailer voice-over", "Port shaders to Vulkan", "Steam achievements"};
         int i = 0;
@@ -70,14 +74,14 @@ protected:
                 todo.dueAt = Clock::current().addDays(-1);
             if (i == 3)
                 todo.priority = TodoPriority::high;
-            blockOn(store().saveTodo(todo));
+            blockOn(ops::saveTodo(store(), todo));
             ++i;
         }
         Todo done;
         done.title = QStringLiteral("Ship the demo");
         done.projectId = p.id;
         done.completedAt = Clock::current().addDays(-2);
-        blockOn(store().saveTodo(done));
+        blockOn(ops::saveTodo(store(), done));
         QStringList images;
         for (const QColor c : {QColor(0xFF2D9CDB), QColor(0xFFE4572E), QColor(0xFF27AE60)}) {
             QImage img(320, 200, QImage::Format_ARGB32);
@@ -95,14 +99,14 @@ protected:
         a.images = images;
         b.text = QStringLiteral("\nStarts with a line break");
         b.projectId = p.id;
-        a.id = blockOn(store().saveNote(a));
-        b.id = blockOn(store().saveNote(b));
+        a.id = blockOn(ops::saveNote(store(), a));
+        b.id = blockOn(ops::saveNote(store(), b));
         for (int r = 0; r < 4; ++r) {
             Reminder rem;
             rem.title = QStringLiteral("Submit build to review %1").arg(r + 1);
             rem.projectId = p.id;
             rem.remindAt = Clock::current().addDays(r + 1);
-            blockOn(store().saveReminder(rem));
+            blockOn(ops::saveReminder(store(), rem));
         }
         return p;
     }
@@ -149,7 +153,7 @@ TEST_F(ProjectPageShots, EmptyProject)
 {
     Project p;
     p.name = QStringLiteral("Empty");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     ProjectDetail page;
     page.resize(1100, 760);
     page.setProject(p);

@@ -1,6 +1,9 @@
 // The project page as a person uses it: header, ratings, arrangements, the to-dos panel with its
 // list and board (drops driven by synthesized drag events), reminders and builds.
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
+#include "core/ops/todo_ops.h"
 #include "services/store_stats.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
@@ -81,7 +84,7 @@ protected:
     {
         if (p.name.isEmpty())
             p.name = QStringLiteral("Alpha");
-        p.id = blockOn(store().saveProject(p));
+        p.id = blockOn(ops::saveProject(store(), p));
         return p;
     }
     Todo addTodo(const Project &p, const QString &title, bool done = false,
@@ -93,7 +96,7 @@ protected:
         t.boardCol = col;
         if (done)
             t.completedAt = Clock::current();
-        t.id = blockOn(store().saveTodo(t));
+        t.id = blockOn(ops::saveTodo(store(), t));
         return t;
     }
     ProjectDetail *open(const Project &p, int width = 1200, int height = 860)
@@ -253,13 +256,13 @@ TEST_F(ProjectPageTest, QuickAddTrimsAndBlankTextStays)
     QTest::keyClick(field, Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_EQ(field->text(), QStringLiteral("   "));
-    EXPECT_TRUE(blockOn(store().openTodos(*p.id)).isEmpty());
+    EXPECT_TRUE(blockOn(ops::openTodos(store(), *p.id)).isEmpty());
     field->setText(QStringLiteral("  Ship it  "));
     const int before = d->applied();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(field->text().isEmpty());
     reloaded(before);
-    const QList<Todo> open = blockOn(store().openTodos(*p.id));
+    const QList<Todo> open = blockOn(ops::openTodos(store(), *p.id));
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].title, QStringLiteral("Ship it"));
     EXPECT_EQ(open[0].boardCol, QStringLiteral("backlog"));
@@ -278,7 +281,7 @@ TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
         r.title = QStringLiteral("R%1").arg(i);
         r.projectId = p.id;
         r.remindAt = Clock::current().addDays(i + 1);
-        blockOn(store().saveReminder(r));
+        blockOn(ops::saveReminder(store(), r));
     }
     // Each save may trigger its own reload: wait for the one that saw all four.
     reloaded(before);
@@ -350,7 +353,7 @@ TEST_F(ProjectPageTest, DropsOnThePageBoardCompleteAndReopen)
     rep.projectId = p.id;
     rep.recur = QStringLiteral("daily");
     rep.dueAt = Clock::current().addSecs(-3600);
-    rep.id = blockOn(store().saveTodo(rep));
+    rep.id = blockOn(ops::saveTodo(store(), rep));
     ProjectDetail *d = open(p);
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
     KanbanBoard *board = d->todosPanel()->board();
@@ -416,13 +419,13 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     dev.changelog = QStringLiteral("a\nb\nc\nd\ne");
     rel.version = QStringLiteral("1.3");
     rel.released = true;
-    rel.id = blockOn(store().saveBuild(rel));
-    dev.id = blockOn(store().saveBuild(dev));
+    rel.id = blockOn(ops::saveBuild(store(), rel));
+    dev.id = blockOn(ops::saveBuild(store(), dev));
     Todo task;
     task.title = QStringLiteral("Task one");
     task.projectId = p.id;
     task.buildId = dev.id;
-    blockOn(store().saveTodo(task));
+    blockOn(ops::saveTodo(store(), task));
     ProjectDetail *d = open(p);
     ProjectBuildsPanel *panel = d->buildsPanel();
     EXPECT_EQ(panel->inProgressLabel()->text(), QStringLiteral("1 in progress"));
@@ -455,17 +458,17 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     AppBuild b;
     b.projectId = *p.id;
     b.version = QStringLiteral("2.0");
-    b.id = blockOn(store().saveBuild(b));
+    b.id = blockOn(ops::saveBuild(store(), b));
     Todo openTask;
     openTask.title = QStringLiteral("Open task");
     openTask.projectId = p.id;
     openTask.buildId = b.id;
-    openTask.id = blockOn(store().saveTodo(openTask));
+    openTask.id = blockOn(ops::saveTodo(store(), openTask));
     Todo done = openTask;
     done.id.reset();
     done.title = QStringLiteral("Done task");
     done.completedAt = Clock::current();
-    blockOn(store().saveTodo(done));
+    blockOn(ops::saveTodo(store(), done));
     ProjectDetail *d = open(p);
     runLogged(d->editBuild(d->snapshot().builds[0]));
     auto *dlg = waitForChild<BuildDialog>(d);
@@ -482,7 +485,7 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->errorLabel()->text(), QStringLiteral("Build number must be a whole number."));
     EXPECT_EQ(dlg->numberField()->text(), QStringLiteral("x1"));
-    EXPECT_EQ(blockOn(store().buildsFor(*p.id))[0].buildNumber, 0);
+    EXPECT_EQ(blockOn(ops::buildsFor(store(), *p.id))[0].buildNumber, 0);
 
     dlg->numberField()->setText(QStringLiteral("7"));
     dlg->releasedSwitch()->setChecked(true);
@@ -500,9 +503,9 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     EXPECT_EQ(title->text(), QStringLiteral("1 open task(s) on this build"));
     const int before = d->applied();
     markAll->click();
-    EXPECT_TRUE(waitFor([&] { return blockOn(store().openTodos(*p.id)).isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return blockOn(ops::openTodos(store(), *p.id)).isEmpty(); }));
     reloaded(before);
-    const AppBuild saved = blockOn(store().buildsFor(*p.id))[0];
+    const AppBuild saved = blockOn(ops::buildsFor(store(), *p.id))[0];
     EXPECT_TRUE(saved.released);
     EXPECT_TRUE(saved.releasedAt.has_value());
     EXPECT_EQ(saved.buildNumber, 7);
@@ -519,7 +522,7 @@ TEST_F(ProjectPageTest, ATickedRepeatingToDoStaysListedDueNext)
     t.projectId = p.id;
     t.recur = QStringLiteral("daily");
     t.dueAt = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
-    t.id = blockOn(store().saveTodo(t));
+    t.id = blockOn(ops::saveTodo(store(), t));
     ProjectDetail *d = open(p);
     TodoListView *list = d->todosPanel()->list();
     ASSERT_EQ(d->todosPanel()->body()->currentWidget(), list);

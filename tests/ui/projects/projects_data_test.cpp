@@ -1,4 +1,6 @@
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/projects/projects_data.h"
@@ -91,15 +93,15 @@ TEST_F(ProjectsLoad, CountsOnlyOpenToDosOfEachProject)
 {
     Project a = named(QStringLiteral("A")), b = named(QStringLiteral("B"));
     a.status = ProjectStatus::live;
-    a.id = blockOn(store().saveProject(a));
-    b.id = blockOn(store().saveProject(b));
+    a.id = blockOn(ops::saveProject(store(), a));
+    b.id = blockOn(ops::saveProject(store(), b));
     auto todo = [&](std::optional<qint64> project, bool done) {
         Todo t;
         t.title = QStringLiteral("t");
         t.projectId = project;
         if (done)
             t.completedAt = QDateTime::currentDateTime();
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     };
     todo(a.id, false);
     todo(a.id, false);

@@ -1,5 +1,7 @@
 #include "core/app_db.h"
 #include "core/navigation.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
 #include "services/project_runner.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_detail.h"
@@ -43,7 +45,7 @@ protected:
         p.category = category;
         p.platform = platform;
         p.status = status;
-        p.id = blockOn(store().saveProject(p));
+        p.id = blockOn(ops::saveProject(store(), p));
         return p;
     }
     ProjectsScreen *open(int width = 1200, int height = 800)
@@ -186,7 +188,7 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGrid)
     QTest::mouseClick(e->deleteButton(), Qt::LeftButton);
     reloaded(before);
     EXPECT_TRUE(waitFor([&] { return !s->showingDetail(); }));
-    EXPECT_TRUE(blockOn(store().projects()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
 }
 
 TEST_F(ProjectsScreenTest, CardsCountLinkAndRun)
@@ -196,12 +198,12 @@ TEST_F(ProjectsScreenTest, CardsCountLinkAndRun)
     mobile.name = QStringLiteral("Phone");
     mobile.runType = RunType::flutterMobile;
     mobile.repoUrl = QStringLiteral("https://example.org/r");
-    blockOn(store().saveProject(mobile));
+    blockOn(ops::saveProject(store(), mobile));
     for (int i = 0; i < 2; ++i) {
         Todo t;
         t.title = QStringLiteral("t");
         t.projectId = p.id;
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     ProjectsScreen *s = open();
     ProjectGridModel *m = s->grid()->gridModel();
@@ -252,7 +254,7 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(e->isVisible());
-    EXPECT_TRUE(blockOn(store().projects()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
 
     e->field(ProjectEditor::Field::name)->setText(QStringLiteral("  Rocket  "));
     e->field(ProjectEditor::Field::platform)->setText(QStringLiteral(" Android "));
@@ -267,7 +269,7 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     const int before = s->applied();
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     reloaded(before);
-    const QList<Project> all = blockOn(store().projects());
+    const QList<Project> all = blockOn(ops::projects(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].name, QStringLiteral("Rocket"));
     EXPECT_EQ(all[0].platform, QStringLiteral("Android"));
@@ -284,7 +286,7 @@ TEST_F(ProjectsScreenTest, EditingKeepsAnUnknownCategoryAndChoosesAnIcon)
     Project p = save(QStringLiteral("Odd"), QStringLiteral("hardware"));
     p.colorValue = 0xFF112233;
     p.sortOrder = 4;
-    blockOn(store().saveProject(p));
+    blockOn(ops::saveProject(store(), p));
     ProjectsScreen *s = open();
     QTemporaryDir pics;
     const QString picture = QDir(pics.path()).filePath(QStringLiteral("my logo.png"));
@@ -308,7 +310,7 @@ TEST_F(ProjectsScreenTest, EditingKeepsAnUnknownCategoryAndChoosesAnIcon)
     const int before = s->applied();
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     reloaded(before);
-    const Project saved = blockOn(store().projects())[0];
+    const Project saved = blockOn(ops::projects(store()))[0];
     EXPECT_EQ(saved.category, QStringLiteral("hardware"));
     EXPECT_EQ(saved.colorValue, 0xFF112233);
     EXPECT_EQ(saved.sortOrder, 4);

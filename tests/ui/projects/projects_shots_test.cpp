@@ -2,6 +2,8 @@
 // editor in both palettes, the narrow layout and the empty grid. Written only when
 // VEXO_SHOTS_DIR names a folder.
 #include "core/app_db.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/projects_screen.h"
@@ -59,12 +61,12 @@ protected:
             }
             if (i == 2)
                 p.iconPath = iconPath;
-            p.id = blockOn(store().saveProject(p));
+            p.id = blockOn(ops::saveProject(store(), p));
             for (int t = 0; t < s.todos; ++t) {
                 Todo todo;
                 todo.title = QStringLiteral("t");
                 todo.projectId = p.id;
-                blockOn(store().saveTodo(todo));
+                blockOn(ops::saveTodo(store(), todo));
             }
         }
     }
@@ -88,11 +90,11 @@ TEST_F(ProjectsShots, StylesPalettesEditorAndNarrow)
         screen.setCategoryFilter(QStringLiteral("nothing"));
         shoot(&screen, QStringLiteral("projects_empty_%1").arg(pal));
         screen.setCategoryFilter(std::nullopt);
-        screen.select(blockOn(store().projects())[0].id);
+        screen.select(blockOn(ops::projects(store()))[0].id);
         shoot(&screen, QStringLiteral("projects_detail_%1").arg(pal));
         screen.select(std::nullopt);
 
-        auto *editor = new ProjectEditor(blockOn(store().projects())[1], screen.snapshot().categories, &screen);
+        auto *editor = new ProjectEditor(blockOn(ops::projects(store()))[1], screen.snapshot().categories, &screen);
         editor->setRunType(RunType::webServer);
         editor->open();
         shoot(editor, QStringLiteral("projects_editor_%1").arg(pal));

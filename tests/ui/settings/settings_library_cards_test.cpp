@@ -1,4 +1,6 @@
 // The Categories & tags, Lock the portal, Templates, Google Calendar and Flutter SDK cards.
+#include "core/ops/collection_ops.h"
+#include "core/ops/project_ops.h"
 #include "core/settings/settings_page_settings.h"
 #include "core/taxonomy.h"
 #include "services/gcal_service.h"
@@ -124,14 +126,14 @@ TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheV
         BacklogGame g;
         g.name = QStringLiteral("Game");
         g.genre = QString::fromLatin1(genre);
-        blockOn(store().saveBacklogGame(g));
+        blockOn(ops::saveBacklogGame(store(), g));
     }
     const Tag puzzle = blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Puzzle")));
     const Tag racing = blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Racing")));
     BacklogGame one;
     one.name = QStringLiteral("One");
     one.genre = QStringLiteral("puzzle");
-    blockOn(store().saveBacklogGame(one));
+    blockOn(ops::saveBacklogGame(store(), one));
     blockOn(Taxonomy::add(QStringLiteral("project_platform"), QStringLiteral("Windows")));
     auto page = openPage();
     auto *card = page->findChild<TagsCard *>();
@@ -339,8 +341,8 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
 
 TEST_F(LibraryCards, TheFourLineBodyGivesThreeTasks)
 {
-    blockOn(store().saveTemplate(std::nullopt, QStringLiteral("List"), QStringLiteral("todos"),
-                                 QStringLiteral("- [ ] Buy milk\n- [x] Call the bank\n* Pay rent\n")));
+    blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("List"), QStringLiteral("todos"),
+                              QStringLiteral("- [ ] Buy milk\n- [x] Call the bank\n* Pay rent\n")));
     auto page = openPage();
     auto *card = page->findChild<TemplatesCard *>();
     ASSERT_EQ(card->rows().size(), 1);

@@ -1,6 +1,7 @@
 // Pictures of the tags, lock, templates, calendar and Flutter cards with data in them, wide and
 // narrow, both palettes, open and collapsed, and their dialogs. Written only when VEXO_SHOTS_DIR
 // names a folder.
+#include "core/ops/project_ops.h"
 #include "core/taxonomy.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
@@ -64,13 +65,13 @@ TEST_F(LibraryShots, CardsWithDataAndTheirDialogs)
 {
     for (const char *label : {"Windows", "Linux", "Android with a rather long platform name that must elide", "Web"})
         blockOn(Taxonomy::add(QStringLiteral("project_category"), QString::fromLatin1(label)));
-    blockOn(store().saveTemplate(std::nullopt, QStringLiteral("Week start"), QStringLiteral("todos"),
-                                 QStringLiteral("- a")));
-    blockOn(store().saveTemplate(std::nullopt, QStringLiteral("Meeting notes"), QStringLiteral("note"),
-                                 QStringLiteral("x")));
-    blockOn(store().saveTemplate(std::nullopt,
-                                 QStringLiteral("Evening reflection with a very long name that goes on and on and on"),
-                                 QStringLiteral("journal"), QStringLiteral("y")));
+    blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Week start"), QStringLiteral("todos"),
+                              QStringLiteral("- a")));
+    blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Meeting notes"), QStringLiteral("note"),
+                              QStringLiteral("x")));
+    blockOn(ops::saveTemplate(store(), std::nullopt,
+                              QStringLiteral("Evening reflection with a very long name that goes on and on and on"),
+                              QStringLiteral("journal"), QStringLiteral("y")));
     blockOn(GCalService::addCalendar(QStringLiteral("Personal"),
                                      QStringLiteral("https://calendar.google.com/calendar/ical/someone%40gmail.com/"
                                                     "private-0123456789abcdef/basic.ics")));

@@ -1,5 +1,6 @@
 // The Settings page: what it loads, its cards and their collapsing, and the Data tools card.
 #include "core/iso_time.h"
+#include "core/ops/todo_ops.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/backup.h"
 #include "services/sync_keys.h"
@@ -27,7 +28,7 @@ protected:
     {
         Todo t;
         t.title = title;
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     QString tmpFile(const QString &name) const { return QDir(m_tmp->path()).filePath(name); }
 };

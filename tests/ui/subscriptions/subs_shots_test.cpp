@@ -1,5 +1,6 @@
 // Pictures of the subscriptions section and its editor for a person to look at, wide and narrow
 // in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
+#include "core/ops/finance_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
@@ -58,7 +59,7 @@ TEST_F(SubsShots, WideNarrowAndEditor)
         sub.willNotRenew = s.noRenew;
         if (s.noRenew)
             sub.endDate = QDate(2026, 3, 20).addDays(s.endIn).startOfDay();
-        blockOn(AppDb::instance().saveSubscription(sub));
+        blockOn(ops::saveSubscription(AppDb::instance(), sub));
     }
     {
         SubscriptionsScreen screen;

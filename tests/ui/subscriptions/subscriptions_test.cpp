@@ -1,6 +1,7 @@
 // The subscriptions section: figures of one load, filters and sorting, the alert switches, the
 // screen, and the subscription editor.
 #include "core/money.h"
+#include "core/ops/finance_ops.h"
 #include "core/settings/subs_settings.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
@@ -161,7 +162,7 @@ protected:
     }
     Subscription add(Subscription s)
     {
-        s.id = blockOn(store().saveSubscription(s));
+        s.id = blockOn(ops::saveSubscription(store(), s));
         return s;
     }
     SubscriptionsScreen *open(int width = 1100)
@@ -179,7 +180,7 @@ protected:
     }
     std::optional<Subscription> byName(const QString &name)
     {
-        for (const Subscription &s : blockOn(store().subscriptions()))
+        for (const Subscription &s : blockOn(ops::subscriptions(store())))
             if (s.name == name)
                 return s;
         return std::nullopt;
@@ -275,12 +276,12 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
         EXPECT_EQ(ed.deleteButton(), nullptr);
         ed.nameEdit()->setText(QStringLiteral("  "));
         blockOn(ed.save());
-        EXPECT_TRUE(blockOn(store().subscriptions()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::subscriptions(store())).isEmpty());
         ed.nameEdit()->setText(QStringLiteral("Stream"));
         ed.priceEdit()->setText(QStringLiteral("9.99 a month"));
         blockOn(ed.save());
         EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 9.99 a month"));
-        EXPECT_TRUE(blockOn(store().subscriptions()).isEmpty());
+        EXPECT_TRUE(blockOn(ops::subscriptions(store())).isEmpty());
         ed.priceEdit()->setText(QStringLiteral("9,5")); // the finance reading: a comma is the decimal point
         ed.urlEdit()->setText(QStringLiteral("https://example.com"));
         blockOn(ed.save());

@@ -1,3 +1,4 @@
+#include "core/ops/tracking_ops.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_data.h"
 #include "ui/focus/focus_log_dialog.h"
@@ -96,7 +97,7 @@ protected:
     void add(const FocusSession &s)
     {
         FocusSession copy = s;
-        blockOn(store().saveFocusSession(copy));
+        blockOn(ops::saveFocusSession(store(), copy));
     }
     void reloadAndWait()
     {
@@ -155,11 +156,11 @@ TEST_F(FocusScreenTest, FinishLogsWholeMinutesOnly)
     service->start();
     clock->advanceMs(40'000);
     blockOn(screen->finish());
-    EXPECT_TRUE(blockOn(store().focusSessions()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::focusSessions(store())).isEmpty());
     service->start();
     clock->advanceMs(12 * 60'000);
     blockOn(screen->finish());
-    const auto all = blockOn(store().focusSessions());
+    const auto all = blockOn(ops::focusSessions(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.first().minutes, 12);
     const auto snack = window->findChild<QLabel *>(QStringLiteral("vexoSnack"));
@@ -196,7 +197,7 @@ TEST_F(FocusScreenTest, LogTimeRejectsTextThatIsNotANumber)
     dlg->minutesField()->setText(QStringLiteral(" 20 "));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("focusLogButton")), Qt::LeftButton);
     blockOn(std::move(task));
-    const auto all = blockOn(store().focusSessions());
+    const auto all = blockOn(ops::focusSessions(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.first().minutes, 20);
     EXPECT_EQ(all.first().startedAt, kNow);

@@ -1,3 +1,6 @@
+#include "core/ops/project_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/projects.h"
 #include "core/records/todos.h"
 #include "tracking_test_util.h"
@@ -100,7 +103,7 @@ protected:
     }
     qint64 saveGoal(Goal g)
     {
-        g.id = blockOn(store().saveGoal(g));
+        g.id = blockOn(ops::saveGoal(store(), g));
         return *g.id;
     }
     std::unique_ptr<QWidget> window;
@@ -111,28 +114,28 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
 {
     Project p;
     p.name = QStringLiteral("Vexo");
-    p.id = blockOn(store().saveProject(p));
+    p.id = blockOn(ops::saveProject(store(), p));
     for (int i = 0; i < 4; ++i) {
         Todo t;
         t.title = QStringLiteral("step %1").arg(i);
         t.projectId = p.id;
         if (i < 3)
             t.completedAt = kNow;
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     Goal withProject = goal(QStringLiteral("Ship Vexo"), QStringLiteral("year"), 2026);
     withProject.projectId = p.id;
     const qint64 a = saveGoal(withProject);
     Habit h(QStringLiteral("Read"), std::nullopt, kNow);
-    h.id = blockOn(store().saveHabit(h));
+    h.id = blockOn(ops::saveHabit(store(), h));
     for (int i = 0; i < 10; ++i)
-        blockOn(store().toggleHabitDay(*h.id, habitDayKey(QDate(2026, 1, 1 + 2 * i))));
+        blockOn(ops::toggleHabitDay(store(), *h.id, habitDayKey(QDate(2026, 1, 1 + 2 * i))));
     Goal withHabit = goal(QStringLiteral("Read more"), QStringLiteral("year"), 2026);
     withHabit.habitId = h.id;
     const qint64 b = saveGoal(withHabit);
     Project empty;
     empty.name = QStringLiteral("Empty");
-    empty.id = blockOn(store().saveProject(empty));
+    empty.id = blockOn(ops::saveProject(store(), empty));
     Goal none = goal(QStringLiteral("Nothing yet"), QStringLiteral("year"), 2026);
     none.projectId = empty.id;
     const qint64 c = saveGoal(none);
@@ -155,7 +158,7 @@ TEST_F(GoalsScreenTest, ReloadRemakesOnlyTheCardWhoseDataChanged)
     m.goalId = a;
     m.title = QStringLiteral("First 5k");
     m.sortOrder = 1;
-    m.id = blockOn(store().saveMilestone(m));
+    m.id = blockOn(ops::saveMilestone(store(), m));
     reloadAndWait();
     const QList<GoalCard *> before = screen->cards();
     ASSERT_EQ(before.size(), 2);
@@ -165,7 +168,7 @@ TEST_F(GoalsScreenTest, ReloadRemakesOnlyTheCardWhoseDataChanged)
 
     m.done = true;
     const int applied = screen->applied();
-    blockOn(store().saveMilestone(m));
+    blockOn(ops::saveMilestone(store(), m));
     ASSERT_TRUE(waitApplied(screen, applied));
     const QList<GoalCard *> after = screen->cards();
     ASSERT_EQ(after.size(), 2);
@@ -190,16 +193,16 @@ TEST_F(GoalsScreenTest, AchievedGoalHidesUntilShowClosed)
     EXPECT_EQ(card->leadingGlyph(), "emoji_events");
     EXPECT_EQ(card->percentLabel()->text(), "100%");
     EXPECT_EQ(card->statusButton()->text(), "Reopen");
-    EXPECT_TRUE(blockOn(store().goals()).first().completedAt.has_value());
+    EXPECT_TRUE(blockOn(ops::goals(store())).first().completedAt.has_value());
 }
 
 TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
 {
     Project p;
     p.name = QStringLiteral("Vexo");
-    blockOn(store().saveProject(p));
+    blockOn(ops::saveProject(store(), p));
     Habit h(QStringLiteral("Read"), std::nullopt, kNow);
-    h.id = blockOn(store().saveHabit(h));
+    h.id = blockOn(ops::saveHabit(store(), h));
     reloadAndWait();
     auto task = screen->editGoal(std::nullopt);
     GoalDialog *dlg = nullptr;
@@ -216,7 +219,7 @@ TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
     QTest::mouseClick(dlg->quarterButton(), Qt::LeftButton);
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     blockOn(std::move(task));
-    const auto goals = blockOn(store().goals());
+    const auto goals = blockOn(ops::goals(store()));
     ASSERT_EQ(goals.size(), 1);
     EXPECT_EQ(goals[0].title, "Read 20 books");
     EXPECT_FALSE(goals[0].projectId.has_value());
@@ -238,7 +241,7 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
         blockOn(std::move(task));
         settle();
     }
-    const auto ms = blockOn(store().allMilestones());
+    const auto ms = blockOn(ops::allMilestones(store()));
     ASSERT_EQ(ms.value(id).size(), 1);
     EXPECT_EQ(ms.value(id).first().title, "Beta");
     EXPECT_EQ(ms.value(id).first().sortOrder, 1);

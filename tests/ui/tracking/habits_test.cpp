@@ -1,3 +1,4 @@
+#include "core/ops/tracking_ops.h"
 #include "core/ops/tracking_read_ops.h"
 #include "support/case_name.h"
 #include "tracking_test_util.h"
@@ -112,7 +113,7 @@ protected:
     qint64 addHabit(const QString &name, QList<int> schedule = {})
     {
         Habit h(name, std::nullopt, Clock::current(), schedule);
-        h.id = blockOn(store().saveHabit(h));
+        h.id = blockOn(ops::saveHabit(store(), h));
         return *h.id;
     }
     void reloadAndWait()
@@ -132,7 +133,7 @@ TEST_F(HabitsScreenTest, EmptyStateThenCountsOffScheduleDoneToday)
     EXPECT_FALSE(screen->countLabel()->isVisible());
     const qint64 id = addHabit(QStringLiteral("Read"), {1});
     addHabit(QStringLiteral("Walk"));
-    blockOn(store().toggleHabitDay(id, habitDayKey(kSunday)));
+    blockOn(ops::toggleHabitDay(store(), id, habitDayKey(kSunday)));
     reloadAndWait();
     EXPECT_EQ(screen->countLabel()->text(), "1/2 done today");
     EXPECT_EQ(screen->list()->habitModel()->rowCount(), 2);
@@ -146,7 +147,7 @@ TEST_F(HabitsScreenTest, AtMidnightTheOpenScreenShowsTheNewDay)
     window.reset(); // this test opens its own screen, just before midnight
     const auto clock = fixClock(QDateTime(kSunday, QTime(23, 59, 59, 900)));
     const qint64 id = addHabit(QStringLiteral("Walk"));
-    blockOn(store().toggleHabitDay(id, habitDayKey(kSunday)));
+    blockOn(ops::toggleHabitDay(store(), id, habitDayKey(kSunday)));
     HabitsScreen late;
     late.resize(900, 700);
     late.show();
@@ -167,11 +168,11 @@ TEST_F(HabitsScreenTest, BlankAddStoresNothingAndNameIsTrimmed)
     QTest::keyClicks(screen->addField(), QStringLiteral("   "));
     QTest::keyClick(screen->addField(), Qt::Key_Return);
     settle();
-    EXPECT_TRUE(blockOn(store().habits()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::habits(store())).isEmpty());
     screen->addField()->setText(QStringLiteral("  Read 10 pages "));
     QTest::keyClick(screen->addField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(store().habits()).size() == 1; }));
-    EXPECT_EQ(blockOn(store().habits()).first().name, "Read 10 pages");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habits(store())).size() == 1; }));
+    EXPECT_EQ(blockOn(ops::habits(store())).first().name, "Read 10 pages");
     EXPECT_TRUE(screen->addField()->text().isEmpty());
 }
 
@@ -187,7 +188,7 @@ TEST_F(HabitsScreenTest, TappingCellsTogglesDaysAndNarrowShowsSeven)
     int before = screen->applied();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(waitApplied(screen, before));
-    EXPECT_EQ(blockOn(store().habitDays(id)), QSet<QString>{habitDayKey(kSunday.addDays(-1))});
+    EXPECT_EQ(blockOn(ops::habitDays(store(), id)), QSet<QString>{habitDayKey(kSunday.addDays(-1))});
     QTest::qWait(QApplication::doubleClickInterval() + 50); // two taps, not a double click
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->centreOf(0, [](const HabitCardGeometry &g) { return g.tick; }));
@@ -219,25 +220,25 @@ TEST_F(HabitsScreenTest, UndoBringsTheHabitBackLastWithItsDays)
 {
     const qint64 first = addHabit(QStringLiteral("Read"), {1, 3});
     addHabit(QStringLiteral("Walk"));
-    blockOn(store().toggleHabitDay(first, QStringLiteral("2026-03-09")));
-    blockOn(store().toggleHabitDay(first, QStringLiteral("2026-03-11")));
+    blockOn(ops::toggleHabitDay(store(), first, QStringLiteral("2026-03-09")));
+    blockOn(ops::toggleHabitDay(store(), first, QStringLiteral("2026-03-11")));
     ASSERT_TRUE(waitApplied(screen, 0));
     blockOn(screen->removeHabit(first));
     ActionSnack *snack = window->findChild<ActionSnack *>();
     ASSERT_NE(snack, nullptr);
     EXPECT_TRUE(snack->findChild<QLabel *>()->text() == "Deleted \"Read\"");
-    EXPECT_EQ(blockOn(store().habits()).size(), 1);
-    EXPECT_TRUE(blockOn(store().habitDays(first)).isEmpty());
+    EXPECT_EQ(blockOn(ops::habits(store())).size(), 1);
+    EXPECT_TRUE(blockOn(ops::habitDays(store(), first)).isEmpty());
     QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(store().habits()).size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habits(store())).size() == 2; }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto all = blockOn(store().habits());
-        return all.size() == 2 && blockOn(store().habitDays(*all[1].id)).size() == 2;
+        const auto all = blockOn(ops::habits(store()));
+        return all.size() == 2 && blockOn(ops::habitDays(store(), *all[1].id)).size() == 2;
     }));
-    const auto all = blockOn(store().habits());
+    const auto all = blockOn(ops::habits(store()));
     EXPECT_EQ(all[1].name, "Read");
     EXPECT_EQ(all[1].schedule, (QList<int>{1, 3}));
-    EXPECT_EQ(blockOn(store().habitDays(*all[1].id)),
+    EXPECT_EQ(blockOn(ops::habitDays(store(), *all[1].id)),
               (QSet<QString>{QStringLiteral("2026-03-09"), QStringLiteral("2026-03-11")}));
 }
 

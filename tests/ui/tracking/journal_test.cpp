@@ -1,3 +1,4 @@
+#include "core/ops/tracking_ops.h"
 #include "tracking_test_util.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_earlier.h"
@@ -112,7 +113,7 @@ protected:
     {
         JournalEntry e(journalDayKey(day), text);
         e.mood = mood;
-        blockOn(store().saveJournal(e));
+        blockOn(ops::saveJournal(store(), e));
     }
     std::unique_ptr<QWidget> window;
     JournalScreen *screen = nullptr;
@@ -175,7 +176,7 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     QTest::mouseClick(screen->editor()->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_FALSE(screen->dirty());
-    const auto entry = blockOn(store().journalFor(journalDayKey(kToday)));
+    const auto entry = blockOn(ops::journalFor(store(), journalDayKey(kToday)));
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->text, "a good day");
     EXPECT_EQ(entry->mood, 0);
@@ -183,8 +184,8 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     // Saving again updates the one entry of the day.
     QTest::mouseClick(screen->editor()->moodButton(5), Qt::LeftButton);
     blockOn(screen->save());
-    EXPECT_EQ(blockOn(store().journalEntries()).size(), 2);
-    EXPECT_EQ(blockOn(store().journalFor(journalDayKey(kToday)))->mood, 5);
+    EXPECT_EQ(blockOn(ops::journalEntries(store())).size(), 2);
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->mood, 5);
 }
 
 TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
@@ -202,9 +203,9 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     EXPECT_TRUE(shape.match(QFileInfo(screen->editor()->photoPath()).fileName()).hasMatch())
         << screen->editor()->photoPath().toStdString();
     EXPECT_EQ(screen->editor()->photoButton()->text(), "Change photo");
-    EXPECT_FALSE(blockOn(store().journalFor(journalDayKey(kToday))).has_value());
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
     blockOn(screen->save());
-    EXPECT_EQ(blockOn(store().journalFor(journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
 }
 
 TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)

@@ -1,3 +1,6 @@
+#include "core/ops/finance_ops.h"
+#include "core/ops/todo_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/records/finance.h"
 #include "core/records/todos.h"
 #include "core/settings/cooking_settings.h"
@@ -85,20 +88,20 @@ protected:
     {
         FocusSession s(minutes);
         s.startedAt = at;
-        blockOn(store().saveFocusSession(s));
+        blockOn(ops::saveFocusSession(store(), s));
     }
     void todoDoneAt(const QDateTime &at)
     {
         Todo t;
         t.title = QStringLiteral("t");
         t.completedAt = at;
-        blockOn(store().saveTodo(t));
+        blockOn(ops::saveTodo(store(), t));
     }
     void journal(const QString &day, int mood)
     {
         JournalEntry e(day);
         e.mood = mood;
-        blockOn(store().saveJournal(e));
+        blockOn(ops::saveJournal(store(), e));
     }
     void money(const QString &kind, double amount, const QDateTime &at)
     {
@@ -106,7 +109,7 @@ protected:
         e.kind = kind;
         e.amount = amount;
         e.date = at;
-        blockOn(store().saveFinEntry(e));
+        blockOn(ops::saveFinEntry(store(), e));
     }
     static QString value(const ReviewRows &rows, const QString &label)
     {
@@ -180,14 +183,14 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     sessionAt(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), 90);
     sessionAt(QDateTime(QDate(2026, 3, 8), QTime(23, 30)), 60);
     Habit weekend(QStringLiteral("Hike"), std::nullopt, now, {6, 7});
-    blockOn(store().saveHabit(weekend));
+    blockOn(ops::saveHabit(store(), weekend));
     Habit daily(QStringLiteral("Read"), std::nullopt, now);
-    daily.id = blockOn(store().saveHabit(daily));
-    blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-09")));
-    blockOn(store().toggleHabitDay(*daily.id, QStringLiteral("2026-03-11")));
+    daily.id = blockOn(ops::saveHabit(store(), daily));
+    blockOn(ops::toggleHabitDay(store(), *daily.id, QStringLiteral("2026-03-09")));
+    blockOn(ops::toggleHabitDay(store(), *daily.id, QStringLiteral("2026-03-11")));
     for (int i = 0; i < 8; ++i) {
         Goal g(QStringLiteral("Goal %1").arg(i), 2026);
-        blockOn(store().saveGoal(g));
+        blockOn(ops::saveGoal(store(), g));
     }
     money(QStringLiteral("Income"), 50, QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
     money(QStringLiteral("Expense"), 20, QDateTime(QDate(2026, 3, 10), QTime(8, 0)));

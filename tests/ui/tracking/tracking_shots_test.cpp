@@ -1,6 +1,7 @@
 // Screenshots of the tracking sections with seeded data, for looking at them by eye:
 //   VEXO_SHOTS_DIR=/tmp/shots build/test/tests/test_ui --gtest_also_run_disabled_tests \
 //       --gtest_filter='*TrackingShots*'
+#include "core/ops/tracking_ops.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_screen.h"
 #include "ui/goals/goals_screen.h"
@@ -33,41 +34,41 @@ protected:
                                 QStringLiteral("Stretch")};
         for (int i = 0; i < names.size(); ++i) {
             Habit h(names[i], std::nullopt, now, i == 1 ? QList<int>{1, 3, 5} : QList<int>{});
-            h.id = blockOn(store().saveHabit(h));
+            h.id = blockOn(ops::saveHabit(store(), h));
             for (int d = i == 0 ? 0 : 1; d < 30 - i * 6; ++d)
                 if ((d + i) % 5 != 4)
-                    blockOn(store().toggleHabitDay(*h.id, habitDayKey(today.addDays(-d))));
+                    blockOn(ops::toggleHabitDay(store(), *h.id, habitDayKey(today.addDays(-d))));
         }
         for (int d = 1; d < 40; ++d)
             if (d % 3 != 0) {
                 JournalEntry e(habitDayKey(today.addDays(-d)),
                                d % 2 ? QStringLiteral("Long walk by the river.") : QString());
                 e.mood = d % 6;
-                blockOn(store().saveJournal(e));
+                blockOn(ops::saveJournal(store(), e));
             }
         for (int i = 0; i < 6; ++i) {
             FocusSession s(25 + i * 10);
             s.startedAt = now.addSecs(-3600 * (i * 7 + 1));
             s.label = i % 2 ? QStringLiteral("reading") : QStringLiteral("deep work on the portal");
-            blockOn(store().saveFocusSession(s));
+            blockOn(ops::saveFocusSession(store(), s));
         }
         Goal a(QStringLiteral("Ship the portal 1.0"), today.year());
         a.why = QStringLiteral("People are waiting for it.");
-        a.id = blockOn(store().saveGoal(a));
+        a.id = blockOn(ops::saveGoal(store(), a));
         GoalMilestone m;
         m.goalId = *a.id;
         m.title = QStringLiteral("Beta to ten friends");
         m.done = true;
-        m.id = blockOn(store().saveMilestone(m));
+        m.id = blockOn(ops::saveMilestone(store(), m));
         GoalMilestone m2 = m;
         m2.id.reset();
         m2.title = QStringLiteral("Public release");
         m2.done = false;
-        blockOn(store().saveMilestone(m2));
+        blockOn(ops::saveMilestone(store(), m2));
         Goal b(QStringLiteral("Read 20 books"), today.year());
         b.period = QStringLiteral("quarter");
         b.quarter = (today.month() - 1) / 3 + 1;
-        blockOn(store().saveGoal(b));
+        blockOn(ops::saveGoal(store(), b));
     }
     template <typename W>
     void shoot(const QString &name, QSize size, std::function<bool(W *)> ready)

@@ -1,5 +1,7 @@
 #include "core/app_db.h"
 #include "core/local_zone.h"
+#include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/units.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
@@ -68,7 +70,7 @@ protected:
         e.measure = measure;
         e.asset = asset;
         e.custom = true;
-        e.id = blockOn(store().saveExercise(e));
+        e.id = blockOn(ops::saveExercise(store(), e));
         return *e.id;
     }
     qint64 addItem(int day, qint64 exerciseId, int sets = 3, int reps = 10, QList<PlanSet> plan = {})
@@ -79,7 +81,7 @@ protected:
         i.sets = sets;
         i.reps = reps;
         i.plan = plan;
-        i.id = blockOn(store().saveRoutineItem(i));
+        i.id = blockOn(ops::saveRoutineItem(store(), i));
         return *i.id;
     }
     WorkoutScreen *open(int width = 1200)
@@ -119,12 +121,12 @@ protected:
     QList<RoutineItem> dayItems(int day)
     {
         QList<RoutineItem> out;
-        for (const RoutineItem &i : blockOn(store().routineItems()))
+        for (const RoutineItem &i : blockOn(ops::routineItems(store())))
             if (i.day == day)
                 out << i;
         return out;
     }
-    QList<SetLog> sets(qint64 ex, const QString &day = kToday) { return blockOn(store().setsFor(ex, day)); }
+    QList<SetLog> sets(qint64 ex, const QString &day = kToday) { return blockOn(ops::setsFor(store(), ex, day)); }
 
     std::unique_ptr<WorkoutScreen> m_screen;
 };
@@ -136,8 +138,8 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     const qint64 bench = addExercise("Bench", {"chest"});
     addItem(0, bench, 2, 10);
     // Saturday: exercise-log rows only; Friday: a workout_log day.
-    blockOn(store().setExerciseKg(bench, "2026-12-12", 50.0));
-    blockOn(store().toggleWorkoutDay("2026-12-11"));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-12", 50.0));
+    blockOn(ops::toggleWorkoutDay(store(), "2026-12-11"));
     WorkoutScreen *s = open();
     EXPECT_EQ(s->weekPanel()->statTexts(), (QStringList{"2 sessions", "1.0t lifted", "best 50 kg"}));
     const QList<WeekDayFigure> days = s->weekPanel()->dots()->days();
@@ -157,9 +159,9 @@ TEST_F(WorkoutScreenTest, TheNightTheClocksGoBackStillShowsFourteenDays)
     // 25 October 2026 in Berlin has 25 hours: 24 hours before 23:30 is still the 25th.
     test::LocalZone berlin("Europe/Berlin");
     fixClock(QDateTime(QDate(2026, 10, 25), QTime(23, 30)));
-    blockOn(store().toggleWorkoutDay("2026-10-25"));
-    blockOn(store().toggleWorkoutDay("2026-10-24"));
-    blockOn(store().toggleWorkoutDay("2026-10-19"));
+    blockOn(ops::toggleWorkoutDay(store(), "2026-10-25"));
+    blockOn(ops::toggleWorkoutDay(store(), "2026-10-24"));
+    blockOn(ops::toggleWorkoutDay(store(), "2026-10-19"));
     WorkoutScreen *s = open();
     const QStringList keys = s->strip()->keys();
     ASSERT_EQ(keys.size(), 14);
@@ -186,33 +188,34 @@ TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
     // The habit's writes land after the workout mark: wait for them before asserting.
     QList<Habit> habits;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        habits = blockOn(store().habits());
+        habits = blockOn(ops::habits(store()));
         return !habits.isEmpty();
     }));
     ASSERT_EQ(habits.size(), 1);
     EXPECT_EQ(habits.first().name, "Workout");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(store().habitDays(*habits.first().id)).contains(kToday); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habitDays(store(), *habits.first().id)).contains(kToday); }));
 
     before = s->applied();
     QTest::mouseClick(s->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == "Done today"; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(store().habitDays(*habits.first().id)).contains(kToday); }));
-    EXPECT_EQ(blockOn(store().habits()).size(), 1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !blockOn(ops::habitDays(store(), *habits.first().id)).contains(kToday); }));
+    EXPECT_EQ(blockOn(ops::habits(store())).size(), 1);
 }
 
 TEST_F(WorkoutScreenTest, DoneTodayUsesMorningWorkoutAndLeavesAnAlreadyTickedHabit)
 {
     Habit other(QStringLiteral("Read"));
-    blockOn(store().saveHabit(other));
+    blockOn(ops::saveHabit(store(), other));
     Habit morning(QStringLiteral("Morning Workout"));
-    morning.id = blockOn(store().saveHabit(morning));
-    blockOn(store().toggleHabitDay(*morning.id, kToday)); // already ticked
+    morning.id = blockOn(ops::saveHabit(store(), morning));
+    blockOn(ops::toggleHabitDay(store(), *morning.id, kToday)); // already ticked
     addItem(0, addExercise("Bench", {"chest"}));
     WorkoutScreen *s = open();
     blockOn(s->toggleDone());
-    EXPECT_EQ(blockOn(store().habits()).size(), 2);
-    EXPECT_TRUE(blockOn(store().habitDays(*morning.id)).contains(kToday));
-    EXPECT_TRUE(blockOn(store().workoutDays()).contains(kToday));
+    EXPECT_EQ(blockOn(ops::habits(store())).size(), 2);
+    EXPECT_TRUE(blockOn(ops::habitDays(store(), *morning.id)).contains(kToday));
+    EXPECT_TRUE(blockOn(ops::workoutDays(store())).contains(kToday));
 }
 
 TEST_F(WorkoutScreenTest, RowsShowPlanStatusAndHintInTheUnit)
@@ -224,9 +227,9 @@ TEST_F(WorkoutScreenTest, RowsShowPlanStatusAndHintInTheUnit)
     addItem(0, plank, 2, 45);
     addItem(0, row);
     addItem(0, 9999); // exercise gone: no row
-    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
-    blockOn(store().setExerciseKg(plank, "2026-12-10", 10.0));
-    blockOn(store().saveSets(row, kToday, {SetLog{0, 10, std::nullopt, 60}, SetLog{1, 10, std::nullopt, 60}}));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-10", 60.0));
+    blockOn(ops::setExerciseKg(store(), plank, "2026-12-10", 10.0));
+    blockOn(ops::saveSets(store(), row, kToday, {SetLog{0, 10, std::nullopt, 60}, SetLog{1, 10, std::nullopt, 60}}));
     WorkoutScreen *s = open();
     ASSERT_EQ(s->rows().size(), 3);
     EXPECT_EQ(s->rows().at(0)->planText(), QString::fromUtf8("3×10"));
@@ -271,7 +274,7 @@ TEST_F(WorkoutScreenTest, ReloadRemakesOnlyTheRowWhoseItemChanged)
     ASSERT_EQ(changed.id, first);
     changed.sets = 5;
     const int before = s->applied();
-    blockOn(store().saveRoutineItem(changed));
+    blockOn(ops::saveRoutineItem(store(), changed));
     ASSERT_TRUE(settled(before));
     ASSERT_EQ(s->rows().size(), 2);
     EXPECT_EQ(s->rows().at(0)->planText(), QString::fromUtf8("5×10"));
@@ -359,7 +362,7 @@ TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChose
 TEST_F(WorkoutScreenTest, LoggerOpensWithTheDaysSetsAndClearsTheDay)
 {
     const qint64 bench = addExercise("Bench", {"chest"});
-    blockOn(store().saveSets(bench, kToday, {SetLog{0, 5, std::nullopt, 80}}));
+    blockOn(ops::saveSets(store(), bench, kToday, {SetLog{0, 5, std::nullopt, 80}}));
     open();
     std::optional<QCoro::Task<std::optional<bool>>> task;
     Exercise e = *m_screen->exercise(bench);
@@ -376,15 +379,15 @@ TEST_F(WorkoutScreenTest, LoggerOpensWithTheDaysSetsAndClearsTheDay)
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
     EXPECT_TRUE(sets(bench).isEmpty());
-    EXPECT_FALSE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+    EXPECT_FALSE(blockOn(ops::exerciseLogOn(store(), kToday)).contains(bench));
 }
 
 TEST_F(WorkoutScreenTest, LoggerFillsFromLastSessionAndAllZeroSaveEmptiesTheDay)
 {
     const qint64 bench = addExercise("Bench", {"chest"});
-    blockOn(store().saveSets(bench, "2026-12-10", {SetLog{0, 8, std::nullopt, 70}}));
-    blockOn(store().saveSets(bench, "2026-12-20", {SetLog{0, 1, std::nullopt, 99}})); // later: never used
-    blockOn(store().saveSets(bench, kToday, {}));
+    blockOn(ops::saveSets(store(), bench, "2026-12-10", {SetLog{0, 8, std::nullopt, 70}}));
+    blockOn(ops::saveSets(store(), bench, "2026-12-20", {SetLog{0, 1, std::nullopt, 99}})); // later: never used
+    blockOn(ops::saveSets(store(), bench, kToday, {}));
     open();
     Exercise e = *m_screen->exercise(bench);
     std::optional<QCoro::Task<std::optional<bool>>> task;
@@ -402,7 +405,7 @@ TEST_F(WorkoutScreenTest, LoggerFillsFromLastSessionAndAllZeroSaveEmptiesTheDay)
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
     EXPECT_TRUE(sets(bench).isEmpty());
-    EXPECT_FALSE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+    EXPECT_FALSE(blockOn(ops::exerciseLogOn(store(), kToday)).contains(bench));
 }
 
 TEST_F(WorkoutScreenTest, LoggerInPoundsAndZeroRepsWithWeightAndNotANumber)
@@ -524,7 +527,7 @@ TEST_F(WorkoutScreenTest, EditorKeepsSelectionOrderAndDeletingKeepsHistory)
     EXPECT_EQ(stored.toString(), "glutes,quads");
 
     addItem(0, *made->id);
-    blockOn(store().setExerciseKg(*made->id, "2026-12-10", 40.0));
+    blockOn(ops::setExerciseKg(store(), *made->id, "2026-12-10", 40.0));
     std::optional<QCoro::Task<>> mtask;
     mtask.emplace(s->manageExercises());
     auto *mgr = dialog<ExerciseManager>();
@@ -533,7 +536,7 @@ TEST_F(WorkoutScreenTest, EditorKeepsSelectionOrderAndDeletingKeepsHistory)
     blockOn(mgr->remove(*made->id));
     EXPECT_FALSE(mgr->names().contains("My lift"));
     EXPECT_TRUE(dayItems(0).isEmpty());
-    EXPECT_EQ(blockOn(store().exerciseHistory(*made->id)).size(), 1);
+    EXPECT_EQ(blockOn(ops::exerciseHistory(store(), *made->id)).size(), 1);
     mgr->accept();
     ASSERT_TRUE(done(mtask));
 }
@@ -557,7 +560,7 @@ TEST_F(WorkoutScreenTest, EditorCopiesPictureUnderATimeNameInsideItsFolder)
 TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
 {
     const qint64 bench = addExercise("Bench", {"chest"});
-    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-10", 60.0));
     WorkoutScreen *s = open();
     Exercise e = *s->exercise(bench);
     std::optional<QCoro::Task<>> task;
@@ -569,7 +572,7 @@ TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
     dlg->field()->setText(" 82,5 ");
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(done(task));
-    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), 82.5);
+    EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 82.5);
 
     task.emplace(s->editKgOf(e));
     dlg = dialog<WeightDialog>();
@@ -577,10 +580,10 @@ TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
     dlg->field()->clear();
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(done(task));
-    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), std::nullopt);
-    EXPECT_TRUE(blockOn(store().exerciseLogOn(kToday)).contains(bench));
+    EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), std::nullopt);
+    EXPECT_TRUE(blockOn(ops::exerciseLogOn(store(), kToday)).contains(bench));
 
-    HistoryDialog history(m_window.get(), e, blockOn(store().exerciseHistory(bench)));
+    HistoryDialog history(m_window.get(), e, blockOn(ops::exerciseHistory(store(), bench)));
     EXPECT_EQ(history.listTexts(), (QStringList{kToday + QString::fromUtf8("\t—"), "2026-12-10\t60 kg"}));
 }
 
@@ -588,7 +591,7 @@ TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
 {
     Units::_reset(WeightUnit::lb);
     const qint64 bench = addExercise("Bench", {"chest"});
-    blockOn(store().setExerciseKg(bench, "2026-12-10", 60.0));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-10", 60.0));
     WorkoutScreen *s = open();
     Exercise e = *s->exercise(bench);
     std::optional<QCoro::Task<>> task;
@@ -600,7 +603,7 @@ TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
     EXPECT_EQ(dlg->hint()->text(), QString::fromUtf8("Last time: 132.3 lb — try 137.3 for progressive overload"));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton); // kept as it was: exactly 60 kg
     ASSERT_TRUE(done(task));
-    EXPECT_EQ(blockOn(store().exerciseLogOn(kToday)).value(bench), 60.0);
+    EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 60.0);
 
     task.emplace(s->editKgOf(e));
     dlg = dialog<WeightDialog>();
@@ -608,7 +611,7 @@ TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
     retype(dlg->field(), "140");
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(done(task));
-    EXPECT_DOUBLE_EQ(*blockOn(store().exerciseLogOn(kToday)).value(bench), 140 / Units::kLbPerKg);
+    EXPECT_DOUBLE_EQ(*blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 140 / Units::kLbPerKg);
 }
 
 TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)
@@ -635,7 +638,7 @@ TEST_F(WorkoutScreenTest, Screenshots)
     {
         // A sheet of the built-in pictures, start and end frame side by side.
         QStringList assets;
-        for (const Exercise &e : blockOn(store().exercises()))
+        for (const Exercise &e : blockOn(ops::exercises(store())))
             if (!e.asset.isEmpty())
                 assets << e.asset;
         const int cols = 10, side = 96;
@@ -650,7 +653,7 @@ TEST_F(WorkoutScreenTest, Screenshots)
         p.end();
         EXPECT_TRUE(sheet.save(dir + "/workout_frames.png"));
     }
-    QList<Exercise> all = blockOn(store().exercises());
+    QList<Exercise> all = blockOn(ops::exercises(store()));
     auto byName = [&](const QString &n) {
         for (const Exercise &e : all)
             if (e.name == n)
@@ -664,10 +667,10 @@ TEST_F(WorkoutScreenTest, Screenshots)
     addItem(0, plank, 3, 45);
     addItem(0, row, 3, 10);
     addItem(0, addExercise("A very long custom exercise name that must elide in the row", {"biceps", "forearms"}));
-    blockOn(store().saveSets(bench, kToday, {SetLog{0, 12, std::nullopt, 50}, SetLog{1, 10, std::nullopt, 55}}));
-    blockOn(store().setExerciseKg(squat, "2026-12-11", 80.0));
+    blockOn(ops::saveSets(store(), bench, kToday, {SetLog{0, 12, std::nullopt, 50}, SetLog{1, 10, std::nullopt, 55}}));
+    blockOn(ops::setExerciseKg(store(), squat, "2026-12-11", 80.0));
     for (const char *d : {"2026-12-09", "2026-12-11", "2026-12-05", "2026-12-03"})
-        blockOn(store().toggleWorkoutDay(QString::fromLatin1(d)));
+        blockOn(ops::toggleWorkoutDay(store(), QString::fromLatin1(d)));
     for (const bool light : {false, true}) {
         switchPalette(light);
         for (const int width : {1280, 420}) {
@@ -700,8 +703,8 @@ TEST_F(WorkoutScreenTest, Screenshots)
     EXPECT_TRUE(ld->grab().save(dir + "/workout_logger.png")); // a dialog is a window of its own
     ld->reject();
     ASSERT_TRUE(done(logger));
-    blockOn(store().setExerciseKg(bench, "2026-12-01", 45.0));
-    blockOn(store().setExerciseKg(bench, "2026-12-07", 52.5));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-01", 45.0));
+    blockOn(ops::setExerciseKg(store(), bench, "2026-12-07", 52.5));
     task.emplace(m_screen->showHistoryOf(*m_screen->exercise(bench)));
     auto *hd = dialog<HistoryDialog>();
     ASSERT_NE(hd, nullptr);

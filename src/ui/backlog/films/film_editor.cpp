@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/collection_ops.h"
 #include "core/ops/media_ops.h"
 #include "services/media_art.h"
 #include "ui/backlog/films/films_data.h"
@@ -405,7 +406,7 @@ QCoro::Task<> FilmEditor::save()
     m.totalSeasons = series ? m_total : 0;
     m.tmdbId = m_tmdbId;
     m.seasonLog = series ? m_log : QMap<int, QDateTime>{};
-    auto job = commit([m] { return dropResult(AppDb::instance().saveMediaItem(m)); },
+    auto job = commit([m] { return dropResult(ops::saveMediaItem(AppDb::instance(), m)); },
                       QStringLiteral("Could not save the ") + kindWord(m_kind));
     co_await std::move(job);
 }
@@ -414,7 +415,7 @@ QCoro::Task<> FilmEditor::remove()
 {
     if (!m_saved || !m_saved->id)
         co_return;
-    auto job = commit([id = *m_saved->id] { return AppDb::instance().deleteMediaItem(id); },
+    auto job = commit([id = *m_saved->id] { return ops::deleteMediaItem(AppDb::instance(), id); },
                       QStringLiteral("Could not delete the ") + kindWord(m_saved->type));
     co_await std::move(job);
 }

@@ -1,6 +1,7 @@
 #include "ui/backlog/films/films_data.h"
 
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/films_settings.h"
 #include "core/taxonomy.h"
 
@@ -76,7 +77,7 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
 {
     AppDb &db = AppDb::instance();
     FilmsSnapshot s;
-    auto read = db.media();
+    auto read = ops::media(db);
     s.items = co_await std::move(read);
     auto facts = offUiThread([items = s.items] { return filmsFacts(items); });
     s.facts = co_await std::move(facts);

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/ops/collection_ops.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -59,7 +60,7 @@ QLabel *centred(const QString &s, QWidget *parent)
 
 QCoro::Task<> saveMediaCopy(MediaItem m, QPointer<QWidget> anchor)
 {
-    co_await AppDb::instance().saveMediaItem(m);
+    co_await ops::saveMediaItem(AppDb::instance(), m);
     if (anchor)
         showSnack(anchor, QStringLiteral("Added to the watch list 🎬"), 2000);
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/block_parts.h"
@@ -36,7 +37,10 @@ using namespace kit;
 using namespace dashblocks;
 
 namespace {
-QCoro::Task<> toggleToday(qint64 id) { co_await AppDb::instance().toggleHabitDay(id, dayKey(Clock::current().date())); }
+QCoro::Task<> toggleToday(qint64 id)
+{
+    co_await ops::toggleHabitDay(AppDb::instance(), id, dayKey(Clock::current().date()));
+}
 
 class HabitCells : public QWidget {
 public:

@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
+#include "core/ops/tracking_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
@@ -103,7 +104,7 @@ JournalBlock::JournalBlock(QWidget *parent) : SnapshotBlock(parent)
             JournalEntry e(dayKey(m_s->now.date()), m_s->todayEntry ? m_s->todayEntry->text : QString());
             e.photoPath = m_s->todayEntry ? m_s->todayEntry->photoPath : QString();
             e.mood = m == mood ? 0 : m;
-            runLogged(AppDb::instance().saveJournal(e));
+            runLogged(ops::saveJournal(AppDb::instance(), e));
         });
         m_faces << b;
         row->addWidget(b);

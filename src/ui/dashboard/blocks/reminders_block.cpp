@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
@@ -50,7 +51,7 @@ QCoro::Task<> actOn(Reminder r)
         r.done = true;
     else
         r.advance();
-    co_await AppDb::instance().saveReminder(r);
+    co_await ops::saveReminder(AppDb::instance(), r);
 }
 
 class ReminderDelegate : public QStyledItemDelegate {

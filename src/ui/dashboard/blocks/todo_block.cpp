@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
+#include "core/ops/todo_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
@@ -181,7 +182,7 @@ QCoro::Task<> TodoBlock::addTodo(QString title)
     t.title = title;
     QString error;
     try {
-        co_await AppDb::instance().saveTodo(t);
+        co_await ops::saveTodo(AppDb::instance(), t);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }

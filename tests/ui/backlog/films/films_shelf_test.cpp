@@ -1,5 +1,6 @@
 #include "../../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/films_settings.h"
 #include "services/credential_store.h"
 #include "services/media_art.h"
@@ -69,7 +70,7 @@ protected:
         CredentialStore::setInstance(nullptr);
         ScreenTest::TearDown();
     }
-    void save(MediaItem m) { blockOn(store().saveMediaItem(m)); }
+    void save(MediaItem m) { blockOn(ops::saveMediaItem(store(), m)); }
     void setKey() { m_secrets->secrets.insert(QStringLiteral("tmdb_key"), QStringLiteral("k")); }
     // A shelf in a plain window, loaded, its poster batch (if any) finished.
     std::unique_ptr<FilmsShelf> shown(int width = 1100)
@@ -247,7 +248,7 @@ TEST_F(FilmsShelfTest, PosterBatchShowsProgressEveryFifthAndChangesNoData)
     ASSERT_TRUE(waitFor([&] { return !shelf.fetching(); }));
     EXPECT_FALSE(shelf.progressLabel()->isVisible());
     EXPECT_EQ(store().dataChanged.value(), data);
-    for (const MediaItem &m : blockOn(store().media()))
+    for (const MediaItem &m : blockOn(ops::media(store())))
         EXPECT_EQ(m.imagePath, MediaArt::destFor(QStringLiteral("Movie"), m.name));
 }
 
@@ -310,10 +311,10 @@ TEST_F(FilmEditorTest, NewTitleDefaultsAndSeriesPanel)
     // An empty name saves nothing.
     blockOn(ed->save());
     EXPECT_TRUE(ed->isVisible());
-    EXPECT_TRUE(blockOn(store().media()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::media(store())).isEmpty());
     ed->nameField()->setText(QStringLiteral("  Severance "));
     blockOn(ed->save());
-    const QList<MediaItem> all = blockOn(store().media());
+    const QList<MediaItem> all = blockOn(ops::media(store()));
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].name, QStringLiteral("Severance"));
     EXPECT_EQ(all[0].currentSeason, 1);
@@ -328,7 +329,7 @@ TEST_F(FilmEditorTest, StarsStatusLinesAndSavingAsFilm)
     s.status = QStringLiteral("Something else");
     s.seasonLog.insert(3, QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
     save(s);
-    s = blockOn(store().media()).first();
+    s = blockOn(ops::media(store())).first();
     QWidget host;
     host.resize(900, 800);
     host.show();
@@ -351,7 +352,7 @@ TEST_F(FilmEditorTest, StarsStatusLinesAndSavingAsFilm)
     // Saved as a film: no seasons and no log; the status it had stays.
     ed->setKind(QStringLiteral("Movie"));
     blockOn(ed->save());
-    const MediaItem after = blockOn(store().media()).first();
+    const MediaItem after = blockOn(ops::media(store())).first();
     EXPECT_EQ(after.type, QStringLiteral("Movie"));
     EXPECT_EQ(after.currentSeason, 0);
     EXPECT_EQ(after.totalSeasons, 0);
@@ -384,14 +385,14 @@ TEST_F(FilmEditorTest, CheckKeepsTheIdAndFailsWithASnack)
     EXPECT_EQ(ed->totalLabel()->text(), QStringLiteral("of 9"));
     ed->setKind(QStringLiteral("Movie"));
     blockOn(ed->save());
-    EXPECT_EQ(blockOn(store().media()).first().tmdbId, 77);
+    EXPECT_EQ(blockOn(ops::media(store())).first().tmdbId, 77);
     delete ed;
 }
 
 TEST_F(FilmEditorTest, ChosenPosterGoesUnderTheSavedNameAndDeleteKeepsTheFile)
 {
     save(film(QStringLiteral("Alien")));
-    const MediaItem m = blockOn(store().media()).first();
+    const MediaItem m = blockOn(ops::media(store())).first();
     server.answer("/big.jpg", reply(200, "image/jpeg", QByteArray(2000, 'b')));
     QString askedText;
     FilmEditor::posterPicker() = [&](QWidget *, QString text, QString) -> QCoro::Task<std::optional<QString>> {
@@ -408,7 +409,7 @@ TEST_F(FilmEditorTest, ChosenPosterGoesUnderTheSavedNameAndDeleteKeepsTheFile)
     EXPECT_EQ(askedText, QStringLiteral("Aliens"));
     EXPECT_TRUE(ed->posterChanged());
     EXPECT_FALSE(ed->isVisible());
-    const MediaItem after = blockOn(store().media()).first();
+    const MediaItem after = blockOn(ops::media(store())).first();
     EXPECT_EQ(after.name, QStringLiteral("Alien")); // the rename was dropped
     const QString file = MediaArt::destFor(QStringLiteral("Movie"), QStringLiteral("Alien"));
     EXPECT_EQ(after.imagePath, file);
@@ -417,7 +418,7 @@ TEST_F(FilmEditorTest, ChosenPosterGoesUnderTheSavedNameAndDeleteKeepsTheFile)
     auto *again = new FilmEditor(&host, after);
     again->open();
     blockOn(again->remove());
-    EXPECT_TRUE(blockOn(store().media()).isEmpty());
+    EXPECT_TRUE(blockOn(ops::media(store())).isEmpty());
     EXPECT_TRUE(QFile::exists(file));
     delete again;
 }

@@ -3,6 +3,7 @@
 // VEXO_SHOTS_DIR names a folder.
 #include "../../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/settings/films_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
@@ -95,7 +96,7 @@ protected:
                 m.imagePath = QDir(Artwork::_artDir()).filePath(QStringLiteral("shot_film_%1.jpg").arg(i));
                 poster(m.name, palette[i % 4], palette[(i + 1) % 4]).save(m.imagePath, "JPG");
             }
-            blockOn(store().saveMediaItem(m));
+            blockOn(ops::saveMediaItem(store(), m));
             ++i;
         }
     }
@@ -163,7 +164,7 @@ TEST_F(FilmsShots, ShelfPalettesNarrowAndDialogs)
         w.shelf->clearFilters();
         w.shelf->setPosterSize(150);
 
-        const QList<MediaItem> all = blockOn(store().media());
+        const QList<MediaItem> all = blockOn(ops::media(store()));
         MediaItem doctor;
         for (const MediaItem &m : all)
             if (m.name.startsWith(QStringLiteral("Doctor")))
