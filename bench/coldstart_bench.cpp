@@ -24,6 +24,7 @@
 #include "bench_common.h"
 #include "core/iso_time.h"
 #include "support/coldstart_data.h"
+#include "support/proc_status.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,19 +63,6 @@ QString g_platform;
 void seed()
 {
     AppDb::instance().runBlocking([](Sql &sql) { test::seedColdStartData(sql, kRecords); });
-}
-
-// Reads "<key>:  <n> kB" from /proc/<pid>/status; 0 when the process is gone.
-double statusMb(qint64 pid, const char *key)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // The "first frame" reading and the "total" line of a trace file; false when either is missing.
@@ -138,7 +126,7 @@ QString runOnce(const Target &t, Sample &out)
                 .arg(p.exitCode());
     }
     out.toTraceMs = double(wall.nsecsElapsed()) / 1e6;
-    out.hwmMb = statusMb(p.processId(), "VmHWM");
+    out.hwmMb = test::statusMb("VmHWM", p.processId());
     stop(p);
     if (!seen)
         return QStringLiteral("%1 wrote no boot_trace.txt within %2 s")

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/project_ops.h"
+#include "support/proc_status.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/blocks/stats_block.h"
 #include "ui/kit/theme.h"
@@ -42,16 +43,7 @@ struct Figures {
 };
 std::map<std::string, Figures> g_figures;
 
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+double residentMb() { return test::statusMb("VmRSS"); }
 
 void seed()
 {

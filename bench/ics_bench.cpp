@@ -12,6 +12,7 @@
 #include "core/iso_time.h"
 #include "services/gcal_service.h"
 #include "summary_reporter.h"
+#include "support/proc_status.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -135,24 +136,8 @@ qsizetype parseWithLibical(QHash<QByteArray, qsizetype> *perUid = nullptr)
     return n;
 }
 
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts a fresh high-water mark at the current resident size; false where the kernel can't.
-bool resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
+using test::statusMb;
+bool resetPeak() { return test::resetPeakResident(); }
 
 // The rise of the resident high-water mark while one reader runs once, measured in a child
 // process so that neither reader starts with a heap the other has grown; -1 where it can't be had.

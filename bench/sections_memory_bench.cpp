@@ -16,6 +16,7 @@
 #include "core/records/todos.h"
 #include "reload_harness.h"
 #include "services/credential_store.h"
+#include "support/proc_status.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/screens/screen_factory.h"
@@ -24,6 +25,7 @@
 #include <QStackedWidget>
 
 using namespace vexo;
+using test::statusMb;
 
 namespace {
 
@@ -81,19 +83,6 @@ void seed()
         }
         tx.commit();
     });
-}
-
-// "<key>:  <n> kB" of this process, in MB.
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // Whether every binding of `view` that is on screen has shown its first load (or said why not).

@@ -4,6 +4,7 @@
 #include "office/xlsx_workbook.h"
 #include "office/zip_archive.h"
 #include "summary_reporter.h"
+#include "support/proc_status.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -92,32 +93,9 @@ const QByteArray &workbook()
 }
 
 // The process's peak resident memory since the last reset, in MiB (Linux).
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-double peakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-double currentMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+void resetPeak() { (void)test::resetPeakResident(); }
+double peakMiB() { return test::statusMb("VmHWM"); }
+double currentMiB() { return test::statusMb("VmRSS"); }
 
 std::map<std::string, double> &peaks()
 {

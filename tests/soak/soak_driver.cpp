@@ -1,4 +1,5 @@
 #include "soak_driver.h"
+#include "support/proc_status.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,17 +21,7 @@
 
 namespace vexo::soak {
 
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+qint64 statusKb(const char *key) { return test::statusKb(key); }
 
 namespace {
 
