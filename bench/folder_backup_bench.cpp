@@ -13,6 +13,7 @@
 #include "core/iso_time.h"
 #include "services/backup.h"
 #include "services/sync_keys.h"
+#include "support/backup_service_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ void storeBackup(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        BackupService::_waitForPruning();
+        BackupServiceProbe::waitForPruning();
         g_clock->advanceMs(60 * 1000);
         state.ResumeTiming();
         const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
     BackupReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
     Clock::set(nullptr);
     AppDb::resetForTests();
     return 0;

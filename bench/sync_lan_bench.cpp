@@ -13,6 +13,7 @@
 #include "services/sync_client.h"
 #include "services/sync_merge.h"
 #include "services/sync_service.h"
+#include "support/sync_service_probe.h"
 
 #include <QDirIterator>
 #include <QNetworkAccessManager>
@@ -130,7 +131,7 @@ void lanMerge(benchmark::State &state)
         }
         useDataFolder(a);
         AppDb::instance().runBlocking([](Sql &) {});
-        SyncService::setEndpointForTests(QHostAddress::LocalHost, port);
+        SyncServiceProbe::setEndpoint(QHostAddress::LocalHost, port);
         // The other installation has been running for a while: warm it with a merge of the
         // common past, which changes nothing there.
         QNetworkAccessManager network;
@@ -223,6 +224,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     AppDb::resetForTests();
-    SyncService::resetForTests();
+    SyncServiceProbe::reset();
     return 0;
 }

@@ -74,12 +74,10 @@ public:
     // (hourly) for the life of the process, so a copy that stays open for weeks still makes its
     // daily backups; a check is skipped while the previous one still runs, and a failure is
     // written to the error log. Called once at start-up; a second call does nothing until
-    // stopSchedule (tests).
+    // stopSchedule.
     static void startSchedule(std::chrono::milliseconds first = std::chrono::seconds(5),
                               std::chrono::milliseconds every = std::chrono::hours(1));
     static void stopSchedule();
-    // Scheduled checks finished since the process started (tests).
-    static int _scheduledChecks();
     // The outcome of the last runIfDue, for Settings: "off" (no backup folder chosen), "folder
     // not found", "no backup due", "backing up…", "backed up to <folder>", "failed: <error>".
     static ServiceStatus &status();
@@ -164,37 +162,32 @@ public:
     static QJsonObject decodeTables(const QByteArray &text, const QString &missingTables);
     static QCoro::Task<QJsonObject> decodeOffThread(QByteArray text, QString missingTables);
 
-    // ---- the parts of a backup, open for tests ----
+    // A file's whole contents; none when it cannot be opened or read to the end. Blocking: run
+    // it off the interface thread.
+    static std::optional<QByteArray> readWhole(const QString &path);
+
+private:
+    // The one way in for code that waits on the backup's background work or counts its checks.
+    friend struct BackupServiceProbe;
+
+    static QCoro::Task<int> replaceFrom(QByteArray text);
+    static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
+
+    // ---- the parts of a backup ----
     static QCoro::Task<bool> _changedSinceLastBackup();
     // The newest sub-folder of `dir` named VexoPortal-backup-… other than `exclude`; none when
     // there is none or the listing fails.
     static std::optional<QString> _newestBackup(const QString &dir, const QString &exclude);
-    struct MirrorStats {
-        qint64 files = 0;
-        qint64 linked = 0; // hard links to the previous backup; the rest were copied
-    };
-    // Mirrors the asset folders of `dataDir` into `target`, linking files that _sameFile finds
-    // unchanged in `previous`; pauses 4 ms before every 64th file of a folder. Never enters
-    // `skip` (the backup folder, when it lies inside the data folder). Throws BackupError.
-    static MirrorStats _mirrorAssets(const QString &dataDir, const QString &target,
-                                     const std::optional<QString> &previous, const QString &skip = {});
-    static bool _sameFile(const QString &a, const QString &b);
     // Deletes every VexoPortal-backup-… folder of `dir` after the ten newest by name; errors are
     // ignored.
     static void _prune(const QString &dir);
     // Deletes the safety copies pre-restore-<stamp>[-<n>].db of `dataDir` after the three newest,
     // and the pieces of copies cut off before they were whole; errors are ignored.
     static void _pruneSafetyCopies(const QString &dataDir);
-    // Waits until the pruning started by runIfDue has finished (tests, benchmarks).
+    // Waits until the pruning started by runIfDue has finished.
     static void _waitForPruning();
-
-    // A file's whole contents; none when it cannot be opened or read to the end. Blocking: run
-    // it off the interface thread.
-    static std::optional<QByteArray> readWhole(const QString &path);
-
-private:
-    static QCoro::Task<int> replaceFrom(QByteArray text);
-    static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
+    // Scheduled checks finished since the process started.
+    static int _scheduledChecks();
 };
 
 } // namespace vexo

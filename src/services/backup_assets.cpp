@@ -1,5 +1,6 @@
-#include "services/backup.h"
+#include "services/backup_assets.h"
 
+#include "services/backup.h"
 #include "services/file_link.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ struct Mirror {
     std::vector<Id> ancestors;             // folders being walked: a link back to one of them is not followed
     qint64 counter = 0;                    // files of the current asset folder
     std::chrono::nanoseconds overslept{0}; // see pause()
-    BackupService::MirrorStats stats;
+    backup_assets::MirrorStats stats;
 
     void walk(int src, int prev, int dst, const QByteArray &srcPath, const QByteArray &dstPath)
     {
@@ -156,14 +157,14 @@ struct Mirror {
 
 } // namespace
 
-BackupService::MirrorStats BackupService::_mirrorAssets(const QString &dataDir, const QString &target,
-                                                        const std::optional<QString> &previous, const QString &skip)
+backup_assets::MirrorStats backup_assets::mirrorAssets(const QString &dataDir, const QString &target,
+                                                       const std::optional<QString> &previous, const QString &skip)
 {
     Mirror m;
     struct stat st;
     if (!skip.isEmpty() && ::stat(QFile::encodeName(skip).constData(), &st) == 0)
         m.skip = std::make_pair(st.st_dev, st.st_ino);
-    for (const QString &name : assetFolders()) {
+    for (const QString &name : BackupService::assetFolders()) {
         const QByteArray srcPath = QFile::encodeName(QDir(dataDir).filePath(name));
         Fd src(::open(srcPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!src)
@@ -184,13 +185,6 @@ BackupService::MirrorStats BackupService::_mirrorAssets(const QString &dataDir, 
         m.walk(src.get(), prev.get(), dst.get(), srcPath, dstPath);
     }
     return m.stats;
-}
-
-bool BackupService::_sameFile(const QString &a, const QString &b)
-{
-    const auto sa = FileLink::stampOf(a);
-    const auto sb = sa ? FileLink::stampOf(b) : std::nullopt;
-    return sb && sameStamp(*sa, *sb);
 }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
+#include "services/backup_assets.h"
 #include "services/backup_shared.h"
 #include "services/error_log.h"
 #include "services/folder_sync.h"
@@ -258,8 +259,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
     const std::optional<QString> previous = _newestBackup(dir, building);
     const QString data = AppDb::dataDir();
     const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
-    auto mirroring =
-        offThread([data, building, previous, skip] { return _mirrorAssets(data, building, previous, skip); });
+    auto mirroring = offThread(
+        [data, building, previous, skip] { return backup_assets::mirrorAssets(data, building, previous, skip); });
     std::exception_ptr failure;
     QString rev;
     try {

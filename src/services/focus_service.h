@@ -84,13 +84,15 @@ public:
     static QList<FocusBlockProfile> parseProfiles(const QString &stored);
     static QString encodeProfiles(const QList<FocusBlockProfile> &profiles);
 
-    // The one-second tick; public so that tests can step it with a fixed clock.
-    void _tick();
-
 Q_SIGNALS:
     void changed();
 
 private:
+    // The one way in for code that steps the tick by hand with a fixed clock.
+    friend struct FocusServiceProbe;
+
+    // The one-second tick.
+    void _tick();
     QCoro::Task<> _complete();
     void _reset();
 

@@ -57,7 +57,13 @@ public:
 
     ServiceStatus status;
 
-    // ---- parts, open for tests ----
+private:
+    // The one way in for code that checks the exchange files' names apart from a whole sync.
+    friend struct FolderSyncProbe;
+
+    FolderSync() = default;
+
+    // ---- the parts of a folder sync ----
     struct Consumed {
         int merged = 0; // other installations' files merged
         int failed = 0; // exchange files that could not be read, decoded or merged
@@ -66,9 +72,6 @@ public:
     QCoro::Task<> _publish(QString folder); // throws BackupError or the store's error
     static QString _fileFor(const QString &folder, const QString &id);
     static QString _newDeviceId(); // the platform word, "-", microseconds in base 36
-
-private:
-    FolderSync() = default;
 };
 
 } // namespace vexo

@@ -3,13 +3,13 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "services/feed_fetch.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
-#include <QStringDecoder>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <chrono>
@@ -40,7 +40,7 @@ struct Fetched {
 // One GET within the limits of a feed fetch; none on any failure.
 QCoro::Task<std::optional<Fetched>> fetch(QUrl url)
 {
-    if (!GCalService::isAllowedAddress(url))
+    if (!feed_fetch::isAllowedAddress(url))
         co_return std::nullopt; // not requested at all
     QNetworkRequest request(url);
     // Each hop is checked like the address itself, so a feed can't redirect to a local file or
@@ -53,19 +53,19 @@ QCoro::Task<std::optional<Fetched>> fetch(QUrl url)
     QObject::connect(r, &QNetworkReply::redirected, r, [r](const QUrl &target) {
         // Never from https down to plain http, not even to this machine.
         const QUrl next = r->url().resolved(target);
-        if (GCalService::isAllowedAddress(next) &&
+        if (feed_fetch::isAllowedAddress(next) &&
             (next.scheme() == QLatin1String("https") || r->url().scheme() == QLatin1String("http")))
             Q_EMIT r->redirectAllowed();
         else
             r->abort();
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, tooLarge](qint64 received, qint64 total) {
-        if (received > GCalService::kMaxBodyBytes || total > GCalService::kMaxBodyBytes) {
+        if (received > feed_fetch::kMaxBodyBytes || total > feed_fetch::kMaxBodyBytes) {
             *tooLarge = true;
             r->abort();
         }
     });
-    const bool finished = co_await qCoro(r).waitForFinished(std::chrono::milliseconds(GCalService::kTimeoutMs));
+    const bool finished = co_await qCoro(r).waitForFinished(std::chrono::milliseconds(feed_fetch::kTimeoutMs));
     if (!finished) {
         r->abort();
         co_return std::nullopt;
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<Fetched>> fetch(QUrl url)
     if (*tooLarge || r->error() != QNetworkReply::NoError || status != 200)
         co_return std::nullopt;
     Fetched out{r->readAll(), r->rawHeader("Content-Type")};
-    if (out.body.size() > GCalService::kMaxBodyBytes)
+    if (out.body.size() > feed_fetch::kMaxBodyBytes)
         co_return std::nullopt;
     co_return out;
 }
@@ -89,7 +89,7 @@ struct Parsed {
 // when the body does not decode or is not a calendar.
 std::optional<Parsed> parseFeed(const Fetched &got, const QDateTime &from, const QDateTime &to)
 {
-    const std::optional<QString> text = GCalService::decodeBody(got.body, got.contentType);
+    const std::optional<QString> text = feed_fetch::decodeBody(got.body, got.contentType);
     if (!text || !IcsParser::looksLikeCalendar(*text))
         return std::nullopt;
     const QList<EventItem> events = IcsParser::parseIcs(*text, from, to);
@@ -249,8 +249,8 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
         const QString typed = feed.url.trimmed();
         if (typed.isEmpty())
             continue; // neither fetched nor failed; its cache stays
-        const QUrl address(fetchAddress(typed));
-        if (address.scheme() == QLatin1String("http") && !isAllowedAddress(address)) {
+        const QUrl address(feed_fetch::fetchAddress(typed));
+        if (address.scheme() == QLatin1String("http") && !feed_fetch::isAllowedAddress(address)) {
             ++failed;
             plainHttp << feed.name;
             continue;
@@ -319,61 +319,6 @@ ServiceStatus &GCalService::status()
 {
     static ServiceStatus s;
     return s;
-}
-
-QString GCalService::fetchAddress(const QString &typed)
-{
-    static const QString webcal = QStringLiteral("webcal://");
-    if (typed.startsWith(webcal)) // exactly, in lower case
-        return QStringLiteral("https://") + typed.mid(webcal.size());
-    return typed;
-}
-
-bool GCalService::isAllowedAddress(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    // Plain http only where nothing crosses a network: the tests' local server.
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
-std::optional<QString> GCalService::decodeBody(const QByteArray &body, const QByteArray &contentType)
-{
-    QByteArray charset;
-    const QList<QByteArray> params = contentType.split(';');
-    for (qsizetype i = 1; i < params.size(); ++i) {
-        const QByteArray p = params[i].trimmed();
-        const qsizetype eq = p.indexOf('=');
-        if (eq > 0 && p.left(eq).trimmed().toLower() == "charset") {
-            charset = p.mid(eq + 1).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                charset = charset.mid(1, charset.size() - 2);
-        }
-    }
-    const auto decode = [&body](QStringConverter::Encoding encoding) -> std::optional<QString> {
-        // Stateless: a sequence cut off at the end is an error too.
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(body);
-        if (decoder.hasError())
-            return std::nullopt;
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1); // a byte-order mark
-        return text;
-    };
-    auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.constData());
-    if (encoding && *encoding != QStringConverter::System)
-        return decode(*encoding);
-    // Undeclared (or a name not known): UTF-8, the iCalendar default; bytes that are not UTF-8
-    // are an older server's Latin-1.
-    if (auto text = decode(QStringConverter::Utf8))
-        return text;
-    return decode(QStringConverter::Latin1);
 }
 
 } // namespace vexo

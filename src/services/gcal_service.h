@@ -15,20 +15,18 @@
 //   - status(): "syncing…" while a refresh runs, then the last refresh's message.
 // The settings section also uses addCalendar, updateCalendar, removeCalendar and lastSync.
 //
-// Fetching: https only ("webcal://" in lower case is read as "https://"); plain http only to a
-// loopback host. Any other address is not requested and counts as a failed feed (a plain http://
-// one is named in the message, which asks for its https:// address), as do a redirect
-// to such an address, a body over 20 MB, a time-out of 20 seconds, a status other than 200, a body
-// that does not decode and an answer without a "BEGIN:VCALENDAR" line (a login or error page).
-// A failed feed keeps the events it had.
+// Fetching (services/feed_fetch.h): https only ("webcal://" in lower case is read as "https://");
+// plain http only to a loopback host. Any other address is not requested and counts as a failed
+// feed (a plain http:// one is named in the message, which asks for its https:// address), as do
+// a redirect to such an address, a body over 20 MB, a time-out of 20 seconds, a status other than
+// 200, a body that does not decode and an answer without a "BEGIN:VCALENDAR" line (a login or
+// error page). A failed feed keeps the events it had.
 #pragma once
 
 #include "services/gcal_settings.h"
 #include "services/ics_parser.h"
 #include "services/service_status.h"
 
-#include <QByteArray>
-#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -60,24 +58,17 @@ public:
     static QCoro::Task<GCalSyncResult> refresh();
     // The cached events of the enabled feeds, in feed order.
     static QCoro::Task<QList<EventItem>> cachedEvents();
+
+    static ServiceStatus &status();
+
+private:
+    // The one way in for code that checks the cache and the ids apart from a refresh.
+    friend struct GCalServiceProbe;
+
     // gcal_cache decoded; empty when missing or damaged.
     static QCoro::Task<GCalCache> _cacheMap();
     // A new feed id: the epoch microseconds in base 36, never the same twice in one process.
     static QString _newId();
-
-    static ServiceStatus &status();
-
-    // ---- fetching (public for tests) ----
-    static constexpr int kTimeoutMs = 20'000;
-    static constexpr qint64 kMaxBodyBytes = 20 * 1024 * 1024;
-    // The address a typed one is fetched from: a leading "webcal://" becomes "https://".
-    static QString fetchAddress(const QString &typed);
-    // https with a host, or http to a loopback host.
-    static bool isAllowedAddress(const QUrl &url);
-    // The body as text by the charset of the Content-Type; when it names none (or one not known),
-    // UTF-8 as iCalendar's default, or Latin-1 when the bytes are not UTF-8. A byte-order mark is
-    // dropped. None when a declared charset does not decode (bad UTF-8 in a UTF-8 body).
-    static std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType);
 };
 
 } // namespace vexo

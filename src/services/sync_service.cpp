@@ -159,12 +159,10 @@ void SyncService::reset()
     m_lastMerged.reset();
 }
 
-void SyncService::resetForTests() { instance().reset(); }
-
-void SyncService::setEndpointForTests(const QHostAddress &address, quint16 port)
+void SyncService::setEndpoint(const QHostAddress &address, quint16 port)
 {
-    instance().m_bind = address;
-    instance().m_port = port;
+    m_bind = address;
+    m_port = port;
 }
 
 QNetworkAccessManager &SyncService::network()

@@ -121,32 +121,15 @@ public:
     bool liveStarted() const { return m_liveStarted; }
     bool clientBusy() const { return m_clientBusy; }
     bool serverBusy() const { return m_serverBusy; }
-    // Background steps (polls, live merges, moving old codes) still running; for tests.
-    int _liveJobs() const { return m_liveJobs; }
-
-    // ---- tests ----
-    // Binds the server to `address` (instead of every IPv4 address) and uses `port` for the
-    // server and for requests to the other device.
-    static void setEndpointForTests(const QHostAddress &address, quint16 port);
-    // Stops everything and forgets all state (the endpoint too).
-    static void resetForTests();
-    quint16 port() const { return m_port; }
-
-    // ---- parts, open for tests ----
-    // Stores sync_last = now + "|" + what.
-    QCoro::Task<> _stamp(QString what);
-    QCoro::Task<int> _downloadAssets(QString host, QString code);
-    QCoro::Task<int> _uploadAssets(QString host, QString code);
-    QCoro::Task<std::optional<QDateTime>> _remoteRev(QString host, QString code);
-    QCoro::Task<> _pollRemote();
-    QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
-    void _onLocalMutation();
-    QCoro::Task<> _moveLeftoverCodes();
 
 Q_SIGNALS:
     void codeReady();
 
 private:
+    // The one way in for code that runs several installations on one machine or steps live sync
+    // by hand.
+    friend struct SyncServiceProbe;
+
     SyncService();
     struct Pairing {
         QString host;
@@ -161,7 +144,22 @@ private:
     QCoro::Task<HttpResponse> handle(HttpRequest request);
     QCoro::Task<HttpResponse> handleMerge(HttpRequest request);
     QCoro::Task<HttpResponse> handleAsset(HttpRequest request);
+    // Stops everything and forgets all state (the endpoint too).
     void reset();
+    // Binds the server to `address` (instead of every IPv4 address) and uses `port` for the
+    // server and for requests to the other device.
+    void setEndpoint(const QHostAddress &address, quint16 port);
+
+    // ---- the parts of a sync ----
+    // Stores sync_last = now + "|" + what.
+    QCoro::Task<> _stamp(QString what);
+    QCoro::Task<int> _downloadAssets(QString host, QString code);
+    QCoro::Task<int> _uploadAssets(QString host, QString code);
+    QCoro::Task<std::optional<QDateTime>> _remoteRev(QString host, QString code);
+    QCoro::Task<> _pollRemote();
+    QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
+    void _onLocalMutation();
+    QCoro::Task<> _moveLeftoverCodes();
 
     std::unique_ptr<LanHttpServer> m_server;
     QByteArray m_serverCode; // the code the running server checks
@@ -180,7 +178,7 @@ private:
     QDateTime m_lastLiveSnapshot;
     bool m_liveStarted = false;
     bool m_polling = false;
-    int m_liveJobs = 0;
+    int m_liveJobs = 0; // background steps (polls, live merges, moving old codes) still running
     std::unique_ptr<ServiceTimer> m_pollTimer;
     std::unique_ptr<ServiceTimer> m_debounceTimer;
     QMetaObject::Connection m_mutations;

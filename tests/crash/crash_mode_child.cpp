@@ -16,6 +16,7 @@
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_merge.h"
+#include "support/backup_service_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,7 +175,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
             blockOn(ops::saveTodo(db, t));
             say({QStringLiteral("begin"), mode, QString::number(tag)});
             const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
-            BackupService::_waitForPruning();
+            BackupServiceProbe::waitForPruning();
             say({QStringLiteral("done"), mode, made.value_or(QString())});
             continue;
         } else if (mode == QLatin1String("restore")) {

@@ -4,6 +4,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+namespace vexo {
+
+struct FocusServiceProbe {
+    static void tick(FocusService &focus) { focus._tick(); }
+};
+
+} // namespace vexo
+
 using namespace vexo;
 
 namespace {
@@ -88,7 +96,7 @@ TEST_F(FocusTimer, LabelsWhileIdleRunningAndPaused)
     f->start();
     advance(1000);
     EXPECT_EQ(f->remainingLabel(), QStringLiteral("24:48")) << "resume continues where the pause left off";
-    f->_tick();
+    FocusServiceProbe::tick(*f);
     EXPECT_EQ(spy.count, 4); // start, pause, start, tick
     EXPECT_TRUE(saved.entries.isEmpty());
 }
@@ -105,17 +113,17 @@ TEST_F(FocusTimer, RunningOutSavesThePlannedMinutesIntoFocusSessions)
     advance(30 * 60000); // paused time does not count
     f.start();
     advance(9 * 60000 - 1);
-    f._tick();
+    FocusServiceProbe::tick(f);
     EXPECT_TRUE(f.active());
     EXPECT_EQ(f.remainingLabel(), QStringLiteral("00:00"));
 
     Notes spy(&f);
     advance(1);
     const QDateTime end = clock->now();
-    f._tick();
+    FocusServiceProbe::tick(f);
     EXPECT_TRUE(f.saving());
     EXPECT_TRUE(f.active()) << "the timer stays until its session is logged";
-    f._tick(); // a tick meanwhile only repaints: nothing completes twice
+    FocusServiceProbe::tick(f); // a tick meanwhile only repaints: nothing completes twice
     ASSERT_TRUE(spy.waitFor(2));
     EXPECT_FALSE(f.active());
     EXPECT_FALSE(f.ticking());
@@ -168,7 +176,7 @@ TEST_F(FocusTimer, AFailedLogKeepsTheTimerAndSaysWhy)
     f->start();
     advance(60000);
     Notes spy(f.get());
-    f->_tick();
+    FocusServiceProbe::tick(*f);
     EXPECT_EQ(spy.count, 1) << "listeners hear of the end even though the log failed";
     EXPECT_FALSE(f->justCompleted);
     EXPECT_EQ(f->failedLog, QStringLiteral("disk full"));

@@ -5,6 +5,7 @@
 #include "services/file_link.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "support/backup_service_probe.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        BackupService::_waitForPruning();
+        BackupServiceProbe::waitForPruning();
         StoreTest::TearDown();
     }
 
@@ -198,7 +199,7 @@ TEST_F(FolderBackupTest, ElevenBackupsLeaveTheTenNewestAndForeignFoldersAlone)
         made << QFileInfo(*m).fileName();
         m_clock->advanceMs(60 * 60 * 1000);
     }
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
     EXPECT_EQ(backupsIn(m_backups), made.mid(1));
     for (const QString &f : foreign)
         EXPECT_TRUE(QFileInfo(QDir(m_backups).filePath(f)).isDir()) << f.toStdString();
@@ -270,7 +271,7 @@ TEST_F(FolderBackupTest, FirstBackupAndMissingRevisionsAreDue)
 {
     useBackupFolder();
     EXPECT_TRUE(backUp(false)); // nothing recorded yet
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
     m_clock->advanceMs(24LL * 3600 * 1000);
     sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key IN ('backup_rev', 'data_rev')")); });
     EXPECT_TRUE(backUp(false)); // no backup_rev: due
@@ -540,21 +541,21 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
     auto checksAfter = [&](int n) {
         QElapsedTimer t;
         t.start();
-        while (BackupService::_scheduledChecks() < n && t.elapsed() < 10000)
+        while (BackupServiceProbe::scheduledChecks() < n && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return BackupService::_scheduledChecks() >= n;
+        return BackupServiceProbe::scheduledChecks() >= n;
     };
-    const int before = BackupService::_scheduledChecks();
+    const int before = BackupServiceProbe::scheduledChecks();
     BackupService::startSchedule(std::chrono::milliseconds(0), std::chrono::milliseconds(50));
     ASSERT_TRUE(checksAfter(before + 1));
     EXPECT_EQ(backupsIn(m_backups).size(), 1); // the launch's backup
     m_clock->advanceMs(60 * 1000);
     setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:07:30.000")); // a change
-    const int changed = BackupService::_scheduledChecks();
+    const int changed = BackupServiceProbe::scheduledChecks();
     ASSERT_TRUE(checksAfter(changed + 3));
     EXPECT_EQ(backupsIn(m_backups).size(), 1); // no launch backup on the hourly checks
     m_clock->advanceMs(23LL * 3600 * 1000);
-    ASSERT_TRUE(checksAfter(BackupService::_scheduledChecks() + 2));
+    ASSERT_TRUE(checksAfter(BackupServiceProbe::scheduledChecks() + 2));
     EXPECT_EQ(backupsIn(m_backups).size(), 2); // the daily rule
     BackupService::stopSchedule();
     auto spin = [] {
@@ -564,11 +565,11 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     spin(); // a check under way ends
-    const int stopped = BackupService::_scheduledChecks();
+    const int stopped = BackupServiceProbe::scheduledChecks();
     m_clock->advanceMs(24LL * 3600 * 1000);
     setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-06T09:08:30.000"));
     spin();
-    EXPECT_EQ(BackupService::_scheduledChecks(), stopped);
+    EXPECT_EQ(BackupServiceProbe::scheduledChecks(), stopped);
     EXPECT_EQ(backupsIn(m_backups).size(), 2);
 }
 
@@ -589,7 +590,7 @@ TEST_F(FolderBackupTest, EveryLaunchKeepsOneBackupADayAndTheDayBeforesStay)
         yesterday << QFileInfo(*made).fileName();
         m_clock->advanceMs(3 * 3600 * 1000);
     }
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
 
     m_clock->setNow(kStart);
     change();
@@ -599,7 +600,7 @@ TEST_F(FolderBackupTest, EveryLaunchKeepsOneBackupADayAndTheDayBeforesStay)
         m_clock->advanceMs(3600 * 1000);
         change();
         EXPECT_FALSE(blockOn(BackupService::runIfDue(false, BackupService::Check::hourly))) << hour;
-        BackupService::_waitForPruning();
+        BackupServiceProbe::waitForPruning();
     }
     EXPECT_EQ(backupsIn(m_backups), yesterday + QStringList{QFileInfo(*launch).fileName()});
 }

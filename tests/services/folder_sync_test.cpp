@@ -7,6 +7,14 @@
 // Readable failures: gtest finds this by the argument's namespace (QString has none).
 [[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+namespace vexo {
+
+struct FolderSyncProbe {
+    static QString fileFor(const QString &folder, const QString &id) { return FolderSync::_fileFor(folder, id); }
+};
+
+} // namespace vexo
+
 using namespace vexo;
 using namespace vexo::test;
 
@@ -60,7 +68,7 @@ TEST_F(FolderSyncTest, DevicesPublishAndMergeThroughTheFolder)
     EXPECT_TRUE(idA.startsWith(QLatin1String("linux-")));
     ASSERT_EQ(sharedFiles(), QStringList{QStringLiteral("vexo-sync-%1.json").arg(idA)});
     const QByteArray published = [&] {
-        QFile f(FolderSync::_fileFor(m_shared, idA));
+        QFile f(FolderSyncProbe::fileFor(m_shared, idA));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     EXPECT_TRUE(published.contains("From A"));
@@ -82,7 +90,8 @@ TEST_F(FolderSyncTest, DevicesPublishAndMergeThroughTheFolder)
     write(QStringLiteral("notes.json"), "{}");
     QDir(m_shared).mkpath(QStringLiteral("vexo-sync-folder.json"));
     QDir(m_shared).mkpath(QStringLiteral("sub"));
-    QFile::copy(FolderSync::_fileFor(m_shared, idA), QDir(m_shared).filePath(QStringLiteral("sub/vexo-sync-x.json")));
+    QFile::copy(FolderSyncProbe::fileFor(m_shared, idA),
+                QDir(m_shared).filePath(QStringLiteral("sub/vexo-sync-x.json")));
     EXPECT_EQ(syncNow(), QStringLiteral("synced with 2 devices \u2014 1 file could not be read"));
     EXPECT_TRUE(hasTodo(QStringLiteral("From A")));
     EXPECT_TRUE(hasTodo(QStringLiteral("From B")));
@@ -105,7 +114,7 @@ TEST_F(FolderSyncTest, OnlyUnreadableFilesIsAFailure)
     write(QStringLiteral("vexo-sync-linux-bbb.json"), "[1, 2]");
     EXPECT_EQ(syncNow(), QStringLiteral("failed: 2 exchange files could not be read"));
     EXPECT_FALSE(setting(QLatin1String(sync_keys::kFolderSyncLast)).has_value());
-    EXPECT_TRUE(QFileInfo::exists(FolderSync::_fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))));
+    EXPECT_TRUE(QFileInfo::exists(FolderSyncProbe::fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))));
 }
 
 TEST_F(FolderSyncTest, MissingOrUnchosenFolder)
@@ -139,7 +148,7 @@ TEST_F(FolderSyncTest, PublishingIntoAReadOnlyPlaceFails)
     device(QStringLiteral("A"));
     // The exchange file's name is taken by a folder: the rename cannot replace it.
     QDir(m_shared).mkpath(
-        QFileInfo(FolderSync::_fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))).fileName() +
+        QFileInfo(FolderSyncProbe::fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))).fileName() +
         QStringLiteral("/x"));
     EXPECT_TRUE(syncNow().startsWith(QLatin1String("failed: could not write ")));
     EXPECT_FALSE(setting(QLatin1String(sync_keys::kFolderSyncLast)).has_value());

@@ -1,5 +1,6 @@
 // Calendar feeds against a local server: the feed list, the cache, and what a refresh reports.
 #include "core/local_zone.h"
+#include "services/feed_fetch.h"
 #include "services/gcal_service.h"
 #include "services/local_http_server.h"
 #include "support/test_env.h"
@@ -9,6 +10,15 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+
+namespace vexo {
+
+struct GCalServiceProbe {
+    static QCoro::Task<GCalCache> cacheMap() { return GCalService::_cacheMap(); }
+    static QString newId() { return GCalService::_newId(); }
+};
+
+} // namespace vexo
 
 using namespace vexo;
 using vexo::test::LocalHttpServer;
@@ -132,7 +142,7 @@ TEST_F(GCalTest, WhatIsNotACalendarFailsAndKeepsTheCache)
     local.close();
 
     QByteArray large = "BEGIN:VCALENDAR\r\n";
-    large.append(GCalService::kMaxBodyBytes, 'x');
+    large.append(feed_fetch::kMaxBodyBytes, 'x');
     QByteArray badUtf8 = feed(2);
     badUtf8.replace("Standup", "Caf\xe9");
     const QString port = QString::number(m_server.url().port());
@@ -193,7 +203,7 @@ TEST_F(GCalTest, RedirectsAndCharsets)
         {"Bras\xedlia", "", QStringLiteral("Brasília")},
     };
     for (const auto &b : bodies)
-        EXPECT_EQ(GCalService::decodeBody(b.body, b.type), b.text) << b.type.constData();
+        EXPECT_EQ(feed_fetch::decodeBody(b.body, b.type), b.text) << b.type.constData();
 }
 
 TEST_F(GCalTest, AFeedWithoutACharsetIsUtf8)
@@ -219,9 +229,9 @@ TEST_F(GCalTest, APlainHttpAddressElsewhereIsRefusedWithAWord)
 
 TEST_F(GCalTest, AddressesThatMayBeFetched)
 {
-    EXPECT_EQ(GCalService::fetchAddress(QStringLiteral("webcal://cal.example/u/basic.ics")),
+    EXPECT_EQ(feed_fetch::fetchAddress(QStringLiteral("webcal://cal.example/u/basic.ics")),
               QStringLiteral("https://cal.example/u/basic.ics"));
-    EXPECT_EQ(GCalService::fetchAddress(QStringLiteral("WEBCAL://cal.example/a")),
+    EXPECT_EQ(feed_fetch::fetchAddress(QStringLiteral("WEBCAL://cal.example/a")),
               QStringLiteral("WEBCAL://cal.example/a"));
     struct {
         const char *url;
@@ -241,7 +251,7 @@ TEST_F(GCalTest, AddressesThatMayBeFetched)
                       {"https:///x.ics", false},
                       {"not an address", false}};
     for (const auto &u : urls)
-        EXPECT_EQ(GCalService::isAllowedAddress(QUrl(QString::fromLatin1(u.url))), u.allowed) << u.url;
+        EXPECT_EQ(feed_fetch::isAllowedAddress(QUrl(QString::fromLatin1(u.url))), u.allowed) << u.url;
 }
 
 TEST_F(GCalTest, LegacyFeedMigratesOnce)
@@ -340,14 +350,14 @@ TEST_F(GCalTest, CachedObjectsReadLeniently)
     EXPECT_EQ(events[1].externalSource, QStringLiteral("Trips"));
 
     set(kGCalCacheKey, QStringLiteral("[1,2]"));
-    EXPECT_TRUE(blockOn(GCalService::_cacheMap()).isEmpty());
+    EXPECT_TRUE(blockOn(GCalServiceProbe::cacheMap()).isEmpty());
 }
 
 TEST(GCalIds, AreBase36AndUnique)
 {
     QSet<QString> seen;
     for (int i = 0; i < 1000; ++i) {
-        const QString id = GCalService::_newId();
+        const QString id = GCalServiceProbe::newId();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-z]+$")).match(id).hasMatch()) << id.toStdString();
         seen.insert(id);
     }

@@ -18,6 +18,7 @@
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "services/sync_keys.h"
+#include "support/backup_service_probe.h"
 #include "sync_converge_fixture.h"
 
 #include <QDateTime>
@@ -69,7 +70,7 @@ protected:
             std::printf("backup of %s\n", qPrintable(device));
         useRun(device);
         const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
-        BackupService::_waitForPruning();
+        BackupServiceProbe::waitForPruning();
         if (!made) {
             m_problems << QStringLiteral("%1: no backup was made").arg(device);
             return;

@@ -9,6 +9,7 @@
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
+#include "support/backup_service_probe.h"
 
 #include <QRegularExpression>
 
@@ -30,8 +31,8 @@ protected:
     // As the next start of this program: the store and the sync service afresh.
     void restart()
     {
-        SyncService::resetForTests();
-        SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        SyncServiceProbe::reset();
+        SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.1")), port);
         reopen();
     }
     void pair(const QString &host)
@@ -115,7 +116,7 @@ TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
     EXPECT_FALSE(isMerged(blockOn(sync().autoSyncIfEnabled())));
     blockOn(FolderSync::instance().autoSyncIfEnabled());
     EXPECT_TRUE(blockOn(BackupService::runIfDue(false)).has_value());
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
     EXPECT_TRUE(named.requests.isEmpty());
     EXPECT_EQ(filesIn(elsewhere), 0);
     EXPECT_EQ(filesIn(mine), 1);
@@ -137,7 +138,7 @@ TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDevi
     ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
     const std::optional<QString> backup = blockOn(BackupService::runIfDue(true));
     ASSERT_TRUE(backup);
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
 
     // Deleted here and, by a merge, there.
     blockOn(ops::deleteNote(store(), id));
@@ -151,8 +152,8 @@ TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDevi
 
     // Automatic, live and manual merges all wait; the other device's deletion would win them.
     EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
-    blockOn(sync()._pollRemote());
-    blockOn(sync()._liveMerge(QStringLiteral("2030-01-01T00:00:00.000")));
+    blockOn(SyncServiceProbe::pollRemote());
+    blockOn(SyncServiceProbe::liveMerge(QStringLiteral("2030-01-01T00:00:00.000")));
     EXPECT_TRUE(blockOn(sync().merge(kPeer, kPeerCode)).startsWith(QStringLiteral("Sync is paused")));
     EXPECT_TRUE(rowByUid(QStringLiteral("notes"), uid));
 
@@ -193,8 +194,8 @@ TEST_F(DeviceLocalTest, AfterAnImportNothingMergesUntilAPushOrSyncIsTurnedOnAgai
     blockOn(BackupService::importJson(writeJson(QStringLiteral("good.json"), blockOn(BackupService::exportString()))));
     EXPECT_EQ(blockOn(sync_pause::reason()), QStringLiteral("import"));
     EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
-    blockOn(sync()._pollRemote());
-    blockOn(sync()._liveMerge());
+    blockOn(SyncServiceProbe::pollRemote());
+    blockOn(SyncServiceProbe::liveMerge());
     EXPECT_TRUE(peer.requests.isEmpty());
     blockOn(FolderSync::instance().autoSyncIfEnabled());
     EXPECT_EQ(blockOn(FolderSync::instance().syncNow()), FolderSync::pausedStatus());

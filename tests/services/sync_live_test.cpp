@@ -37,7 +37,7 @@ protected:
     // Moves time on, letting each poll or merge that a timer starts run to its end.
     void advance(qint64 ms)
     {
-        timers->advance(ms, [this] { return sync().clientBusy() || sync()._liveJobs() > 0; });
+        timers->advance(ms, [this] { return sync().clientBusy() || SyncServiceProbe::liveJobs() > 0; });
     }
     int merges() const { return peer->count("POST /merge"); }
     void edit() { blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[%1]").arg(++m_edits))); }

@@ -113,7 +113,7 @@ TEST_F(PairingCodeTest, TheCodeHasSixDigitsAndIsKeptInTheCredentialStore)
     EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), code);
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
     // A new process of this device reads the same code.
-    SyncService::resetForTests();
+    SyncServiceProbe::reset();
     reopen();
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
 
@@ -130,7 +130,7 @@ TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
     setSettingRow(QStringLiteral("sync_code_client"), QStringLiteral(" 777777 "), QStringLiteral("2026-01-01"));
     // Start-up moves them before anything reads them.
     sync().startLive();
-    EXPECT_TRUE(spinUntil([this] { return sync()._liveJobs() == 0; }));
+    EXPECT_TRUE(spinUntil([this] { return SyncServiceProbe::liveJobs() == 0; }));
     EXPECT_EQ(secrets->secrets.size(), 2);
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
     EXPECT_EQ(blockOn(sync().pairingCode()), QStringLiteral("654321"));
@@ -147,12 +147,12 @@ TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeIsKeptInItsDeviceLocalRow)
     EXPECT_EQ(code.size(), 6);
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
     EXPECT_EQ(setting(QStringLiteral("sync_code")), code);
-    SyncService::resetForTests();
+    SyncServiceProbe::reset();
     reopen();
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
     // Once a keyring answers, the row moves into it.
     secrets->available = true;
-    SyncService::resetForTests();
+    SyncServiceProbe::reset();
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
     EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), code);
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());

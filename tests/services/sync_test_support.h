@@ -7,6 +7,7 @@
 #include "services/lan_http_server.h"
 #include "services/sync_service.h"
 #include "services/timer_source.h"
+#include "support/sync_service_probe.h"
 #include "sync_fixture.h"
 
 #include <QCoreApplication>
@@ -273,17 +274,16 @@ protected:
         useDevice(QStringLiteral("A"));
         secrets = std::make_shared<MemoryCredentialStore>();
         CredentialStore::setInstance(secrets);
-        SyncService::resetForTests();
+        SyncServiceProbe::reset();
         port = freePort();
         ASSERT_NE(port, 0);
-        SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.1")), port);
     }
     void TearDown() override
     {
         // Background steps must not outlive this test's store.
-        spinUntil([] { return SyncService::instance()._liveJobs() == 0 && !SyncService::instance().clientBusy(); },
-                  5000);
-        SyncService::resetForTests();
+        spinUntil([] { return SyncServiceProbe::liveJobs() == 0 && !SyncService::instance().clientBusy(); }, 5000);
+        SyncServiceProbe::reset();
         TimerSource::set(nullptr);
         CredentialStore::setInstance(nullptr);
         TwoDeviceTest::TearDown();

@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "services/credential_store.h"
 #include "services/sync_service.h"
+#include "support/sync_service_probe.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
     auto secrets = std::make_shared<MemoryCredentialStore>();
     secrets->secrets.insert(QStringLiteral("sync_code"), args[3]);
     CredentialStore::setInstance(secrets);
-    SyncService::setEndpointForTests(QHostAddress(args[1]), quint16(args[2].toUInt()));
+    SyncServiceProbe::setEndpoint(QHostAddress(args[1]), quint16(args[2].toUInt()));
     blockOn(SyncService::instance().start());
     std::printf("%s\n", SyncService::instance().status.text().toUtf8().constData());
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include "services/credential_store.h"
 #include "services/sync_pairing.h"
 #include "services/sync_service.h"
+#include "support/sync_service_probe.h"
 #include "support/test_env.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
@@ -58,11 +59,11 @@ protected:
         installVexoTheme();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         InterfaceLister::set(std::make_shared<OneInterface>());
-        SyncService::resetForTests();
+        SyncServiceProbe::reset();
     }
     void TearDown() override
     {
-        SyncService::resetForTests();
+        SyncServiceProbe::reset();
         InterfaceLister::set(nullptr);
         CredentialStore::setInstance(nullptr);
         StoreTest::TearDown();

@@ -40,15 +40,14 @@ public:
     MeetingsEmpty *emptyState() const { return m_empty; }
     QLabel *countLabel() const { return m_count; }
 
-    // Dialog flows of the detail pane (public so tests can start them directly).
-    QCoro::Task<> renameFlow(qint64 id);
-    QCoro::Task<> deleteFlow(qint64 id);
-
 protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
     void apply();
+    // Dialog flows of the detail pane.
+    QCoro::Task<> renameFlow(qint64 id);
+    QCoro::Task<> deleteFlow(qint64 id);
 
     MeetingsState *m_state;
     ScreenBinding *m_binding;

@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 
+#include "services/feed_fetch.h"
 #include "services/gcal_service.h"
 #include "ui/widgets/vexo_widgets.h"
 
@@ -10,14 +11,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vexo {
 
 bool gcalAddressAccepted(const QString &typed)
 {
-    const QUrl url(GCalService::fetchAddress(typed.trimmed()));
-    return url.isValid() && GCalService::isAllowedAddress(url);
+    const QUrl url(feed_fetch::fetchAddress(typed.trimmed()));
+    return url.isValid() && feed_fetch::isAllowedAddress(url);
 }
 
 GcalFeedDialog::GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar> &feed)

@@ -5,6 +5,8 @@
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
 #include "settings_test_kit.h"
+#include "support/backup_service_probe.h"
+#include "support/sync_service_probe.h"
 #include "ui/settings/card_look.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/device_sync_card.h"
@@ -61,7 +63,7 @@ TEST_F(SettingsCards, AServerThatCannotBindShowsWhyInTheErrorColourAndStillStore
 {
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
-    SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.7")), blocker.serverPort());
+    SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.7")), blocker.serverPort());
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
     EXPECT_TRUE(card->serverLabel()->text().startsWith(QStringLiteral("Server off \u2014 enable")));
@@ -86,7 +88,7 @@ TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
         ASSERT_TRUE(s.listen(QHostAddress(QStringLiteral("127.0.0.8")), 0));
         closed = s.serverPort();
     }
-    SyncService::setEndpointForTests(QHostAddress(QStringLiteral("127.0.0.8")), closed);
+    SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.8")), closed);
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
     card->hostField()->setText(QStringLiteral(" 127.0.0.8 "));
@@ -238,7 +240,7 @@ TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
     ASSERT_TRUE(page->lastMessage().startsWith(QStringLiteral("Backed up to ") + nextPath + QStringLiteral("/")));
     EXPECT_EQ(card->lastLabel()->text(), QStringLiteral("Last backup: 3 Dec 2026 \u00B7 14:05"));
     EXPECT_FALSE(card->busy());
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
 
     // A folder that went away makes nothing.
     QDir(nextPath).removeRecursively();

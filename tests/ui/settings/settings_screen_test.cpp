@@ -5,6 +5,7 @@
 #include "services/backup.h"
 #include "services/sync_keys.h"
 #include "settings_test_kit.h"
+#include "support/backup_service_probe.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/settings_card.h"
 
@@ -218,7 +219,7 @@ TEST_F(SettingsPage, ARestoredBackupEndsTheProcessWithCodeZero)
     blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
     const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
     ASSERT_TRUE(made.has_value());
-    BackupService::_waitForPruning();
+    BackupServiceProbe::waitForPruning();
     auto page = openPage();
     nextPath = *made;
     blockOn(page->dataTools()->restoreBackup());

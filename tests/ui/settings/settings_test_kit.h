@@ -4,7 +4,7 @@
 
 #include "services/credential_store.h"
 #include "services/sync_pairing.h"
-#include "services/sync_service.h"
+#include "support/sync_service_probe.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/settings/settings_platform.h"
@@ -34,7 +34,7 @@ protected:
         ScreenTest::SetUp();
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
         InterfaceLister::set(std::make_shared<HomeLan>());
-        SyncService::resetForTests();
+        SyncServiceProbe::reset();
         m_saved = settingsPlatform();
         SettingsPlatform &p = settingsPlatform();
         p.savePath = [this](QWidget *, const QString &title, const QString &suggested, const QString &) {
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         settingsPlatform() = m_saved;
-        SyncService::resetForTests();
+        SyncServiceProbe::reset();
         InterfaceLister::set(nullptr);
         CredentialStore::setInstance(nullptr);
         ScreenTest::TearDown();
