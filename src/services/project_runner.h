@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> autoDetectFlutter();
 // text ("Not found: <path>") or none.
 std::optional<QString> openProjectTarget(const QString &target);
 
-// ---- pure parts, public for the tests ----
+// ---- the pure parts of a run: script names and texts, quoting, finding the program ----
 
 // "vexo_run_" / "vexo_serve_", the id or a stable hash of the name, the extension.
 QString runScriptName(const QString &prefix, const Project &p, bool windows);
