@@ -10,7 +10,8 @@
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "core/app_db.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>

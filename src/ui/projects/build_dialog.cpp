@@ -5,7 +5,6 @@
 #include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,7 +3,6 @@
 #include "core/app_db.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

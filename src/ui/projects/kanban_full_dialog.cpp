@@ -3,7 +3,6 @@
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_bits.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

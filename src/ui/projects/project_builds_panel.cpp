@@ -5,7 +5,6 @@
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,7 +19,7 @@
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

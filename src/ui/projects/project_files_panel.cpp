@@ -11,7 +11,7 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

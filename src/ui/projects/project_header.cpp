@@ -6,7 +6,6 @@
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_page_data.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -4,7 +4,6 @@
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -9,9 +9,9 @@
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/kanban_board.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_list_model.h"
 #include "ui/widgets/todo_list_view.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>

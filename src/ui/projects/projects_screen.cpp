@@ -12,8 +12,10 @@
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/snack_queue.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "services/error_log.h"
 
 #include "services/gcal_service.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

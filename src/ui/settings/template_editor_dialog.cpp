@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "services/error_log.h"
 
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

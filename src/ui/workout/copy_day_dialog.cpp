@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/workout_kit.h"
 #include "ui/workout/workout_rules.h"

@@ -5,7 +5,6 @@
 #include "services/error_log.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/workout_data.h"
 #include "ui/workout/workout_kit.h"

@@ -4,7 +4,7 @@
 #include "core/text_lists.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/workout_kit.h"

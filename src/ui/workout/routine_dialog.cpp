@@ -6,7 +6,7 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/workout_kit.h"

@@ -5,7 +5,7 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/workout_kit.h"
 #include "ui/workout/workout_rules.h"

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/units.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/workout_kit.h"
 #include "ui/workout/workout_rules.h"

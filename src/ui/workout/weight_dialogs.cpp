@@ -4,7 +4,6 @@
 #include "core/units.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/workout_kit.h"
 #include "ui/workout/workout_rules.h"

@@ -3,7 +3,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/segmented_control.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -5,7 +5,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

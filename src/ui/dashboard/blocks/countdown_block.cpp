@@ -12,7 +12,7 @@
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

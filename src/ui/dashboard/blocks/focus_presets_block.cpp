@@ -12,7 +12,6 @@
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -17,7 +17,8 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,9 +14,9 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

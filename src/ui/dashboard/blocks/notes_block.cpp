@@ -17,8 +17,8 @@
 #include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,8 +11,8 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

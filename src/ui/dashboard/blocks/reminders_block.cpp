@@ -12,12 +12,12 @@
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 

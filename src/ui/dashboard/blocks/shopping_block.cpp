@@ -14,7 +14,6 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

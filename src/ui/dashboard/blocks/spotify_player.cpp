@@ -8,7 +8,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -18,7 +18,7 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

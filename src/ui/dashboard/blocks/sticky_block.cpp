@@ -6,7 +6,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -16,9 +16,9 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_list_model.h"
 #include "ui/widgets/todo_list_view.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
