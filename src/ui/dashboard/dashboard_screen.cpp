@@ -48,8 +48,6 @@
 
 namespace vexo {
 
-using namespace kit;
-
 namespace {
 
 QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }

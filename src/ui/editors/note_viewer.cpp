@@ -2,7 +2,7 @@
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_thumb.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tap_area.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"

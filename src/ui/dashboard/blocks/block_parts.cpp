@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/money.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/show_snack.h"
 

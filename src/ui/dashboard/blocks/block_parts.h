@@ -6,7 +6,7 @@
 #include "core/records/events.h"
 #include "core/records/todos.h"
 #include "core/records/tracking.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tint.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

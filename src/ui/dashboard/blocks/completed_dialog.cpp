@@ -2,9 +2,10 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
+#include "ui/kit/argb_color.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
 

@@ -1,6 +1,6 @@
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/widgets/role_label.h"
 
 #include <QDialog>

@@ -9,7 +9,10 @@
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 

@@ -9,6 +9,7 @@
 #include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/filter_chip.h"

@@ -13,7 +13,6 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"

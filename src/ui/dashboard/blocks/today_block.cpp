@@ -11,8 +11,10 @@
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/mini_row.h"
+#include "ui/kit/tint.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
