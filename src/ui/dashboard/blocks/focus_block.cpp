@@ -7,7 +7,6 @@
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
@@ -44,7 +43,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 FocusBlock::FocusBlock(QWidget *parent) : SnapshotBlock(parent)
 {

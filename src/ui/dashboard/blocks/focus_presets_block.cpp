@@ -6,7 +6,6 @@
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"

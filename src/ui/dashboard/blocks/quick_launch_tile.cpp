@@ -8,7 +8,6 @@
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
@@ -42,9 +41,6 @@
 #include <cmath>
 
 namespace vexo {
-
-using namespace kit;
-using namespace dashblocks;
 
 QuickLaunchTile::QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap,
                                  QWidget *parent)

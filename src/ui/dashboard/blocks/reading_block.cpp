@@ -7,7 +7,7 @@
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"

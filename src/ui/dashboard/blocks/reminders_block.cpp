@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "services/error_log.h"
-#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/icons.h"

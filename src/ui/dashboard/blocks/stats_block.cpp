@@ -8,7 +8,6 @@
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/dash_links.h"
@@ -45,7 +44,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 namespace {
 
