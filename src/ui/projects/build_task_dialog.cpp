@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "ui/kit/theme.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/page_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
