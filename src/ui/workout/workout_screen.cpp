@@ -13,16 +13,21 @@
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/workout/action_button.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/exercise_manager.h"
+#include "ui/workout/heading_label.h"
 #include "ui/workout/muscle_map.h"
 #include "ui/workout/routine_dialog.h"
 #include "ui/workout/routine_row.h"
+#include "ui/workout/segment_choice.h"
 #include "ui/workout/set_logger.h"
+#include "ui/workout/text_label.h"
+#include "ui/workout/toggle_chip.h"
 #include "ui/workout/week_panel.h"
 #include "ui/workout/weight_dialogs.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_platform.h"
 
 #include <QBoxLayout>
 #include <QLabel>
