@@ -94,7 +94,7 @@ TEST_P(UiFolderEdge, Table)
 INSTANTIATE_TEST_SUITE_P(
     Lint, UiFolderEdge,
     ::testing::Values(EdgeCase{"kit_into_section", "kit/spinner.cpp", "gaming/game_grid.h", false},
-                      EdgeCase{"kit_into_widgets", "kit/theme.cpp", "widgets/vexo_widgets.h", false},
+                      EdgeCase{"kit_into_widgets", "kit/theme.cpp", "widgets/filter_chip.h", false},
                       EdgeCase{"kit_into_shell", "kit/screen_binding.cpp", "shell/home_shell.h", false},
                       EdgeCase{"section_into_section", "backlog/book_grid.cpp", "gaming/game_grid.h", false},
                       EdgeCase{"section_into_shell", "settings/section_row.cpp", "shell/nav_drawer.h", false},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"unknown_folder", "extras/x.cpp", "kit/icons.h", false},
                       EdgeCase{"section_into_kit", "gaming/game_grid.cpp", "kit/cover_tile.h", true},
                       EdgeCase{"section_into_itself", "backlog/films/films_tile.cpp", "backlog/backlog_grid.h", true},
-                      EdgeCase{"widgets_into_kit", "widgets/row_page.cpp", "kit/view_kit.h", true},
+                      EdgeCase{"widgets_into_kit", "widgets/row_page.cpp", "kit/tint.h", true},
                       EdgeCase{"shell_into_section", "shell/search_palette.cpp", "events/event_dialog.h", true},
                       EdgeCase{"frame_into_shell", "frame/shell_factory.cpp", "shell/home_shell.h", true}),
     vexo::test::caseName);

@@ -9,8 +9,8 @@
 #include "ui/dashboard/blocks/reminders_block.h"
 #include "ui/dashboard/blocks/shopping_block.h"
 #include "ui/dashboard/dashboard_screen.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/clamped_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
 #include <QEnterEvent>

@@ -12,9 +12,9 @@
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/kit/live_reload.h"
+#include "ui/kit/mini_row.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/view_kit.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/money_text.h"
@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>

@@ -2,10 +2,11 @@
 #include "core/record_io.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
+#include "ui/kit/theme.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/reminders/reminder_tile.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

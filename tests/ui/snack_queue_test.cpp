@@ -2,8 +2,8 @@
 // place until it is used or dismissed.
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/widgets/snack_queue.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QPushButton>

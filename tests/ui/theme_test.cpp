@@ -2,8 +2,12 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/filter_chip.h"
+#include "ui/widgets/mini_add_button.h"
 #include "ui/widgets/mobile_filters.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/section_header.h"
 
 #include <QApplication>
 #include <QFontDatabase>

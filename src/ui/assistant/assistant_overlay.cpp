@@ -6,7 +6,7 @@
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -16,7 +16,11 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "ui/assistant/assistant_text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QAbstractListModel>
 #include <QLabel>

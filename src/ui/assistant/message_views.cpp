@@ -4,7 +4,6 @@
 #include "ui/assistant/transcript_model.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>

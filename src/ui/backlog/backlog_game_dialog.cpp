@@ -10,7 +10,7 @@
 #include "ui/kit/icons.h"
 #include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

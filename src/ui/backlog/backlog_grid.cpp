@@ -5,7 +5,6 @@
 #include "ui/kit/section_loader.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>

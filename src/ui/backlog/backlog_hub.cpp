@@ -8,7 +8,11 @@
 #include "ui/backlog/books_screen.h"
 #include "ui/backlog/films/films_shelf.h"
 #include "ui/kit/segmented_control.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

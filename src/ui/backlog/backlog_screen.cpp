@@ -13,8 +13,11 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

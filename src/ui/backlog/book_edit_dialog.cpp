@@ -5,8 +5,9 @@
 #include "core/ops/collection_ops.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>

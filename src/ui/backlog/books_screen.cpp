@@ -12,9 +12,13 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/mini_add_button.h"
 #include "ui/widgets/mobile_filters.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,6 @@
 #include "ui/cooking/cooking_data.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
 
 #include <QApplication>
 #include <QDrag>

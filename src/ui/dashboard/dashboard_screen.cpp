@@ -35,7 +35,11 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/us_locale.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -43,8 +47,6 @@
 #include <QVBoxLayout>
 
 namespace vexo {
-
-using namespace kit;
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "ui/dashboard/blocks/snapshot_block.h"
 #include "ui/dashboard/dash_layout.h"
-#include "ui/kit/view_kit.h"
 
 #include <QHash>
 #include <QWidget>

@@ -7,7 +7,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QDesktopServices>
 #include <QEvent>

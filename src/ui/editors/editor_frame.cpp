@@ -2,7 +2,8 @@
 
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFrame>
 #include <QImageReader>

@@ -2,7 +2,6 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/us_locale.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QImageReader>
 #include <QLocale>

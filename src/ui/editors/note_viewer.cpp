@@ -2,7 +2,7 @@
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_thumb.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tap_area.h"
 
 #include "core/app_db.h"
 #include "core/clock.h"
@@ -12,7 +12,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QFileInfo>
 #include <QFrame>

@@ -2,7 +2,8 @@
 
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include "ui/kit/icons.h"
 #include <QCalendarWidget>

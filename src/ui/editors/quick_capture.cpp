@@ -4,7 +4,6 @@
 #include "core/ops/note_ops.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>

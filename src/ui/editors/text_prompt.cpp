@@ -1,7 +1,7 @@
 #include "ui/editors/text_prompt.h"
 
 #include "services/error_log.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "ui/events/event_paint.h"
 #include "ui/kit/icons.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

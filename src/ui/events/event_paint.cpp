@@ -2,7 +2,6 @@
 #include "ui/kit/shaped_text.h"
 
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFontMetrics>
 #include <QHash>

@@ -4,7 +4,6 @@
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -2,7 +2,6 @@
 
 #include "ui/events/event_paint.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -15,11 +15,17 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
+#include "ui/widgets/filter_chip.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/page_padding.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -4,7 +4,8 @@
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

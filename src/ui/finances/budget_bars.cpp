@@ -2,7 +2,6 @@
 
 #include "core/money.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -6,11 +6,12 @@
 #include "services/error_log.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>

@@ -6,12 +6,13 @@
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexo {

@@ -6,8 +6,8 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

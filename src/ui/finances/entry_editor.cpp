@@ -14,7 +14,9 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexo {

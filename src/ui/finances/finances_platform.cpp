@@ -5,7 +5,7 @@
 #include "ui/finances/invoice_files.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/office/office_opener.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

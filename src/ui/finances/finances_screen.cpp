@@ -23,10 +23,17 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/mini_add_button.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,8 +1,9 @@
 #include "ui/finances/profile_bar.h"
 
 #include "ui/kit/icons.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QPainter>
 #include <QPainterPath>

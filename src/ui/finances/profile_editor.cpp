@@ -4,12 +4,13 @@
 #include "core/ops/finance_ops.h"
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexo {

@@ -8,7 +8,7 @@
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>

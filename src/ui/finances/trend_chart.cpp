@@ -1,6 +1,6 @@
 #include "ui/finances/trend_chart.h"
 
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

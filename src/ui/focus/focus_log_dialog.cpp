@@ -6,7 +6,7 @@
 
 #include "core/ops/tracking_ops.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

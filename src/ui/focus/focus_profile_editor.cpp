@@ -1,8 +1,9 @@
 #include "ui/focus/focus_profile_editor.h"
 
 #include "ui/kit/nav_model.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QLineEdit>
 #include <QPointer>

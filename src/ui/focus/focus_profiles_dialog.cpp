@@ -4,7 +4,8 @@
 #include "ui/focus/focus_profile_editor.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

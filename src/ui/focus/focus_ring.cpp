@@ -1,7 +1,6 @@
 #include "ui/focus/focus_ring.h"
 
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 

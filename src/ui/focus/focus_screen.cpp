@@ -10,7 +10,10 @@
 #include "ui/focus/focus_timer_card.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,10 @@
 #include "ui/focus/focus_stats.h"
 
 #include "ui/kit/icons.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "ui/frame/root_window.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QApplication>
 #include <QLabel>

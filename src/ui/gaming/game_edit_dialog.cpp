@@ -6,7 +6,7 @@
 #include "services/artwork.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

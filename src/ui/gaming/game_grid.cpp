@@ -4,7 +4,6 @@
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>

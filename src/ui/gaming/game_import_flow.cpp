@@ -7,7 +7,7 @@
 #include "services/error_log.h"
 #include "ui/gaming/game_import_dialog.h"
 #include "ui/gaming/scan_dirs_dialog.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QPointer>
 

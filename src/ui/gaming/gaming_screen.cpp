@@ -21,7 +21,10 @@
 #include "ui/kit/theme.h"
 #include "ui/widgets/art_picker_dialog.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

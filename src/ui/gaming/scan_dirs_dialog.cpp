@@ -6,7 +6,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -2,8 +2,9 @@
 
 #include "ui/kit/icons.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

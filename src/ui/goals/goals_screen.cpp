@@ -10,8 +10,12 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,8 @@
 #include "services/error_log.h"
 #include "ui/habits/habits_data.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -13,7 +13,8 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/role_label.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

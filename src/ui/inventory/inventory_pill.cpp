@@ -3,7 +3,6 @@
 #include "core/money.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFontMetrics>
 #include <QPainter>

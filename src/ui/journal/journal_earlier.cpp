@@ -3,8 +3,10 @@
 #include "core/app_db.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_editor.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,8 @@
 
 #include "ui/journal/journal_data.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

@@ -10,8 +10,13 @@
 #include "ui/journal/journal_month.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "ui/kit/spinner.h"
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

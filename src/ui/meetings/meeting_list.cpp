@@ -5,7 +5,6 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/meetings/meeting_glyphs.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCache>
 #include <QPainter>

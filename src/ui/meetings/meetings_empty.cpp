@@ -2,7 +2,7 @@
 
 #include "ui/kit/icons.h"
 #include "ui/meetings/meeting_glyphs.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,11 @@
 #include "ui/meetings/meetings_empty.h"
 #include "ui/meetings/meetings_state.h"
 #include "ui/meetings/record_controls.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

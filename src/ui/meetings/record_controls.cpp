@@ -4,7 +4,6 @@
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/meetings/meetings_data.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

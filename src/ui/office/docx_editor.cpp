@@ -12,7 +12,7 @@
 #include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/typed_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QApplication>
 #include <QBuffer>

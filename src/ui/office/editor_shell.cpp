@@ -2,7 +2,7 @@
 
 #include "ui/kit/theme.h"
 #include "ui/office/office_glyphs.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "ui/office/sheet_editor.h"
 #include "ui/office/slide_editor.h"
 #include "ui/office/text_editor.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QDesktopServices>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>

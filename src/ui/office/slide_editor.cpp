@@ -7,7 +7,6 @@
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/typed_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>

@@ -3,10 +3,12 @@
 #include "core/app_db.h"
 #include "core/ops/project_ops.h"
 #include "ui/kit/theme.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

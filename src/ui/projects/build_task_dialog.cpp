@@ -3,8 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/todo_ops.h"
 #include "ui/kit/theme.h"
-#include "ui/projects/project_page_bits.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/projects/page_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

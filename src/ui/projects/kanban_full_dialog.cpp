@@ -1,9 +1,11 @@
 #include "ui/projects/kanban_full_dialog.h"
 
 #include "ui/kit/theme.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

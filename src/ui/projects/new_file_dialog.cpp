@@ -2,7 +2,7 @@
 
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,10 +2,12 @@
 
 #include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
+#include "ui/projects/panel_caption.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,8 @@
 
 #include "core/records/projects.h"
 #include "core/records/todos.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/panel_box.h"
 
 class QLabel;
 class QHBoxLayout;

@@ -11,16 +11,16 @@
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
+#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/project_builds_panel.h"
 #include "ui/projects/project_files_panel.h"
 #include "ui/projects/project_header.h"
 #include "ui/projects/project_notes_panel.h"
-#include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/widgets/kanban_board.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

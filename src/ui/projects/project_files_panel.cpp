@@ -8,10 +8,12 @@
 #include "ui/kit/theme.h"
 #include "ui/office/office_opener.h"
 #include "ui/projects/new_file_dialog.h"
+#include "ui/projects/page_text.h"
+#include "ui/projects/panel_caption.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -3,8 +3,10 @@
 // document viewers; the cross removes it. The page hands the rows on every load.
 #pragma once
 
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/panel_box.h"
 #include "ui/projects/project_files.h"
-#include "ui/projects/project_page_bits.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,12 +1,14 @@
 #include "ui/projects/project_header.h"
 
 #include "ui/kit/theme.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/chip_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

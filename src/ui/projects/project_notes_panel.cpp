@@ -5,8 +5,10 @@
 #include "ui/editors/note_viewer.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
+#include "ui/projects/panel_caption.h"
 #include "ui/projects/project_page_data.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/records/notes.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/panel_box.h"
 
 #include <QAbstractListModel>
 #include <QListView>

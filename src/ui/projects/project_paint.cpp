@@ -5,7 +5,6 @@
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/projects_data.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -5,14 +5,17 @@
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/theme.h"
+#include "ui/projects/page_glyphs.h"
+#include "ui/projects/page_text.h"
+#include "ui/projects/panel_caption.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/projects/project_paint.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/kanban_board.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_list_model.h"
 #include "ui/widgets/todo_list_view.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -6,7 +6,9 @@
 #include "core/records/projects.h"
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
-#include "ui/projects/project_page_bits.h"
+#include "ui/projects/glyph_view.h"
+#include "ui/projects/page_glyph_button.h"
+#include "ui/projects/panel_box.h"
 
 #include <optional>
 #include <qcoro/qcorotask.h>

@@ -6,14 +6,18 @@
 #include "services/project_runner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
+#include "ui/projects/category_chip.h"
+#include "ui/projects/live_pill.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_keys.h"
-#include "ui/projects/projects_widgets.h"
+#include "ui/projects/style_picker.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/snack_queue.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

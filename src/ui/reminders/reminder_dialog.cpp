@@ -5,8 +5,9 @@
 #include "core/ops/reminder_ops.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,8 @@
 #include "core/clock.h"
 #include "services/error_log.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

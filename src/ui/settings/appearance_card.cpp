@@ -11,7 +11,7 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/section_header.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "ui/kit/icons.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -11,7 +11,8 @@
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/wrap_label.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

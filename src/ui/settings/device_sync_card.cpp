@@ -12,8 +12,8 @@
 #include "ui/settings/settings_switch.h"
 #include "ui/settings/sync_qr_dialog.h"
 #include "ui/settings/wrap_label.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

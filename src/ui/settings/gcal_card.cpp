@@ -8,7 +8,6 @@
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/gcal_feed_row.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "services/feed_fetch.h"
 #include "services/gcal_service.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

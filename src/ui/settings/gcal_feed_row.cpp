@@ -2,7 +2,7 @@
 
 #include "ui/settings/settings_switch.h"
 #include "ui/widgets/clamped_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

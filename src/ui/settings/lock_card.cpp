@@ -7,7 +7,7 @@
 #include "ui/settings/passcode_dialog.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_switch.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

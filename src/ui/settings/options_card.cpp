@@ -9,7 +9,6 @@
 #include "ui/settings/wrap_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/section_intro.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/settings/passcode_dialog.h"
 
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QLabel>
 #include <QLineEdit>

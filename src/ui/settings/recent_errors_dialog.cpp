@@ -2,7 +2,6 @@
 
 #include "services/error_log.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QFontDatabase>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
 #include "ui/settings/settings_switch.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/section_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "ui/settings/section_row.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/time_pick_dialog.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

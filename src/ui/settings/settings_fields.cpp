@@ -1,7 +1,6 @@
 #include "ui/settings/settings_fields.h"
 
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QBoxLayout>
 #include <QLabel>

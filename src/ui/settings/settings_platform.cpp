@@ -3,7 +3,7 @@
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/restart.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/theme.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

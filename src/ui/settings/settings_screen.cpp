@@ -25,7 +25,9 @@
 #include "ui/settings/transcription_card.h"
 #include "ui/settings/wrap_label.h"
 #include "ui/widgets/hotkeys.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QLabel>
 #include <QPointer>

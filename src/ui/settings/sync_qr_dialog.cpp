@@ -3,7 +3,7 @@
 #include "services/sync_service.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

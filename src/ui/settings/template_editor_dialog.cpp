@@ -4,7 +4,7 @@
 #include "services/error_log.h"
 
 #include "core/ops/project_ops.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,6 @@
 #include "ui/settings/time_pick_dialog.h"
 
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "ui/settings/card_look.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

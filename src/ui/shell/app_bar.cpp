@@ -5,7 +5,6 @@
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/glyph_button.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,6 @@
 #include "services/focus_service.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

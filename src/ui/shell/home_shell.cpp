@@ -24,7 +24,7 @@
 #include "ui/shell/welcome_dialog.h"
 #include "ui/widgets/hotkeys.h"
 #include "ui/widgets/section_intro.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -5,7 +5,6 @@
 #include "ui/kit/theme.h"
 #include "ui/shell/line_rule.h"
 #include "ui/shell/logo_tile.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "ui/shell/glyph_button.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,6 @@
 #include "services/backup.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

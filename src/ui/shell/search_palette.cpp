@@ -8,7 +8,6 @@
 #include "ui/events/event_dialog.h"
 #include "ui/kit/icons.h"
 #include "ui/reminders/reminder_dialog.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

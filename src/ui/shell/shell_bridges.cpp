@@ -6,7 +6,6 @@
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/vexo_modal.h"
 #include "ui/shell/search_palette.h"
-#include "ui/widgets/vexo_widgets.h"
 
 namespace vexo {
 

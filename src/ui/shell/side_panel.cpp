@@ -1,6 +1,6 @@
 #include "ui/shell/side_panel.h"
 
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/theme.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -6,7 +6,6 @@
 #include "ui/shell/glyph_button.h"
 #include "ui/shell/line_rule.h"
 #include "ui/shell/logo_tile.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

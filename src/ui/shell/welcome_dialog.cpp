@@ -1,7 +1,6 @@
 #include "ui/shell/welcome_dialog.h"
 
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

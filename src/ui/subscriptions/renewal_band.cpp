@@ -5,7 +5,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/section_loader.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHash>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/role_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexo {

@@ -11,10 +11,16 @@
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_list.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/mini_add_button.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/narrow_window.h"
+#include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

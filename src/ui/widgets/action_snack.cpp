@@ -3,7 +3,6 @@
 #include "ui/kit/icons.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_queue.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,8 +3,10 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>

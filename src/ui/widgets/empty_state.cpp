@@ -1,7 +1,6 @@
 #include "ui/widgets/empty_state.h"
 
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -2,7 +2,6 @@
 
 #include "ui/kit/icons.h"
 #include "ui/widgets/section_intro_data.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/app_db.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/widgets/row_page.h"
 
-#include "ui/kit/view_kit.h"
+#include "ui/kit/tinted_label.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -4,7 +4,6 @@
 #include "core/settings/shell_settings.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_tile.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -6,7 +6,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCache>
 #include <QEasingCurve>

@@ -3,9 +3,11 @@
 #include "core/app_db.h"
 #include "core/ops/workout_ops.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
+#include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_frames.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/text_label.h"
+#include "ui/workout/toggle_chip.h"
 #include "ui/workout/workout_rules.h"
 #include "ui/workout/workout_screen.h"
 

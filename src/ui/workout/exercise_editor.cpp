@@ -6,15 +6,20 @@
 #include "services/error_log.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/action_button.h"
+#include "ui/workout/heading_label.h"
 #include "ui/workout/routine_row.h"
+#include "ui/workout/segment_choice.h"
+#include "ui/workout/text_label.h"
+#include "ui/workout/toggle_chip.h"
 #include "ui/workout/workout_data.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_platform.h"
 #include "ui/workout/workout_rules.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace vexo {

@@ -5,10 +5,11 @@
 #include "core/text_lists.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/workout/action_button.h"
+#include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/routine_row.h"
-#include "ui/workout/workout_kit.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QHBoxLayout>

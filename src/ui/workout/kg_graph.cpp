@@ -1,7 +1,6 @@
 #include "ui/workout/kg_graph.h"
 
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
 #include "ui/workout/workout_rules.h"
 
 #include <QPainter>

@@ -3,7 +3,6 @@
 #include "core/text_lists.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QMouseEvent>

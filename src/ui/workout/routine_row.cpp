@@ -5,9 +5,10 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_frames.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/text_label.h"
 #include "ui/workout/workout_rules.h"
 #include "ui/workout/workout_screen.h"
 

@@ -4,9 +4,11 @@
 #include "core/ops/workout_ops.h"
 #include "core/units.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/workout/action_button.h"
 #include "ui/workout/exercise_frames.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/num_field.h"
+#include "ui/workout/text_label.h"
 #include "ui/workout/workout_rules.h"
 
 #include <QHBoxLayout>

@@ -5,12 +5,14 @@
 #include "core/units.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/workout/action_button.h"
+#include "ui/workout/elide_label.h"
 #include "ui/workout/kg_graph.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/text_label.h"
 #include "ui/workout/workout_rules.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 

@@ -16,7 +16,7 @@
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/mobile_filters.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QDir>
 #include <QFileInfo>

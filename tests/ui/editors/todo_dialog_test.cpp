@@ -5,7 +5,7 @@
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,7 +11,6 @@
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

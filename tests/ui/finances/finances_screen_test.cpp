@@ -14,8 +14,8 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -17,7 +17,6 @@
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/art_picker_dialog.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QDialog>
 #include <QDir>

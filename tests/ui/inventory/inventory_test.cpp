@@ -13,8 +13,8 @@
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/mobile_filters.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QDir>
 #include <QFileInfo>

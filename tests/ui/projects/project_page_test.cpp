@@ -13,7 +13,6 @@
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_header.h"
 #include "ui/projects/project_notes_panel.h"
-#include "ui/projects/project_page_bits.h"
 #include "ui/projects/project_todos_panel.h"
 #include "ui/projects/projects_keys.h"
 #include "ui/screen_test.h"

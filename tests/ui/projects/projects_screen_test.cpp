@@ -4,12 +4,14 @@
 #include "core/ops/todo_ops.h"
 #include "services/project_runner.h"
 #include "ui/kit/theme.h"
+#include "ui/projects/category_chip.h"
+#include "ui/projects/live_pill.h"
+#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
-#include "ui/projects/project_page_bits.h"
 #include "ui/projects/projects_screen.h"
-#include "ui/projects/projects_widgets.h"
+#include "ui/projects/style_picker.h"
 #include "ui/screen_test.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "ui/settings/settings_card.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/transcription_card.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "ui/settings/folder_sync_card.h"
 #include "ui/settings/importing_card.h"
 #include "ui/settings/settings_switch.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "ui/focus/focus_timer_card.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QComboBox>
 #include <QLabel>

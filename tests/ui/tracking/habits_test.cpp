@@ -8,7 +8,7 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QApplication>
 #include <QLabel>

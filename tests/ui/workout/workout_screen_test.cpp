@@ -14,13 +14,15 @@
 #include "ui/workout/routine_dialog.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/set_logger.h"
+#include "ui/workout/toggle_chip.h"
 #include "ui/workout/week_panel.h"
 #include "ui/workout/weight_dialogs.h"
 #include "ui/workout/workout_data.h"
-#include "ui/workout/workout_kit.h"
+#include "ui/workout/workout_platform.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>

@@ -13,9 +13,11 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/row_page.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -12,7 +12,10 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/section_header.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "services/media_batches.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_tile.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileInfo>
 #include <QPointer>

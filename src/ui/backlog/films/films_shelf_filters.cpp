@@ -5,7 +5,7 @@
 #include "core/app_db.h"
 #include "core/settings/films_settings.h"
 #include "services/error_log.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QLineEdit>
 #include <QPointer>

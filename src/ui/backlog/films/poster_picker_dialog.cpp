@@ -7,7 +7,8 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>

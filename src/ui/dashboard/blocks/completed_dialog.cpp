@@ -2,10 +2,12 @@
 
 #include "core/app_db.h"
 #include "services/error_log.h"
+#include "ui/kit/argb_color.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/tinted_label.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/role_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 
-#include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/tinted_label.h"
+#include "ui/widgets/role_label.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -6,13 +6,14 @@
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

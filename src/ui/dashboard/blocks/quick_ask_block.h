@@ -7,7 +7,6 @@
 #include "services/store_stats.h"
 #include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
-#include "ui/kit/view_kit.h"
 
 #include <QJsonArray>
 #include <QTimer>

@@ -8,16 +8,13 @@
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/view_kit.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,9 +41,6 @@
 #include <cmath>
 
 namespace vexo {
-
-using namespace kit;
-using namespace dashblocks;
 
 QuickLaunchTile::QuickLaunchTile(const QString &name, const QString &imagePath, std::function<void()> onTap,
                                  QWidget *parent)

@@ -4,21 +4,22 @@
 #include "core/clock.h"
 #include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
-#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/tinted_label.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 

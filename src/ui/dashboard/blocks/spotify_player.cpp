@@ -5,10 +5,13 @@
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/kit/tinted_label.h"
+#include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

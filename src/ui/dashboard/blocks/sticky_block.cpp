@@ -3,10 +3,10 @@
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/view_kit.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -7,16 +7,20 @@
 #include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
-#include "ui/dashboard/blocks/block_parts.h"
+#include "ui/dashboard/blocks/block_column.h"
+#include "ui/dashboard/blocks/centred_note.h"
 #include "ui/dashboard/blocks/click_list.h"
+#include "ui/dashboard/blocks/event_mark.h"
+#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/view_kit.h"
+#include "ui/kit/mini_row.h"
+#include "ui/kit/tint.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/vexo_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +30,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>

@@ -10,7 +10,7 @@
 #include "ui/backlog/films/poster_picker_dialog.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/screen_test.h"
-#include "ui/widgets/vexo_widgets.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QComboBox>
 #include <QFile>

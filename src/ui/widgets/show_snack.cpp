@@ -1,0 +1,16 @@
+#include "ui/widgets/show_snack.h"
+
+#include "ui/widgets/snack_queue.h"
+
+#include <QWidget>
+
+namespace vexo {
+
+// Shown for `ms` after the messages raised before it (ui/widgets/snack_queue.h).
+void showSnack(QWidget *anchor, const QString &text, int ms)
+{
+    if (SnackQueue *queue = SnackQueue::of(anchor))
+        queue->push({text, ms});
+}
+
+} // namespace vexo

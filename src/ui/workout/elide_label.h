@@ -1,0 +1,25 @@
+// A label that elides its text to its width.
+#pragma once
+
+#include <QLabel>
+
+namespace vexo::workout_kit {
+
+// A label that elides its text at the right end instead of growing.
+class ElideLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElideLabel(const QString &text, QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    QString fullText() const { return m_full; }
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void refit();
+    QString m_full;
+};
+
+} // namespace vexo::workout_kit
