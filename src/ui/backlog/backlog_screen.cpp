@@ -9,6 +9,7 @@
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_button.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
@@ -113,7 +114,6 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 4; ++i) {
         auto *b = new QToolButton;
         b->setObjectName(QStringLiteral("backlogDrop%1").arg(i));
-        b->setPopupMode(QToolButton::InstantPopup);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedHeight(32);
@@ -127,7 +127,7 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
                 connect(a, &QAction::triggered, this, [this, i, o] { chooseDrop(Drop(i), o); });
             }
         });
-        b->setMenu(menu);
+        openMenuOnClick(b, menu);
         m_drops[i] = b;
         dropRow->addWidget(b);
     }

@@ -21,6 +21,7 @@
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_button.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/filter_chip.h"
@@ -443,9 +444,8 @@ QWidget *FinancesScreen::buildTools()
 {
     auto *b = vIconButton(QStringLiteral("more_vert"), 20, QStringLiteral("Tools"), VColor::muted);
     b->setObjectName(QStringLiteral("finTools"));
-    b->setPopupMode(QToolButton::InstantPopup);
-    b->setStyleSheet(b->styleSheet() + QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(b);
+    menu->setObjectName(QStringLiteral("finToolsMenu"));
     QAction *budgets = menu->addAction(QStringLiteral("Monthly budgets\u2026"));
     budgets->setData(QStringLiteral("budgets"));
     connect(budgets, &QAction::triggered, this, [this] { runLogged(editBudgets()); });
@@ -455,7 +455,7 @@ QWidget *FinancesScreen::buildTools()
     all->setData(QStringLiteral("csv_all"));
     connect(month, &QAction::triggered, this, [this] { runLogged(exportCsv(false)); });
     connect(all, &QAction::triggered, this, [this] { runLogged(exportCsv(true)); });
-    b->setMenu(menu);
+    openMenuOnClick(b, menu);
     return b;
 }
 

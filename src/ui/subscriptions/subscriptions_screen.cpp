@@ -8,6 +8,7 @@
 #include "core/settings/subs_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/menu_button.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_list.h"
@@ -352,7 +353,6 @@ QToolButton *SubscriptionsScreen::buildAlertsMenu()
     b->setObjectName(QStringLiteral("subsAlerts"));
     b->setToolTip(QStringLiteral("Renewal notifications"));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setPopupMode(QToolButton::InstantPopup);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     auto *menu = new QMenu(b);
@@ -363,7 +363,7 @@ QToolButton *SubscriptionsScreen::buildAlertsMenu()
     // The check marks show the stored switches; a choice writes and the reload sets them.
     connect(m_alertYearly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(true)); });
     connect(m_alertMonthly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(false)); });
-    b->setMenu(menu);
+    openMenuOnClick(b, menu);
     m_alerts = b;
     styleAlerts();
     return b;

@@ -202,8 +202,8 @@ TEST_F(FinScreen, ATabPickedWhileTheToolsMenuIsOpenRebuildsTheHeaderSafely)
                 menu->close();
         });
         QTest::mouseClick(tools, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picked; }, 2000)) << tab.toStdString();
         QTest::qWait(50);
-        EXPECT_TRUE(picked) << tab.toStdString();
         EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << tab.toStdString();
     }
     // Each of its entries, then a tab at once, while what the entry started is still running.
@@ -213,7 +213,7 @@ TEST_F(FinScreen, ATabPickedWhileTheToolsMenuIsOpenRebuildsTheHeaderSafely)
         auto *tools = s->findChild<QToolButton *>(QStringLiteral("finTools"));
         ASSERT_TRUE(tools);
         QTimer::singleShot(50, s, [&] {
-            for (QAction *a : tools->menu()->actions())
+            for (QAction *a : tools->findChild<QMenu *>()->actions())
                 if (a->data().toString() == entry)
                     a->trigger();
             if (QWidget *menu = QApplication::activePopupWidget())
@@ -230,6 +230,45 @@ TEST_F(FinScreen, ATabPickedWhileTheToolsMenuIsOpenRebuildsTheHeaderSafely)
         QTest::qWait(50);
         s->repaint();
         EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << entry.toStdString();
+    }
+}
+
+// A click the way the window system delivers it: to the window at a point, events processed after.
+void clickInWindow(QWidget *w)
+{
+    QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(w->window(), w->rect().center()));
+}
+
+// The Tools menu opens without holding the button's press: a reload or a tab picked right after
+// it rebuilds the header (button included) while nothing of the old one is still running.
+TEST_F(FinScreen, TheToolsMenuOpensWithoutALoopInsideTheButton)
+{
+    add(QStringLiteral("A"), QStringLiteral("Income"), at(2026, 5, 2), 1);
+    FinancesScreen *s = open();
+    for (const QString &tab : {QStringLiteral("Debts"), QStringLiteral("Cashflow"), QStringLiteral("Debts")}) {
+        auto *tools = s->findChild<QToolButton *>(QStringLiteral("finTools"));
+        ASSERT_TRUE(tools);
+        // Were the menu to run its own loop, this would close it from inside and the check below
+        // would find no menu open.
+        QTimer::singleShot(300, s, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        clickInWindow(tools);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << tab.toStdString();
+        EXPECT_FALSE(menu->actions().isEmpty());
+        menu->close();
+        QPushButton *pick = nullptr;
+        for (QPushButton *b : s->findChildren<QPushButton *>())
+            if (b->text() == tab && b->isVisible())
+                pick = b;
+        ASSERT_TRUE(pick) << tab.toStdString();
+        clickInWindow(pick);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(350);
+        EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << tab.toStdString();
     }
 }
 

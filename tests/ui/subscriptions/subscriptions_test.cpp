@@ -239,7 +239,7 @@ TEST_F(SubsScreenTest, AnAlertSwitchThatCannotBeStoredFlipsBackAndSaysWhy)
 {
     SubscriptionsScreen *s = open();
     QAction *monthly = nullptr;
-    for (QAction *a : s->alertsButton()->menu()->actions())
+    for (QAction *a : s->alertsButton()->findChild<QMenu *>()->actions())
         if (a->text() == QLatin1String("Notify for monthly renewals"))
             monthly = a;
     ASSERT_TRUE(monthly);
