@@ -3,6 +3,7 @@
 #include "core/settings/cooking_settings.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/divider.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace vexo {
 
@@ -276,7 +278,7 @@ void RecipeView::rebuild()
         }
     }
 
-    delete m_strip;
+    kit::discardWidget(m_strip);
     m_strip = nullptr;
     if (!m_recipe.hasNutrition())
         return;
@@ -307,11 +309,12 @@ void RecipeView::rebuild()
 QCoro::Task<bool> runRecipeView(QWidget *parent, Recipe recipe, QString units)
 {
     auto *view = new RecipeView(std::move(recipe), std::move(units), parent);
-    bool edit = false;
-    QObject::connect(view, &QDialog::finished, view, [&edit, view] { edit = view->editRequested(); });
+    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
+    auto edit = std::make_shared<bool>(false);
+    QObject::connect(view, &QDialog::finished, view, [edit, view] { *edit = view->editRequested(); });
     auto running = runModal(view);
     co_await std::move(running);
-    co_return edit;
+    co_return *edit;
 }
 
 } // namespace vexo

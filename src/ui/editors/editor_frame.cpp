@@ -242,6 +242,13 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
     co_return true;
 }
 
+void EditorFrame::reject()
+{
+    if (m_busy)
+        return;
+    VexoModal::reject();
+}
+
 QCoro::Task<bool> EditorFrame::commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,
                                           std::function<void(qint64)> saved)
 {

@@ -77,6 +77,10 @@ public:
     // false; false too when the dialog went away meanwhile (nothing is touched then).
     QCoro::Task<bool> commit(std::function<QCoro::Task<>()> write, QString failure, std::function<void()> saved = {},
                              int result = QDialog::Accepted);
+    // While a write runs, Escape, Cancel and a click beside the card do not close the dialog: the
+    // write decides, closing it when it succeeds and keeping it open with its message when not.
+    void reject() override;
+
     // As `result`: the write succeeded but the dialog has more to do before it closes itself.
     static constexpr int kKeepOpen = -1;
     // The same for a save that gives the row's id, which `saved` receives before the dialog closes.

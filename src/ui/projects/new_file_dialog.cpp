@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace vexo {
 
@@ -98,13 +99,14 @@ QCoro::Task<std::optional<QString>> askNewFile(QWidget *parent, QString title, N
 {
     auto *dlg = new NewFileDialog(parent, title, std::move(create));
     QPointer<NewFileDialog> guard(dlg);
-    std::optional<QString> made;
-    QObject::connect(dlg, &QDialog::accepted, dlg, [&made, guard] {
+    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
+    auto made = std::make_shared<std::optional<QString>>();
+    QObject::connect(dlg, &QDialog::accepted, dlg, [made, guard] {
         if (guard)
-            made = guard->createdPath();
+            *made = guard->createdPath();
     });
     co_await runModal(dlg);
-    co_return made;
+    co_return *made;
 }
 
 } // namespace vexo

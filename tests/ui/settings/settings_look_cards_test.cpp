@@ -29,7 +29,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <qcoro/qcorosignal.h>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -449,6 +451,41 @@ TEST_F(LookCards, ThePickerAnswersItsTimeOrNothing)
         EXPECT_EQ(picked, ok ? std::optional<QTime>(QTime(9, 5)) : std::nullopt);
         ASSERT_TRUE(waitFor([&] { return page->findChild<TimePickDialog *>() == nullptr; }));
     }
+}
+
+// A write that ends once `release` is set.
+QCoro::Task<> writeOnRelease(const bool *release, int *writes)
+{
+    ++*writes;
+    QTimer tick;
+    tick.start(10);
+    while (!*release)
+        co_await qCoro(&tick, &QTimer::timeout);
+}
+
+// While its write runs the picker cannot be closed: Escape and a click beside the card wait for
+// the write, which then closes it with the picked time (and the picker's caller still gets it).
+TEST_F(LookCards, ThePickerStaysOpenUntilItsWriteEnds)
+{
+    auto page = openPage();
+    bool release = false;
+    int writes = 0;
+    TimePickDialog::Save slowSave = [&](QTime) { return writeOnRelease(&release, &writes); };
+    auto picking = pickDayTime(page.get(), QStringLiteral("Gaming \u2014 available UNTIL"), QTime(18, 0), slowSave);
+    QPointer<TimePickDialog> dlg;
+    ASSERT_TRUE(waitFor([&] { return (dlg = page->findChild<TimePickDialog *>()) != nullptr; }));
+    dlg->editor()->setTime(QTime(21, 40));
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return writes == 1; }));
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTest::mouseClick(dlg, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::qWait(50);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->isVisible());
+    release = true;
+    EXPECT_EQ(blockOn(std::move(picking)), std::optional<QTime>(QTime(21, 40)));
+    EXPECT_TRUE(waitFor([&] { return dlg.isNull(); }));
+    EXPECT_EQ(writes, 1);
 }
 
 } // namespace
