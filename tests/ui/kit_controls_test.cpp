@@ -1,11 +1,14 @@
 // The kit's shared controls: the segmented control leaves the selection to its owner, and the
 // spinner turns only while it is on screen.
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace vexo {
@@ -84,6 +87,38 @@ TEST(Spinner, TurnsOnlyWhileShown)
     const int stopped = spin->phase();
     QTest::qWait(Spinner::kStepMs * 4);
     EXPECT_EQ(spin->phase(), stopped);
+}
+
+// A row rebuilt from a click on one of its own buttons: the button is off the screen and out of
+// the row at once, and freed only after the click has returned (the toolkit reads it on the way
+// out of the click).
+TEST(ClearLayout, AButtonThatEmptiesItsOwnRowOutlivesItsClick)
+{
+    QWidget row;
+    auto *col = new QVBoxLayout(&row);
+    auto *inner = new QWidget;
+    auto *innerRow = new QVBoxLayout(inner);
+    auto *b = new QToolButton;
+    innerRow->addWidget(b);
+    col->addWidget(inner);
+    col->addWidget(new QToolButton);
+    row.show();
+    QPointer<QToolButton> pressed(b);
+    bool aliveAfter = false, hiddenAfter = false, detachedAfter = false;
+    QObject::connect(b, &QToolButton::clicked, &row, [&] { kit::clearLayout(col); });
+    QObject::connect(b, &QToolButton::clicked, &row, [&] {
+        aliveAfter = !pressed.isNull();
+        hiddenAfter = pressed && !pressed->isVisible();
+        detachedAfter = row.findChildren<QToolButton *>().isEmpty();
+    });
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(aliveAfter);
+    EXPECT_TRUE(hiddenAfter);
+    EXPECT_TRUE(detachedAfter);
+    EXPECT_EQ(col->count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pressed.isNull());
+    kit::discardWidget(nullptr);
 }
 
 } // namespace

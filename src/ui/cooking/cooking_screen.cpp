@@ -12,6 +12,7 @@
 #include "ui/cooking/recipe_view.h"
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/segmented_control.h"
@@ -160,7 +161,7 @@ void CookingScreen::apply(CookingSnapshot s)
 void CookingScreen::rebuildChips()
 {
     for (VFilterChip *c : m_chips)
-        delete c;
+        kit::discardWidget(c);
     m_chips.clear();
     auto add = [this](VFilterChip *chip) {
         m_chipFlow->addWidget(chip);

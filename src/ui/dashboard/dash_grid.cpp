@@ -1,5 +1,6 @@
 #include "ui/dashboard/dash_grid.h"
 
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -134,7 +135,7 @@ void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &bloc
     // While editing, the block's own controls stay out of the way of dragging.
     m_bodyHost->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
     setCursor(editing ? Qt::OpenHandCursor : Qt::ArrowCursor);
-    delete m_controls;
+    kit::discardWidget(m_controls);
     m_controls = new QWidget(this);
     if (editing) {
         auto *row = new QHBoxLayout(m_controls);
@@ -481,7 +482,7 @@ protected:
 
 void DashGrid::rebuildTray()
 {
-    delete m_tray;
+    kit::discardWidget(m_tray);
     m_tray = nullptr;
     QList<DashBlock> hidden;
     for (const auto &b : m_blocks)

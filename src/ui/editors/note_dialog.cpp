@@ -7,6 +7,7 @@
 #include "core/editing/note_markup.h"
 #include "core/ops/note_ops.h"
 #include "services/asset_import.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
@@ -204,7 +205,7 @@ void NoteDialog::refreshPin()
 void NoteDialog::refreshImages()
 {
     for (QWidget *w : thumbnails())
-        delete w;
+        kit::discardWidget(w);
     auto *flow = m_imageRow->layout();
     for (const QString &path : m_images) {
         auto *t = new Thumb(path, 118, 8, m_imageRow);

@@ -7,6 +7,7 @@
 #include "ui/editors/text_prompt.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goal_dialog.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
@@ -130,7 +131,7 @@ void GoalsScreen::showReviews(bool reviews)
     m_closed->setVisible(!reviews);
     m_new->setVisible(!reviews);
     // The panel is made afresh each time the tab opens, so it reads the totals anew.
-    delete m_panel;
+    kit::discardWidget(m_panel);
     m_panel = nullptr;
     if (reviews) {
         if (m_makePanel && (m_panel = m_makePanel()))

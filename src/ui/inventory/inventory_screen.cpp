@@ -7,6 +7,7 @@
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"
 #include "ui/inventory/inventory_pill.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
@@ -180,10 +181,10 @@ void InventoryScreen::rebuildChips()
 {
     for (int w = 0; w < 2; ++w) {
         for (VFilterChip *c : m_chips[w])
-            delete c;
+            kit::discardWidget(c);
         m_chips[w].clear();
         while (QLayoutItem *item = m_chipFlow[w]->takeAt(0)) {
-            delete item->widget();
+            kit::discardWidget(item->widget());
             delete item;
         }
         auto add = [&](VFilterChip *chip) {

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_editor.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
@@ -43,7 +44,7 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
     m_built = true;
     m_shownKey = shownKey;
     while (QLayoutItem *item = m_col->takeAt(0)) {
-        delete item->widget();
+        kit::discardWidget(item->widget());
         delete item;
     }
     m_cards = 0;

@@ -2,10 +2,16 @@
 #pragma once
 
 class QBoxLayout;
+class QWidget;
 
 namespace vexo::kit {
 
-// Removes and deletes every item of a layout (widgets included).
+// Takes `w` (may be null) off the screen and out of its parent now, and frees it once the event
+// being handled has returned: rows are rebuilt from clicks on their own buttons, and a button
+// freed inside its own click is used again by the toolkit on the way out.
+void discardWidget(QWidget *w);
+
+// Removes every item of a layout; its widgets go as discardWidget takes them.
 void clearLayout(QBoxLayout *layout);
 
 } // namespace vexo::kit

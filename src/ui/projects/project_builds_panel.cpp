@@ -1,5 +1,6 @@
 #include "ui/projects/project_builds_panel.h"
 
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
@@ -228,7 +229,7 @@ void ProjectBuildsPanel::setBuilds(const QList<AppBuild> &builds, const QList<To
                                              : QString::number(progress.size()) + QStringLiteral(" in progress"));
     m_inProgress->setVisible(!progress.isEmpty());
     while (QLayoutItem *item = m_row->takeAt(0)) {
-        delete item->widget();
+        kit::discardWidget(item->widget());
         delete item;
     }
     const QList<AppBuild> all = progress + released;

@@ -3,6 +3,7 @@
 #include "office/office_error.h"
 #include "services/error_log.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
@@ -187,7 +188,7 @@ void ProjectFilesPanel::setFiles(const QList<QVariantMap> &rows)
     for (FileChip *c : std::as_const(m_chips))
         c->deleteLater();
     m_chips.clear();
-    delete m_more;
+    kit::discardWidget(m_more);
     while (QLayoutItem *it = m_flow->takeAt(0))
         delete it;
     for (const QVariantMap &row : rows.mid(0, kRowPage)) {

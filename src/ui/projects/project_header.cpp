@@ -1,5 +1,6 @@
 #include "ui/projects/project_header.h"
 
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/chip_view.h"
 #include "ui/projects/page_glyph_button.h"
@@ -238,7 +239,7 @@ void ProjectHeaderCard::rebuildLinks()
     // Tag line: tagline, category chip, platform chips.
     while (QLayoutItem *item = m_tagFlow->takeAt(0)) {
         if (item->widget() && item->widget() != m_tagline)
-            delete item->widget();
+            kit::discardWidget(item->widget());
         delete item;
     }
     if (!m_project.tagline.isEmpty())
@@ -257,7 +258,7 @@ void ProjectHeaderCard::rebuildLinks()
 
     // Run button first, then the links in their order.
     while (QLayoutItem *item = m_linkFlow->takeAt(0)) {
-        delete item->widget();
+        kit::discardWidget(item->widget());
         delete item;
     }
     if (m_project.runType != RunType::none) {
@@ -289,7 +290,7 @@ void ProjectHeaderCard::setStats(const std::optional<StoreStatsData> &stats)
     while (m_ratingsFlow->count() > 0) {
         QLayoutItem *item = m_ratingsFlow->takeAt(0);
         if (item->widget() != m_refresh)
-            delete item->widget();
+            kit::discardWidget(item->widget());
         delete item;
     }
     if (stats)

@@ -4,6 +4,7 @@
 #include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
@@ -193,7 +194,7 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
     m_remindersShown = true;
     m_reminders = reminders;
     while (QLayoutItem *item = m_reminderRows->takeAt(0)) {
-        delete item->widget();
+        kit::discardWidget(item->widget());
         delete item;
     }
     for (const Reminder &r : reminders)

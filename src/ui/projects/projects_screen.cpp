@@ -4,6 +4,7 @@
 #include "core/navigation.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/category_chip.h"
@@ -195,7 +196,7 @@ void ProjectsScreen::refreshFilters()
     // Category chips: rebuilt only when the vocabulary changed.
     if (m_chips.isEmpty() || m_chipTags != m_snap.categories) {
         for (CategoryChip *c : m_chips)
-            delete c;
+            kit::discardWidget(c);
         m_chips.clear();
         m_chipTags = m_snap.categories;
         auto add = [this](CategoryChip *chip, std::optional<QString> value) {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -166,7 +167,7 @@ void ReviewPanel::layoutTiles()
     }
     m_columns = columns;
     while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        delete item->widget();
+        kit::discardWidget(item->widget());
         delete item;
     }
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
@@ -167,7 +168,7 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     m_review = std::move(review);
     const WeeklyReview &r = *m_review;
     m_status->hide();
-    delete m_content;
+    kit::discardWidget(m_content);
     m_content = new QWidget;
     auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);

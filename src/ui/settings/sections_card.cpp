@@ -5,6 +5,7 @@
 #include "core/ops/section_ops.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/settings/card_look.h"
 #include "ui/settings/section_row.h"
@@ -104,7 +105,7 @@ void SectionGroupList::relayout()
         if (m_holders.contains(r->parentWidget()))
             r->setParent(this);
     for (QWidget *h : m_holders)
-        delete h;
+        kit::discardWidget(h);
     m_holders.clear();
     m_handles.clear();
     m_empty->setVisible(m_rows.isEmpty());

@@ -1,6 +1,7 @@
 #include "ui/shell/notification_centre.h"
 
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/shell/glyph_button.h"
@@ -145,7 +146,7 @@ void NotificationCentre::show(const QList<PortalAlert> &alerts)
     for (QWidget *c : std::as_const(m_cards))
         c->deleteLater();
     m_cards.clear();
-    delete m_more;
+    kit::discardWidget(m_more);
     if (alerts.isEmpty()) {
         m_body->setCurrentIndex(1);
         return;

@@ -4,6 +4,7 @@
 #include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/workout/action_button.h"
@@ -128,7 +129,7 @@ void ExerciseEditor::toggleMuscle(const QString &key)
 
 void ExerciseEditor::refreshPicture()
 {
-    delete m_preview;
+    kit::discardWidget(m_preview);
     m_preview = nullptr;
     Exercise probe;
     probe.imagePath = m_imagePath;

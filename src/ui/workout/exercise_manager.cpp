@@ -4,6 +4,7 @@
 #include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/workout/action_button.h"
@@ -62,7 +63,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
 void ExerciseManager::rebuild()
 {
     while (QLayoutItem *it = m_list->takeAt(0)) {
-        delete it->widget();
+        kit::discardWidget(it->widget());
         delete it;
     }
     m_names.clear();

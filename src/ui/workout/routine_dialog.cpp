@@ -5,6 +5,7 @@
 #include "core/text_lists.h"
 #include "core/units.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/icon_button.h"
@@ -278,7 +279,7 @@ void RoutineDialog::refreshChosen()
                         : QStringLiteral("Add to routine"));
     QLayout *pl = m_previewBox->layout();
     while (QLayoutItem *it = pl->takeAt(0)) {
-        delete it->widget();
+        kit::discardWidget(it->widget());
         delete it;
     }
     m_previewBox->setVisible(e.has_value());
@@ -320,7 +321,7 @@ void RoutineDialog::rebuildList()
     if (!m_list)
         return;
     while (QLayoutItem *it = m_list->takeAt(0)) {
-        delete it->widget();
+        kit::discardWidget(it->widget());
         delete it;
     }
     const QList<Exercise> matches = filterExercises(m_exercises, m_search->text());
@@ -354,7 +355,7 @@ QStringList RoutineDialog::listedNames() const
 void RoutineDialog::rebuildRows()
 {
     while (QLayoutItem *it = m_rowBox->takeAt(0)) {
-        delete it->widget();
+        kit::discardWidget(it->widget());
         delete it;
     }
     const bool t = timed();

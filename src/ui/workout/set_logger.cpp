@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/workout_ops.h"
 #include "core/units.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/workout/action_button.h"
@@ -113,7 +114,7 @@ SetLoggerDialog::Row SetLoggerDialog::rowFrom(const SetLog &s) const
 void SetLoggerDialog::rebuildRows()
 {
     while (QLayoutItem *it = m_rowBox->takeAt(0)) {
-        delete it->widget();
+        kit::discardWidget(it->widget());
         delete it;
     }
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "services/error_log.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/widgets/flow_layout.h"
@@ -371,7 +372,7 @@ void WorkoutScreen::rebuildRows()
     }
     m_rowsKey = key;
     for (RoutineRow *row : m_rows)
-        delete row;
+        kit::discardWidget(row);
     m_rows.clear();
     m_rowKeys.clear();
     int at = 0;

@@ -8,6 +8,7 @@
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
 #include "ui/backlog/films/poster_picker_dialog.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
@@ -302,7 +303,7 @@ void FilmEditor::refresh()
     }
 
     for (QLabel *c : std::as_const(m_chips))
-        delete c;
+        kit::discardWidget(c);
     m_chips.clear();
     // A bounded page of the log, its newest seasons last; a count stands for the earlier ones.
     const qsizetype skipped = std::max<qsizetype>(0, m_log.size() - kRowPage);

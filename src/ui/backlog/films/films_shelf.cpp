@@ -6,6 +6,7 @@
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_tile.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
@@ -315,7 +316,7 @@ void FilmsShelf::fillDrop(QComboBox *box, const QString &label, const QStringLis
 void FilmsShelf::rebuildChips()
 {
     for (VFilterChip *c : std::as_const(m_chips))
-        delete c;
+        kit::discardWidget(c);
     m_chips.clear();
     auto add = [this](VFilterChip *chip, const std::optional<QString> &value) {
         chip->setObjectName(QStringLiteral("filmsStatusChip"));
