@@ -169,8 +169,13 @@ QCoro::Task<int> runModal(VexoModal *dialog)
     QObject::connect(dialog, &QObject::destroyed, &latch, &ModalLatch::fired, Qt::QueuedConnection);
     dialog->open();
     co_await qCoro(&latch, &ModalLatch::fired);
-    if (guard)
+    if (guard) {
+        // Callers read the answer in slots that have the dialog as their context and write into
+        // their own frame, which ends once this returns: a second accept or finish before the
+        // dialog is freed must reach none of them.
+        QObject::disconnect(guard.data(), nullptr, guard.data(), nullptr);
         guard->deleteLater();
+    }
     co_return latch.result;
 }
 

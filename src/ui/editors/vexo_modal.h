@@ -54,7 +54,9 @@ private:
 };
 
 // Opens the dialog, waits until it is closed (or its parent goes away) and deletes it.
-// Returns the dialog's result code (QDialog::Rejected when it went away).
+// Returns the dialog's result code (QDialog::Rejected when it went away). Once it returns, the
+// dialog's slots that have the dialog itself as their context are cut off, so a slot that writes
+// the answer into the caller's frame never runs after that frame has ended.
 QCoro::Task<int> runModal(VexoModal *dialog);
 
 // A yes/no question on a small modal card; true only for the confirming button.
