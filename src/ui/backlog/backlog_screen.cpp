@@ -8,6 +8,7 @@
 #include "ui/backlog/backlog_game_dialog.h"
 #include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/poster_grid.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/menu_button.h"
 #include "ui/kit/screen_binding.h"
@@ -250,7 +251,8 @@ void BacklogScreen::rebuildChips()
     // selection are set in place, so a reload does not lay the chip row out anew.
     if (m_chips.isEmpty() || m_chipKeys != m_statusOptions) {
         auto *row = static_cast<QHBoxLayout *>(m_chipHost->layout());
-        qDeleteAll(m_chips);
+        for (QWidget *chip : std::as_const(m_chips))
+            kit::discardWidget(chip);
         m_chips.clear();
         m_chipKeys = m_statusOptions;
         auto add = [&](const QColor &accent, std::optional<QString> value) {
