@@ -165,14 +165,18 @@ TEST_F(Dispatch, ListTodos)
 TEST_F(Dispatch, SearchNotesAndListEvents)
 {
     sql([](Sql &db) {
+        // Under a sync guard the stated times stand; without one the insert trigger stamps the
+        // clock's now, and notes written within one millisecond tie.
+        db.exec(QStringLiteral("INSERT INTO sync_guard (x) VALUES (1)"));
         for (int i = 0; i < 12; ++i)
             db.exec(QStringLiteral("INSERT INTO notes (text, updatedAt) VALUES (?, ?)"),
                     {QStringLiteral("Note %1\nbody").arg(i),
                      QStringLiteral("2026-01-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))});
+        db.exec(QStringLiteral("DELETE FROM sync_guard"));
     });
     const QString all = answer(QStringLiteral("search_notes"), R"({"query":""})");
     EXPECT_EQ(all.count(QLatin1Char('\n')), 9);
-    EXPECT_TRUE(all.startsWith(QStringLiteral("- Note 11 body\n")));
+    EXPECT_TRUE(all.startsWith(QStringLiteral("- Note 11 body\n- Note 10 body\n"))) << all.toStdString();
     EXPECT_EQ(answer(QStringLiteral("search_notes"), R"({"query":"NOTE 3"})"), QStringLiteral("- Note 3 body"));
     EXPECT_EQ(answer(QStringLiteral("search_notes"), R"({"query":"Zebra "})"),
               QStringLiteral("No notes match \"zebra \"."));
