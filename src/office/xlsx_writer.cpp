@@ -165,7 +165,18 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
         return c.followsFormula && !sheet.orphanedShared.isEmpty() &&
                sheet.orphanedShared.contains(sheet.followers.value(cellKey(row, c.col), -1));
     };
-    // Untouched rows that follow each other in the file go as one stretch.
+    // Untouched rows that follow each other in the file go as one stretch. The rows are in
+    // index order, which need not be the file's: a stretch never runs on over another row.
+    QList<qint64> starts;
+    starts.reserve(sheet.rows.size());
+    for (const RowRec &row : sheet.rows)
+        if (row.start >= 0)
+            starts.append(row.start);
+    std::sort(starts.begin(), starts.end());
+    const auto rowBetween = [&](qint64 from, qint64 to) {
+        const auto it = std::lower_bound(starts.begin(), starts.end(), from);
+        return it != starts.end() && *it < to;
+    };
     qint64 spanStart = -1;
     qint64 spanEnd = -1;
     const auto flush = [&] {
@@ -177,7 +188,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
         const bool orphans =
             std::any_of(row.cells.begin(), row.cells.end(), [&](const CellRec &c) { return isOrphan(row.index, c); });
         if (!row.dirty && !orphans) {
-            if (spanStart >= 0 && row.start < spanEnd)
+            if (spanStart >= 0 && (row.start < spanEnd || rowBetween(spanEnd, row.start)))
                 flush();
             if (spanStart < 0)
                 spanStart = row.start;

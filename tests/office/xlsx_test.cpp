@@ -703,3 +703,32 @@ INSTANTIATE_TEST_SUITE_P(
     vexo::test::caseName);
 
 } // namespace
+
+TEST(XlsxWorkbook, RowsOutOfOrderInTheFileKeepTheirPlaceThroughAnEdit)
+{
+    // Row 3 stands between rows 1 and 2 in the file. Untouched rows are copied from the file in
+    // stretches, in row order: the one of rows 1 and 2 may not run on over row 3, which the
+    // edit rewrites.
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
+                                                R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                R"(<row r="3"><c r="A3"><f>A1*3</f><v>3</v></c></row>)"
+                                                R"(<row r="2"><c r="A2"><v>2</v></c></row>)"
+                                                R"(</sheetData></worksheet>)")
+                                     .arg(kMainNs))
+                         .toUtf8();
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    wb.setCell(1, 2, 0, XlsxValue::text(QStringLiteral("edited")));
+    const QByteArray saved = wb.encode();
+    EXPECT_NO_THROW(wb.checkSaved(saved));
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    QList<int> rows;
+    again.forEachRow(1, [&](int row, const QList<XlsxValue> &) { rows << row; });
+    EXPECT_EQ(rows, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(again.cell(1, 0, 0), XlsxValue::integer(1));
+    EXPECT_EQ(again.cell(1, 1, 0), XlsxValue::integer(2));
+    EXPECT_EQ(again.cell(1, 2, 0), XlsxValue::text(QStringLiteral("edited")));
+}
