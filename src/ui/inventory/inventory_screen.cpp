@@ -183,10 +183,7 @@ void InventoryScreen::rebuildChips()
         for (VFilterChip *c : m_chips[w])
             kit::discardWidget(c);
         m_chips[w].clear();
-        while (QLayoutItem *item = m_chipFlow[w]->takeAt(0)) {
-            kit::discardWidget(item->widget());
-            delete item;
-        }
+        kit::clearLayout(m_chipFlow[w]);
         auto add = [&](VFilterChip *chip) {
             m_chipFlow[w]->addWidget(chip);
             m_chips[w] << chip;

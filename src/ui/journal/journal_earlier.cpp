@@ -43,10 +43,7 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
         return;
     m_built = true;
     m_shownKey = shownKey;
-    while (QLayoutItem *item = m_col->takeAt(0)) {
-        kit::discardWidget(item->widget());
-        delete item;
-    }
+    kit::clearLayout(m_col);
     m_cards = 0;
     setVisible(!shown.isEmpty());
     if (shown.isEmpty())

@@ -1,6 +1,6 @@
 #include "ui/kit/clear_layout.h"
 
-#include <QBoxLayout>
+#include <QLayout>
 #include <QWidget>
 
 namespace vexo::kit {
@@ -14,12 +14,12 @@ void discardWidget(QWidget *w)
     w->deleteLater();
 }
 
-void clearLayout(QBoxLayout *layout)
+void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             discardWidget(w);
-        else if (auto *sub = qobject_cast<QBoxLayout *>(item->layout()))
+        else if (QLayout *sub = item->layout())
             clearLayout(sub);
         delete item;
     }

@@ -1,7 +1,7 @@
 // Emptying a layout that is filled again.
 #pragma once
 
-class QBoxLayout;
+class QLayout;
 class QWidget;
 
 namespace vexo::kit {
@@ -11,7 +11,8 @@ namespace vexo::kit {
 // freed inside its own click is used again by the toolkit on the way out.
 void discardWidget(QWidget *w);
 
-// Removes every item of a layout; its widgets go as discardWidget takes them.
-void clearLayout(QBoxLayout *layout);
+// Removes every item of a layout (and of the layouts inside it); its widgets go as
+// discardWidget takes them.
+void clearLayout(QLayout *layout);
 
 } // namespace vexo::kit

@@ -228,10 +228,7 @@ void ProjectBuildsPanel::setBuilds(const QList<AppBuild> &builds, const QList<To
     m_inProgress->setText(progress.isEmpty() ? QString()
                                              : QString::number(progress.size()) + QStringLiteral(" in progress"));
     m_inProgress->setVisible(!progress.isEmpty());
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        kit::discardWidget(item->widget());
-        delete item;
-    }
+    kit::clearLayout(m_row);
     const QList<AppBuild> all = progress + released;
     for (const AppBuild &b : all.mid(0, kRowPage)) {
         const int open = b.id ? int(tasksOf(openTodos, *b.id).size()) : 0;

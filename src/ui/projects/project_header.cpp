@@ -257,10 +257,7 @@ void ProjectHeaderCard::rebuildLinks()
     }
 
     // Run button first, then the links in their order.
-    while (QLayoutItem *item = m_linkFlow->takeAt(0)) {
-        kit::discardWidget(item->widget());
-        delete item;
-    }
+    kit::clearLayout(m_linkFlow);
     if (m_project.runType != RunType::none) {
         const bool mobile = m_project.runType == RunType::flutterMobile;
         auto *run = new QPushButton(glyphIconOf(mobile ? pglyph::phone : pglyph::play, QColor(Qt::white)),

@@ -193,10 +193,7 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
         return; // the same reminders: their rows stay
     m_remindersShown = true;
     m_reminders = reminders;
-    while (QLayoutItem *item = m_reminderRows->takeAt(0)) {
-        kit::discardWidget(item->widget());
-        delete item;
-    }
+    kit::clearLayout(m_reminderRows);
     for (const Reminder &r : reminders)
         m_reminderRows->addWidget(new ReminderTile(r, QString(), Vexo::purpleHi));
     m_reminderRows->addStretch(1);

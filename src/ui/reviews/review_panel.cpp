@@ -166,10 +166,7 @@ void ReviewPanel::layoutTiles()
         return;
     }
     m_columns = columns;
-    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        kit::discardWidget(item->widget());
-        delete item;
-    }
+    kit::clearLayout(m_gridLayout);
     for (int i = 0; i < m_rows.size(); ++i) {
         auto *tile = new ReviewTile(m_rows[i].first, m_rows[i].second);
         tile->setFixedHeight(tileHeight);

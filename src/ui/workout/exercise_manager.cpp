@@ -62,10 +62,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
 
 void ExerciseManager::rebuild()
 {
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        kit::discardWidget(it->widget());
-        delete it;
-    }
+    kit::clearLayout(m_list);
     m_names.clear();
     if (!m_screen)
         return;

@@ -278,10 +278,7 @@ void RoutineDialog::refreshChosen()
     setTitle(m_existing ? QStringLiteral("Edit sets & ") + (timed() ? QStringLiteral("time") : QStringLiteral("reps"))
                         : QStringLiteral("Add to routine"));
     QLayout *pl = m_previewBox->layout();
-    while (QLayoutItem *it = pl->takeAt(0)) {
-        kit::discardWidget(it->widget());
-        delete it;
-    }
+    kit::clearLayout(pl);
     m_previewBox->setVisible(e.has_value());
     if (e) {
         auto *box = new QFrame;
@@ -320,10 +317,7 @@ void RoutineDialog::rebuildList()
 {
     if (!m_list)
         return;
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        kit::discardWidget(it->widget());
-        delete it;
-    }
+    kit::clearLayout(m_list);
     const QList<Exercise> matches = filterExercises(m_exercises, m_search->text());
     for (const Exercise &e : matches) {
         if (!e.id)
@@ -354,10 +348,7 @@ QStringList RoutineDialog::listedNames() const
 
 void RoutineDialog::rebuildRows()
 {
-    while (QLayoutItem *it = m_rowBox->takeAt(0)) {
-        kit::discardWidget(it->widget());
-        delete it;
-    }
+    kit::clearLayout(m_rowBox);
     const bool t = timed();
     const bool bodyweight = chosenExercise() && chosenExercise()->bodyweight;
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -113,10 +113,7 @@ SetLoggerDialog::Row SetLoggerDialog::rowFrom(const SetLog &s) const
 
 void SetLoggerDialog::rebuildRows()
 {
-    while (QLayoutItem *it = m_rowBox->takeAt(0)) {
-        kit::discardWidget(it->widget());
-        delete it;
-    }
+    kit::clearLayout(m_rowBox);
     for (int i = 0; i < m_rows.size(); ++i) {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);
