@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -417,12 +416,11 @@ QCoro::Task<> RecipeEditor::remove()
 QCoro::Task<std::optional<Recipe>> runRecipeEditor(QWidget *parent, std::optional<Recipe> recipe)
 {
     auto *dialog = new RecipeEditor(std::move(recipe), parent);
-    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
-    auto deleted = std::make_shared<std::optional<Recipe>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [deleted, dialog] { *deleted = dialog->deleted(); });
+    std::optional<Recipe> deleted;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&deleted, dialog] { deleted = dialog->deleted(); });
     auto running = runModal(dialog);
     co_await std::move(running);
-    co_return *deleted;
+    co_return deleted;
 }
 
 QCoro::Task<QString> restoreRecipe(Recipe recipe)

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -309,12 +308,11 @@ void RecipeView::rebuild()
 QCoro::Task<bool> runRecipeView(QWidget *parent, Recipe recipe, QString units)
 {
     auto *view = new RecipeView(std::move(recipe), std::move(units), parent);
-    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
-    auto edit = std::make_shared<bool>(false);
-    QObject::connect(view, &QDialog::finished, view, [edit, view] { *edit = view->editRequested(); });
+    bool edit = false;
+    QObject::connect(view, &QDialog::finished, view, [&edit, view] { edit = view->editRequested(); });
     auto running = runModal(view);
     co_await std::move(running);
-    co_return *edit;
+    co_return edit;
 }
 
 } // namespace vexo

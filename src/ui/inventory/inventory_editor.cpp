@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -332,13 +331,12 @@ QCoro::Task<std::optional<InventoryItem>> runInventoryEditor(QWidget *parent, st
 {
     auto *dialog = new InventoryEditor(std::move(item), parent);
     QPointer<InventoryEditor> guard(dialog);
-    // Read before runModal deletes the dialog: its finished signal comes first. Shared with the
-    // slot: the dialog can outlive this frame and finish again afterwards.
-    auto deleted = std::make_shared<std::optional<InventoryItem>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [deleted, dialog] { *deleted = dialog->deleted(); });
+    std::optional<InventoryItem> deleted;
+    // Read before runModal deletes the dialog: its finished signal comes first.
+    QObject::connect(dialog, &QDialog::finished, dialog, [&deleted, dialog] { deleted = dialog->deleted(); });
     auto running = runModal(dialog);
     co_await std::move(running);
-    co_return *deleted;
+    co_return deleted;
 }
 
 QCoro::Task<QString> restoreInventoryItem(InventoryItem item)

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -300,11 +299,10 @@ QCoro::Task<> SheetEditorView::editCell(int row, int column)
     connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     connect(field, &QLineEdit::returnPressed, dlg, &QDialog::accept);
     QPointer<QLineEdit> fieldGuard(field);
-    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
-    auto typedText = std::make_shared<QString>();
-    connect(dlg, &QDialog::accepted, dlg, [typedText, fieldGuard] {
+    QString typed;
+    connect(dlg, &QDialog::accepted, dlg, [&typed, fieldGuard] {
         if (fieldGuard)
-            *typedText = fieldGuard->text();
+            typed = fieldGuard->text();
     });
     field->setFocus();
     const int result = co_await runModal(dlg);
@@ -316,7 +314,7 @@ QCoro::Task<> SheetEditorView::editCell(int row, int column)
     // The edit belongs to the sheet the dialog was opened on.
     const QString now = m_editor->currentSheet();
     m_editor->setCurrentSheet(sheet);
-    m_editor->setPending(row, column, *typedText);
+    m_editor->setPending(row, column, typed);
     m_editor->setCurrentSheet(now);
     m_model->rebuild();
 }

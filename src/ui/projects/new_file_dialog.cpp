@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -99,14 +98,13 @@ QCoro::Task<std::optional<QString>> askNewFile(QWidget *parent, QString title, N
 {
     auto *dlg = new NewFileDialog(parent, title, std::move(create));
     QPointer<NewFileDialog> guard(dlg);
-    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
-    auto made = std::make_shared<std::optional<QString>>();
-    QObject::connect(dlg, &QDialog::accepted, dlg, [made, guard] {
+    std::optional<QString> made;
+    QObject::connect(dlg, &QDialog::accepted, dlg, [&made, guard] {
         if (guard)
-            *made = guard->createdPath();
+            made = guard->createdPath();
     });
     co_await runModal(dlg);
-    co_return *made;
+    co_return made;
 }
 
 } // namespace vexo

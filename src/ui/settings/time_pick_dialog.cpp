@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace vexo {
 
@@ -49,13 +48,12 @@ QCoro::Task<std::optional<QTime>> pickDayTime(QWidget *parent, QString help, QTi
 {
     auto *dlg = new TimePickDialog(help, initial, parent, std::move(save));
     QPointer<TimePickDialog> guard(dlg);
-    // Shared with the slot: the dialog can outlive this frame and finish again afterwards.
-    auto picked = std::make_shared<QTime>();
-    QObject::connect(dlg, &QDialog::accepted, dlg, [picked, dlg] { *picked = dlg->editor()->time(); });
+    QTime picked;
+    QObject::connect(dlg, &QDialog::accepted, dlg, [&picked, dlg] { picked = dlg->editor()->time(); });
     const int result = co_await runModal(dlg);
-    if (result != QDialog::Accepted || !picked->isValid())
+    if (result != QDialog::Accepted || !picked.isValid())
         co_return std::nullopt;
-    co_return *picked;
+    co_return picked;
 }
 
 } // namespace vexo
