@@ -119,7 +119,8 @@ QStringList g_notShown;
 void BM_OpenEverySectionOnce(benchmark::State &state)
 {
     for (auto _ : state) {
-        QStackedWidget host;
+        QStackedWidget host; // as the shell's content host holds the sections
+        restyleHiddenPagesWhenShown(&host);
         host.resize(1400, 900);
         host.show();
         bench::settleFor(200);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -498,7 +499,13 @@ void SoakDriver::resize()
 {
     static const QList<QSize> sizes{{1280, 860}, {560, 820}, {900, 700}, {1600, 1000}, {700, 560}};
     const QSize s = sizes.at(pick(int(sizes.size())));
-    announce(QStringLiteral("resize the window to %1x%2").arg(s.width()).arg(s.height()));
+    // Which section is shown says which layout the stall, if any, belongs to.
+    const auto *stack = m_window->findChild<QStackedWidget *>(QStringLiteral("sectionStack"));
+    const QWidget *shown = stack ? stack->currentWidget() : nullptr;
+    announce(QStringLiteral("resize the window to %1x%2 on %3")
+                 .arg(s.width())
+                 .arg(s.height())
+                 .arg(shown ? QString::fromLatin1(shown->metaObject()->className()) : QStringLiteral("(no section)")));
     m_window->resize(s);
 }
 

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,21 +66,46 @@ TEST(Palette, ThemeRevRegeneratesStyleAndPaletteInPlace)
     QWidget view;
     view.resize(200, 100);
     auto *chip = vFilterChip(Vexo::purple, QStringLiteral("All"), {}, false, &view);
+    view.show();
     int themedCalls = 0;
     onTheme(&view, [&] { ++themedCalls; });
     EXPECT_EQ(themedCalls, 1);
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#0b0417")));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#140829")));
 
     const int rev = themeRev().value();
     switchPalette(true);
     EXPECT_EQ(themeRev().value(), rev + 1);
     EXPECT_EQ(themedCalls, 2);
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(0xFFF6F2FC));
-    EXPECT_TRUE(view.styleSheet().contains(QStringLiteral("#f6f2fc")));
-    EXPECT_FALSE(view.styleSheet().contains(QStringLiteral("#0b0417")));
+    EXPECT_TRUE(view.styleSheet().contains(QStringLiteral("#ede6f7")));
+    EXPECT_FALSE(view.styleSheet().contains(QStringLiteral("#140829")));
     // The same widget paints with the new colours without being rebuilt.
     const QImage img = chip->grab().toImage();
     EXPECT_EQ(img.pixelColor(img.width() / 2, 3), Vexo::bg2);
+}
+
+// A widget not on screen takes its colours when it is next shown, once, however many switches
+// came in between.
+TEST(Palette, AHiddenWidgetFollowsTheSwitchWhenShown)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    QWidget hidden;
+    QColor seen;
+    int calls = 0;
+    onTheme(&hidden, [&] {
+        ++calls;
+        seen = Vexo::bg;
+    });
+    switchPalette(true);
+    switchPalette(false);
+    switchPalette(true);
+    EXPECT_EQ(calls, 1);
+    hidden.show();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(seen, QColor(0xFFF6F2FC));
+    switchPalette(false);
+    EXPECT_EQ(calls, 3);
 }
 
 namespace {
@@ -127,6 +154,71 @@ TEST(Palette, ASwitchRestylesADeepTreeAFewTimesWithTheNewColours)
     parent->layout()->addWidget(late);
     late->show();
     EXPECT_EQ(late->grab().toImage().pixelColor(late->width() / 2, late->height() / 2), Vexo::bg2);
+}
+
+// The sections' stack: a switch restyles the page on screen and the widgets around the stack at
+// once, and a hidden page only when it is shown again, in the colours of that moment.
+TEST(Palette, AStackOfSectionsRestylesAHiddenPageWhenItIsShown)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    QMainWindow window;
+    auto *central = new QWidget;
+    auto *row = new QHBoxLayout(central);
+    auto *side = new QLineEdit;
+    row->addWidget(side);
+    auto *stack = new QStackedWidget;
+    restyleHiddenPagesWhenShown(stack);
+    row->addWidget(stack, 1);
+    QLineEdit *fields[2];
+    for (QLineEdit *&field : fields) {
+        auto *page = new QWidget;
+        field = new QLineEdit(page);
+        (new QVBoxLayout(page))->addWidget(field);
+        stack->addWidget(page);
+    }
+    window.setCentralWidget(central);
+    window.resize(500, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    stack->setCurrentIndex(1);
+    stack->setCurrentIndex(0);
+    const auto fill = [](QWidget *w) { return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2); };
+    StyleChanges hidden;
+    fields[1]->installEventFilter(&hidden);
+
+    switchPalette(true);
+    EXPECT_EQ(hidden.count, 0);
+    EXPECT_EQ(fill(fields[0]), Vexo::bg2);
+    EXPECT_EQ(fill(side), Vexo::bg2);
+    EXPECT_EQ(window.grab().toImage().pixelColor(2, 2), Vexo::bg); // the window's own fill is the palette's
+    switchPalette(false);
+    switchPalette(true);
+    EXPECT_EQ(hidden.count, 0);
+    stack->setCurrentIndex(1);
+    EXPECT_GT(hidden.count, 0);
+    EXPECT_EQ(fill(fields[1]), Vexo::bg2);
+
+    // A widget that comes beside the stack after the switch shows the new colours too.
+    auto *late = new QLineEdit;
+    row->addWidget(late);
+    late->show();
+    EXPECT_EQ(fill(late), Vexo::bg2);
+    switchPalette(false);
+    stack->setCurrentIndex(0);
+    EXPECT_EQ(fill(fields[0]), Vexo::bg2);
+    EXPECT_EQ(fill(late), Vexo::bg2);
+
+    // A widget beside the stack with rules of its own keeps them and still follows the switch.
+    auto *own = new QLineEdit;
+    own->setStyleSheet(QStringLiteral("QLineEdit { padding: 1px; }"));
+    row->addWidget(own);
+    own->show();
+    switchPalette(true);
+    EXPECT_EQ(own->styleSheet(), QStringLiteral("QLineEdit { padding: 1px; }"));
+    for (QWidget *w : {static_cast<QWidget *>(own), static_cast<QWidget *>(side), static_cast<QWidget *>(late),
+                       static_cast<QWidget *>(fields[0])})
+        EXPECT_EQ(fill(w), Vexo::bg2) << w;
 }
 
 TEST(Icons, NamesWithStyleSuffixResolveToGlyphsInTheFont)

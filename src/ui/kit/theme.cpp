@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QResource>
+#include <QSet>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 // Resources live in a static library: the linker keeps them only when something names them.
 static void vexoInitResources() { Q_INIT_RESOURCE(vexo); }
@@ -222,7 +225,6 @@ QString vexoStyleSheet()
     const QString selWash = cssColor(withAlphaF(Vexo::purpleDeep, Vexo::light ? 0.22 : 0.45));
 
     QString css = QStringLiteral(R"(
-QMainWindow, QDialog { background: @bg; }
 QDialog { background: @panel; }
 QToolTip { background: @panel2; color: @text; border: 1px solid @line; border-radius: 8px; padding: 5px 8px; font-size: 12px; }
 
@@ -351,6 +353,125 @@ private:
     QList<QPointer<QWidget>> m_order;
 };
 
+// A sheet set on a widget reaches every widget under it, shown or not. So where a window holds
+// a stack of sections, the sheet goes on the widgets beside the way down to the stack and on the
+// stack's shown page; the widgets on the way keep none, and a hidden page takes the sheet when
+// it is next shown. A switch then restyles what is seen, not every section ever opened.
+constexpr const char *kLazyPages = "vLazyThemePages";
+constexpr const char *kThemeSheet = "vThemeSheet"; // the widget's own sheet is one of ours
+
+QString &currentSheet()
+{
+    static QString sheet;
+    return sheet;
+}
+
+// The theme sheet a widget shows: the nearest of ours on it or above it, else the application's.
+QString shownSheet(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->property(kThemeSheet).toBool())
+            return p->styleSheet();
+    return qApp->styleSheet();
+}
+
+bool hasOwnRules(const QWidget *w) { return !w->styleSheet().isEmpty() && !w->property(kThemeSheet).toBool(); }
+
+void setThemeSheet(QWidget *w, const QString &sheet)
+{
+    if (shownSheet(w) == sheet)
+        return;
+    w->setProperty(kThemeSheet, true);
+    w->setStyleSheet(sheet);
+}
+
+void dropThemeSheet(QWidget *w)
+{
+    if (!w->property(kThemeSheet).toBool())
+        return;
+    w->setProperty(kThemeSheet, QVariant());
+    w->setStyleSheet(QString());
+}
+
+void restyleRegion(QWidget *root, const QString &sheet);
+
+// Catches a widget that comes beside the way down to a stack after a switch.
+class WayWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::ChildPolished || currentSheet() == qApp->styleSheet() || !o->isWidgetType())
+            return false;
+        QObject *child = static_cast<QChildEvent *>(e)->child();
+        if (!child->isWidgetType())
+            return false;
+        auto *x = static_cast<QWidget *>(o);
+        auto *c = static_cast<QWidget *>(child);
+        auto *stack = qobject_cast<QStackedWidget *>(x);
+        if (stack && stack->property(kLazyPages).toBool() && stack->currentWidget() != c)
+            return false; // a hidden page follows when shown
+        if (!hasOwnRules(c))
+            restyleRegion(c, currentSheet());
+        else if (shownSheet(c) != currentSheet())
+            setThemeSheet(x, currentSheet()); // its own rules need ours above them
+        return false;
+    }
+};
+
+WayWatcher &wayWatcher()
+{
+    static QPointer<WayWatcher> watcher;
+    if (!watcher)
+        watcher = new WayWatcher(qApp);
+    return *watcher;
+}
+
+void restyleWay(QWidget *x, const QSet<QWidget *> &way, const QString &sheet)
+{
+    QList<QWidget *> beside;
+    for (QObject *o : x->children())
+        if (o->isWidgetType() && !way.contains(static_cast<QWidget *>(o)))
+            beside.append(static_cast<QWidget *>(o));
+    // A widget beside the way with rules of its own can only have ours from above: `x` takes the
+    // sheet whole then, hidden pages and all. Otherwise `x` keeps none, and its palette, frozen
+    // by the sheet's last polish, follows the application's again.
+    const bool whole = std::any_of(beside.cbegin(), beside.cend(),
+                                   [&sheet](QWidget *c) { return hasOwnRules(c) && shownSheet(c) != sheet; });
+    if (whole) {
+        setThemeSheet(x, sheet);
+    } else {
+        dropThemeSheet(x);
+        x->setPalette(QPalette());
+    }
+    x->installEventFilter(&wayWatcher());
+    auto *stack = qobject_cast<QStackedWidget *>(x);
+    const bool lazy = stack && stack->property(kLazyPages).toBool();
+    // Sheets of ours further down would override the one above: they follow too.
+    for (QWidget *c : std::as_const(beside))
+        if (!hasOwnRules(c) && (!lazy || c == stack->currentWidget()))
+            setThemeSheet(c, sheet);
+    for (QObject *o : x->children())
+        if (o->isWidgetType() && way.contains(static_cast<QWidget *>(o)))
+            restyleWay(static_cast<QWidget *>(o), way, sheet);
+}
+
+void restyleRegion(QWidget *root, const QString &sheet)
+{
+    QSet<QWidget *> way;
+    QList<QStackedWidget *> stacks = root->findChildren<QStackedWidget *>();
+    if (auto *self = qobject_cast<QStackedWidget *>(root))
+        stacks.append(self);
+    for (QStackedWidget *stack : std::as_const(stacks))
+        if (stack->property(kLazyPages).toBool())
+            for (QWidget *p = stack; p && !way.contains(p); p = p == root ? nullptr : p->parentWidget())
+                way.insert(p);
+    if (way.isEmpty())
+        setThemeSheet(root, sheet);
+    else
+        restyleWay(root, way, sheet);
+}
+
 } // namespace
 
 void applyVexoTheme()
@@ -362,18 +483,31 @@ void applyVexoTheme()
     // (Qt calls setStyle then), so the style is never replaced under live widgets.
     QApplication::setPalette(vexoPalette());
     const QString sheet = vexoStyleSheet();
+    currentSheet() = sheet;
     if (app->styleSheet().isEmpty()) {
         app->setStyleSheet(sheet);
         return;
     }
-    // Later sheets go on each window. A new application sheet makes Qt polish every styled
+    // Later sheets go on the windows. A new application sheet makes Qt polish every styled
     // widget once for itself and again for each of its ancestors: over a second with every
     // section open. A window's own sheet polishes its widgets about twice, and overrides the
     // application's rule for rule, since both sheets have the same selectors.
     StyleChangeBatch batch;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (!w->parentWidget() && (!w->styleSheet().isEmpty() || sheet != app->styleSheet()))
-            w->setStyleSheet(sheet);
+        if (!w->parentWidget())
+            restyleRegion(w, sheet);
+}
+
+void restyleHiddenPagesWhenShown(QStackedWidget *stack)
+{
+    stack->setProperty(kLazyPages, true);
+    QObject::connect(stack, &QStackedWidget::currentChanged, stack, [stack](int index) {
+        QWidget *page = stack->widget(index);
+        if (page && shownSheet(page) != currentSheet()) {
+            StyleChangeBatch batch;
+            restyleRegion(page, currentSheet());
+        }
+    });
 }
 
 void installVexoTheme()
@@ -388,9 +522,46 @@ void installVexoTheme()
     applyVexoTheme();
 }
 
+namespace {
+
+// Runs a hidden widget's colour refresh when it is next shown: a switch need not restyle the
+// sections that are not on screen.
+class ThemeFollower : public QObject {
+public:
+    ThemeFollower(QWidget *owner, std::function<void()> fn) : QObject(owner), m_owner(owner), m_fn(std::move(fn))
+    {
+        owner->installEventFilter(this);
+        connect(&themeRev(), &ObservableInt::valueChanged, this, [this] {
+            if (m_owner->isVisible())
+                m_fn();
+            else
+                m_stale = true;
+        });
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && m_stale) {
+            m_stale = false;
+            m_fn();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_owner;
+    std::function<void()> m_fn;
+    bool m_stale = false;
+};
+
+} // namespace
+
 void onTheme(QObject *owner, std::function<void()> fn)
 {
     fn();
+    if (owner->isWidgetType()) {
+        new ThemeFollower(static_cast<QWidget *>(owner), std::move(fn));
+        return;
+    }
     QObject::connect(&themeRev(), &ObservableInt::valueChanged, owner, [fn = std::move(fn)] { fn(); });
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QObject;
+class QStackedWidget;
 class QWidget;
 
 namespace vexo {
@@ -99,6 +100,10 @@ void installVexoTheme();
 // it). The first sheet is the application's; later ones go on every window without a parent,
 // so a window made after a switch has to be a child of one to follow it.
 void applyVexoTheme();
+// The stack's hidden pages take a new sheet when next shown instead of during the switch: for
+// a stack of live sections of which one is seen. The widgets on the way from the window down to
+// the stack then keep no sheet of their own, so their look comes from the palette.
+void restyleHiddenPagesWhenShown(QStackedWidget *stack);
 
 // Runs `fn` now and after each palette switch while `owner` lives: for views that set
 // colours of their own instead of painting from Vexo.

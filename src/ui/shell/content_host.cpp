@@ -14,6 +14,7 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
 {
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("sectionStack"));
+    restyleHiddenPagesWhenShown(m_stack);
     for (int i = 0; i <= kSettingsIdx; ++i) {
         auto *placeholder = new QWidget;
         placeholder->setProperty("placeholder", true);
