@@ -462,6 +462,36 @@ TEST_F(DashboardScreenTest, NarrowListBelowSixHundredPixels)
     EXPECT_NE(control(stats, QStringLiteral("Hide")), nullptr);
 }
 
+// Each resize of the window lays the grid out again: the edit controls and the tray of hidden
+// blocks stay the same widgets unless what they show changed.
+TEST_F(DashboardScreenTest, AResizeWhileEditingKeepsTheControlsAndTheTray)
+{
+    auto screen = open(1200);
+    DashGrid *grid = screen->grid();
+    screen->setEditing(true);
+    grid->hideBlock(QStringLiteral("notes"));
+    QCoreApplication::processEvents();
+    DashCard *journal = grid->card(QStringLiteral("journal"));
+    QToolButton *wider = control(journal, QStringLiteral("Wider"));
+    QWidget *tray = grid->findChild<QWidget *>(QStringLiteral("dashHiddenTray"));
+    ASSERT_TRUE(wider && tray);
+    for (int width : {1400, 1000, 1300}) {
+        screen->resize(width, screen->height());
+        QCoreApplication::processEvents();
+    }
+    // A control or tray rebuilt would have left its place to a new one.
+    EXPECT_EQ(control(journal, QStringLiteral("Wider")), wider);
+    EXPECT_EQ(grid->findChild<QWidget *>(QStringLiteral("dashHiddenTray")), tray);
+
+    grid->resizeBlock(QStringLiteral("journal"), 1, 0); // the width shown beside the arrows changes
+    QCoreApplication::processEvents();
+    EXPECT_NE(control(journal, QStringLiteral("Wider")), wider);
+    ASSERT_NE(control(journal, QStringLiteral("Wider")), nullptr);
+    grid->showBlock(QStringLiteral("notes"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->findChild<QWidget *>(QStringLiteral("dashHiddenTray")), nullptr);
+}
+
 TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
 {
     blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),

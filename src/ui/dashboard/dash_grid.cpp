@@ -135,6 +135,15 @@ void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &bloc
     // While editing, the block's own controls stay out of the way of dragging.
     m_bodyHost->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
     setCursor(editing ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    // Every resize of the window lays the grid out again; the controls change only with these.
+    const QString controlsFor =
+        editing ? QStringLiteral("%1 %2 %3 %4").arg(int(narrowWindow)).arg(block.w).arg(block.h).arg(themeRev().value())
+                : QString();
+    if (controlsFor == m_controlsFor) {
+        placeParts();
+        return;
+    }
+    m_controlsFor = controlsFor;
     kit::discardWidget(m_controls);
     m_controls = new QWidget(this);
     if (editing) {
@@ -194,6 +203,11 @@ void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &bloc
     } else {
         m_controls->hide();
     }
+    placeParts();
+}
+
+void DashCard::placeParts()
+{
     const QSize s = m_controls->sizeHint();
     m_controls->setGeometry(width() - kPadR - s.width(), kPadT + (kTitleH - s.height()) / 2, s.width(), s.height());
     m_bodyHost->setGeometry(kPadL, kPadT + kTitleH + 8, qMax(0, width() - kPadL - kPadR),
@@ -482,13 +496,23 @@ protected:
 
 void DashGrid::rebuildTray()
 {
+    QList<DashBlock> hidden;
+    QStringList ids;
+    for (const auto &b : m_blocks)
+        if (!b.visible) {
+            hidden << b;
+            ids << b.id;
+        }
+    // Each resize lays the grid out again: the tray is rebuilt only when what it shows changed.
+    const QString trayFor = m_editing && !hidden.isEmpty()
+                                ? ids.join(QLatin1Char(' ')) + QLatin1Char('|') + QString::number(themeRev().value())
+                                : QString();
+    if (trayFor == m_trayFor)
+        return;
+    m_trayFor = trayFor;
     kit::discardWidget(m_tray);
     m_tray = nullptr;
-    QList<DashBlock> hidden;
-    for (const auto &b : m_blocks)
-        if (!b.visible)
-            hidden << b;
-    if (!m_editing || hidden.isEmpty())
+    if (trayFor.isEmpty())
         return;
     m_tray = new TrayBox(m_canvas);
     m_tray->setObjectName(QStringLiteral("dashHiddenTray"));

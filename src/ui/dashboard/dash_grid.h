@@ -71,6 +71,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_canvas;
     QFrame *m_tray = nullptr;
+    QString m_trayFor; // what the tray was built for
     QHash<QString, DashCard *> m_cards;
     QList<DashCell *> m_cells;
     QHash<QString, QPointer<QWidget>> m_contents;
@@ -101,11 +102,13 @@ protected:
 
 private:
     void startDrag();
+    void placeParts(); // the controls at the title's right end, the body under the title
 
     DashGrid *m_grid;
     QString m_key;
     QWidget *m_titleRow;
     QWidget *m_controls;
+    QString m_controlsFor; // what the controls were built for: a resize alone keeps them
     QWidget *m_bodyHost;
     QPointer<QWidget> m_body;
     bool m_editing = false;
