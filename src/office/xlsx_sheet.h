@@ -93,6 +93,7 @@ struct RowRec {
     qint64 openEnd = -1;
     qint64 end = -1;
     bool dirty = false;
+    bool numbered = true; // false: the row had no number and followed the row before it in the file
     std::vector<CellRec> cells;
 };
 
@@ -113,6 +114,7 @@ struct Sheet {
     bool dataSelfClosing = false;
     QString prefix; // "x:" when the sheet's elements carry one
     std::vector<RowRec> rows;
+    QList<qint64> mergedAway; // row elements whose cells joined an earlier row of the same number
     QStringList texts;
     QHash<quint64, int> followers; // cells that share a formula, to its group
     QHash<int, quint64> masters;   // shared formula groups to the cells that write them (while reading)

@@ -135,6 +135,7 @@ public:
                 if (nextRow < 0)
                     throw SheetError{QStringLiteral("a row without its number")}; // only one pass knows it
                 row.index = nextRow;
+                row.numbered = false;
             } else {
                 bool ok = false;
                 const qint64 n = r.toLongLong(&ok);
@@ -579,6 +580,27 @@ void xlsx::readSheet(Sheet &sheet, const ReadContext &ctx)
     const auto byIndex = [](const RowRec &a, const RowRec &b) { return a.index < b.index; };
     if (!std::is_sorted(sheet.rows.begin(), sheet.rows.end(), byIndex))
         std::stable_sort(sheet.rows.begin(), sheet.rows.end(), byIndex);
+    // Two rows of one number (a damaged file): one row of both elements' cells, where both have a
+    // cell the later one counting. Kept apart, lookups found the first and the row walk both, and a
+    // row without its number written after the other took the next number.
+    sheet.mergedAway.clear();
+    const auto sameIndex = [](const RowRec &a, const RowRec &b) { return a.index == b.index; };
+    if (std::adjacent_find(sheet.rows.begin(), sheet.rows.end(), sameIndex) != sheet.rows.end()) {
+        std::vector<RowRec> merged;
+        merged.reserve(sheet.rows.size());
+        for (RowRec &row : sheet.rows) {
+            if (merged.empty() || merged.back().index != row.index) {
+                merged.push_back(std::move(row));
+                continue;
+            }
+            RowRec &into = merged.back();
+            into.cells.insert(into.cells.end(), std::make_move_iterator(row.cells.begin()),
+                              std::make_move_iterator(row.cells.end()));
+            into.dirty = true; // written from its cells, the later element left out
+            sheet.mergedAway.append(row.start);
+        }
+        sheet.rows = std::move(merged);
+    }
     const auto sameCol = [](const CellRec &a, const CellRec &b) { return a.col == b.col; };
     for (RowRec &row : sheet.rows) {
         const auto byCol = [](const CellRec &a, const CellRec &b) { return a.col < b.col; };

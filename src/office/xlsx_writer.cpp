@@ -172,6 +172,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
     for (const RowRec &row : sheet.rows)
         if (row.start >= 0)
             starts.append(row.start);
+    starts += sheet.mergedAway; // never copied: their cells are written with the earlier row
     std::sort(starts.begin(), starts.end());
     const auto rowBetween = [&](qint64 from, qint64 to) {
         const auto it = std::lower_bound(starts.begin(), starts.end(), from);
@@ -184,9 +185,27 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             raw(spanStart, spanEnd);
         spanStart = -1;
     };
+    // A row without its number took it from the row before it in the file. Written in index order
+    // or beside a new row, it could follow another one: it is written with its number.
+    const auto openTag = [&](const RowRec &row) {
+        QByteArray open(xml.constData() + row.start, row.openEnd - row.start);
+        if (!row.numbered) {
+            qsizetype nameEnd = 1;
+            while (nameEnd < open.size() && !QByteArrayView(" \t\r\n/>").contains(open.at(nameEnd)))
+                ++nameEnd;
+            open.insert(nameEnd, " r=\"" + QByteArray::number(row.index + 1) + '"');
+        }
+        return open;
+    };
     for (const RowRec &row : sheet.rows) {
         const bool orphans =
             std::any_of(row.cells.begin(), row.cells.end(), [&](const CellRec &c) { return isOrphan(row.index, c); });
+        if (!row.dirty && !orphans && !row.numbered) {
+            flush();
+            out.append(openTag(row));
+            raw(row.openEnd, row.end);
+            continue;
+        }
         if (!row.dirty && !orphans) {
             if (spanStart >= 0 && (row.start < spanEnd || rowBetween(spanEnd, row.start)))
                 flush();
@@ -209,7 +228,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
         }
         if (row.start >= 0) {
-            QByteArray open(xml.constData() + row.start, row.openEnd - row.start);
+            QByteArray open = openTag(row);
             const bool selfClosing = row.end == row.openEnd;
             if (selfClosing)
                 open.remove(open.lastIndexOf('/'), 1);

@@ -704,6 +704,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+TEST(XlsxWorkbook, RowsWithoutANumberKeepTheirPlaceThroughAnEdit)
+{
+    // A row without its number follows the row before it in the file. Here two of them follow two
+    // rows 3 (a damaged file): both are row 4, and written in row order the second may not follow
+    // the first and become row 5.
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
+                                                R"(<row r="3"><c><v>1</v></c></row>)"
+                                                R"(<row><c><v>2</v></c></row>)"
+                                                R"(<row r="3"/>)"
+                                                R"(<row><c r="B4"><v>3</v></c></row>)"
+                                                R"(</sheetData></worksheet>)")
+                                     .arg(kMainNs))
+                         .toUtf8();
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    ASSERT_EQ(wb.cell(1, 3, 0), XlsxValue::integer(2));
+    ASSERT_EQ(wb.cell(1, 3, 1), XlsxValue::integer(3));
+    wb.setCell(1, 1, 1, XlsxValue::text(QStringLiteral("edited")));
+    const QByteArray saved = wb.encode();
+    EXPECT_NO_THROW(wb.checkSaved(saved));
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(again.rowCount(1), 4);
+    EXPECT_EQ(again.cell(1, 1, 1), XlsxValue::text(QStringLiteral("edited")));
+    EXPECT_EQ(again.cell(1, 2, 0), XlsxValue::integer(1));
+    EXPECT_EQ(again.cell(1, 3, 1), XlsxValue::integer(3));
+}
+
 TEST(XlsxWorkbook, RowsOutOfOrderInTheFileKeepTheirPlaceThroughAnEdit)
 {
     // Row 3 stands between rows 1 and 2 in the file. Untouched rows are copied from the file in
