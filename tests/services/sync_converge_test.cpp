@@ -11,7 +11,7 @@
 // rows), and both hold the newest version of every asset file.
 //
 // VEXO_SOAK_RUNS and VEXO_SOAK_SEED (scripts/sync-soak) run the long form; a failure prints the
-// seed and run that repeat it.
+// seed and the number of runs that repeat it.
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
@@ -402,6 +402,8 @@ protected:
     QStringList runOnce(quint32 seed, int run)
     {
         m_run = run;
+        if (tracing())
+            std::printf("run %d (seed %u)\n", run, seed);
         m_rng.seed(seed);
         m_last.clear();
         m_files.clear();
@@ -551,8 +553,10 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
         }
         if (!broken.isEmpty()) {
             ++failedRuns;
-            ADD_FAILURE() << "seed " << seed << " run " << run << " (VEXO_SOAK_SEED=" << runSeed
-                          << " VEXO_SOAK_RUNS=1 repeats it):\n  "
+            // A run starts from what the runs before it left (the stores' id sequences, the clock
+            // of the files, the counter of values), so only the same runs from the first repeat it.
+            ADD_FAILURE() << "seed " << seed << " run " << run << " (VEXO_SOAK_SEED=" << seed
+                          << " VEXO_SOAK_RUNS=" << run + 1 << " repeats it):\n  "
                           << broken.mid(0, 12).join(QStringLiteral("\n  ")).toStdString();
         }
         if (failedRuns >= 3)

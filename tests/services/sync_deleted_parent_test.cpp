@@ -131,3 +131,49 @@ TEST_F(SyncDeletedParentTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOn
         EXPECT_EQ(a.dead, b.dead);
     }
 }
+
+// A project made and deleted on one side leaves its build behind there until a merge settles
+// it. A push copies that build, pointing at an id the receiving side never handed out; a project
+// made there afterwards must not take that id and adopt the build, which stays deleted on both
+// sides after the next exchange, whichever side starts it.
+TEST_F(SyncDeletedParentTest, ANewProjectDoesNotAdoptABuildLeftByOneDeletedBeforeAPush)
+{
+    for (const QString &first : {kA, kB}) {
+        SCOPED_TRACE(first.toStdString());
+        useRun(kA);
+        clearAll();
+        const QByteArray start = blockOn(BackupService::exportString());
+        useRun(kB);
+        blockOn(BackupService::importString(start));
+
+        useRun(kA);
+        Project gone;
+        gone.name = QStringLiteral("Gone");
+        gone.id = blockOn(ops::saveProject(store(), gone));
+        const QString build =
+            uidOf(QStringLiteral("builds"), sql([&](Sql &s) {
+                      s.exec(QStringLiteral("INSERT INTO builds (projectId, version) VALUES (?, '1.0')"), {*gone.id});
+                      return s.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+                  }));
+        blockOn(ops::deleteProject(store(), *gone.id));
+        const QByteArray copy = blockOn(BackupService::exportString());
+        useRun(kB);
+        blockOn(BackupService::importSynced(copy));
+        Project fresh;
+        fresh.name = QStringLiteral("New");
+        fresh.id = blockOn(ops::saveProject(store(), fresh));
+        const QString freshUid = uidOf(QStringLiteral("projects"), *fresh.id);
+
+        syncFrom(first);
+        const Side a = read(kA), b = read(kB);
+        for (const Side *s : {&a, &b}) {
+            const std::string side = s == &a ? "A" : "B";
+            EXPECT_TRUE(s->problems.isEmpty()) << side << ": " << s->problems.join(u',').toStdString();
+            EXPECT_TRUE(s->rows.contains(freshUid)) << side;
+            EXPECT_FALSE(s->rows.contains(build))
+                << side << ": the build came back under " << s->rows.value(build).parentUid.toStdString();
+        }
+        EXPECT_EQ(a.rows, b.rows);
+        EXPECT_EQ(a.dead, b.dead);
+    }
+}
