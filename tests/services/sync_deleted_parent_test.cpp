@@ -138,13 +138,19 @@ TEST_F(SyncDeletedParentTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOn
 // sides after the next exchange, whichever side starts it.
 TEST_F(SyncDeletedParentTest, ANewProjectDoesNotAdoptABuildLeftByOneDeletedBeforeAPush)
 {
-    for (const QString &first : {kA, kB}) {
-        SCOPED_TRACE(first.toStdString());
+    // `unnumbered`: neither side has made a project yet, so the table has no id sequence at all.
+    for (const auto &[first, unnumbered] : {std::pair{kA, false}, std::pair{kB, false}, std::pair{kA, true}}) {
+        SCOPED_TRACE(first.toStdString() + (unnumbered ? " without a sequence" : ""));
         useRun(kA);
         clearAll();
         const QByteArray start = blockOn(BackupService::exportString());
         useRun(kB);
         blockOn(BackupService::importString(start));
+        if (unnumbered)
+            for (const QString &side : {kA, kB}) {
+                useRun(side);
+                sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'projects'")); });
+            }
 
         useRun(kA);
         Project gone;
