@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -190,10 +191,17 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
     const auto openTag = [&](const RowRec &row) {
         QByteArray open(xml.constData() + row.start, row.openEnd - row.start);
         if (!row.numbered) {
+            const QByteArray number = " r=\"" + QByteArray::number(row.index + 1) + '"';
+            // An empty number takes the place of its attribute: a second one would not be XML.
+            static const QRegularExpression emptyNumber(QStringLiteral(R"(\sr\s*=\s*(""|''))"));
+            QString tag = QString::fromUtf8(open);
+            const QRegularExpressionMatch m = emptyNumber.match(tag);
+            if (m.hasMatch())
+                return tag.replace(m.capturedStart(), m.capturedLength(), QString::fromUtf8(number)).toUtf8();
             qsizetype nameEnd = 1;
             while (nameEnd < open.size() && !QByteArrayView(" \t\r\n/>").contains(open.at(nameEnd)))
                 ++nameEnd;
-            open.insert(nameEnd, " r=\"" + QByteArray::number(row.index + 1) + '"');
+            open.insert(nameEnd, number);
         }
         return open;
     };
