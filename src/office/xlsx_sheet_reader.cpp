@@ -341,7 +341,15 @@ private:
     RowsOut *m_out = nullptr;
 };
 
-qsizetype bomLength(const QByteArray &bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+// Every byte-order mark at the start: the reader drops one more of its own, after which its
+// offsets would no longer meet the bytes.
+qsizetype bomLength(const QByteArray &bytes)
+{
+    qsizetype n = 0;
+    while (QByteArrayView(bytes).sliced(n).startsWith("\xEF\xBB\xBF"))
+        n += 3;
+    return n;
+}
 
 // Takes the rows, texts and formula followers of one or more readings, in order.
 void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
