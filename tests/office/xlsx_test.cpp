@@ -704,6 +704,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+TEST(XlsxWorkbook, ASheetDeclaringAnotherEncodingIsReadAsTheUtf8ItIs)
+{
+    // The bytes are UTF-8 whatever the declaration says: read as Latin-1, "é" became two letters
+    // and every offset after it moved, so an edit cut a tag in two and could not be saved.
+    QList<ZipEntry> entries = workbookEntries();
+    for (ZipEntry &e : entries) {
+        if (e.name == "xl/worksheets/sheet2.xml")
+            e.data = QStringLiteral(
+                         R"(<?xml version="1.0" encoding="ISO-8859-1"?><worksheet xmlns="%1"><sheetData>)"
+                         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Café</t></is></c><c r="B1"><v>2</v></c></row>)"
+                         R"(</sheetData></worksheet>)")
+                         .arg(kMainNs)
+                         .toUtf8();
+    }
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    EXPECT_EQ(wb.cell(1, 0, 0), XlsxValue::text(QStringLiteral("Café")));
+    wb.setCell(1, 0, 1, XlsxValue::integer(3));
+    const QByteArray saved = wb.encode();
+    EXPECT_NO_THROW(wb.checkSaved(saved));
+    const XlsxWorkbook again = XlsxWorkbook::decode(saved);
+    EXPECT_EQ(again.cell(1, 0, 0), XlsxValue::text(QStringLiteral("Café")));
+    EXPECT_EQ(again.cell(1, 0, 1), XlsxValue::integer(3));
+}
+
 TEST(XlsxWorkbook, RowsWithoutANumberKeepTheirPlaceThroughAnEdit)
 {
     // A row without its number follows the row before it in the file. Here two of them follow two
