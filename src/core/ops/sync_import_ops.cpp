@@ -11,30 +11,6 @@ using namespace detail;
 
 namespace {
 
-// The highest id of `parent` that a row of it or a link to it holds, or nothing when no link
-// points at that table.
-std::optional<qint64> highestLinkedId(Sql &sql, const QString &parent)
-{
-    QStringList highest;
-    const auto add = [&](const QString &child, const QString &column, const QString &where) {
-        if (loadInfo(sql, child).index.contains(column))
-            highest << QStringLiteral("SELECT MAX(%1) AS m FROM %2%3").arg(quoted(column), quoted(child), where);
-    };
-    for (const QList<Link> *list : {&foreignKeyMap(), &extraLinks()})
-        for (const Link &l : *list)
-            if (l.parent == parent)
-                add(l.table, l.column, {});
-    for (const QString &type : {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
-        if (ownerTableOf(type) == parent)
-            add(kAttachments, QStringLiteral("entityId"), QStringLiteral(" WHERE entityType = '%1'").arg(type));
-    if (highest.isEmpty())
-        return std::nullopt;
-    highest << QStringLiteral("SELECT MAX(rowid) AS m FROM %1").arg(quoted(parent));
-    return sql
-        .scalar(QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(highest.join(QStringLiteral(" UNION ALL "))))
-        .toLongLong();
-}
-
 // A copy holds the rows another installation kept, and with them links to parents it deleted
 // before (a deleted project's builds and reminders, a deleted exercise's history stay until a
 // merge settles them). Their ids may lie past every id this database handed out, which the copy
@@ -42,22 +18,34 @@ std::optional<qint64> highestLinkedId(Sql &sql, const QString &parent)
 // deletion on every side. Each parent table's id sequence is raised past every id a link holds.
 void raiseIdSequences(Sql &sql)
 {
-    QSet<QString> parents;
+    // Per parent table, the queries of the highest id its links and the attachments it owns hold.
+    QHash<QString, QStringList> highest;
+    const auto add = [&](const QString &parent, const QString &child, const QString &column, const QString &where) {
+        if (loadInfo(sql, child).index.contains(column))
+            highest[parent]
+                << QStringLiteral("SELECT MAX(%1) AS m FROM %2%3").arg(quoted(column), quoted(child), where);
+    };
     for (const QList<Link> *list : {&foreignKeyMap(), &extraLinks()})
         for (const Link &l : *list)
-            parents.insert(l.parent);
-    for (const QString &type : {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
-        parents.insert(ownerTableOf(type));
-    for (const QString &parent : std::as_const(parents)) {
+            add(l.parent, l.table, l.column, {});
+    for (const QString &type : attachmentOwnerTypes())
+        add(ownerTableOf(type), kAttachments, QStringLiteral("entityId"),
+            QStringLiteral(" WHERE entityType = '%1'").arg(type));
+    for (auto it = highest.begin(); it != highest.end(); ++it) {
+        const QString &parent = it.key();
         if (!sql.queryOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? AND "
                                          "sql LIKE '%AUTOINCREMENT%'"),
                           {parent}))
             continue;
-        const auto top = highestLinkedId(sql, parent);
-        if (!top || *top <= 0)
+        *it << QStringLiteral("SELECT MAX(rowid) AS m FROM %1").arg(quoted(parent));
+        const qint64 top =
+            sql.scalar(
+                   QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(it->join(QStringLiteral(" UNION ALL "))))
+                .toLongLong();
+        if (top <= 0)
             continue;
-        if (!sql.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"), {*top, parent}))
-            sql.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {parent, *top});
+        if (!sql.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"), {top, parent}))
+            sql.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {parent, top});
     }
 }
 

@@ -232,8 +232,7 @@ private:
                 if (l.parent == parent && !l.nullable && !looseChildTables().contains(l.table) &&
                     info(l.table).index.contains(l.column) && info(l.table).updatedCol >= 0)
                     out.append({l.table, l.column, {}});
-        for (const QString &type :
-             {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
+        for (const QString &type : attachmentOwnerTypes())
             if (ownerTableOf(type) == parent && info(kAttachments).updatedCol >= 0)
                 out.append({kAttachments, QStringLiteral("entityId"), type});
         return m_dependents.emplace(parent, std::move(out)).first->second;
@@ -361,8 +360,7 @@ private:
                 if (usable(l) && !l.nullable && !looseChildTables().contains(l.table))
                     dropDangling(l.table, missing(l));
         if (info(kAttachments).updatedCol >= 0)
-            for (const QString &type :
-                 {QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")})
+            for (const QString &type : attachmentOwnerTypes())
                 if (info(ownerTableOf(type)).exists())
                     dropDangling(kAttachments, QStringLiteral("entityType = '%1' AND NOT EXISTS (SELECT 1 FROM %2 p "
                                                               "WHERE p.id = attachments.entityId)")

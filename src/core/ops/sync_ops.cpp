@@ -73,4 +73,10 @@ QString ownerTableOf(const QString &entityType)
     return {};
 }
 
+const QStringList &attachmentOwnerTypes()
+{
+    static const QStringList types{QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")};
+    return types;
+}
+
 } // namespace vexo::sync_ops

@@ -96,5 +96,6 @@ const QList<Link> &foreignKeyMap(); // the 16 links between synced tables
 // handled apart: ownerTableOf gives the table, or an empty text for an unknown type.
 const QList<Link> &extraLinks();
 QString ownerTableOf(const QString &entityType);
+const QStringList &attachmentOwnerTypes(); // the entityTypes ownerTableOf knows
 
 } // namespace vexo::sync_ops
