@@ -375,6 +375,13 @@ QString shownSheet(const QWidget *w)
     return qApp->styleSheet();
 }
 
+// `o` as a stack whose hidden pages take the sheet when shown, else null.
+QStackedWidget *lazyStack(QObject *o)
+{
+    auto *stack = qobject_cast<QStackedWidget *>(o);
+    return stack && stack->property(kLazyPages).toBool() ? stack : nullptr;
+}
+
 bool hasOwnRules(const QWidget *w) { return !w->styleSheet().isEmpty() && !w->property(kThemeSheet).toBool(); }
 
 void setThemeSheet(QWidget *w, const QString &sheet)
@@ -408,8 +415,7 @@ public:
             return false;
         auto *x = static_cast<QWidget *>(o);
         auto *c = static_cast<QWidget *>(child);
-        auto *stack = qobject_cast<QStackedWidget *>(x);
-        if (stack && stack->property(kLazyPages).toBool() && stack->currentWidget() != c)
+        if (QStackedWidget *stack = lazyStack(x); stack && stack->currentWidget() != c)
             return false; // a hidden page follows when shown
         if (!hasOwnRules(c))
             restyleRegion(c, currentSheet());
@@ -445,11 +451,10 @@ void restyleWay(QWidget *x, const QSet<QWidget *> &way, const QString &sheet)
         x->setPalette(QPalette());
     }
     x->installEventFilter(&wayWatcher());
-    auto *stack = qobject_cast<QStackedWidget *>(x);
-    const bool lazy = stack && stack->property(kLazyPages).toBool();
+    QStackedWidget *stack = lazyStack(x);
     // Sheets of ours further down would override the one above: they follow too.
     for (QWidget *c : std::as_const(beside))
-        if (!hasOwnRules(c) && (!lazy || c == stack->currentWidget()))
+        if (!hasOwnRules(c) && (!stack || c == stack->currentWidget()))
             setThemeSheet(c, sheet);
     for (QObject *o : x->children())
         if (o->isWidgetType() && way.contains(static_cast<QWidget *>(o)))
@@ -463,7 +468,7 @@ void restyleRegion(QWidget *root, const QString &sheet)
     if (auto *self = qobject_cast<QStackedWidget *>(root))
         stacks.append(self);
     for (QStackedWidget *stack : std::as_const(stacks))
-        if (stack->property(kLazyPages).toBool())
+        if (lazyStack(stack))
             for (QWidget *p = stack; p && !way.contains(p); p = p == root ? nullptr : p->parentWidget())
                 way.insert(p);
     if (way.isEmpty())
@@ -528,11 +533,11 @@ namespace {
 // sections that are not on screen.
 class ThemeFollower : public QObject {
 public:
-    ThemeFollower(QWidget *owner, std::function<void()> fn) : QObject(owner), m_owner(owner), m_fn(std::move(fn))
+    ThemeFollower(QWidget *owner, std::function<void()> fn) : QObject(owner), m_fn(std::move(fn))
     {
         owner->installEventFilter(this);
-        connect(&themeRev(), &ObservableInt::valueChanged, this, [this] {
-            if (m_owner->isVisible())
+        connect(&themeRev(), &ObservableInt::valueChanged, this, [this, owner] {
+            if (owner->isVisible())
                 m_fn();
             else
                 m_stale = true;
@@ -548,7 +553,6 @@ public:
     }
 
 private:
-    QWidget *m_owner;
     std::function<void()> m_fn;
     bool m_stale = false;
 };
