@@ -71,6 +71,15 @@ TEST(XlsxValues, ColumnNamesAndCellTexts)
 
 QByteArray fixtureWorkbook() { return writeZip(workbookEntries()); }
 
+// The entries with the named part's text replaced.
+QList<ZipEntry> withPart(QList<ZipEntry> entries, const QString &name, const QString &xml)
+{
+    for (ZipEntry &e : entries)
+        if (e.name == name)
+            e.data = xml.toUtf8();
+    return entries;
+}
+
 TEST(XlsxWorkbook, ReadsSheetsInOrderWithTypedCells)
 {
     const XlsxWorkbook wb = XlsxWorkbook::decode(fixtureWorkbook());
@@ -179,17 +188,12 @@ TEST(XlsxWorkbook, ANewWorkbookHasOneEmptySheet)
 
 TEST(XlsxWorkbook, PrefixedElementsAndRowsWithoutNumbersRead)
 {
-    QList<ZipEntry> entries = workbookEntries();
-    for (ZipEntry &e : entries) {
-        if (e.name == "xl/worksheets/sheet2.xml")
-            e.data =
-                (kXmlHead + QStringLiteral(R"(<x:worksheet xmlns:x="%1"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c>)"
-                                           R"(<x:c t="inlineStr"><x:is><x:t>b</x:t></x:is></x:c></x:row><x:row>)"
-                                           R"(<x:c r="C2"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>)")
-                                .arg(kMainNs))
-                    .toUtf8();
-    }
-    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(
+        withPart(workbookEntries(), QStringLiteral("xl/worksheets/sheet2.xml"),
+                 (kXmlHead + QStringLiteral(R"(<x:worksheet xmlns:x="%1"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c>)"
+                                            R"(<x:c t="inlineStr"><x:is><x:t>b</x:t></x:is></x:c></x:row><x:row>)"
+                                            R"(<x:c r="C2"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>)")
+                                 .arg(kMainNs)))));
     EXPECT_EQ(wb.cell(1, 0, 0), XlsxValue::integer(1));
     EXPECT_EQ(wb.cell(1, 0, 1), XlsxValue::text("b"));
     EXPECT_EQ(wb.cell(1, 1, 2), XlsxValue::integer(3));
@@ -205,17 +209,12 @@ TEST(XlsxWorkbook, TwoCellsInOnePlaceKeepTheLaterThroughAnEdit)
 {
     // B1 twice, and cells without a reference after each: the second B1 counts, the lone cell
     // after it is C1, and rewriting the row for an edit keeps them where they were.
-    QList<ZipEntry> entries = workbookEntries();
-    for (ZipEntry &e : entries) {
-        if (e.name == "xl/worksheets/sheet2.xml")
-            e.data =
-                (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData><row r="1">)"
-                                           R"(<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c><v>3</v></c>)"
-                                           R"(<c r="B1"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>)")
-                                .arg(kMainNs))
-                    .toUtf8();
-    }
-    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(
+        withPart(workbookEntries(), QStringLiteral("xl/worksheets/sheet2.xml"),
+                 (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData><row r="1">)"
+                                            R"(<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c><v>3</v></c>)"
+                                            R"(<c r="B1"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>)")
+                                 .arg(kMainNs)))));
     const auto row = [](const XlsxWorkbook &book) {
         QList<XlsxValue> out;
         book.forEachRow(1, [&](int, const QList<XlsxValue> &values) { out = values; });
@@ -478,15 +477,6 @@ TEST(XlsxLargeSheet, UnusualLayoutsFallBackToOnePass)
 
 namespace {
 
-// The fixture with one part replaced.
-QList<ZipEntry> withPart(QList<ZipEntry> entries, const QString &name, const QString &xml)
-{
-    for (ZipEntry &e : entries)
-        if (e.name == name)
-            e.data = xml.toUtf8();
-    return entries;
-}
-
 // Sheet "Data" as programs that write rich inline text lay it out: A1 an inline string of two
 // formatted runs (and a phonetic reading), B1 a number; rows 2 and 3 numbers.
 const QString kRichInlineSheet =
@@ -708,17 +698,12 @@ TEST(XlsxWorkbook, ASheetDeclaringAnotherEncodingIsReadAsTheUtf8ItIs)
 {
     // The bytes are UTF-8 whatever the declaration says: read as Latin-1, "é" became two letters
     // and every offset after it moved, so an edit cut a tag in two and could not be saved.
-    QList<ZipEntry> entries = workbookEntries();
-    for (ZipEntry &e : entries) {
-        if (e.name == "xl/worksheets/sheet2.xml")
-            e.data = QStringLiteral(
-                         R"(<?xml version="1.0" encoding="ISO-8859-1"?><worksheet xmlns="%1"><sheetData>)"
-                         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Café</t></is></c><c r="B1"><v>2</v></c></row>)"
-                         R"(</sheetData></worksheet>)")
-                         .arg(kMainNs)
-                         .toUtf8();
-    }
-    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(withPart(
+        workbookEntries(), QStringLiteral("xl/worksheets/sheet2.xml"),
+        QStringLiteral(R"(<?xml version="1.0" encoding="ISO-8859-1"?><worksheet xmlns="%1"><sheetData>)"
+                       R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Café</t></is></c><c r="B1"><v>2</v></c></row>)"
+                       R"(</sheetData></worksheet>)")
+            .arg(kMainNs))));
     EXPECT_EQ(wb.cell(1, 0, 0), XlsxValue::text(QStringLiteral("Café")));
     wb.setCell(1, 0, 1, XlsxValue::integer(3));
     const QByteArray saved = wb.encode();
@@ -733,19 +718,15 @@ TEST(XlsxWorkbook, RowsWithoutANumberKeepTheirPlaceThroughAnEdit)
     // A row without its number follows the row before it in the file. Here two of them follow two
     // rows 3 (a damaged file): both are row 4, and written in row order the second may not follow
     // the first and become row 5.
-    QList<ZipEntry> entries = workbookEntries();
-    for (ZipEntry &e : entries) {
-        if (e.name == "xl/worksheets/sheet2.xml")
-            e.data = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
-                                                R"(<row r="3"><c><v>1</v></c></row>)"
-                                                R"(<row><c><v>2</v></c></row>)"
-                                                R"(<row r="3"/>)"
-                                                R"(<row><c r="B4"><v>3</v></c></row>)"
-                                                R"(</sheetData></worksheet>)")
-                                     .arg(kMainNs))
-                         .toUtf8();
-    }
-    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    XlsxWorkbook wb =
+        XlsxWorkbook::decode(writeZip(withPart(workbookEntries(), QStringLiteral("xl/worksheets/sheet2.xml"),
+                                               (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
+                                                                          R"(<row r="3"><c><v>1</v></c></row>)"
+                                                                          R"(<row><c><v>2</v></c></row>)"
+                                                                          R"(<row r="3"/>)"
+                                                                          R"(<row><c r="B4"><v>3</v></c></row>)"
+                                                                          R"(</sheetData></worksheet>)")
+                                                               .arg(kMainNs)))));
     ASSERT_EQ(wb.cell(1, 3, 0), XlsxValue::integer(2));
     ASSERT_EQ(wb.cell(1, 3, 1), XlsxValue::integer(3));
     wb.setCell(1, 1, 1, XlsxValue::text(QStringLiteral("edited")));
@@ -763,18 +744,14 @@ TEST(XlsxWorkbook, RowsOutOfOrderInTheFileKeepTheirPlaceThroughAnEdit)
     // Row 3 stands between rows 1 and 2 in the file. Untouched rows are copied from the file in
     // stretches, in row order: the one of rows 1 and 2 may not run on over row 3, which the
     // edit rewrites.
-    QList<ZipEntry> entries = workbookEntries();
-    for (ZipEntry &e : entries) {
-        if (e.name == "xl/worksheets/sheet2.xml")
-            e.data = (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
-                                                R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
-                                                R"(<row r="3"><c r="A3"><f>A1*3</f><v>3</v></c></row>)"
-                                                R"(<row r="2"><c r="A2"><v>2</v></c></row>)"
-                                                R"(</sheetData></worksheet>)")
-                                     .arg(kMainNs))
-                         .toUtf8();
-    }
-    XlsxWorkbook wb = XlsxWorkbook::decode(writeZip(entries));
+    XlsxWorkbook wb = XlsxWorkbook::decode(
+        writeZip(withPart(workbookEntries(), QStringLiteral("xl/worksheets/sheet2.xml"),
+                          (kXmlHead + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)"
+                                                     R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                     R"(<row r="3"><c r="A3"><f>A1*3</f><v>3</v></c></row>)"
+                                                     R"(<row r="2"><c r="A2"><v>2</v></c></row>)"
+                                                     R"(</sheetData></worksheet>)")
+                                          .arg(kMainNs)))));
     wb.setCell(1, 2, 0, XlsxValue::text(QStringLiteral("edited")));
     const QByteArray saved = wb.encode();
     EXPECT_NO_THROW(wb.checkSaved(saved));
