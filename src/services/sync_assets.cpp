@@ -16,15 +16,23 @@ namespace vexo::sync_assets {
 
 namespace {
 
+// A ":" names a drive ("C:") or a file's side stream on Windows, and a control character (a NUL
+// above all, which cuts the name where the system reads it) names no file of ours either.
+bool refusedName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == QLatin1Char(':') || c.unicode() < 0x20)
+            return true;
+    return false;
+}
+
 QStringList checkedParts(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = p.split(QLatin1Char('/'));
-    // A ":" names a drive ("C:") or a file's side stream on Windows: no file name of ours has one.
     for (const QString &part : parts)
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            part.contains(QLatin1Char(':')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || refusedName(part))
             throw BadAssetPath();
     if (!AppDb::assetFolders().contains(parts.first()))
         throw BadAssetPath();
@@ -124,10 +132,10 @@ QList<AssetEntry> localAssets(const QString &dataDir)
             const QFileInfo info = it.fileInfo();
             if (!inside(info.canonicalFilePath(), root))
                 continue; // a link leading out of the folder is never offered
-            if (info.fileName().contains(QLatin1Char(':')))
-                continue; // a name the other side would refuse
             QString rel = dir.relativeFilePath(info.filePath());
             rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (refusedName(rel.split(QLatin1Char('/')).join(QString())))
+                continue; // a name the other side would refuse
             out.append(entryOf(name + QLatin1Char('/') + rel, info));
         }
     }

@@ -33,7 +33,8 @@ struct AssetEntry {
 namespace sync_assets {
 
 // The file a path names inside `dataDir`: every "\" is read as "/"; a path with an empty, "."
-// or ".." part, a part holding ":" (a drive or a stream), or whose first part is not an asset
+// or ".." part, a part holding ":" (a drive or a stream) or a control character (U+0000 to
+// U+001F), or whose first part is not an asset
 // folder, is refused; so are the asset folder alone and a path that resolves (symbolic links
 // followed) outside its asset folder. Throws BadAssetPath.
 QString assetFile(const QString &dataDir, const QString &path);
@@ -55,7 +56,7 @@ QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDi
 QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
 
 // Every file of the asset folders that exist, in folder order, recursively (links followed
-// while they stay inside their folder; names holding ":" left out), as
+// while they stay inside their folder; names assetFile would refuse left out), as
 // "<folder>/<relative path>" with its size.
 QList<AssetEntry> localAssets(const QString &dataDir);
 

@@ -93,6 +93,13 @@ TEST_F(SyncHostileTest, EveryRefusedRequestWritesNothing)
         {"an asset name that is only a folder", request("POST", "/asset?p=art", right, "x"), 500},
         {"an asset written through a link", request("POST", "/asset?p=art%2Flink.png", right, "x"), 500},
         {"an asset outside the asset folders", request("POST", "/asset?p=presync%2Fx.json", right, "x"), 500},
+        // A NUL cut the name where the system read it: art/cover.png%00.txt wrote art/cover.png.
+        {"an asset name with a NUL", request("POST", "/asset?p=art%2Fcover.png%00.txt", right, "x"), 500},
+        {"an asset folder name with a NUL", request("POST", "/asset?p=art%00x%2Fcover.png", right, "x"), 500},
+        {"an asset name with a line break", request("POST", "/asset?p=art%2Fa%0Ab.png", right, "x"), 500},
+        {"an asset name with a tab", request("POST", "/asset?p=art%2Fa%09b.png", right, "x"), 500},
+        {"an asset name with the last C0 character", request("POST", "/asset?p=art%2Fa%1Fb.png", right, "x"), 500},
+        {"a read of an asset name with a NUL", request("GET", "/asset?p=art%2Fcover.png%00.txt", right), 500},
     };
     const std::string before = everything();
     for (const Case &c : cases) {
