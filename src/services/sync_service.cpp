@@ -143,6 +143,9 @@ void SyncService::reset()
 {
     stop();
     m_limiter.clear();
+    m_backoff.clear();
+    m_refusalTimer.reset();
+    codeRefusal.set(QString());
     m_bind = QHostAddress(QHostAddress::AnyIPv4);
     m_port = kSyncPort;
     m_code.clear();
@@ -274,14 +277,32 @@ QCoro::Task<> SyncService::_stamp(QString what)
 std::optional<HttpResponse> SyncService::gate(const HttpRequest &head)
 {
     const QDateTime now = Clock::current();
-    if (m_limiter.blocked(head.peer, now))
+    if (m_backoff.refusing(now) || m_limiter.blocked(head.peer, now))
         return HttpResponse::empty(403);
     if (!head.headers.contains("x-sync-code") || !sync_pairing::sameCode(head.header("x-sync-code"), m_serverCode)) {
         m_limiter.failed(head.peer, now);
+        if (m_backoff.failed(now))
+            refuseCodes(now);
         return HttpResponse::empty(403);
     }
     m_limiter.succeeded(head.peer);
     return std::nullopt;
+}
+
+void SyncService::refuseCodes(const QDateTime &now)
+{
+    const QDateTime until = m_backoff.until();
+    codeRefusal.set(codeRefusalLine(until));
+    if (!m_refusalTimer)
+        m_refusalTimer = TimerSource::instance().make([this] { codeRefusal.set(QString()); }, false);
+    m_refusalTimer->start(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(until))));
+}
+
+QString SyncService::codeRefusalLine(const QDateTime &until)
+{
+    return QStringLiteral("Too many wrong pairing codes were tried: every code, the right one too, is refused until "
+                          "%1.")
+        .arg(until.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)

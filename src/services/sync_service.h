@@ -18,8 +18,11 @@
 // A failing step answers 500 with its error's text ("bad asset path" for a refused path); a
 // document refused whole (not JSON, no "tables", a member that is not a list of rows, a newer
 // version's for /push) answers 400 with the refusal; a body over 512 MiB gets 413 before it is
-// read. While this device's sync is paused (services/sync_pause.h) /merge answers 409. After 10
-// wrong codes from one address that address gets 403 unchecked for a minute. Every answer
+// read. While this device's sync is paused (services/sync_pause.h) /merge answers 409. Guessing
+// is bounded for the whole server (GuessBackoff, services/sync_pairing.h): after 5 wrong codes
+// from any addresses, each further one makes every request wait, answered 403 unchecked, for 1 s,
+// 2 s, 4 s, … up to an hour, until a day passes without a wrong code; and from the 10th wrong
+// code of one address that address gets 403 unchecked for a minute after each. Every answer
 // closes its connection.
 //
 // The client merges both ways (merge), or replaces one side's data with the other's (push,
@@ -93,6 +96,10 @@ public:
     void stop();
     bool isRunning() const { return m_server != nullptr; }
     ServiceStatus status;
+    // While every pairing code is refused after too many wrong ones: the sentence that says so
+    // and until when; empty otherwise.
+    ServiceStatus codeRefusal{QString()};
+    static QString codeRefusalLine(const QDateTime &until);
 
     // ---- the other device ----
     // sync_code_client, trimmed ("" when none); storing an empty code forgets it. Kept like
@@ -141,6 +148,7 @@ private:
     SyncClient client(const QString &host, const QString &code);
     QNetworkAccessManager &network();
     std::optional<HttpResponse> gate(const HttpRequest &head);
+    void refuseCodes(const QDateTime &now);
     QCoro::Task<HttpResponse> handle(HttpRequest request);
     QCoro::Task<HttpResponse> handleMerge(HttpRequest request);
     QCoro::Task<HttpResponse> handleAsset(HttpRequest request);
@@ -165,6 +173,8 @@ private:
     QByteArray m_serverCode; // the code the running server checks
     bool m_starting = false;
     FailureLimiter m_limiter;
+    GuessBackoff m_backoff;
+    std::unique_ptr<ServiceTimer> m_refusalTimer; // clears codeRefusal when the wait ends
     QHostAddress m_bind = QHostAddress(QHostAddress::AnyIPv4);
     quint16 m_port = kSyncPort;
     std::unique_ptr<QNetworkAccessManager> m_network;

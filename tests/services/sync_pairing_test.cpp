@@ -93,6 +93,37 @@ TEST(PairingText, ReadsBackWhatItWrites)
         EXPECT_EQ(sync_pairing::parseQrPayload(QString::fromLatin1(bad)), std::nullopt) << bad;
 }
 
+// One address's count stays while it goes on failing: a minute's block does not reset it, and
+// thousands of other failing addresses do not push it out.
+TEST(FailureLimiter, AnAddressIsForgottenOnlyAfterARightCodeOrAQuietDay)
+{
+    FailureLimiter limiter;
+    const QHostAddress guesser(QStringLiteral("192.168.1.66"));
+    QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+    for (int i = 1; i < FailureLimiter::kMaxFailures; ++i)
+        limiter.failed(guesser, now);
+    EXPECT_FALSE(limiter.blocked(guesser, now));
+    for (int i = 0; i < 5000; ++i)
+        limiter.failed(QHostAddress(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1)), now);
+    limiter.failed(guesser, now);
+    EXPECT_TRUE(limiter.blocked(guesser, now));
+    now = now.addSecs(FailureLimiter::kBlockSeconds);
+    EXPECT_FALSE(limiter.blocked(guesser, now));
+    limiter.failed(guesser, now); // the 11th: refused again at once
+    EXPECT_TRUE(limiter.blocked(guesser, now.addSecs(FailureLimiter::kBlockSeconds - 1)));
+    EXPECT_TRUE(limiter.blocked(QHostAddress(QStringLiteral("::ffff:192.168.1.66")), now));
+
+    limiter.succeeded(guesser);
+    limiter.failed(guesser, now);
+    EXPECT_FALSE(limiter.blocked(guesser, now));
+    for (int i = 0; i < FailureLimiter::kMaxFailures; ++i)
+        limiter.failed(guesser, now);
+    now = now.addSecs(FailureLimiter::kForgetSeconds);
+    EXPECT_FALSE(limiter.blocked(guesser, now));
+    limiter.failed(guesser, now);
+    EXPECT_FALSE(limiter.blocked(guesser, now)); // a day later counting starts again
+}
+
 TEST(PairingCode, SameCodeComparesWholeTexts)
 {
     EXPECT_TRUE(sync_pairing::sameCode("123456", "123456"));

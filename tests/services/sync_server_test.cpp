@@ -231,18 +231,45 @@ TEST_F(SyncServerTest, ASecondMergeWhileOneRunsIs429)
     EXPECT_TRUE(setting(QStringLiteral("sync_last"))->endsWith(QStringLiteral("|merged (they started it)")));
 }
 
-TEST_F(SyncServerTest, TenWrongCodesRefuseTheAddressForAMinute)
+TEST_F(SyncServerTest, WrongCodesFromAnyAddressesMakeEveryCodeWaitLongerEachTime)
 {
     auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
-    EXPECT_EQ(call("GET", "/info")->status(), 200); // nine failures and a success: counting starts again
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
-    EXPECT_EQ(call("GET", "/info")->status(), 403);
-    clock->advanceMs(59'000);
-    EXPECT_EQ(call("GET", "/info")->status(), 403);
-    clock->advanceMs(1'000);
+    auto timers = std::make_shared<ManualTimers>(clock);
+    TimerSource::set(timers);
+    const auto wrongFrom = [this](int n) {
+        return RawCall(port, httpRequest("GET", "/info", "000000"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("127.0.2.%1").arg(n))
+            .status();
+    };
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+
+    // A handful of wrong codes, each from another address, costs nothing.
+    for (int i = 1; i <= GuessBackoff::kFreeFailures; ++i)
+        EXPECT_EQ(wrongFrom(i), 403);
+    EXPECT_EQ(call("GET", "/info")->status(), 200);
+    EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+
+    // The next one makes every code wait: 1 s, then 2 s, then 4 s, whoever asks meanwhile.
+    for (const qint64 waitMs : {1000, 2000, 4000}) {
+        EXPECT_EQ(wrongFrom(20), 403);
+        const int counted = backoff.failures();
+        EXPECT_EQ(sync().codeRefusal.text(), SyncService::codeRefusalLine(clock->now().addMSecs(waitMs)));
+        EXPECT_EQ(call("GET", "/info")->status(), 403) << "the right code waits too";
+        EXPECT_EQ(wrongFrom(21), 403);
+        EXPECT_EQ(backoff.failures(), counted) << "a code refused unchecked counts for nothing";
+        timers->advance(waitMs - 1);
+        EXPECT_EQ(call("GET", "/info")->status(), 403);
+        timers->advance(1);
+        EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+        EXPECT_EQ(call("GET", "/info")->status(), 200) << waitMs;
+    }
+    // A right code does not lower the count (a paired device asks every few seconds); a day
+    // without a wrong code does.
+    EXPECT_EQ(wrongFrom(22), 403);
+    timers->advance(8000);
+    timers->advance(GuessBackoff::kQuietSecs * 1000);
+    for (int i = 1; i <= GuessBackoff::kFreeFailures; ++i)
+        EXPECT_EQ(wrongFrom(30 + i), 403);
     EXPECT_EQ(call("GET", "/info")->status(), 200);
 }
 

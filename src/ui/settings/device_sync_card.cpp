@@ -121,6 +121,13 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     serverRow->addWidget(m_server, 0, Qt::AlignVCenter);
     serverRow->addWidget(m_serverLine, 1);
     col->addLayout(serverRow);
+    m_refusedLine = new WrapLabel;
+    m_refusedLine->setObjectName(QStringLiteral("codeRefusedLine"));
+    m_refusedLine->setFont(vFont(12));
+    m_refusedLine->setWordWrap(true);
+    m_refusedLine->setContentsMargins(0, 4, 0, 4);
+    m_refusedLine->hide();
+    col->addWidget(m_refusedLine);
 
     m_qr = new QPushButton(glyphIcon(QStringLiteral("qr_code_2_rounded"), VColor::purpleHi),
                            QStringLiteral("Show pairing QR"));
@@ -192,6 +199,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
 
     SyncService &sync = SyncService::instance();
     connect(&sync.status, &ServiceStatus::changed, this, [this] { refreshServer(); });
+    connect(&sync.codeRefusal, &ServiceStatus::changed, this, [this] { refreshServer(); });
     connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refreshPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
@@ -243,6 +251,10 @@ void DeviceSyncCard::refreshServer()
     const bool failed = status.startsWith(QLatin1String("failed"));
     m_serverLine->setProperty("failed", failed);
     m_serverLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
+    const QString refused = sync.isRunning() ? sync.codeRefusal.text() : QString();
+    m_refusedLine->setText(refused);
+    m_refusedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
+    m_refusedLine->setVisible(!refused.isEmpty());
 }
 
 void DeviceSyncCard::refreshBusy()

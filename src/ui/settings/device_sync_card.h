@@ -60,6 +60,7 @@ public:
     QLabel *lastLabel() const { return m_last; }
     Spinner *spinner() const { return m_spinner; }
     QLabel *pausedLabel() const { return m_pausedLine; }
+    QLabel *codeRefusedLabel() const { return m_refusedLine; }
 
 private:
     void refreshServer();
@@ -74,6 +75,7 @@ private:
     QString m_pairingCode;
     SettingsSwitch *m_server;
     QLabel *m_serverLine;
+    QLabel *m_refusedLine; // while every pairing code is refused
     QPushButton *m_qr;
     QLineEdit *m_host;
     QLineEdit *m_code;

@@ -79,6 +79,31 @@ TEST_F(SettingsCards, AServerThatCannotBindShowsWhyInTheErrorColourAndStillStore
     EXPECT_EQ(setting(sync_settings::kServerOn), QStringLiteral("1"));
 }
 
+TEST_F(SettingsCards, WhileCodesAreRefusedTheCardSaysUntilWhen)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
+    const quint16 free = probe.serverPort();
+    probe.close();
+    SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.7")), free);
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    blockOn(card->setServer(true));
+    ASSERT_TRUE(SyncService::instance().isRunning());
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+    for (int i = 0; i < GuessBackoff::kFreeFailures; ++i)
+        SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card)); // a handful costs nothing
+    SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.60")));
+    EXPECT_TRUE(card->codeRefusedLabel()->isVisibleTo(card));
+    EXPECT_EQ(card->codeRefusedLabel()->text(),
+              SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
+    card->grab().save(QStringLiteral("/tmp/i63_card_refused.png"));
+    SyncService::instance().codeRefusal.set(QString()); // the wait's end
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+}
+
 TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
 {
     // A port nobody listens on.
