@@ -222,11 +222,27 @@ QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> 
     return out;
 }
 
-bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
+std::unique_ptr<QSaveFile> startReceiving(const QString &file)
 {
-    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+    const QString folder = QFileInfo(file).path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
+    auto out = std::make_unique<QSaveFile>(file);
+    if (!out->open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out->errorString()).toStdString());
+    return out;
+}
+
+bool finishReceiving(QSaveFile &received, std::optional<qint64> modifiedMs)
+{
+    const QString file = received.fileName();
+    if (!shouldSend(AssetEntry{QString(), received.size(), modifiedMs}, localEntry(file, QString()))) {
+        received.cancelWriting();
+        received.commit(); // drops the temporary file
         return false;
-    writeReplacing(file, bytes);
+    }
+    if (!received.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, received.errorString()).toStdString());
     if (modifiedMs) {
         QFile written(file);
         if (!written.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
@@ -236,6 +252,16 @@ bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<q
                 QStringLiteral("cannot set the time of %1: %2").arg(file, written.errorString()).toStdString());
     }
     return true;
+}
+
+bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
+{
+    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+        return false;
+    const std::unique_ptr<QSaveFile> out = startReceiving(file);
+    if (out->write(bytes) != bytes.size())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out->errorString()).toStdString());
+    return finishReceiving(*out, modifiedMs);
 }
 
 QByteArray readAll(const QString &file)

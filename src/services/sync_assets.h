@@ -13,8 +13,11 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QSaveFile;
 
 namespace vexo {
 
@@ -73,6 +76,12 @@ void writeReplacing(const QString &file, const QByteArray &bytes);
 // that both sides then agree on it) unless a file is there that shouldSend would keep. Answers
 // whether it was written. Throws std::runtime_error.
 bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs);
+// The same in two steps, for a file that arrives a piece at a time: a temporary file beside
+// `file` (its folder created when missing) to write the pieces to, then kept under the file's
+// name, or dropped when a file is there that shouldSend would keep. Both throw
+// std::runtime_error.
+std::unique_ptr<QSaveFile> startReceiving(const QString &file);
+bool finishReceiving(QSaveFile &received, std::optional<qint64> modifiedMs);
 // The whole file; throws std::runtime_error when it cannot be read.
 QByteArray readAll(const QString &file);
 

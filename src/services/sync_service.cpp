@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -74,21 +75,25 @@ QByteArray utf8Of(const SyncReply &reply)
     return reply.text().toUtf8();
 }
 
-// One file of a download batch: true when it was written.
+// One file of a download batch: true when it was written. It goes to a temporary file beside
+// its place in the asset folder as it arrives (never whole in memory), renamed when complete.
 QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir)
 {
     const QString path = entry.path;
     try {
         const QString file = sync_assets::assetFile(dataDir, path);
-        auto fetching = peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path);
+        std::unique_ptr<QSaveFile> out = sync_assets::startReceiving(file);
+        auto fetching =
+            peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path, std::nullopt, out.get());
         const SyncReply got = co_await fetching;
         if (got.status != 200)
             throw std::runtime_error(QStringLiteral("HTTP %1").arg(got.status).toStdString());
-        // Checked again as it is written: the file here may have changed since the lists were read.
-        QFuture<bool> writing = QtConcurrent::run([file, bytes = got.body, modifiedMs = entry.modifiedMs] {
-            return sync_assets::writeReceived(file, bytes, modifiedMs);
-        });
-        co_return co_await writing;
+        // Checked again as it is kept: the file here may have changed since the lists were read.
+        QFuture<bool> keeping =
+            QtConcurrent::run([saving = std::shared_ptr<QSaveFile>(std::move(out)), modifiedMs = entry.modifiedMs] {
+                return sync_assets::finishReceiving(*saving, modifiedMs);
+            });
+        co_return co_await keeping;
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] download failed" << path << ":" << e.what();
         co_return false;
