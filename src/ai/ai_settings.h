@@ -1,8 +1,9 @@
 // Which model service the assistant talks to and, for each service, its model, API key and base
 // address; whether the assistant can run; and the provider factory.
 //
-// Models and the chosen service are ordinary settings. Base addresses are settings local to this
-// device (never stamped as data changes, never taken from a peer or a file). Keys live in the
+// The chosen service, the models and the base addresses are settings local to this device (never
+// stamped as data changes, never taken from a peer or a file): the connection moves as one, so a
+// merge never switches this device to a service whose key or address it lacks. Keys live in the
 // system's credential store, never in the settings table.
 #pragma once
 
