@@ -19,13 +19,15 @@ namespace vexo {
 
 // Tells open assistant views that the connection settings changed, so that their next request
 // uses them: after AiSettings::save and after a key was removed. (A write of an ai_* setting by
-// anyone else, a peer's sync among them, reaches them through the store's change notice.)
+// anyone else, and any write that replaced or merged the whole store, reaches them through the
+// store's change notice.)
 class AiSettingsNotice : public QObject {
     Q_OBJECT
 public:
     static AiSettingsNotice &instance();
     void announce() { Q_EMIT changed(); }
-    // Whether a store write to `tables` (AppDb's change notice) touched a connection setting.
+    // Whether a store write to `tables` (AppDb's change notice) touched a connection setting; a
+    // write that names no table (the whole store) may have.
     static bool touches(const QStringList &tables);
 
 Q_SIGNALS:
