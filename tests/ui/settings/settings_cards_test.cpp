@@ -359,8 +359,9 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
         {"Title,Body\nA,first\nB,second\n", false, QStringLiteral("Imported 2 notes.")},
         {"Task\n\xff\xfe\n", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
         {"Task\nEnds mid-character \xe2\x82", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
-        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false,
-         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 5 \u2014 "
+        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false, QStringLiteral("Imported 2 notes.")}, // an inch mark
+        {"Title,Notes\nTV,\"5 screen\nRadio,fine\n", false,
+         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 4 \u2014 "
                         "nothing was imported.")},
     };
     int i = 0;
