@@ -59,6 +59,8 @@ public:
     static bool needsKey(const QString &provider) { return provider != QLatin1String("ollama"); }
     bool ready() const { return !needsKey(provider) || hasKey(); }
 
+    bool operator==(const AiSettings &) const = default;
+
     // A new client for the chosen service, with an HTTP client of its own.
     std::unique_ptr<AiProvider> build() const;
 };

@@ -7,6 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/settings/card_look.h"
+#include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_switch.h"
@@ -217,8 +218,7 @@ void DeviceSyncCard::apply(const SettingsSnapshot &s)
 {
     m_ip = s.localIp;
     m_pairingCode = s.pairingCode;
-    if (m_host->text() != s.syncHost)
-        m_host->setText(s.syncHost);
+    showStored(m_host, s.syncHost);
     m_code->setPlaceholderText(s.clientCodeSaved ? QStringLiteral("Code saved") : QStringLiteral("Code"));
     m_liveOn = s.syncLive;
     m_autoOn = s.syncAuto;
@@ -286,7 +286,10 @@ QCoro::Task<> DeviceSyncCard::setServer(bool on)
 QCoro::Task<> DeviceSyncCard::storeHost(QString text)
 {
     const QString host = text.trimmed();
+    QPointer<QLineEdit> field(m_host);
     co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), host);
+    if (field && field->text() == text)
+        field->setModified(false); // stored as it stands
 }
 
 QCoro::Task<> DeviceSyncCard::storeCode(QString text)
