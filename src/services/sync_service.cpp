@@ -284,9 +284,12 @@ std::optional<HttpResponse> SyncService::gate(const HttpRequest &head)
     const QDateTime now = Clock::current();
     if (m_backoff.refusing(now) || m_limiter.blocked(head.peer, now))
         return HttpResponse::empty(403);
-    if (!head.headers.contains("x-sync-code") || !sync_pairing::sameCode(head.header("x-sync-code"), m_serverCode)) {
+    const bool hasCode = head.headers.contains("x-sync-code");
+    if (!hasCode || !sync_pairing::sameCode(head.header("x-sync-code"), m_serverCode)) {
         m_limiter.failed(head.peer, now);
-        if (m_backoff.failed(now))
+        // A request without a code guesses nothing (a browser, a scanner of the network): only
+        // its address counts it, so it cannot make the paired device wait.
+        if (hasCode && m_backoff.failed(now))
             refuseCodes(now);
         return HttpResponse::empty(403);
     }

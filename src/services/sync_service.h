@@ -20,10 +20,10 @@
 // version's for /push) answers 400 with the refusal; a body over 512 MiB gets 413 before it is
 // read. While this device's sync is paused (services/sync_pause.h) /merge answers 409. Guessing
 // is bounded for the whole server (GuessBackoff, services/sync_pairing.h): after 5 wrong codes
-// from any addresses, each further one makes every request wait, answered 403 unchecked, for 1 s,
-// 2 s, 4 s, … up to an hour, until a day passes without a wrong code; and from the 10th wrong
-// code of one address that address gets 403 unchecked for a minute after each. Every answer
-// closes its connection.
+// (a request without one guesses nothing) from any addresses, each further one makes every
+// request wait, answered 403 unchecked, for 1 s, 2 s, 4 s, … up to an hour, until a day passes
+// without a wrong code; and from the 10th wrong code or missing one of an address, that address
+// gets 403 unchecked for a minute after each. Every answer closes its connection.
 //
 // The client merges both ways (merge), or replaces one side's data with the other's (push,
 // pull). Asset files keep their path below their asset folder on both sides; the lists carry

@@ -243,7 +243,14 @@ TEST_F(SyncServerTest, WrongCodesFromAnyAddressesMakeEveryCodeWaitLongerEachTime
     };
     const GuessBackoff &backoff = SyncServiceProbe::backoff();
 
-    // A handful of wrong codes, each from another address, costs nothing.
+    // Requests without a code guess nothing; a handful of wrong codes, each from another
+    // address, costs nothing.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", QByteArray()), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("127.0.2.%1").arg(100 + i))
+                      .status(),
+                  403);
+    EXPECT_EQ(backoff.failures(), 0);
     for (int i = 1; i <= GuessBackoff::kFreeFailures; ++i)
         EXPECT_EQ(wrongFrom(i), 403);
     EXPECT_EQ(call("GET", "/info")->status(), 200);
