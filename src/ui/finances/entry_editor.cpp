@@ -1,10 +1,10 @@
 #include "ui/finances/entry_editor.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
-#include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/choice_chip.h"
@@ -88,7 +88,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     money->setSpacing(10);
     auto *amountCol = new QVBoxLayout;
     amountCol->setSpacing(4);
-    m_amount = new QLineEdit(m_entry ? finAmountText(m_entry->amount) : QString());
+    m_amount = new QLineEdit(m_entry ? moneyFieldText(m_entry->amount) : QString());
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     amountCol->addWidget(fieldLabel(Money::label(QStringLiteral("Amount"))));
@@ -256,10 +256,10 @@ QCoro::Task<> FinEntryEditor::save()
         co_return;
     const QString title = m_title->text().trimmed();
     const QString typed = m_amount->text().trimmed();
-    const std::optional<double> amount = parseFinAmount(typed);
+    const std::optional<double> amount = readAmount(typed);
     if (!amount && !typed.isEmpty()) {
         // Read as 0 would be refused anyway; saying why beats a button that does nothing.
-        showError(QStringLiteral("Not a number: ") + typed);
+        showError(notANumber(typed));
         co_return;
     }
     showError(QString());

@@ -1,4 +1,5 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
+#include "core/amount.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "support/case_name.h"
@@ -332,9 +333,9 @@ TEST(FinFigures, StoredNumbersAndFieldTexts)
     EXPECT_EQ(finShortestText(12500), QStringLiteral("12500.0"));
     EXPECT_EQ(finShortestText(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(finShortestText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
-    EXPECT_EQ(finFieldText(250.6, 0), QStringLiteral("250.6"));
-    EXPECT_EQ(finFieldText(251, 0), QStringLiteral("251"));
-    EXPECT_EQ(finFieldText(9.999, 2), QStringLiteral("9.999"));
+    EXPECT_EQ(moneyFieldText(250.6, 0), QStringLiteral("250.6"));
+    EXPECT_EQ(moneyFieldText(251, 0), QStringLiteral("251"));
+    EXPECT_EQ(moneyFieldText(9.999, 2), QStringLiteral("9.9990"));
     EXPECT_EQ(finBudgetsJson({{QStringLiteral("Fo\"od"), 300}, {QStringLiteral("A"), 12.5}}),
               QStringLiteral("{\"Fo\\\"od\":300.0,\"A\":12.5}"));
     EXPECT_EQ(budgetsOf(finBudgetsJson({{QStringLiteral("Food"), 300}})).value(QStringLiteral("Food")), 300);
@@ -374,6 +375,14 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
     }
     EXPECT_EQ(setting(fin::kSavings), QStringLiteral("12500.0"));
     EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1);
+    {
+        // As the balance is shown ("€12.500" in a currency that groups with dots): a thousands mark.
+        FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
+        d.amountEdit()->setText(QStringLiteral("12.500"));
+        blockOn(d.save());
+    }
+    EXPECT_EQ(setting(fin::kSavings), QStringLiteral("12500.0"));
+    EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1); // unchanged
     {
         FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
         EXPECT_EQ(d.amountEdit()->text(), QStringLiteral("12500.00"));

@@ -363,7 +363,7 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
     FinancesScreen *s = open();
     {
         FinEntryEditor ed(s, precise, std::nullopt, s->snapshot()->profiles);
-        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.345"));
+        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.3450")); // "12.345" would read as 12345
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Precise"))->amount, 12.345);
     }
