@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/fin_sums.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
@@ -115,8 +116,8 @@ TEST_F(CarryOver, ReadsOfAMonthFindEntriesStoredInAnotherShapeOnce)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Cinema"), QStringLiteral("Groceries")})); // newest first
 
     QMap<int, int> perMonth;
-    for (const FinMonthSum &m : blockOn(ops::finMonthSums(store(), at(2026, 1, 1, 0), at(2026, 6, 1, 0))))
-        perMonth[m.month] += m.entries;
+    for (const FinSum &m : blockOn(ops::finSums(store(), {at(2026, 1, 1, 0), at(2026, 6, 1, 0), true, true})))
+        perMonth[m.month] += m.cents.flows;
     EXPECT_EQ(perMonth, (QMap<int, int>{{3, 1}, {4, 1}, {5, 2}}));
 
     // The repeating rent, stored as a bare date, is still the template May's copy comes from.

@@ -14,6 +14,7 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -73,7 +74,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     auto *kinds = new QHBoxLayout;
     kinds->setSpacing(8);
     for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
-        auto *chip = new ChoiceChip(k, QString(), finKindColor(k));
+        auto *chip = new ChoiceChip(k, QString(), toneQColor(FinEntry::kindColor(k)));
         chip->setFont(vFont(12, QFont::Medium));
         chip->setProperty("kind", k);
         connect(chip, &QAbstractButton::clicked, this, [this, k] { chooseKind(k); });
@@ -206,7 +207,7 @@ void FinEntryEditor::chooseKind(const QString &kind)
 {
     m_kind = kind;
     for (ChoiceChip *chip : m_kinds) {
-        const QColor c = finKindColor(chip->property("kind").toString());
+        const QColor c = toneQColor(FinEntry::kindColor(chip->property("kind").toString()));
         QColor fill = c;
         fill.setAlphaF(0.45);
         chip->setColors(c, fill);

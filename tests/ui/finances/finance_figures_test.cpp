@@ -1,5 +1,6 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
 #include "core/amount.h"
+#include "core/cents.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "support/case_name.h"
@@ -44,11 +45,13 @@ FinEntry entry(const QString &kind, const QDateTime &date, double amount, const 
     return e;
 }
 
-// What the store sums of `entries` for the twelve months' figures.
-QList<FinMonthSum> sums(const QList<FinEntry> &entries)
+// What the store sums of the snapshot's entries, as the load reads them: May 2026 by category
+// and the twelve months up to it.
+void summed(FinSnapshot &s)
 {
-    return finMonthSumsOf(entries, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
-                          QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+    s.month = QDate(2026, 5, 1);
+    s.monthCategories = finSumsOf(s.entries, finMonthQuery(s.month));
+    s.monthSums = finSumsOf(s.entries, fireWindow(kNow));
 }
 
 // Income 3000 and expenses 1000 over two months of the window.
@@ -58,9 +61,9 @@ FinSnapshot twoMonths(double savings, double subs = 0)
     s.entries = {entry(fin::kIncome, at(2026, 5, 2), 2000), entry(fin::kExpense, at(2026, 5, 3), 600),
                  entry(fin::kIncome, at(2026, 3, 2), 1000), entry(fin::kExpense, at(2026, 3, 3), 400),
                  entry(fin::kExpense, at(2025, 5, 31), 999)}; // before the window
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.savings = savings;
-    s.subsMonthly = subs;
+    s.subs.perYearCents = toCents(subs) * 12;
     return s;
 }
 
@@ -110,7 +113,7 @@ TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
     const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
@@ -125,6 +128,7 @@ TEST(FinFigures, BudgetRowsColoursAndOrder)
                  entry(fin::kExpense, at(2026, 5, 4), 7),
                  entry(fin::kIncome, at(2026, 5, 4), 70, QStringLiteral("Food")),
                  entry(fin::kExpense, at(2026, 4, 4), 70, QStringLiteral("Food"))};
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Food")), 120);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("food")), 30);
@@ -159,6 +163,7 @@ TEST_P(NetInCents, TheNetTileShowsTheSumToTheCent)
         s.entries << entry(fin::kIncome, at(2026, 5, 2), a);
     for (double a : GetParam().expenses)
         s.entries << entry(fin::kExpense, at(2026, 5, 3), a);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     for (auto *row : {buildFinStatsRow(s, v, {}), buildFinCompactStats(s, v, {})}) {
         std::unique_ptr<QWidget> owner(row);
@@ -198,6 +203,7 @@ TEST_P(BudgetInCents, SpendingTheCapIsAtOneHundredPercent)
     FinSnapshot s;
     for (double a : GetParam().spent)
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a, QStringLiteral("Food"));
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     const QList<FinBudgetRow> rows = finBudgetRows({{QStringLiteral("Food"), GetParam().cap}}, v.spendByCategory);
     ASSERT_EQ(rows.size(), 1);
@@ -220,7 +226,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
@@ -246,7 +252,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
@@ -255,7 +261,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
@@ -315,7 +321,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.totalDebt = 5;
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
