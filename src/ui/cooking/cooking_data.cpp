@@ -85,6 +85,8 @@ double servingsScale(const Recipe &r, int chosen) { return double(chosen) / (r.s
 
 QString ingredientLine(const Ingredient &ing, double scale, const QString &units)
 {
+    if (ing.u.isEmpty() && ing.q == 0)
+        return ing.n; // a line kept as text
     Ingredient scaled = ing;
     scaled.q = ing.q * scale;
     const auto [q, u] = scaled.inSystem(units);

@@ -310,7 +310,9 @@ std::optional<QList<Ingredient>> RecipeEditor::working(QString *bad, QLineEdit *
     for (const Row &r : m_rows) {
         Ingredient i;
         i.q = value(r.qty, r.stored.q);
-        i.u = r.unit->currentText().isEmpty() ? QStringLiteral("g") : r.unit->currentText();
+        // A line kept as text has no unit and keeps none.
+        const QString unit = r.unit->currentText();
+        i.u = unit.isEmpty() && !r.stored.u.isEmpty() ? QStringLiteral("g") : unit;
         i.n = r.name->text();
         i.kc = value(r.nut[0], r.stored.kc);
         i.p = value(r.nut[1], r.stored.p);

@@ -295,6 +295,33 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
     EXPECT_EQ(back.minutes, 5);
 }
 
+// A list with one line the reader cannot take (written by another program) shows every line,
+// that one as its text, and the editor's save keeps them all.
+TEST_F(CookingTest, AnUnreadableIngredientLineShowsAsTextAndTheOthersStay)
+{
+    const Recipe r = save(recipe("Pancakes"));
+    store().runBlocking([&](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE recipes SET ingredients = ? WHERE id = ?"),
+                 {QStringLiteral(R"([{"q":200,"u":"g","n":"flour"},"2 eggs",{"q":300,"u":"ml","n":"milk"}])"), *r.id});
+    });
+    const Recipe stored = blockOn(ops::recipes(store()))[0];
+    QWidget host;
+    host.resize(900, 800);
+    RecipeView view(stored, QStringLiteral("metric"), &host);
+    EXPECT_EQ(view.lineTexts(),
+              (QStringList{QStringLiteral("200 g flour"), QStringLiteral("2 eggs"), QStringLiteral("300 ml milk")}));
+    {
+        RecipeEditor ed(stored, &host);
+        ASSERT_EQ(ed.rows().size(), 3);
+        EXPECT_EQ(ed.rows()[1].name->text(), QStringLiteral("2 eggs"));
+        ed.titleField()->setText(QStringLiteral("Crepes"));
+        blockOn(ed.save());
+    }
+    const Recipe back = blockOn(ops::recipes(store()))[0];
+    EXPECT_EQ(back.title, QStringLiteral("Crepes"));
+    EXPECT_EQ(back.ingredients, stored.ingredients);
+}
+
 TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
 {
     const QString src = QDir(m_tmp->path()).filePath(QStringLiteral("my dish.JPG"));
