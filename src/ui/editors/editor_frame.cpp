@@ -1,6 +1,5 @@
 #include "ui/editors/editor_frame.h"
 
-#include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
@@ -188,14 +187,14 @@ QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, co
     return f;
 }
 
-std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank)
+std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank, AmountKind kind)
 {
     const QString typed = field->text().trimmed();
     if (typed.isEmpty())
         return blank;
-    const std::optional<double> v = parseFinAmount(typed);
+    const std::optional<double> v = readAmount(typed, kind);
     if (!v)
-        markField(field, QStringLiteral("Not a number: ") + typed);
+        markField(field, notANumber(typed));
     return v;
 }
 

@@ -5,6 +5,7 @@
 // keeps every field as typed.
 #pragma once
 
+#include "core/amount.h"
 #include "ui/editors/vexo_modal.h"
 
 #include <QPointer>
@@ -64,9 +65,9 @@ public:
     // fields, so that what was typed stays as typed until it is read.
     static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
                                     const QString &hint = {}, bool number = false);
-    // A typed number: blank gives `blank`; text that is not a number marks the field, shows
-    // "Not a number: <text>" and gives none, so the caller stores nothing and the dialog stays open.
-    std::optional<double> readNumber(QLineEdit *field, double blank = 0);
+    // A typed number (readAmount): blank gives `blank`; text that is not a number marks the
+    // field, shows notANumber and gives none, so the caller stores nothing and the dialog stays open.
+    std::optional<double> readNumber(QLineEdit *field, double blank = 0, AmountKind kind = AmountKind::money);
 
     bool isBusy() const { return m_busy; }
 

@@ -286,12 +286,9 @@ QCoro::Task<> InventoryEditor::save()
     double amounts[3] = {};
     const Field amountFields[] = {Field::price, Field::boughtFor, Field::soldFor};
     for (int i = 0; i < 3; ++i) {
-        QLineEdit *e = m_fields[int(amountFields[i])];
-        const auto v = readAmount(e->text());
-        if (!v) {
-            markField(e, notAmountMessage(e->text()));
+        const auto v = readNumber(m_fields[int(amountFields[i])]);
+        if (!v)
             co_return;
-        }
         amounts[i] = *v;
     }
     InventoryItem item = m_item.value_or(InventoryItem());

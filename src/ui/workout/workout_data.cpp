@@ -33,10 +33,9 @@ SectionLoader<WorkoutSnapshot> workoutLoader()
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }
 
-QCoro::Task<> toggleDoneToday(bool wasDone)
+QCoro::Task<> toggleDoneToday(QString day, bool wasDone)
 {
     AppDb &db = AppDb::instance();
-    const QString day = dayKeyOf(Clock::current());
     co_await ops::toggleWorkoutDay(db, day);
     std::optional<Habit> habit;
     const QList<Habit> habits = co_await ops::habits(db);

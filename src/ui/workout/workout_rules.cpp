@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace vexo {
 
@@ -194,30 +195,21 @@ WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, con
 
 TypedNumber readDecimal(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return {false, std::nullopt};
-    return {true, v};
+    const std::optional<double> v = readAmount(text, AmountKind::quantity);
+    return {v.has_value(), v};
 }
 
 TypedNumber readCount(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
+    const std::optional<qint64> v = readWholeNumber(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
         return {false, std::nullopt};
-    return {true, double(v)};
+    return {true, double(*v)};
 }
-
-QString notANumber(const QString &text) { return QStringLiteral("Not a number: ") + text.trimmed(); }
 
 QList<PlanSet> newItemPlan()
 {

@@ -2,6 +2,7 @@
 // exercise search, the week figures, the typed numbers of the dialogs and the copy dialog's days.
 #pragma once
 
+#include "core/amount.h"
 #include "core/iso_time.h" // weekdayShort
 #include "core/records/workout.h"
 
@@ -56,11 +57,10 @@ struct TypedNumber {
     bool ok = true;
     std::optional<double> value;
 };
-// Trimmed, "," read as the decimal point.
+// A weight, as a quantity (readAmount: "72,5" and "72.5" are 72.5).
 TypedNumber readDecimal(const QString &text);
-// Trimmed whole number.
+// A whole number (readWholeNumber); text that is none is not a number.
 TypedNumber readCount(const QString &text);
-QString notANumber(const QString &text); // "Not a number: <text>"
 
 // The routine dialog's plan from its rows (rows without a count above 0 dropped; one default
 // set when none is left); `sets` and `reps` follow the plan.

@@ -422,10 +422,12 @@ QCoro::Task<> WorkoutScreen::setMode(bool perDay)
 
 QCoro::Task<> WorkoutScreen::toggleDone()
 {
-    const bool wasDone = m_snapshot->reads.doneDays.contains(dayKeyOf(Clock::current()));
+    // The day the screen shows as today, also when midnight passed since it was drawn.
+    const QString day = m_snapshot->today;
+    const bool wasDone = m_snapshot->reads.doneDays.contains(day);
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await toggleDoneToday(wasDone);
+        co_await toggleDoneToday(day, wasDone);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't mark today"), e);
@@ -436,7 +438,7 @@ QCoro::Task<> WorkoutScreen::logSets(Exercise exercise, RoutineItem item)
 {
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await showSetLogger(this, dayKeyOf(Clock::current()), exercise, item.plan, item.reps, item.sets);
+        co_await showSetLogger(this, m_snapshot->today, exercise, item.plan, item.reps, item.sets);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't open the set logger"), e);
@@ -481,7 +483,8 @@ QCoro::Task<> WorkoutScreen::editKgOf(Exercise exercise)
         if (r.lastKg.contains(*exercise.id))
             lastKg = r.lastKg.value(*exercise.id);
     }
-    co_await editKg(this, exercise, dayKeyOf(Clock::current()), todayKg, lastKg);
+    // Prefilled from the day the screen shows, so it is stored under that day.
+    co_await editKg(this, exercise, m_snapshot->today, todayKg, lastKg);
 }
 
 void WorkoutScreen::zoomImage(const Exercise &exercise) { runLogged(showZoom(this, exercise)); }

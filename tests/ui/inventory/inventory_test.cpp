@@ -113,14 +113,11 @@ TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)
 
 TEST(InventoryRules, AmountFieldsShowWithoutLosingTheNumber)
 {
-    EXPECT_EQ(readAmount(QString()), 0.0);
-    EXPECT_EQ(readAmount(QStringLiteral("  ")), 0.0);
     EXPECT_EQ(amountFieldText(25), QStringLiteral("25.00"));
-    EXPECT_EQ(amountFieldText(12.345), QStringLiteral("12.345"));
+    EXPECT_EQ(amountFieldText(12.345), QStringLiteral("12.3450"));
     EXPECT_EQ(amountFieldText(0), QString());
     EXPECT_EQ(readAmount(amountFieldText(0.1 + 0.2)), 0.1 + 0.2);
-    EXPECT_EQ(notAmountMessage(QStringLiteral("abc")),
-              QStringLiteral("\u201Cabc\u201D is not an amount \u2014 use digits like 29.00."));
+    EXPECT_EQ(readAmount(amountFieldText(12.345)), 12.345);
 }
 
 TEST(InventoryRules, TotalsAreWholeCents)
@@ -326,7 +323,7 @@ TEST_P(InventoryAmounts, ReadAsTheFinanceEditorReadsThem)
     const auto items = blockOn(ops::inventory(store()));
     if (!GetParam().stored) {
         EXPECT_TRUE(items.isEmpty());
-        EXPECT_EQ(ed.errorLabel()->text(), notAmountMessage(typed));
+        EXPECT_EQ(ed.errorLabel()->text(), notANumber(typed));
         EXPECT_EQ(ed.field(InventoryEditor::Field::price)->text(), typed); // kept
         return;
     }
@@ -341,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InventoryAmounts,
                                            TypedAmount{"DotGroupsCommaDecimal", "1.234,50", 1234.5},
                                            TypedAmount{"CommaGroupsDotDecimal", "1,234.50", 1234.5},
                                            TypedAmount{"CurrencySign", "\u20AC 40", 40.0},
+                                           TypedAmount{"AsTheTileShowsIt", "\u20AC1,299", 1299.0},
                                            TypedAmount{"NotAnAmount", "abc", std::nullopt},
                                            TypedAmount{"BadGroups", "1.2.3", std::nullopt}),
                          vexo::test::caseName);

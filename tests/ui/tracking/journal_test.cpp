@@ -5,6 +5,7 @@
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/kit/day_watch.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +208,42 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
+}
+
+// A day is the day it was written: text typed before midnight and saved after it goes under the
+// day the editor's date line shows, and that line follows the day while the text waits.
+TEST_F(JournalScreenTest, TheDateLineFollowsMidnightAndTheSaveGoesUnderIt)
+{
+    const QDate tomorrow = kToday.addDays(1), later = kToday.addDays(2);
+    auto line = [](const QDate &d) { return QLocale().toString(d, QStringLiteral("dddd d MMMM")); };
+    auto clock = fixClock(QDateTime(kToday, QTime(23, 58)));
+    DayWatch::instance().check();
+    ASSERT_TRUE(waitApplied(screen, 0));
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(kToday));
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("late thoughts"));
+
+    // Midnight passes while the text waits: the line shows the new day, the text stays.
+    clock->setNow(QDateTime(tomorrow, QTime(0, 2)));
+    DayWatch::instance().check();
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    EXPECT_TRUE(screen->dirty());
+    EXPECT_EQ(screen->editor()->text(), QStringLiteral("late thoughts"));
+    int before = screen->applied();
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(tomorrow)))->text, QStringLiteral("late thoughts"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
+    ASSERT_TRUE(waitApplied(screen, before));
+
+    // Saved in the moment after midnight before the line moved on: still the day it shows.
+    clock->setNow(QDateTime(tomorrow, QTime(23, 59, 59)));
+    screen->editor()->textField()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral(", and more"));
+    clock->setNow(QDateTime(later, QTime(0, 0, 1)));
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(tomorrow)))->text,
+              QStringLiteral("late thoughts, and more"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(later))).has_value());
 }
 
 TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)
