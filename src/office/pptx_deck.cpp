@@ -126,7 +126,7 @@ void PptxDeck::setText(int slide, int index, const QString &text) { m_slides[sli
 
 QByteArray PptxDeck::encode() const
 {
-    QHash<QString, QByteArray> slideBytes;
+    QHash<QString, QString> rewritten; // the slides with an edit, as text without their marks
     for (const Slide &slide : m_slides) {
         TextSplice splice;
         for (qsizetype i = 0; i < slide.runs.size(); ++i) {
@@ -145,14 +145,15 @@ QByteArray PptxDeck::encode() const
                                open + escaped + QStringLiteral("</") + run.qualifiedName + QLatin1Char('>'));
             }
         }
-        slideBytes.insert(slide.part, splice.isEmpty() ? QByteArray() : splice.apply(slide.xml).toUtf8());
+        if (!splice.isEmpty())
+            rewritten.insert(slide.part, splice.apply(slide.xml));
     }
     QList<ZipEntry> out;
     out.reserve(m_entries.size());
     for (const ZipEntry &e : m_entries) {
-        const auto it = slideBytes.constFind(e.name);
-        if (it != slideBytes.constEnd() && !it->isEmpty())
-            out.append({e.name, *it});
+        const auto it = rewritten.constFind(e.name);
+        if (it != rewritten.constEnd())
+            out.append({e.name, rewrittenPart(e.data, *it)});
         else
             out.append(e);
     }

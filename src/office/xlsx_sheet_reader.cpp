@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
@@ -342,38 +341,6 @@ private:
     RowsOut *m_out = nullptr;
 };
 
-// Every byte-order mark at the start: the reader drops one more of its own, after which its
-// offsets would no longer meet the bytes.
-qsizetype bomLength(const QByteArray &bytes)
-{
-    qsizetype n = 0;
-    while (QByteArrayView(bytes).sliced(n).startsWith("\xEF\xBB\xBF"))
-        n += 3;
-    return n;
-}
-
-// The bytes the XML reader is given. They are UTF-8 (checked before) and the offsets kept for the
-// writer count UTF-8 bytes: a declaration naming another encoding would make the reader decode
-// them otherwise, so a copy with that declaration blanked out (to spaces, the same length) is read.
-QByteArray readerBytes(const QByteArray &xml, qsizetype bom)
-{
-    const QByteArray body = QByteArray::fromRawData(xml.constData() + bom, xml.size() - bom);
-    const qsizetype end = body.startsWith("<?xml") ? body.indexOf("?>") : -1;
-    if (end < 0)
-        return body;
-    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*("[^"]*"|'[^']*'))"));
-    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(body.constData(), end));
-    if (!m.hasMatch())
-        return body;
-    const QString name = m.captured(1).mid(1, m.capturedLength(1) - 2);
-    if (name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
-        return body;
-    QByteArray copy(body.constData(), body.size());
-    std::fill(copy.begin() + m.capturedStart(), copy.begin() + m.capturedEnd(), ' ');
-    return copy;
-}
-
 // Takes the rows, texts and formula followers of one or more readings, in order.
 void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
 {
@@ -407,8 +374,8 @@ void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
 void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
 {
     std::vector<RowsOut> parts(1);
-    const qsizetype bom = bomLength(sheet.xml);
-    QByteArray body = readerBytes(sheet.xml, bom);
+    const qsizetype bom = byteOrderMarksLength(sheet.xml);
+    QByteArray body = utf8ReaderBytes(sheet.xml);
     // Read from a device, the reader takes the text in small blocks instead of all at once.
     QBuffer device(&body);
     device.open(QIODevice::ReadOnly);
@@ -454,10 +421,10 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
 bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
 {
     const QByteArray &xml = sheet.xml;
-    const qsizetype bom = bomLength(xml);
+    const qsizetype bom = byteOrderMarksLength(xml);
     // The head, up to sheetData's start tag.
     {
-        QByteArray body = readerBytes(xml, bom);
+        QByteArray body = utf8ReaderBytes(xml);
         QBuffer device(&body);
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader reader(&device);

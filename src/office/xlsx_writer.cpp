@@ -378,14 +378,14 @@ QByteArray XlsxWorkbook::encode() const
                     return name == QLatin1String("Relationship") &&
                            a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
                 });
-            out.append({e.name, xml.toUtf8()});
+            out.append({e.name, rewrittenPart(e.data, xml)});
         } else if (dropChain && e.name == d->contentTypesPart) {
             const QString part = QLatin1Char('/') + d->calcChainPart;
             const QString xml = withoutElements(
                 decodeUtf8Part(e.data, e.name), e.name, [&](QStringView name, const QXmlStreamAttributes &a) {
                     return name == QLatin1String("Override") && a.value(QLatin1String("PartName")) == part;
                 });
-            out.append({e.name, xml.toUtf8()});
+            out.append({e.name, rewrittenPart(e.data, xml)});
         } else {
             out.append(e);
         }
