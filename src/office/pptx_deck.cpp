@@ -2,6 +2,7 @@
 
 #include "office/office_error.h"
 #include "office/opc_package.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 
 #include <QRegularExpression>
@@ -24,22 +25,25 @@ SlideRead readSlide(const QString &xml, const QString &part)
     SlideRead out;
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names;
     int inText = 0;
     qsizetype openEnd = 0;
     QString qname;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            names.enter(reader);
             if (inText > 0) {
                 ++inText;
-            } else if (reader.qualifiedName() == QLatin1String("a:t")) {
+            } else if (names.is(reader, XmlNs::Drawing, QLatin1String("t"))) {
                 inText = 1;
                 openEnd = reader.characterOffset();
                 qname = reader.qualifiedName().toString();
                 out.texts.append(QString());
             }
-        } else if (token == QXmlStreamReader::EndElement && inText > 0) {
-            if (--inText == 0) {
+        } else if (token == QXmlStreamReader::EndElement) {
+            names.leave();
+            if (inText > 0 && --inText == 0) {
                 const qsizetype end = reader.characterOffset();
                 if (end == openEnd)
                     out.ranges.append({tagStartBefore(xml, openEnd), end, true, qname});

@@ -2,6 +2,7 @@
 
 #include "office/office_error.h"
 #include "office/xlsx_shared_formula.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 
 #include <QBuffer>
@@ -101,12 +102,15 @@ struct SheetError {
 };
 
 // Reads the rows of one container element (sheetData, or a wrapper around a run of rows).
-// Offsets: the reader's units minus `unitShift`, mapped by `cursor`, plus `byteBase`.
+// Offsets: the reader's units minus `unitShift`, mapped by `cursor`, plus `byteBase`. `names`
+// follows the reader from the container on: rows, cells and their parts are known by their
+// namespace.
 class RowReader {
 public:
-    RowReader(QXmlStreamReader &reader, Utf8Cursor &cursor, qint64 unitShift, qint64 byteBase, const char *bytes,
-              const ReadContext &ctx)
-        : m_r(reader), m_cursor(cursor), m_shift(unitShift), m_base(byteBase), m_bytes(bytes), m_ctx(ctx)
+    RowReader(QXmlStreamReader &reader, XmlNames &names, Utf8Cursor &cursor, qint64 unitShift, qint64 byteBase,
+              const char *bytes, const ReadContext &ctx)
+        : m_r(reader), m_names(names), m_cursor(cursor), m_shift(unitShift), m_base(byteBase), m_bytes(bytes),
+          m_ctx(ctx)
     {
     }
 
@@ -120,11 +124,11 @@ public:
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::EndElement)
-                return;
+                return m_names.leave();
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (m_r.name() != QLatin1String("row")) {
-                m_r.skipCurrentElement();
+            if (!enter("row")) {
+                m_names.skip(m_r);
                 continue;
             }
             RowRec row;
@@ -152,6 +156,12 @@ public:
 
 private:
     qint64 here() { return m_base + m_cursor.toByte(m_r.characterOffset() - m_shift); }
+    // Follows the start tag the reader stands on; whether it is the sheet's element `local`.
+    bool enter(const char *local)
+    {
+        m_names.enter(m_r);
+        return m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String(local));
+    }
     qint64 tagStart(qint64 end) const
     {
         qint64 i = end - 1;
@@ -167,12 +177,12 @@ private:
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::EndElement) {
                 row.end = here();
-                return;
+                return m_names.leave();
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (m_r.name() != QLatin1String("c")) {
-                m_r.skipCurrentElement();
+            if (!enter("c")) {
+                m_names.skip(m_r);
                 continue;
             }
             const qint64 openEnd = here();
@@ -206,12 +216,14 @@ private:
         into.clear();
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
-            if (token == QXmlStreamReader::Characters)
+            if (token == QXmlStreamReader::Characters) {
                 into.append(m_r.text());
-            else if (token == QXmlStreamReader::StartElement)
-                m_r.skipCurrentElement();
-            else if (token == QXmlStreamReader::EndElement)
-                return;
+            } else if (token == QXmlStreamReader::StartElement) {
+                m_names.enter(m_r);
+                m_names.skip(m_r);
+            } else if (token == QXmlStreamReader::EndElement) {
+                return m_names.leave();
+            }
         }
     }
 
@@ -225,19 +237,23 @@ private:
         bool hasInline = false;
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::EndElement) {
+                m_names.leave();
                 break;
+            }
             if (token != QXmlStreamReader::StartElement)
                 continue;
+            m_names.enter(m_r);
             const QStringView name = m_r.name();
-            if (name == QLatin1String("v")) {
+            const bool ours = m_names.element(m_r) == XmlNs::Spreadsheet;
+            if (ours && name == QLatin1String("v")) {
                 readText(v);
-            } else if (name == QLatin1String("f")) {
+            } else if (ours && name == QLatin1String("f")) {
                 const QXmlStreamAttributes a = m_r.attributes();
                 const bool shared = a.value(QLatin1String("t")) == QLatin1String("shared");
                 const QStringView si = a.value(QLatin1String("si"));
                 const bool master = shared && a.hasAttribute(QLatin1String("ref"));
-                formula = m_r.readElementText(QXmlStreamReader::IncludeChildElements);
+                formula = m_names.readElementText(m_r, QXmlStreamReader::IncludeChildElements);
                 hasFormula = !formula.isEmpty();
                 if (hasFormula && master && !si.isEmpty())
                     m_out->masters.append({si.toInt(), cellKey(row, cell.col)});
@@ -245,11 +261,11 @@ private:
                     cell.followsFormula = true;
                     m_out->followers.append({cellKey(row, cell.col), si.toInt()});
                 }
-            } else if (name == QLatin1String("is")) {
+            } else if (ours && name == QLatin1String("is")) {
                 hasInline = true;
                 inlineText = readInline();
             } else {
-                m_r.skipCurrentElement();
+                m_names.skip(m_r);
             }
         }
         QStringList &texts = m_out->texts;
@@ -311,17 +327,18 @@ private:
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
-                const QStringView name = m_r.name();
-                if (name == QLatin1String("rPh"))
+                if (enter("rPh"))
                     ++inPhonetic;
-                else if (name == QLatin1String("t") && textDepth == 0)
+                else if (textDepth == 0 && m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String("t")))
                     textDepth = depth;
             } else if (token == QXmlStreamReader::EndElement) {
+                const bool phonetic = m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String("rPh"));
+                m_names.leave();
                 if (depth == 0)
                     break; // the end of is
                 if (depth == textDepth)
                     textDepth = 0;
-                else if (m_r.name() == QLatin1String("rPh"))
+                else if (phonetic)
                     --inPhonetic;
                 --depth;
             } else if (token == QXmlStreamReader::Characters && textDepth > 0 && !inPhonetic) {
@@ -332,6 +349,7 @@ private:
     }
 
     QXmlStreamReader &m_r;
+    XmlNames &m_names;
     Utf8Cursor &m_cursor;
     qint64 m_shift;
     qint64 m_base;
@@ -382,12 +400,15 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
     QXmlStreamReader reader(&device);
     prepareReader(reader);
     Utf8Cursor cursor(body.constData(), body.size());
+    XmlNames names(XmlNs::Spreadsheet);
     int depth = 0;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (depth == 2 && reader.name() == QLatin1String("sheetData") && sheet.dataOpenEnd < 0) {
+            names.enter(reader);
+            if (depth == 2 && sheet.dataOpenEnd < 0 &&
+                names.is(reader, XmlNs::Spreadsheet, QLatin1String("sheetData"))) {
                 const QString qname = reader.qualifiedName().toString();
                 sheet.prefix = qname.left(qname.size() - 9);
                 sheet.dataOpenEnd = bom + cursor.toByte(reader.characterOffset());
@@ -395,7 +416,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
                 while (i > 0 && sheet.xml[i] != '<')
                     --i;
                 sheet.dataOpenStart = i;
-                RowReader rows(reader, cursor, 0, bom, sheet.xml.constData(), ctx);
+                RowReader rows(reader, names, cursor, 0, bom, sheet.xml.constData(), ctx);
                 rows.read(parts[0]);
                 --depth;
                 const qint64 end = bom + cursor.toByte(reader.characterOffset());
@@ -409,6 +430,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
+            names.leave();
         }
     }
     throwIfXmlError(reader, sheet.part);
@@ -422,6 +444,8 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
 {
     const QByteArray &xml = sheet.xml;
     const qsizetype bom = byteOrderMarksLength(xml);
+    // The namespaces declared where sheetData opens, which every run of rows reads in.
+    XmlNames names(XmlNs::Spreadsheet);
     // The head, up to sheetData's start tag.
     {
         QByteArray body = utf8ReaderBytes(xml);
@@ -433,11 +457,14 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
         int depth = 0;
         while (!reader.atEnd() && sheet.dataOpenEnd < 0) {
             const auto token = reader.readNext();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::EndElement) {
                 --depth;
+                names.leave();
+            }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (++depth == 2 && reader.name() == QLatin1String("sheetData")) {
+            names.enter(reader);
+            if (++depth == 2 && names.is(reader, XmlNs::Spreadsheet, QLatin1String("sheetData"))) {
                 const QString qname = reader.qualifiedName().toString();
                 sheet.prefix = qname.left(qname.size() - 9);
                 sheet.dataOpenEnd = bom + cursor.toByte(reader.characterOffset());
@@ -494,9 +521,11 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
         reader.addData(QByteArrayLiteral("</w>"));
         reader.readNext(); // the document start
         reader.readNext(); // <w>
+        XmlNames runNames = names;
+        runNames.enter(reader);
         Utf8Cursor cursor(xml.constData() + a, b - a);
         try {
-            RowReader rows(reader, cursor, 3, a, xml.constData(), ctx);
+            RowReader rows(reader, runNames, cursor, 3, a, xml.constData(), ctx);
             rows.read(parts[size_t(i)], i == 0 ? 0 : -1);
             while (!reader.atEnd())
                 reader.readNext();

@@ -3,6 +3,7 @@
 #include "office/office_error.h"
 #include "office/opc_package.h"
 #include "office/xlsx_sheet.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
@@ -27,19 +28,26 @@ const QString xmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="U
 
 // ---- package --------------------------------------------------------------------------------
 
-// The text with the elements that `drop` picks cut out (a start tag to its end tag).
-QString withoutElements(const QString &xml, const QString &part,
-                        const std::function<bool(QStringView, const QXmlStreamAttributes &)> &drop)
+// The text with the elements that `drop` picks cut out (a start tag to its end tag). Names are
+// known by their namespace; one without a prefix is in `unprefixed` where the part declares none.
+QString withoutElements(const QString &xml, const QString &part, XmlNs unprefixed,
+                        const std::function<bool(XmlNs, QStringView, const QXmlStreamAttributes &)> &drop)
 {
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names(unprefixed);
     TextSplice splice;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement ||
-            !drop(localName(reader.qualifiedName()), reader.attributes()))
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            names.leave();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        names.enter(reader);
+        if (!drop(names.element(reader), reader.name(), reader.attributes()))
             continue;
         const qsizetype start = tagStartBefore(xml, reader.characterOffset());
-        reader.skipCurrentElement();
+        names.skip(reader);
         splice.replace(start, reader.characterOffset(), QString());
     }
     throwIfXmlError(reader, part);
@@ -157,8 +165,11 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             out.append(QByteArray::fromRawData(xml.constData() + from, to - from));
     };
     if (sheet.dataSelfClosing) {
+        // Its own tag without the slash: the namespace declarations it may carry stay.
         raw(0, sheet.dataOpenStart);
-        out.append("<" + prefix.toUtf8() + "sheetData>");
+        QByteArray open(xml.constData() + sheet.dataOpenStart, sheet.dataOpenEnd - sheet.dataOpenStart);
+        open.remove(open.lastIndexOf('/'), 1);
+        out.append(open);
     } else {
         raw(0, sheet.dataOpenEnd);
     }
@@ -373,18 +384,21 @@ QByteArray XlsxWorkbook::encode() const
         } else if (dropChain && e.name == d->calcChainPart) {
             continue;
         } else if (dropChain && e.name == d->workbookRelsPart) {
-            const QString xml = withoutElements(
-                decodeUtf8Part(e.data, e.name), e.name, [](QStringView name, const QXmlStreamAttributes &a) {
-                    return name == QLatin1String("Relationship") &&
-                           a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
-                });
+            const QString xml =
+                withoutElements(decodeUtf8Part(e.data, e.name), e.name, XmlNs::PackageRels,
+                                [](XmlNs ns, QStringView name, const QXmlStreamAttributes &a) {
+                                    return ns == XmlNs::PackageRels && name == QLatin1String("Relationship") &&
+                                           a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
+                                });
             out.append({e.name, rewrittenPart(e.data, xml)});
         } else if (dropChain && e.name == d->contentTypesPart) {
             const QString part = QLatin1Char('/') + d->calcChainPart;
-            const QString xml = withoutElements(
-                decodeUtf8Part(e.data, e.name), e.name, [&](QStringView name, const QXmlStreamAttributes &a) {
-                    return name == QLatin1String("Override") && a.value(QLatin1String("PartName")) == part;
-                });
+            const QString xml = withoutElements(decodeUtf8Part(e.data, e.name), e.name, XmlNs::ContentTypes,
+                                                [&](XmlNs ns, QStringView name, const QXmlStreamAttributes &a) {
+                                                    return ns == XmlNs::ContentTypes &&
+                                                           name == QLatin1String("Override") &&
+                                                           a.value(QLatin1String("PartName")) == part;
+                                                });
             out.append({e.name, rewrittenPart(e.data, xml)});
         } else {
             out.append(e);

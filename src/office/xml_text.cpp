@@ -132,21 +132,6 @@ int xmlStrictness(const QByteArray &bytes)
     return root && !reader.hasError() ? 1 : 0;
 }
 
-QStringView localName(QStringView qualifiedName)
-{
-    const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));
-    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
-}
-
-QStringView attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1StringView local)
-{
-    for (const QXmlStreamAttribute &a : attributes) {
-        if (localName(a.qualifiedName()) == local && !a.qualifiedName().startsWith(QLatin1String("xmlns")))
-            return a.value();
-    }
-    return {};
-}
-
 QString escapeXmlText(const QString &text)
 {
     QString out = text;

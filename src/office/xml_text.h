@@ -29,8 +29,8 @@ QByteArray utf8ReaderBytes(const QByteArray &bytes);
 // text as UTF-8, so that the part starts as it did.
 QByteArray rewrittenPart(const QByteArray &original, const QString &text);
 
-// Elements are matched by their names as written (prefix included), so namespace processing is
-// off: a document that uses a prefix it never declares still reads.
+// Namespace processing is off, so that a document that uses a prefix it never declares still
+// reads; the readers know names by their namespace through XmlNames (xml_names.h).
 void prepareReader(QXmlStreamReader &reader);
 // Throws OfficeError naming `part` when the reader stopped on malformed XML.
 void throwIfXmlError(const QXmlStreamReader &reader, const QString &part);
@@ -41,11 +41,6 @@ bool isWellFormedXml(const QByteArray &bytes, bool namespaces);
 // declared); 1 only as this program reads parts (UTF-8 whatever the declaration says, prefixes
 // as written); 0 not at all.
 int xmlStrictness(const QByteArray &bytes);
-
-// The part of a qualified name after its prefix.
-QStringView localName(QStringView qualifiedName);
-// The value of the attribute whose name without prefix is `local`; empty when none.
-QStringView attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1StringView local);
 
 // "&", "<" and ">" escaped, in that order; quotes are left alone.
 QString escapeXmlText(const QString &text);
