@@ -225,7 +225,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
     QStringList &sharedStrings = data.sharedStrings;
     if (const auto xml = sharedStringsPart.isEmpty() ? std::nullopt : text(sharedStringsPart))
         sharedStrings = parseSharedStrings(*xml, sharedStringsPart);
-    QList<DateKind> styles;
+    QList<DateKind> &styles = data.styles;
     if (const auto xml = stylesPart.isEmpty() ? std::nullopt : text(stylesPart))
         styles = parseStyles(*xml, stylesPart);
 
@@ -258,6 +258,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
             }
         }
         throwIfXmlError(reader, workbookPart);
+        data.date1904 = ctx.date1904;
     }
     if (data.sheets.empty())
         throw OfficeError(office_errors::noSheets);

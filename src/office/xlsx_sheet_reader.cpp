@@ -17,11 +17,9 @@ namespace vexo {
 
 using namespace xlsx;
 
-namespace {
-
 // ---- dates ----------------------------------------------------------------------------------
 
-XlsxValue serialToDate(double serial, DateKind kind, bool date1904)
+XlsxValue xlsx::serialToDate(double serial, DateKind kind, bool date1904)
 {
     if (kind == DateKind::Duration)
         return std::isfinite(serial) && std::abs(serial) < 1e9 ? XlsxValue::duration(serial)
@@ -42,7 +40,50 @@ XlsxValue serialToDate(double serial, DateKind kind, bool date1904)
     return XlsxValue::dateTime(XlsxValue::Kind::DateTime, date.toString(Qt::ISODate) + QLatin1Char('T') + timeText);
 }
 
-XlsxValue isoToDate(const QString &text)
+std::optional<double> xlsx::serialOf(const XlsxValue &value, bool date1904)
+{
+    const QString &text = value.string();
+    const auto timeOf = [](const QString &t) -> std::optional<double> {
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return std::nullopt;
+        return time.msecsSinceStartOfDay() / 86'400'000.0;
+    };
+    const auto dateOf = [&](const QString &d) -> std::optional<double> {
+        const QDate date = QDate::fromString(d, Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        // The 1900 system counts a 29 February 1900 that never was, so days from 1 March 1900 on
+        // count one more.
+        const QDate base = date1904                   ? QDate(1904, 1, 1)
+                           : date < QDate(1900, 3, 1) ? QDate(1899, 12, 31)
+                                                      : QDate(1899, 12, 30);
+        const qint64 days = base.daysTo(date);
+        if (days < 0)
+            return std::nullopt;
+        return double(days);
+    };
+    switch (value.kind()) {
+    case XlsxValue::Kind::Date:
+        return dateOf(text);
+    case XlsxValue::Kind::Time:
+        return timeOf(text);
+    case XlsxValue::Kind::DateTime: {
+        const qsizetype t = text.indexOf(QLatin1Char('T'));
+        const auto day = dateOf(text.left(t));
+        const auto time = t < 0 ? std::nullopt : timeOf(text.mid(t + 1));
+        if (!day || !time)
+            return std::nullopt;
+        return *day + *time;
+    }
+    case XlsxValue::Kind::Duration:
+        return durationDays(text);
+    default:
+        return std::nullopt;
+    }
+}
+
+XlsxValue xlsx::isoToDate(const QString &text)
 {
     const QString t = text.trimmed();
     if (const QDate d = QDate::fromString(t, Qt::ISODate); d.isValid() && t.size() == 10)
@@ -58,6 +99,8 @@ XlsxValue isoToDate(const QString &text)
     }
     return XlsxValue::text(text);
 }
+
+namespace {
 
 // ---- rows -----------------------------------------------------------------------------------
 

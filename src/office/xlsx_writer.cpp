@@ -242,8 +242,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             }
             // A rewritten cell, or one that shared a formula whose defining cell is gone: it keeps
             // its style, and the latter its formula written out as its own.
-            const QString style =
-                c.len > 0 ? inspectCell(xml, c).style : sheet.editedStyles.value(cellKey(row.index, c.col));
+            const QString style = cellStyle(sheet, row.index, c);
             cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
         }
         if (row.start >= 0) {
@@ -272,6 +271,11 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
 }
 
 } // namespace
+
+QString xlsx::cellStyle(const Sheet &sheet, int row, const CellRec &cell)
+{
+    return cell.len > 0 ? inspectCell(sheet.xml, cell).style : sheet.editedStyles.value(cellKey(row, cell.col));
+}
 
 XlsxWorkbook XlsxWorkbook::create()
 {
@@ -432,13 +436,18 @@ double numberOf(const XlsxValue &v)
     return v.kind() == XlsxValue::Kind::Integer ? double(v.toInteger()) : v.toDecimal();
 }
 
-// Whether a cell that held `expected` when it was written reads back as it should: a whole decimal
-// reads as an integer, a number beyond a double's reach as the error #NUM!, a formula without the
-// characters XML cannot hold.
-bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
+// Whether a cell that held `expected` when it was written reads back as it should, compared as the
+// file holds them: a whole decimal reads as an integer, a number under a date, time or duration
+// format as that date (its serial, to the millisecond the reader keeps), a number beyond a
+// double's reach as the error #NUM!, a formula without the characters XML cannot hold.
+bool readsBackAs(const XlsxValue &expected, const XlsxValue &got, bool date1904)
 {
-    if (isNumber(expected) && std::isfinite(numberOf(expected)))
-        return isNumber(got) && numberOf(got) == numberOf(expected);
+    if (isNumber(expected) && std::isfinite(numberOf(expected))) {
+        if (isNumber(got))
+            return numberOf(got) == numberOf(expected);
+        const auto serial = serialOf(got, date1904);
+        return serial && std::abs(*serial * 86'400'000.0 - numberOf(expected) * 86'400'000.0) <= 0.5 + 1e-3;
+    }
     if (expected.kind() == XlsxValue::Kind::Decimal)
         return got == XlsxValue::text(QStringLiteral("#NUM!"));
     if (expected.kind() == XlsxValue::Kind::Formula)
@@ -449,6 +458,14 @@ bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
 } // namespace
 
 void XlsxWorkbook::checkSaved(const QByteArray &saved) const
+{
+    const QList<CellRef> bad = cellsNotReadBack(saved);
+    if (!bad.isEmpty())
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written sheet %1 does not read back as edited")
+                                                      .arg(d->sheets[size_t(bad.first().sheet)].name)));
+}
+
+QList<XlsxWorkbook::CellRef> XlsxWorkbook::cellsNotReadBack(const QByteArray &saved) const
 {
     QHash<QString, const QByteArray *> originals;
     for (const ZipEntry &e : d->entries)
@@ -466,19 +483,25 @@ void XlsxWorkbook::checkSaved(const QByteArray &saved) const
     }
     if (back.sheetNames() != sheetNames())
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written workbook lost a sheet")));
+    QList<CellRef> out;
     for (int s = 0; s < sheetCount(); ++s) {
+        // Both lists hold their rows in order: walked side by side, a row only one of them holds
+        // compares with an empty one.
         const auto want = filledRows(*this, s);
         const auto got = filledRows(back, s);
-        bool same = want.size() == got.size();
-        for (qsizetype i = 0; same && i < want.size(); ++i) {
-            same = want[i].first == got[i].first && want[i].second.size() == got[i].second.size();
-            for (qsizetype c = 0; same && c < want[i].second.size(); ++c)
-                same = readsBackAs(want[i].second[c], got[i].second[c]);
+        const QList<XlsxValue> none;
+        qsizetype i = 0, j = 0;
+        while (i < want.size() || j < got.size()) {
+            const int row =
+                j == got.size() || (i < want.size() && want[i].first < got[j].first) ? want[i].first : got[j].first;
+            const QList<XlsxValue> &a = i < want.size() && want[i].first == row ? want[i++].second : none;
+            const QList<XlsxValue> &b = j < got.size() && got[j].first == row ? got[j++].second : none;
+            for (qsizetype c = 0; c < std::max(a.size(), b.size()); ++c)
+                if (!readsBackAs(a.value(c), b.value(c), d->date1904))
+                    out.append({s, row, int(c)});
         }
-        if (!same)
-            throw OfficeError(office_errors::notSaved(
-                QStringLiteral("the written sheet %1 does not read back as edited").arg(d->sheets[size_t(s)].name)));
     }
+    return out;
 }
 
 void writeEmptyXlsxFile(const QString &path) { saveFileBytes(path, XlsxWorkbook::create().encode()); }
