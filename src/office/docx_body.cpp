@@ -539,10 +539,9 @@ QHash<qint64, int> alternateChoices(const QString &xml)
                 f.branches[f.open].carries = true;
     };
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            names.enter(reader);
             const XmlNs ns = names.element(reader);
             const QStringView local = reader.name();
             if (ns == XmlNs::MarkupCompat && local == "AlternateContent"_L1) {
@@ -581,7 +580,6 @@ QHash<qint64, int> alternateChoices(const QString &xml)
             } else if (!frames.isEmpty() && frames.last().depth == depth - 1) {
                 frames.last().open = -1;
             }
-            names.leave();
             --depth;
         } else if (token == QXmlStreamReader::Characters && textDepth > 0) {
             carries();

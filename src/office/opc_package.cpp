@@ -39,13 +39,8 @@ QList<OpcRelationship> parseOpcRels(const QString &xml, const QString &part, con
     prepareReader(reader);
     XmlNames names(XmlNs::PackageRels);
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement)
-            names.leave();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        names.enter(reader);
-        if (!names.is(reader, XmlNs::PackageRels, QLatin1String("Relationship")))
+        if (names.next(reader) != QXmlStreamReader::StartElement ||
+            !names.is(reader, XmlNs::PackageRels, QLatin1String("Relationship")))
             continue;
         const QXmlStreamAttributes a = reader.attributes();
         OpcRelationship r;

@@ -30,9 +30,8 @@ SlideRead readSlide(const QString &xml, const QString &part)
     qsizetype openEnd = 0;
     QString qname;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
-            names.enter(reader);
             if (inText > 0) {
                 ++inText;
             } else if (names.is(reader, XmlNs::Drawing, QLatin1String("t"))) {
@@ -42,7 +41,6 @@ SlideRead readSlide(const QString &xml, const QString &part)
                 out.texts.append(QString());
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            names.leave();
             if (inText > 0 && --inText == 0) {
                 const qsizetype end = reader.characterOffset();
                 if (end == openEnd)

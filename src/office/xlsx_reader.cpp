@@ -94,9 +94,8 @@ QList<DateKind> parseStyles(const QString &xml, const QString &part)
     XmlNames names(XmlNs::Spreadsheet);
     bool inCellXfs = false;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
-            names.enter(reader);
             if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("numFmt"))) {
                 const auto a = reader.attributes();
                 custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
@@ -109,10 +108,9 @@ QList<DateKind> parseStyles(const QString &xml, const QString &part)
                 out.append(it != custom.constEnd() ? customDateKind(*it) : builtInDateKind(id));
                 names.skip(reader);
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("cellXfs")))
-                inCellXfs = false;
-            names.leave();
+        } else if (token == QXmlStreamReader::EndElement &&
+                   names.is(reader, XmlNs::Spreadsheet, QLatin1String("cellXfs"))) {
+            inCellXfs = false;
         }
     }
     throwIfXmlError(reader, part);
@@ -132,9 +130,8 @@ QStringList parseSharedStrings(const QString &xml, const QString &part)
     int inText = 0;     // depth inside a t element
     int inPhonetic = 0; // depth inside rPh, whose t elements are readings, not text
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
-            names.enter(reader);
             if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("si")))
                 inItem = true, current.clear();
             else if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("rPh")))
@@ -148,7 +145,6 @@ QStringList parseSharedStrings(const QString &xml, const QString &part)
                 --inPhonetic;
             else if (inItem && names.is(reader, XmlNs::Spreadsheet, QLatin1String("si")))
                 out.append(unescapeOoxml(current)), inItem = false;
-            names.leave();
         } else if (token == QXmlStreamReader::Characters && inItem && inText && !inPhonetic) {
             current += reader.text();
         }
@@ -235,12 +231,8 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
         prepareReader(reader);
         XmlNames names(XmlNs::Spreadsheet);
         while (!reader.atEnd()) {
-            const auto token = reader.readNext();
-            if (token == QXmlStreamReader::EndElement)
-                names.leave();
-            if (token != QXmlStreamReader::StartElement)
+            if (names.next(reader) != QXmlStreamReader::StartElement)
                 continue;
-            names.enter(reader);
             const QXmlStreamAttributes a = reader.attributes();
             if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("workbookPr"))) {
                 const QStringView v = a.value(QLatin1String("date1904"));

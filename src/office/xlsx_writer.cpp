@@ -38,13 +38,8 @@ QString withoutElements(const QString &xml, const QString &part, XmlNs unprefixe
     XmlNames names(unprefixed);
     TextSplice splice;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement)
-            names.leave();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        names.enter(reader);
-        if (!drop(names.element(reader), reader.name(), reader.attributes()))
+        if (names.next(reader) != QXmlStreamReader::StartElement ||
+            !drop(names.element(reader), reader.name(), reader.attributes()))
             continue;
         const qsizetype start = tagStartBefore(xml, reader.characterOffset());
         names.skip(reader);

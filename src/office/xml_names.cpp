@@ -67,6 +67,18 @@ XmlNs xmlNsOfUri(QStringView uri)
     return XmlNs::Other;
 }
 
+QXmlStreamReader::TokenType XmlNames::next(QXmlStreamReader &reader)
+{
+    if (std::exchange(m_leaving, false))
+        leave();
+    const auto token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement)
+        enter(reader);
+    else if (token == QXmlStreamReader::EndElement)
+        m_leaving = true;
+    return token;
+}
+
 void XmlNames::enter(const QXmlStreamReader &reader)
 {
     ++m_depth;

@@ -43,8 +43,11 @@ public:
     // namespace (a sheet written without any declaration still reads as a sheet).
     explicit XmlNames(XmlNs unprefixed = XmlNs::None) : m_unprefixed(unprefixed) {}
 
-    // Follows the reader: enter() on every StartElement it gives (before asking about its names),
-    // leave() on every EndElement. skip() skips the element the reader stands on.
+    // Reads the reader's next token and follows it: a start tag's declarations hold from it on,
+    // an end tag's until the next token, so the names of either can be asked about.
+    QXmlStreamReader::TokenType next(QXmlStreamReader &reader);
+    // Or follows a reader read by hand: enter() on every StartElement it gives (before asking
+    // about its names), leave() on every EndElement. skip() skips the element the reader stands on.
     void enter(const QXmlStreamReader &reader);
     void leave();
     void skip(QXmlStreamReader &reader);
@@ -73,6 +76,7 @@ private:
     XmlNs m_unprefixed;
     QVarLengthArray<Binding, 32> m_bindings;
     int m_depth = 0;
+    bool m_leaving = false; // next() gave an end tag
     // The last prefix looked up, while no binding changed: sheets ask about millions of cells.
     mutable QString m_lastPrefix;
     mutable XmlNs m_lastNs = XmlNs::None;
