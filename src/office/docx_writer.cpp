@@ -32,6 +32,8 @@ QString contentTypes()
                R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"
                R"(<Override PartName="/word/document.xml" )"
                R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+               R"(<Override PartName="/word/styles.xml" )"
+               R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
                R"(</Types>)");
 }
 
@@ -40,6 +42,28 @@ QString packageRels()
     return declaration + QStringLiteral(R"(<Relationships xmlns="%1"><Relationship Id="rId1" Type="%2officeDocument" )"
                                         R"(Target="word/document.xml"/></Relationships>)")
                              .arg(relNs, relTypeBase);
+}
+
+// The styles the paragraphs name: Normal, and the three headings as Word defines them, so that
+// other programs show the headings as headings (in their outline too) and not as Normal text.
+QString stylesPart()
+{
+    QString headings;
+    for (int level = 1; level <= 3; ++level)
+        headings += QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Heading%1"><w:name w:val="heading %1"/>)"
+                                   R"(<w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:uiPriority w:val="9"/>)"
+                                   R"(<w:qFormat/><w:pPr><w:keepNext/><w:outlineLvl w:val="%2"/></w:pPr>)"
+                                   R"(<w:rPr><w:b/><w:sz w:val="%3"/></w:rPr></w:style>)")
+                        .arg(level)
+                        .arg(level - 1)
+                        .arg(level == 1   ? 36
+                             : level == 2 ? 30
+                                          : 26);
+    return declaration +
+           QStringLiteral(R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                          R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
+                          R"(<w:qFormat/></w:style>%1</w:styles>)")
+               .arg(headings);
 }
 
 QString extensionOf(const QByteArray &picture)
@@ -88,8 +112,8 @@ QString runContent(const QString &text)
 }
 
 // Headings name their heading style, so they read back as headings here and show as headings in
-// the outline of other programs, and carry the bold, larger run that shows them as such without
-// a styles part.
+// the outline of other programs, and carry the bold, larger run that shows them as such in readers
+// that ignore styles.
 QString textParagraph(const QString &line)
 {
     const auto [level, text] = lineParts(line);
@@ -186,9 +210,11 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
     }
     entries.append({QStringLiteral("[Content_Types].xml"), contentTypes().toUtf8()});
     entries.append({QStringLiteral("_rels/.rels"), packageRels().toUtf8()});
+    rels += QStringLiteral(R"(<Relationship Id="rIdStyles" Type="%1styles" Target="styles.xml"/>)").arg(relTypeBase);
     entries.append(
         {QStringLiteral("word/_rels/document.xml.rels"),
          (declaration + QStringLiteral(R"(<Relationships xmlns="%1">%2</Relationships>)").arg(relNs, rels)).toUtf8()});
+    entries.append({QStringLiteral("word/styles.xml"), stylesPart().toUtf8()});
     const QString document =
         declaration +
         QStringLiteral(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"

@@ -1,6 +1,7 @@
 // Writes a new, minimal DOCX package from editor-text lines and pictures: one document part, its
-// relationships, the package relationships, the content types and the pictures the lines use.
-// Headings name their heading style and are bold, larger runs; bullets are a typed "• ", without
+// relationships, the styles it names, the package relationships, the content types and the
+// pictures the lines use. Headings name their heading style (defined in the styles part) and are
+// bold, larger runs; bullets are a typed "• ", without
 // list numbering; tabs and line breaks (U+2028) within a line are written as such.
 #pragma once
 

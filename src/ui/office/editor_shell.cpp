@@ -149,6 +149,9 @@ QCoro::Task<> EditorShell::save()
         co_await m_action();
     } catch (const SaveCancelled &) {
         cancelled = true;
+    } catch (const SavedExcept &e) {
+        ok = false;
+        message = e.message;
     } catch (const std::exception &e) {
         ok = false;
         message = QStringLiteral("Save failed: ") + QString::fromUtf8(e.what());

@@ -23,6 +23,14 @@ struct SaveCancelled : std::exception {
     const char *what() const noexcept override { return "save cancelled"; }
 };
 
+// Thrown by a save action that wrote the file without some of the edits: the shell shows the
+// message as it stands, and the save counts as not done.
+struct SavedExcept : std::exception {
+    explicit SavedExcept(QString message) : message(std::move(message)) {}
+    const char *what() const noexcept override { return "saved in part"; }
+    QString message;
+};
+
 struct ShellStyle {
     QColor accent;
     char32_t icon = 0;

@@ -327,11 +327,25 @@ QCoro::Task<> SheetEditorView::save()
     // The read-back check only reads the workbook, so it runs beside the grid, which only reads
     // it too; the editor stays alive with the job.
     const QString path = m_path;
-    auto job = onWorker([path, bytes, editor = m_editor] {
-        editor->workbook().checkSaved(bytes);
-        saveFileBytes(path, bytes);
+    const std::shared_ptr<XlsxEditor> editor = m_editor;
+    auto saved = std::make_shared<XlsxSaved>();
+    QPointer<SheetEditorView> self(this);
+    auto job = onWorker([path, bytes, editor, saved] {
+        *saved = editor->checkedSave(bytes);
+        saveFileBytes(path, saved->bytes);
     });
     co_await std::move(job);
+    editor->adoptSaved(*saved);
+    if (saved->notSaved.isEmpty())
+        co_return;
+    if (self)
+        m_model->rebuild();
+    const QStringList &cells = saved->notSaved;
+    const QString list = cells.size() == 1 ? cells.first()
+                                           : cells.mid(0, cells.size() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" and ") + cells.last();
+    throw SavedExcept(QStringLiteral("Saved, except %1, which %2 not read back as typed.")
+                          .arg(list, cells.size() == 1 ? QStringLiteral("does") : QStringLiteral("do")));
 }
 
 QCoro::Task<> openSheet(QWidget *context, QString path)

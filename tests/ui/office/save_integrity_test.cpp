@@ -141,7 +141,8 @@ TEST_F(SaveIntegrity, ASlideRunLeftAloneKeepsItsBytes)
 
 TEST_F(SaveIntegrity, ADocumentKeepsNoBreakSpacesTabsAndLineBreaks)
 {
-    const QByteArray original = wordPackage(QStringLiteral(
+    // Without page setup, which a save would drop, and so ask about.
+    const QByteArray original = docxPackage(QStringLiteral(
         R"(<w:p><w:r><w:t>Mr.&#160;Smith</w:t><w:tab/><w:t>Total</w:t><w:br/><w:t>second line</w:t></w:r></w:p>)"));
     ASSERT_TRUE(open("doc.docx", original));
     auto *view = m_shell->findChild<DocxEditorView *>();

@@ -152,6 +152,24 @@ TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
     close();
 }
 
+TEST_F(SheetEditor, ACellThatDoesNotReadBackIsNamedAndTheOtherEditsSave)
+{
+    SheetEditorView *v = open(bookBytes());
+    ASSERT_TRUE(v);
+    type(v, 0, 0, QStringLiteral("bad") + QChar(0xD800)); // a lone surrogate cannot be stored
+    type(v, 2, 3, QStringLiteral("42"));                  // a number in a date cell
+    m_shell->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_shell->lastMessage().isEmpty(); }));
+    EXPECT_EQ(m_shell->lastMessage(), QStringLiteral("Saved, except Data!A1, which does not read back as typed."));
+    EXPECT_TRUE(v->editor().isPending(0, 0));
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const XlsxWorkbook book = XlsxWorkbook::decode(f.readAll());
+    EXPECT_EQ(book.cell(0, 0, 0), XlsxValue::text(QStringLiteral("Name")));
+    EXPECT_EQ(book.cell(0, 2, 3), XlsxValue::dateTime(XlsxValue::Kind::Date, QStringLiteral("1900-02-11")));
+    close();
+}
+
 TEST_F(SheetEditor, CancelChangesNothing)
 {
     SheetEditorView *v = open(bookBytes());
