@@ -255,12 +255,14 @@ void SheetEditorView::chooseSheet(const QString &name)
 
 void SheetEditorView::addRow()
 {
+    ++m_edits;
     m_editor->addRow();
     m_model->rebuild();
 }
 
 void SheetEditorView::addColumn()
 {
+    ++m_edits;
     m_editor->addColumn();
     m_model->rebuild();
 }
@@ -314,6 +316,8 @@ QCoro::Task<> SheetEditorView::editCell(int row, int column)
     // The edit belongs to the sheet the dialog was opened on.
     const QString now = m_editor->currentSheet();
     m_editor->setCurrentSheet(sheet);
+    if (typed != m_editor->valueAt(row, column))
+        ++m_edits;
     m_editor->setPending(row, column, typed);
     m_editor->setCurrentSheet(now);
     m_model->rebuild();
@@ -327,11 +331,15 @@ QCoro::Task<> SheetEditorView::save()
     // The read-back check only reads the workbook, so it runs beside the grid, which only reads
     // it too; the editor stays alive with the job.
     const QString path = m_path;
+    const int edits = m_edits;
+    QPointer<SheetEditorView> self(this);
     auto job = onWorker([path, bytes, editor = m_editor] {
         editor->workbook().checkSaved(bytes);
         saveFileBytes(path, bytes);
     });
     co_await std::move(job);
+    if (self)
+        m_savedEdits = edits;
 }
 
 QCoro::Task<> openSheet(QWidget *context, QString path)
@@ -345,11 +353,14 @@ QCoro::Task<> openSheet(QWidget *context, QString path)
     auto shared = std::make_shared<XlsxEditor>(std::move(**editor));
     auto *view = new SheetEditorView(shared, path);
     QPointer<SheetEditorView> guard(view);
-    auto shown = showEditorShell(ctx, view, sheetShellStyle(), officeFileName(path), [guard]() -> QCoro::Task<> {
-        if (!guard)
-            throw OfficeError(QStringLiteral("the editor is closed"));
-        return guard->save();
-    });
+    auto shown = showEditorShell(
+        ctx, view, sheetShellStyle(), officeFileName(path),
+        [guard]() -> QCoro::Task<> {
+            if (!guard)
+                throw OfficeError(QStringLiteral("the editor is closed"));
+            return guard->save();
+        },
+        [guard] { return guard && guard->hasUnsavedChanges(); });
     co_await std::move(shown);
 }
 
