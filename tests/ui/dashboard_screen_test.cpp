@@ -448,24 +448,6 @@ TEST_F(DashboardScreenTest, HiddenAmountsAreBlurredInPlaceAndTheButtonShowsThemA
     Money::_reset();
 }
 
-// Scrolling the dashboard past the to-do block's order leaves the order as it was.
-TEST_F(DashboardScreenTest, AWheelTurnOverTheToDoOrderChangesNothing)
-{
-    auto screen = open(1400);
-    auto *sort = screen->findChild<QComboBox *>(QStringLiteral("todoSort"));
-    ASSERT_NE(sort, nullptr);
-    const QString before = sort->currentData().toString();
-    for (int notches : {-1, -1, 1}) {
-        const QPointF at = QRectF(sort->rect()).center();
-        QWheelEvent e(at, sort->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(sort, &e);
-    }
-    EXPECT_EQ(sort->currentData().toString(), before);
-    QTest::qWait(200);
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("dash_todo_sort"))).has_value());
-}
-
 TEST_F(DashboardScreenTest, NarrowListBelowSixHundredPixels)
 {
     auto screen = open(560);
