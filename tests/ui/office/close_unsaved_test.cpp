@@ -8,12 +8,14 @@
 #include "office/xlsx_editor.h"
 #include "office/xlsx_workbook.h"
 #include "ui/editors/vexo_modal.h"
+#include "ui/kit/theme.h"
 #include "ui/office/docx_editor.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"
 #include "ui/office/office_test_util.h"
 #include "ui/office/sheet_editor.h"
 #include "ui/office/slide_editor.h"
+#include "ui/shots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -175,4 +177,30 @@ TEST_P(CloseUnsaved, ClosingAnEditedDocumentAsksAndEachAnswerDoesWhatItSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, CloseUnsaved, ::testing::ValuesIn(documents()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+class CloseUnsavedShots : public WithShots<CloseUnsaved> {};
+} // namespace
+
+// The question over an edited document, both palettes.
+TEST_P(CloseUnsavedShots, TheQuestion)
+{
+    for (bool light : {false, true}) {
+        EditorShell *shell = open();
+        ASSERT_TRUE(shell);
+        switchPalette(light);
+        GetParam().edit(shell);
+        shell->closeButton()->click();
+        QWidget *q = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (q = shownNamed<QWidget>(QStringLiteral("saveChangesDialog"))) != nullptr; }));
+        shoot(q, QStringLiteral("save_changes_%1").arg(light ? "light" : "dark"), 300);
+        ASSERT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
+        ASSERT_TRUE(closed());
+        switchPalette(false);
+    }
+}
+
+// One document is enough to look at.
+INSTANTIATE_TEST_SUITE_P(Editors, CloseUnsavedShots, ::testing::Values(documents().first()),
                          [](const auto &info) { return std::string(info.param.name); });
