@@ -366,15 +366,7 @@ QCoro::Task<> openDocx(QWidget *context, QString path)
     if (!officeViewShown(ctx))
         co_return;
     auto *view = new DocxEditorView(*doc, path);
-    QPointer<DocxEditorView> guard(view);
-    auto shown = showEditorShell(
-        ctx, view, docxShellStyle(), officeFileName(path),
-        [guard]() -> QCoro::Task<> {
-            if (!guard)
-                throw OfficeError(QStringLiteral("the editor is closed"));
-            return guard->save();
-        },
-        [guard] { return guard && guard->hasUnsavedChanges(); });
+    auto shown = showViewInShell(ctx, view, docxShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 

@@ -5,9 +5,11 @@
 // at once.
 #pragma once
 
+#include "office/office_error.h"
 #include "ui/editors/vexo_modal.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -80,6 +82,22 @@ private:
 // The shell over `context`'s window with `body`; completes when it is closed.
 QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
                               EditorShell::SaveAction save, EditorShell::Unsaved unsaved = {});
+
+// The same for an editor view that saves itself (`save()`) and knows its unsaved edits
+// (`hasUnsavedChanges()`).
+template <typename View>
+QCoro::Task<> showViewInShell(QWidget *context, View *view, ShellStyle style, QString title)
+{
+    QPointer<View> guard(view);
+    return showEditorShell(
+        context, view, std::move(style), std::move(title),
+        [guard]() -> QCoro::Task<> {
+            if (!guard)
+                throw OfficeError(QStringLiteral("the editor is closed"));
+            return guard->save();
+        },
+        [guard] { return guard && guard->hasUnsavedChanges(); });
+}
 
 // The header row of a full-window viewer (shared with the PDF viewer, which has no Save): glyph,
 // bold title that elides, optional subtitle.

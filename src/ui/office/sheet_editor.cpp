@@ -352,15 +352,7 @@ QCoro::Task<> openSheet(QWidget *context, QString path)
         co_return;
     auto shared = std::make_shared<XlsxEditor>(std::move(**editor));
     auto *view = new SheetEditorView(shared, path);
-    QPointer<SheetEditorView> guard(view);
-    auto shown = showEditorShell(
-        ctx, view, sheetShellStyle(), officeFileName(path),
-        [guard]() -> QCoro::Task<> {
-            if (!guard)
-                throw OfficeError(QStringLiteral("the editor is closed"));
-            return guard->save();
-        },
-        [guard] { return guard && guard->hasUnsavedChanges(); });
+    auto shown = showViewInShell(ctx, view, sheetShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 

@@ -186,15 +186,7 @@ QCoro::Task<> openSlides(QWidget *context, QString path)
     if (!officeViewShown(ctx))
         co_return;
     auto *view = new SlideEditorView(std::move(**deck), path);
-    QPointer<SlideEditorView> guard(view);
-    auto shown = showEditorShell(
-        ctx, view, slidesShellStyle(), officeFileName(path),
-        [guard]() -> QCoro::Task<> {
-            if (!guard)
-                throw OfficeError(QStringLiteral("the editor is closed"));
-            return guard->save();
-        },
-        [guard] { return guard && guard->hasUnsavedChanges(); });
+    auto shown = showViewInShell(ctx, view, slidesShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 
