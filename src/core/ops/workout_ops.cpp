@@ -32,16 +32,19 @@ QCoro::Task<qint64> ops::saveExercise(AppDb &db, Exercise exercise)
     return ops::saveRecord(db, kExercises, std::move(exercise));
 }
 
-QCoro::Task<> ops::deleteExercise(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteExercise(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) {
+        RemovedRows removed;
         Transaction tx(sql);
-        sql.exec(QStringLiteral("DELETE FROM routine_items WHERE exerciseId = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM exercises WHERE id = ?"), {id});
+        ops::takeRows(sql, removed, kExercises, QStringLiteral("id = ?"), {id});
+        ops::takeRows(sql, removed, kRoutine, QStringLiteral("exerciseId = ?"), {id});
         tx.commit();
+        return removed;
     });
-    co_await job;
+    RemovedRows removed = co_await job;
     bumpTables(db, {kRoutine, kExercises});
+    co_return removed;
 }
 
 QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)

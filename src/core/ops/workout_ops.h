@@ -1,6 +1,7 @@
 // Exercises, the routine, trained days, performed sets and the working weight per day.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/workout.h"
 
 #include <QMap>
@@ -26,8 +27,9 @@ struct WorkoutSectionReads {
 namespace ops {
 QCoro::Task<QList<Exercise>> exercises(AppDb &db);
 QCoro::Task<qint64> saveExercise(AppDb &db, Exercise exercise);
-// Removes its routine items too; its logged sets and weights stay.
-QCoro::Task<> deleteExercise(AppDb &db, qint64 id);
+// Removes its routine items too and answers them with it, for the Undo; its logged sets and
+// weights stay.
+QCoro::Task<RemovedRows> deleteExercise(AppDb &db, qint64 id);
 
 QCoro::Task<QList<RoutineItem>> routineItems(AppDb &db);
 QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item);

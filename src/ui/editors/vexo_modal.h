@@ -64,6 +64,11 @@ QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QStri
 // The same with its own word for the declining button ("Keep") instead of "Cancel".
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel);
 
+// Closing a document or a note with edits that are not saved: "Save changes?" with "Don't save"
+// on the left and "Cancel" and "Save" on the right; Escape or the barrier keep editing.
+enum class CloseAnswer { save, discard, keepEditing };
+QCoro::Task<CloseAnswer> askSaveChanges(QWidget *parent, QString text);
+
 // Completes once `o` is destroyed (at once when it is null). Awaiting the object's own signal
 // would never resume: its queued call dies with the object.
 QCoro::Task<> untilDestroyed(QObject *o);

@@ -1,4 +1,5 @@
 #include "ui/kit/theme.h"
+#include "ui/kit/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -523,6 +524,7 @@ void installVexoTheme()
         loadVexoFonts();
         QApplication::setFont(vexoBodyFont());
         QObject::connect(&themeRev(), &ObservableInt::valueChanged, qApp, [] { applyVexoTheme(); });
+        kit::installWheelGuard();
     }
     applyVexoTheme();
 }

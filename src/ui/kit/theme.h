@@ -94,7 +94,7 @@ QFont vexoBodyFont();
 // Applies the style to the application now and again on every advance of themeRev. Call it
 // before the first widget exists: the first call replaces the application's style, which is
 // not safe under many live widgets. Later calls and palette switches only regenerate the
-// style sheet and palette.
+// style sheet and palette. The first call also installs the wheel rule (ui/kit/wheel_guard.h).
 void installVexoTheme();
 // Regenerates the palette and the style sheet for the current colours (installVexoTheme calls
 // it). The first sheet is the application's; later ones go on every window without a parent,

@@ -181,6 +181,7 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("kept"));
     EXPECT_FALSE(task.isReady());
     shell->closeButton()->click();
+    ASSERT_TRUE(answerSaveChanges(QStringLiteral("Don't save"))); // "kept" never reached the file
     ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/screen_test.h"
+#include "ui/widgets/action_snack.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -245,6 +246,32 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
     ASSERT_EQ(ms.value(id).size(), 1);
     EXPECT_EQ(ms.value(id).first().title, "Beta");
     EXPECT_EQ(ms.value(id).first().sortOrder, 1);
+}
+
+// A goal goes with its milestones, at once; Undo brings both back under their ids.
+TEST_F(GoalsScreenTest, UndoBringsADeletedGoalBackWithItsMilestones)
+{
+    const qint64 id = saveGoal(goal(QStringLiteral("Launch"), QStringLiteral("year"), 2026));
+    GoalMilestone m;
+    m.goalId = id;
+    m.title = QStringLiteral("Beta");
+    const qint64 milestone = blockOn(ops::saveMilestone(store(), m));
+    reloadAndWait();
+    auto task = screen->editGoal(id);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    blockOn(std::move(task));
+    EXPECT_TRUE(blockOn(ops::goals(store())).isEmpty());
+    ActionSnack *snack = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = window->findChild<ActionSnack *>()) != nullptr; }));
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Launch\""));
+    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::goals(store())).size() == 1; }));
+    EXPECT_EQ(blockOn(ops::goals(store())).first().id, id);
+    const auto ms = blockOn(ops::allMilestones(store()));
+    ASSERT_EQ(ms.value(id).size(), 1);
+    EXPECT_EQ(ms.value(id).first().id, milestone);
 }
 
 TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)

@@ -6,6 +6,7 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/shots.h"
+#include "ui/widgets/action_snack.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/exercise_frames.h"
@@ -314,6 +315,31 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     // Switching back shows the daily routine again, untouched.
     blockOn(s->setMode(false));
     EXPECT_EQ(s->rows().size(), 1);
+}
+
+// Deleting an exercise takes its routine days with it, at once; Undo brings both back.
+TEST_F(WorkoutScreenTest, AnExerciseDeletedFromTheManagerComesBackWithItsRoutineDays)
+{
+    const qint64 a = addExercise("Lunge", {"legs"});
+    const qint64 mon = addItem(1, a);
+    const qint64 daily = addItem(0, a);
+    WorkoutScreen *s = open();
+    auto *manager = new ExerciseManager(s);
+    std::unique_ptr<ExerciseManager> owner(manager);
+    manager->show();
+    ASSERT_TRUE(manager->names().contains("Lunge"));
+    blockOn(manager->remove(a));
+    EXPECT_TRUE(blockOn(ops::routineItems(store())).isEmpty());
+    EXPECT_FALSE(manager->names().contains("Lunge"));
+    ActionSnack *snack = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = manager->findChild<ActionSnack *>()) != nullptr; }));
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Lunge\""));
+    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->names().contains("Lunge"); }, 10000));
+    QList<qint64> items;
+    for (const RoutineItem &i : blockOn(ops::routineItems(store())))
+        items << *i.id;
+    EXPECT_EQ(items, (QList<qint64>{mon, daily}));
 }
 
 TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChosenOrder)
