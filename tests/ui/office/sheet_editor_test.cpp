@@ -170,7 +170,7 @@ TEST_F(SheetEditor, ACellThatDoesNotReadBackIsNamedAndTheOtherEditsSave)
     const XlsxWorkbook book = XlsxWorkbook::decode(f.readAll());
     EXPECT_EQ(book.cell(0, 0, 0), XlsxValue::text(QStringLiteral("Name")));
     EXPECT_EQ(book.cell(0, 2, 3), XlsxValue::dateTime(XlsxValue::Kind::Date, QStringLiteral("1900-02-11")));
-    close();
+    close(true); // the cell that did not read back is still an unsaved edit
 }
 
 TEST_F(SheetEditor, CancelChangesNothing)
