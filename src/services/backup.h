@@ -132,21 +132,23 @@ public:
     // object or with a member that is not a list of row objects, and the newer-version text
     // (sync_ops::newerVersionMessage) when a row has a column this database lacks.
     static QCoro::Task<int> importString(QByteArray text);
-    // The import of sync (a pull, a received push): a pre-sync snapshot, then importString. When
-    // the snapshot cannot be written nothing is imported: "Could not save a pre-sync snapshot:
-    // <error>".
+    // The import of sync (a pull, a received push): once the document passed its checks, a
+    // pre-sync snapshot, then importString. When the snapshot cannot be written nothing is
+    // imported: "Could not save a pre-sync snapshot: <error>".
     static QCoro::Task<int> importSynced(QByteArray text);
     // Writes the document to `path` (UTF-8, replacing the file only once fully written) and
     // returns the number of rows it holds.
     static QCoro::Task<qint64> exportJson(QString path);
     // Reads the file at `path` and imports it like importString, after a pre-sync snapshot
-    // (whatever the backup settings; when it fails nothing is imported). Sync is paused from
+    // taken once the document passed its checks (whatever the backup settings; when it fails
+    // nothing is imported). Sync is paused from
     // before the import (services/sync_pause.h), so the paired device cannot undo it.
     static QCoro::Task<int> importJson(QString path);
 
     // ---- pre-sync snapshots ----
-    // The export document in <data folder>/presync/pre-sync-<stamp>.json; the 3 newest files
-    // are kept. Never fails: a sync goes on without its snapshot.
+    // The export document in <data folder>/presync/pre-sync-<stamp><seconds>[-<n>].json: every
+    // snapshot has a name of its own (the n-th of one second is numbered), so none replaces
+    // another; the 3 newest are kept. Never fails: a sync goes on without its snapshot.
     static QCoro::Task<> preSyncSnapshot();
     // The same, but throws SnapshotError ("Could not save a pre-sync snapshot: <error>");
     // returns the file's path.
@@ -170,7 +172,7 @@ private:
     // The one way in for code that waits on the backup's background work or counts its checks.
     friend struct BackupServiceProbe;
 
-    static QCoro::Task<int> replaceFrom(QByteArray text);
+    static QCoro::Task<int> replaceFrom(QByteArray text, bool snapshotFirst);
     static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
 
     // ---- the parts of a backup ----

@@ -93,11 +93,28 @@ QString reducedPath(const QString &path)
     return parts.first() + QLatin1Char('/') + parts.last();
 }
 
-bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+namespace {
+
+bool aheadOfClock(qint64 modifiedMs, qint64 nowMs) { return modifiedMs > nowMs + kAheadMs; }
+
+} // namespace
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver, qint64 nowMs)
 {
     if (!receiver)
         return true;
-    return sender.modifiedMs && receiver->modifiedMs && *sender.modifiedMs > *receiver->modifiedMs;
+    if (!sender.modifiedMs || !receiver->modifiedMs)
+        return false;
+    if (aheadOfClock(*sender.modifiedMs, nowMs))
+        return false; // a time that cannot be yet replaces no file
+    if (aheadOfClock(*receiver->modifiedMs, nowMs))
+        return true; // nor does it keep one
+    return *sender.modifiedMs > *receiver->modifiedMs;
+}
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+{
+    return shouldSend(sender, receiver, QDateTime::currentMSecsSinceEpoch());
 }
 
 std::optional<AssetEntry> localEntry(const QString &file, const QString &path)
@@ -216,8 +233,12 @@ QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> 
 
 bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
 {
-    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString()), now))
         return false;
+    // A time ahead of this clock would keep every later change of the file away.
+    if (modifiedMs && *modifiedMs > now)
+        modifiedMs = now;
     writeReplacing(file, bytes);
     if (modifiedMs) {
         QFile written(file);

@@ -16,10 +16,26 @@ QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
     co_return co_await mergeTables(tables.toObject());
 }
 
-QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text)
+QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text, bool snapshotFirst)
 {
     const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), sync_ops::notAnExportMessage());
+    if (snapshotFirst) {
+        // A refused document must not push a good snapshot out.
+        const sync_ops::KeyFilter keep(&sync_keys::keptByMerge);
+        sync_ops::checkDocument(tables, sync_ops::notAnExportMessage(), keep, sync_ops::latestAcceptedStamp());
+        co_await BackupService::writePreSyncSnapshot();
+    }
     co_return co_await mergeTables(tables);
+}
+
+QCoro::Task<int> SyncMerge::settleStamps()
+{
+    AppDb &db = AppDb::instance();
+    auto job = db.run([](Sql &sql) { return sync_ops::settleFutureStamps(sql, sync_ops::latestAcceptedStamp()); });
+    const int settled = co_await job;
+    if (settled > 0)
+        db._bump(false);
+    co_return settled;
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)

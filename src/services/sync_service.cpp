@@ -74,6 +74,15 @@ QByteArray utf8Of(const SyncReply &reply)
     return reply.text().toUtf8();
 }
 
+// The other device's reason for refusing a document: one line, cut to a length a message holds.
+QString refusalOf(const SyncReply &reply)
+{
+    QString why = reply.text().simplified();
+    if (why.size() > 300)
+        why = why.left(300) + QStringLiteral("\u2026");
+    return why.isEmpty() ? QStringLiteral("no reason given.") : why;
+}
+
 // One file of a download batch: true when it was written.
 QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir)
 {
@@ -291,6 +300,8 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
     const bool get = method == "GET";
     const bool post = method == "POST";
     if (get && path == QLatin1String("/pull")) {
+        auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+        co_await settling;
         auto exporting = BackupService::exportString();
         QByteArray text = co_await exporting;
         auto stamping = _stamp(QStringLiteral("served a pull"));
@@ -344,7 +355,8 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
     if (co_await asking)
         co_return HttpResponse::text(409, QStringLiteral("sync paused"));
     try {
-        auto merging = SyncMerge::mergeText(std::move(request.body));
+        // A way back: the data as it was before the other device's document changed it.
+        auto merging = SyncMerge::mergeText(std::move(request.body), true);
         co_await merging;
     } catch (const sync_ops::DocumentError &e) {
         co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
@@ -423,6 +435,8 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
             co_return QStringLiteral("Sync failed: could not save a snapshot (%1).").arg(e.reason());
         }
     }
+    auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+    co_await settling;
     auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
     const QString localRev = (co_await revReading).value_or(QString());
     auto exporting = BackupService::exportTempFile();
@@ -448,6 +462,9 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     if (reply.status == 409)
         co_return QStringLiteral("The other device's sync is paused since its data was restored or imported \u2014 "
                                  "push a full copy from there, or turn its sync on again.");
+    if (reply.status == 400)
+        co_return QStringLiteral("Sync failed \u2014 the other device refused this device's data: %1")
+            .arg(refusalOf(reply));
     if (reply.status != 200)
         co_return QStringLiteral("Sync failed (HTTP %1).").arg(reply.status);
 
@@ -499,11 +516,16 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] upload failed:" << e.what();
     }
+    auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+    co_await settling;
     auto exporting = BackupService::exportTempFile();
     const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
     SyncClient peer = client(host, code);
     auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, SyncBody::fromFile(doc->fileName()));
     const SyncReply reply = co_await posting;
+    if (reply.status == 400)
+        co_return QStringLiteral("Push failed \u2014 the other device refused this device's data: %1")
+            .arg(refusalOf(reply));
     if (reply.status != 200)
         co_return QStringLiteral("Push failed (HTTP %1).").arg(reply.status);
     // Both devices now hold this device's data: nothing is left for a merge to undo.

@@ -180,7 +180,7 @@ TEST_F(DeviceLocalTest, AfterAnImportNothingMergesUntilAPushOrSyncIsTurnedOnAgai
     const QString shared = folder(QStringLiteral("shared"));
     const QJsonObject theirs{{QStringLiteral("uid"), QStringLiteral("theirs")},
                              {QStringLiteral("title"), QStringLiteral("From the folder")},
-                             {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}};
+                             {QStringLiteral("updatedAt"), QStringLiteral("2026-06-01")}};
     writeFile(QDir(shared).filePath(QStringLiteral("vexo-sync-other.json")),
               text(QJsonObject{{QStringLiteral("todos"), QJsonArray{theirs}}}));
     blockOn(FolderSync::instance().setFolder(shared));

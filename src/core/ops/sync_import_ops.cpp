@@ -51,13 +51,13 @@ void raiseIdSequences(Sql &sql)
 
 } // namespace
 
-int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
+int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
 {
     const QStringList localNames = tableNames(sql, false);
     const QSet<QString> local(localNames.cbegin(), localNames.cend());
 
     // Check the whole document first: a refusal must come before anything is emptied.
-    checkShape(tables, notAnExportFileMessage());
+    checkDocument(tables, notAnExportFileMessage(), keepLocal, latest);
     std::vector<TableInfo> plan;
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
         const QString name = it.key();
