@@ -84,12 +84,13 @@ QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work)
 
 void markFile(const QString &dbFile, Reason why)
 {
-    // Pairing codes kept in settings for want of a keyring are this device's, not data: like the
-    // keyring's, they stay as they are through the restore.
-    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(
-        AppDb::instance().dbPath(), [](const QString &k) { return sync_keys::isSecretKey(k); });
+    // This device's own settings (its ids, sync host, pairing codes kept for want of a keyring,
+    // backup folder, every device-local key) are not data: whoever made the copy, they stay as
+    // they are, and the copy's own are dropped, as every import does.
+    const sync_ops::KeyFilter own(&sync_keys::keptByEveryImport);
+    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(AppDb::instance().dbPath(), own);
     rows.append({key(), valueOf(why)});
-    sync_ops::writeSettingsToFile(dbFile, rows);
+    sync_ops::writeSettingsToFile(dbFile, rows, own);
 }
 
 } // namespace vexo::sync_pause

@@ -31,8 +31,10 @@ QCoro::Task<> resume();
 QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work);
 
 // Marks a database file the store does not hold open (a restore's staged copy), so the pause
-// arrives together with the restored data; this device's pairing codes kept in settings (no
-// keyring) are carried over from the live database. Blocking; throws SqlError.
+// arrives together with the restored data; this device's own settings (every key
+// sync_keys::keptByEveryImport keeps, pairing codes kept in settings for want of a keyring
+// among them) are carried over from the live database in place of the file's. Blocking; throws
+// SqlError.
 void markFile(const QString &dbFile, Reason why);
 
 // The reason as last read or written ("" while sync runs), for the settings cards.

@@ -477,7 +477,7 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
         auto downloading = _downloadAssets(host, code);
         downloaded = co_await downloading;
         auto uploading = _uploadAssets(host, code);
-        files = *downloaded + co_await uploading;
+        files = *downloaded + (co_await uploading).sent;
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] asset exchange failed:" << e.what();
         files = downloaded.value_or(0);
@@ -509,7 +509,7 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
 {
     host = host.trimmed();
     code = code.trimmed();
-    int files = 0;
+    Uploaded files;
     try {
         auto uploading = _uploadAssets(host, code);
         files = co_await uploading;
@@ -533,9 +533,16 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     co_await resuming;
     auto stamping = _stamp(QStringLiteral("pushed to ") + host);
     co_await stamping;
-    co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files).")
+    // Files the other device holds newer stay there: the message says so instead of claiming
+    // a full copy.
+    const QString kept =
+        files.keptThere == 0
+            ? QString()
+            : QStringLiteral("; %1 newer file%2 there kept").arg(files.keptThere).arg(files.keptThere == 1 ? "" : "s");
+    co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files%3).")
         .arg(reply.text().trimmed())
-        .arg(files);
+        .arg(files.sent)
+        .arg(kept);
 }
 
 QCoro::Task<QString> SyncService::pull(QString host, QString code)
@@ -600,20 +607,31 @@ QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
     co_return count;
 }
 
-QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
+QCoro::Task<SyncService::Uploaded> SyncService::_uploadAssets(QString host, QString code)
 {
     SyncClient peer = client(host, code);
     auto listing = peer.request("GET", QLatin1String(kAssets), kAssetsTimeout);
     const SyncReply reply = co_await listing;
     if (reply.status != 200)
-        co_return 0;
+        co_return Uploaded{};
     const QList<AssetEntry> theirs = sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array());
     const QString data = AppDb::dataDir();
-    QFuture<QList<AssetEntry>> scanning =
-        QtConcurrent::run([data, theirs] { return sync_assets::toSend(sync_assets::localAssets(data), theirs); });
-    const QList<AssetEntry> sending = co_await scanning;
+    QFuture<std::pair<QList<AssetEntry>, int>> scanning = QtConcurrent::run([data, theirs] {
+        const QList<AssetEntry> mine = sync_assets::localAssets(data);
+        QHash<QString, AssetEntry> there;
+        for (const AssetEntry &e : theirs)
+            there.insert(e.path, e);
+        // Ours that the other device holds newer, so that it keeps its own.
+        int newerThere = 0;
+        for (const AssetEntry &e : mine)
+            if (const auto it = there.constFind(e.path); it != there.cend())
+                newerThere += sync_assets::shouldSend(*it, e) ? 1 : 0;
+        return std::make_pair(sync_assets::toSend(mine, theirs), newerThere);
+    });
+    const auto [sending, newerThere] = co_await scanning;
 
-    int count = 0;
+    Uploaded out;
+    out.keptThere = newerThere;
     for (const AssetEntry &e : sending) {
         try {
             const QString file = sync_assets::assetFile(data, e.path);
@@ -623,12 +641,14 @@ QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
                 peer.request("POST", QLatin1String(kAsset), kAssetTimeout, std::move(bytes), e.path, e.modifiedMs);
             const SyncReply sent = co_await posting;
             if (sent.status == 200)
-                ++count;
+                ++out.sent;
+            else if (sent.status == 409)
+                ++out.keptThere; // changed there since the lists were read
         } catch (const std::exception &ex) {
             qCDebug(lcSync) << "[sync] upload failed" << e.path << ":" << ex.what();
         }
     }
-    co_return count;
+    co_return out;
 }
 
 // ---------------------------------------------------------------- automatic and live sync

@@ -154,7 +154,11 @@ private:
     // Stores sync_last = now + "|" + what.
     QCoro::Task<> _stamp(QString what);
     QCoro::Task<int> _downloadAssets(QString host, QString code);
-    QCoro::Task<int> _uploadAssets(QString host, QString code);
+    struct Uploaded {
+        int sent = 0;
+        int keptThere = 0; // files the other device holds newer, which it keeps
+    };
+    QCoro::Task<Uploaded> _uploadAssets(QString host, QString code);
     QCoro::Task<std::optional<QDateTime>> _remoteRev(QString host, QString code);
     QCoro::Task<> _pollRemote();
     QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);

@@ -111,8 +111,10 @@ MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &ke
 // through a read-only connection of its own (the store may hold the file open). Throws SqlError.
 QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, const KeyFilter &pick);
 // Writes settings rows into the database file at `path`, which the store does not hold open (a
-// restore's staged copy), in one transaction. Throws SqlError.
-void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows);
+// restore's staged copy), in one transaction, after deleting the file's rows whose key
+// `dropFirst` accepts. Throws SqlError.
+void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows,
+                         const KeyFilter &dropFirst = {});
 
 // The merge's constant tables.
 const QStringList &parentTables(); // merged first, in this order
