@@ -231,6 +231,18 @@ QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> 
     return out;
 }
 
+int newerThere(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs)
+{
+    QHash<QString, AssetEntry> there;
+    for (const AssetEntry &e : theirs)
+        there.insert(e.path, e);
+    int newer = 0;
+    for (const AssetEntry &e : mine)
+        if (const auto it = there.constFind(e.path); it != there.cend())
+            newer += shouldSend(*it, e) ? 1 : 0;
+    return newer;
+}
+
 bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

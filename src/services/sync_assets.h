@@ -59,6 +59,10 @@ QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDi
 // "<folder>/<name>": a file there stands for one of ours deeper down, which is then not sent.
 QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
 
+// How many of this device's files (`mine`) the other device holds newer (its list `theirs`), so
+// that it keeps its own copies.
+int newerThere(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
+
 // Every file of the asset folders that exist, in folder order, recursively (links followed
 // while they stay inside their folder; names holding ":" left out), as
 // "<folder>/<relative path>" with its size.

@@ -93,4 +93,38 @@ void markFile(const QString &dbFile, Reason why)
     sync_ops::writeSettingsToFile(dbFile, rows, own);
 }
 
+QString refusalBody(const QString &reason)
+{
+    return reason == valueOf(Reason::import) ? QStringLiteral("sync paused after an import")
+                                             : QStringLiteral("sync paused after a restore");
+}
+
+QString reasonOfRefusal(const QString &body)
+{
+    if (body.contains(QLatin1String("import")))
+        return valueOf(Reason::import);
+    if (body.contains(QLatin1String("restore")))
+        return valueOf(Reason::restore);
+    return {};
+}
+
+void PeerPause::record(const QString &host, const QString &reason, const QDateTime &at)
+{
+    m_host = host;
+    m_at = at;
+    state.set(reason.isEmpty() ? QStringLiteral("unknown") : reason);
+}
+
+void PeerPause::clear()
+{
+    m_host.clear();
+    m_at = QDateTime();
+    state.set(QString());
+}
+
+bool PeerPause::holdsBack(const QString &host, const QDateTime &now) const
+{
+    return !m_host.isEmpty() && host == m_host && m_at.secsTo(now) < kRecheckSecs;
+}
+
 } // namespace vexo::sync_pause

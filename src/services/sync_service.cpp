@@ -166,6 +166,7 @@ void SyncService::reset()
     m_debounceTimer.reset();
     QObject::disconnect(m_mutations);
     m_lastMerged.reset();
+    m_peerPause.clear();
 }
 
 void SyncService::setEndpoint(const QHostAddress &address, quint16 port)
@@ -327,7 +328,10 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
     if (get && path == QLatin1String(kInfo)) {
         auto reading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
         const std::optional<QString> rev = co_await reading;
-        const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)}};
+        auto asking = sync_pause::reason();
+        const std::optional<QString> paused = co_await asking;
+        const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("paused"), paused ? QJsonValue(*paused) : QJsonValue(QJsonValue::Null)}};
         co_return HttpResponse::json(QJsonDocument(info).toJson(QJsonDocument::Compact));
     }
     if (get && path == QLatin1String(kAssets)) {
@@ -351,9 +355,9 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
     FlagScope busy(m_serverBusy);
     // This device's data was restored or imported: merging the other side's newer rows and
     // deletions now would undo that.
-    auto asking = sync_pause::isPaused();
-    if (co_await asking)
-        co_return HttpResponse::text(409, QStringLiteral("sync paused"));
+    auto asking = sync_pause::reason();
+    if (const std::optional<QString> paused = co_await asking)
+        co_return HttpResponse::text(409, sync_pause::refusalBody(*paused));
     try {
         // A way back: the data as it was before the other device's document changed it.
         auto merging = SyncMerge::mergeText(std::move(request.body), true);
@@ -459,9 +463,13 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     }
     if (reply.status == 429)
         co_return QStringLiteral("The other device is mid-sync \u2014 try again in a moment.");
-    if (reply.status == 409)
+    if (reply.status == 409) {
+        // Live and automatic sync leave it alone for a while: each try sends the whole database.
+        m_peerPause.record(host, sync_pause::reasonOfRefusal(reply.text()), Clock::current());
         co_return QStringLiteral("The other device's sync is paused since its data was restored or imported \u2014 "
                                  "push a full copy from there, or turn its sync on again.");
+    }
+    m_peerPause.clear();
     if (reply.status == 400)
         co_return QStringLiteral("Sync failed \u2014 the other device refused this device's data: %1")
             .arg(refusalOf(reply));
@@ -618,15 +626,7 @@ QCoro::Task<SyncService::Uploaded> SyncService::_uploadAssets(QString host, QStr
     const QString data = AppDb::dataDir();
     QFuture<std::pair<QList<AssetEntry>, int>> scanning = QtConcurrent::run([data, theirs] {
         const QList<AssetEntry> mine = sync_assets::localAssets(data);
-        QHash<QString, AssetEntry> there;
-        for (const AssetEntry &e : theirs)
-            there.insert(e.path, e);
-        // Ours that the other device holds newer, so that it keeps its own.
-        int newerThere = 0;
-        for (const AssetEntry &e : mine)
-            if (const auto it = there.constFind(e.path); it != there.cend())
-                newerThere += sync_assets::shouldSend(*it, e) ? 1 : 0;
-        return std::make_pair(sync_assets::toSend(mine, theirs), newerThere);
+        return std::make_pair(sync_assets::toSend(mine, theirs), sync_assets::newerThere(mine, theirs));
     });
     const auto [sending, newerThere] = co_await scanning;
 
@@ -683,7 +683,7 @@ QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled()
         if (!paired)
             co_return std::nullopt;
         const QDateTime now = Clock::current();
-        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs)
+        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs || m_peerPause.holdsBack(paired->host, now))
             co_return std::nullopt;
         m_lastAutoSync = now;
         auto merging = merge(paired->host, paired->code, true);
@@ -740,11 +740,20 @@ QCoro::Task<> SyncService::_pollRemote()
         if (!paired)
             co_return;
         SyncClient peer = client(paired->host, paired->code);
-        auto info = peer.request("GET", QLatin1String(kInfo), kPollInfoTimeout);
-        const SyncReply reply = co_await info;
+        auto infoAsking = peer.request("GET", QLatin1String(kInfo), kPollInfoTimeout);
+        const SyncReply reply = co_await infoAsking;
         if (reply.status != 200)
             co_return;
-        const QJsonValue rev = QJsonDocument::fromJson(utf8Of(reply)).object().value(QStringLiteral("rev"));
+        const QJsonObject info = QJsonDocument::fromJson(utf8Of(reply)).object();
+        // An older version says nothing of a pause; this one says it in every answer.
+        const QJsonValue paused = info.value(QStringLiteral("paused"));
+        if (paused.isString()) {
+            m_peerPause.record(paired->host, paused.toString(), Clock::current());
+            co_return;
+        }
+        if (paused.isNull())
+            m_peerPause.clear();
+        const QJsonValue rev = info.value(QStringLiteral("rev"));
         if (!rev.isString())
             co_return;
         auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
@@ -774,6 +783,8 @@ QCoro::Task<> SyncService::_liveMerge(std::optional<QString> peerRev)
         if (!paired || m_clientBusy || m_serverBusy)
             co_return;
         const QDateTime now = Clock::current();
+        if (m_peerPause.holdsBack(paired->host, now))
+            co_return;
         const bool snapshot = m_lastLiveSnapshot.secsTo(now) > kLiveSnapshotAfterSecs;
         if (snapshot)
             m_lastLiveSnapshot = now;
