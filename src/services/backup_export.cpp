@@ -110,8 +110,12 @@ QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool snapshotFirst)
     const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
     const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
     if (snapshotFirst) {
-        // A refused document must not push a good snapshot out.
-        sync_ops::checkDocument(tables, sync_ops::notAnExportFileMessage(), keep, sync_ops::latestAcceptedStamp());
+        // A refused document must not push a good snapshot out. Checked off the UI thread: a
+        // large document holds many rows.
+        QFuture<void> checking = QtConcurrent::run([tables, keep] {
+            sync_ops::checkDocument(tables, sync_ops::notAnExportFileMessage(), keep, sync_ops::latestAcceptedStamp());
+        });
+        co_await checking;
         co_await writePreSyncSnapshot();
     }
     AppDb &db = AppDb::instance();

@@ -54,7 +54,7 @@ public:
     static QCoro::Task<MergeResult> mergeText(QByteArray text, bool snapshotFirst = false);
     // Sets this database's change times that lie more than a day ahead to now (see
     // sync_ops::settleFutureStamps), before its document goes to another device that would
-    // refuse it. Answers how many were set.
+    // refuse it. Answers how many were set; never fails (a failure is written to the error log).
     static QCoro::Task<int> settleStamps();
 
 private:
