@@ -26,7 +26,6 @@
 #include "sync_converge_fixture.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
@@ -199,12 +198,12 @@ protected:
             sql([&k](Sql &s) { s.exec(QStringLiteral("DELETE FROM %1").arg(k.table)); });
         for (auto it = there.rows.cbegin(); it != there.rows.cend(); ++it)
             deleted(it.key(), wiped);
-        QElapsedTimer apart;
-        apart.start();
+        // Both merges within one second of the clock that names the snapshots, however long
+        // they take on a busy machine.
+        fixClock(QDateTime::currentDateTime());
         syncFrom(other);
         syncFrom(other);
-        if (apart.elapsed() >= 1000)
-            m_problems << QStringLiteral("the two merges took %1 ms").arg(apart.elapsed());
+        Clock::set(nullptr);
         const QDir snapshots(QDir(dataOf(other)).filePath(QStringLiteral("presync")));
         bool kept = false;
         for (const QString &name : snapshots.entryList({QStringLiteral("pre-sync-*.json")}, QDir::Files)) {
