@@ -219,6 +219,23 @@ TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
     EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
 }
 
+// The other device turned a merge away while its sync is paused: the card says so, and says
+// no more once it takes merges again.
+TEST_F(SettingsCards, TheSyncCardSaysWhenTheOtherDeviceHasPausedSync)
+{
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+    SyncService::instance().peerPaused().set(QStringLiteral("restore"));
+    EXPECT_TRUE(card->peerPausedLabel()->isVisibleTo(card));
+    EXPECT_TRUE(card->peerPausedLabel()->text().startsWith(
+        QStringLiteral("The other device has paused sync after a restore.")));
+    EXPECT_EQ(syncPeerPausedLine(QStringLiteral("import")).left(50),
+              QStringLiteral("The other device has paused sync after an import. "));
+    SyncService::instance().peerPaused().set(QString());
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+}
+
 TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
 {
     auto keyring = std::make_shared<MemoryCredentialStore>();
