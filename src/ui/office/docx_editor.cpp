@@ -90,7 +90,7 @@ QImage roundedPicture(const QImage &src, int maxWidth)
 } // namespace
 
 DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_pictures(doc.pictures)
+    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_section(doc.section), m_pictures(doc.pictures)
 {
     setObjectName(QStringLiteral("docxEditor"));
     auto *col = new QVBoxLayout(this);
@@ -343,7 +343,7 @@ QCoro::Task<> DocxEditorView::save()
             throw SaveCancelled();
     }
     // Everything the write needs is copied now: it goes on even when the editor closes.
-    auto write = writeDocx(m_path, text().split(QLatin1Char('\n')), m_pictures);
+    auto write = writeDocx(m_path, text().split(QLatin1Char('\n')), m_pictures, m_section);
     co_await std::move(write);
     if (self)
         m_dropped.clear(); // the file on disk now holds only what the editor keeps

@@ -67,6 +67,7 @@ private:
 
     QString m_path;
     QStringList m_dropped; // what the first save would lose; empty once saved
+    QString m_section;     // the page setup every save writes back
     Mode m_mode = Mode::Edit;
     QList<QByteArray> m_pictures;
     QPushButton *m_viewBtn;
