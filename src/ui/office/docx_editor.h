@@ -69,6 +69,7 @@ private:
 
     QString m_path;
     QStringList m_dropped; // what the first save would lose; empty once saved
+    QString m_section;     // the page setup every save writes back
     Mode m_mode = Mode::Edit;
     QList<QByteArray> m_pictures;
     QString m_savedText; // the text as it opened or was last saved

@@ -189,8 +189,8 @@ TEST_F(DocxEditor, ATextBoxShowsOnceAndSavingItUntouchedAsksFirst)
     ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
     EXPECT_EQ(fileBytes(m_path), original);
     EXPECT_EQ(docxLossQuestion(parseDocx(original).dropped),
-              QStringLiteral("This document holds text boxes and page setup that this editor does not keep. Saving "
-                             "writes it anew without them."));
+              QStringLiteral("This document holds text boxes that this editor does not keep. Saving writes it anew "
+                             "without them."));
     EXPECT_EQ(docxLossQuestion({QStringLiteral("tables"), QStringLiteral("text boxes"), QStringLiteral("comments")}),
               QStringLiteral("This document holds tables, text boxes and comments that this editor does not keep. "
                              "Saving writes it anew without them."));
