@@ -404,6 +404,13 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     EXPECT_TRUE(waitFor([&] { return !shell->notificationCentre()->emptyText().isEmpty(); }));
     EXPECT_EQ(shell->notificationCentre()->emptyText(),
               QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
+    // While the desktop refuses reminders, a line over the list says they are listed here.
+    QLabel *note = shell->notificationCentre()->undeliveredNote();
+    EXPECT_FALSE(note->isVisible());
+    ReminderService::instance().undelivered.set(1);
+    EXPECT_TRUE(note->isVisible());
+    ReminderService::instance().undelivered.set(0);
+    EXPECT_FALSE(note->isVisible());
     shell->centrePanel()->close();
 
     // An overdue reminder and a yearly plan renewing the day after tomorrow, at a fixed moment.
