@@ -210,6 +210,23 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
 }
 
+// Settings shows which keys are stored; opening it again asks the keyring nothing more, since
+// its answers are kept for the run.
+TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(QString::fromLatin1(settings_page::kTmdbKey), QStringLiteral("tmdb"));
+    CredentialStore::setInstance(keyring);
+    int asked = 0;
+    {
+        auto page = openPage();
+        asked = keyring->calls;
+        EXPECT_GT(asked, 0);
+    }
+    auto again = openPage();
+    EXPECT_EQ(keyring->calls, asked);
+}
+
 // ---- data location and backups ----
 
 TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
