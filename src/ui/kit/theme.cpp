@@ -263,6 +263,9 @@ QLineEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:dis
 QLineEdit[verror="true"] { border: 1px solid @err; }
 QLineEdit[verror="true"]:focus { border: 2px solid @err; }
 QComboBox::drop-down { border: none; width: 26px; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; border-radius: 6px; color: @text; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: @selWash; }
 QComboBox::down-arrow { image: url(:/vexo/icons/expand_more.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: @panel2; color: @text; border: 1px solid @line; selection-background-color: @selWash; outline: none; padding: 4px; }
 
