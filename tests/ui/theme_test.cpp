@@ -1,3 +1,4 @@
+#include "core/money.h"
 #include "support/test_env.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -57,6 +59,21 @@ TEST(Palette, BundledFontsAreRegistered)
     EXPECT_TRUE(families.contains(kBodyFamily));
     EXPECT_TRUE(families.contains(kHeadingFamily));
     EXPECT_TRUE(families.contains(kIconFamily));
+}
+
+// Every currency sign the app offers is drawn from a font that has it, in the body and heading
+// fonts, regular and bold: no box. The taka (৳) is in none of the text fonts, so a small font
+// of signs comes with them. A machine may have no font with it (this one has none).
+TEST(Palette, EveryCurrencySignHasAGlyph)
+{
+    ASSERT_TRUE(loadVexoFonts());
+    for (const QFont &font : {vFont(14), vFont(14, QFont::Bold), vFont(22, QFont::Bold, true)}) {
+        const QFontMetrics metrics(font); // asks the font and the fonts it falls back on
+        for (const Currency &c : Money::currencies())
+            for (const char32_t ch : c.symbol.toUcs4())
+                EXPECT_TRUE(metrics.inFontUcs4(ch))
+                    << c.code.toStdString() << " " << c.symbol.toStdString() << " in " << font.family().toStdString();
+    }
 }
 
 TEST(Palette, ThemeRevRegeneratesStyleAndPaletteInPlace)

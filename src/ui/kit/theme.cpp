@@ -99,10 +99,17 @@ bool loadVexoFonts()
     static const bool loaded = [] {
         vexoInitResources();
         static const char *files[] = {
-            ":/vexo/fonts/Inter_400Regular.ttf",       ":/vexo/fonts/Inter_500Medium.ttf",
-            ":/vexo/fonts/Inter_600SemiBold.ttf",      ":/vexo/fonts/Inter_700Bold.ttf",
-            ":/vexo/fonts/SpaceGrotesk_500Medium.ttf", ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
-            ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",   ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
+            ":/vexo/fonts/Inter_400Regular.ttf",
+            ":/vexo/fonts/Inter_500Medium.ttf",
+            ":/vexo/fonts/Inter_600SemiBold.ttf",
+            ":/vexo/fonts/Inter_700Bold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_500Medium.ttf",
+            ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",
+            ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
+            // 3 kB: the one currency sign the other fonts lack (the taka), found by fallback.
+            ":/vexo/fonts/VeXoSigns-Regular.ttf",
+            ":/vexo/fonts/VeXoSigns-Bold.ttf",
         };
         bool all = true;
         for (const char *f : files) {
