@@ -376,7 +376,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
     writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 note. 2 files skipped: not UTF-8 text."));
     EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.
