@@ -180,9 +180,16 @@ QColor lift(const QColor &c, double amount)
 
 } // namespace
 
+QStringList vFamilies(const QString &family)
+{
+    return {family, QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"),
+            QStringLiteral("Apple Color Emoji")};
+}
+
 QFont vexoBodyFont()
 {
-    QFont f(kBodyFamily);
+    QFont f;
+    f.setFamilies(vFamilies(kBodyFamily));
     f.setPixelSize(14);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
@@ -235,11 +242,11 @@ QString vexoStyleSheet()
 QDialog { background: @panel; }
 QToolTip { background: @panel2; color: @text; border: 1px solid @line; border-radius: 8px; padding: 5px 8px; font-size: 12px; }
 
-QLabel[vrole="headlineLarge"] { font-family: "@heading"; font-weight: 700; font-size: 32px; color: @text; }
-QLabel[vrole="headlineMedium"] { font-family: "@heading"; font-weight: 700; font-size: 24px; color: @text; }
-QLabel[vrole="headlineSmall"] { font-family: "@heading"; font-weight: 700; font-size: 20px; color: @text; }
-QLabel[vrole="titleLarge"] { font-family: "@heading"; font-weight: 700; font-size: 18px; color: @text; }
-QLabel[vrole="titleMedium"] { font-family: "@heading"; font-weight: 700; font-size: 15px; color: @text; }
+QLabel[vrole="headlineLarge"] { font-family: @heading; font-weight: 700; font-size: 32px; color: @text; }
+QLabel[vrole="headlineMedium"] { font-family: @heading; font-weight: 700; font-size: 24px; color: @text; }
+QLabel[vrole="headlineSmall"] { font-family: @heading; font-weight: 700; font-size: 20px; color: @text; }
+QLabel[vrole="titleLarge"] { font-family: @heading; font-weight: 700; font-size: 18px; color: @text; }
+QLabel[vrole="titleMedium"] { font-family: @heading; font-weight: 700; font-size: 15px; color: @text; }
 QLabel[vrole="body"] { color: @text; }
 QLabel[vrole="muted"] { color: @muted; }
 QLabel[vrole="faint"] { color: @faint; }
@@ -323,7 +330,7 @@ QLabel[vsnack="true"] { background: @panel2; color: @text; border: 1px solid @li
         {"@muted", muted},
         {"@faint", faint},
         {"@err", err},
-        {"@heading", kHeadingFamily},
+        {"@heading", QStringLiteral("\"%1\"").arg(vFamilies(kHeadingFamily).join(QStringLiteral("\", \"")))},
     };
     // Longer names first so that "@panel" does not eat the start of "@panel2".
     for (const auto &[name, value] : vars)
@@ -631,7 +638,8 @@ void setButtonKind(QWidget *button, ButtonKind kind)
 
 QFont vFont(double px, int weight, bool heading)
 {
-    QFont f(heading ? kHeadingFamily : kBodyFamily);
+    QFont f;
+    f.setFamilies(vFamilies(heading ? kHeadingFamily : kBodyFamily));
     f.setPixelSize(qMax(1, qRound(px)));
     f.setWeight(QFont::Weight(weight));
     return f;
