@@ -42,41 +42,8 @@ public:
         }
     }
 
-    QCoro::Task<> write(QString name, QString secret) override
-    {
-        refuseIfUnavailable();
-        const auto self = shared_from_this();
-        auto turn = takeTurn();
-        co_await std::move(turn);
-        Turn held(*this);
-        refuseIfUnavailable();
-        try {
-            auto asking = m_backend->write(name, secret);
-            co_await std::move(asking);
-            m_known.insert(name, secret);
-        } catch (const CredentialStoreUnavailable &e) {
-            m_unavailable = e.message();
-            throw;
-        }
-    }
-
-    QCoro::Task<> remove(QString name) override
-    {
-        refuseIfUnavailable();
-        const auto self = shared_from_this();
-        auto turn = takeTurn();
-        co_await std::move(turn);
-        Turn held(*this);
-        refuseIfUnavailable();
-        try {
-            auto asking = m_backend->remove(name);
-            co_await std::move(asking);
-            m_known.insert(name, std::nullopt);
-        } catch (const CredentialStoreUnavailable &e) {
-            m_unavailable = e.message();
-            throw;
-        }
-    }
+    QCoro::Task<> write(QString name, QString secret) override { return change(std::move(name), std::move(secret)); }
+    QCoro::Task<> remove(QString name) override { return change(std::move(name), std::nullopt); }
 
 private:
     // Frees the turn when the question is answered, however it ends.
@@ -112,6 +79,25 @@ private:
     {
         if (m_unavailable)
             throw CredentialStoreUnavailable(*m_unavailable);
+    }
+
+    // Stores `secret` under `name`, or forgets the name when there is none.
+    QCoro::Task<> change(QString name, std::optional<QString> secret)
+    {
+        refuseIfUnavailable();
+        const auto self = shared_from_this();
+        auto turn = takeTurn();
+        co_await std::move(turn);
+        Turn held(*this);
+        refuseIfUnavailable();
+        try {
+            auto asking = secret ? m_backend->write(name, *secret) : m_backend->remove(name);
+            co_await std::move(asking);
+            m_known.insert(name, secret);
+        } catch (const CredentialStoreUnavailable &e) {
+            m_unavailable = e.message();
+            throw;
+        }
     }
 
     std::shared_ptr<CredentialStore> m_backend;
