@@ -61,27 +61,11 @@ QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled()
     }
 }
 
-QCoro::Task<> SyncService::_moveLeftoverCodes()
-{
-    // Older versions kept the codes in settings; reading a secret moves its row into the
-    // credential store. The store is asked only when such a row exists.
-    CountScope job(m_liveJobs);
-    static constexpr const char *kKeys[] = {sync_settings::kCode, sync_settings::kClientCode};
-    for (const char *key : kKeys) {
-        auto reading = AppDb::instance().getSetting(QLatin1String(key));
-        if (!(co_await reading))
-            continue;
-        auto moving = loadSecret(QLatin1String(key));
-        co_await moving;
-    }
-}
-
 void SyncService::startLive()
 {
     if (m_liveStarted)
         return;
     m_liveStarted = true;
-    runLogged(_moveLeftoverCodes());
     m_mutations =
         connect(&AppDb::instance().dataChanged, &ObservableInt::valueChanged, this, [this] { _onLocalMutation(); });
     m_pollTimer = TimerSource::instance().make([this] { runLogged(_pollRemote()); }, true);

@@ -129,7 +129,8 @@ public:
     // than 44 whole seconds ago; its message, or none (also on any failure).
     QCoro::Task<std::optional<QString>> autoSyncIfEnabled();
     // Listens for local data changes and polls the other device; only the first call counts.
-    // Also moves pairing codes that an older version left in settings into the credential store.
+    // It asks no credential store: a pairing code that an older version left in settings moves
+    // into the store when it is first read.
     void startLive();
     bool liveStarted() const { return m_liveStarted; }
     // What this device knows of the other device's pause (sync_pause::PeerPause::state):
@@ -180,7 +181,6 @@ private:
     QCoro::Task<> _pollRemote();
     QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
     void _onLocalMutation();
-    QCoro::Task<> _moveLeftoverCodes();
 
     std::unique_ptr<LanHttpServer> m_server;
     QByteArray m_serverCode; // the code the running server checks
@@ -201,7 +201,7 @@ private:
     QDateTime m_lastLiveSnapshot;
     bool m_liveStarted = false;
     bool m_polling = false;
-    int m_liveJobs = 0; // background steps (polls, live merges, moving old codes) still running
+    int m_liveJobs = 0; // background steps (polls, live merges) still running
     std::unique_ptr<ServiceTimer> m_pollTimer;
     std::unique_ptr<ServiceTimer> m_debounceTimer;
     QMetaObject::Connection m_mutations;

@@ -21,7 +21,8 @@ struct WorkoutSectionReads {
     QMap<qint64, std::optional<double>> todayLog;
     QMap<qint64, QList<SetLog>> todaySets; // for the exercises of the routine
     QMap<qint64, double> lastKg;
-    QList<QVariantMap> recentLog; // exercise_log rows from `since` on
+    QList<QVariantMap> recentLog;    // exercise_log rows from `since` on
+    QMap<int, QString> routineSince; // the day each routine day got its first item, where known
 };
 
 namespace ops {
@@ -32,6 +33,8 @@ QCoro::Task<qint64> saveExercise(AppDb &db, Exercise exercise);
 QCoro::Task<RemovedRows> deleteExercise(AppDb &db, qint64 id);
 
 QCoro::Task<QList<RoutineItem>> routineItems(AppDb &db);
+// The routine's writes also keep the day each routine day got its first item (today for a day
+// that had none), and drop it for a day left without items.
 QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item);
 QCoro::Task<> deleteRoutineItem(AppDb &db, qint64 id);
 

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <qcoro/qcorosignal.h>
 
 namespace vexo {
@@ -110,7 +111,9 @@ void VexoModal::showEvent(QShowEvent *e)
     if (QWidget *p = parentWidget()) {
         QWidget *win = p->window();
         m_backdrop = win->grab();
-        setGeometry(QRect(win->mapToGlobal(QPoint(0, 0)), win->size()));
+        // The window's own idea of its place, not a mapping through the window system, which can
+        // lag behind the window manager (see settlePlace).
+        setGeometry(QRect(win->geometry().topLeft(), win->size()));
     } else {
         // Without a window to cover it is an ordinary dialog around its card.
         const int w = m_cardWidth;
@@ -118,11 +121,33 @@ void VexoModal::showEvent(QShowEvent *e)
         resize(w, m_cardMaxHeight > 0 ? std::min(h, m_cardMaxHeight) : h);
     }
     placeCard();
+    m_placeChecked = false;
     QDialog::showEvent(e);
+}
+
+// A window manager that puts a frameless window into a frame of its own tells the toolkit its
+// place inside that frame (the top-left corner) before it places the frame over our window, and
+// then nothing more. The toolkit then maps every point of the dialog as if it stood in the screen's
+// corner: drop-down lists open beside their field and cut short, and a picker opened from here
+// covers the wrong part of the screen. Asking for the place the dialog already has makes the
+// window manager confirm it.
+void VexoModal::settlePlace()
+{
+    QWindow *w = windowHandle();
+    if (!w || !parentWidget() || !isVisible())
+        return;
+    const QPoint want = geometry().topLeft();
+    if (w->position() != want)
+        w->setPosition(want);
 }
 
 void VexoModal::paintEvent(QPaintEvent *)
 {
+    if (!m_placeChecked) {
+        // Painted means mapped and placed: the window manager has answered by now.
+        m_placeChecked = true;
+        QTimer::singleShot(0, this, &VexoModal::settlePlace);
+    }
     QPainter p(this);
     if (!m_backdrop.isNull()) {
         p.drawPixmap(rect(), m_backdrop);

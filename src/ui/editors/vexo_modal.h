@@ -41,6 +41,7 @@ protected:
 private:
     void placeCard();
     void restyleCard();
+    void settlePlace();
 
     QFrame *m_card;
     QPixmap m_backdrop;
@@ -51,6 +52,7 @@ private:
     int m_topOffset = -1; // negative: placed by m_align
     double m_align = 0;
     bool m_fill = false;
+    bool m_placeChecked = false;
 };
 
 // Opens the dialog, waits until it is closed (or its parent goes away) and deletes it.

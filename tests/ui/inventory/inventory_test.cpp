@@ -87,6 +87,9 @@ TEST(InventoryRules, TotalsAndTheSoldPillWithProfitOrLoss)
     EXPECT_EQ(soldPillText(loss, true), QStringLiteral("2 sold \u00B7 \u20AC25 (-\u20AC5)"));
     const InventoryTotals even = inventoryTotals({item("x", 0, 10, 10)});
     EXPECT_EQ(soldPillText(even, true), QStringLiteral("1 sold \u00B7 \u20AC10"));
+    // One item is one, not "1 items".
+    EXPECT_EQ(itemsPillText(even), QStringLiteral("1 item"));
+    EXPECT_EQ(itemsPillText(t), QStringLiteral("4 items"));
 }
 
 TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)

@@ -252,6 +252,23 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
 }
 
+// Settings shows which keys are stored; opening it again asks the keyring nothing more, since
+// its answers are kept for the run.
+TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(QString::fromLatin1(settings_page::kTmdbKey), QStringLiteral("tmdb"));
+    CredentialStore::setInstance(keyring);
+    int asked = 0;
+    {
+        auto page = openPage();
+        asked = keyring->calls;
+        EXPECT_GT(asked, 0);
+    }
+    auto again = openPage();
+    EXPECT_EQ(keyring->calls, asked);
+}
+
 // ---- data location and backups ----
 
 TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
@@ -402,7 +419,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
     writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 note. 2 files skipped: not UTF-8 text."));
     EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.

@@ -15,11 +15,13 @@
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -287,3 +289,36 @@ TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
 }
 
 } // namespace
+
+// A drop-down in a dialog opens as a list under (or over) its field, every entry showing up to the
+// toolkit's ten, inside the screen: one rule of the theme, so every drop-down gets it.
+TEST_F(GoalsScreenTest, DropDownsInTheDialogOpenToTheirFullHeight)
+{
+    for (int i = 0; i < 14; ++i) {
+        Project p;
+        p.name = QStringLiteral("Project %1").arg(i);
+        blockOn(ops::saveProject(store(), p));
+    }
+    reloadAndWait();
+    auto task = screen->editGoal(std::nullopt);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    for (QComboBox *box : dlg->findChildren<QComboBox *>()) {
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        QWidget *popup = view->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+        const int rows = std::min(box->count(), box->maxVisibleItems());
+        EXPECT_GE(view->viewport()->height(), rows * view->sizeHintForRow(0)) << box->count() << " entries";
+        const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QRect list = popup->geometry();
+        EXPECT_TRUE(list.top() >= field.bottom() || list.bottom() <= field.top())
+            << "the list covers its field: " << list.top() << " " << field.top();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(list));
+        box->hidePopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    }
+    dlg->reject();
+    blockOn(std::move(task));
+}
