@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 
 // Resources live in a static library: the linker keeps them only when something names them.
 static void vexoInitResources() { Q_INIT_RESOURCE(vexo); }
@@ -94,6 +95,11 @@ void switchPalette(bool lightSet)
     themeRev().advance();
 }
 
+namespace {
+// Set once the bundled fonts are registered (on the font thread at start-up).
+std::atomic<bool> g_fontsLoaded{false};
+} // namespace
+
 bool loadVexoFonts()
 {
     // The first font also sets up the toolkit's font database, the larger part of the cost.
@@ -123,6 +129,7 @@ bool loadVexoFonts()
                     : r.uncompressedData();
             all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
         }
+        g_fontsLoaded.store(true, std::memory_order_release);
         return all;
     }();
     return loaded;
@@ -183,6 +190,10 @@ QColor lift(const QColor &c, double amount)
 
 QStringList vFamilies(const QString &family)
 {
+    // Before the bundled text font is there, the first family found would be the emoji font, and
+    // every measure of text would take its metrics.
+    if (!g_fontsLoaded.load(std::memory_order_acquire))
+        return {family};
     return {family, QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"),
             QStringLiteral("Apple Color Emoji")};
 }
