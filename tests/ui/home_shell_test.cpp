@@ -470,9 +470,19 @@ TEST_F(ShellTest, NoListReachesUnderTheAssistantsButton)
                 continue; // no button there
             shell->goSection(section);
             settle();
-            QTest::qWait(60);
             ASSERT_TRUE(fab->isVisible());
             const QRect button = fab->geometry();
+            // A section lays its lists out over a few turns; on a busy machine those take longer.
+            auto clear = [&] {
+                for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
+                    if (area->isVisible() && area->window() == shell->window() &&
+                        QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size())
+                            .intersects(fab->geometry()))
+                        return false;
+                }
+                return true;
+            };
+            waitFor(clear);
             for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
                 if (!area->isVisible() || area->window() != shell->window())
                     continue;
