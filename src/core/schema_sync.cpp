@@ -146,6 +146,10 @@ void _ensureIndexes(Sql &db)
         // The dashboard's notes, a page at a time in their shown order.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_order ON notes(pinned DESC, "
                                      "updatedAt DESC) WHERE projectId IS NULL"));
+        // Their folders and their count, from a narrow index: walking the notes themselves read
+        // every page of the table into the page cache on every reload.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_folder ON notes(folder) "
+                                     "WHERE projectId IS NULL"));
         // Finances reads a month of entries, twelve months of sums, the repeating templates and
         // the few entries whose moment is stored in another shape after every write; each of
         // those reads has its index instead of walking every entry.
