@@ -1,6 +1,8 @@
 #include "ui/widgets/tile_grid.h"
 
 #include "core/app_db.h"
+#include "ui/kit/cover_tile.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/grid_cells.h"
 #include "ui/widgets/row_hover.h"
 
@@ -23,6 +25,14 @@ QString existingCoverFile(const QString &stored)
     return !resolved.isEmpty() && QFileInfo::exists(resolved) ? resolved : QString();
 }
 
+QString tileRowKey(const QVariantMap &row)
+{
+    QString key;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        key += it.key() + QLatin1Char('=') + it.value().toString() + QChar(0x1f);
+    return key;
+}
+
 namespace {
 class TileDelegate : public QAbstractItemDelegate {
 public:
@@ -30,8 +40,12 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const int row = index.row();
+        const QRectF rect = m_view->tileRect(row);
+        const double hover = m_view->hoverOf(row);
+        if (hover == 0 && m_view->drawKeptTile(*p, row, rect))
+            return;
         p->save();
-        m_view->paintTile(*p, row, m_view->tileRect(row), m_view->hoverOf(row));
+        m_view->paintTile(*p, row, rect, hover);
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
@@ -67,6 +81,66 @@ TileGridView::TileGridView(QAbstractItemModel *model, int gap, int minTile, doub
     m_hover = new RowHover(viewport(), hoverMs);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     // The subclass sets the tile's shape and lays the grid out.
+}
+
+bool TileGridView::drawKeptTile(QPainter &p, int row, const QRectF &rect) const
+{
+    const QColor under = tileBackdrop();
+    const qreal dpr = viewport()->devicePixelRatioF();
+    // Whole device pixels only, so that the picture lands where painting would have; none while a
+    // tile is raised, whose glow reaches over its neighbours.
+    if (!under.isValid() || dpr != std::floor(dpr) || p.transform().type() > QTransform::TxTranslate ||
+        m_hover->raised())
+        return false;
+    const QString shows = tileKey(row);
+    if (shows.isEmpty())
+        return false;
+    // The picture reaches a little past the tile: an outline stroked on the tile's edge spills
+    // half its width outside. (The cells' gaps are wider than that.)
+    constexpr double kSpill = 2;
+    const QPointF at = p.transform().map(rect.topLeft()) - QPointF(kSpill, kSpill);
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF part = at - whole + QPointF(kSpill, kSpill); // where in its picture the tile starts
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 ")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(part.x())
+                            .arg(part.y())
+                            .arg(dpr)
+                            .arg(under.rgba())
+                            .arg(themeRev().value())
+                            .arg(coverCacheGeneration()) +
+                        shows;
+    const QImage *kept = m_kept.object(key);
+    if (!kept) {
+        const QSize px(int(std::ceil((part.x() + rect.width() + kSpill) * dpr)),
+                       int(std::ceil((part.y() + rect.height() + kSpill) * dpr)));
+        if (px.isEmpty())
+            return false;
+        auto *img = new QImage(px, QImage::Format_RGB32);
+        img->setDevicePixelRatio(dpr);
+        img->fill(under);
+        {
+            QPainter q(img);
+            q.setRenderHints(p.renderHints());
+            q.setFont(p.font());
+            q.setPen(p.pen());
+            paintTile(q, row, QRectF(part, rect.size()), 0);
+        }
+        // A screen or two of tiles, by bytes.
+        const QSize area = viewport()->size() * dpr;
+        m_kept.setMaxCost(qMax(1, int(2 * qint64(area.width()) * area.height() * 4 / 1024)));
+        if (!m_kept.insert(key, img, int(img->sizeInBytes() / 1024)))
+            return false;
+        kept = m_kept.object(key);
+        if (!kept)
+            return false;
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(whole, *kept);
+    p.restore();
+    return true;
 }
 
 void TileGridView::setMaxTileWidth(int width)
@@ -155,6 +229,12 @@ void TileGridView::resizeEvent(QResizeEvent *e)
 {
     QListView::resizeEvent(e);
     relayoutGrid();
+}
+
+void TileGridView::hideEvent(QHideEvent *e)
+{
+    m_kept.clear(); // a grid out of view holds no pictures
+    QListView::hideEvent(e);
 }
 
 void TileGridView::mouseMoveEvent(QMouseEvent *e)

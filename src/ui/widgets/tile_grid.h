@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QListView>
 #include <optional>
 
@@ -35,6 +37,10 @@ public:
 private:
     mutable QHash<int, QString> m_found;
 };
+
+// The columns of a stored row as one text, for a tile's key: a tile that shows a record names all
+// of it, so that no change to what it shows can leave its picture behind.
+QString tileRowKey(const QVariantMap &row);
 
 // A tile grid's model. `replaceRows` swaps the rows in: with as many rows as before the grid keeps
 // its layout and only repaints them, since a reset lays every tile of a large shelf out again.
@@ -73,6 +79,9 @@ public:
 
     // Paints row `row` into `rect`; `hover` runs 0..1.
     virtual void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const = 0;
+    // Draws row `row` at rest from its kept picture, painting the picture first when it has none
+    // for the tile's key; false when the grid keeps no pictures (then the tile is painted).
+    bool drawKeptTile(QPainter &p, int row, const QRectF &rect) const;
 
 protected:
     struct Tip {
@@ -94,6 +103,17 @@ protected:
     // The row whose tile holds `pos`, -1 for none.
     int rowAt(const QPointF &pos) const;
 
+    // A tile at rest is kept as a picture, so that a repaint (after a reload that changed one row,
+    // say) paints again only the tiles whose key changed. A grid that keeps pictures gives the
+    // colour its tiles stand on (the picture is opaque, so that its text is drawn as on the
+    // screen) and a key naming all that a tile shows; by default none are kept.
+    virtual QColor tileBackdrop() const { return {}; }
+    virtual QString tileKey(int row) const
+    {
+        Q_UNUSED(row);
+        return {};
+    }
+
     // Grids that name what is under the mouse themselves answer true and give the tip (none
     // hides it); the others keep the model's tooltip.
     virtual bool ownTips() const { return false; }
@@ -105,6 +125,7 @@ protected:
     }
 
     void resizeEvent(QResizeEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
@@ -119,6 +140,7 @@ private:
     int m_maxWidth = 150;
     int m_columns = 1;
     RowHover *m_hover;
+    mutable QCache<QString, QImage> m_kept; // the pictures of the tiles at rest, a screen or two
 };
 
 } // namespace vexo
