@@ -157,7 +157,7 @@ PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent)
     grid->setObjectName(QStringLiteral("backlogGrid"));
     grid->keepTiles([model](int row) {
         const BacklogGame *g = model->gameAt(row);
-        return g ? model->coverAt(row) + QChar(0x1f) + tileRowKey(g->toRow()) : QString();
+        return g ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(g->toRow()) : QString();
     });
     return grid;
 }

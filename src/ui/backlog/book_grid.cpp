@@ -144,7 +144,7 @@ PosterGridView *makeBookGrid(BookGridModel *model, QWidget *parent)
     grid->setObjectName(QStringLiteral("bookGrid"));
     grid->keepTiles([model](int row) {
         const Book *b = model->bookAt(row);
-        return b ? model->coverAt(row) + QChar(0x1f) + tileRowKey(b->toRow()) : QString();
+        return b ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(b->toRow()) : QString();
     });
     return grid;
 }

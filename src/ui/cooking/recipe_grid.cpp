@@ -52,7 +52,7 @@ QString RecipeGridView::tileKey(int row) const
 {
     const Recipe *r = m_model->recipeAt(row);
     // The card lights up as soon as the mouse is over it, before the hover value rises.
-    return r ? QString::number(int(hoveredRow() == row)) + QChar(0x1f) + tileRowKey(r->toRow()) : QString();
+    return r ? QString::number(int(hoveredRow() == row)) + QChar(0x1f) + rowPictureKey(r->toRow()) : QString();
 }
 
 int RecipeGridView::hit(const QPointF &pos, int *button) const

@@ -55,7 +55,8 @@ QString InventoryGridView::tileKey(int row) const
     if (!item)
         return {};
     // Amounts are written in the chosen currency, or hidden.
-    return QStringLiteral("%1 %2 ").arg(Money::active().code).arg(int(Money::isHidden())) + tileRowKey(item->toRow());
+    return QStringLiteral("%1 %2 ").arg(Money::active().code).arg(int(Money::isHidden())) +
+           rowPictureKey(item->toRow());
 }
 
 bool InventoryGridView::onCart(int row, const QPointF &pos) const

@@ -98,7 +98,7 @@ QString ProjectGridView::tileKey(int row) const
                .arg(d.openCount)
                .arg(d.categoryColor.rgba())
                .arg(d.categoryLabel) +
-           tileRowKey(d.project->toRow());
+           rowPictureKey(d.project->toRow());
 }
 
 std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos) const

@@ -1,8 +1,6 @@
 #include "ui/widgets/tile_grid.h"
 
 #include "core/app_db.h"
-#include "ui/kit/cover_tile.h"
-#include "ui/kit/theme.h"
 #include "ui/widgets/grid_cells.h"
 #include "ui/widgets/row_hover.h"
 
@@ -23,14 +21,6 @@ QString existingCoverFile(const QString &stored)
         return {};
     const QString resolved = AppDb::resolveAsset(stored);
     return !resolved.isEmpty() && QFileInfo::exists(resolved) ? resolved : QString();
-}
-
-QString tileRowKey(const QVariantMap &row)
-{
-    QString key;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        key += it.key() + QLatin1Char('=') + it.value().toString() + QChar(0x1f);
-    return key;
 }
 
 namespace {
@@ -85,62 +75,15 @@ TileGridView::TileGridView(QAbstractItemModel *model, int gap, int minTile, doub
 
 bool TileGridView::drawKeptTile(QPainter &p, int row, const QRectF &rect) const
 {
-    const QColor under = tileBackdrop();
+    // None while a tile is raised: its glow reaches over its neighbours.
+    if (m_hover->raised())
+        return false;
+    // A screen or two of tiles.
     const qreal dpr = viewport()->devicePixelRatioF();
-    // Whole device pixels only, so that the picture lands where painting would have; none while a
-    // tile is raised, whose glow reaches over its neighbours.
-    if (!under.isValid() || dpr != std::floor(dpr) || p.transform().type() > QTransform::TxTranslate ||
-        m_hover->raised())
-        return false;
-    const QString shows = tileKey(row);
-    if (shows.isEmpty())
-        return false;
-    // The picture reaches a little past the tile: an outline stroked on the tile's edge spills
-    // half its width outside. (The cells' gaps are wider than that.)
-    constexpr double kSpill = 2;
-    const QPointF at = p.transform().map(rect.topLeft()) - QPointF(kSpill, kSpill);
-    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-    const QPointF part = at - whole + QPointF(kSpill, kSpill); // where in its picture the tile starts
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 ")
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(part.x())
-                            .arg(part.y())
-                            .arg(dpr)
-                            .arg(under.rgba())
-                            .arg(themeRev().value())
-                            .arg(coverCacheGeneration()) +
-                        shows;
-    const QImage *kept = m_kept.object(key);
-    if (!kept) {
-        const QSize px(int(std::ceil((part.x() + rect.width() + kSpill) * dpr)),
-                       int(std::ceil((part.y() + rect.height() + kSpill) * dpr)));
-        if (px.isEmpty())
-            return false;
-        auto *img = new QImage(px, QImage::Format_RGB32);
-        img->setDevicePixelRatio(dpr);
-        img->fill(under);
-        {
-            QPainter q(img);
-            q.setRenderHints(p.renderHints());
-            q.setFont(p.font());
-            q.setPen(p.pen());
-            paintTile(q, row, QRectF(part, rect.size()), 0);
-        }
-        // A screen or two of tiles, by bytes.
-        const QSize area = viewport()->size() * dpr;
-        m_kept.setMaxCost(qMax(1, int(2 * qint64(area.width()) * area.height() * 4 / 1024)));
-        if (!m_kept.insert(key, img, int(img->sizeInBytes() / 1024)))
-            return false;
-        kept = m_kept.object(key);
-        if (!kept)
-            return false;
-    }
-    p.save();
-    p.resetTransform();
-    p.drawImage(whole, *kept);
-    p.restore();
-    return true;
+    const QSize area = viewport()->size() * dpr;
+    m_kept.setBudget(2 * qint64(area.width()) * area.height() * 4);
+    return m_kept.draw(p, rect, tileBackdrop(), dpr, tileKey(row),
+                       [this, row](QPainter &q, const QRectF &r) { paintTile(q, row, r, 0); });
 }
 
 void TileGridView::setMaxTileWidth(int width)

@@ -4,10 +4,10 @@
 // subclass); hovering lifts a tile over a short animation. What a grid does on a click is its own.
 #pragma once
 
+#include "ui/kit/kept_pictures.h"
+
 #include <QAbstractListModel>
-#include <QCache>
 #include <QHash>
-#include <QImage>
 #include <QListView>
 #include <optional>
 
@@ -37,10 +37,6 @@ public:
 private:
     mutable QHash<int, QString> m_found;
 };
-
-// The columns of a stored row as one text, for a tile's key: a tile that shows a record names all
-// of it, so that no change to what it shows can leave its picture behind.
-QString tileRowKey(const QVariantMap &row);
 
 // A tile grid's model. `replaceRows` swaps the rows in: with as many rows as before the grid keeps
 // its layout and only repaints them, since a reset lays every tile of a large shelf out again.
@@ -140,7 +136,7 @@ private:
     int m_maxWidth = 150;
     int m_columns = 1;
     RowHover *m_hover;
-    mutable QCache<QString, QImage> m_kept; // the pictures of the tiles at rest, a screen or two
+    mutable KeptPictures m_kept; // the tiles at rest
 };
 
 } // namespace vexo

@@ -72,7 +72,7 @@ QColor FilmsGridView::tileBackdrop() const { return Vexo::bg; }
 QString FilmsGridView::tileKey(int row) const
 {
     const MediaItem *m = m_model->itemAt(row);
-    return m ? m_model->coverAt(row) + QChar(0x1f) + tileRowKey(m->toRow()) : QString();
+    return m ? m_model->coverAt(row) + QChar(0x1f) + rowPictureKey(m->toRow()) : QString();
 }
 
 void FilmsGridView::mouseReleaseEvent(QMouseEvent *e)

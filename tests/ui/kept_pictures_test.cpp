@@ -1,12 +1,15 @@
 // A tile grid keeps each tile at rest as a picture: a repaint draws the pictures, a changed row
 // is painted again alone, the pictures show what painting the tiles shows (cells at half pixels
 // and outlines on the tile's edge included), and while a tile is raised nothing is drawn from
-// them.
+// them. A list's rows are kept the same way.
 #include "support/image_diff.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/tile_grid.h"
 
+#include <QListView>
 #include <QPainter>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,6 +123,51 @@ TEST(KeptTiles, NothingIsDrawnFromThePicturesWhileATileIsRaised)
     const int rested = s.grid->painted;
     (void)s.shot();
     EXPECT_EQ(s.grid->painted, rested);
+}
+
+class KeptRows : public QStyledItemDelegate {
+public:
+    mutable int painted = 0;
+    mutable KeptPictures kept;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const QString text = index.data().toString();
+        if (!kept.drawItem(*p, opt, kUnder, text, [&](QPainter &q, const QRect &r) { row(q, r, text); }))
+            row(*p, opt.rect, text);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {200, 30}; }
+
+private:
+    void row(QPainter &p, const QRect &r, const QString &text) const
+    {
+        ++painted;
+        p.setPen(QColor(240, 232, 255));
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+};
+
+TEST(KeptPictures, AListsRowsArePaintedAgainOnlyWhenTheyChanged)
+{
+    Backdrop host;
+    host.resize(220, 200);
+    QStringListModel model({"one", "two", "three"});
+    auto *list = new QListView(&host);
+    list->setGeometry(0, 0, 220, 200);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    auto *rows = new KeptRows;
+    rows->setParent(list);
+    list->setItemDelegate(rows);
+    list->setModel(&model);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QImage first = host.grab().toImage();
+    const int painted = rows->painted;
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(host.grab().toImage(), first);
+    EXPECT_EQ(rows->painted, painted);
+    model.setData(model.index(1), QStringLiteral("TWO"));
+    (void)host.grab();
+    EXPECT_EQ(rows->painted, painted + 1);
 }
 
 } // namespace
