@@ -242,7 +242,7 @@ void DeviceSyncCard::refreshServer()
     m_serverLine->setText(syncServerLine(sync.isRunning(), status, m_ip, m_pairingCode));
     const bool failed = status.startsWith(QLatin1String("failed"));
     m_serverLine->setProperty("failed", failed);
-    m_serverLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
+    setSheet(m_serverLine, QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
 }
 
 void DeviceSyncCard::refreshBusy()
