@@ -49,7 +49,9 @@ bool KeptPictures::draw(QPainter &p, const QRectF &rect, const QColor &under, qr
                        int(std::ceil((part.y() + rect.height() + kSpill) * dpr)));
         if (px.isEmpty())
             return false;
-        auto *img = new QImage(px, QImage::Format_RGB32);
+        // Opaque on a colour, so that text is drawn as on the screen; see-through on a clear
+        // colour, for a picture that is itself drawn on a see-through one.
+        auto *img = new QImage(px, under.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         img->setDevicePixelRatio(dpr);
         img->fill(under);
         {

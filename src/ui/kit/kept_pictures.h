@@ -4,7 +4,8 @@
 //
 // A picture is opaque, filled first with the colour the item stands on: its text is then drawn as
 // it is drawn on the screen (subpixel where the screen has it), and the picture lands on whole
-// device pixels where painting would have put it. It reaches a little past the item, for an
+// device pixels where painting would have put it. (On a clear colour the picture is see-through,
+// for items painted into a see-through picture themselves.) It reaches a little past the item, for an
 // outline stroked on the item's edge; what is drawn further out is cut off.
 #pragma once
 
