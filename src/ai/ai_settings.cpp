@@ -44,8 +44,10 @@ AiSettingsNotice &AiSettingsNotice::instance()
 
 bool AiSettingsNotice::touches(const QStringList &tables)
 {
-    // A write that names no table is a record's, not a setting's: reading the keys again for
-    // each of those would cost a trip to the credential store.
+    // A write that names no table replaced or merged the whole store (a restore, an import, a
+    // merge, a folder sync): it may have changed anything, the connection too.
+    if (tables.isEmpty())
+        return true;
     for (const QString &t : tables) {
         if (t == QLatin1String("settings") || t == QLatin1String("settings/") + kAiProviderKey ||
             t.startsWith(QLatin1String("settings/") + kAiModelKeyPrefix) ||

@@ -1,8 +1,9 @@
 // Which model service the assistant talks to and, for each service, its model, API key and base
 // address; whether the assistant can run; and the provider factory.
 //
-// Models and the chosen service are ordinary settings. Base addresses are settings local to this
-// device (never stamped as data changes, never taken from a peer or a file). Keys live in the
+// The chosen service, the models and the base addresses are settings local to this device (never
+// stamped as data changes, never taken from a peer or a file): the connection moves as one, so a
+// merge never switches this device to a service whose key or address it lacks. Keys live in the
 // system's credential store, never in the settings table.
 #pragma once
 
@@ -18,13 +19,15 @@ namespace vexo {
 
 // Tells open assistant views that the connection settings changed, so that their next request
 // uses them: after AiSettings::save and after a key was removed. (A write of an ai_* setting by
-// anyone else, a peer's sync among them, reaches them through the store's change notice.)
+// anyone else, and any write that replaced or merged the whole store, reaches them through the
+// store's change notice.)
 class AiSettingsNotice : public QObject {
     Q_OBJECT
 public:
     static AiSettingsNotice &instance();
     void announce() { Q_EMIT changed(); }
-    // Whether a store write to `tables` (AppDb's change notice) touched a connection setting.
+    // Whether a store write to `tables` (AppDb's change notice) touched a connection setting; a
+    // write that names no table (the whole store) may have.
     static bool touches(const QStringList &tables);
 
 Q_SIGNALS:
@@ -55,6 +58,8 @@ public:
 
     static bool needsKey(const QString &provider) { return provider != QLatin1String("ollama"); }
     bool ready() const { return !needsKey(provider) || hasKey(); }
+
+    bool operator==(const AiSettings &) const = default;
 
     // A new client for the chosen service, with an HTTP client of its own.
     std::unique_ptr<AiProvider> build() const;

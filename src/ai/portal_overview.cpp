@@ -4,6 +4,7 @@
 
 #include "ai/portal_data.h"
 #include "ai/portal_reader.h"
+#include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/assistant_ops.h"
 #include "core/ops/assistant_read_ops.h"
@@ -65,7 +66,8 @@ QCoro::Task<QString> PortalQuery::describe(std::optional<QString> section)
 QCoro::Task<QString> PortalQuery::overview()
 {
     const QString today = todayKey();
-    auto job = onReader([today](Sql &sql, const StoreReader::Guard &) {
+    const QDate todayDate = Clock::current().date();
+    auto job = onReader([today, todayDate](Sql &sql, const StoreReader::Guard &) {
         QString out = QStringLiteral("SECTION COUNTS\n");
         for (const DataSection &s : dataSections())
             if (const auto n = ops::rowCount(sql, s.table))
@@ -78,10 +80,10 @@ QCoro::Task<QString> PortalQuery::overview()
         const double owned = ops::ownedInventoryValue(sql);
         if (owned > 0)
             out += QStringLiteral("- inventory value (owned): %1\n").arg(money(owned));
-        const double monthly = ops::monthlySubscriptionCost(sql);
-        if (monthly > 0)
+        const SubscriptionCosts subs = ops::subscriptionCosts(sql, todayDate);
+        if (subs.perYearCents > 0)
             out += QStringLiteral("- subscriptions: %1 per month (%2 per year)\n")
-                       .arg(money(monthly), money(monthly * 12));
+                       .arg(money(subs.perMonth()), money(subs.perYear()));
         if (const auto n = ops::activeGoalCount(sql))
             out += QStringLiteral("- active goals: %1\n").arg(*n);
         QStringList parts;

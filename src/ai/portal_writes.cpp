@@ -64,8 +64,7 @@ bool isIngredientList(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return true;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    return doc.isArray() && decodeIngredients(text).size() == doc.array().size();
+    return ingredientsWellFormed(text);
 }
 
 // The sentence for a value that the section's screens could not read back as it is shown.

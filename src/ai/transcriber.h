@@ -37,6 +37,7 @@ public:
     // The base's host is this machine: "localhost", 127.0.0.0/8 or ::1, from the parsed address.
     bool isLocal() const;
     bool ready() const { return !base.trimmed().isEmpty() && (isLocal() || hasKey()); }
+    bool operator==(const TranscribeSettings &) const = default;
 };
 
 struct TranscribeResult {

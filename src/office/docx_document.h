@@ -1,6 +1,7 @@
 // A word-processing document reduced to lines: each paragraph's text (tabs and line breaks
-// within it kept), heading level (1 to 3), bullet flag and inline pictures. Everything else in the
-// package is left behind, because the editor saves a fresh package from its text.
+// within it kept), heading level (1 to 3), bullet flag and inline pictures, and the page setup of
+// its last section. Everything else in the package is left behind, because the editor saves a
+// fresh package from its text.
 //
 // Editor text: lines joined with "\n"; "# ", "## ", "### " open headings, "- " a bullet,
 // "[img:N]" alone on a line shows picture N (from 1) of the editor's picture list, any other line
@@ -25,14 +26,22 @@ struct DocxDoc {
     QList<DocxPara> paragraphs;
     QList<QByteArray> pictures; // stored picture files, in order of first use
     // What a save from the editor text leaves out, in the editor's words ("tables", "text boxes",
-    // "tracked changes", …); empty when the text holds the whole document.
+    // "hyperlinks", …, "unrecognised content" for what the reader could not place); empty when the
+    // text holds the whole document.
     QStringList dropped;
+    // The body's final section properties (page size and orientation, margins, columns, page
+    // numbering, …) as the writer writes them back: one w:sectPr, w standing for WordprocessingML
+    // whatever the file bound, without what names parts a save does not write (header and footer
+    // references, printer settings). Empty when the body ends without one.
+    QString section;
 };
 
 // Reads a DOCX package: the main part its relationships name (word/document.xml when they name
-// none), every w:p in document order with the text of its own runs (a tab as "\t", a line break
-// as U+2028), alternate forms of one thing (a text box drawn twice) read once. Throws OfficeError:
-// "not a valid .docx" without a main part, and the archive's or the XML's error otherwise.
+// none), every w:p in document order (known by its namespace, whatever the prefix) with the text
+// of its own runs (a tab as "\t", a line break as U+2028); of the forms alternate content offers
+// (a text box drawn twice, an emoji as a symbol reference and as text) the one that holds the text
+// is read, once. Throws OfficeError: "not a valid .docx" without a main part, and the archive's or
+// the XML's error otherwise.
 DocxDoc parseDocx(const QByteArray &bytes);
 QString docToEditorText(const DocxDoc &doc);
 // The visible text of every paragraph in document order, for reading a document's words; empty

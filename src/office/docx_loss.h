@@ -7,10 +7,14 @@
 
 namespace vexo {
 
-// What a save would leave out, in the editor's words: "tables", "text formatting", "text boxes",
-// "list numbering", "tracked changes", "linked pictures", "page breaks", "headers or footers",
-// "footnotes", "comments". The editor's own headings are no loss. Empty for a package without a
-// main part. Throws OfficeError when the bytes are not a readable package.
+// What a save would leave out, in the editor's words and this order: "tables", "text formatting",
+// "styles", "alignment", "indents and spacing", "text boxes", "list numbering", "hyperlinks",
+// "fields", "content controls", "tracked changes", "floating pictures", "linked pictures",
+// "drawings and objects", "equations", "symbols", "page breaks", "section breaks", "page setup"
+// (of a section before the last one, where it differs: the last section's is kept), "headers or
+// footers", "footnotes", "comments", and "unrecognised content" where the reader could not place
+// what the file holds. The editor's own headings are no loss. Empty for a package without a main
+// part. Throws OfficeError when the bytes are not a readable package.
 QStringList docxDroppedContent(const QByteArray &bytes);
 bool docxDropsContent(const QByteArray &bytes);
 

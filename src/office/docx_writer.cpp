@@ -32,6 +32,8 @@ QString contentTypes()
                R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"
                R"(<Override PartName="/word/document.xml" )"
                R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+               R"(<Override PartName="/word/styles.xml" )"
+               R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
                R"(</Types>)");
 }
 
@@ -41,6 +43,31 @@ QString packageRels()
                                         R"(Target="word/document.xml"/></Relationships>)")
                              .arg(relNs, relTypeBase);
 }
+
+// The styles the paragraphs name: Normal, and the three headings as Word defines them, so that
+// other programs show the headings as headings (in their outline too) and not as Normal text.
+QString stylesPart()
+{
+    QString headings;
+    for (int level = 1; level <= 3; ++level)
+        headings += QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Heading%1"><w:name w:val="heading %1"/>)"
+                                   R"(<w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:uiPriority w:val="9"/>)"
+                                   R"(<w:qFormat/><w:pPr><w:keepNext/><w:outlineLvl w:val="%2"/></w:pPr>)"
+                                   R"(<w:rPr><w:b/><w:sz w:val="%3"/></w:rPr></w:style>)")
+                        .arg(level)
+                        .arg(level - 1)
+                        .arg(level == 1   ? 36
+                             : level == 2 ? 30
+                                          : 26);
+    return declaration +
+           QStringLiteral(R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                          R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
+                          R"(<w:qFormat/></w:style>%1</w:styles>)")
+               .arg(headings);
+}
+
+// Without section properties of its own, a document takes the page its reader defaults to.
+QString writtenSection(const QString &section) { return section.isEmpty() ? QStringLiteral("<w:sectPr/>") : section; }
 
 QString extensionOf(const QByteArray &picture)
 {
@@ -88,8 +115,8 @@ QString runContent(const QString &text)
 }
 
 // Headings name their heading style, so they read back as headings here and show as headings in
-// the outline of other programs, and carry the bold, larger run that shows them as such without
-// a styles part.
+// the outline of other programs, and carry the bold, larger run that shows them as such in readers
+// that ignore styles.
 QString textParagraph(const QString &line)
 {
     const auto [level, text] = lineParts(line);
@@ -152,7 +179,7 @@ QSize docxPicturePixels(const QByteArray &picture)
     return px;
 }
 
-QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
+QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, const QString &section)
 {
     QList<QSize> sizes;
     sizes.reserve(images.size());
@@ -186,21 +213,23 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
     }
     entries.append({QStringLiteral("[Content_Types].xml"), contentTypes().toUtf8()});
     entries.append({QStringLiteral("_rels/.rels"), packageRels().toUtf8()});
+    rels += QStringLiteral(R"(<Relationship Id="rIdStyles" Type="%1styles" Target="styles.xml"/>)").arg(relTypeBase);
     entries.append(
         {QStringLiteral("word/_rels/document.xml.rels"),
          (declaration + QStringLiteral(R"(<Relationships xmlns="%1">%2</Relationships>)").arg(relNs, rels)).toUtf8()});
+    entries.append({QStringLiteral("word/styles.xml"), stylesPart().toUtf8()});
     const QString document =
         declaration +
         QStringLiteral(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
                        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
                        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
-                       R"(<w:body>%1<w:sectPr/></w:body></w:document>)")
-            .arg(body);
+                       R"(<w:body>%1%2</w:body></w:document>)")
+            .arg(body, writtenSection(section));
     entries.append({QStringLiteral("word/document.xml"), document.toUtf8()});
     return writeZip(entries);
 }
 
-void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount)
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount, const QString &section)
 {
     checkRewrittenXmlParts(package, [](const QString &) { return nullptr; });
     DocxDoc doc;
@@ -222,13 +251,15 @@ void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pi
     }
     if (!same)
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written document does not read back as edited")));
+    if (doc.section != writtenSection(section))
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written page setup does not read back")));
 }
 
-QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images)
+QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images, QString section)
 {
-    auto job = onWorker([path, lines, images] {
-        const QByteArray package = buildDocx(lines, images);
-        checkDocx(package, lines, images.size());
+    auto job = onWorker([path, lines, images, section] {
+        const QByteArray package = buildDocx(lines, images, section);
+        checkDocx(package, lines, images.size(), section);
         saveFileBytes(path, package);
     });
     co_await job;

@@ -1,6 +1,7 @@
 #include "office/opc_package.h"
 
 #include "office/office_error.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
@@ -36,9 +37,10 @@ QList<OpcRelationship> parseOpcRels(const QString &xml, const QString &part, con
     QList<OpcRelationship> out;
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names(XmlNs::PackageRels);
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement ||
-            localName(reader.qualifiedName()) != QLatin1String("Relationship"))
+        if (names.next(reader) != QXmlStreamReader::StartElement ||
+            !names.is(reader, XmlNs::PackageRels, QLatin1String("Relationship")))
             continue;
         const QXmlStreamAttributes a = reader.attributes();
         OpcRelationship r;
@@ -46,8 +48,9 @@ QList<OpcRelationship> parseOpcRels(const QString &xml, const QString &part, con
         const QStringView type = a.value(QLatin1String("Type"));
         r.type = type.sliced(type.lastIndexOf(QLatin1Char('/')) + 1).toString();
         r.external = a.value(QLatin1String("TargetMode")) == QLatin1String("External");
+        r.written = a.value(QLatin1String("Target")).toString();
         if (!r.external)
-            r.target = opcResolveTarget(baseDir, a.value(QLatin1String("Target")).toString());
+            r.target = opcResolveTarget(baseDir, r.written);
         out.append(r);
     }
     throwIfXmlError(reader, part);

@@ -13,8 +13,9 @@ class ZipReader;
 
 struct OpcRelationship {
     QString id;
-    QString type;   // the last segment of the type, as "worksheet"
-    QString target; // the entry it names; empty for an external target
+    QString type;    // the last segment of the type, as "worksheet"
+    QString target;  // the entry it names; empty for an external target
+    QString written; // the target as the part writes it
     bool external = false;
 };
 

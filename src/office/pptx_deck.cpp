@@ -2,6 +2,7 @@
 
 #include "office/office_error.h"
 #include "office/opc_package.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 
 #include <QRegularExpression>
@@ -24,22 +25,23 @@ SlideRead readSlide(const QString &xml, const QString &part)
     SlideRead out;
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names;
     int inText = 0;
     qsizetype openEnd = 0;
     QString qname;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
             if (inText > 0) {
                 ++inText;
-            } else if (reader.qualifiedName() == QLatin1String("a:t")) {
+            } else if (names.is(reader, XmlNs::Drawing, QLatin1String("t"))) {
                 inText = 1;
                 openEnd = reader.characterOffset();
                 qname = reader.qualifiedName().toString();
                 out.texts.append(QString());
             }
-        } else if (token == QXmlStreamReader::EndElement && inText > 0) {
-            if (--inText == 0) {
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (inText > 0 && --inText == 0) {
                 const qsizetype end = reader.characterOffset();
                 if (end == openEnd)
                     out.ranges.append({tagStartBefore(xml, openEnd), end, true, qname});
@@ -126,7 +128,7 @@ void PptxDeck::setText(int slide, int index, const QString &text) { m_slides[sli
 
 QByteArray PptxDeck::encode() const
 {
-    QHash<QString, QByteArray> slideBytes;
+    QHash<QString, QString> rewritten; // the slides with an edit, as text without their marks
     for (const Slide &slide : m_slides) {
         TextSplice splice;
         for (qsizetype i = 0; i < slide.runs.size(); ++i) {
@@ -145,14 +147,15 @@ QByteArray PptxDeck::encode() const
                                open + escaped + QStringLiteral("</") + run.qualifiedName + QLatin1Char('>'));
             }
         }
-        slideBytes.insert(slide.part, splice.isEmpty() ? QByteArray() : splice.apply(slide.xml).toUtf8());
+        if (!splice.isEmpty())
+            rewritten.insert(slide.part, splice.apply(slide.xml));
     }
     QList<ZipEntry> out;
     out.reserve(m_entries.size());
     for (const ZipEntry &e : m_entries) {
-        const auto it = slideBytes.constFind(e.name);
-        if (it != slideBytes.constEnd() && !it->isEmpty())
-            out.append({e.name, *it});
+        const auto it = rewritten.constFind(e.name);
+        if (it != rewritten.constEnd())
+            out.append({e.name, rewrittenPart(e.data, *it)});
         else
             out.append(e);
     }

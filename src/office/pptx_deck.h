@@ -1,6 +1,7 @@
-// A presentation's slide texts: one editable text per a:t element of every slide part
-// (ppt/slides/slideN.xml, ordered by N). Saving rewrites only the texts that changed, in place, and
-// copies every other entry of the package unchanged.
+// A presentation's slide texts: one editable text per DrawingML text element (a:t, whatever prefix
+// the file binds to DrawingML's namespace) of every slide part (ppt/slides/slideN.xml, ordered by
+// N). Saving rewrites only the texts that changed, in place, and copies every other entry of the
+// package unchanged.
 #pragma once
 
 #include "office/zip_archive.h"

@@ -6,17 +6,24 @@
 #include "office/zip_archive.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace vexo {
 
-XlsxEditor::XlsxEditor(XlsxWorkbook workbook) : m_workbook(std::move(workbook))
+XlsxEditor::XlsxEditor(XlsxWorkbook workbook, QByteArray original)
+    : m_workbook(std::move(workbook)), m_original(std::move(original))
 {
     if (m_workbook.sheetCount() == 0)
         throw OfficeError(office_errors::noSheets);
     m_sheet = m_workbook.sheetNames().first();
 }
 
-XlsxEditor XlsxEditor::open(const QString &path) { return XlsxEditor(XlsxWorkbook::decode(readFileBytes(path))); }
+XlsxEditor XlsxEditor::open(const QString &path)
+{
+    QByteArray bytes = readFileBytes(path);
+    XlsxWorkbook book = XlsxWorkbook::decode(bytes);
+    return XlsxEditor(std::move(book), std::move(bytes));
+}
 
 void XlsxEditor::setCurrentSheet(const QString &name)
 {
@@ -99,21 +106,86 @@ std::vector<std::pair<int, int>> XlsxEditor::usedCellsIn(int row0, int column0, 
     return out;
 }
 
+void XlsxEditor::writeEdits(XlsxWorkbook &book, const QList<Edit> &edits, const QList<XlsxWorkbook::CellRef> &skipped)
+{
+    for (const Edit &e : edits) {
+        const int sheet = book.sheetIndex(e.sheet);
+        if (sheet < 0 || skipped.contains(XlsxWorkbook::CellRef{sheet, e.row, e.column}))
+            continue;
+        book.setCell(sheet, e.row, e.column, book.typedValue(sheet, e.row, e.column, e.text));
+    }
+}
+
 QByteArray XlsxEditor::encode()
 {
-    for (const Key &key : std::as_const(m_editOrder)) {
-        const int sheet = m_workbook.sheetIndex(key.sheet);
-        if (sheet >= 0)
-            m_workbook.setCell(sheet, key.row, key.column, cellFor(m_edits.value(key)));
-    }
+    m_written.clear();
+    for (const Key &key : std::as_const(m_editOrder))
+        m_written.append({key.sheet, key.row, key.column, m_edits.value(key)});
+    writeEdits(m_workbook, m_written);
     return m_workbook.encode();
 }
 
-void XlsxEditor::save(const QString &path)
+namespace {
+
+// A sheet's name as a cell reference writes it: quoted when it holds more than letters and digits.
+QString sheetReference(const QString &name)
 {
-    const QByteArray bytes = encode();
-    m_workbook.checkSaved(bytes);
-    saveFileBytes(path, bytes);
+    if (!name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return name;
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+XlsxSaved XlsxEditor::checkedSave(const QByteArray &bytes) const
+{
+    XlsxSaved out{bytes, nullptr, {}};
+    QList<XlsxWorkbook::CellRef> bad = m_workbook.cellsNotReadBack(bytes);
+    if (bad.isEmpty())
+        return out;
+    // Only edited cells can be left out; any other that reads back otherwise fails the save.
+    const QStringList sheets = m_workbook.sheetNames();
+    const auto edited = [&](const XlsxWorkbook::CellRef &c) {
+        return std::any_of(m_written.begin(), m_written.end(), [&](const Edit &e) {
+            return e.row == c.row && e.column == c.column && c.sheet < sheets.size() && e.sheet == sheets[c.sheet];
+        });
+    };
+    if (m_original.isEmpty() || !std::all_of(bad.begin(), bad.end(), edited))
+        m_workbook.checkSaved(bytes); // throws, naming the sheet
+    // Another edit could fail only beside the ones left out; a few rounds settle it.
+    QList<XlsxWorkbook::CellRef> skipped;
+    for (int round = 0; round < 3 && !bad.isEmpty(); ++round) {
+        skipped += bad;
+        auto book = std::make_shared<XlsxWorkbook>(XlsxWorkbook::decode(m_original));
+        writeEdits(*book, m_written, skipped);
+        out.bytes = book->encode();
+        out.workbook = book;
+        bad = book->cellsNotReadBack(out.bytes);
+        if (!std::all_of(bad.begin(), bad.end(), edited))
+            book->checkSaved(out.bytes);
+    }
+    if (!bad.isEmpty())
+        out.workbook->checkSaved(out.bytes);
+    std::sort(skipped.begin(), skipped.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.sheet, a.row, a.column) < std::tie(b.sheet, b.row, b.column);
+    });
+    for (const XlsxWorkbook::CellRef &c : std::as_const(skipped))
+        out.notSaved.append(sheetReference(sheets[c.sheet]) + QLatin1Char('!') + cellName(c.row, c.column));
+    return out;
+}
+
+void XlsxEditor::adoptSaved(const XlsxSaved &saved)
+{
+    if (saved.workbook)
+        m_workbook = std::move(*saved.workbook);
+}
+
+QStringList XlsxEditor::save(const QString &path)
+{
+    const XlsxSaved saved = checkedSave(encode());
+    saveFileBytes(path, saved.bytes);
+    adoptSaved(saved);
+    return saved.notSaved;
 }
 
 QString cellName(int row, int column) { return colName(column) + QString::number(row + 1); }

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <utility>
 #include <vector>
@@ -24,10 +26,19 @@ struct XlsxCellView {
     bool pending = false; // an unsaved edit
 };
 
+// What a save writes: the bytes, and where a cell's edit did not read back, the workbook those
+// bytes hold (every other edit written into the file as opened) and the cells left out.
+struct XlsxSaved {
+    QByteArray bytes;
+    std::shared_ptr<XlsxWorkbook> workbook; // null when every edit is in the bytes
+    QStringList notSaved;                   // the cells left out, as Data!B2
+};
+
 class XlsxEditor {
 public:
-    // Throws OfficeError when the workbook has no sheets.
-    explicit XlsxEditor(XlsxWorkbook workbook);
+    // Throws OfficeError when the workbook has no sheets. `original`: the file's bytes, from which
+    // a save that has to leave an edit out decodes the workbook again.
+    explicit XlsxEditor(XlsxWorkbook workbook, QByteArray original = {});
     // Reads and decodes a file; throws OfficeError.
     static XlsxEditor open(const QString &path);
 
@@ -56,14 +67,33 @@ public:
     // edits included), row by row: what a formula's range visits.
     std::vector<std::pair<int, int>> usedCellsIn(int row0, int column0, int row1, int column1) const;
 
-    // Writes every pending edit into the workbook (in the order the edits were first made) and
-    // encodes it. The edits stay pending. Throws OfficeError.
+    // Writes every pending edit into the workbook (in the order the edits were first made, each
+    // text as XlsxWorkbook::typedValue stores it in its cell) and encodes it. The edits stay
+    // pending. Throws OfficeError.
     QByteArray encode();
-    // encode(), the read-back check of XlsxWorkbook::checkSaved, then the bytes over `path`
-    // through a temporary file. Throws OfficeError; the file stays as it was then.
-    void save(const QString &path);
+    // The read-back check of `bytes` (what encode() gave). A cell whose edit does not read back
+    // holds back no other: the file as opened is decoded again, every other edit written into it,
+    // and those bytes are checked and given instead, naming the cells left out (their edits stay
+    // pending). Only reads the editor, so it may run beside the grid. Throws OfficeError when the
+    // package itself does not read back, or no bytes of the file as opened are at hand.
+    XlsxSaved checkedSave(const QByteArray &bytes) const;
+    // After the bytes of a save were written: the workbook they hold becomes the editor's.
+    void adoptSaved(const XlsxSaved &saved);
+    // encode(), checkedSave(), the bytes over `path` through a temporary file, adoptSaved(). Throws
+    // OfficeError; the file stays as it was then. Answers the cells left out.
+    QStringList save(const QString &path);
 
 private:
+    struct Edit {
+        QString sheet;
+        int row;
+        int column;
+        QString text;
+    };
+    // Writes `edits`, but those of `skipped`, into `book`.
+    static void writeEdits(XlsxWorkbook &book, const QList<Edit> &edits,
+                           const QList<XlsxWorkbook::CellRef> &skipped = {});
+
     struct Key {
         QString sheet;
         int row;
@@ -73,12 +103,16 @@ private:
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.sheet, k.row, k.column); }
 
     XlsxWorkbook m_workbook;
+    QByteArray m_original;
     QString m_sheet;
     int m_sheetIndex = 0;
     QList<Key> m_editOrder;
     QHash<Key, QString> m_edits;
     QHash<QString, int> m_addedRows;
     QHash<QString, int> m_addedColumns;
+    // The edits the last encode() wrote, in order: what its check reads, while the user may go on
+    // editing beside a save.
+    QList<Edit> m_written;
 };
 
 // The name of a cell, as B3 for row 2 and column 1 (both 0-based).

@@ -3,6 +3,7 @@
 #include "office/office_error.h"
 #include "office/opc_package.h"
 #include "office/xlsx_sheet.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
@@ -90,24 +91,25 @@ QList<DateKind> parseStyles(const QString &xml, const QString &part)
     QList<DateKind> out;
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names(XmlNs::Spreadsheet);
     bool inCellXfs = false;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        const QStringView name = localName(reader.qualifiedName());
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
-            if (name == QLatin1String("numFmt")) {
+            if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("numFmt"))) {
                 const auto a = reader.attributes();
                 custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
                               a.value(QLatin1String("formatCode")).toString());
-            } else if (name == QLatin1String("cellXfs")) {
+            } else if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("cellXfs"))) {
                 inCellXfs = true;
-            } else if (inCellXfs && name == QLatin1String("xf")) {
+            } else if (inCellXfs && names.is(reader, XmlNs::Spreadsheet, QLatin1String("xf"))) {
                 const int id = reader.attributes().value(QLatin1String("numFmtId")).toInt();
                 const auto it = custom.constFind(id);
                 out.append(it != custom.constEnd() ? customDateKind(*it) : builtInDateKind(id));
-                reader.skipCurrentElement();
+                names.skip(reader);
             }
-        } else if (token == QXmlStreamReader::EndElement && name == QLatin1String("cellXfs")) {
+        } else if (token == QXmlStreamReader::EndElement &&
+                   names.is(reader, XmlNs::Spreadsheet, QLatin1String("cellXfs"))) {
             inCellXfs = false;
         }
     }
@@ -122,27 +124,26 @@ QStringList parseSharedStrings(const QString &xml, const QString &part)
     QStringList out;
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names(XmlNs::Spreadsheet);
     QString current;
     bool inItem = false;
     int inText = 0;     // depth inside a t element
     int inPhonetic = 0; // depth inside rPh, whose t elements are readings, not text
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
+        const auto token = names.next(reader);
         if (token == QXmlStreamReader::StartElement) {
-            const QStringView name = localName(reader.qualifiedName());
-            if (name == QLatin1String("si"))
+            if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("si")))
                 inItem = true, current.clear();
-            else if (name == QLatin1String("rPh"))
+            else if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("rPh")))
                 ++inPhonetic;
-            else if (name == QLatin1String("t") || inText)
+            else if (inText || names.is(reader, XmlNs::Spreadsheet, QLatin1String("t")))
                 ++inText;
         } else if (token == QXmlStreamReader::EndElement) {
-            const QStringView name = localName(reader.qualifiedName());
             if (inText)
                 --inText;
-            else if (name == QLatin1String("rPh"))
+            else if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("rPh")))
                 --inPhonetic;
-            else if (name == QLatin1String("si") && inItem)
+            else if (inItem && names.is(reader, XmlNs::Spreadsheet, QLatin1String("si")))
                 out.append(unescapeOoxml(current)), inItem = false;
         } else if (token == QXmlStreamReader::Characters && inItem && inText && !inPhonetic) {
             current += reader.text();
@@ -220,7 +221,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
     QStringList &sharedStrings = data.sharedStrings;
     if (const auto xml = sharedStringsPart.isEmpty() ? std::nullopt : text(sharedStringsPart))
         sharedStrings = parseSharedStrings(*xml, sharedStringsPart);
-    QList<DateKind> styles;
+    QList<DateKind> &styles = data.styles;
     if (const auto xml = stylesPart.isEmpty() ? std::nullopt : text(stylesPart))
         styles = parseStyles(*xml, stylesPart);
 
@@ -228,16 +229,17 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
     {
         QXmlStreamReader reader(*workbookXml);
         prepareReader(reader);
+        XmlNames names(XmlNs::Spreadsheet);
         while (!reader.atEnd()) {
-            if (reader.readNext() != QXmlStreamReader::StartElement)
+            if (names.next(reader) != QXmlStreamReader::StartElement)
                 continue;
-            const QStringView name = localName(reader.qualifiedName());
             const QXmlStreamAttributes a = reader.attributes();
-            if (name == QLatin1String("workbookPr")) {
+            if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("workbookPr"))) {
                 const QStringView v = a.value(QLatin1String("date1904"));
                 ctx.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (name == QLatin1String("sheet")) {
-                const auto rel = relById.constFind(attributeByLocalName(a, QLatin1String("id")).toString());
+            } else if (names.is(reader, XmlNs::Spreadsheet, QLatin1String("sheet"))) {
+                const auto rel =
+                    relById.constFind(names.attribute(reader, XmlNs::Relationships, QLatin1String("id")).toString());
                 if (rel == relById.constEnd() || rel->type != QLatin1String("worksheet") ||
                     !byName.contains(rel->target))
                     continue; // chart sheets and dangling entries hold no cells
@@ -248,6 +250,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
             }
         }
         throwIfXmlError(reader, workbookPart);
+        data.date1904 = ctx.date1904;
     }
     if (data.sheets.empty())
         throw OfficeError(office_errors::noSheets);

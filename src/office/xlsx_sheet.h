@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace vexo {
@@ -142,8 +143,21 @@ struct Sheet {
 // underscore escaped.
 QString unescapeOoxml(const QString &s);
 
+// A number under a date, time or duration format as the reader gives it (a date, a time, a
+// date-time or a duration; a number outside the dates' range stays a decimal), and back: the
+// serial a date, time or duration value is stored as. None for other values and for a date
+// before the date system's start.
+XlsxValue serialToDate(double serial, DateKind kind, bool date1904);
+std::optional<double> serialOf(const XlsxValue &value, bool date1904);
+// An ISO date, time or date-time text as a date value; other texts stay text.
+XlsxValue isoToDate(const QString &text);
+
 // Reads the sheet's rows and cells from its bytes. Throws OfficeError.
 void readSheet(Sheet &sheet, const ReadContext &ctx);
+
+// The cell's style (the index of its format), as its element in the file gives it or as it kept
+// it when rewritten; empty for none.
+QString cellStyle(const Sheet &sheet, int row, const CellRec &cell);
 
 } // namespace xlsx
 
@@ -151,6 +165,8 @@ struct XlsxWorkbook::Data {
     QList<ZipEntry> entries; // every entry in stored order; a sheet's bytes move into its Sheet
     std::vector<xlsx::Sheet> sheets;
     QStringList sharedStrings;
+    QList<xlsx::DateKind> styles; // what each cell format shows a number as
+    bool date1904 = false;
     QString contentTypesPart = QStringLiteral("[Content_Types].xml");
     QString workbookRelsPart;
     QString calcChainPart;

@@ -2,11 +2,11 @@
 
 #include "office/office_error.h"
 #include "office/xlsx_shared_formula.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
@@ -17,11 +17,9 @@ namespace vexo {
 
 using namespace xlsx;
 
-namespace {
-
 // ---- dates ----------------------------------------------------------------------------------
 
-XlsxValue serialToDate(double serial, DateKind kind, bool date1904)
+XlsxValue xlsx::serialToDate(double serial, DateKind kind, bool date1904)
 {
     if (kind == DateKind::Duration)
         return std::isfinite(serial) && std::abs(serial) < 1e9 ? XlsxValue::duration(serial)
@@ -42,7 +40,50 @@ XlsxValue serialToDate(double serial, DateKind kind, bool date1904)
     return XlsxValue::dateTime(XlsxValue::Kind::DateTime, date.toString(Qt::ISODate) + QLatin1Char('T') + timeText);
 }
 
-XlsxValue isoToDate(const QString &text)
+std::optional<double> xlsx::serialOf(const XlsxValue &value, bool date1904)
+{
+    const QString &text = value.string();
+    const auto timeOf = [](const QString &t) -> std::optional<double> {
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return std::nullopt;
+        return time.msecsSinceStartOfDay() / 86'400'000.0;
+    };
+    const auto dateOf = [&](const QString &d) -> std::optional<double> {
+        const QDate date = QDate::fromString(d, Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        // The 1900 system counts a 29 February 1900 that never was, so days from 1 March 1900 on
+        // count one more.
+        const QDate base = date1904                   ? QDate(1904, 1, 1)
+                           : date < QDate(1900, 3, 1) ? QDate(1899, 12, 31)
+                                                      : QDate(1899, 12, 30);
+        const qint64 days = base.daysTo(date);
+        if (days < 0)
+            return std::nullopt;
+        return double(days);
+    };
+    switch (value.kind()) {
+    case XlsxValue::Kind::Date:
+        return dateOf(text);
+    case XlsxValue::Kind::Time:
+        return timeOf(text);
+    case XlsxValue::Kind::DateTime: {
+        const qsizetype t = text.indexOf(QLatin1Char('T'));
+        const auto day = dateOf(text.left(t));
+        const auto time = t < 0 ? std::nullopt : timeOf(text.mid(t + 1));
+        if (!day || !time)
+            return std::nullopt;
+        return *day + *time;
+    }
+    case XlsxValue::Kind::Duration:
+        return durationDays(text);
+    default:
+        return std::nullopt;
+    }
+}
+
+XlsxValue xlsx::isoToDate(const QString &text)
 {
     const QString t = text.trimmed();
     if (const QDate d = QDate::fromString(t, Qt::ISODate); d.isValid() && t.size() == 10)
@@ -58,6 +99,8 @@ XlsxValue isoToDate(const QString &text)
     }
     return XlsxValue::text(text);
 }
+
+namespace {
 
 // ---- rows -----------------------------------------------------------------------------------
 
@@ -102,12 +145,15 @@ struct SheetError {
 };
 
 // Reads the rows of one container element (sheetData, or a wrapper around a run of rows).
-// Offsets: the reader's units minus `unitShift`, mapped by `cursor`, plus `byteBase`.
+// Offsets: the reader's units minus `unitShift`, mapped by `cursor`, plus `byteBase`. `names`
+// follows the reader from the container on: rows, cells and their parts are known by their
+// namespace.
 class RowReader {
 public:
-    RowReader(QXmlStreamReader &reader, Utf8Cursor &cursor, qint64 unitShift, qint64 byteBase, const char *bytes,
-              const ReadContext &ctx)
-        : m_r(reader), m_cursor(cursor), m_shift(unitShift), m_base(byteBase), m_bytes(bytes), m_ctx(ctx)
+    RowReader(QXmlStreamReader &reader, XmlNames &names, Utf8Cursor &cursor, qint64 unitShift, qint64 byteBase,
+              const char *bytes, const ReadContext &ctx)
+        : m_r(reader), m_names(names), m_cursor(cursor), m_shift(unitShift), m_base(byteBase), m_bytes(bytes),
+          m_ctx(ctx)
     {
     }
 
@@ -121,11 +167,11 @@ public:
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::EndElement)
-                return;
+                return m_names.leave();
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (m_r.name() != QLatin1String("row")) {
-                m_r.skipCurrentElement();
+            if (!enter("row")) {
+                m_names.skip(m_r);
                 continue;
             }
             RowRec row;
@@ -153,6 +199,12 @@ public:
 
 private:
     qint64 here() { return m_base + m_cursor.toByte(m_r.characterOffset() - m_shift); }
+    // Follows the start tag the reader stands on; whether it is the sheet's element `local`.
+    bool enter(const char *local)
+    {
+        m_names.enter(m_r);
+        return m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String(local));
+    }
     qint64 tagStart(qint64 end) const
     {
         qint64 i = end - 1;
@@ -168,12 +220,12 @@ private:
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::EndElement) {
                 row.end = here();
-                return;
+                return m_names.leave();
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (m_r.name() != QLatin1String("c")) {
-                m_r.skipCurrentElement();
+            if (!enter("c")) {
+                m_names.skip(m_r);
                 continue;
             }
             const qint64 openEnd = here();
@@ -207,12 +259,14 @@ private:
         into.clear();
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
-            if (token == QXmlStreamReader::Characters)
+            if (token == QXmlStreamReader::Characters) {
                 into.append(m_r.text());
-            else if (token == QXmlStreamReader::StartElement)
-                m_r.skipCurrentElement();
-            else if (token == QXmlStreamReader::EndElement)
-                return;
+            } else if (token == QXmlStreamReader::StartElement) {
+                m_names.enter(m_r);
+                m_names.skip(m_r);
+            } else if (token == QXmlStreamReader::EndElement) {
+                return m_names.leave();
+            }
         }
     }
 
@@ -226,19 +280,23 @@ private:
         bool hasInline = false;
         while (!m_r.atEnd()) {
             const auto token = m_r.readNext();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::EndElement) {
+                m_names.leave();
                 break;
+            }
             if (token != QXmlStreamReader::StartElement)
                 continue;
+            m_names.enter(m_r);
             const QStringView name = m_r.name();
-            if (name == QLatin1String("v")) {
+            const bool ours = m_names.element(m_r) == XmlNs::Spreadsheet;
+            if (ours && name == QLatin1String("v")) {
                 readText(v);
-            } else if (name == QLatin1String("f")) {
+            } else if (ours && name == QLatin1String("f")) {
                 const QXmlStreamAttributes a = m_r.attributes();
                 const bool shared = a.value(QLatin1String("t")) == QLatin1String("shared");
                 const QStringView si = a.value(QLatin1String("si"));
                 const bool master = shared && a.hasAttribute(QLatin1String("ref"));
-                formula = m_r.readElementText(QXmlStreamReader::IncludeChildElements);
+                formula = m_names.readElementText(m_r, QXmlStreamReader::IncludeChildElements);
                 hasFormula = !formula.isEmpty();
                 if (hasFormula && master && !si.isEmpty())
                     m_out->masters.append({si.toInt(), cellKey(row, cell.col)});
@@ -246,11 +304,11 @@ private:
                     cell.followsFormula = true;
                     m_out->followers.append({cellKey(row, cell.col), si.toInt()});
                 }
-            } else if (name == QLatin1String("is")) {
+            } else if (ours && name == QLatin1String("is")) {
                 hasInline = true;
                 inlineText = readInline();
             } else {
-                m_r.skipCurrentElement();
+                m_names.skip(m_r);
             }
         }
         QStringList &texts = m_out->texts;
@@ -312,17 +370,18 @@ private:
             const auto token = m_r.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
-                const QStringView name = m_r.name();
-                if (name == QLatin1String("rPh"))
+                if (enter("rPh"))
                     ++inPhonetic;
-                else if (name == QLatin1String("t") && textDepth == 0)
+                else if (textDepth == 0 && m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String("t")))
                     textDepth = depth;
             } else if (token == QXmlStreamReader::EndElement) {
+                const bool phonetic = m_names.is(m_r, XmlNs::Spreadsheet, QLatin1String("rPh"));
+                m_names.leave();
                 if (depth == 0)
                     break; // the end of is
                 if (depth == textDepth)
                     textDepth = 0;
-                else if (m_r.name() == QLatin1String("rPh"))
+                else if (phonetic)
                     --inPhonetic;
                 --depth;
             } else if (token == QXmlStreamReader::Characters && textDepth > 0 && !inPhonetic) {
@@ -333,6 +392,7 @@ private:
     }
 
     QXmlStreamReader &m_r;
+    XmlNames &m_names;
     Utf8Cursor &m_cursor;
     qint64 m_shift;
     qint64 m_base;
@@ -341,38 +401,6 @@ private:
     QString m_value;
     RowsOut *m_out = nullptr;
 };
-
-// Every byte-order mark at the start: the reader drops one more of its own, after which its
-// offsets would no longer meet the bytes.
-qsizetype bomLength(const QByteArray &bytes)
-{
-    qsizetype n = 0;
-    while (QByteArrayView(bytes).sliced(n).startsWith("\xEF\xBB\xBF"))
-        n += 3;
-    return n;
-}
-
-// The bytes the XML reader is given. They are UTF-8 (checked before) and the offsets kept for the
-// writer count UTF-8 bytes: a declaration naming another encoding would make the reader decode
-// them otherwise, so a copy with that declaration blanked out (to spaces, the same length) is read.
-QByteArray readerBytes(const QByteArray &xml, qsizetype bom)
-{
-    const QByteArray body = QByteArray::fromRawData(xml.constData() + bom, xml.size() - bom);
-    const qsizetype end = body.startsWith("<?xml") ? body.indexOf("?>") : -1;
-    if (end < 0)
-        return body;
-    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*("[^"]*"|'[^']*'))"));
-    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(body.constData(), end));
-    if (!m.hasMatch())
-        return body;
-    const QString name = m.captured(1).mid(1, m.capturedLength(1) - 2);
-    if (name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
-        return body;
-    QByteArray copy(body.constData(), body.size());
-    std::fill(copy.begin() + m.capturedStart(), copy.begin() + m.capturedEnd(), ' ');
-    return copy;
-}
 
 // Takes the rows, texts and formula followers of one or more readings, in order.
 void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
@@ -407,20 +435,23 @@ void adopt(Sheet &sheet, std::vector<RowsOut> &parts)
 void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
 {
     std::vector<RowsOut> parts(1);
-    const qsizetype bom = bomLength(sheet.xml);
-    QByteArray body = readerBytes(sheet.xml, bom);
+    const qsizetype bom = byteOrderMarksLength(sheet.xml);
+    QByteArray body = utf8ReaderBytes(sheet.xml);
     // Read from a device, the reader takes the text in small blocks instead of all at once.
     QBuffer device(&body);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
     prepareReader(reader);
     Utf8Cursor cursor(body.constData(), body.size());
+    XmlNames names(XmlNs::Spreadsheet);
     int depth = 0;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (depth == 2 && reader.name() == QLatin1String("sheetData") && sheet.dataOpenEnd < 0) {
+            names.enter(reader);
+            if (depth == 2 && sheet.dataOpenEnd < 0 &&
+                names.is(reader, XmlNs::Spreadsheet, QLatin1String("sheetData"))) {
                 const QString qname = reader.qualifiedName().toString();
                 sheet.prefix = qname.left(qname.size() - 9);
                 sheet.dataOpenEnd = bom + cursor.toByte(reader.characterOffset());
@@ -428,7 +459,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
                 while (i > 0 && sheet.xml[i] != '<')
                     --i;
                 sheet.dataOpenStart = i;
-                RowReader rows(reader, cursor, 0, bom, sheet.xml.constData(), ctx);
+                RowReader rows(reader, names, cursor, 0, bom, sheet.xml.constData(), ctx);
                 rows.read(parts[0]);
                 --depth;
                 const qint64 end = bom + cursor.toByte(reader.characterOffset());
@@ -442,6 +473,7 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
+            names.leave();
         }
     }
     throwIfXmlError(reader, sheet.part);
@@ -454,10 +486,12 @@ void readSheetSequential(Sheet &sheet, const ReadContext &ctx)
 bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
 {
     const QByteArray &xml = sheet.xml;
-    const qsizetype bom = bomLength(xml);
+    const qsizetype bom = byteOrderMarksLength(xml);
+    // The namespaces declared where sheetData opens, which every run of rows reads in.
+    XmlNames names(XmlNs::Spreadsheet);
     // The head, up to sheetData's start tag.
     {
-        QByteArray body = readerBytes(xml, bom);
+        QByteArray body = utf8ReaderBytes(xml);
         QBuffer device(&body);
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader reader(&device);
@@ -466,11 +500,14 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
         int depth = 0;
         while (!reader.atEnd() && sheet.dataOpenEnd < 0) {
             const auto token = reader.readNext();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::EndElement) {
                 --depth;
+                names.leave();
+            }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (++depth == 2 && reader.name() == QLatin1String("sheetData")) {
+            names.enter(reader);
+            if (++depth == 2 && names.is(reader, XmlNs::Spreadsheet, QLatin1String("sheetData"))) {
                 const QString qname = reader.qualifiedName().toString();
                 sheet.prefix = qname.left(qname.size() - 9);
                 sheet.dataOpenEnd = bom + cursor.toByte(reader.characterOffset());
@@ -527,9 +564,11 @@ bool readSheetParallel(Sheet &sheet, const ReadContext &ctx, int threads)
         reader.addData(QByteArrayLiteral("</w>"));
         reader.readNext(); // the document start
         reader.readNext(); // <w>
+        XmlNames runNames = names;
+        runNames.enter(reader);
         Utf8Cursor cursor(xml.constData() + a, b - a);
         try {
-            RowReader rows(reader, cursor, 3, a, xml.constData(), ctx);
+            RowReader rows(reader, runNames, cursor, 3, a, xml.constData(), ctx);
             rows.read(parts[size_t(i)], i == 0 ? 0 : -1);
             while (!reader.atEnd())
                 reader.readNext();

@@ -3,6 +3,7 @@
 #include "office/xlsx_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vexo {
 
@@ -60,6 +61,59 @@ XlsxValue XlsxWorkbook::cell(int sheet, int row, int column) const
     if (c == r->cells.end() || c->col != column)
         return {};
     return valueOf(*c, d->sheets[size_t(sheet)].texts, d->sharedStrings);
+}
+
+XlsxValue::Kind XlsxWorkbook::formatKind(int sheet, int row, int column) const
+{
+    if (sheet < 0 || size_t(sheet) >= d->sheets.size())
+        return XlsxValue::Kind::None;
+    const Sheet &s = d->sheets[size_t(sheet)];
+    const auto r =
+        std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const RowRec &a, int i) { return a.index < i; });
+    if (r == s.rows.end() || r->index != row)
+        return XlsxValue::Kind::None;
+    const auto c =
+        std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
+    if (c == r->cells.end() || c->col != column)
+        return XlsxValue::Kind::None;
+    bool ok = false;
+    const int style = cellStyle(s, row, *c).toInt(&ok);
+    switch (ok && style >= 0 && style < d->styles.size() ? d->styles[style] : DateKind::None) {
+    case DateKind::Date:
+        return XlsxValue::Kind::Date;
+    case DateKind::Time:
+        return XlsxValue::Kind::Time;
+    case DateKind::DateTime:
+        return XlsxValue::Kind::DateTime;
+    case DateKind::Duration:
+        return XlsxValue::Kind::Duration;
+    case DateKind::None:
+        break;
+    }
+    return XlsxValue::Kind::None;
+}
+
+XlsxValue XlsxWorkbook::typedValue(int sheet, int row, int column, const QString &text) const
+{
+    const XlsxValue plain = cellFor(text);
+    if (plain.kind() != XlsxValue::Kind::Text)
+        return plain;
+    const XlsxValue::Kind format = formatKind(sheet, row, column);
+    if (format == XlsxValue::Kind::None)
+        return plain;
+    std::optional<double> serial;
+    if (format == XlsxValue::Kind::Duration) {
+        // As the cell shows it, H:mm:ss; or without the seconds.
+        const QString t = text.trimmed();
+        serial = durationDays(t);
+        if (!serial)
+            serial = durationDays(t + QStringLiteral(":00"));
+    } else {
+        serial = serialOf(isoToDate(text), d->date1904);
+    }
+    if (!serial || !std::isfinite(*serial) || std::abs(*serial) >= 2958466)
+        return plain; // no date, or one outside what the file's dates can hold: it stays text
+    return *serial == std::trunc(*serial) ? XlsxValue::integer(qint64(*serial)) : XlsxValue::decimal(*serial);
 }
 
 void XlsxWorkbook::forEachRow(int sheet, const std::function<void(int, const QList<XlsxValue> &)> &fn) const

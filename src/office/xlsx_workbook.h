@@ -56,12 +56,30 @@ public:
     // style. Throws OfficeError outside the sheet's bounds.
     void setCell(int sheet, int row, int column, const XlsxValue &value);
 
+    // What a number in the cell shows as by the cell's format: Date, Time, DateTime or Duration;
+    // None for any other format and for a cell the sheet does not hold.
+    XlsxValue::Kind formatKind(int sheet, int row, int column) const;
+    // The value a text typed into the cell stores: cellFor(text), except that in a cell formatted
+    // as a date, a time or a duration, a date, time or duration typed as the cell shows one stores
+    // its serial number, as a spreadsheet does: the cell keeps its kind and its format.
+    XlsxValue typedValue(int sheet, int row, int column, const QString &text) const;
+
     // The package's bytes. Throws OfficeError when the archive cannot be built.
     QByteArray encode() const;
     // Throws OfficeError unless `saved` (what encode() gave) reads back with this reader into the
     // same sheets and cells, and every XML part it rewrote is well-formed: a save that the program
     // itself would refuse to open never replaces a file.
     void checkSaved(const QByteArray &saved) const;
+    struct CellRef {
+        int sheet;
+        int row;
+        int column;
+        bool operator==(const CellRef &) const = default;
+    };
+    // The cells `saved` does not read back as: values are compared as the file holds them, so a
+    // number written into a date cell reads back as the date it is. Throws OfficeError when
+    // `saved` does not open, lost a sheet or holds an XML part rewritten badly.
+    QList<CellRef> cellsNotReadBack(const QByteArray &saved) const;
 
 private:
     struct Data;

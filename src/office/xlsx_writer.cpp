@@ -3,6 +3,7 @@
 #include "office/office_error.h"
 #include "office/opc_package.h"
 #include "office/xlsx_sheet.h"
+#include "office/xml_names.h"
 #include "office/xml_text.h"
 #include "office/zip_archive.h"
 
@@ -27,19 +28,21 @@ const QString xmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="U
 
 // ---- package --------------------------------------------------------------------------------
 
-// The text with the elements that `drop` picks cut out (a start tag to its end tag).
-QString withoutElements(const QString &xml, const QString &part,
-                        const std::function<bool(QStringView, const QXmlStreamAttributes &)> &drop)
+// The text with the elements that `drop` picks cut out (a start tag to its end tag). Names are
+// known by their namespace; one without a prefix is in `unprefixed` where the part declares none.
+QString withoutElements(const QString &xml, const QString &part, XmlNs unprefixed,
+                        const std::function<bool(XmlNs, QStringView, const QXmlStreamAttributes &)> &drop)
 {
     QXmlStreamReader reader(xml);
     prepareReader(reader);
+    XmlNames names(unprefixed);
     TextSplice splice;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement ||
-            !drop(localName(reader.qualifiedName()), reader.attributes()))
+        if (names.next(reader) != QXmlStreamReader::StartElement ||
+            !drop(names.element(reader), reader.name(), reader.attributes()))
             continue;
         const qsizetype start = tagStartBefore(xml, reader.characterOffset());
-        reader.skipCurrentElement();
+        names.skip(reader);
         splice.replace(start, reader.characterOffset(), QString());
     }
     throwIfXmlError(reader, part);
@@ -157,8 +160,11 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             out.append(QByteArray::fromRawData(xml.constData() + from, to - from));
     };
     if (sheet.dataSelfClosing) {
+        // Its own tag without the slash: the namespace declarations it may carry stay.
         raw(0, sheet.dataOpenStart);
-        out.append("<" + prefix.toUtf8() + "sheetData>");
+        QByteArray open(xml.constData() + sheet.dataOpenStart, sheet.dataOpenEnd - sheet.dataOpenStart);
+        open.remove(open.lastIndexOf('/'), 1);
+        out.append(open);
     } else {
         raw(0, sheet.dataOpenEnd);
     }
@@ -231,8 +237,7 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
             }
             // A rewritten cell, or one that shared a formula whose defining cell is gone: it keeps
             // its style, and the latter its formula written out as its own.
-            const QString style =
-                c.len > 0 ? inspectCell(xml, c).style : sheet.editedStyles.value(cellKey(row.index, c.col));
+            const QString style = cellStyle(sheet, row.index, c);
             cells += cellXml(prefix, row.index, c.col, valueOf(c, sheet.texts, sharedStrings), style).toUtf8();
         }
         if (row.start >= 0) {
@@ -261,6 +266,11 @@ QList<QByteArray> encodeSheet(const Sheet &sheet, const QStringList &sharedStrin
 }
 
 } // namespace
+
+QString xlsx::cellStyle(const Sheet &sheet, int row, const CellRec &cell)
+{
+    return cell.len > 0 ? inspectCell(sheet.xml, cell).style : sheet.editedStyles.value(cellKey(row, cell.col));
+}
 
 XlsxWorkbook XlsxWorkbook::create()
 {
@@ -373,19 +383,22 @@ QByteArray XlsxWorkbook::encode() const
         } else if (dropChain && e.name == d->calcChainPart) {
             continue;
         } else if (dropChain && e.name == d->workbookRelsPart) {
-            const QString xml = withoutElements(
-                decodeUtf8Part(e.data, e.name), e.name, [](QStringView name, const QXmlStreamAttributes &a) {
-                    return name == QLatin1String("Relationship") &&
-                           a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
-                });
-            out.append({e.name, xml.toUtf8()});
+            const QString xml =
+                withoutElements(decodeUtf8Part(e.data, e.name), e.name, XmlNs::PackageRels,
+                                [](XmlNs ns, QStringView name, const QXmlStreamAttributes &a) {
+                                    return ns == XmlNs::PackageRels && name == QLatin1String("Relationship") &&
+                                           a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"));
+                                });
+            out.append({e.name, rewrittenPart(e.data, xml)});
         } else if (dropChain && e.name == d->contentTypesPart) {
             const QString part = QLatin1Char('/') + d->calcChainPart;
-            const QString xml = withoutElements(
-                decodeUtf8Part(e.data, e.name), e.name, [&](QStringView name, const QXmlStreamAttributes &a) {
-                    return name == QLatin1String("Override") && a.value(QLatin1String("PartName")) == part;
-                });
-            out.append({e.name, xml.toUtf8()});
+            const QString xml = withoutElements(decodeUtf8Part(e.data, e.name), e.name, XmlNs::ContentTypes,
+                                                [&](XmlNs ns, QStringView name, const QXmlStreamAttributes &a) {
+                                                    return ns == XmlNs::ContentTypes &&
+                                                           name == QLatin1String("Override") &&
+                                                           a.value(QLatin1String("PartName")) == part;
+                                                });
+            out.append({e.name, rewrittenPart(e.data, xml)});
         } else {
             out.append(e);
         }
@@ -418,13 +431,18 @@ double numberOf(const XlsxValue &v)
     return v.kind() == XlsxValue::Kind::Integer ? double(v.toInteger()) : v.toDecimal();
 }
 
-// Whether a cell that held `expected` when it was written reads back as it should: a whole decimal
-// reads as an integer, a number beyond a double's reach as the error #NUM!, a formula without the
-// characters XML cannot hold.
-bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
+// Whether a cell that held `expected` when it was written reads back as it should, compared as the
+// file holds them: a whole decimal reads as an integer, a number under a date, time or duration
+// format as that date (its serial, to the millisecond the reader keeps), a number beyond a
+// double's reach as the error #NUM!, a formula without the characters XML cannot hold.
+bool readsBackAs(const XlsxValue &expected, const XlsxValue &got, bool date1904)
 {
-    if (isNumber(expected) && std::isfinite(numberOf(expected)))
-        return isNumber(got) && numberOf(got) == numberOf(expected);
+    if (isNumber(expected) && std::isfinite(numberOf(expected))) {
+        if (isNumber(got))
+            return numberOf(got) == numberOf(expected);
+        const auto serial = serialOf(got, date1904);
+        return serial && std::abs(*serial * 86'400'000.0 - numberOf(expected) * 86'400'000.0) <= 0.5 + 1e-3;
+    }
     if (expected.kind() == XlsxValue::Kind::Decimal)
         return got == XlsxValue::text(QStringLiteral("#NUM!"));
     if (expected.kind() == XlsxValue::Kind::Formula)
@@ -435,6 +453,14 @@ bool readsBackAs(const XlsxValue &expected, const XlsxValue &got)
 } // namespace
 
 void XlsxWorkbook::checkSaved(const QByteArray &saved) const
+{
+    const QList<CellRef> bad = cellsNotReadBack(saved);
+    if (!bad.isEmpty())
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written sheet %1 does not read back as edited")
+                                                      .arg(d->sheets[size_t(bad.first().sheet)].name)));
+}
+
+QList<XlsxWorkbook::CellRef> XlsxWorkbook::cellsNotReadBack(const QByteArray &saved) const
 {
     QHash<QString, const QByteArray *> originals;
     for (const ZipEntry &e : d->entries)
@@ -452,19 +478,25 @@ void XlsxWorkbook::checkSaved(const QByteArray &saved) const
     }
     if (back.sheetNames() != sheetNames())
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written workbook lost a sheet")));
+    QList<CellRef> out;
     for (int s = 0; s < sheetCount(); ++s) {
+        // Both lists hold their rows in order: walked side by side, a row only one of them holds
+        // compares with an empty one.
         const auto want = filledRows(*this, s);
         const auto got = filledRows(back, s);
-        bool same = want.size() == got.size();
-        for (qsizetype i = 0; same && i < want.size(); ++i) {
-            same = want[i].first == got[i].first && want[i].second.size() == got[i].second.size();
-            for (qsizetype c = 0; same && c < want[i].second.size(); ++c)
-                same = readsBackAs(want[i].second[c], got[i].second[c]);
+        const QList<XlsxValue> none;
+        qsizetype i = 0, j = 0;
+        while (i < want.size() || j < got.size()) {
+            const int row =
+                j == got.size() || (i < want.size() && want[i].first < got[j].first) ? want[i].first : got[j].first;
+            const QList<XlsxValue> &a = i < want.size() && want[i].first == row ? want[i++].second : none;
+            const QList<XlsxValue> &b = j < got.size() && got[j].first == row ? got[j++].second : none;
+            for (qsizetype c = 0; c < std::max(a.size(), b.size()); ++c)
+                if (!readsBackAs(a.value(c), b.value(c), d->date1904))
+                    out.append({s, row, int(c)});
         }
-        if (!same)
-            throw OfficeError(office_errors::notSaved(
-                QStringLiteral("the written sheet %1 does not read back as edited").arg(d->sheets[size_t(s)].name)));
     }
+    return out;
 }
 
 void writeEmptyXlsxFile(const QString &path) { saveFileBytes(path, XlsxWorkbook::create().encode()); }

@@ -2,7 +2,7 @@
 
 #include "office/office_error.h"
 
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vexo {
@@ -53,14 +53,44 @@ bool isValidUtf8(const char *data, qsizetype size)
     return true;
 }
 
+qsizetype byteOrderMarksLength(QByteArrayView bytes)
+{
+    qsizetype n = 0;
+    while (bytes.sliced(n).startsWith("\xEF\xBB\xBF"))
+        n += 3;
+    return n;
+}
+
 QString decodeUtf8Part(const QByteArray &bytes, const QString &part)
 {
     if (!isValidUtf8(bytes.constData(), bytes.size()))
         throw OfficeError(QStringLiteral("%1 is not valid UTF-8").arg(part));
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    return QString::fromUtf8(view);
+    return QString::fromUtf8(QByteArrayView(bytes).sliced(byteOrderMarksLength(bytes)));
+}
+
+QByteArray utf8ReaderBytes(const QByteArray &bytes)
+{
+    const qsizetype marks = byteOrderMarksLength(bytes);
+    const QByteArray body = QByteArray::fromRawData(bytes.constData() + marks, bytes.size() - marks);
+    const qsizetype end = body.startsWith("<?xml") ? body.indexOf("?>") : -1;
+    if (end < 0)
+        return body;
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*("[^"]*"|'[^']*'))"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(body.constData(), end));
+    if (!m.hasMatch())
+        return body;
+    const QString name = m.captured(1).mid(1, m.capturedLength(1) - 2);
+    if (name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+        return body;
+    QByteArray copy(body.constData(), body.size());
+    std::fill(copy.begin() + m.capturedStart(), copy.begin() + m.capturedEnd(), ' ');
+    return copy;
+}
+
+QByteArray rewrittenPart(const QByteArray &original, const QString &text)
+{
+    return original.left(byteOrderMarksLength(original)) + text.toUtf8();
 }
 
 void prepareReader(QXmlStreamReader &reader) { reader.setNamespaceProcessing(false); }
@@ -100,21 +130,6 @@ int xmlStrictness(const QByteArray &bytes)
             root = true;
     }
     return root && !reader.hasError() ? 1 : 0;
-}
-
-QStringView localName(QStringView qualifiedName)
-{
-    const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));
-    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
-}
-
-QStringView attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1StringView local)
-{
-    for (const QXmlStreamAttribute &a : attributes) {
-        if (localName(a.qualifiedName()) == local && !a.qualifiedName().startsWith(QLatin1String("xmlns")))
-            return a.value();
-    }
-    return {};
 }
 
 QString escapeXmlText(const QString &text)

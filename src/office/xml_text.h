@@ -10,13 +10,27 @@
 
 namespace vexo {
 
-// The text of an XML part; a byte order mark is dropped. Throws OfficeError naming `part` when the
-// bytes are not valid UTF-8.
+// The text of an XML part, without the byte-order marks it starts with (any number of them: the
+// XML reader drops one more of its own, after which its offsets would no longer count from the
+// text's start). Throws OfficeError naming `part` when the bytes are not valid UTF-8.
 QString decodeUtf8Part(const QByteArray &bytes, const QString &part);
 bool isValidUtf8(const char *data, qsizetype size);
 
-// Elements are matched by their names as written (prefix included), so namespace processing is
-// off: a document that uses a prefix it never declares still reads.
+// Parts are read as the UTF-8 they are, whatever their declaration names, and every writer that
+// copies a part's bytes around its edits counts offsets from after the part's leading marks.
+// How many bytes of UTF-8 byte-order marks `bytes` starts with.
+qsizetype byteOrderMarksLength(QByteArrayView bytes);
+// The bytes a reader that reads from bytes is given: the marks dropped, and a declaration naming
+// another encoding than UTF-8 blanked out (to spaces, the same length), so that the reader decodes
+// UTF-8 and its offsets, counted from after the marks, meet the bytes. A view into `bytes` when
+// nothing is blanked: it lives as long as they do.
+QByteArray utf8ReaderBytes(const QByteArray &bytes);
+// A part rewritten from its decoded text (decodeUtf8Part): the original's leading marks, then the
+// text as UTF-8, so that the part starts as it did.
+QByteArray rewrittenPart(const QByteArray &original, const QString &text);
+
+// Namespace processing is off, so that a document that uses a prefix it never declares still
+// reads; the readers know names by their namespace through XmlNames (xml_names.h).
 void prepareReader(QXmlStreamReader &reader);
 // Throws OfficeError naming `part` when the reader stopped on malformed XML.
 void throwIfXmlError(const QXmlStreamReader &reader, const QString &part);
@@ -27,11 +41,6 @@ bool isWellFormedXml(const QByteArray &bytes, bool namespaces);
 // declared); 1 only as this program reads parts (UTF-8 whatever the declaration says, prefixes
 // as written); 0 not at all.
 int xmlStrictness(const QByteArray &bytes);
-
-// The part of a qualified name after its prefix.
-QStringView localName(QStringView qualifiedName);
-// The value of the attribute whose name without prefix is `local`; empty when none.
-QStringView attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1StringView local);
 
 // "&", "<" and ">" escaped, in that order; quotes are left alone.
 QString escapeXmlText(const QString &text);

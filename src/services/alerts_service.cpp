@@ -56,7 +56,7 @@ qint64 AlertsService::wholeDays(const QDateTime &from, const QDateTime &to)
     return from.msecsTo(to) / kDayMs; // integer division truncates towards zero
 }
 
-bool AlertsService::isYearlyCycle(const QString &cycle) { return cycle.toLower().startsWith(QLatin1Char('y')); }
+bool AlertsService::isYearlyCycle(const QString &cycle) { return Subscription::cycleMonthsOf(cycle) == 12; }
 
 std::optional<PortalAlert> AlertsService::reminderAlert(const Reminder &r, const QDateTime &now)
 {

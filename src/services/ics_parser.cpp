@@ -130,9 +130,9 @@ void forEachLine(QStringView text, std::deque<QString> &store, F &&f)
 
 // ---- what a feed holds ----
 
-enum Slot { DtStart, DtEnd, Summary, Location, Uid, Description, RRule, RecurrenceId, Status, SingleSlots };
+enum Slot { DtStart, DtEnd, Summary, Location, Uid, Description, RecurrenceId, Status, SingleSlots };
 constexpr std::array<const char16_t *, SingleSlots> kSlotNames = {
-    u"DTSTART", u"DTEND", u"SUMMARY", u"LOCATION", u"UID", u"DESCRIPTION", u"RRULE", u"RECURRENCE-ID", u"STATUS"};
+    u"DTSTART", u"DTEND", u"SUMMARY", u"LOCATION", u"UID", u"DESCRIPTION", u"RECURRENCE-ID", u"STATUS"};
 
 // Kept small: a large feed holds tens of thousands of events, all read before any is expanded
 // (an instance an event replaces can come after the event).
@@ -140,6 +140,7 @@ struct RawEvent {
     std::array<Prop, SingleSlots> p; // a later line of the same name replaces an earlier one
     quint16 present = 0;             // bit s: slot s was given
     QList<Prop> exdates, rdates;
+    QVarLengthArray<Prop, 1> rrules; // each one's instances are occurrences
 
     bool has(Slot s) const { return present & (1u << s); }
     QStringView text(Slot s) const { return has(s) ? p[s].value : QStringView(); }
@@ -230,6 +231,8 @@ private:
         case InEvent:
             if (named(name, u"EXDATE")) {
                 m_event.exdates.append(prop);
+            } else if (named(name, u"RRULE")) {
+                m_event.rrules.append(prop);
             } else if (named(name, u"RDATE")) {
                 m_event.rdates.append(prop);
             } else {
@@ -337,10 +340,10 @@ public:
         std::vector<qint64> &at = m_instants;
         at.clear();
         at.push_back(start->epoch);
-        if (e.has(RRule)) {
-            if (const auto rule = parseRecur(e.p[RRule].value))
+        // Several rules give the union of their instances (RFC 5545, 3.8.5.3).
+        for (const Prop &r : e.rrules)
+            if (const auto rule = parseRecur(r.value))
                 expand(*rule, *start, at);
-        }
         for (const Prop &p : e.rdates)
             for (QStringView v : p.value.tokenize(u',')) {
                 const qsizetype slash = v.indexOf(u'/'); // a period: its start
@@ -430,7 +433,10 @@ public:
         ZoneClock &clock = *start.clock;
         std::optional<Wall> until;
         if (rule.until) {
-            if (rule.until->isDate)
+            // Against whole days the date is compared, and a UTC moment's date is the one it has
+            // in UTC, as libical reads it: Google ends an all-day series with the UTC moment of the
+            // local midnight after its last day, which east of UTC falls on the day before.
+            if (rule.until->isDate || (start.isDate && rule.until->utc))
                 until = Wall{rule.until->wall.jd, kDaySeconds - 1};
             else if (rule.until->utc)
                 until = clock.toWall(rule.until->wall.epoch(0));
@@ -594,6 +600,8 @@ void IcsParser::_emit(const Properties &properties, const QDateTime &from, const
             continue;
         e.set(s, s == DtStart || s == DtEnd ? storedProp(*it) : Prop{QStringView(), QStringView(*it)});
     }
+    if (const auto rule = properties.constFind(QStringLiteral("RRULE")); rule != properties.constEnd())
+        e.rrules.append(Prop{QStringView(), QStringView(*rule)});
     Builder builder(from, to);
     builder.add(e, nullptr);
     builder.finish(out);

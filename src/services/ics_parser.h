@@ -6,12 +6,13 @@
 // properties are read without regard to case; the lines of a component inside an event (an
 // alarm's SUMMARY or DESCRIPTION) never become the event's.
 //
-// The set of an event's occurrences is its start, the instances of its rule (services/
-// ics_recurrence) and its RDATEs, less its EXDATEs and the instances that an event of the same
-// UID with a RECURRENCE-ID replaces; that event is shown instead, at its own time, unless its
-// STATUS is CANCELLED. A cancelled event shows nothing.
+// The set of an event's occurrences is its start, the instances of its rules (services/
+// ics_recurrence; several RRULEs give the union of theirs) and its RDATEs, less its EXDATEs and
+// the instances that an event of the same UID with a RECURRENCE-ID replaces; that event is shown
+// instead, at its own time, unless its STATUS is CANCELLED. A cancelled event shows nothing.
 //
-// Times: a date is local midnight; a date-time ending in "Z" is UTC; one with a TZID is read in
+// Times: a date is local midnight; a date-time ending in "Z" is UTC (as the UNTIL of a rule of
+// whole days, its date in UTC is the last day, as libical reads it); one with a TZID is read in
 // that zone (services/ics_zone) and recurs in its wall-clock time, so a weekly 09:00 in New York
 // stays 09:00 there across both countries' daylight-saving changes; any other is local time.
 // Occurrences come out in local time.

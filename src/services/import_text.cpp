@@ -15,6 +15,9 @@ struct CsvLines {
     qsizetype openColumn = 0;
 };
 
+// As RFC 4180 reads it: a quote opens a quoted cell only as the cell's first character; anywhere
+// else in an unquoted cell it is a character of the cell (an inch mark: 12" wide). Inside quotes
+// two quotes stand for one and a single one closes the quotes.
 CsvLines csvLines(const QString &input)
 {
     QString text = input;
@@ -22,26 +25,40 @@ CsvLines csvLines(const QString &input)
     CsvLines out;
     QString current;
     bool quoted = false;
+    bool cellStart = true;
     qsizetype line = 1, lineStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            if (quoted) {
-                out.openLine = line;
-                out.openColumn = i - lineStart + 1;
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    current += c;
+                    ++i; // the second of the pair follows below
+                } else {
+                    quoted = false;
+                }
+            } else if (c == QLatin1Char('\n')) {
+                ++line;
+                lineStart = i + 1;
             }
+            current += text.at(i);
+            continue;
         }
         if (c == QLatin1Char('\n')) {
-            ++line;
-            lineStart = i + 1;
-        }
-        if (c == QLatin1Char('\n') && !quoted) {
             out.lines << current;
             current.clear();
-        } else {
-            current += c;
+            ++line;
+            lineStart = i + 1;
+            cellStart = true;
+            continue;
         }
+        if (c == QLatin1Char('"') && cellStart) {
+            quoted = true;
+            out.openLine = line;
+            out.openColumn = i - lineStart + 1;
+        }
+        cellStart = c == QLatin1Char(',');
+        current += c;
     }
     if (!current.isEmpty())
         out.lines << current;
@@ -89,26 +106,26 @@ QStringList Importers::splitCsvLine(const QString &line)
     QStringList fields;
     QString field;
     bool quoted = false;
+    bool cellStart = true;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
+            if (c != QLatin1Char('"'))
                 field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
+            else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                field += line.at(++i);
+            else
+                quoted = false;
         } else if (c == QLatin1Char(',')) {
             fields << field;
             field.clear();
+            cellStart = true;
+        } else if (c == QLatin1Char('"') && cellStart) {
+            quoted = true;
+            cellStart = false;
         } else {
-            field += c;
+            field += c; // a quote inside an unquoted cell, or after a closed one, is kept
+            cellStart = false;
         }
     }
     fields << field;

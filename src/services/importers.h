@@ -46,8 +46,10 @@ public:
     // "due"/"date"/"deadline"; 0 when no title column is found. Throws CsvError like notesFromCsv.
     static QCoro::Task<int> todosFromCsv(QString text);
 
-    // Lenient CSV: quoted cells may hold commas, line breaks and "" for one quote; blank lines
-    // are ignored. An empty list for a text without lines.
+    // Lenient CSV as RFC 4180 reads it: a quote opens a quoted cell only as the cell's first
+    // character (elsewhere it is an ordinary character, as an inch mark); quoted cells may hold
+    // commas, line breaks and "" for one quote; blank lines are ignored. An empty list for a
+    // text without lines.
     static QList<CsvRow> parseCsv(const QString &text);
     // parseCsv for an import: a text that ends inside a quoted cell is refused whole (CsvError,
     // naming the line and column where that quote opened), since everything after the quote

@@ -29,7 +29,7 @@ public:
         : QObject(socket), m_socket(socket), m_server(server), m_limits(server->m_limits), m_peer(socket->peerAddress())
     {
         m_request.peer = m_peer;
-        m_server->opened(m_peer);
+        m_server->opened(this);
         m_timer = TimerSource::instance().make(
             [this] {
                 m_socket->abort();
@@ -47,6 +47,17 @@ public:
         m_timer->start(m_limits.headTime);
     }
     ~Connection() override { release(); }
+
+    const QHostAddress &peer() const { return m_peer; }
+    // Nothing of a request has been read whole yet: closing it loses no work.
+    bool idle() const { return m_state == State::Head; }
+    // Closes it at once, unanswered.
+    void drop()
+    {
+        m_socket->abort();
+        release();
+        m_socket->deleteLater();
+    }
 
     // Sends `response` and closes the connection once it is out.
     void answer(const HttpResponse &response)
@@ -67,7 +78,7 @@ private:
     void release()
     {
         if (m_counted && m_server)
-            m_server->closed(m_peer);
+            m_server->closed(this);
         m_counted = false;
     }
 
@@ -184,7 +195,9 @@ void LanHttpServer::close()
 void LanHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_open.value(socket->peerAddress()) >= m_limits.perPeer || m_total >= m_limits.total) {
+        const QHostAddress peer = socket->peerAddress();
+        const int held = m_open.value(peer);
+        if (held >= m_limits.perPeer || (m_total >= m_limits.total && !makeRoomFor(held))) {
             // Refused at once: a held connection costs the refused side nothing here.
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->write(responseHead(HttpResponse::empty(503)));
@@ -195,17 +208,40 @@ void LanHttpServer::accept()
     }
 }
 
-void LanHttpServer::opened(const QHostAddress &peer)
+bool LanHttpServer::makeRoomFor(int held)
 {
-    ++m_open[peer];
-    ++m_total;
+    // The address holding the most gives up its oldest connection that has not sent a request
+    // yet, so that a few addresses holding idle connections never lock a newcomer out.
+    QHostAddress most;
+    int mostHeld = 0;
+    for (auto it = m_open.cbegin(); it != m_open.cend(); ++it)
+        if (it.value() > mostHeld) {
+            most = it.key();
+            mostHeld = it.value();
+        }
+    if (mostHeld <= held)
+        return false;
+    for (Connection *c : std::as_const(m_connections))
+        if (c->peer() == most && c->idle()) {
+            c->drop();
+            return true;
+        }
+    return false;
 }
 
-void LanHttpServer::closed(const QHostAddress &peer)
+void LanHttpServer::opened(Connection *connection)
 {
-    if (--m_open[peer] <= 0)
-        m_open.remove(peer);
+    ++m_open[connection->peer()];
+    ++m_total;
+    m_connections.append(connection);
+}
+
+void LanHttpServer::closed(Connection *connection)
+{
+    if (--m_open[connection->peer()] <= 0)
+        m_open.remove(connection->peer());
     --m_total;
+    m_connections.removeOne(connection);
 }
 
 QCoro::Task<> LanHttpServer::serve(QPointer<Connection> connection, Handler handler, HttpRequest request)

@@ -4,7 +4,10 @@
 // coroutines on the thread of the server; several requests may be in progress at once.
 //
 // It holds under load: one address keeps at most Limits::perPeer connections open (the server
-// at most Limits::total), and a connection over either is answered 503 and closed at once. A
+// at most Limits::total); a connection over the first is answered 503 and closed at once. When
+// the server is full, a newcomer whose address holds fewer connections than the address holding
+// the most takes the place of that address's oldest connection that has not sent a whole request
+// head yet; only when there is none is it answered 503. So a new peer can always pull. A
 // request's head must be whole within Limits::headTime of the connect, whatever arrives
 // meanwhile; a body, and the sending of an answer, is dropped after Limits::idle without
 // progress, where only Limits::progressBytes moved count as progress, so a trickle of bytes
@@ -102,8 +105,11 @@ public:
 private:
     class Connection;
     void accept();
-    void opened(const QHostAddress &peer);
-    void closed(const QHostAddress &peer);
+    void opened(Connection *connection);
+    void closed(Connection *connection);
+    // Closes an idle connection of the address holding the most, when that is more than `held`;
+    // false when there is none to close.
+    bool makeRoomFor(int held);
     static QCoro::Task<> serve(QPointer<Connection> connection, Handler handler, HttpRequest request);
     static QByteArray responseHead(const HttpResponse &response); // status line and headers
 
@@ -111,7 +117,8 @@ private:
     Handler m_handler;
     Limits m_limits;
     QTcpServer m_server;
-    QHash<QHostAddress, int> m_open; // open connections by peer address
+    QHash<QHostAddress, int> m_open;   // open connections by peer address
+    QList<Connection *> m_connections; // open connections, oldest first
     int m_total = 0;
 };
 

@@ -16,15 +16,23 @@ namespace vexo::sync_assets {
 
 namespace {
 
+// A ":" names a drive ("C:") or a file's side stream on Windows, and a control character (a NUL
+// above all, which cuts the name where the system reads it) names no file of ours either.
+bool refusedName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == QLatin1Char(':') || c.unicode() < 0x20)
+            return true;
+    return false;
+}
+
 QStringList checkedParts(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = p.split(QLatin1Char('/'));
-    // A ":" names a drive ("C:") or a file's side stream on Windows: no file name of ours has one.
     for (const QString &part : parts)
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            part.contains(QLatin1Char(':')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || refusedName(part))
             throw BadAssetPath();
     if (!AppDb::assetFolders().contains(parts.first()))
         throw BadAssetPath();
@@ -93,11 +101,28 @@ QString reducedPath(const QString &path)
     return parts.first() + QLatin1Char('/') + parts.last();
 }
 
-bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+namespace {
+
+bool aheadOfClock(qint64 modifiedMs, qint64 nowMs) { return modifiedMs > nowMs + kAheadMs; }
+
+} // namespace
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver, qint64 nowMs)
 {
     if (!receiver)
         return true;
-    return sender.modifiedMs && receiver->modifiedMs && *sender.modifiedMs > *receiver->modifiedMs;
+    if (!sender.modifiedMs || !receiver->modifiedMs)
+        return false;
+    if (aheadOfClock(*sender.modifiedMs, nowMs))
+        return false; // a time that cannot be yet replaces no file
+    if (aheadOfClock(*receiver->modifiedMs, nowMs))
+        return true; // nor does it keep one
+    return *sender.modifiedMs > *receiver->modifiedMs;
+}
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+{
+    return shouldSend(sender, receiver, QDateTime::currentMSecsSinceEpoch());
 }
 
 std::optional<AssetEntry> localEntry(const QString &file, const QString &path)
@@ -124,10 +149,10 @@ QList<AssetEntry> localAssets(const QString &dataDir)
             const QFileInfo info = it.fileInfo();
             if (!inside(info.canonicalFilePath(), root))
                 continue; // a link leading out of the folder is never offered
-            if (info.fileName().contains(QLatin1Char(':')))
-                continue; // a name the other side would refuse
             QString rel = dir.relativeFilePath(info.filePath());
             rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (refusedName(rel.split(QLatin1Char('/')).join(QString())))
+                continue; // a name the other side would refuse
             out.append(entryOf(name + QLatin1Char('/') + rel, info));
         }
     }
@@ -214,11 +239,43 @@ QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> 
     return out;
 }
 
-bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
+int newerThere(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs)
 {
-    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+    QHash<QString, AssetEntry> there;
+    for (const AssetEntry &e : theirs)
+        there.insert(e.path, e);
+    int newer = 0;
+    for (const AssetEntry &e : mine)
+        if (const auto it = there.constFind(e.path); it != there.cend())
+            newer += shouldSend(*it, e) ? 1 : 0;
+    return newer;
+}
+
+std::unique_ptr<QSaveFile> startReceiving(const QString &file)
+{
+    const QString folder = QFileInfo(file).path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
+    auto out = std::make_unique<QSaveFile>(file);
+    if (!out->open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out->errorString()).toStdString());
+    return out;
+}
+
+bool finishReceiving(QSaveFile &received, std::optional<qint64> modifiedMs)
+{
+    const QString file = received.fileName();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!shouldSend(AssetEntry{QString(), received.size(), modifiedMs}, localEntry(file, QString()), now)) {
+        received.cancelWriting();
+        received.commit(); // drops the temporary file
         return false;
-    writeReplacing(file, bytes);
+    }
+    if (!received.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, received.errorString()).toStdString());
+    // A time ahead of this clock would keep every later change of the file away.
+    if (modifiedMs && *modifiedMs > now)
+        modifiedMs = now;
     if (modifiedMs) {
         QFile written(file);
         if (!written.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
@@ -228,6 +285,16 @@ bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<q
                 QStringLiteral("cannot set the time of %1: %2").arg(file, written.errorString()).toStdString());
     }
     return true;
+}
+
+bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs)
+{
+    if (!shouldSend(AssetEntry{QString(), bytes.size(), modifiedMs}, localEntry(file, QString())))
+        return false;
+    const std::unique_ptr<QSaveFile> out = startReceiving(file);
+    if (out->write(bytes) != bytes.size())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out->errorString()).toStdString());
+    return finishReceiving(*out, modifiedMs);
 }
 
 QByteArray readAll(const QString &file)

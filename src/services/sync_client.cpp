@@ -1,5 +1,6 @@
 #include "services/sync_client.h"
 
+#include "services/lan_http_server.h"
 #include "services/timer_source.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcorosignal.h>
@@ -28,6 +30,108 @@ QString SyncReply::text() const
     return decoder.decode(body);
 }
 
+qint64 answerCap(const QString &path)
+{
+    if (path == QLatin1String("/info") || path == QLatin1String("/push"))
+        return qint64(64) << 10;
+    if (path == QLatin1String("/assets"))
+        return qint64(64) << 20;
+    return LanHttpServer::kMaxBody;
+}
+
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20)
+                                      : QStringLiteral("%1 KiB").arg(bytes >> 10);
+}
+
+// Takes an answer's body as it arrives: into the caller's device, or into memory and, past
+// kInMemory, a temporary file; refuses it once it is over the cap.
+class AnswerReader {
+public:
+    AnswerReader(QNetworkReply *reply, qint64 cap, QIODevice *sink) : m_reply(reply), m_cap(cap), m_sink(sink) {}
+
+    // Reads what has arrived; false when the answer is refused (and the reply is aborted).
+    bool read()
+    {
+        if (!m_problem.isEmpty())
+            return false;
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > m_cap)
+            return refuse(QString());
+        while (m_reply->bytesAvailable() > 0) {
+            const QByteArray chunk = m_reply->read(256 << 10);
+            if (chunk.isEmpty())
+                break;
+            m_total += chunk.size();
+            if (m_total > m_cap)
+                return refuse(QString());
+            if (!keep(chunk))
+                return refuse(m_out->errorString());
+        }
+        return true;
+    }
+    // The body as read, when it went to no device of the caller's.
+    QByteArray body()
+    {
+        if (!m_spool)
+            return std::move(m_memory);
+        m_spool->seek(0);
+        return m_spool->readAll();
+    }
+    // Why the answer was refused; empty when it was not.
+    const QString &problem() const { return m_problem; }
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    bool keep(const QByteArray &chunk)
+    {
+        if (!m_sink && !m_spool && m_memory.size() + chunk.size() > SyncClient::kInMemory) {
+            m_spool = std::make_unique<QTemporaryFile>();
+            if (!m_spool->open() || m_spool->write(m_memory) != m_memory.size())
+                return false;
+            m_memory.clear();
+        }
+        m_out = m_sink ? m_sink : m_spool.get();
+        if (!m_out) {
+            m_memory += chunk;
+            return true;
+        }
+        return m_out->write(chunk) == chunk.size();
+    }
+    bool refuse(const QString &writeError)
+    {
+        m_tooLarge = writeError.isEmpty();
+        m_problem = m_tooLarge ? QStringLiteral("the other device's answer is larger than %1, so none of it was used")
+                                     .arg(sizeText(m_cap))
+                               : QStringLiteral("could not keep the other device's answer: ") + writeError;
+        // Not from inside the reply's own signal.
+        QPointer<QNetworkReply> reply(m_reply);
+        QMetaObject::invokeMethod(
+            m_reply,
+            [reply] {
+                if (reply)
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+    QNetworkReply *m_reply;
+    const qint64 m_cap;
+    QIODevice *m_sink;
+    QIODevice *m_out = nullptr;
+    QByteArray m_memory;
+    std::unique_ptr<QTemporaryFile> m_spool;
+    qint64 m_total = 0;
+    bool m_tooLarge = false;
+    QString m_problem;
+};
+
+} // namespace
+
 SyncClient::SyncClient(QNetworkAccessManager &network, QString host, QString code, quint16 port)
     : m_network(network), m_host(std::move(host)), m_code(std::move(code)), m_port(port)
 {
@@ -35,7 +139,7 @@ SyncClient::SyncClient(QNetworkAccessManager &network, QString host, QString cod
 
 QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std::chrono::milliseconds timeout,
                                            SyncBody body, std::optional<QString> asset,
-                                           std::optional<qint64> modifiedMs)
+                                           std::optional<qint64> modifiedMs, QIODevice *sink)
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -88,11 +192,19 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
         },
         false);
     timer->start(timeout);
+    // Read as it comes, a little at a time: the network thread waits while this much is unread.
+    reply->setReadBufferSize(SyncClient::kInMemory);
+    auto reader = std::make_shared<AnswerReader>(reply.get(), answerCap(path), sink);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [reader] { reader->read(); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [reader] { reader->read(); });
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
         co_await finished;
     }
     timer->stop();
+    reader->read();
+    if (!reader->problem().isEmpty())
+        throw SyncError(reader->problem());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut && !status.isValid())
@@ -104,7 +216,7 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
     SyncReply out;
     out.status = status.toInt();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
+    out.body = reader->body();
     if (*timedOut && reply->error() == QNetworkReply::OperationCanceledError)
         throw SyncError(QStringLiteral("%1 did not answer within %2 s")
                             .arg(m_host)

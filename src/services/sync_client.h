@@ -2,6 +2,11 @@
 // pairing code in the header x-sync-code, a time-out of its own, no proxy and no redirects (the
 // code goes to the address the user gave and nowhere else). An HTTP status is an answer; a
 // connection failure or a time-out is thrown as SyncError.
+//
+// Every answer is read as it arrives and has a cap (answerCap): an answer over it, announced or
+// sent, is dropped at once and thrown as SyncError. What is not handed to a device of the
+// caller's is held in memory only up to kInMemory; the rest waits in a temporary file until the
+// answer is whole, so a peer answering with more than the cap costs no memory.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace vexo {
@@ -36,6 +42,11 @@ struct SyncBody {
     }
 };
 
+// The largest answer read to a request of `path`: what the server takes in a request for the
+// documents and asset files ("/merge", "/pull", "/asset"), 64 MiB for the asset list, 64 KiB for
+// the short answers ("/info", "/push").
+qint64 answerCap(const QString &path);
+
 struct SyncReply {
     int status = 0;
     QByteArray contentType;
@@ -48,12 +59,15 @@ class SyncClient {
 public:
     SyncClient(QNetworkAccessManager &network, QString host, QString code, quint16 port);
 
+    static constexpr qint64 kInMemory = qint64(1) << 20;
+
     // `method` "GET" or "POST"; `path` as "/merge"; `asset` the query parameter p, encoded as a
-    // query component, and `modifiedMs` the parameter m (a sent file's modification time).
+    // query component, and `modifiedMs` the parameter m (a sent file's modification time). With
+    // a `sink` the answer's body is written there as it comes (the reply's body stays empty).
     // Throws SyncError.
     QCoro::Task<SyncReply> request(QByteArray method, QString path, std::chrono::milliseconds timeout,
                                    SyncBody body = {}, std::optional<QString> asset = std::nullopt,
-                                   std::optional<qint64> modifiedMs = std::nullopt);
+                                   std::optional<qint64> modifiedMs = std::nullopt, QIODevice *sink = nullptr);
 
     const QString &host() const { return m_host; }
 

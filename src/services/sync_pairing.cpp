@@ -127,23 +127,42 @@ QString FailureLimiter::keyOf(const QHostAddress &address)
 bool FailureLimiter::blocked(const QHostAddress &address, const QDateTime &now)
 {
     auto it = m_entries.find(keyOf(address));
-    if (it == m_entries.end() || !it->until.isValid())
+    if (it == m_entries.end())
         return false;
-    if (now < it->until)
-        return true;
-    m_entries.erase(it); // the minute is over: counting starts again
-    return false;
+    if (it->last.secsTo(now) >= kForgetSeconds) {
+        m_entries.erase(it);
+        return false;
+    }
+    return it->until.isValid() && now < it->until;
 }
 
 void FailureLimiter::failed(const QHostAddress &address, const QDateTime &now)
 {
-    if (m_entries.size() > 4096) // many addresses at once: forget those that are not refused
-        m_entries.removeIf([](const auto &e) { return !e.value().until.isValid(); });
+    // Only the addresses that stopped failing a day ago are forgotten. Wrong codes are counted
+    // only where they were checked, which the server-wide back-off keeps to a few dozen a day.
+    if (m_entries.size() > m_pruneAt) {
+        m_entries.removeIf([&now](const auto &e) { return e.value().last.secsTo(now) >= kForgetSeconds; });
+        m_pruneAt = std::max<qsizetype>(kPruneFrom, 2 * m_entries.size()); // seldom, however many stay
+    }
     Entry &e = m_entries[keyOf(address)];
+    e.last = now;
     if (++e.failures >= kMaxFailures)
         e.until = now.addSecs(kBlockSeconds);
 }
 
 void FailureLimiter::succeeded(const QHostAddress &address) { m_entries.remove(keyOf(address)); }
+
+bool GuessBackoff::failed(const QDateTime &now)
+{
+    if (m_last.isValid() && m_last.secsTo(now) >= kQuietSecs)
+        m_failures = 0;
+    m_last = now;
+    if (++m_failures <= kFreeFailures)
+        return false;
+    const int doublings = std::min(m_failures - kFreeFailures - 1, 31);
+    const qint64 wait = std::min(kMaxWaitSecs, kFirstWaitSecs << doublings);
+    m_until = now.addSecs(wait);
+    return true;
+}
 
 } // namespace vexo

@@ -60,27 +60,65 @@ std::optional<PairingTarget> parseQrPayload(const QString &text);
 
 } // namespace sync_pairing
 
-// Refuses an address for a while after repeated wrong pairing codes from it.
+// Refuses an address for a while after repeated wrong pairing codes from it. Its count is kept
+// while it goes on failing: only a right code, or a day without a wrong one, forgets it.
 class FailureLimiter {
 public:
     static constexpr int kMaxFailures = 10;
     static constexpr qint64 kBlockSeconds = 60;
+    static constexpr qint64 kForgetSeconds = 24 * 3600;
 
     // True while `address` is refused unchecked.
     bool blocked(const QHostAddress &address, const QDateTime &now);
-    // Counts a wrong code; the kMaxFailures-th refuses the address for kBlockSeconds from now.
+    // Counts a wrong code; the kMaxFailures-th and every later one refuse the address for
+    // kBlockSeconds from now.
     void failed(const QHostAddress &address, const QDateTime &now);
     // A right code forgets the address's earlier failures.
     void succeeded(const QHostAddress &address);
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_pruneAt = kPruneFrom;
+    }
 
 private:
+    static constexpr qsizetype kPruneFrom = 4096;
     struct Entry {
         int failures = 0;
+        QDateTime last;  // the latest wrong code
         QDateTime until; // invalid: not refused
     };
     static QString keyOf(const QHostAddress &address);
     QHash<QString, Entry> m_entries;
+    qsizetype m_pruneAt = kPruneFrom;
+};
+
+// Bounds guessing for the whole server, whatever addresses the guesses come from: after
+// kFreeFailures wrong codes, each further one makes every code wait (refused unchecked) for a
+// time that doubles from kFirstWaitSecs up to kMaxWaitSecs. The count falls back to zero only
+// after kQuietSecs without a wrong code; a right code does not lower it, since a paired device
+// asking every few seconds would otherwise give a guesser a fresh allowance each time. At the
+// most a guesser gets about 24 codes checked a day: the 900,000 codes take about a century.
+class GuessBackoff {
+public:
+    static constexpr int kFreeFailures = 5;
+    static constexpr qint64 kFirstWaitSecs = 1;
+    static constexpr qint64 kMaxWaitSecs = 3600;
+    static constexpr qint64 kQuietSecs = 24 * 3600;
+
+    // True while every code is refused unchecked.
+    bool refusing(const QDateTime &now) const { return m_until.isValid() && now < m_until; }
+    // Counts a wrong code that was checked; answers whether a wait began.
+    bool failed(const QDateTime &now);
+    // Until when codes are refused (invalid: not since the last wrong code).
+    QDateTime until() const { return m_until; }
+    int failures() const { return m_failures; }
+    void clear() { *this = {}; }
+
+private:
+    int m_failures = 0;
+    QDateTime m_last;
+    QDateTime m_until;
 };
 
 } // namespace vexo

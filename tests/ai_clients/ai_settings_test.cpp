@@ -6,6 +6,10 @@
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "ai/transcriber.h"
+#include "services/backup.h"
+#include "services/credential_store.h"
+#include "services/sync_fixture.h"
+#include "services/sync_merge.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -124,12 +128,11 @@ TEST_F(AiSettingsTest, SaveKeepsKeysInTheKeyringAndBasesOnThisDevice)
     blockOn(s.save());
     EXPECT_FALSE(keyring->secrets.contains(QStringLiteral("ai_key_openai")));
 
-    // Base addresses and keys are this device's: writing them stamps no data change.
-    for (const char *key :
-         {"ai_base_ollama", "ai_base_anthropic", "ai_base_openai", "stt_base", "ai_key_openai", "stt_key"})
+    // The connection is this device's, as one: writing it stamps no data change.
+    for (const char *key : {"ai_provider", "ai_model_openai", "ai_base_ollama", "ai_base_anthropic", "ai_base_openai",
+                            "stt_base", "stt_model", "ai_key_openai", "stt_key"})
         EXPECT_TRUE(AppDb::_isDeviceLocalKey(QString::fromLatin1(key))) << key;
-    for (const char *key : {"ai_provider", "ai_model_openai", "stt_model", "stt_language"})
-        EXPECT_FALSE(AppDb::_isDeviceLocalKey(QString::fromLatin1(key))) << key;
+    EXPECT_FALSE(AppDb::_isDeviceLocalKey(QStringLiteral("stt_language")));
     const int data = store().dataChanged.value();
     set(QStringLiteral("ai_base_openai"), QStringLiteral("http://127.0.0.1:1"));
     EXPECT_EQ(store().dataChanged.value(), data);
@@ -207,6 +210,68 @@ TEST_F(AiSettingsTest, NoKeyAnywhereInTheDatabaseFile)
     EXPECT_FALSE(filesHold(aiSecret));
     EXPECT_FALSE(filesHold(sttSecret));
     EXPECT_EQ(load().keys.value(QStringLiteral("openai")), aiSecret);
+}
+
+// Two paired stores, each with its own keyring: A chooses OpenAI with its key, B runs a local
+// Ollama. Whatever brings A's data to B (a merge, a pull, an import), B keeps its own working
+// connection; A's export still names its service and model, as older peers expect.
+class AiConnectionSyncTest : public test::TwoDeviceTest {
+protected:
+    void SetUp() override
+    {
+        TwoDeviceTest::SetUp();
+        keyringA = std::make_shared<MemoryCredentialStore>();
+        keyringB = std::make_shared<MemoryCredentialStore>();
+    }
+    void TearDown() override
+    {
+        CredentialStore::setInstance(nullptr);
+        TwoDeviceTest::TearDown();
+    }
+    void device(const QString &name)
+    {
+        useDevice(name);
+        CredentialStore::setInstance(name == QLatin1String("A") ? keyringA : keyringB);
+    }
+    std::shared_ptr<MemoryCredentialStore> keyringA, keyringB;
+};
+
+TEST_F(AiConnectionSyncTest, TheOtherDeviceKeepsItsOwnWorkingConnection)
+{
+    const QString ollamaBase = QStringLiteral("http://127.0.0.1:11500");
+    device(QStringLiteral("B"));
+    AiSettings b;
+    b.models.insert(QStringLiteral("ollama"), QStringLiteral("llama3.2"));
+    b.bases.insert(QStringLiteral("ollama"), ollamaBase);
+    blockOn(b.save());
+
+    device(QStringLiteral("A"));
+    AiSettings a;
+    a.provider = QStringLiteral("openai");
+    a.models.insert(QStringLiteral("openai"), QStringLiteral("gpt-4o-mini"));
+    a.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-a"));
+    blockOn(a.save());
+    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("EUR"))); // data that travels
+    const QByteArray doc = blockOn(BackupService::exportString());
+    EXPECT_TRUE(doc.contains("\"ai_provider\"") && doc.contains("gpt-4o-mini"));
+    EXPECT_FALSE(doc.contains("sk-a"));
+
+    for (const char *how : {"merge", "pull"}) {
+        device(QStringLiteral("B"));
+        if (QLatin1String(how) == QLatin1String("merge"))
+            blockOn(SyncMerge::mergeText(doc));
+        else
+            blockOn(BackupService::importSynced(doc));
+        EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("EUR")) << how;
+        const AiSettings after = blockOn(AiSettings::load());
+        EXPECT_EQ(after.provider, QStringLiteral("ollama")) << how;
+        EXPECT_TRUE(after.ready()) << how;
+        const auto client = after.build();
+        const auto *ollama = dynamic_cast<const OllamaProvider *>(client.get());
+        ASSERT_NE(ollama, nullptr) << how;
+        EXPECT_EQ(ollama->base(), ollamaBase) << how;
+        EXPECT_EQ(ollama->model(), QStringLiteral("llama3.2")) << how;
+    }
 }
 
 } // namespace

@@ -244,12 +244,13 @@ TEST_F(Queries, OverviewWithoutTheDebtsTable)
             " ('today', '2026-05-04T08:00:00.000'), ('later', '2026-06-01');"
             "INSERT INTO inventory (name, price, ownedFlag) VALUES ('Deck', 400.5, 1), ('Sold', 99, 0);"
             "INSERT INTO subscriptions (name, price, cycle, status) VALUES ('Music', 10, 'Monthly', 'Active'),"
-            " ('Cloud', 120, 'Yearly', 'active'), ('Old', 50, 'Monthly', 'Cancelled');"
+            " ('Cloud', 120, 'yearly', 'Active'), ('Old', 50, 'Monthly', 'Cancelled'),"
+            " ('Lowercase', 10, 'Monthly', 'active');"
             "INSERT INTO goals (title, status) VALUES ('Run', 'active'), ('Read', 'Active');"));
     });
     const QString out = blockOn(PortalQuery::overview());
     EXPECT_EQ(out, QStringLiteral("SECTION COUNTS\n- todos: 2\n- notes: 0\n- projects: 3\n- events: 3\n- reminders: 0\n"
-                                  "- inventory: 2\n- subscriptions: 3\n- games: 0\n- media: 0\n- books: 0\n- goals: 2\n"
+                                  "- inventory: 2\n- subscriptions: 4\n- games: 0\n- media: 0\n- books: 0\n- goals: 2\n"
                                   "- milestones: 0\n- habits: 0\n- finances: 0\n- recipes: 0\n- journal: 0\n"
                                   "- builds: 0\n- focus_sessions: 0\n\nHEADLINES\n- open to-dos: 1\n"
                                   "- upcoming events: 2\n- inventory value (owned): 400.50\n"

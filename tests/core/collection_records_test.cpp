@@ -19,7 +19,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseEuro,
                          ::testing::Values(EuroCase{"sign_and_comma_groups", "€1,299.50", 1299.5},
                                            EuroCase{"blanks_around_sign", " € 40 ", 40},
                                            EuroCase{"words", "about ten", 0}, EuroCase{"empty", "", 0},
-                                           EuroCase{"infinity", "inf", 0}, EuroCase{"commas_dropped", "1,2,3", 123}),
+                                           EuroCase{"infinity", "inf", 0}, EuroCase{"bad_groups", "1,2,3", 0},
+                                           EuroCase{"comma_decimal", "12,50", 12.5},
+                                           EuroCase{"lone_group", "€1,299", 1299}),
                          vexo::test::caseName);
 
 struct OwnedCase {

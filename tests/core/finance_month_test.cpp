@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/fin_sums.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
@@ -115,8 +116,8 @@ TEST_F(CarryOver, ReadsOfAMonthFindEntriesStoredInAnotherShapeOnce)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Cinema"), QStringLiteral("Groceries")})); // newest first
 
     QMap<int, int> perMonth;
-    for (const FinMonthSum &m : blockOn(ops::finMonthSums(store(), at(2026, 1, 1, 0), at(2026, 6, 1, 0))))
-        perMonth[m.month] += m.entries;
+    for (const FinSum &m : blockOn(ops::finSums(store(), {at(2026, 1, 1, 0), at(2026, 6, 1, 0), true, true})))
+        perMonth[m.month] += m.cents.flows;
     EXPECT_EQ(perMonth, (QMap<int, int>{{3, 1}, {4, 1}, {5, 2}}));
 
     // The repeating rent, stored as a bare date, is still the template May's copy comes from.
@@ -206,45 +207,6 @@ TEST(SnapshotFigures, EveryFigureCounts)
     b = a;
     b.houseEquity = -0.5;
     EXPECT_FALSE(sameSnapshotFigures(a, b));
-}
-
-struct AmountCase {
-    const char *name;
-    const char *text;
-    std::optional<double> value;
-};
-void PrintTo(const AmountCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
-class Amount : public ::testing::TestWithParam<AmountCase> {};
-TEST_P(Amount, Parse) { EXPECT_EQ(parseFinAmount(QString::fromUtf8(GetParam().text)), GetParam().value); }
-// Every typed amount reads the same way: a comma or a dot as the decimal point, the other one
-// (or a repeated one) grouping thousands.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Amount,
-    ::testing::Values(
-        AmountCase{"CommaDecimal", "12,50", 12.5}, AmountCase{"DotDecimal", "12.50", 12.5},
-        AmountCase{"DotGroupsCommaDecimal", "1.234,50", 1234.5},
-        AmountCase{"CommaGroupsDotDecimal", "1,234.50", 1234.5}, AmountCase{"NotAnAmount", "abc", std::nullopt},
-        AmountCase{"BlanksAround", " 7,25 ", 7.25}, AmountCase{"BlankGroups", "1 234,50", 1234.5},
-        AmountCase{"NoBreakSpaceGroups", "1\u00A0234,50", 1234.5},
-        AmountCase{"RepeatedDotGroups", "1.234.567", 1234567.0},
-        AmountCase{"RepeatedCommaGroups", "1,234,567.89", 1234567.89},
-        AmountCase{"ApostropheGroups", "1'234.50", 1234.5}, AmountCase{"OneCommaIsADecimalPoint", "1,234", 1.234},
-        AmountCase{"CurrencySignBefore", "\u20AC 40", 40.0}, AmountCase{"CurrencySignAfter", "40 \u20AC", 40.0},
-        AmountCase{"Negative", "-3", -3.0}, AmountCase{"MinusSign", "\u22123,5", -3.5}, AmountCase{"Zero", "0", 0.0},
-        AmountCase{"LeadingDecimal", ",5", 0.5}, AmountCase{"TrailingDecimal", "12.", 12.0},
-        AmountCase{"BadGroups", "1,2,3", std::nullopt}, AmountCase{"GroupAfterDecimal", "1.234,5.6", std::nullopt},
-        AmountCase{"TwoDecimalPoints", "1,234,5", std::nullopt}, AmountCase{"LettersAfter", "12abc", std::nullopt},
-        AmountCase{"Empty", "", std::nullopt}, AmountCase{"Exponent", "1e3", std::nullopt},
-        AmountCase{"NotANumber", "nan", std::nullopt}, AmountCase{"OnlyMarks", ".,", std::nullopt}),
-    vexo::test::caseName);
-
-TEST(AmountText, KeepsTheStoredPrecision)
-{
-    EXPECT_EQ(finAmountText(12.5), QStringLiteral("12.50"));
-    EXPECT_EQ(finAmountText(12.345), QStringLiteral("12.345"));
-    EXPECT_EQ(finAmountText(1200), QStringLiteral("1200.00"));
-    for (double v : {0.1, 12.345, 1e-7, 123456789.123})
-        EXPECT_EQ(parseFinAmount(finAmountText(v)), v);
 }
 
 } // namespace

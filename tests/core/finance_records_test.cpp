@@ -1,3 +1,4 @@
+#include "core/ops/fin_sums.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance.h"
 #include "support/case_name.h"
@@ -169,19 +170,31 @@ FinEntry entry(const char *kind, double amount, const QDateTime &at)
 }
 } // namespace
 
-TEST(FireStatsTest, TwelveMonthWindowKindsAndMonths)
+class FinanceStore : public vexo::test::StoreTest {
+protected:
+    // The window's figures of Personal, as the finances view makes them from the store's sums.
+    FireStats fire(const QList<FinEntry> &entries, const QDateTime &now, double savings, double extraMonthly)
+    {
+        for (const FinEntry &e : entries)
+            blockOn(ops::saveFinEntry(store(), e));
+        return fireStatsOf(blockOn(ops::finSums(store(), fireWindow(now))), std::nullopt, savings, extraMonthly);
+    }
+};
+
+TEST_F(FinanceStore, FireWindowKindsAndMonths)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
-    const QList<FinEntry> entries{
-        entry("Income", 3000, QDateTime(QDate(2026, 3, 1), QTime(8, 0))),
-        entry("Expense", 1000, QDateTime(QDate(2026, 3, 2), QTime(8, 0))),
-        entry("Investment", 500, QDateTime(QDate(2026, 1, 2), QTime(8, 0))),          // counts for nothing
-        entry("Expense", 200, QDateTime(QDate(2025, 4, 1), QTime(0, 0))),             // first day of the window
-        entry("Expense", 999, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))),      // before it
-        entry("Expense", 100, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 500))), // last instant
-        entry("Income", 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))),               // after it
-    };
-    const FireStats f = FireStats::computeAt(now, entries, 13000, 10);
+    const FireStats f = fire(
+        {
+            entry("Income", 3000, QDateTime(QDate(2026, 3, 1), QTime(8, 0))),
+            entry("Expense", 1000, QDateTime(QDate(2026, 3, 2), QTime(8, 0))),
+            entry("Investment", 500, QDateTime(QDate(2026, 1, 2), QTime(8, 0))),          // counts for nothing
+            entry("Expense", 200, QDateTime(QDate(2025, 4, 1), QTime(0, 0))),             // first day of the window
+            entry("Expense", 999, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))),      // before it
+            entry("Expense", 100, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 500))), // last instant
+            entry("Income", 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))),               // after it
+        },
+        now, 13000, 10);
     EXPECT_EQ(f.income, 3000);
     EXPECT_EQ(f.months, 2);
     EXPECT_EQ(f.expense, 1300 + 20);
@@ -192,20 +205,18 @@ TEST(FireStatsTest, TwelveMonthWindowKindsAndMonths)
     EXPECT_FALSE(FireStats{}.runwayMonths());
 }
 
-TEST(FireStatsTest, SumsAreWholeCents)
+TEST_F(FinanceStore, FireSumsAreWholeCents)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
     const QDateTime day(QDate(2026, 3, 2), QTime(8, 0));
     // 0.1 + 0.2 is 0.30000000000000004 in binary; in cents nothing is left over.
-    const FireStats f = FireStats::computeAt(
-        now, {entry("Income", 0.3, day), entry("Expense", 0.1, day), entry("Expense", 0.2, day)}, 0.9, 0);
+    const FireStats f =
+        fire({entry("Income", 0.3, day), entry("Expense", 0.1, day), entry("Expense", 0.2, day)}, now, 0.9, 0);
     EXPECT_EQ(f.income, 0.3);
     EXPECT_EQ(f.expense, 0.3);
     EXPECT_EQ(*f.savingsRate(), 0.0);
     EXPECT_EQ(*f.runwayMonths(), 3.0);
 }
-
-class FinanceStore : public vexo::test::StoreTest {};
 
 TEST_F(FinanceStore, OneSnapshotPerMonthNamedByItsMonthAndNoCounter)
 {

@@ -44,8 +44,29 @@ TEST(RecipeRecords, IngredientJsonKeepsOrderAndFloatForm)
     const QList<Ingredient> back = decodeIngredients(encodeIngredients({flour}));
     EXPECT_EQ(back, QList<Ingredient>({flour}));
     EXPECT_EQ(decodeIngredients(QStringLiteral(R"([{"n":"salt"}])")).value(0).u, QStringLiteral("g"));
-    for (const char *bad : {"", "{}", R"([{"q":1},3])", R"([{"q":"1"}])"})
+    for (const char *bad : {"", "{}", "[oops"})
         EXPECT_TRUE(decodeIngredients(QString::fromLatin1(bad)).isEmpty()) << bad;
+}
+
+// One line the reader cannot take (another program's text, a quantity written as text) keeps
+// every other line and shows itself as text; nothing of it is lost on the next save.
+TEST(RecipeRecords, AnUnreadableLineStaysAsTextBesideTheOthers)
+{
+    const QString stored = QStringLiteral(
+        R"([{"q":200,"u":"g","n":"flour"},"2 eggs",{"q":"1/2","u":"cup","n":"milk"},7,null,{"q":1,"u":"tsp","n":"salt"}])");
+    const QList<Ingredient> list = decodeIngredients(stored);
+    QStringList names;
+    for (const Ingredient &i : list)
+        names << (i.u.isEmpty() ? QStringLiteral("text: ") : QString()) + i.n;
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("flour"), QStringLiteral("text: 2 eggs"),
+                           QStringLiteral("text: 1/2 cup milk"), QStringLiteral("text: 7"), QStringLiteral("salt")}));
+    EXPECT_EQ(list[0].q, 200);
+    EXPECT_EQ(list[3].q, 0);
+    EXPECT_FALSE(ingredientsWellFormed(stored));
+    // Saved again, the text lines read back as they are.
+    EXPECT_EQ(decodeIngredients(encodeIngredients(list)), list);
+    EXPECT_TRUE(ingredientsWellFormed(encodeIngredients(list)));
     const Recipe r =
         Recipe::fromRow(Row::fromMap({{"title", "Soup"}, {"ingredients", "[oops"}, {"servings", QVariant()}}));
     EXPECT_TRUE(r.ingredients.isEmpty());

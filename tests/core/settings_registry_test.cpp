@@ -73,14 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         Classed{"folder_sync_dir", "folder_sync_dir", Scope::DeviceLocal},
         Classed{"folder_sync_auto", "folder_sync_auto", Scope::DeviceLocal},
         Classed{"folder_sync_device", "folder_sync_device", Scope::DeviceLocal},
+        // The assistant's and the transcriber's connection: what works on one device only.
+        Classed{"ai_provider", "ai_provider", Scope::DeviceLocal},
+        Classed{"ai_model_openai", "ai_model_openai", Scope::DeviceLocal},
+        Classed{"stt_model", "stt_model", Scope::DeviceLocal},
         // Secrets.
         Classed{"sync_code", "sync_code", Scope::Secret},
         Classed{"sync_code_client", "sync_code_client", Scope::Secret}, Classed{"stt_key", "stt_key", Scope::Secret},
         Classed{"ai_key_openai", "ai_key_openai", Scope::Secret},
         Classed{"steamgriddb_key", "steamgriddb_key", Scope::Secret}, Classed{"tmdb_key", "tmdb_key", Scope::Secret},
         // The user's data.
-        Classed{"currency", "currency", Scope::Synced}, Classed{"ai_provider", "ai_provider", Scope::Synced},
-        Classed{"ai_model_openai", "ai_model_openai", Scope::Synced}, Classed{"stt_model", "stt_model", Scope::Synced},
+        Classed{"currency", "currency", Scope::Synced}, Classed{"stt_language", "stt_language", Scope::Synced},
         Classed{"workout_mode", "workout_mode", Scope::Synced},
         Classed{"focus_block_profiles", "focus_block_profiles", Scope::Synced},
         Classed{"fin_budgets", "fin_budgets", Scope::Synced},

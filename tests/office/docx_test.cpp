@@ -117,13 +117,14 @@ TEST(DocxWriter, SimpleDocumentHasOneEmptyParagraphAndNoMedia)
 {
     const QByteArray package = buildDocx({""}, {});
     ZipReader zip(package);
-    EXPECT_EQ(zip.names(),
-              QStringList({"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/document.xml"}));
+    EXPECT_EQ(zip.names(), QStringList({"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                                        "word/styles.xml", "word/document.xml"}));
     const QString head = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
-    EXPECT_EQ(
-        QString::fromUtf8(zip.read("word/_rels/document.xml.rels")),
-        head +
-            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>)");
+    EXPECT_EQ(QString::fromUtf8(zip.read("word/_rels/document.xml.rels")),
+              head + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                     R"(<Relationship Id="rIdStyles" )"
+                     R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" )"
+                     R"(Target="styles.xml"/></Relationships>)");
     EXPECT_TRUE(documentXml(package).endsWith(
         R"(<w:body><w:p><w:r><w:t xml:space="preserve"></w:t></w:r></w:p><w:sectPr/></w:body></w:document>)"));
     EXPECT_TRUE(documentXml(package).startsWith(head + R"(<w:document xmlns:w=")"));
@@ -156,8 +157,9 @@ TEST(DocxWriter, OnlyUsedPicturesInOrderOfFirstUse)
     images[4] = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"); // a GIF
     const QByteArray package = buildDocx({" [img:5] ", "text", "[img:2]", "[img:5]"}, images);
     ZipReader zip(package);
-    EXPECT_EQ(zip.names(), QStringList({"word/media/image5.jpeg", "word/media/image2.png", "[Content_Types].xml",
-                                        "_rels/.rels", "word/_rels/document.xml.rels", "word/document.xml"}));
+    EXPECT_EQ(zip.names(),
+              QStringList({"word/media/image5.jpeg", "word/media/image2.png", "[Content_Types].xml", "_rels/.rels",
+                           "word/_rels/document.xml.rels", "word/styles.xml", "word/document.xml"}));
     EXPECT_EQ(zip.read("word/media/image5.jpeg"), images[4]);
     const QString rels = QString::fromUtf8(zip.read("word/_rels/document.xml.rels"));
     const QString type = kRelType + "image";
@@ -261,7 +263,7 @@ TEST(DocxReader, ATextBoxShowsItsTextOnceAndCountsAsLost)
                     wordTextBox("Boxed words") + QStringLiteral("<w:r><w:t>after</w:t></w:r></w:p>") + para("Next"));
     const DocxDoc doc = parseDocx(package);
     EXPECT_EQ(docToEditorText(doc), "Before after\nBoxed words\nNext");
-    EXPECT_EQ(doc.dropped, QStringList{"text boxes"});
+    EXPECT_EQ(doc.dropped, QStringList({"text boxes"}));
     EXPECT_EQ(docxParagraphTexts(package), QStringList({"Before after", "Boxed words", "Next"}));
 }
 
@@ -273,7 +275,7 @@ TEST(DocxReader, TabsAndLineBreaksInAParagraphRoundTrip)
     const DocxDoc doc = parseDocx(wordPackage(body));
     const QString text = docToEditorText(doc);
     EXPECT_EQ(text, QStringLiteral("Name\tValue\u2028next \u2028line"));
-    EXPECT_TRUE(doc.dropped.isEmpty()) << doc.dropped.join(", ").toStdString();
+    EXPECT_TRUE(doc.dropped.isEmpty()) << "the tab stops are no loss, nor is the page size";
 
     const QByteArray saved = buildDocx(text.split('\n'), {});
     EXPECT_TRUE(documentXml(saved).contains(
@@ -321,6 +323,8 @@ d = docx.Document(sys.argv[1])
 ps = d.paragraphs
 assert [p.text for p in ps] == ["Title", "Part", "Point", "body \u00a0kept"], [p.text for p in ps]
 assert [p._p.pPr.pStyle.val if p._p.pPr is not None else None for p in ps] == ["Heading1", "Heading2", "Heading3", None]
+# Named by the package's own styles part: without one, python-docx (as Word) shows them as Normal.
+assert [p.style.name for p in ps] == ["Heading 1", "Heading 2", "Heading 3", "Normal"], [p.style.name for p in ps]
 assert ps[0].runs[0].bold and ps[0].runs[0].font.size.pt == 18
 print("OK"))py",
               path);
@@ -338,7 +342,9 @@ class DocxLoss : public ::testing::TestWithParam<LossCase> {};
 TEST_P(DocxLoss, NamesWhatASaveWouldLeaveOut)
 {
     const LossCase &c = GetParam();
-    const QByteArray package = wordPackage(QString::fromUtf8(c.body), QString::fromUtf8(c.rels));
+    const QByteArray package =
+        wordPackage(QString::fromUtf8(c.body), QString::fromUtf8(c.rels), QStringLiteral("word/document.xml"),
+                    {{"word/media/image1.png", pngBytes(2, 2)}});
     EXPECT_EQ(parseDocx(package).dropped.join(", ").toStdString(), c.dropped);
 }
 
@@ -387,8 +393,158 @@ INSTANTIATE_TEST_SUITE_P(
             "Header", "<w:p/>",
             R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" )"
             R"(Target="header1.xml"/>)",
-            "headers or footers"}),
+            "headers or footers"},
+        LossCase{"HyperlinkAndItsCharacterStyle",
+                 R"(<w:p><w:hyperlink r:id="rId8" w:history="1"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr>)"
+                 R"(<w:t>site</w:t></w:r></w:hyperlink></w:p>)",
+                 R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+                 R"(hyperlink" Target="https://example.com/" TargetMode="External"/>)",
+                 "styles, hyperlinks"},
+        LossCase{"ParagraphStyle", R"(<w:p><w:pPr><w:pStyle w:val="Quote"/></w:pPr><w:r><w:t>q</w:t></w:r></w:p>)", "",
+                 "styles"},
+        LossCase{"Centred", R"(<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>)", "",
+                 "alignment"},
+        LossCase{"LeftAligned", R"(<w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>l</w:t></w:r></w:p>)", "", ""},
+        LossCase{"IndentsAndSpacing",
+                 R"(<w:p><w:pPr><w:spacing w:before="240" w:after="120"/><w:ind w:left="720" w:hanging="360"/>)"
+                 R"(</w:pPr><w:r><w:t>i</w:t></w:r></w:p>)",
+                 "", "indents and spacing"},
+        LossCase{"PageNumberField",
+                 R"(<w:p><w:r><w:t xml:space="preserve">Page </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+                 R"(<w:r><w:instrText xml:space="preserve"> PAGE   \* MERGEFORMAT </w:instrText></w:r><w:r>)"
+                 R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>1</w:t></w:r><w:r>)"
+                 R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)",
+                 "", "fields"},
+        LossCase{"SimpleDateField",
+                 R"(<w:p><w:fldSimple w:instr=" DATE \@ &quot;d MMMM yyyy&quot; "><w:r><w:t>1 March 2026</w:t></w:r>)"
+                 R"(</w:fldSimple></w:p>)",
+                 "", "fields"},
+        LossCase{
+            "ContentControl",
+            R"(<w:sdt><w:sdtPr><w:rPr><w:b/></w:rPr><w:alias w:val="Name"/><w:tag w:val="name"/>)"
+            R"(<w:id w:val="-1418235631"/><w:placeholder><w:docPart w:val="DefaultPlaceholder_-1854013440"/>)"
+            R"(</w:placeholder></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Ann</w:t></w:r></w:p></w:sdtContent></w:sdt>)",
+            "", "content controls"},
+        LossCase{
+            "FloatingPicture",
+            R"(<w:p><w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" )"
+            R"(relativeHeight="251658240" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">)"
+            R"(<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>1905000)"
+            R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>0)"
+            R"(</wp:posOffset></wp:positionV><wp:extent cx="952500" cy="952500"/><wp:wrapSquare wrapText="bothSides"/>)"
+            R"(<wp:docPr id="1" name="Picture 1"/><a:graphic><a:graphicData )"
+            R"(uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:blipFill>)"
+            R"(<a:blip r:embed="rId5"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:anchor>)"
+            R"(</w:drawing></w:r></w:p>)",
+            R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+            R"(image" Target="media/image1.png"/>)",
+            "floating pictures"},
+        LossCase{
+            "Chart",
+            R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="5486400" cy="3200400"/><wp:docPr id="2" )"
+            R"(name="Chart 2"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+            R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rId9"/>)"
+            R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)",
+            "", "drawings and objects"},
+        LossCase{"Equation", R"(<w:p><m:oMath><m:r><m:t>x=2</m:t></m:r></m:oMath></w:p>)", "", "equations"},
+        LossCase{"Symbol", R"(<w:p><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r></w:p>)", "", "symbols"},
+        LossCase{"ABodyInAnotherNamespace", R"(<w:p xmlns:w="urn:example:not-word"><w:r><w:t>lost</w:t></w:r></w:p>)",
+                 "", "unrecognised content"}),
     vexo::test::caseName);
+
+// Alternate content as Word writes it inside a run, after the run "Hello inline ": of its forms,
+// the first Choice whose required namespaces the reader understands and that carries the text;
+// else the Fallback.
+struct AlternateCase {
+    const char *name;
+    const char *forms; // inside mc:AlternateContent
+    const char *text;  // the paragraph read
+};
+
+class DocxAlternateContent : public ::testing::TestWithParam<AlternateCase> {};
+
+TEST_P(DocxAlternateContent, TakesTheFormThatCarriesTheText)
+{
+    const AlternateCase &c = GetParam();
+    const QString body = QStringLiteral(R"(<w:p><w:r><w:t xml:space="preserve">Hello inline </w:t></w:r><w:r>)"
+                                        R"(<mc:AlternateContent>%1</mc:AlternateContent></w:r></w:p>)")
+                             .arg(QString::fromUtf8(c.forms));
+    const DocxDoc doc = parseDocx(wordPackage(body));
+    EXPECT_EQ(docToEditorText(doc), QString::fromUtf8(c.text));
+    EXPECT_FALSE(doc.dropped.contains("unrecognised content")) << doc.dropped.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DocxAlternateContent,
+    ::testing::Values(
+        // An emoji: the Choice names the symbol in a namespace of Word 2016, the Fallback holds it.
+        AlternateCase{"EmojiAsASymbolReference",
+                      R"(<mc:Choice Requires="w16se" )"
+                      R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex">)"
+                      R"(<w16se:symEx w16se:font="Segoe UI Emoji" w16se:char="1F431"/></mc:Choice>)"
+                      R"(<mc:Fallback><w:t>🐱</w:t></mc:Fallback>)",
+                      "Hello inline 🐱"},
+        AlternateCase{"UnderstoodChoiceWithTheText",
+                      R"(<mc:Choice Requires="wps"><w:t>choice</w:t></mc:Choice>)"
+                      R"(<mc:Fallback><w:t>fallback</w:t></mc:Fallback>)",
+                      "Hello inline choice"},
+        AlternateCase{"UnderstoodChoiceWithoutText",
+                      R"(<mc:Choice Requires="wps"><w:drawing><wp:inline><wp:extent cx="1" cy="1"/></wp:inline>)"
+                      R"(</w:drawing></mc:Choice><mc:Fallback><w:t>fallback</w:t></mc:Fallback>)",
+                      "Hello inline fallback"},
+        AlternateCase{"FirstUnderstoodOfTwoChoices",
+                      R"(<mc:Choice Requires="w16se" )"
+                      R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex"><w:t>first</w:t>)"
+                      R"(</mc:Choice><mc:Choice Requires="wps"><w:t>second</w:t></mc:Choice>)"
+                      R"(<mc:Fallback><w:t>fallback</w:t></mc:Fallback>)",
+                      "Hello inline second"},
+        AlternateCase{"NothingUnderstoodAndNoFallback",
+                      R"(<mc:Choice Requires="w16se" )"
+                      R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex"><w:t>x</w:t>)"
+                      R"(</mc:Choice>)",
+                      "Hello inline "}),
+    vexo::test::caseName);
+
+TEST(DocxPython, AnEmojiWordWritesAsAlternateContentReadsAndSavesBack)
+{
+    const QString python = pythonWith("docx");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with python-docx is not installed";
+    QTemporaryDir dir;
+    // The run as Word writes an emoji, put into a document python-docx made.
+    runPython(python, R"py(
+import sys, os, docx
+from lxml import etree
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+SE = "http://schemas.microsoft.com/office/word/2015/wordml/symex"
+d = docx.Document()
+p = d.add_paragraph("Hello inline ")
+r = etree.SubElement(p._p, "{%s}r" % W)
+ac = etree.SubElement(r, "{%s}AlternateContent" % MC, nsmap={"mc": MC, "w16se": SE})
+choice = etree.SubElement(ac, "{%s}Choice" % MC, Requires="w16se")
+etree.SubElement(choice, "{%s}symEx" % SE, {"{%s}font" % SE: "Segoe UI Emoji", "{%s}char" % SE: "1F431"})
+fallback = etree.SubElement(ac, "{%s}Fallback" % MC)
+etree.SubElement(fallback, "{%s}t" % W).text = "\U0001F431"
+d.save(os.path.join(sys.argv[1], "emoji.docx"))
+# The text as a reader of alternate content takes it: the Fallback, as no Choice is understood.
+ns = {"w": W, "mc": MC}
+texts = etree.XPath(".//w:t[not(ancestor::mc:Choice)]/text()", namespaces=ns)(p._p)
+assert "".join(texts) == "Hello inline \U0001F431", texts
+print("OK"))py",
+              dir.path());
+    const DocxDoc doc = parseDocx(fileBytes(dir.filePath("emoji.docx")));
+    const QString text = docToEditorText(doc);
+    EXPECT_EQ(text, QStringLiteral("Hello inline 🐱"));
+    const QString saved = dir.filePath("saved.docx");
+    blockOn(writeDocx(saved, text.split('\n'), doc.pictures));
+    runPython(python, R"py(
+import sys, docx
+d = docx.Document(sys.argv[1])
+assert [p.text for p in d.paragraphs] == ["Hello inline \U0001F431"], [p.text for p in d.paragraphs]
+print("OK"))py",
+              saved);
+}
 
 TEST(DocxReader, TheMainPartIsFoundThroughThePackageRelationships)
 {

@@ -31,6 +31,7 @@ inline const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org
 inline const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 inline const QString kRelType = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 inline const QString kWordNs = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+inline const QString kDrawingNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
 
 inline ZipEntry entry(const QString &name, const QString &text) { return {name, text.toUtf8()}; }
 

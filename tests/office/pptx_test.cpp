@@ -25,7 +25,9 @@ QList<ZipEntry> deckEntries()
         entry("ppt/slideLayouts/slideLayout1.xml", "<layout a='1'/>"),
         {"ppt/media/image1.png", pngBytes(2, 2)},
         entry("ppt/slides/slide3.xml",
-              kXmlHead + R"(<p:sld xmlns:p="p" xmlns:a="a"><p:pic/><a:t/><a:r><a:t></a:t></a:r></p:sld>)"),
+              kXmlHead +
+                  QStringLiteral(R"(<p:sld xmlns:p="p" xmlns:a="%1"><p:pic/><a:t/><a:r><a:t></a:t></a:r></p:sld>)")
+                      .arg(kDrawingNs)),
     };
 }
 
@@ -73,8 +75,9 @@ TEST(PptxDeck, ASlideThatOnlyThisReaderTakesStillSaves)
 {
     // An encoding no parser knows and a prefix never declared: read here as UTF-8 with names as
     // written, so its save is held to that and no stricter.
-    const QString odd = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-6"?><p:sld xmlns:a="a"><a:r>)"
-                                       R"(<a:t>keep</a:t></a:r><a:r><a:t>edit</a:t></a:r></p:sld>)");
+    const QString odd = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-6"?><p:sld xmlns:a="%1"><a:r>)"
+                                       R"(<a:t>keep</a:t></a:r><a:r><a:t>edit</a:t></a:r></p:sld>)")
+                            .arg(kDrawingNs);
     PptxDeck deck = PptxDeck::decode(writeZip({entry("ppt/slides/slide1.xml", odd)}));
     deck.setText(0, 1, "edited");
     const QByteArray saved = deck.encode();

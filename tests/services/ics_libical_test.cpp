@@ -30,7 +30,11 @@ using Occurrences = std::multiset<std::pair<std::string, qint64>>; // (UID, mome
 
 class Libical {
 public:
-    explicit Libical(const QByteArray &text) : m_cal(icalparser_parse_string(text.constData())) {}
+    // `localZone`: the zone of floating times and of the midnight that starts a whole day.
+    explicit Libical(const QByteArray &text, const char *localZone = kLocalZone)
+        : m_cal(icalparser_parse_string(text.constData())), m_local(icaltimezone_get_builtin_timezone(localZone))
+    {
+    }
     ~Libical() { icalcomponent_free(m_cal); }
 
     Occurrences occurrences(qint64 from, qint64 to)
@@ -113,15 +117,15 @@ private:
             if (icaltimezone *builtin = icaltimezone_get_builtin_timezone(name))
                 return builtin;
         }
-        return icaltimezone_get_builtin_timezone(kLocalZone);
+        return m_local;
     }
 
-    static qint64 epochIn(icaltimetype t, const icaltimezone *zone)
+    qint64 epochIn(icaltimetype t, const icaltimezone *zone) const
     {
         if (t.is_date) { // a whole day starts at local midnight
             t.is_date = 0;
             t.hour = t.minute = t.second = 0;
-            zone = icaltimezone_get_builtin_timezone(kLocalZone);
+            zone = m_local;
         }
         t.zone = nullptr;
         return qint64(icaltime_as_timet_with_zone(t, zone));
@@ -130,6 +134,7 @@ private:
     qint64 epoch(const icaltimetype &t, icalproperty *p) { return epochIn(t, zoneOf(p, t)); }
 
     icalcomponent *m_cal;
+    icaltimezone *m_local;
 };
 
 Occurrences ours(const QString &text)
@@ -198,19 +203,18 @@ struct RuleCase {
     // first occurrence, one they skip takes the offset before the gap. libical's moment, then
     // the RFC's, both in UTC.
     std::vector<std::pair<const char *, const char *>> rfc = {};
+    const char *zone = kLocalZone; // the user's
 };
 
-class IcsAgainstLibical : public ::testing::TestWithParam<RuleCase> {
-protected:
-    test::LocalZone m_zone{kLocalZone};
-};
+class IcsAgainstLibical : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(IcsAgainstLibical, SameMoments)
 {
+    test::LocalZone zone{GetParam().zone};
     const QString text = calendar(GetParam().body.c_str());
     const Occurrences mine = ours(text);
-    const Occurrences libical =
-        Libical(text.toUtf8()).occurrences(windowFrom().toSecsSinceEpoch(), windowTo().toSecsSinceEpoch());
+    const Occurrences libical = Libical(text.toUtf8(), GetParam().zone)
+                                    .occurrences(windowFrom().toSecsSinceEpoch(), windowTo().toSecsSinceEpoch());
     ASSERT_FALSE(libical.empty()) << "a case must show something";
     Occurrences theirs = libical;
     for (const auto &[wrong, right] : GetParam().rfc) {
@@ -326,6 +330,35 @@ UID:series
 RECURRENCE-ID;TZID=Europe/Berlin:20260415T100000
 DTSTART;TZID=Europe/Berlin:20260415T100000
 STATUS:CANCELLED
+END:VEVENT
+)"},
+        // Google's export of an all-day series ends it with the UTC moment of the local midnight
+        // after its last day: compared as libical does, by the date UNTIL names in UTC, so east
+        // of UTC (where that moment is the next day) the series gets no day more.
+        RuleCase{"AllDayUntilAUtcMomentInBerlin",
+                 "BEGIN:VEVENT\nUID:g\nDTSTART;VALUE=DATE:20260302\nDTEND;VALUE=DATE:20260303\n"
+                 "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;UNTIL=20260618T220000Z\nEND:VEVENT\n",
+                 {},
+                 "Europe/Berlin"},
+        RuleCase{"AllDayDailyUntilAUtcMomentInBerlin",
+                 "BEGIN:VEVENT\nUID:g\nDTSTART;VALUE=DATE:20260302\nRRULE:FREQ=DAILY;UNTIL=20260503T220000Z\n"
+                 "END:VEVENT\n",
+                 {},
+                 "Europe/Berlin"},
+        RuleCase{"AllDayUntilAUtcMomentInKathmandu",
+                 "BEGIN:VEVENT\nUID:k\nDTSTART;VALUE=DATE:20260302\nDTEND;VALUE=DATE:20260303\n"
+                 "RRULE:FREQ=DAILY;UNTIL=20260503T181500Z\nEND:VEVENT\n"
+                 "BEGIN:VEVENT\nUID:k2\nDTSTART;VALUE=DATE:20260302\nRRULE:FREQ=WEEKLY;UNTIL=20260601T200000Z\n"
+                 "END:VEVENT\n",
+                 {},
+                 "Asia/Kathmandu"},
+        // RFC 5545 takes the union of every RRULE's instances; a moment both give counts once.
+        RuleCase{"TwoRules", R"(
+BEGIN:VEVENT
+UID:two
+DTSTART;TZID=Europe/Berlin:20260302T090000
+RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=20
+RRULE:FREQ=MONTHLY;BYMONTHDAY=2,15;COUNT=16
 END:VEVENT
 )"},
         RuleCase{"CancelledSeriesBesideAnother", R"(

@@ -107,6 +107,74 @@ TEST_F(ImportersTest, TodosFromCsvReadDoneAndDueCells)
     EXPECT_EQ(blockOn(Importers::todosFromCsv(QStringLiteral("Foo,Bar\na,b\n"))), 0);
 }
 
+// Quotes as RFC 4180 reads them, on files shaped the way people and spreadsheets write them; the
+// expected cells are what Python's csv reader gives for the same bytes.
+struct CsvFileCase {
+    const char *name;
+    QByteArray bytes;
+    QList<QStringList> cells; // Task, Notes and Due of each to-do, in file order
+};
+
+class CsvFileTest : public ImportersTest, public ::testing::WithParamInterface<CsvFileCase> {};
+
+TEST_P(CsvFileTest, EveryLineIsOneToDoWithItsQuotesAsWritten)
+{
+    const CsvFileCase c = GetParam();
+    const std::optional<QString> text = Importers::decodeUtf8(c.bytes);
+    ASSERT_TRUE(text.has_value());
+    const QList<CsvRow> rows = Importers::readCsv(*text);
+    ASSERT_EQ(rows.size(), c.cells.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        for (qsizetype h = 0; h < rows[i].headers.size(); ++h)
+            EXPECT_EQ(rows[i].cell(rows[i].headers[h]), c.cells[i].value(h)) << i << " " << h;
+    EXPECT_EQ(blockOn(Importers::todosFromCsv(*text)), c.cells.size());
+    QStringList titles;
+    for (const Todo &t : allTodos())
+        titles << t.title;
+    QStringList expected;
+    for (const QStringList &row : c.cells)
+        expected << row.first();
+    EXPECT_EQ(titles, expected);
+}
+
+const QList<QStringList> kWritten = {
+    {QStringLiteral("Shelf 12\" wide"), QStringLiteral("oak, 80 cm"), QStringLiteral("2026-03-05")},
+    {QStringLiteral("Hang frames"), QStringLiteral("two nails\n5\" apart"), QString()},
+    {QStringLiteral("Call \"Sam\""), QString(), QString()},
+    {QStringLiteral("Frame 8\" tall"), QString(), QStringLiteral("2026-03-06")},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, CsvFileTest,
+    ::testing::Values(
+        // Typed by hand: two inch marks three lines apart once folded the lines between them into
+        // one to-do.
+        CsvFileCase{"inch_marks_by_hand",
+                    "Title,Status\nShelf 12\" wide,open\nPaint the hall,open\nFix the door,open\nFrame 8\" tall,"
+                    "open\nBuy nails,open\n",
+                    {{QStringLiteral("Shelf 12\" wide"), QStringLiteral("open")},
+                     {QStringLiteral("Paint the hall"), QStringLiteral("open")},
+                     {QStringLiteral("Fix the door"), QStringLiteral("open")},
+                     {QStringLiteral("Frame 8\" tall"), QStringLiteral("open")},
+                     {QStringLiteral("Buy nails"), QStringLiteral("open")}}},
+        CsvFileCase{"a_quote_inside_or_after_a_cell_is_a_character",
+                    "Title,Notes\nTV,5\" screen\n\"Boxed\"set, \"spaced\"\nx\"y\"\"z,\"\"\n",
+                    {{QStringLiteral("TV"), QStringLiteral("5\" screen")},
+                     {QStringLiteral("Boxedset"), QStringLiteral("\"spaced\"")},
+                     {QStringLiteral("x\"y\"\"z"), QString()}}},
+        // Excel's "CSV UTF-8": a byte-order mark, CRLF between rows, a line feed inside a cell,
+        // quotes only where a cell needs them.
+        CsvFileCase{"excel_csv_utf8",
+                    "\xEF\xBB\xBFTask,Notes,Due\r\n\"Shelf 12\"\" wide\",\"oak, 80 cm\",2026-03-05\r\nHang frames,"
+                    "\"two nails\n5\"\" apart\",\r\n\"Call \"\"Sam\"\"\",,\r\n\"Frame 8\"\" tall\",,2026-03-06\r\n",
+                    kWritten},
+        // LibreOffice Calc's default export on Linux: the same quoting, line feeds, no mark.
+        CsvFileCase{"libreoffice_calc",
+                    "Task,Notes,Due\n\"Shelf 12\"\" wide\",\"oak, 80 cm\",2026-03-05\nHang frames,\"two nails\n5\"\" "
+                    "apart\",\n\"Call \"\"Sam\"\"\",,\n\"Frame 8\"\" tall\",,2026-03-06\n",
+                    kWritten}),
+    vexo::test::caseName);
+
 TEST_F(ImportersTest, NotesFromCsvJoinTitleAndBody)
 {
     const QString csv = QStringLiteral("Name,Content\nShopping,\"milk, eggs\"\n,only body\nonly title,\n,\n");
@@ -184,8 +252,8 @@ TEST_P(CsvOpenQuoteTest, ImportsNothingAndSaysWhereTheQuoteOpened)
 INSTANTIATE_TEST_SUITE_P(
     Csv, CsvOpenQuoteTest,
     ::testing::Values(
-        OpenQuoteCase{"stray_inch_mark", "Title,Notes\nOne,fine\nTV,5\" screen\nThree,more\n", "line 3, column 5"},
         OpenQuoteCase{"excel_crlf", "Title,Notes\r\nOne,\"a, b\"\r\nTwo,\"cut off\r\nThree,x\r\n", "line 3, column 5"},
+        OpenQuoteCase{"after_an_inch_mark", "Title,Notes\nTV,5\" screen\nThree,\"more\n", "line 3, column 7"},
         OpenQuoteCase{"cell_across_lines_never_closed", "Name,Body\n\"Trip\",\"day one\nday two\n", "line 2, column 8"},
         OpenQuoteCase{"last_character", "Task\nA\n\"", "line 3, column 1"}),
     vexo::test::caseName);

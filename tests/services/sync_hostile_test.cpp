@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <iostream>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -65,7 +66,7 @@ TEST_F(SyncHostileTest, EveryRefusedRequestWritesNothing)
 {
     const QByteArray right = code();
     const QByteArray doc = R"({"tables":{"todos":[{"title":"Theirs","uid":"aaaaaaaaaaaaaaaa01",)"
-                           R"("updatedAt":"2030-01-01T00:00:00.000"}]}})";
+                           R"("updatedAt":"2026-06-01T00:00:00.000"}]}})";
     struct Case {
         const char *what;
         QByteArray request;
@@ -93,6 +94,13 @@ TEST_F(SyncHostileTest, EveryRefusedRequestWritesNothing)
         {"an asset name that is only a folder", request("POST", "/asset?p=art", right, "x"), 500},
         {"an asset written through a link", request("POST", "/asset?p=art%2Flink.png", right, "x"), 500},
         {"an asset outside the asset folders", request("POST", "/asset?p=presync%2Fx.json", right, "x"), 500},
+        // A NUL cut the name where the system read it: art/cover.png%00.txt wrote art/cover.png.
+        {"an asset name with a NUL", request("POST", "/asset?p=art%2Fcover.png%00.txt", right, "x"), 500},
+        {"an asset folder name with a NUL", request("POST", "/asset?p=art%00x%2Fcover.png", right, "x"), 500},
+        {"an asset name with a line break", request("POST", "/asset?p=art%2Fa%0Ab.png", right, "x"), 500},
+        {"an asset name with a tab", request("POST", "/asset?p=art%2Fa%09b.png", right, "x"), 500},
+        {"an asset name with the last C0 character", request("POST", "/asset?p=art%2Fa%1Fb.png", right, "x"), 500},
+        {"a read of an asset name with a NUL", request("GET", "/asset?p=art%2Fcover.png%00.txt", right), 500},
     };
     const std::string before = everything();
     for (const Case &c : cases) {
@@ -198,6 +206,44 @@ TEST_F(SyncLoadTest, FortyIdleConnectionsThirtyTwoHeldTheRestRefusedAndPullsGoOn
     EXPECT_FALSE(again->closed);
 }
 
+// Idle connections from a few addresses fill the server; a sixth address still pulls: the
+// address holding the most gives up its oldest idle connection.
+TEST_F(SyncLoadTest, IdleConnectionsFromFiveAddressesLeaveRoomForASixth)
+{
+    const HttpLimits limits;
+    std::vector<std::unique_ptr<Held>> held;
+    const auto dropped = [&] {
+        int n = 0;
+        for (const auto &h : held)
+            n += h->closed || h->socket.state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+    // An address at a time, so that the system's queue of connections waiting to be taken
+    // never fills.
+    for (int a = 0; a < 5; ++a) {
+        for (int i = 0; i < limits.perPeer; ++i)
+            held.push_back(open(QStringLiteral("127.0.3.%1").arg(a + 1)));
+        const int opened = int(held.size());
+        ASSERT_TRUE(spinUntil([&] {
+            return SyncServiceProbe::openConnections() == std::min(opened, limits.total) &&
+                   dropped() == std::max(0, opened - limits.total);
+        })) << a
+            << " " << SyncServiceProbe::openConnections() << " " << dropped();
+    }
+    // The first four addresses lost idle connections to the fifth, which was refused only once
+    // it held as many as the most any other held.
+    int refused = 0;
+    for (const auto &h : held)
+        refused += h->in.startsWith("HTTP/1.1 503 ");
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, limits.perPeer);
+
+    RawCall pull(port, request("GET", "/pull", code()), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.3.6"));
+    EXPECT_EQ(pull.status(), 200);
+    EXPECT_TRUE(tablesOf(pull.body()).contains(QStringLiteral("todos")));
+    EXPECT_TRUE(pullWorks()) << "from another address again";
+}
+
 TEST_F(SyncLoadTest, ATrickleOfBytesNeverExtendsTheHeadOrTheBody)
 {
     // A head sent one byte a second is closed 10 s after the connect.
@@ -249,6 +295,52 @@ TEST_F(SyncLoadTest, ATrickleOfBytesNeverExtendsTheHeadOrTheBody)
     ASSERT_TRUE(spinUntil([&] { return steady->closed; }));
     EXPECT_TRUE(steady->in.startsWith("HTTP/1.1 200 ")) << steady->in.left(40).constData();
     EXPECT_EQ(readFile(big), bytes);
+}
+
+// Guessing from many addresses: 1,000 wrong codes from 100 addresses, each sent the moment
+// codes are checked again (the quickest a guesser can go), and one more during every wait.
+// At that rate the 900,000 codes take a century; a right code gets through once the wait ends.
+TEST_F(SyncLoadTest, AThousandWrongCodesFromAHundredAddressesWouldNeedACenturyForEveryCode)
+{
+    const QByteArray right = code();
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+    const QDateTime start = clock->now();
+    const auto guess = [&](int n, const QByteArray &text) {
+        return RawCall(port, request("GET", "/info", text), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("127.0.1.%1").arg(1 + n % 100))
+            .status();
+    };
+    int checked = 0, refused = 0;
+    for (int n = 0; n < 1000; ++n) {
+        QByteArray wrong = QByteArray::number(100000 + n * 7);
+        if (wrong == right)
+            wrong = "999999";
+        if (backoff.refusing(clock->now())) {
+            const int before = backoff.failures();
+            EXPECT_EQ(guess(n + 1, "000000"), 403);
+            refused += backoff.failures() == before;
+            timers->advance(clock->now().msecsTo(backoff.until()));
+        }
+        const int before = backoff.failures();
+        EXPECT_EQ(guess(n, wrong), 403);
+        checked += backoff.failures() - before;
+    }
+    EXPECT_EQ(checked, 1000);
+    EXPECT_EQ(refused, 1000 - GuessBackoff::kFreeFailures - 1); // a wait before each after the first one
+
+    const double seconds = start.msecsTo(clock->now()) / 1000.0;
+    const double yearsForAll = seconds / checked * 900000 / (365.25 * 86400);
+    std::cout << "GUESSING 1000 wrong codes from 100 addresses: " << seconds / 86400 << " days; all 900000 codes at "
+              << "that rate: " << yearsForAll << " years (half of them on average: " << yearsForAll / 2 << ")\n";
+    RecordProperty("years_for_every_code", int(yearsForAll));
+    EXPECT_GT(yearsForAll, 1.0);
+
+    // The guessing has stopped: the paired device's right code gets through once the wait ends.
+    EXPECT_EQ(RawCall(port, request("GET", "/info", right)).status(), 403);
+    timers->advance(clock->now().msecsTo(backoff.until()));
+    EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+    EXPECT_EQ(RawCall(port, request("GET", "/info", right)).status(), 200);
+    EXPECT_TRUE(pullWorks());
 }
 
 } // namespace

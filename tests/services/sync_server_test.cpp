@@ -3,6 +3,7 @@
 
 #include "core/iso_time.h"
 #include "services/backup.h"
+#include "services/sync_pause.h"
 
 #include <QJsonDocument>
 
@@ -41,7 +42,8 @@ TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
     // A fresh device has never changed data.
     RawCall *info = call("GET", "/info");
     EXPECT_EQ(info->status(), 200);
-    EXPECT_EQ(info->body(), QByteArray(R"({"rev":null})"));
+    EXPECT_EQ(QJsonDocument::fromJson(info->body()).object(),
+              (QJsonObject{{QStringLiteral("rev"), QJsonValue()}, {QStringLiteral("paused"), QJsonValue()}}));
     EXPECT_TRUE(info->head().contains("Content-Type: application/json; charset=utf-8"));
     EXPECT_EQ(call("PUT", "/pull")->status(), 404);
     EXPECT_EQ(call("GET", "/push")->status(), 404);
@@ -49,7 +51,15 @@ TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
 
     blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[]")));
     const QString rev = *setting(QStringLiteral("data_rev"));
-    EXPECT_EQ(call("GET", "/info")->body(), QStringLiteral(R"({"rev":"%1"})").arg(rev).toUtf8());
+    EXPECT_EQ(QJsonDocument::fromJson(call("GET", "/info")->body()).object(),
+              (QJsonObject{{QStringLiteral("rev"), rev}, {QStringLiteral("paused"), QJsonValue()}}));
+    // A paused device says so, and why, in its /info and in its answer to a merge.
+    blockOn(sync_pause::pause(sync_pause::Reason::import));
+    EXPECT_EQ(QJsonDocument::fromJson(call("GET", "/info")->body()).object().value(QStringLiteral("paused")),
+              QJsonValue(QStringLiteral("import")));
+    RawCall *turnedAway = call("POST", "/merge", text(QJsonObject{}));
+    EXPECT_EQ(turnedAway->status(), 409);
+    EXPECT_EQ(turnedAway->body(), QByteArray("sync paused after an import"));
 }
 
 TEST_F(SyncServerTest, AssetPathsStayInsideTheirFolder)
@@ -231,18 +241,52 @@ TEST_F(SyncServerTest, ASecondMergeWhileOneRunsIs429)
     EXPECT_TRUE(setting(QStringLiteral("sync_last"))->endsWith(QStringLiteral("|merged (they started it)")));
 }
 
-TEST_F(SyncServerTest, TenWrongCodesRefuseTheAddressForAMinute)
+TEST_F(SyncServerTest, WrongCodesFromAnyAddressesMakeEveryCodeWaitLongerEachTime)
 {
     auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
-    EXPECT_EQ(call("GET", "/info")->status(), 200); // nine failures and a success: counting starts again
+    auto timers = std::make_shared<ManualTimers>(clock);
+    TimerSource::set(timers);
+    const auto wrongFrom = [this](int n) {
+        return RawCall(port, httpRequest("GET", "/info", "000000"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("127.0.2.%1").arg(n))
+            .status();
+    };
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+
+    // Requests without a code guess nothing; a handful of wrong codes, each from another
+    // address, costs nothing.
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", "000000")).status(), 403);
-    EXPECT_EQ(call("GET", "/info")->status(), 403);
-    clock->advanceMs(59'000);
-    EXPECT_EQ(call("GET", "/info")->status(), 403);
-    clock->advanceMs(1'000);
+        EXPECT_EQ(RawCall(port, httpRequest("GET", "/info", QByteArray()), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("127.0.2.%1").arg(100 + i))
+                      .status(),
+                  403);
+    EXPECT_EQ(backoff.failures(), 0);
+    for (int i = 1; i <= GuessBackoff::kFreeFailures; ++i)
+        EXPECT_EQ(wrongFrom(i), 403);
+    EXPECT_EQ(call("GET", "/info")->status(), 200);
+    EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+
+    // The next one makes every code wait: 1 s, then 2 s, then 4 s, whoever asks meanwhile.
+    for (const qint64 waitMs : {1000, 2000, 4000}) {
+        EXPECT_EQ(wrongFrom(20), 403);
+        const int counted = backoff.failures();
+        EXPECT_EQ(sync().codeRefusal.text(), SyncService::codeRefusalLine(clock->now().addMSecs(waitMs)));
+        EXPECT_EQ(call("GET", "/info")->status(), 403) << "the right code waits too";
+        EXPECT_EQ(wrongFrom(21), 403);
+        EXPECT_EQ(backoff.failures(), counted) << "a code refused unchecked counts for nothing";
+        timers->advance(waitMs - 1);
+        EXPECT_EQ(call("GET", "/info")->status(), 403);
+        timers->advance(1);
+        EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+        EXPECT_EQ(call("GET", "/info")->status(), 200) << waitMs;
+    }
+    // A right code does not lower the count (a paired device asks every few seconds); a day
+    // without a wrong code does.
+    EXPECT_EQ(wrongFrom(22), 403);
+    timers->advance(8000);
+    timers->advance(GuessBackoff::kQuietSecs * 1000);
+    for (int i = 1; i <= GuessBackoff::kFreeFailures; ++i)
+        EXPECT_EQ(wrongFrom(30 + i), 403);
     EXPECT_EQ(call("GET", "/info")->status(), 200);
 }
 

@@ -54,8 +54,12 @@ inline quint16 freePort()
 // One raw HTTP exchange, started at once and read to the end of the connection.
 class RawCall {
 public:
-    RawCall(quint16 port, const QByteArray &request, const QString &host = QStringLiteral("127.0.0.1"))
+    // `from`: the address on this machine the call comes from (any when empty).
+    RawCall(quint16 port, const QByteArray &request, const QString &host = QStringLiteral("127.0.0.1"),
+            const QString &from = QString())
     {
+        if (!from.isEmpty())
+            m_socket.bind(QHostAddress(from), 0);
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_in += m_socket.readAll(); });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_done = true; });
         QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError e) {

@@ -20,6 +20,23 @@ struct SyncServiceProbe {
     static void reset() { SyncService::instance().reset(); }
     // Background steps (polls, live merges, moving old codes) still running.
     static int liveJobs() { return SyncService::instance().m_liveJobs; }
+    // Connections the running server holds open.
+    static int openConnections()
+    {
+        const auto &server = SyncService::instance().m_server;
+        return server ? server->openConnections() : 0;
+    }
+    static const GuessBackoff &backoff() { return SyncService::instance().m_backoff; }
+    // A request's head with `code` from `from` through the server's code check; true when it passed.
+    static bool tryCode(const QByteArray &code, const QHostAddress &from)
+    {
+        HttpRequest head;
+        head.method = "GET";
+        head.path = QStringLiteral("/info");
+        head.peer = from;
+        head.headers.insert("x-sync-code", code);
+        return !SyncService::instance().gate(head).has_value();
+    }
     static QCoro::Task<> pollRemote() { return SyncService::instance()._pollRemote(); }
     static QCoro::Task<> liveMerge(std::optional<QString> peerRev = std::nullopt)
     {

@@ -103,6 +103,32 @@ TEST_F(SyncQrDialogTest, TheCodeReadsAsThePairingTextAndCloseEndsTheDialog)
     EXPECT_EQ(openDialog(), nullptr);
 }
 
+TEST_F(SyncQrDialogTest, WhileCodesAreRefusedTheDialogSaysUntilWhen)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    bool done = false;
+    track(showSyncQr(&window), &done);
+    QTRY_VERIFY(openDialog() != nullptr);
+    auto *refused = openDialog()->findChild<QLabel *>(QStringLiteral("pairingRefused"));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_FALSE(refused->isVisible());
+    for (int i = 0; i <= GuessBackoff::kFreeFailures; ++i)
+        SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_EQ(refused->text(), SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
+    EXPECT_EQ(refused->text(),
+              QStringLiteral("Too many wrong pairing codes were tried: every code, the right one too, is refused "
+                             "until 09:00:01."));
+    QTest::qWait(50); // the card grows on its next layout
+    EXPECT_GE(refused->y(), openDialog()->findChild<QLabel *>(QStringLiteral("pairingHint"))->geometry().bottom());
+    openDialog()->grab().save(QStringLiteral("/tmp/i63_pair_refused.png"));
+    QTest::mouseClick(openDialog()->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(done);
+}
+
 TEST_F(SyncQrDialogTest, AViewThatIsNoLongerShownOpensNothing)
 {
     QWidget window; // never shown

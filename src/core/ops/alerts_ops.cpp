@@ -27,7 +27,7 @@ constexpr int kWindowDays = 11;
 // A status that is null (or a blob) reads as "Active". Every blob sorts at or after the empty
 // one, and nothing else does.
 const QString kActiveSubs = QStringLiteral("(status = 'Active' OR coalesce(status, x'') >= x'')");
-// A cycle reads as yearly only when it is text beginning with y or Y.
+// A cycle reads as yearly only when it is text beginning with y or Y (Subscription::cycleMonthsOf).
 const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle GLOB '[yY]*')");
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/ops/assistant_read_ops.h"
 
+#include "core/cents.h"
+#include "core/record_io.h"
 #include "core/sqlite.h"
 
 #include <sqlite3.h>
@@ -42,32 +44,24 @@ std::optional<qint64> activeGoalCount(Sql &sql)
 double ownedInventoryValue(Sql &sql)
 {
     try {
-        const QVariant v = sql.scalar(QStringLiteral("SELECT SUM(price) FROM inventory WHERE ownedFlag = 1"));
-        return v.isNull() ? 0 : v.toDouble();
+        qint64 cents = 0;
+        for (const Row &r : sql.query(QStringLiteral("SELECT price FROM inventory WHERE ownedFlag = 1")))
+            cents += toCents(r.real(u"price", 0));
+        return fromCents(cents);
     } catch (const SqlError &) {
         return 0;
     }
 }
 
-double monthlySubscriptionCost(Sql &sql)
+SubscriptionCosts subscriptionCosts(Sql &sql, const QDate &today)
 {
     try {
-        double m = 0;
-        for (const Row &r : sql.query(QStringLiteral("SELECT price, cycle, status FROM subscriptions"))) {
-            if (r.text(u"status").toLower() != QLatin1String("active"))
-                continue;
-            const double price = r.real(u"price", 0);
-            const QString cycle = r.text(u"cycle").toLower();
-            if (cycle.startsWith(QLatin1String("year")))
-                m += price / 12.0;
-            else if (cycle.startsWith(QLatin1String("week")))
-                m += price * 4.345;
-            else
-                m += price;
-        }
-        return m;
+        return SubscriptionCosts::of(queryRecords<Subscription>(sql, QStringLiteral("subscriptions"),
+                                                                QStringLiteral("SELECT * FROM subscriptions"), {},
+                                                                &Subscription::fromRow),
+                                     today);
     } catch (const SqlError &) {
-        return 0;
+        return {};
     }
 }
 

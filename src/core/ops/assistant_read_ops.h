@@ -4,6 +4,9 @@
 // one missing or odd table leaves the rest of an answer standing.
 #pragma once
 
+#include "core/records/finance.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,11 +27,12 @@ std::optional<qint64> openTodoCount(Sql &sql);
 // Events whose start falls on `today` (a day key) or later.
 std::optional<qint64> upcomingEventCount(Sql &sql, const QString &today);
 std::optional<qint64> activeGoalCount(Sql &sql);
-// The summed price of the inventory that is owned; 0 when none or unreadable.
+// The summed price of the inventory that is owned, added in whole cents; 0 when none or
+// unreadable.
 double ownedInventoryValue(Sql &sql);
-// What the active subscriptions cost a month: yearly ones a twelfth, weekly ones 4.345 times,
-// any other cycle as monthly; 0 when unreadable.
-double monthlySubscriptionCost(Sql &sql);
+// What the active subscriptions cost, by the one rule of every view (SubscriptionCosts); none
+// when unreadable.
+SubscriptionCosts subscriptionCosts(Sql &sql, const QDate &today);
 struct StatusCount {
     QVariant status; // as stored, null included
     qint64 count = 0;

@@ -35,6 +35,11 @@ QCoro::Task<qint64> ops::saveBacklogGame(AppDb &db, BacklogGame game)
     return ops::saveRecord(db, kBacklog, std::move(game));
 }
 
+QCoro::Task<qint64> ops::saveBacklogGameChanges(AppDb &db, BacklogGame loaded, BacklogGame edited)
+{
+    co_return co_await ops::saveChanges(db, kBacklog, std::move(loaded), std::move(edited));
+}
+
 QCoro::Task<> ops::deleteBacklogGame(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBacklog, id); }
 
 QCoro::Task<QList<MediaItem>> ops::media(AppDb &db)
@@ -48,6 +53,11 @@ QCoro::Task<qint64> ops::saveMediaItem(AppDb &db, MediaItem item)
     return ops::saveRecord(db, kMedia, std::move(item));
 }
 
+QCoro::Task<qint64> ops::saveMediaChanges(AppDb &db, MediaItem loaded, MediaItem edited)
+{
+    co_return co_await ops::saveChanges(db, kMedia, std::move(loaded), std::move(edited));
+}
+
 QCoro::Task<> ops::deleteMediaItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kMedia, id); }
 
 QCoro::Task<QList<Book>> ops::books(AppDb &db)
@@ -56,6 +66,11 @@ QCoro::Task<QList<Book>> ops::books(AppDb &db)
 }
 
 QCoro::Task<qint64> ops::saveBook(AppDb &db, Book book) { return ops::saveRecord(db, kBooks, std::move(book)); }
+
+QCoro::Task<qint64> ops::saveBookChanges(AppDb &db, Book loaded, Book edited)
+{
+    co_return co_await ops::saveChanges(db, kBooks, std::move(loaded), std::move(edited));
+}
 
 QCoro::Task<> ops::deleteBook(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBooks, id); }
 

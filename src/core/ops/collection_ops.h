@@ -16,14 +16,19 @@ QCoro::Task<> deleteInventoryItem(AppDb &db, qint64 id);
 
 QCoro::Task<QList<BacklogGame>> backlog(AppDb &db);
 QCoro::Task<qint64> saveBacklogGame(AppDb &db, BacklogGame game);
+QCoro::Task<qint64> saveBacklogGameChanges(AppDb &db, BacklogGame loaded, BacklogGame edited);
 QCoro::Task<> deleteBacklogGame(AppDb &db, qint64 id);
 
 QCoro::Task<QList<MediaItem>> media(AppDb &db);
 QCoro::Task<qint64> saveMediaItem(AppDb &db, MediaItem item);
+// An editor's save (saveChanges): only what the edit changed, so that a poster or a season count
+// a batch stored while the editor was open stays.
+QCoro::Task<qint64> saveMediaChanges(AppDb &db, MediaItem loaded, MediaItem edited);
 QCoro::Task<> deleteMediaItem(AppDb &db, qint64 id);
 
 QCoro::Task<QList<Book>> books(AppDb &db); // by title, case-sensitive
 QCoro::Task<qint64> saveBook(AppDb &db, Book book);
+QCoro::Task<qint64> saveBookChanges(AppDb &db, Book loaded, Book edited);
 QCoro::Task<> deleteBook(AppDb &db, qint64 id);
 } // namespace ops
 

@@ -9,24 +9,6 @@
 
 namespace vexo {
 
-QCoro::Task<MoneyTotals> moneyTotals(AppDb &db, QDateTime from, QDateTime to)
-{
-    auto job = db.run([from = localIso(from), to = localIso(to)](Sql &sql) {
-        MoneyTotals m;
-        for (const Row &r : sql.query(QStringLiteral("SELECT kind, TOTAL(amount) AS total FROM fin_entries "
-                                                     "WHERE date >= ? AND date < ? GROUP BY kind"),
-                                      {from, to})) {
-            const QString kind = r.text(u"kind");
-            if (kind == QLatin1String("Income"))
-                m.income = r.real(u"total");
-            else if (kind == QLatin1String("Expense"))
-                m.expenses = r.real(u"total");
-        }
-        return m;
-    });
-    co_return co_await job;
-}
-
 QCoro::Task<HabitLog> habitDaysSince(AppDb &db, QString fromDay)
 {
     auto job = db.run([fromDay](Sql &sql) {

@@ -17,13 +17,6 @@ namespace vexo {
 
 class AppDb;
 
-// The income and expenses of the finance entries dated in [from, to).
-struct MoneyTotals {
-    double income = 0;
-    double expenses = 0;
-};
-QCoro::Task<MoneyTotals> moneyTotals(AppDb &db, QDateTime from, QDateTime to);
-
 // Per project: its open to-dos, and the local ISO time of its latest to-do or note activity.
 struct ProjectActivity {
     QHash<qint64, qint64> open;

@@ -1,16 +1,12 @@
 #include "core/ops/finance_ops.h"
 
-#include "core/cents.h"
-
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
 #include "core/records/finance_rules.h"
 #include "core/store_changes.h"
 
-#include <QMap>
 #include <QSet>
-#include <tuple>
 
 namespace vexo {
 
@@ -82,50 +78,6 @@ QCoro::Task<QList<FinEntry>> ops::finEntriesBetween(AppDb &db, QDateTime from, Q
         for (const FinEntry &e : read)
             if (e.date >= from && e.date < to)
                 out << e;
-        return out;
-    });
-    co_return co_await job;
-}
-
-QCoro::Task<QList<FinMonthSum>> ops::finMonthSums(AppDb &db, QDateTime from, QDateTime to)
-{
-    auto job = db.run([from, to](Sql &sql) {
-        // Summed in whole cents, as every other money sum is, then turned back into amounts once.
-        struct Cents {
-            FinMonthSum sum;
-            qint64 income = 0, expense = 0;
-        };
-        QMap<std::tuple<qint64, int, int>, Cents> sums; // profile (-1: none), year, month
-        const auto add = [&](std::optional<qint64> profile, int year, int month, bool income, qint64 cents, int count) {
-            Cents &m = sums[{profile.value_or(-1), year, month}];
-            m.sum.profileId = profile;
-            m.sum.year = year;
-            m.sum.month = month;
-            (income ? m.income : m.expense) += cents;
-            m.sum.entries += count;
-        };
-        for (const Row &r :
-             sql.query(QStringLiteral("SELECT profileId, substr(date, 1, 4) AS y, substr(date, 6, 2) AS m, "
-                                      "COALESCE(kind, 'Income') AS k, TOTAL(round(amount * 100)) AS total, "
-                                      "COUNT(*) AS n FROM fin_entries WHERE date >= ? AND date < ? AND "
-                                      "length(date) IN (23, 26) AND k IN ('Income', 'Expense') AND "
-                                      "title IS NOT NULL GROUP BY profileId, y, m, k"),
-                       {localIso(from), localIso(to)}))
-            add(r.optInteger(u"profileId"), r.text(u"y").toInt(), r.text(u"m").toInt(),
-                r.text(u"k") == QLatin1String("Income"), qint64(r.real(u"total")), int(r.integer(u"n")));
-        const QList<FinEntry> odd = queryRecords<FinEntry>(
-            sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE ") + kOddDates, {}, &FinEntry::fromRow);
-        for (const FinEntry &e : odd) {
-            const bool income = e.kind == QLatin1String("Income");
-            if ((income || e.kind == QLatin1String("Expense")) && e.date >= from && e.date < to)
-                add(e.profileId, e.date.date().year(), e.date.date().month(), income, toCents(e.amount), 1);
-        }
-        QList<FinMonthSum> out;
-        for (const Cents &c : std::as_const(sums)) {
-            out << c.sum;
-            out.back().income = fromCents(c.income);
-            out.back().expense = fromCents(c.expense);
-        }
         return out;
     });
     co_return co_await job;

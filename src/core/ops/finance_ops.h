@@ -13,14 +13,6 @@ namespace vexo {
 
 class AppDb;
 
-// The income and expenses of one book in one month, summed by the store.
-struct FinMonthSum {
-    std::optional<qint64> profileId; // none: Personal
-    int year = 0, month = 0;
-    double income = 0, expense = 0;
-    int entries = 0; // how many income and expense entries were summed
-};
-
 namespace ops {
 QCoro::Task<QList<FinEntry>> finEntries(AppDb &db); // newest first
 // Hands the entries of one book (none: Personal), newest first, one at a time to `take` on the
@@ -30,8 +22,6 @@ QCoro::Task<int> eachFinEntryOfProfile(AppDb &db, std::optional<qint64> profileI
                                        std::function<void(const FinEntry &)> take);
 // The entries dated within [from, to), newest first.
 QCoro::Task<QList<FinEntry>> finEntriesBetween(AppDb &db, QDateTime from, QDateTime to);
-// Every book's income and expenses of each month within [from, to).
-QCoro::Task<QList<FinMonthSum>> finMonthSums(AppDb &db, QDateTime from, QDateTime to);
 // The trimmed categories of the expense entries, each once, newest entry first.
 QCoro::Task<QStringList> expenseCategories(AppDb &db);
 QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry);

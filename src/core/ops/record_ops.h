@@ -28,6 +28,29 @@ QCoro::Task<qint64> saveRecord(AppDb &db, QString table, T rec)
     return saveRecord(db, std::move(table), std::move(rec), [](Sql &, std::optional<qint64> id) { return id; });
 }
 
+// An editor's save: the record as the editor loaded it and as it stands after the edit. A new
+// record is inserted whole; an existing one has only the columns the edit changed written, so
+// that what another write stored meanwhile in the others (a batch's poster, cover or season
+// count) stays. Bumps both counters when anything was written; answers the row's id.
+template <typename T>
+QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited)
+{
+    if (!edited.id || loaded.id != edited.id)
+        co_return co_await saveRecord(db, std::move(table), std::move(edited));
+    const QVariantMap before = loaded.toRow(), after = edited.toRow();
+    QVariantMap changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.key() != QLatin1String("id") && before.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    const qint64 id = *edited.id;
+    if (changed.isEmpty())
+        co_return id;
+    auto job = db.run([table, changed, id](Sql &sql) { sql.update(table, changed, QStringLiteral("id = ?"), {id}); });
+    co_await job;
+    bumpTables(db, {table});
+    co_return id;
+}
+
 // Deletes one row by id, then bumps both counters. `table` comes from the code.
 inline QCoro::Task<> deleteById(AppDb &db, QString table, qint64 id)
 {

@@ -1,6 +1,5 @@
 #include "core/ops/tracking_read_ops.h"
 
-#include "core/cents.h"
 #include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/finance.h"
@@ -101,12 +100,7 @@ PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> wa
     if (watchedYear)
         t.watched = countOf(sql, QStringLiteral("SELECT COUNT(*) FROM media WHERE yearWatched LIKE ?"),
                             {QStringLiteral("%") + QString::number(*watchedYear) + QStringLiteral("%")});
-    t.income = sumOf(
-        sql, QStringLiteral("SELECT SUM(amount) FROM fin_entries WHERE kind = 'Income' AND date >= ? AND date < ?"),
-        days);
-    t.expenses = sumOf(
-        sql, QStringLiteral("SELECT SUM(amount) FROM fin_entries WHERE kind != 'Income' AND date >= ? AND date < ?"),
-        days);
+    t.money = finTotal(finSums(sql, {b.from, b.to}));
     return t;
 }
 
@@ -175,29 +169,7 @@ ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDat
     for (const Row &row :
          sql.query(QStringLiteral("SELECT day FROM workout_log WHERE day >= ? AND day <= ?"), {firstDay, lastDay}))
         r.workoutDays.insert(row.text(u"day"));
-    // Added in whole cents, as every money sum is. Moments in the stored shape compare as text;
-    // the rest are read as the entry list reads them.
-    qint64 centsIn = 0, centsOut = 0;
-    if (const auto m =
-            sql.queryOne(QStringLiteral("SELECT TOTAL(CASE WHEN COALESCE(kind, 'Income') = 'Income' THEN "
-                                        "round(amount * 100) END) AS moneyIn, "
-                                        "TOTAL(CASE WHEN COALESCE(kind, 'Income') <> 'Income' THEN "
-                                        "round(amount * 100) END) AS moneyOut FROM fin_entries "
-                                        "WHERE title IS NOT NULL AND length(date) IN (23, 26) AND date >= ?"),
-                         {ws})) {
-        centsIn = qint64(m->real(u"moneyIn", 0));
-        centsOut = qint64(m->real(u"moneyOut", 0));
-    }
-    const QList<FinEntry> odd =
-        queryRecords<FinEntry>(sql, QStringLiteral("fin_entries"),
-                               QStringLiteral("SELECT * FROM fin_entries WHERE length(date) IS NOT 23 AND "
-                                              "length(date) IS NOT 26"),
-                               {}, &FinEntry::fromRow);
-    for (const FinEntry &e : odd)
-        if (e.date >= weekStart)
-            (e.kind == QLatin1String("Income") ? centsIn : centsOut) += toCents(e.amount);
-    r.moneyIn = fromCents(centsIn);
-    r.moneyOut = fromCents(centsOut);
+    r.money = finTotal(finSums(sql, {weekStart, QDateTime()})); // later entries too
     r.activeGoals = queryRecords<Goal>(
         sql, QStringLiteral("goals"),
         QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {}, &Goal::fromRow);

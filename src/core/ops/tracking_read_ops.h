@@ -2,6 +2,7 @@
 // inside one job on the store's worker (the tracking ops read through them).
 #pragma once
 
+#include "core/ops/fin_sums.h"
 #include "core/records/tracking.h"
 #include "core/sqlite.h"
 
@@ -43,6 +44,7 @@ struct GoalTallyAsk {
 struct PeriodBounds {
     QString fromMoment, toMoment;
     QString fromDay, toDay;
+    QDateTime from, to; // the moments themselves, for the money reader
 };
 
 struct PeriodTotals {
@@ -56,8 +58,7 @@ struct PeriodTotals {
     qint64 goalsAchieved = 0;
     qint64 booksFinished = 0;
     std::optional<qint64> watched; // year periods only
-    double income = 0;
-    double expenses = 0;
+    FinCents money;
 };
 // `watchedYear` set: also counts media whose yearWatched holds that year's digits.
 PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> watchedYear);
@@ -70,7 +71,7 @@ struct ReviewWeekReads {
     QList<Habit> habits;                    // by id
     QHash<qint64, QSet<QString>> habitDays; // kept days within the week
     QSet<QString> workoutDays;              // within the week
-    double moneyIn = 0, moneyOut = 0;       // entries dated from the week's start on, later ones too
+    FinCents money;                         // entries dated from the week's start on, later ones too
     QList<Goal> activeGoals;                // in the store's order
     QStringList journalDays;                // of the 30 newest entries, newest first
 };

@@ -1,5 +1,6 @@
 #include "core/records/collections.h"
 
+#include "core/amount.h"
 #include "core/iso_time.h"
 
 #include <QJsonDocument>
@@ -27,17 +28,7 @@ std::optional<int> InventoryItem::euroDecimals(double amount)
     return amount == std::trunc(amount) ? 0 : 2;
 }
 
-double InventoryItem::parseEuro(const QString &text)
-{
-    QString t;
-    t.reserve(text.size());
-    for (QChar c : text)
-        if (c != QChar(0x20AC) && c != QLatin1Char(',') && !c.isSpace())
-            t += c;
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
+double InventoryItem::parseEuro(const QString &text) { return readAmount(text).value_or(0); }
 
 QVariantMap InventoryItem::toRow() const
 {

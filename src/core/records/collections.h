@@ -34,7 +34,8 @@ struct InventoryItem {
     // Decimals an amount is shown with: none for 0 (shown as empty text), 2 when it has a
     // fractional part, 0 when whole. The text itself comes from the money formatter.
     static std::optional<int> euroDecimals(double amount);
-    // "€1,299.50" → 1299.5; a comma is a thousands separator; no number gives 0.
+    // A typed amount as every amount field reads it (readAmount): "€1,299.50" and "€1,299" are
+    // 1299.5 and 1299, "12,50" is 12.5; text that is no amount gives 0.
     static double parseEuro(const QString &text);
 
     QVariantMap toRow() const;

@@ -223,15 +223,32 @@ QDate firstPaymentFrom(const QDate &start, int months, const QDate &target)
 
 } // namespace
 
-int cycleMonths(const Subscription &s)
+int Subscription::cycleMonthsOf(const QString &cycle)
 {
-    const QString &cycle = s.cycle;
-    if (cycle.compare(QLatin1String("Yearly"), Qt::CaseInsensitive) == 0)
+    if (cycle.startsWith(QLatin1Char('y'), Qt::CaseInsensitive))
         return 12;
     if (cycle.compare(QLatin1String("Quarterly"), Qt::CaseInsensitive) == 0)
         return 3;
     return 1;
 }
+
+int cycleMonths(const Subscription &s) { return Subscription::cycleMonthsOf(s.cycle); }
+
+SubscriptionCosts SubscriptionCosts::of(const QList<Subscription> &subs, const QDate &today)
+{
+    SubscriptionCosts c;
+    for (const Subscription &s : subs) {
+        if (!s.activeOn(today))
+            continue;
+        c.perYearCents += toCents(s.price) * (12 / Subscription::cycleMonthsOf(s.cycle));
+        ++c.active;
+    }
+    return c;
+}
+
+double SubscriptionCosts::perMonth() const { return double(perYearCents) / 1200; }
+double SubscriptionCosts::perYear() const { return fromCents(perYearCents); }
+double SubscriptionCosts::monthLeft(qint64 cents) const { return double(cents * 12 - perYearCents) / 1200; }
 
 std::optional<QDate> Subscription::nextPaymentOn(const QDate &today) const
 {
@@ -332,39 +349,6 @@ std::optional<double> FireStats::runwayMonths() const
     if (months != 0 && spent > 0)
         return double(toCents(savings)) * months / double(spent);
     return std::nullopt;
-}
-
-FireStats FireStats::compute(const QList<FinEntry> &entries, double savings, double extraMonthly)
-{
-    return computeAt(Clock::current(), entries, savings, extraMonthly);
-}
-
-FireStats FireStats::computeAt(const QDateTime &now, const QList<FinEntry> &entries, double savings,
-                               double extraMonthly)
-{
-    const QDate first(now.date().year(), now.date().month(), 1);
-    const QDateTime start(first.addMonths(-11), QTime(0, 0));
-    // Up to the start of next month, so that the last second of the month (with its
-    // milliseconds) still belongs to the window.
-    const QDateTime end(first.addMonths(1), QTime(0, 0));
-    FireStats f;
-    qint64 in = 0, out = 0; // cents
-    QSet<int> months;
-    for (const FinEntry &e : entries) {
-        if (e.date < start || e.date >= end)
-            continue;
-        const bool income = e.kind == QLatin1String("Income");
-        const bool expense = e.kind == QLatin1String("Expense");
-        if (!income && !expense)
-            continue;
-        (income ? in : out) += toCents(e.amount);
-        months.insert(e.date.date().year() * 12 + e.date.date().month());
-    }
-    f.months = int(months.size());
-    f.income = fromCents(in);
-    f.expense = fromCents(out + toCents(extraMonthly) * f.months);
-    f.savings = savings;
-    return f;
 }
 
 // ---- runway text ----

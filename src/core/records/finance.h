@@ -80,7 +80,7 @@ struct Subscription {
     std::optional<qint64> id;
     QString name;
     double price = 0;
-    QString cycle = QStringLiteral("Monthly"); // "Yearly"; anything else counts as monthly
+    QString cycle = QStringLiteral("Monthly"); // "Yearly"; see cycleMonthsOf
     QString category;
     QString status = QStringLiteral("Active"); // "Active", "Paused", "Cancelled"
     std::optional<QDateTime> startDate;
@@ -89,7 +89,11 @@ struct Subscription {
     QString url;
     QString notes;
 
-    bool yearly() const { return cycle == QLatin1String("Yearly"); }
+    // Months from one payment to the next, the one reading of `cycle` for payments and costs:
+    // 12 when it begins with "y" in any case ("Yearly", "yearly", "Y"), 3 for "Quarterly" in any
+    // case, else 1.
+    static int cycleMonthsOf(const QString &cycle);
+    bool yearly() const { return cycleMonthsOf(cycle) == 12; }
     // Against the process clock's today.
     bool ended() const;
     bool active() const;
@@ -101,8 +105,8 @@ struct Subscription {
     std::optional<QDate> nextPaymentOn(const QDate &today) const;
     std::optional<int> daysLeftOn(const QDate &today) const;
 
-    double monthlyCost() const { return yearly() ? price / 12 : price; }
-    double yearlyCost() const { return yearly() ? price : price * 12; }
+    double monthlyCost() const { return price / cycleMonthsOf(cycle); }
+    double yearlyCost() const { return price * (12 / cycleMonthsOf(cycle)); }
 
     // The walk to the next payment stops after this many cycles.
     static constexpr int kMaxCycles = 1200;
@@ -123,12 +127,21 @@ struct FireStats {
     std::optional<double> savingsRate() const;
     double monthlySpending() const;
     std::optional<double> runwayMonths() const;
+    // The figures are made from the store's sums of the window (fireStatsOf, core/ops/fin_sums.h).
+};
 
-    // The window is the current month and the eleven before it, by the process clock;
-    // `extraMonthly` (subscriptions) is added once per month that has data.
-    static FireStats compute(const QList<FinEntry> &entries, double savings, double extraMonthly);
-    static FireStats computeAt(const QDateTime &now, const QList<FinEntry> &entries, double savings,
-                               double extraMonthly);
+// What the active subscriptions cost together, by their cycles (Subscription::cycleMonthsOf).
+// Kept as the exact yearly cost in whole cents: a month is that divided by 12 once, so yearly
+// prices add up without a remainder piling up.
+struct SubscriptionCosts {
+    qint64 perYearCents = 0;
+    int active = 0;
+
+    static SubscriptionCosts of(const QList<Subscription> &subs, const QDate &today);
+    double perMonth() const;
+    double perYear() const;
+    // `cents` less one month of the costs, divided once at the end: equal amounts leave exactly 0.
+    double monthLeft(qint64 cents) const;
 };
 
 // "∞", "1.5 yr", "3 mo".

@@ -1,5 +1,5 @@
 // Rules of the finances section that need no store: the carry-over of recurring entries, the
-// reading of typed amounts, and when a month's net-worth snapshot counts as unchanged.
+// stored form of number settings, and when a month's net-worth snapshot counts as unchanged.
 #pragma once
 
 #include "core/records/finance.h"
@@ -21,18 +21,6 @@ bool sameMonth(const QDateTime &a, const QDateTime &b);
 // recurring or not). `entries` newest first.
 QList<FinEntry> recurringCopies(const QList<FinEntry> &entries, const QDateTime &now);
 
-// A typed amount, the one reading of every amount field: blanks and a currency sign dropped;
-// "12,50" and "12.50" are 12.5, "1.234,50" and "1,234.50" are 1234.5 (with both marks the later
-// one is the decimal point, and a mark that repeats groups thousands). None when the text is not
-// an amount ("12abc", "1e3", "1,2,3", "").
-std::optional<double> parseFinAmount(const QString &text);
-// The amount as the editor shows it: two decimals, more when the stored value has them, so that
-// reading the text back gives the stored value.
-QString finAmountText(double amount);
-
-// A stored number in a dialog's field: `decimals` places, more when the value has more, so
-// that an unchanged field reads back as the stored value ("250.6" where whole units are shown).
-QString finFieldText(double value, int decimals);
 // The shortest decimal that reads back as the same number, whole numbers with ".0" ("12500.0",
 // "1.5"); the form number settings are stored in and rates are shown in.
 QString finShortestText(double value);

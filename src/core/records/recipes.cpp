@@ -81,6 +81,46 @@ bool readIngredient(const QJsonObject &o, Ingredient &i)
     }
     return true;
 }
+
+// A JSON value as compact text.
+QString compactJson(const QJsonValue &v)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+// An element the reader cannot take as an ingredient, kept as a line of text: no quantity, no
+// unit, and as its name what it says (a text's words; an object's quantity, unit and name as
+// written; anything else as JSON), so that it shows and the next save keeps it.
+Ingredient textLine(const QJsonValue &v)
+{
+    Ingredient i;
+    i.u.clear();
+    if (v.isString()) {
+        i.n = v.toString();
+        return i;
+    }
+    if (v.isObject()) {
+        QStringList parts;
+        const QJsonObject o = v.toObject();
+        for (const char *key : {"q", "u", "n"}) {
+            const QJsonValue part = o.value(QLatin1String(key));
+            const QString t = part.isString()   ? part.toString()
+                              : part.isDouble() ? QString::number(part.toDouble(), 'g', 15)
+                              : part.isBool()   ? QString()
+                                                : compactJson(part);
+            if (!t.trimmed().isEmpty())
+                parts << t.trimmed();
+        }
+        if (!parts.isEmpty()) {
+            i.n = parts.join(QLatin1Char(' '));
+            return i;
+        }
+    }
+    i.n = compactJson(v);
+    return i;
+}
+
 } // namespace
 
 QList<Ingredient> decodeIngredients(const QString &text)
@@ -92,18 +132,30 @@ QList<Ingredient> decodeIngredients(const QString &text)
     QList<Ingredient> out;
     out.reserve(array.size());
     for (const QJsonValue &v : array) {
-        // A null element (left by another device's editor) is skipped; emptying the whole list
-        // would lose every other ingredient on the next save.
+        // A null element (left by another device's editor) is skipped.
         if (v.isNull())
             continue;
-        if (!v.isObject())
-            return {};
+        // One element that cannot be read stays as text: emptying the whole list would lose
+        // every other ingredient on the next save.
         Ingredient i;
-        if (!readIngredient(v.toObject(), i))
-            return {};
+        if (!v.isObject() || !readIngredient(v.toObject(), i))
+            i = textLine(v);
         out.append(i);
     }
     return out;
+}
+
+bool ingredientsWellFormed(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray())
+        return false;
+    for (const QJsonValue &v : doc.array()) {
+        Ingredient i;
+        if (!v.isNull() && (!v.isObject() || !readIngredient(v.toObject(), i)))
+            return false;
+    }
+    return true;
 }
 
 QString encodeIngredients(const QList<Ingredient> &list)

@@ -31,7 +31,7 @@ struct Nutrition {
 
 struct Ingredient {
     double q = 0;                       // quantity in the unit
-    QString u = QStringLiteral("g");    // g kg ml l tsp tbsp cup oz lb piece
+    QString u = QStringLiteral("g");    // g kg ml l tsp tbsp cup oz lb piece; empty: a line of text
     QString n;                          // name
     double kc = 0, p = 0, c = 0, f = 0; // for the amount written
 
@@ -41,9 +41,12 @@ struct Ingredient {
     bool operator==(const Ingredient &) const = default;
 };
 
-// The stored list: a JSON array of {"q","u","n","kc","p","c","f"}; anything malformed reads as
-// no ingredients.
+// The stored list: a JSON array of {"q","u","n","kc","p","c","f"}; text that is no array reads
+// as no ingredients, and an element that cannot be read as an ingredient as a line of text (no
+// quantity, no unit, its words as the name), the other lines kept.
 QList<Ingredient> decodeIngredients(const QString &text);
+// Whether `text` is such an array whose every element reads as an ingredient (nulls aside).
+bool ingredientsWellFormed(const QString &text);
 QString encodeIngredients(const QList<Ingredient> &list);
 
 struct Recipe {

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-// Months from one payment to the next: 12 for "Yearly", 3 for "Quarterly", else 1 (any case).
+// Months from one payment to the next (Subscription::cycleMonthsOf).
 int cycleMonths(const Subscription &s);
 
 // The payment days from startDate on that fall in [first, last], each one cycle on from the one

@@ -1,5 +1,8 @@
 // The assistant's and the transcription service's settings: each key with its default, spelled
-// here once. The addresses belong to this device; the keys live in the credential store.
+// here once. A connection belongs to the device that can reach it: the chosen service, its models
+// and addresses are this device's own (a synced service or model without the key or address that
+// works with it left the other device with no model), and the keys live in the credential store.
+// Exports still carry the service and the models, as older peers and files expect.
 #pragma once
 
 #include "core/settings/setting.h"
@@ -22,14 +25,14 @@ inline constexpr char kSttLanguageKey[] = "stt_language";
 namespace assistant_settings {
 using settings::Scope;
 inline constexpr settings::Setting kTable[] = {
-    {kAiProviderKey, kAiDefaultProvider, Scope::Synced},
+    {kAiProviderKey, kAiDefaultProvider, Scope::DeviceLocal},
     {kSttBaseKey, kSttDefaultBase, Scope::DeviceLocal},
     {kSttKeyKey, nullptr, Scope::Secret},
-    {kSttModelKey, kSttDefaultModel, Scope::Synced},
+    {kSttModelKey, kSttDefaultModel, Scope::DeviceLocal},
     {kSttLanguageKey, nullptr, Scope::Synced},
 };
 inline constexpr settings::Family kFamilies[] = {
-    {kAiModelKeyPrefix, Scope::Synced},
+    {kAiModelKeyPrefix, Scope::DeviceLocal},
     {kAiKeyKeyPrefix, Scope::Secret},
     {kAiBaseKeyPrefix, Scope::DeviceLocal},
 };

@@ -190,7 +190,9 @@ QCoro::Task<> BacklogGameDialog::save()
     g.summary = m_notes->toPlainText().trimmed();
     g.status = m_status;
     g.score = m_score;
-    auto job = commit([g] { return dropResult(ops::saveBacklogGame(AppDb::instance(), g)); },
+    // Only what was edited here: a cover the batch stored while the dialog was open stays.
+    auto job = commit([loaded = m_game.value_or(BacklogGame{}),
+                       g] { return dropResult(ops::saveBacklogGameChanges(AppDb::instance(), loaded, g)); },
                       QStringLiteral("Could not save the game"));
     co_await std::move(job);
 }

@@ -11,25 +11,6 @@
 
 namespace vexo {
 
-QColor toneQColor(const ToneColor &tone)
-{
-    switch (tone.tone) {
-    case Tone::ok:
-        return Vexo::ok;
-    case Tone::err:
-        return Vexo::err;
-    case Tone::warn:
-        return Vexo::warn;
-    case Tone::purpleHi:
-        return Vexo::purpleHi;
-    case Tone::faint:
-        return Vexo::faint;
-    case Tone::fixed:
-        return QColor::fromRgba(tone.argb);
-    }
-    return Vexo::faint;
-}
-
 void BacklogGridModel::setGames(QList<BacklogGame> games)
 {
     replaceRows(m_games.size(), games.size(), [&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
@@ -13,9 +14,6 @@ class QPainter;
 namespace vexo {
 
 class PosterGridView;
-
-// A record colour in the current palette.
-QColor toneQColor(const ToneColor &tone);
 
 class BacklogGridModel : public TileListModel {
     Q_OBJECT

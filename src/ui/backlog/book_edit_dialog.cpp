@@ -196,7 +196,8 @@ QCoro::Task<> BookEditDialog::save()
         showError(*error);
         co_return;
     }
-    auto job = commit([b] { return dropResult(ops::saveBook(AppDb::instance(), b)); },
+    // Only what was edited here: a cover the batch stored while the dialog was open stays.
+    auto job = commit([loaded = m_book, b] { return dropResult(ops::saveBookChanges(AppDb::instance(), loaded, b)); },
                       QStringLiteral("Could not save the book"));
     co_await std::move(job);
 }

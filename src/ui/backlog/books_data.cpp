@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vexo {
 
@@ -131,20 +132,22 @@ BookEdit BookEdit::of(const Book &b)
 
 std::optional<int> parsePages(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0;
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    const std::optional<qint64> n = readWholeNumber(text);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*n);
 }
 
 std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QString &today)
 {
     const auto pages = parsePages(edit.pages);
     const auto pagesRead = parsePages(edit.pagesRead);
-    if (!pages || !pagesRead)
-        return kPagesNotWhole;
+    if (!pages)
+        return notANumber(edit.pages);
+    if (!pagesRead)
+        return notANumber(edit.pagesRead);
     const QString title = edit.title.trimmed();
     if (!title.isEmpty())
         book.title = title;

@@ -2,6 +2,7 @@
 // summaries, and the rules of saving the "Edit book" dialog.
 #pragma once
 
+#include "core/amount.h"
 #include "core/iso_time.h" // dayKey
 #include "core/records/collections.h"
 #include "ui/kit/section_loader.h"
@@ -60,7 +61,6 @@ bool showsProgress(const Book &b);
 
 inline const QString kNoBooksYet = QStringLiteral("No books yet \u2014 add the one on your nightstand.");
 inline const QString kNothingWithStatus = QStringLiteral("Nothing with this status.");
-inline const QString kPagesNotWhole = QStringLiteral("Pages must be a whole number.");
 
 // What "Edit book" holds until "Save".
 struct BookEdit {

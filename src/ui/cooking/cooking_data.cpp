@@ -1,5 +1,6 @@
 #include "ui/cooking/cooking_data.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
@@ -7,6 +8,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <limits>
 
 namespace vexo {
 
@@ -83,6 +85,8 @@ double servingsScale(const Recipe &r, int chosen) { return double(chosen) / (r.s
 
 QString ingredientLine(const Ingredient &ing, double scale, const QString &units)
 {
+    if (ing.u.isEmpty() && ing.q == 0)
+        return ing.n; // a line kept as text
     Ingredient scaled = ing;
     scaled.q = ing.q * scale;
     const auto [q, u] = scaled.inSystem(units);
@@ -120,34 +124,21 @@ QStringList recipeSteps(const QString &steps)
     return out;
 }
 
-std::optional<double> readNumber(const QString &text)
+std::optional<double> readQuantity(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0.0;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return readAmount(text, AmountKind::quantity);
 }
 
 std::optional<int> readMinutes(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return 30;
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
+    const std::optional<qint64> v = readWholeNumber(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
         return std::nullopt;
-    return v;
-}
-
-QString notNumberMessage(const QString &text)
-{
-    return QStringLiteral("\u201C") + text.trimmed() + QStringLiteral("\u201D is not a number.");
+    return int(*v);
 }
 
 bool previewHasNutrition(const QList<Ingredient> &ingredients)

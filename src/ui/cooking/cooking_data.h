@@ -54,11 +54,11 @@ QStringList recipeSteps(const QString &steps);
 inline const QStringList kRecipeUnits = {
     QStringLiteral("g"),    QStringLiteral("kg"),  QStringLiteral("ml"), QStringLiteral("l"),  QStringLiteral("tsp"),
     QStringLiteral("tbsp"), QStringLiteral("cup"), QStringLiteral("oz"), QStringLiteral("lb"), QStringLiteral("piece")};
-// A typed number with "," read as "."; 0 for empty text; none when unreadable.
-std::optional<double> readNumber(const QString &text);
+// A typed quantity or nutrition value (readAmount, as a quantity): 0 for empty text; none when
+// unreadable.
+std::optional<double> readQuantity(const QString &text);
 // Minutes: 30 for empty text; none when not a whole number.
 std::optional<int> readMinutes(const QString &text);
-QString notNumberMessage(const QString &text);
 // The editor's preview: "Per serving: ≈ 412 kcal · 18 P · 52 C · 14 F" or the hint.
 QString nutritionPreview(const QList<Ingredient> &ingredients, int servings);
 bool previewHasNutrition(const QList<Ingredient> &ingredients);

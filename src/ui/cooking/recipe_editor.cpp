@@ -293,8 +293,8 @@ std::optional<QList<Ingredient>> RecipeEditor::working(QString *bad, QLineEdit *
     auto value = [&](QLineEdit *e, double stored) {
         if (!e->isModified())
             return stored;
-        // The cooking rule for numbers, not the frame's field reader.
-        const auto v = vexo::readNumber(e->text());
+        // Read as a quantity: "1.125" kg is 1.125.
+        const auto v = readQuantity(e->text());
         if (!v) {
             if (ok) {
                 if (bad)
@@ -310,7 +310,9 @@ std::optional<QList<Ingredient>> RecipeEditor::working(QString *bad, QLineEdit *
     for (const Row &r : m_rows) {
         Ingredient i;
         i.q = value(r.qty, r.stored.q);
-        i.u = r.unit->currentText().isEmpty() ? QStringLiteral("g") : r.unit->currentText();
+        // A line kept as text has no unit and keeps none.
+        const QString unit = r.unit->currentText();
+        i.u = unit.isEmpty() && !r.stored.u.isEmpty() ? QStringLiteral("g") : unit;
         i.n = r.name->text();
         i.kc = value(r.nut[0], r.stored.kc);
         i.p = value(r.nut[1], r.stored.p);
@@ -329,7 +331,7 @@ void RecipeEditor::refreshPreview()
     QList<Ingredient> ings;
     for (const Row &r : m_rows) {
         auto v = [](QLineEdit *e, double stored) {
-            return e->isModified() ? vexo::readNumber(e->text()).value_or(0) : stored;
+            return e->isModified() ? readQuantity(e->text()).value_or(0) : stored;
         };
         Ingredient i;
         i.q = v(r.qty, r.stored.q);
@@ -378,14 +380,14 @@ QCoro::Task<> RecipeEditor::save()
         co_return;
     const auto minutes = readMinutes(m_minutes->text());
     if (!minutes) {
-        markField(m_minutes, notNumberMessage(m_minutes->text()));
+        markField(m_minutes, notANumber(m_minutes->text()));
         co_return;
     }
     QString bad;
     QLineEdit *badField = nullptr;
     const auto ings = working(&bad, &badField);
     if (!ings) {
-        markField(badField, notNumberMessage(bad));
+        markField(badField, notANumber(bad));
         co_return;
     }
     Recipe r = m_recipe.value_or(Recipe());

@@ -1,11 +1,13 @@
 #include "ui/dashboard/dash_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/collection_ops.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/ops/event_ops.h"
+#include "core/ops/fin_sums.h"
 #include "core/ops/finance_ops.h"
 #include "core/ops/launcher_ops.h"
 #include "core/ops/project_ops.h"
@@ -182,18 +184,15 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
 
     if (parts & DashMoney) {
-        // This month's money, summed by the store rather than handed over entry by entry.
-        const MoneyTotals money =
-            co_await moneyTotals(db, monthStart, QDateTime(monthStart.date().addMonths(1), QTime(0, 0)));
-        s.income = money.income;
-        s.expenses = money.expenses;
-        s.subs = 0;
-        const QList<Subscription> subscriptions = co_await ops::subscriptions(db);
-        for (const Subscription &sub : subscriptions) {
-            if (!sub.activeOn(todayDate))
-                continue;
-            s.subs += sub.cycle.toLower().startsWith(QLatin1Char('y')) ? sub.price / 12 : sub.price;
-        }
+        // This month's money, summed by the store rather than handed over entry by entry. Income
+        // and Expense only: investments count nowhere in this block.
+        const FinCents money =
+            finTotal(co_await ops::finSums(db, {monthStart, QDateTime(monthStart.date().addMonths(1), QTime(0, 0))}));
+        const SubscriptionCosts costs = SubscriptionCosts::of(co_await ops::subscriptions(db), todayDate);
+        s.income = fromCents(money.income);
+        s.expenses = fromCents(money.expense);
+        s.subs = costs.perMonth();
+        s.net = costs.monthLeft(money.net());
     }
 
     if (parts & DashEvents) {

@@ -64,7 +64,7 @@ struct DashSnapshot {
     QList<Launcher> picks;
     QList<Launcher> launchers;
     // This month's money.
-    double income = 0, expenses = 0, subs = 0;
+    double income = 0, expenses = 0, subs = 0, net = 0; // this month's; net = income − expenses − subs
     // Today and the next two weeks.
     QList<EventItem> upcoming;    // first 8 of the next 14 days
     QList<EventItem> todayEvents; // events touching today

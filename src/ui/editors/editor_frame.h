@@ -5,6 +5,7 @@
 // keeps every field as typed.
 #pragma once
 
+#include "core/amount.h"
 #include "ui/editors/vexo_modal.h"
 
 #include <QPointer>
@@ -64,9 +65,9 @@ public:
     // fields, so that what was typed stays as typed until it is read.
     static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
                                     const QString &hint = {}, bool number = false);
-    // A typed number: blank gives `blank`; text that is not a number marks the field, shows
-    // "Not a number: <text>" and gives none, so the caller stores nothing and the dialog stays open.
-    std::optional<double> readNumber(QLineEdit *field, double blank = 0);
+    // A typed number (readAmount): blank gives `blank`; text that is not a number marks the
+    // field, shows notANumber and gives none, so the caller stores nothing and the dialog stays open.
+    std::optional<double> readNumber(QLineEdit *field, double blank = 0, AmountKind kind = AmountKind::money);
 
     bool isBusy() const { return m_busy; }
 
@@ -90,6 +91,9 @@ public:
 protected:
     // Turns the busy state on or off by hand (a dialog that does more than one write in a row).
     void setBusy(bool busy);
+    // Fits the content again once its width is known: wrapped lines need more height at a
+    // narrower width than the content asked for before it was shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool m_busy = false;
 
@@ -102,6 +106,8 @@ private:
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     int m_fitHeight = 560;
+    int m_width;
+    int m_fitWidth = 0; // the width the content was last fitted at
     QPushButton *m_delete = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_primary = nullptr;

@@ -1,8 +1,8 @@
 #include "ui/finances/budgets_dialog.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/money.h"
-#include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
@@ -63,7 +63,7 @@ FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budget
     scroll->setMaximumHeight(260);
     content()->addWidget(scroll);
     for (const QString &n : names)
-        addRow(n, budgets.contains(n) ? finFieldText(budgets.value(n), 0) : QString());
+        addRow(n, budgets.contains(n) ? moneyFieldText(budgets.value(n), 0) : QString());
 
     m_add = new QLineEdit;
     m_add->setPlaceholderText(QStringLiteral("Add a category\u2026"));

@@ -1,5 +1,6 @@
 #include "ui/finances/debt_editor.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -25,7 +26,7 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
         m_debt = *debt;
     else
         m_debt.kind = kDebtKinds.first();
-    auto whole = [](double v) { return v > 0 ? finFieldText(v, 0) : QString(); };
+    auto whole = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
 
     m_name = labelledField(content(), QStringLiteral("Name (e.g. DUO student loan)"), m_debt.name);
     auto *type = new QHBoxLayout;
@@ -76,7 +77,8 @@ QCoro::Task<> FinDebtEditor::save()
     std::optional<double> values[4];
     QLineEdit *fields[4] = {m_borrowed, m_owed, m_rate, m_payment};
     for (int i = 0; i < 4; ++i)
-        if (!(values[i] = readNumber(fields[i])))
+        // The rate is a percentage shown without thousands marks: "1.125" is 1.125 %.
+        if (!(values[i] = readNumber(fields[i], 0, fields[i] == m_rate ? AmountKind::quantity : AmountKind::money)))
             co_return;
     DebtItem d = m_debt;
     d.name = name;

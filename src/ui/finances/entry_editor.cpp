@@ -1,10 +1,10 @@
 #include "ui/finances/entry_editor.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
-#include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/choice_chip.h"
@@ -14,6 +14,7 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -73,7 +74,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     auto *kinds = new QHBoxLayout;
     kinds->setSpacing(8);
     for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
-        auto *chip = new ChoiceChip(k, QString(), finKindColor(k));
+        auto *chip = new ChoiceChip(k, QString(), toneQColor(FinEntry::kindColor(k)));
         chip->setFont(vFont(12, QFont::Medium));
         chip->setProperty("kind", k);
         connect(chip, &QAbstractButton::clicked, this, [this, k] { chooseKind(k); });
@@ -88,7 +89,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     money->setSpacing(10);
     auto *amountCol = new QVBoxLayout;
     amountCol->setSpacing(4);
-    m_amount = new QLineEdit(m_entry ? finAmountText(m_entry->amount) : QString());
+    m_amount = new QLineEdit(m_entry ? moneyFieldText(m_entry->amount) : QString());
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     amountCol->addWidget(fieldLabel(Money::label(QStringLiteral("Amount"))));
@@ -206,7 +207,7 @@ void FinEntryEditor::chooseKind(const QString &kind)
 {
     m_kind = kind;
     for (ChoiceChip *chip : m_kinds) {
-        const QColor c = finKindColor(chip->property("kind").toString());
+        const QColor c = toneQColor(FinEntry::kindColor(chip->property("kind").toString()));
         QColor fill = c;
         fill.setAlphaF(0.45);
         chip->setColors(c, fill);
@@ -256,10 +257,10 @@ QCoro::Task<> FinEntryEditor::save()
         co_return;
     const QString title = m_title->text().trimmed();
     const QString typed = m_amount->text().trimmed();
-    const std::optional<double> amount = parseFinAmount(typed);
+    const std::optional<double> amount = readAmount(typed);
     if (!amount && !typed.isEmpty()) {
         // Read as 0 would be refused anyway; saying why beats a button that does nothing.
-        showError(QStringLiteral("Not a number: ") + typed);
+        showError(notANumber(typed));
         co_return;
     }
     showError(QString());

@@ -4,6 +4,7 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/money_text.h"
 
 #include <QHelpEvent>
@@ -14,15 +15,6 @@
 #include <QToolTip>
 
 namespace vexo {
-
-QColor finKindColor(const QString &kind)
-{
-    if (kind == fin::kIncome)
-        return Vexo::ok;
-    if (kind == fin::kExpense)
-        return Vexo::err;
-    return QColor::fromRgba(0xFFE7C84E);
-}
 
 QString finEntrySubtitle(const FinEntry &e)
 {
@@ -116,7 +108,7 @@ void FinEntryDelegate::paintRow(QPainter *p, const QRect &rect, const FinEntry &
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
-    const QColor kc = finKindColor(e.kind);
+    const QColor kc = toneQColor(FinEntry::kindColor(e.kind));
     p->setPen(Qt::NoPen);
     p->setBrush(kc);
     p->drawRoundedRect(QRectF(card.left() + 12, card.center().y() - 12, 4, 26), 2, 2);

@@ -12,8 +12,6 @@
 
 namespace vexo {
 
-// The kind's colour: Income ok, Expense err, Investment a fixed gold.
-QColor finKindColor(const QString &kind);
 // "Expense · Rent · 5 May", or "Expense · 5 May" without a category.
 QString finEntrySubtitle(const FinEntry &e);
 // "+" for Income, "−" otherwise, then the amount with two decimals in the active currency.

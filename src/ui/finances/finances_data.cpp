@@ -6,28 +6,15 @@
 #include "core/ops/collection_ops.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/finance_ops.h"
+#include "core/records/finance_rules.h"
 #include "ui/finances/finances_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <tuple>
 
 namespace vexo {
-
-double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today)
-{
-    // Monthly prices and yearly prices in whole cents; the yearly ones are divided once.
-    qint64 monthly = 0, yearly = 0;
-    for (const Subscription &s : subs) {
-        if (!s.activeOn(today))
-            continue;
-        // The section's own reading of the cycle: anything beginning with "y" is yearly.
-        (s.cycle.toLower().startsWith(QLatin1Char('y')) ? yearly : monthly) += toCents(s.price);
-    }
-    return fromCents(monthly) + fromCents(yearly) / 12;
-}
 
 double inventoryValueOf(const QList<InventoryItem> &items)
 {
@@ -123,23 +110,10 @@ namespace {
 QDateTime monthStart(const QDate &d) { return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)); }
 } // namespace
 
-QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to)
+FinSumsQuery finMonthQuery(const QDate &month)
 {
-    QMap<std::tuple<qint64, int, int>, FinMonthSum> sums;
-    for (const FinEntry &e : entries) {
-        const bool income = e.kind == fin::kIncome;
-        if ((!income && e.kind != fin::kExpense) || e.date < from || e.date >= to)
-            continue;
-        FinMonthSum &m = sums[{e.profileId.value_or(-1), e.date.date().year(), e.date.date().month()}];
-        m.profileId = e.profileId;
-        m.year = e.date.date().year();
-        m.month = e.date.date().month();
-        // Through cents, as the store sums them.
-        double &sum = income ? m.income : m.expense;
-        sum = fromCents(toCents(sum) + toCents(e.amount));
-        ++m.entries;
-    }
-    return sums.values();
+    const QDateTime first = monthStart(month);
+    return {first, first.addMonths(1), true, false, true};
 }
 
 QCoro::Task<FinSnapshot> loadFinances(QDate shown)
@@ -150,13 +124,12 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     s.month = monthStart(shown.isValid() ? shown : now.date()).date();
 
     s.carried = co_await ops::materializeRecurring(db, now);
-    // One month of entries and twelve months of sums, not every entry: what the section shows.
+    // One month of entries and the sums of the figures, not every entry: what the section shows.
     s.entries = co_await ops::finEntriesBetween(db, QDateTime(s.month, QTime(0, 0)),
                                                 QDateTime(s.month.addMonths(1), QTime(0, 0)));
-    const QDateTime thisMonth = monthStart(now.date());
-    s.monthSums = co_await ops::finMonthSums(db, thisMonth.addMonths(-11), thisMonth.addMonths(1));
-    const QList<Subscription> subs = co_await ops::subscriptions(db);
-    s.subsMonthly = subsMonthlyOf(subs, now.date());
+    s.monthCategories = co_await ops::finSums(db, finMonthQuery(s.month));
+    s.monthSums = co_await ops::finSums(db, fireWindow(now));
+    s.subs = SubscriptionCosts::of(co_await ops::subscriptions(db), now.date());
 
     const QMap<QString, QString> settings = co_await db.settingsWithPrefix(fin::kPrefix);
     auto setting = [&](const QString &key) -> std::optional<QString> {
@@ -198,8 +171,7 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
     FinView v;
     v.profileName = profileNameOf(profileId, s.profiles);
     v.personal = !profileId;
-    v.subs = v.personal ? s.subsMonthly : 0;
-    const int y = month.year(), m = month.month();
+    v.subs = v.personal ? s.subs.perMonth() : 0;
     // The trend and the twelve-month figures run up to today's month, whatever month is shown.
     const int nowIndex = now.date().year() * 12 + now.date().month() - 1;
     const int firstIndex = nowIndex - 11;
@@ -208,60 +180,47 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
         const int idx = firstIndex + i;
         v.trend << FinTrendMonth{english.toString(QDate(idx / 12, idx % 12 + 1, 1), QStringLiteral("MMM")), 0, 0};
     }
-    // Every sum in whole cents; turned back into amounts once at the end.
-    bool monthsWithData[12] = {};
-    qint64 trendIncome[12] = {}, trendExpense[12] = {};
-    qint64 income = 0, expense = 0, invested = 0, fireIncome = 0, fireExpense = 0;
-    QMap<QString, qint64> spend;
-    for (const FinMonthSum &sum : s.monthSums) {
+    QList<FinSum> window;
+    for (const FinSum &sum : s.monthSums) {
         const int slot = sum.year * 12 + sum.month - 1 - firstIndex;
         if (sum.profileId != profileId || slot < 0 || slot >= 12)
             continue;
-        const qint64 in = toCents(sum.income), out = toCents(sum.expense);
-        trendIncome[slot] += in;
-        trendExpense[slot] += out;
-        fireIncome += in;
-        fireExpense += out;
-        monthsWithData[slot] = monthsWithData[slot] || sum.entries > 0;
+        window << sum;
+        // The trend sets income against expenses; investments are not part of it.
+        v.trend[slot].income = fromCents(sum.cents.income);
+        v.trend[slot].expense = fromCents(sum.cents.expense);
     }
+    v.fire = fireStatsOf(window, profileId, s.savings, v.subs);
+
+    // The month's figures: each kind on its own, and the expenses by category for the budgets.
+    FinCents m;
+    QMap<QString, qint64> spend;
+    if (monthStart(month).date() == s.month) {
+        for (const FinSum &sum : s.monthCategories) {
+            if (sum.profileId != profileId)
+                continue;
+            m += sum.cents;
+            if (sum.cents.expense != 0)
+                spend[sum.category.isEmpty() ? QStringLiteral("Other") : sum.category] += sum.cents.expense;
+        }
+    }
+    for (auto it = spend.cbegin(); it != spend.cend(); ++it)
+        v.spendByCategory.insert(it.key(), fromCents(it.value()));
+    v.income = fromCents(m.income);
+    v.expense = fromCents(m.expense);
+    v.invested = fromCents(m.invested);
+    // Investments do not lower the net; a month of subscriptions does, for Personal only.
+    v.net = v.personal ? s.subs.monthLeft(m.net()) : fromCents(m.net());
+
     const qsizetype n = s.entries.size();
     for (qsizetype i = 0; i < n; ++i) {
         const FinEntry &e = s.entries.at(i);
         if (e.profileId != profileId)
             continue;
         v.prof << i;
-        const QDate d = e.date.date();
-        const bool isIncome = e.kind == fin::kIncome, isExpense = e.kind == fin::kExpense;
-        const qint64 cents = toCents(e.amount);
-        if (d.year() != y || d.month() != m)
-            continue;
-        if (isIncome)
-            income += cents;
-        else if (isExpense) {
-            expense += cents;
-            const QString cat = e.category.trimmed();
-            spend[cat.isEmpty() ? QStringLiteral("Other") : cat] += cents;
-        } else if (e.kind == fin::kInvestment)
-            invested += cents;
-        if (!kindFilter || e.kind == *kindFilter)
+        if (sameMonth(e.date, QDateTime(month, QTime(0, 0))) && (!kindFilter || e.kind == *kindFilter))
             v.month << e;
     }
-    for (int i = 0; i < 12; ++i) {
-        v.trend[i].income = fromCents(trendIncome[i]);
-        v.trend[i].expense = fromCents(trendExpense[i]);
-    }
-    for (auto it = spend.cbegin(); it != spend.cend(); ++it)
-        v.spendByCategory.insert(it.key(), fromCents(it.value()));
-    // The same figures as FireStats::computeAt, from the months' sums.
-    for (bool has : monthsWithData)
-        v.fire.months += has ? 1 : 0;
-    v.fire.income = fromCents(fireIncome);
-    v.fire.expense = fromCents(fireExpense + toCents(v.subs) * v.fire.months);
-    v.fire.savings = s.savings;
-    v.income = fromCents(income);
-    v.expense = fromCents(expense);
-    v.invested = fromCents(invested);
-    v.net = fromCents(income - expense - toCents(v.subs));
     return v;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/ops/fin_sums.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/collections.h"
 #include "core/records/finance.h"
@@ -23,9 +24,11 @@ namespace vexo {
 struct FinSnapshot {
     QDate month;             // the first day of the month read
     QList<FinEntry> entries; // that month's entries of every profile, newest first
-    // Every profile's income and expenses per month, the current month and the eleven before it.
-    QList<FinMonthSum> monthSums;
-    double subsMonthly = 0;
+    // Every profile's money per month, the current month and the eleven before it (fireWindow).
+    QList<FinSum> monthSums;
+    // Every profile's money of the month read, by category (finMonthQuery).
+    QList<FinSum> monthCategories;
+    SubscriptionCosts subs; // the active subscriptions
     double savings = 0;
     double houseBought = 0, housePaid = 0, houseWorth = 0;
     double inventoryValue = 0;
@@ -39,17 +42,16 @@ struct FinSnapshot {
     int carried = 0;              // copies saved by this load's carry-over
 };
 
-// The load, in its order: carry-over, the entries of `month` (none: this month), the twelve months'
-// sums, subscriptions, settings, inventory, debts, the month's net-worth snapshot, profiles,
-// budgets. Throws when a read fails.
+// The load, in its order: carry-over, the entries of `month` (none: this month), its sums, the
+// twelve months' sums, subscriptions, settings, inventory, debts, the month's net-worth snapshot,
+// profiles, budgets. Throws when a read fails.
 QCoro::Task<FinSnapshot> loadFinances(QDate month = {});
 // The section's loader; `month` answers the month on show.
 SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month);
-// The sums the store makes of `entries` (finMonthSums), made in memory.
-QList<FinMonthSum> finMonthSumsOf(const QList<FinEntry> &entries, const QDateTime &from, const QDateTime &to);
+// The sums of the month shown: every book by category.
+FinSumsQuery finMonthQuery(const QDate &month);
 
 // The pieces of the load that are plain rules. Sums are added in whole cents.
-double subsMonthlyOf(const QList<Subscription> &subs, const QDate &today);
 double inventoryValueOf(const QList<InventoryItem> &items);
 QList<double> savingsSeriesOf(const std::optional<QString> &json);
 QMap<QString, double> budgetsOf(const std::optional<QString> &json);

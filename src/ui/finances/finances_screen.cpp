@@ -23,6 +23,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/menu_button.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
@@ -469,7 +470,7 @@ QWidget *FinancesScreen::buildKindChips()
         Vexo::purpleHi, QStringLiteral("All"), [this] { setKindFilter(std::nullopt); }, !m_kindFilter, box));
     for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
         flow->addWidget(vFilterChip(
-            finKindColor(k), k,
+            toneQColor(FinEntry::kindColor(k)), k,
             [this, k] { setKindFilter(m_kindFilter == k ? std::nullopt : std::optional<QString>(k)); },
             m_kindFilter == k, box));
     }
@@ -534,7 +535,7 @@ QWidget *FinancesScreen::buildNarrowHeader()
             Vexo::purpleHi, QStringLiteral("All"), [this] { setKindFilter(std::nullopt); }, !m_kindFilter, chips));
         for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment})
             flow->addWidget(vFilterChip(
-                finKindColor(k), k,
+                toneQColor(FinEntry::kindColor(k)), k,
                 [this, k] { setKindFilter(m_kindFilter == k ? std::nullopt : std::optional<QString>(k)); },
                 m_kindFilter == k, chips));
         filters << chips;

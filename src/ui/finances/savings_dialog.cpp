@@ -1,5 +1,6 @@
 #include "ui/finances/savings_dialog.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
@@ -78,7 +79,7 @@ FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const std::o
     : EditorFrame(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
 {
     m_amount = labelledField(content(), Money::label(QStringLiteral("Amount")),
-                             savings > 0 ? finFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"), true);
+                             savings > 0 ? moneyFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"), true);
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { runLogged(save()); });
     if (!m_log.isEmpty()) {
         auto *caption = vLabel(QStringLiteral("HISTORY"));
@@ -132,7 +133,7 @@ QCoro::Task<> FinSavingsDialog::save()
 FinHouseDialog::FinHouseDialog(QWidget *parent, double bought, double paid, double worth)
     : EditorFrame(parent, QStringLiteral("House"), 360)
 {
-    auto text = [](double v) { return v > 0 ? finFieldText(v, 0) : QString(); };
+    auto text = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
     m_bought = labelledField(content(), Money::label(QStringLiteral("Bought for")), text(bought), {}, true);
     m_paid = labelledField(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid), {}, true);
     m_worth = labelledField(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth), {}, true);

@@ -2,8 +2,10 @@
 
 #include "core/money.h"
 #include "ui/finances/fin_figures.h"
+#include "ui/finances/finances_keys.h"
 #include "ui/finances/stat_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
 
@@ -15,7 +17,6 @@
 namespace vexo {
 
 namespace {
-const QColor kInvested = QColor::fromRgba(0xFFE7C84E);
 const QColor kSavings = QColor::fromRgba(0xFF4EA7E7);
 const QColor kHouse = QColor::fromRgba(0xFFE7A94E);
 
@@ -96,8 +97,8 @@ QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatA
     if (v.personal)
         flow->addWidget(tile(QStringLiteral("finStatSubs"), QStringLiteral("Subscriptions"),
                              amount(v.subs) + QStringLiteral("/mo"), Vexo::warn, QStringLiteral("autorenew")));
-    flow->addWidget(tile(QStringLiteral("finStatInvested"), QStringLiteral("Invested"), amount(v.invested), kInvested,
-                         QStringLiteral("savings")));
+    flow->addWidget(tile(QStringLiteral("finStatInvested"), QStringLiteral("Invested"), amount(v.invested),
+                         toneQColor(FinEntry::kindColor(fin::kInvestment)), QStringLiteral("savings")));
     flow->addWidget(tile(QStringLiteral("finStatNet"), QStringLiteral("Net"), amount(v.net),
                          v.net >= 0 ? Vexo::ok : Vexo::err, QStringLiteral("account_balance_wallet")));
     if (!v.personal)
@@ -154,7 +155,7 @@ QWidget *buildFinCompactStats(const FinSnapshot &s, const FinView &v, const FinS
     add(QStringLiteral("Expenses"), amount(v.expense), Vexo::err);
     if (v.personal)
         add(QStringLiteral("Subs"), amount(v.subs) + QStringLiteral("/mo"), Vexo::warn);
-    add(QStringLiteral("Invested"), amount(v.invested), kInvested);
+    add(QStringLiteral("Invested"), amount(v.invested), toneQColor(FinEntry::kindColor(fin::kInvestment)));
     add(QStringLiteral("Net"), amount(v.net), v.net >= 0 ? Vexo::ok : Vexo::err);
     if (v.personal) {
         add(QStringLiteral("Savings"), amount(s.savings), kSavings, actions.editSavings);

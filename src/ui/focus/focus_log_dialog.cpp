@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace vexo {
 
@@ -42,9 +43,10 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
 
 std::optional<int> FocusLogDialog::readMinutes(const QString &text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
+    const std::optional<qint64> v = readWholeNumber(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*v);
 }
 
 QCoro::Task<> FocusLogDialog::log()
@@ -52,7 +54,7 @@ QCoro::Task<> FocusLogDialog::log()
     const auto v = readMinutes(m_minutes->text());
     if (!v) {
         // Say so and keep the dialog open with what was typed.
-        markField(m_minutes, QStringLiteral("Not a number: %1").arg(m_minutes->text()));
+        markField(m_minutes, notANumber(m_minutes->text()));
         co_return;
     }
     m_value = *v;

@@ -68,8 +68,12 @@ HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
     col->addWidget(m_body, 1);
 
     auto *d = m_list->cardDelegate();
-    connect(d, &HabitCardDelegate::tickToday, this,
-            [this](qint64 id) { runLogged(toggleDay(id, habitDayKey(Clock::current()))); });
+    // The tick marks the day the cards show as today: after midnight, until they show the new
+    // day, that is still the day they were drawn for.
+    connect(d, &HabitCardDelegate::tickToday, this, [this](qint64 id) {
+        const QDate shown = m_snapshot ? m_snapshot->today : Clock::current().date();
+        runLogged(toggleDay(id, habitDayKey(shown)));
+    });
     connect(d, &HabitCardDelegate::toggleDay, this,
             [this](qint64 id, const QString &key) { runLogged(toggleDay(id, key)); });
     connect(d, &HabitCardDelegate::editHabit, this, [this](qint64 id) { runLogged(editHabit(id)); });

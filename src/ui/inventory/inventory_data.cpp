@@ -1,10 +1,11 @@
 #include "ui/inventory/inventory_data.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/cents.h"
+#include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
-#include "core/records/finance_rules.h"
 
 #include <QMap>
 #include <QUrl>
@@ -110,7 +111,10 @@ QString invEuro(double amount)
     return decimals ? Money::fmt(amount, *decimals) : QString();
 }
 
-QString itemsPillText(const InventoryTotals &t) { return QStringLiteral("%1 items").arg(t.items); }
+QString itemsPillText(const InventoryTotals &t)
+{
+    return countText(t.items, QStringLiteral("item"), QStringLiteral("items"));
+}
 
 QString ownedPillText(const InventoryTotals &t)
 {
@@ -136,25 +140,7 @@ QString amountFieldText(double amount)
     // Negative amounts are kept too: an unchanged save must not turn them into 0.
     if (amount == 0 || !std::isfinite(amount))
         return {};
-    for (int decimals = 2; decimals <= 20; ++decimals) {
-        const QString s = QString::number(amount, 'f', decimals);
-        if (s.toDouble() == amount)
-            return s;
-    }
-    return QString::number(amount, 'g', 17);
-}
-
-std::optional<double> readAmount(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    return parseFinAmount(text);
-}
-
-QString notAmountMessage(const QString &text)
-{
-    return QStringLiteral("\u201C") + text.trimmed() +
-           QStringLiteral("\u201D is not an amount \u2014 use digits like 29.00.");
+    return moneyFieldText(amount);
 }
 
 SoldLine soldLine(const InventoryItem &stored)

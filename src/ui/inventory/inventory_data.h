@@ -62,13 +62,9 @@ QString soldPillText(const InventoryTotals &t, bool withProfit);
 
 // ---- editor ----
 
-// An amount field's text: the stored amount with at least two decimals ("25.00", "12.345"),
-// empty for 0 and below.
+// An amount field's text: the stored amount as every money field shows it (moneyFieldText:
+// "25.00", "12.3450"), empty for 0.
 QString amountFieldText(double amount);
-// A typed amount by the finance editor's reading ("12,50" is 12.5): 0 for empty text, none when
-// the text is not an amount.
-std::optional<double> readAmount(const QString &text);
-QString notAmountMessage(const QString &text);
 
 // The sold line of the editor and its colour (ok, err or warn).
 struct SoldLine {

@@ -30,6 +30,7 @@ public:
     void setPhotoPath(const QString &path); // counts as a change
 
     QPlainTextEdit *textField() const { return m_text; }
+    QLabel *dateLabel() const { return m_date; }
     QToolButton *moodButton(int mood) const { return m_moods.value(mood - 1); }
     QPushButton *photoButton() const { return m_photoButton; }
     QToolButton *clearPhotoButton() const { return m_clearPhoto; }

@@ -8,6 +8,7 @@
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
+#include "ui/kit/day_watch.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/card_frame.h"
@@ -71,6 +72,7 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
         });
     };
     const QDate today = Clock::current().date();
+    m_day = today;
     m_shownMonth = QDate(today.year(), today.month(), 1);
     auto *col = new QVBoxLayout(this);
     col->setSpacing(12);
@@ -131,7 +133,12 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
             } catch (const std::exception &e) {
                 if (self)
                     showSnack(self, QStringLiteral("Couldn't delete the entry: %1").arg(QString::fromUtf8(e.what())));
+                co_return;
             }
+            // The deleted day leaves the lists at once, also while today's unsaved text holds off
+            // other reloads; the editor keeps that text (apply fills it only when not dirty).
+            if (self)
+                self->m_binding->reloadNow();
         }(this, id));
     });
 
@@ -147,6 +154,14 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
                             }});
     // Unsaved typing holds off reloads; "Save today" reloads.
     m_binding->holdWhile([this] { return m_dirty; });
+    // The date line follows the day while text waits unsaved too (the binding's reload of the
+    // new day is held until the save).
+    DayWatch &watch = DayWatch::instance();
+    watch.check();
+    connect(&watch, &DayWatch::dayChanged, this, [this](const QDate &day) {
+        m_day = day;
+        refresh();
+    });
 }
 
 void JournalScreen::apply(JournalSnapshotPtr snapshot)
@@ -154,6 +169,7 @@ void JournalScreen::apply(JournalSnapshotPtr snapshot)
     m_snap = std::move(snapshot);
     m_status->hide();
     if (!m_dirty) {
+        m_day = m_snap->today; // the day the editor is filled from
         const std::optional<JournalEntry> &today = m_snap->todayEntry;
         m_editor->fill(today ? today->mood : 0, today ? today->text : QString(), today ? today->photoPath : QString());
     }
@@ -175,7 +191,7 @@ void JournalScreen::showMonth(const QDate &month)
 
 void JournalScreen::refresh()
 {
-    const QDate today = Clock::current().date();
+    const QDate today = m_day;
     m_editor->setDate(today);
     const int s = streak();
     m_chip->setText(journalStreakChip(s));
@@ -233,7 +249,9 @@ void JournalScreen::relayout()
 QCoro::Task<> JournalScreen::save()
 {
     QPointer<JournalScreen> self(this);
-    JournalEntry entry(journalDayKey(Clock::current().date()), m_editor->text().trimmed());
+    // The day the date line shows: after midnight that is the new day, whatever the clock read
+    // when the typing started.
+    JournalEntry entry(journalDayKey(m_day), m_editor->text().trimmed());
     entry.mood = m_editor->mood();
     entry.photoPath = m_editor->photoPath();
     entry.createdAt = Clock::current();
@@ -258,8 +276,7 @@ QCoro::Task<> JournalScreen::pickPhoto()
     if (picked.isEmpty())
         co_return;
     try {
-        const QString copy =
-            copyJournalPhoto(picked, AppDb::subDir(QStringLiteral("notes")), journalDayKey(Clock::current().date()));
+        const QString copy = copyJournalPhoto(picked, AppDb::subDir(QStringLiteral("notes")), journalDayKey(m_day));
         m_editor->setPhotoPath(copy);
     } catch (const std::exception &e) {
         showSnack(this, QStringLiteral("Couldn't add the photo: %1").arg(QString::fromUtf8(e.what())));

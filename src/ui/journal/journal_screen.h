@@ -1,6 +1,8 @@
 // The journal section: today's editor, the streak chip, the month statistics and month view,
 // and the earlier entries. While the editor holds unsaved changes, writes elsewhere reload
-// nothing, so what was typed stays as it is until "Save today".
+// nothing, so what was typed stays as it is until "Save today". The editor's date line follows
+// the day: after midnight it shows the new day, also while unsaved text waits, and a save
+// stores the entry under the day the line shows.
 #pragma once
 
 #include "ui/journal/journal_data.h"
@@ -32,6 +34,7 @@ public:
     std::function<QString(QWidget *)> pickFile;
 
     bool dirty() const { return m_dirty; }
+    QDate day() const { return m_day; } // the day the editor shows and saves to
     int applied() const { return m_applied; }
     int streak() const;
     ScreenBinding *binding() const { return m_binding; }
@@ -55,6 +58,7 @@ private:
     ScreenBinding *m_binding = nullptr;
     JournalSnapshotPtr m_snap;
     QDate m_shownMonth;
+    QDate m_day;
     bool m_dirty = false;
     int m_applied = 0;
     bool m_narrow = false;

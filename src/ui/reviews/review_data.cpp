@@ -1,6 +1,7 @@
 #include "ui/reviews/review_data.h"
 
 #include "core/app_db.h"
+#include "core/cents.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
@@ -15,8 +16,8 @@ PeriodBounds reviewPeriod(ReviewMode mode, const QDate &anchor)
 {
     const QDate from = mode == ReviewMode::month ? QDate(anchor.year(), anchor.month(), 1) : QDate(anchor.year(), 1, 1);
     const QDate to = mode == ReviewMode::month ? from.addMonths(1) : from.addYears(1);
-    return {localIso(QDateTime(from, QTime(0, 0))), localIso(QDateTime(to, QTime(0, 0))), habitDayKey(from),
-            habitDayKey(to)};
+    const QDateTime start(from, QTime(0, 0)), end(to, QTime(0, 0));
+    return {localIso(start), localIso(end), habitDayKey(from), habitDayKey(to), start, end};
 }
 
 QDate reviewShift(ReviewMode mode, const QDate &anchor, int step)
@@ -41,10 +42,13 @@ QString reviewFocusText(double minutes)
     return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
 }
 
-QString reviewNetText(double net)
+QString reviewNetText(qint64 cents)
 {
-    const QString digits = QLocale().toString(net, 'g', QLocale::FloatingPointShortest);
-    return net >= 0 ? QStringLiteral("+") + digits : digits;
+    // Grouped as the locale groups, with the cents only when there are any: "+1,130.35", "+0".
+    QString digits = QLocale().toString(fromCents(cents), 'f', cents % 100 == 0 ? 0 : 2);
+    if (cents % 10 == 0 && cents % 100 != 0)
+        digits.chop(1); // "+250.5"
+    return cents >= 0 ? QStringLiteral("+") + digits : digits;
 }
 
 ReviewRows reviewRows(const PeriodTotals &t)
@@ -62,7 +66,8 @@ ReviewRows reviewRows(const PeriodTotals &t)
     };
     if (t.watched)
         rows.append({QStringLiteral("🎬 Watched"), QString::number(*t.watched)});
-    rows.append({QStringLiteral("💰 Net cashflow"), reviewNetText(t.income - t.expenses)});
+    // Income against every other kind: money put into investments has left the account.
+    rows.append({QStringLiteral("💰 Net cashflow"), reviewNetText(t.money.income - t.money.outgoing())});
     return rows;
 }
 
@@ -144,8 +149,10 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
     for (const QDate &d : passed)
         if (w.workoutDays.contains(reviewDayKey(d)))
             ++r->workoutDays;
-    r->moneyIn = w.moneyIn;
-    r->moneyOut = w.moneyOut;
+    // In is the income; out every other kind, investments too, as the week's money is counted.
+    r->moneyIn = fromCents(w.money.income);
+    r->moneyOut = fromCents(w.money.outgoing());
+    r->moneyNet = fromCents(w.money.income - w.money.outgoing());
     r->openGoals = w.activeGoals;
     for (const QString &day : w.journalDays) {
         const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));

@@ -25,8 +25,9 @@ QDate reviewShift(ReviewMode mode, const QDate &anchor, int step);
 QString reviewCaption(ReviewMode mode, const QDate &anchor);
 // "—", "45m", "2h 5m".
 QString reviewFocusText(double minutes);
-// "+0", "+1,250", "-30": the sign, then the locale's default number format.
-QString reviewNetText(double net);
+// "+0", "+1,250", "+1,130.35", "-30" of an amount in cents: the sign, then the locale's default
+// number format (grouped, the cents only when there are any).
+QString reviewNetText(qint64 cents);
 using ReviewRows = QList<QPair<QString, QString>>;
 ReviewRows reviewRows(const PeriodTotals &t);
 QCoro::Task<ReviewRows> loadReviewRows(ReviewMode mode, QDate anchor);
@@ -54,7 +55,8 @@ struct WeeklyReview {
     qint64 focusThis = 0, focusLast = 0;
     int workoutDays = 0;
     int journalDays = 0;
-    double moneyIn = 0, moneyOut = 0;
+    // Money in is the income; money out every other kind, investments too.
+    double moneyIn = 0, moneyOut = 0, moneyNet = 0;
     QList<Goal> openGoals;
     QList<ReviewHabitLine> habits;
 };

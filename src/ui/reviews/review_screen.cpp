@@ -204,7 +204,7 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     col->addWidget(header(QStringLiteral("Money this week")));
     auto *money = new QHBoxLayout;
     money->setSpacing(12);
-    const double net = r.moneyIn - r.moneyOut;
+    const double net = r.moneyNet;
     money->addWidget(moneyTile(QStringLiteral("In"), Vexo::ok, r.moneyIn), 1);
     money->addWidget(moneyTile(QStringLiteral("Out"), Vexo::err, r.moneyOut), 1);
     money->addWidget(moneyTile(QStringLiteral("Net"), net >= 0 ? Vexo::ok : Vexo::err, net), 1);

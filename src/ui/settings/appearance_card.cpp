@@ -133,8 +133,7 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
 
 void AppearanceCard::apply(const SettingsSnapshot &s)
 {
-    if (m_name->text() != s.userName)
-        m_name->setText(s.userName);
+    showStored(m_name, s.userName);
     refresh();
 }
 
@@ -179,7 +178,11 @@ QCoro::Task<> AppearanceCard::pickUnit(WeightUnit unit)
 
 QCoro::Task<> AppearanceCard::storeName(QString text)
 {
+    QPointer<QLineEdit> field(m_name);
     co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kUserName), text.trimmed());
+    // Stored as it stands: a later change from elsewhere may show again.
+    if (field && field->text() == text)
+        field->setModified(false);
 }
 
 } // namespace vexo

@@ -118,9 +118,22 @@ AssistantCard::AssistantCard(SettingsScreen *page) : m_page(page)
 
 void AssistantCard::apply(const SettingsSnapshot &s)
 {
-    m_ai = s.ai;
-    fillFields();
     m_content->show();
+    // A reload after a write elsewhere (a merge, an import) leaves the card alone unless the
+    // connection itself changed, and even then keeps the service picked and the text typed.
+    if (m_stored == s.ai)
+        return;
+    const bool editing = m_picked || m_model->isModified() || m_key->isModified() || m_base->isModified();
+    const QString shown = m_ai ? m_ai->provider : s.ai.provider;
+    m_stored = s.ai;
+    m_ai = s.ai;
+    if (editing)
+        m_ai->provider = shown;
+    showStored(m_model, m_ai->model());
+    if (!m_key->isModified())
+        m_key->clear();
+    showStored(m_base, m_ai->base());
+    refresh();
 }
 
 void AssistantCard::choose(const QString &provider)
@@ -128,6 +141,7 @@ void AssistantCard::choose(const QString &provider)
     if (!m_ai)
         return;
     m_ai->provider = provider;
+    m_picked = true;
     fillFields();
 }
 
@@ -193,6 +207,10 @@ QCoro::Task<> AssistantCard::save()
         next.keys.insert(p, m_ai->keys.value(p));
         m_ai = next;
     }
+    m_stored = m_ai;
+    m_picked = false;
+    m_model->setModified(false);
+    m_base->setModified(false);
     refresh();
     if (page)
         page->say(message, true);
@@ -216,6 +234,8 @@ QCoro::Task<> AssistantCard::removeKey()
     if (!self)
         co_return;
     m_ai->keys.insert(p, QString());
+    if (m_stored)
+        m_stored->keys.insert(p, QString());
     refresh();
     if (page)
         page->say(QStringLiteral("Key removed"));

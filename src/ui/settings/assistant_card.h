@@ -1,6 +1,7 @@
 // The Assistant card: which model service the assistant talks to, with its model, API key and
 // server address. Keys are write-only: the field never shows a stored key, saving it empty keeps
-// that key, and "Remove key" forgets it.
+// that key, and "Remove key" forgets it. A reload of the page after a write it did not make
+// never replaces the service picked or a field typed into and not saved.
 #pragma once
 
 #include "ai/ai_settings.h"
@@ -62,7 +63,9 @@ private:
     void refresh();
 
     SettingsScreen *m_page;
-    std::optional<AiSettings> m_ai;
+    std::optional<AiSettings> m_ai;     // as on screen: the service picked, the others' entries
+    std::optional<AiSettings> m_stored; // as last read or saved
+    bool m_picked = false;              // a service was picked and not saved yet
     bool m_saving = false;
     QWidget *m_content;
     QList<VFilterChip *> m_chips;

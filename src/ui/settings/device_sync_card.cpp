@@ -7,6 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/settings/card_look.h"
+#include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_platform.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_switch.h"
@@ -45,6 +46,16 @@ QString syncPausedLine(const QString &reason, bool folder)
     return QStringLiteral("Sync is paused since %1, so the other device cannot undo it. Push (full copy) puts this "
                           "data on the other device and resumes sync; turning live or auto-sync on again merges as "
                           "before.")
+        .arg(what);
+}
+
+QString syncPeerPausedLine(const QString &reason)
+{
+    const QString what = reason == QLatin1String("import")    ? QStringLiteral("an import")
+                         : reason == QLatin1String("restore") ? QStringLiteral("a restore")
+                                                              : QStringLiteral("a restore or an import");
+    return QStringLiteral("The other device has paused sync after %1. Live and automatic sync send it nothing until "
+                          "it pushes a full copy or turns its sync on again; Sync (merge both) tries now.")
         .arg(what);
 }
 
@@ -121,6 +132,13 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     serverRow->addWidget(m_server, 0, Qt::AlignVCenter);
     serverRow->addWidget(m_serverLine, 1);
     col->addLayout(serverRow);
+    m_refusedLine = new WrapLabel;
+    m_refusedLine->setObjectName(QStringLiteral("codeRefusedLine"));
+    m_refusedLine->setFont(vFont(12));
+    m_refusedLine->setWordWrap(true);
+    m_refusedLine->setContentsMargins(0, 4, 0, 4);
+    m_refusedLine->hide();
+    col->addWidget(m_refusedLine);
 
     m_qr = new QPushButton(glyphIcon(QStringLiteral("qr_code_2_rounded"), VColor::purpleHi),
                            QStringLiteral("Show pairing QR"));
@@ -165,6 +183,14 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     m_pausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
     m_pausedLine->hide();
     col->addWidget(m_pausedLine);
+    m_peerPausedLine = new WrapLabel;
+    m_peerPausedLine->setObjectName(QStringLiteral("syncPeerPausedLine"));
+    m_peerPausedLine->setFont(vFont(12));
+    m_peerPausedLine->setWordWrap(true);
+    m_peerPausedLine->setContentsMargins(0, 6, 0, 6);
+    m_peerPausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
+    m_peerPausedLine->hide();
+    col->addWidget(m_peerPausedLine);
 
     m_live = new SettingsSwitch;
     m_live->setChecked(true);
@@ -192,7 +218,9 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
 
     SyncService &sync = SyncService::instance();
     connect(&sync.status, &ServiceStatus::changed, this, [this] { refreshServer(); });
+    connect(&sync.codeRefusal, &ServiceStatus::changed, this, [this] { refreshServer(); });
     connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refreshPaused(); });
+    connect(&sync.peerPaused(), &ServiceStatus::changed, this, [this] { refreshPeerPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
     connect(m_host, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeHost(t)); });
@@ -203,14 +231,14 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     connect(m_live, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setLive(on)); });
     connect(m_auto, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setAuto(on)); });
     refreshServer();
+    refreshPeerPaused();
 }
 
 void DeviceSyncCard::apply(const SettingsSnapshot &s)
 {
     m_ip = s.localIp;
     m_pairingCode = s.pairingCode;
-    if (m_host->text() != s.syncHost)
-        m_host->setText(s.syncHost);
+    showStored(m_host, s.syncHost);
     m_code->setPlaceholderText(s.clientCodeSaved ? QStringLiteral("Code saved") : QStringLiteral("Code"));
     m_liveOn = s.syncLive;
     m_autoOn = s.syncAuto;
@@ -234,6 +262,13 @@ void DeviceSyncCard::refreshPaused()
     m_auto->setChecked(m_autoOn && !paused);
 }
 
+void DeviceSyncCard::refreshPeerPaused()
+{
+    const QString reason = SyncService::instance().peerPaused().text();
+    m_peerPausedLine->setText(reason.isEmpty() ? QString() : syncPeerPausedLine(reason));
+    m_peerPausedLine->setVisible(!reason.isEmpty());
+}
+
 void DeviceSyncCard::refreshServer()
 {
     SyncService &sync = SyncService::instance();
@@ -243,6 +278,10 @@ void DeviceSyncCard::refreshServer()
     const bool failed = status.startsWith(QLatin1String("failed"));
     m_serverLine->setProperty("failed", failed);
     setSheet(m_serverLine, QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
+    const QString refused = sync.isRunning() ? sync.codeRefusal.text() : QString();
+    m_refusedLine->setText(refused);
+    setSheet(m_refusedLine, QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
+    m_refusedLine->setVisible(!refused.isEmpty());
 }
 
 void DeviceSyncCard::refreshBusy()
@@ -274,7 +313,10 @@ QCoro::Task<> DeviceSyncCard::setServer(bool on)
 QCoro::Task<> DeviceSyncCard::storeHost(QString text)
 {
     const QString host = text.trimmed();
+    QPointer<QLineEdit> field(m_host);
     co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), host);
+    if (field && field->text() == text)
+        field->setModified(false); // stored as it stands
 }
 
 QCoro::Task<> DeviceSyncCard::storeCode(QString text)

@@ -5,6 +5,7 @@
 #include "services/error_log.h"
 #include "services/project_runner.h"
 #include "ui/settings/card_look.h"
+#include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_screen.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ FlutterCard::FlutterCard(SettingsScreen *page) : m_page(page)
     connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });
 }
 
-void FlutterCard::apply(const SettingsSnapshot &s) { m_field->setText(s.flutterPath); }
+void FlutterCard::apply(const SettingsSnapshot &s) { showStored(m_field, s.flutterPath); }
 
 QCoro::Task<> FlutterCard::save()
 {

@@ -63,6 +63,13 @@ QLineEdit *keyField()
     return e;
 }
 
+void showStored(QLineEdit *field, const QString &value)
+{
+    if (field->text().trimmed() == value.trimmed() || field->isModified())
+        return;
+    field->setText(value);
+}
+
 void setKeyStored(QLineEdit *field, bool stored) { field->setPlaceholderText(stored ? kKeySavedHint : kNoKeyHint); }
 
 } // namespace vexo

@@ -41,6 +41,12 @@ private:
     QHBoxLayout *m_buttons;
 };
 
+// Shows a stored value in `field` unless the field shows it already (blanks at the ends aside) or
+// the user has typed into it since it was last filled or saved (QLineEdit::isModified): a write
+// this page did not make never replaces what is being typed. A card clears the mark once what
+// was typed is stored.
+void showStored(QLineEdit *field, const QString &value);
+
 // Placeholders of a key field: whether a key is stored is all it ever tells.
 inline const QString kKeySavedHint = QStringLiteral("Key saved \u2014 type to replace");
 inline const QString kNoKeyHint = QStringLiteral("No key saved");

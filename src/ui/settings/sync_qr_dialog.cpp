@@ -105,7 +105,21 @@ QCoro::Task<> showSyncQr(QWidget *context)
     hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
     hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Vexo::muted.name(QColor::HexArgb)));
     col->addWidget(hint);
-    col->addSpacing(14);
+    // Codes typed now would be refused: the other device is to wait until the time it names.
+    auto *refused = new QLabel;
+    refused->setObjectName(QStringLiteral("pairingRefused"));
+    refused->setAlignment(Qt::AlignHCenter);
+    refused->setWordWrap(true);
+    refused->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Vexo::err.name(QColor::HexArgb)));
+    const auto showRefusal = [refused] {
+        refused->setText(SyncService::instance().codeRefusal.text());
+        refused->setVisible(!refused->text().isEmpty());
+    };
+    showRefusal();
+    QObject::connect(&sync.codeRefusal, &ServiceStatus::changed, refused, showRefusal);
+    col->addSpacing(8);
+    col->addWidget(refused);
+    col->addSpacing(6);
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);

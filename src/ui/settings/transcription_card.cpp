@@ -77,13 +77,17 @@ TranscriptionCard::TranscriptionCard(SettingsScreen *page) : m_page(page)
 
 void TranscriptionCard::apply(const SettingsSnapshot &s)
 {
-    m_stt = s.stt;
-    m_base->setText(s.stt.base);
-    m_model->setText(s.stt.model);
-    m_language->setText(s.stt.language);
-    m_key->clear();
-    refresh();
     m_content->show();
+    // After a write elsewhere only changed settings are shown, and never over typed text.
+    if (m_stt == s.stt)
+        return;
+    m_stt = s.stt;
+    showStored(m_base, s.stt.base);
+    showStored(m_model, s.stt.model);
+    showStored(m_language, s.stt.language);
+    if (!m_key->isModified())
+        m_key->clear();
+    refresh();
 }
 
 void TranscriptionCard::refresh()
@@ -125,6 +129,8 @@ QCoro::Task<> TranscriptionCard::save()
     if (!self)
         co_return;
     m_saving = false;
+    for (QLineEdit *field : {m_base, m_model, m_language})
+        field->setModified(false);
     if (ok) {
         m_stt = next;
         m_key->clear();

@@ -1,10 +1,10 @@
 #include "ui/subscriptions/sub_editor.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
-#include "core/records/finance_rules.h"
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
@@ -93,7 +93,7 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     auto *money = new QHBoxLayout;
     money->setSpacing(10);
     m_price = labelledField(money, Money::label(QStringLiteral("Price per cycle")),
-                            m_existing ? finFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"), true);
+                            m_existing ? moneyFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"), true);
     m_category = labelledField(money, QStringLiteral("Category"), m_existing ? m_sub.category : QString(),
                                QStringLiteral("Streaming / Utilities\u2026"));
     content()->addLayout(money);
@@ -298,12 +298,9 @@ QCoro::Task<> SubEditor::save()
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         co_return;
-    const QString typed = m_price->text().trimmed();
-    std::optional<double> price = typed.isEmpty() ? std::optional<double>(0) : parseFinAmount(typed);
-    if (!price) {
-        markField(m_price, QStringLiteral("Not a number: ") + typed);
+    const std::optional<double> price = readNumber(m_price);
+    if (!price)
         co_return;
-    }
     Subscription s = m_existing ? m_sub : Subscription();
     s.name = name;
     s.price = *price;

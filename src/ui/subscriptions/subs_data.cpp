@@ -1,7 +1,6 @@
 #include "ui/subscriptions/subs_data.h"
 
 #include "core/app_db.h"
-#include "core/cents.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
@@ -21,7 +20,7 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
     s.alertsMonthly = monthly.value_or(subs::kAlertsMonthlyDefault) == QLatin1String("1");
     s.rows.reserve(subs.size());
     QSet<QString> cats;
-    qint64 monthlyCents = 0, yearlyCents = 0; // prices of the active ones, by cycle
+    const SubscriptionCosts costs = SubscriptionCosts::of(subs, today);
     for (Subscription &sub : subs) {
         SubRow r;
         r.ended = sub.endedOn(today);
@@ -30,18 +29,14 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
         r.daysLeft = sub.daysLeftOn(today);
         r.monthly = sub.monthlyCost();
         r.nameLower = sub.name.toLower();
-        if (r.active) {
-            (sub.yearly() ? yearlyCents : monthlyCents) += toCents(sub.price);
-            ++s.activeCount;
-        }
         if (!sub.category.isEmpty())
             cats.insert(sub.category);
         r.sub = std::move(sub);
         s.rows << std::move(r);
     }
-    // Added in whole cents; the yearly prices are divided by 12 once, at the end.
-    s.monthlyTotal = fromCents(monthlyCents) + fromCents(yearlyCents) / 12;
-    s.yearlyTotal = fromCents(monthlyCents * 12 + yearlyCents);
+    s.activeCount = costs.active;
+    s.monthlyTotal = costs.perMonth();
+    s.yearlyTotal = costs.perYear();
     s.categories = QStringList(cats.begin(), cats.end());
     std::sort(s.categories.begin(), s.categories.end());
     for (int i = 0; i < s.rows.size(); ++i) {

@@ -28,15 +28,15 @@ SectionLoader<WorkoutSnapshot> workoutLoader()
 {
     return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
              QStringLiteral("exercise_log"), QStringLiteral("set_log"),
-             QStringLiteral("settings/") + workout_settings::kModeKey},
+             QStringLiteral("settings/") + workout_settings::kModeKey,
+             QStringLiteral("settings/") + workout_settings::kRoutineSince},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }
 
-QCoro::Task<> toggleDoneToday(bool wasDone)
+QCoro::Task<> toggleDoneToday(QString day, bool wasDone)
 {
     AppDb &db = AppDb::instance();
-    const QString day = dayKeyOf(Clock::current());
     co_await ops::toggleWorkoutDay(db, day);
     std::optional<Habit> habit;
     const QList<Habit> habits = co_await ops::habits(db);

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace vexo {
 
@@ -144,7 +145,7 @@ QMap<QString, int> muscleCounts(const QList<RoutineItem> &shown, const QList<Exe
 }
 
 WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, const QList<QVariantMap> &recentLog,
-                        const QList<RoutineItem> &routine, bool perDay)
+                        const QList<RoutineItem> &routine, bool perDay, const QMap<int, QString> &since)
 {
     WeekFigures f;
     QSet<QString> logged;
@@ -173,12 +174,16 @@ WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, con
         d.weekday = day.dayOfWeek();
         d.isToday = back == 0;
         const bool done = doneDays.contains(d.key) || logged.contains(d.key);
+        const int routineDay = perDay ? d.weekday : 0;
         bool scheduled = false;
         for (const RoutineItem &i : routine)
-            if (i.day == (perDay ? d.weekday : 0)) {
+            if (i.day == routineDay) {
                 scheduled = true;
                 break;
             }
+        // Day keys compare as dates.
+        if (const auto from = since.constFind(routineDay); from != since.cend() && d.key < *from)
+            scheduled = false;
         if (done) {
             d.dot = DayDot::done;
             ++f.sessions;
@@ -194,30 +199,21 @@ WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, con
 
 TypedNumber readDecimal(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return {false, std::nullopt};
-    return {true, v};
+    const std::optional<double> v = readAmount(text, AmountKind::quantity);
+    return {v.has_value(), v};
 }
 
 TypedNumber readCount(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
+    const std::optional<qint64> v = readWholeNumber(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
         return {false, std::nullopt};
-    return {true, double(v)};
+    return {true, double(*v)};
 }
-
-QString notANumber(const QString &text) { return QStringLiteral("Not a number: ") + text.trimmed(); }
 
 QList<PlanSet> newItemPlan()
 {

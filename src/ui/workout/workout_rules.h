@@ -2,6 +2,7 @@
 // exercise search, the week figures, the typed numbers of the dialogs and the copy dialog's days.
 #pragma once
 
+#include "core/amount.h"
 #include "core/iso_time.h" // weekdayShort
 #include "core/records/workout.h"
 
@@ -48,19 +49,20 @@ struct WeekFigures {
     double best = 0;
     QList<WeekDayFigure> days; // 6 days ago .. today
 };
+// `since`: the day each routine day got its first item, where known; a day before it was not
+// scheduled, so it is a rest day and not missed.
 WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, const QList<QVariantMap> &recentLog,
-                        const QList<RoutineItem> &routine, bool perDay);
+                        const QList<RoutineItem> &routine, bool perDay, const QMap<int, QString> &since = {});
 
 // What a typed field holds: nothing (empty), a number, or text that is not a number.
 struct TypedNumber {
     bool ok = true;
     std::optional<double> value;
 };
-// Trimmed, "," read as the decimal point.
+// A weight, as a quantity (readAmount: "72,5" and "72.5" are 72.5).
 TypedNumber readDecimal(const QString &text);
-// Trimmed whole number.
+// A whole number (readWholeNumber); text that is none is not a number.
 TypedNumber readCount(const QString &text);
-QString notANumber(const QString &text); // "Not a number: <text>"
 
 // The routine dialog's plan from its rows (rows without a count above 0 dropped; one default
 // set when none is left); `sets` and `reps` follow the plan.

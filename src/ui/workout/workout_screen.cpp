@@ -156,6 +156,8 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     col->setSpacing(10);
     m_routineHeading = heading(QStringLiteral("DAILY ROUTINE"));
     m_routineHeading->setObjectName(QStringLiteral("routineHeading"));
+    // The heading keeps its height at the top; the list, or the hint without one, takes the rest.
+    m_routineHeading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     col->addWidget(m_routineHeading);
     m_rowScroll = plainScroll();
     auto *host = new QWidget;
@@ -171,7 +173,7 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setMinimumHeight(80);
-    col->addWidget(m_empty);
+    col->addWidget(m_empty, 1);
     m_done = new QPushButton;
     m_done->setObjectName(QStringLiteral("doneToday"));
     m_done->setCursor(Qt::PointingHandCursor);
@@ -284,7 +286,7 @@ void WorkoutScreen::showState()
     }
     m_routineHeading->setText(m_perDay ? QStringLiteral("ROUTINE · ") + weekdayShort(m_weekday).toUpper()
                                        : QStringLiteral("DAILY ROUTINE"));
-    m_week->setFigures(weekFigures(now, r.doneDays, r.recentLog, r.routine, m_perDay));
+    m_week->setFigures(weekFigures(now, r.doneDays, r.recentLog, r.routine, m_perDay, r.routineSince));
     QStringList keys;
     for (int back = 13; back >= 0; --back)
         keys << dayKeyBefore(now, back);
@@ -422,10 +424,12 @@ QCoro::Task<> WorkoutScreen::setMode(bool perDay)
 
 QCoro::Task<> WorkoutScreen::toggleDone()
 {
-    const bool wasDone = m_snapshot->reads.doneDays.contains(dayKeyOf(Clock::current()));
+    // The day the screen shows as today, also when midnight passed since it was drawn.
+    const QString day = m_snapshot->today;
+    const bool wasDone = m_snapshot->reads.doneDays.contains(day);
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await toggleDoneToday(wasDone);
+        co_await toggleDoneToday(day, wasDone);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't mark today"), e);
@@ -436,7 +440,7 @@ QCoro::Task<> WorkoutScreen::logSets(Exercise exercise, RoutineItem item)
 {
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await showSetLogger(this, dayKeyOf(Clock::current()), exercise, item.plan, item.reps, item.sets);
+        co_await showSetLogger(this, m_snapshot->today, exercise, item.plan, item.reps, item.sets);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't open the set logger"), e);
@@ -481,7 +485,8 @@ QCoro::Task<> WorkoutScreen::editKgOf(Exercise exercise)
         if (r.lastKg.contains(*exercise.id))
             lastKg = r.lastKg.value(*exercise.id);
     }
-    co_await editKg(this, exercise, dayKeyOf(Clock::current()), todayKg, lastKg);
+    // Prefilled from the day the screen shows, so it is stored under that day.
+    co_await editKg(this, exercise, m_snapshot->today, todayKg, lastKg);
 }
 
 void WorkoutScreen::zoomImage(const Exercise &exercise) { runLogged(showZoom(this, exercise)); }

@@ -154,6 +154,33 @@ TEST_F(AssistantLifeTest, AModelAndAddressSavedInSettingsTakeTheNextQuestionOfAn
     EXPECT_EQ(shownTexts(*screen).last(), QStringLiteral("From v2."));
 }
 
+// A restore, an import, a merge or a folder sync writes the whole store and names no table: the
+// connection it brings reaches the open chat all the same.
+TEST_F(AssistantLifeTest, AConnectionBroughtByAWholeStoreWriteTakesTheNextQuestionOfAnOpenChat)
+{
+    configure();
+    server.answerJson(kPath, textReply(QStringLiteral("From v1.")));
+    server.answerJson("/v2/chat/completions", textReply(QStringLiteral("From v2.")));
+    open();
+    ask(*screen, QStringLiteral("First"));
+    ASSERT_TRUE(idle(*screen));
+
+    const QString base = server.base(QStringLiteral("/v2"));
+    sql([base](Sql &db) {
+        db.exec(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'ai_base_openai'"), {base});
+        db.exec(QStringLiteral("UPDATE settings SET value = 'gpt-y' WHERE key = 'ai_model_openai'"));
+    });
+    store()._bump(false); // as the whole-store writes announce themselves
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->settings()->model() == QStringLiteral("gpt-y"); }));
+
+    ask(*screen, QStringLiteral("Second"));
+    ASSERT_TRUE(idle(*screen));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.last().target, QByteArray("/v2/chat/completions"));
+    EXPECT_EQ(Json::parse(server.last().body.toStdString())["model"], "gpt-y");
+    EXPECT_EQ(shownTexts(*screen).last(), QStringLiteral("From v2."));
+}
+
 TEST_F(AssistantLifeTest, ADraftSurvivesASectionOpenedFromThePanel)
 {
     configure();

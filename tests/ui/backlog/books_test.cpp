@@ -108,7 +108,7 @@ TEST(BooksData, SavingMovesReadingDatesWithTheStatus)
         e = BookEdit::of(b);
         e.pages = bad;
         e.author = QStringLiteral("Changed");
-        EXPECT_EQ(applyBookEdit(b, e, QString()), kPagesNotWhole) << bad.toStdString();
+        EXPECT_EQ(applyBookEdit(b, e, QString()), notANumber(bad)) << bad.toStdString();
         EXPECT_EQ(b.author, before.author);
     }
 }
@@ -193,7 +193,7 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
         dlg.authorField()->setText(QStringLiteral("Herbert"));
         blockOn(dlg.save());
         EXPECT_TRUE(dlg.errorLabel()->isVisible());
-        EXPECT_EQ(dlg.errorLabel()->text(), QStringLiteral("Pages must be a whole number."));
+        EXPECT_EQ(dlg.errorLabel()->text(), notANumber(QStringLiteral("three hundred")));
         EXPECT_EQ(dlg.pagesField()->text(), QStringLiteral("three hundred"));
         EXPECT_TRUE(blockOn(ops::books(store())).first().author.isEmpty());
 

@@ -1,3 +1,4 @@
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/ops/recipe_ops.h"
 #include "core/settings/dashboard_settings.h"
@@ -100,12 +101,12 @@ TEST(CookingRules, ShoppingItemTextInTheUnitSystem)
 
 TEST(CookingRules, EditorNumbersAndPreview)
 {
-    EXPECT_EQ(readNumber(QStringLiteral("1,5")), 1.5);
-    EXPECT_EQ(readNumber(QStringLiteral("")), 0.0);
-    EXPECT_FALSE(readNumber(QStringLiteral("abc")));
+    EXPECT_EQ(readQuantity(QStringLiteral("1,5")), 1.5);
+    EXPECT_EQ(readQuantity(QStringLiteral("1.125")), 1.125); // a quantity is never grouped
+    EXPECT_EQ(readQuantity(QStringLiteral("")), 0.0);
+    EXPECT_FALSE(readQuantity(QStringLiteral("abc")));
     EXPECT_EQ(readMinutes(QStringLiteral(" ")), 30);
     EXPECT_FALSE(readMinutes(QStringLiteral("half an hour")));
-    EXPECT_EQ(notNumberMessage(QStringLiteral("abc")), QStringLiteral("\u201Cabc\u201D is not a number."));
     EXPECT_EQ(nutritionPreview({ing(1, "g", "x", 824, 36)}, 2),
               QStringLiteral("Per serving: 412 kcal \u00B7 18 P \u00B7 0 C \u00B7 0 F"));
     EXPECT_EQ(nutritionPreview({ing(1, "g", "x", 824), ing(1, "g", "y", 0, 3)}, 2).left(15),
@@ -147,7 +148,7 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
     EXPECT_TRUE(s->emptyLabel()->isVisible());
     save(recipe("Bread", {ing(150, "g", "flour")}, "Baking"));
     ASSERT_TRUE(waitFor([&] { return s->snapshot().recipes.size() == 1; }));
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 recipes"));
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 recipe"));
     ASSERT_EQ(s->chips().size(), 2);
     s->chips()[1]->click();
     EXPECT_EQ(s->filter().category, QStringLiteral("Baking"));
@@ -279,19 +280,46 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         ed.rows()[1].qty->clear();
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("lots"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("\u201Clots\u201D is not a number."));
+        EXPECT_EQ(ed.errorLabel()->text(), notANumber(QStringLiteral("lots")));
         EXPECT_EQ(blockOn(ops::recipes(store()))[0].ingredients[1].q, 2);
         ed.rows()[1].qty->clear();
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("1,5"));
         ed.minutesField()->setText(QStringLiteral("soon"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("\u201Csoon\u201D is not a number."));
+        EXPECT_EQ(ed.errorLabel()->text(), notANumber(QStringLiteral("soon")));
         ed.minutesField()->setText(QStringLiteral("5"));
         blockOn(ed.save());
     }
     back = blockOn(ops::recipes(store()))[0];
     EXPECT_EQ(back.ingredients[1].q, 1.5);
     EXPECT_EQ(back.minutes, 5);
+}
+
+// A list with one line the reader cannot take (written by another program) shows every line,
+// that one as its text, and the editor's save keeps them all.
+TEST_F(CookingTest, AnUnreadableIngredientLineShowsAsTextAndTheOthersStay)
+{
+    const Recipe r = save(recipe("Pancakes"));
+    store().runBlocking([&](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE recipes SET ingredients = ? WHERE id = ?"),
+                 {QStringLiteral(R"([{"q":200,"u":"g","n":"flour"},"2 eggs",{"q":300,"u":"ml","n":"milk"}])"), *r.id});
+    });
+    const Recipe stored = blockOn(ops::recipes(store()))[0];
+    QWidget host;
+    host.resize(900, 800);
+    RecipeView view(stored, QStringLiteral("metric"), &host);
+    EXPECT_EQ(view.lineTexts(),
+              (QStringList{QStringLiteral("200 g flour"), QStringLiteral("2 eggs"), QStringLiteral("300 ml milk")}));
+    {
+        RecipeEditor ed(stored, &host);
+        ASSERT_EQ(ed.rows().size(), 3);
+        EXPECT_EQ(ed.rows()[1].name->text(), QStringLiteral("2 eggs"));
+        ed.titleField()->setText(QStringLiteral("Crepes"));
+        blockOn(ed.save());
+    }
+    const Recipe back = blockOn(ops::recipes(store()))[0];
+    EXPECT_EQ(back.title, QStringLiteral("Crepes"));
+    EXPECT_EQ(back.ingredients, stored.ingredients);
 }
 
 TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)

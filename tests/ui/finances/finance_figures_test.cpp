@@ -1,4 +1,6 @@
 // The figures above the entry list, the savings and house dialogs, budgets and the trend.
+#include "core/amount.h"
+#include "core/cents.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
 #include "support/case_name.h"
@@ -43,11 +45,13 @@ FinEntry entry(const QString &kind, const QDateTime &date, double amount, const 
     return e;
 }
 
-// What the store sums of `entries` for the twelve months' figures.
-QList<FinMonthSum> sums(const QList<FinEntry> &entries)
+// What the store sums of the snapshot's entries, as the load reads them: May 2026 by category
+// and the twelve months up to it.
+void summed(FinSnapshot &s)
 {
-    return finMonthSumsOf(entries, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
-                          QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+    s.month = QDate(2026, 5, 1);
+    s.monthCategories = finSumsOf(s.entries, finMonthQuery(s.month));
+    s.monthSums = finSumsOf(s.entries, fireWindow(kNow));
 }
 
 // Income 3000 and expenses 1000 over two months of the window.
@@ -57,9 +61,9 @@ FinSnapshot twoMonths(double savings, double subs = 0)
     s.entries = {entry(fin::kIncome, at(2026, 5, 2), 2000), entry(fin::kExpense, at(2026, 5, 3), 600),
                  entry(fin::kIncome, at(2026, 3, 2), 1000), entry(fin::kExpense, at(2026, 3, 3), 400),
                  entry(fin::kExpense, at(2025, 5, 31), 999)}; // before the window
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.savings = savings;
-    s.subsMonthly = subs;
+    s.subs.perYearCents = toCents(subs) * 12;
     return s;
 }
 
@@ -109,7 +113,7 @@ TEST(FinFigures, SubscriptionsCountAgainstPersonalOnly)
     EXPECT_EQ(personal.net, 2000 - 600 - 50);
     for (FinEntry &e : s.entries)
         e.profileId = 3;
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.profiles = {FinProfile{3, QStringLiteral("Shop"), 0, 0}};
     const FinView shop = deriveFinView(s, 3, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(shop.fire.expense, 1000);
@@ -124,6 +128,7 @@ TEST(FinFigures, BudgetRowsColoursAndOrder)
                  entry(fin::kExpense, at(2026, 5, 4), 7),
                  entry(fin::kIncome, at(2026, 5, 4), 70, QStringLiteral("Food")),
                  entry(fin::kExpense, at(2026, 4, 4), 70, QStringLiteral("Food"))};
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("Food")), 120);
     EXPECT_EQ(v.spendByCategory.value(QStringLiteral("food")), 30);
@@ -158,6 +163,7 @@ TEST_P(NetInCents, TheNetTileShowsTheSumToTheCent)
         s.entries << entry(fin::kIncome, at(2026, 5, 2), a);
     for (double a : GetParam().expenses)
         s.entries << entry(fin::kExpense, at(2026, 5, 3), a);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     for (auto *row : {buildFinStatsRow(s, v, {}), buildFinCompactStats(s, v, {})}) {
         std::unique_ptr<QWidget> owner(row);
@@ -197,6 +203,7 @@ TEST_P(BudgetInCents, SpendingTheCapIsAtOneHundredPercent)
     FinSnapshot s;
     for (double a : GetParam().spent)
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a, QStringLiteral("Food"));
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     const QList<FinBudgetRow> rows = finBudgetRows({{QStringLiteral("Food"), GetParam().cap}}, v.spendByCategory);
     ASSERT_EQ(rows.size(), 1);
@@ -219,7 +226,7 @@ TEST(FinFigures, TrendAndTwelveMonthSumsAreWholeCents)
     for (double a : {0.30, 9.15, 0.55})
         s.entries << entry(fin::kExpense, at(2026, 5, 2), a);
     s.entries << entry(fin::kIncome, at(2026, 5, 2), 10);
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     EXPECT_EQ(v.trend.last().expense, 10.0);
     EXPECT_EQ(v.fire.expense, 10.0);
@@ -245,7 +252,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kInvestment, at(2026, 5, 2), 500), entry(fin::kInvestment, at(2026, 1, 2), 50)};
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView v = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     ASSERT_EQ(v.trend.size(), 12);
     EXPECT_EQ(v.trend.first().label, QStringLiteral("Jun"));
@@ -254,7 +261,7 @@ TEST(FinFigures, TrendRunsToTodayAndLeavesInvestmentsOut)
     EXPECT_EQ(box.bars(), nullptr);
     EXPECT_EQ(box.emptyText(), QStringLiteral("Add entries and the trend fills in."));
     s.entries << entry(fin::kExpense, at(2025, 6, 30), 0.5);
-    s.monthSums = sums(s.entries);
+    summed(s);
     const FinView w = deriveFinView(s, std::nullopt, QDate(2024, 1, 1), {}, kNow);
     EXPECT_EQ(w.trend.first().expense, 0.5);
     EXPECT_EQ(FinTrendBars::scaleTop(w.trend), 1);
@@ -314,7 +321,7 @@ TEST(FinFigures, StripLeavesOutSaveRateWithoutIncome)
 {
     FinSnapshot s;
     s.entries = {entry(fin::kExpense, at(2026, 5, 2), 10)};
-    s.monthSums = sums(s.entries);
+    summed(s);
     s.totalDebt = 5;
     const FinView v = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), {}, kNow);
     std::unique_ptr<QWidget> strip(buildFinCompactStats(s, v, {}));
@@ -332,9 +339,9 @@ TEST(FinFigures, StoredNumbersAndFieldTexts)
     EXPECT_EQ(finShortestText(12500), QStringLiteral("12500.0"));
     EXPECT_EQ(finShortestText(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(finShortestText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
-    EXPECT_EQ(finFieldText(250.6, 0), QStringLiteral("250.6"));
-    EXPECT_EQ(finFieldText(251, 0), QStringLiteral("251"));
-    EXPECT_EQ(finFieldText(9.999, 2), QStringLiteral("9.999"));
+    EXPECT_EQ(moneyFieldText(250.6, 0), QStringLiteral("250.6"));
+    EXPECT_EQ(moneyFieldText(251, 0), QStringLiteral("251"));
+    EXPECT_EQ(moneyFieldText(9.999, 2), QStringLiteral("9.9990"));
     EXPECT_EQ(finBudgetsJson({{QStringLiteral("Fo\"od"), 300}, {QStringLiteral("A"), 12.5}}),
               QStringLiteral("{\"Fo\\\"od\":300.0,\"A\":12.5}"));
     EXPECT_EQ(budgetsOf(finBudgetsJson({{QStringLiteral("Food"), 300}})).value(QStringLiteral("Food")), 300);
@@ -374,6 +381,14 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
     }
     EXPECT_EQ(setting(fin::kSavings), QStringLiteral("12500.0"));
     EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1);
+    {
+        // As the balance is shown ("€12.500" in a currency that groups with dots): a thousands mark.
+        FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
+        d.amountEdit()->setText(QStringLiteral("12.500"));
+        blockOn(d.save());
+    }
+    EXPECT_EQ(setting(fin::kSavings), QStringLiteral("12500.0"));
+    EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1); // unchanged
     {
         FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
         EXPECT_EQ(d.amountEdit()->text(), QStringLiteral("12500.00"));

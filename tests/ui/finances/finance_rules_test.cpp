@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace vexo;
 
@@ -19,10 +20,11 @@ struct SubCase {
     const char *cycle;
     const char *status;
     bool ended;
-    double monthly;
+    double monthly, yearly;
 };
-class SubsMonthly : public ::testing::TestWithParam<SubCase> {};
-TEST_P(SubsMonthly, SectionReadsTheCycleByItsFirstLetter)
+class SubsCost : public ::testing::TestWithParam<SubCase> {};
+// One reading of the cycle for every view: the totals, each row's own cost, the renewals.
+TEST_P(SubsCost, EveryViewReadsTheCycleOneWay)
 {
     const SubCase c = GetParam();
     Subscription s;
@@ -33,16 +35,36 @@ TEST_P(SubsMonthly, SectionReadsTheCycleByItsFirstLetter)
         s.willNotRenew = true;
         s.endDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
     }
-    EXPECT_DOUBLE_EQ(subsMonthlyOf({s}, QDate(2026, 5, 14)), c.monthly);
+    const SubscriptionCosts costs = SubscriptionCosts::of({s}, QDate(2026, 5, 14));
+    EXPECT_DOUBLE_EQ(costs.perMonth(), c.monthly);
+    EXPECT_DOUBLE_EQ(costs.perYear(), c.yearly);
+    if (costs.active > 0) {
+        EXPECT_DOUBLE_EQ(s.monthlyCost(), c.monthly);
+        EXPECT_DOUBLE_EQ(s.yearlyCost(), c.yearly);
+    }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, SubsMonthly,
-                         ::testing::Values(SubCase{"yearly_lower_case", "yearly", "Active", false, 10},
-                                           SubCase{"yearly_letter", "Y", "Active", false, 10},
-                                           SubCase{"yearly", "Yearly", "Active", false, 10},
-                                           SubCase{"monthly", "Monthly", "Active", false, 120},
-                                           SubCase{"paused", "Monthly", "Paused", false, 0},
-                                           SubCase{"ended", "Monthly", "Active", true, 0}),
+INSTANTIATE_TEST_SUITE_P(Cases, SubsCost,
+                         ::testing::Values(SubCase{"yearly_lower_case", "yearly", "Active", false, 10, 120},
+                                           SubCase{"yearly_letter", "Y", "Active", false, 10, 120},
+                                           SubCase{"yearly", "Yearly", "Active", false, 10, 120},
+                                           SubCase{"quarterly", "Quarterly", "Active", false, 40, 480},
+                                           SubCase{"monthly", "Monthly", "Active", false, 120, 1440},
+                                           SubCase{"weekly_counts_as_monthly", "Weekly", "Active", false, 120, 1440},
+                                           SubCase{"paused", "Monthly", "Paused", false, 0, 0},
+                                           SubCase{"ended", "Monthly", "Active", true, 0, 0}),
                          vexo::test::caseName);
+
+TEST(SubsCost, AMonthLeftIsExact)
+{
+    Subscription yearly;
+    yearly.price = 100; // 8.333… a month
+    yearly.cycle = QStringLiteral("Yearly");
+    const SubscriptionCosts c = SubscriptionCosts::of({yearly}, QDate(2026, 5, 14));
+    EXPECT_DOUBLE_EQ(c.monthLeft(10000), 100 - 100.0 / 12);
+    const SubscriptionCosts none;
+    EXPECT_EQ(none.monthLeft(0), 0.0);
+    EXPECT_FALSE(std::signbit(none.monthLeft(0)));
+}
 
 struct InvCase {
     const char *name;
@@ -108,6 +130,8 @@ TEST(FinView, BookMonthAndKindFilter)
     add(QStringLiteral("Investment"), QDate(2026, 5, 4), 100, std::nullopt);
     add(QStringLiteral("Expense"), QDate(2026, 5, 3), 999, 7); // another book
     add(QStringLiteral("Expense"), QDate(2026, 4, 3), 50, std::nullopt);
+    s.month = QDate(2026, 5, 1);
+    s.monthCategories = finSumsOf(s.entries, finMonthQuery(s.month));
     const FinView all = deriveFinView(s, std::nullopt, QDate(2026, 5, 1), std::nullopt);
     EXPECT_EQ(all.prof.size(), 4);
     EXPECT_EQ(all.month.size(), 3);

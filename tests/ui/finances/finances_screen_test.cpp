@@ -13,6 +13,7 @@
 #include "ui/finances/stat_tile.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/money_text.h"
@@ -126,10 +127,10 @@ TEST(FinRows, SubtitleSignAndColour)
     e.kind = QStringLiteral("Investment");
     e.amount = 100;
     EXPECT_TRUE(finEntryAmountText(e).startsWith(QChar(0x2212)));
-    EXPECT_EQ(finKindColor(e.kind).rgba(), 0xFFE7C84E);
+    EXPECT_EQ(toneQColor(FinEntry::kindColor(e.kind)).rgba(), 0xFFE7C84E);
     e.kind = QStringLiteral("Income");
     EXPECT_TRUE(finEntryAmountText(e).startsWith(QLatin1Char('+')));
-    EXPECT_EQ(finKindColor(e.kind), Vexo::ok);
+    EXPECT_EQ(toneQColor(FinEntry::kindColor(e.kind)), Vexo::ok);
 }
 
 TEST_F(FinScreen, ShowsTheMonthOfTheBookWithFilterAndEmptyText)
@@ -363,7 +364,7 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
     FinancesScreen *s = open();
     {
         FinEntryEditor ed(s, precise, std::nullopt, s->snapshot()->profiles);
-        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.345"));
+        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.3450")); // "12.345" would read as 12345
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Precise"))->amount, 12.345);
     }

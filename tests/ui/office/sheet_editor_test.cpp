@@ -46,9 +46,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
         return m_shell ? m_shell->findChild<SheetEditorView *>() : nullptr;
     }
-    void close()
+    // `edited`: the edits are left unsaved, as the question before closing allows.
+    void close(bool edited = false)
     {
         m_shell->closeButton()->click();
+        if (edited)
+            EXPECT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
         EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
     }
     // Runs the edit dialog of a cell and types `text` with OK.
@@ -107,7 +110,7 @@ TEST_F(SheetEditor, AddedRowsBelongToTheirSheet)
     EXPECT_EQ(v->model()->columnCount(), 4);
     v->chooseSheet(v->sheetPicker()->itemText(0));
     EXPECT_EQ(v->model()->rowCount(), 10);
-    close();
+    close(true);
 }
 
 TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
@@ -150,6 +153,24 @@ TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
     EXPECT_EQ(book.cell(1, 0, 0), XlsxValue::formula(QStringLiteral("B2*2")));
     EXPECT_EQ(book.cell(0, 3, 1), XlsxValue::formula(QStringLiteral("SUM(B2:B3)")));
     close();
+}
+
+TEST_F(SheetEditor, ACellThatDoesNotReadBackIsNamedAndTheOtherEditsSave)
+{
+    SheetEditorView *v = open(bookBytes());
+    ASSERT_TRUE(v);
+    type(v, 0, 0, QStringLiteral("bad") + QChar(0xD800)); // a lone surrogate cannot be stored
+    type(v, 2, 3, QStringLiteral("42"));                  // a number in a date cell
+    m_shell->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_shell->lastMessage().isEmpty(); }));
+    EXPECT_EQ(m_shell->lastMessage(), QStringLiteral("Saved, except Data!A1, which does not read back as typed."));
+    EXPECT_TRUE(v->editor().isPending(0, 0));
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const XlsxWorkbook book = XlsxWorkbook::decode(f.readAll());
+    EXPECT_EQ(book.cell(0, 0, 0), XlsxValue::text(QStringLiteral("Name")));
+    EXPECT_EQ(book.cell(0, 2, 3), XlsxValue::dateTime(XlsxValue::Kind::Date, QStringLiteral("1900-02-11")));
+    close(true); // the cell that did not read back is still an unsaved edit
 }
 
 TEST_F(SheetEditor, CancelChangesNothing)

@@ -3,6 +3,7 @@
 #include "ai/ai_settings.h"
 #include "ai/transcriber.h"
 #include "services/backup.h"
+#include "services/sync_merge.h"
 #include "settings_test_kit.h"
 #include "ui/settings/assistant_card.h"
 #include "ui/settings/settings_card.h"
@@ -10,6 +11,7 @@
 #include "ui/settings/transcription_card.h"
 #include "ui/widgets/filter_chip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -187,6 +189,69 @@ TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
     blockOn(page->reload());
     EXPECT_EQ(card->baseField()->text(), QStringLiteral("http://localhost:8080/v1"));
     EXPECT_EQ(card->modelField()->text(), QStringLiteral("whisper-1"));
+}
+
+// What is being typed survives writes the page did not make: a merge that changes other
+// settings, and a whole-store write that changes the stored connection itself. "Save
+// connection" then stores what the fields show.
+TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
+{
+    storeAi();
+    auto page = openPage();
+    auto *card = body<AssistantCard>(*page, "assistant");
+    auto *stt = body<TranscriptionCard>(*page, "transcription");
+    QTest::mouseClick(chip(card, QStringLiteral("anthropic")), Qt::LeftButton);
+    QTest::keyClicks(card->keyField(), QStringLiteral("sk-ant-typed"));
+    card->modelField()->selectAll();
+    QTest::keyClicks(card->modelField(), QStringLiteral("claude-typed"));
+    QTest::keyClicks(stt->modelField(), QStringLiteral("-typed"));
+
+    const auto reloaded = [&](const std::function<void()> &write) {
+        const int loads = page->loads();
+        write();
+        ASSERT_TRUE(waitFor([&] { return page->loads() > loads; }));
+    };
+    reloaded([] {
+        // An hour ahead wins over the row written just now, and is not too far ahead to be taken.
+        const QByteArray ahead =
+            QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
+        blockOn(SyncMerge::mergeText(R"({"tables":{"settings":[{"key":"currency","value":"EUR",)"
+                                     R"("updatedAt":")" +
+                                     ahead + R"("}]}})"));
+    });
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
+    reloaded([this] {
+        sql([](Sql &db) {
+            db.exec(QStringLiteral("UPDATE settings SET value = 'gpt-restored' "
+                                   "WHERE key = 'ai_model_openai'"));
+        });
+        store()._bump(false); // as a restore announces itself
+    });
+
+    EXPECT_TRUE(chip(card, QStringLiteral("anthropic"))->isSelected());
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("claude-typed"));
+    EXPECT_EQ(card->keyField()->text(), QStringLiteral("sk-ant-typed"));
+    EXPECT_EQ(stt->modelField()->text(), QStringLiteral("whisper-1-typed"));
+
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kAssistantSaved; }));
+    const AiSettings stored = blockOn(AiSettings::load());
+    EXPECT_EQ(stored.provider, QStringLiteral("anthropic"));
+    EXPECT_EQ(stored.model(), QStringLiteral("claude-typed"));
+    EXPECT_EQ(stored.key(), QStringLiteral("sk-ant-typed"));
+    EXPECT_EQ(stored.models.value(QStringLiteral("openai")), QStringLiteral("gpt-restored")); // the newest read
+    QTest::mouseClick(stt->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return setting(kSttModelKey) == QStringLiteral("whisper-1-typed"); }));
+
+    // Saved: a change from elsewhere shows again.
+    reloaded([this] {
+        sql([](Sql &db) {
+            db.exec(QStringLiteral("UPDATE settings SET value = 'claude-elsewhere' "
+                                   "WHERE key = 'ai_model_anthropic'"));
+        });
+        store()._bump(false);
+    });
+    EXPECT_EQ(card->modelField()->text(), QStringLiteral("claude-elsewhere"));
 }
 
 } // namespace

@@ -79,6 +79,31 @@ TEST_F(SettingsCards, AServerThatCannotBindShowsWhyInTheErrorColourAndStillStore
     EXPECT_EQ(setting(sync_settings::kServerOn), QStringLiteral("1"));
 }
 
+TEST_F(SettingsCards, WhileCodesAreRefusedTheCardSaysUntilWhen)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
+    const quint16 free = probe.serverPort();
+    probe.close();
+    SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.7")), free);
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    blockOn(card->setServer(true));
+    ASSERT_TRUE(SyncService::instance().isRunning());
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+    for (int i = 0; i < GuessBackoff::kFreeFailures; ++i)
+        SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card)); // a handful costs nothing
+    SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.60")));
+    EXPECT_TRUE(card->codeRefusedLabel()->isVisibleTo(card));
+    EXPECT_EQ(card->codeRefusedLabel()->text(),
+              SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
+    card->grab().save(QStringLiteral("/tmp/i63_card_refused.png"));
+    SyncService::instance().codeRefusal.set(QString()); // the wait's end
+    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+}
+
 TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
 {
     // A port nobody listens on.
@@ -194,6 +219,23 @@ TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
     EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
 }
 
+// The other device turned a merge away while its sync is paused: the card says so, and says
+// no more once it takes merges again.
+TEST_F(SettingsCards, TheSyncCardSaysWhenTheOtherDeviceHasPausedSync)
+{
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+    SyncService::instance().peerPaused().set(QStringLiteral("restore"));
+    EXPECT_TRUE(card->peerPausedLabel()->isVisibleTo(card));
+    EXPECT_TRUE(card->peerPausedLabel()->text().startsWith(
+        QStringLiteral("The other device has paused sync after a restore.")));
+    EXPECT_EQ(syncPeerPausedLine(QStringLiteral("import")).left(50),
+              QStringLiteral("The other device has paused sync after an import. "));
+    SyncService::instance().peerPaused().set(QString());
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+}
+
 TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
 {
     auto keyring = std::make_shared<MemoryCredentialStore>();
@@ -208,6 +250,23 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kClientCode) == QLatin1String("222333"); }));
     EXPECT_EQ(said.count(), 0);
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
+}
+
+// Settings shows which keys are stored; opening it again asks the keyring nothing more, since
+// its answers are kept for the run.
+TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(QString::fromLatin1(settings_page::kTmdbKey), QStringLiteral("tmdb"));
+    CredentialStore::setInstance(keyring);
+    int asked = 0;
+    {
+        auto page = openPage();
+        asked = keyring->calls;
+        EXPECT_GT(asked, 0);
+    }
+    auto again = openPage();
+    EXPECT_EQ(keyring->calls, asked);
 }
 
 // ---- data location and backups ----
@@ -334,8 +393,9 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
         {"Title,Body\nA,first\nB,second\n", false, QStringLiteral("Imported 2 notes.")},
         {"Task\n\xff\xfe\n", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
         {"Task\nEnds mid-character \xe2\x82", true, QStringLiteral("Import failed: The file is not UTF-8 text.")},
-        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false,
-         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 5 \u2014 "
+        {"Title,Notes\nTV,5\" screen\nRadio,fine\n", false, QStringLiteral("Imported 2 notes.")}, // an inch mark
+        {"Title,Notes\nTV,\"5 screen\nRadio,fine\n", false,
+         QStringLiteral("Import failed: The file ends inside a quoted cell that opens on line 2, column 4 \u2014 "
                         "nothing was imported.")},
     };
     int i = 0;
@@ -359,7 +419,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
     writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 note. 2 files skipped: not UTF-8 text."));
     EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.

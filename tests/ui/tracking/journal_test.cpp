@@ -5,6 +5,7 @@
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/journal/journal_screen.h"
+#include "ui/kit/day_watch.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/screen_test.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -188,6 +190,30 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->mood, 5);
 }
 
+// Deleting an earlier day while today's text is unsaved: the day leaves the lists and the month
+// view at once, and the typed text stays in the editor, still unsaved.
+TEST_F(JournalScreenTest, ADayDeletedWhileTodayIsUnsavedLeavesAndTheTextStays)
+{
+    write(kToday.addDays(-1), 3, QStringLiteral("yesterday"));
+    write(kToday.addDays(-2), 4, QStringLiteral("the day before"));
+    int before = screen->applied();
+    screen->binding()->reloadNow();
+    ASSERT_TRUE(waitApplied(screen, before));
+    ASSERT_EQ(screen->earlier()->cardCount(), 2);
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("half a thought"));
+    ASSERT_TRUE(screen->dirty());
+
+    before = screen->applied();
+    const qint64 id = *blockOn(ops::journalFor(store(), journalDayKey(kToday.addDays(-1))))->id;
+    Q_EMIT screen->earlier()->removeEntry(id);
+    ASSERT_TRUE(waitApplied(screen, before));
+    EXPECT_EQ(screen->earlier()->cardCount(), 1);
+    EXPECT_EQ(screen->statValue(0)->text(), "1");
+    EXPECT_TRUE(screen->dirty());
+    EXPECT_EQ(screen->editor()->text(), QStringLiteral("half a thought"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday.addDays(-1)))).has_value());
+}
+
 TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
 {
     ASSERT_TRUE(waitApplied(screen, 0));
@@ -206,6 +232,42 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
+}
+
+// A day is the day it was written: text typed before midnight and saved after it goes under the
+// day the editor's date line shows, and that line follows the day while the text waits.
+TEST_F(JournalScreenTest, TheDateLineFollowsMidnightAndTheSaveGoesUnderIt)
+{
+    const QDate tomorrow = kToday.addDays(1), later = kToday.addDays(2);
+    auto line = [](const QDate &d) { return QLocale().toString(d, QStringLiteral("dddd d MMMM")); };
+    auto clock = fixClock(QDateTime(kToday, QTime(23, 58)));
+    DayWatch::instance().check();
+    ASSERT_TRUE(waitApplied(screen, 0));
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(kToday));
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("late thoughts"));
+
+    // Midnight passes while the text waits: the line shows the new day, the text stays.
+    clock->setNow(QDateTime(tomorrow, QTime(0, 2)));
+    DayWatch::instance().check();
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    EXPECT_TRUE(screen->dirty());
+    EXPECT_EQ(screen->editor()->text(), QStringLiteral("late thoughts"));
+    int before = screen->applied();
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(tomorrow)))->text, QStringLiteral("late thoughts"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
+    ASSERT_TRUE(waitApplied(screen, before));
+
+    // Saved in the moment after midnight before the line moved on: still the day it shows.
+    clock->setNow(QDateTime(tomorrow, QTime(23, 59, 59)));
+    screen->editor()->textField()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral(", and more"));
+    clock->setNow(QDateTime(later, QTime(0, 0, 1)));
+    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    blockOn(screen->save());
+    EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(tomorrow)))->text,
+              QStringLiteral("late thoughts, and more"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(later))).has_value());
 }
 
 TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)

@@ -57,7 +57,9 @@ TEST(ReviewData, TextsAndPeriods)
     EXPECT_EQ(reviewFocusText(45), "45m");
     EXPECT_EQ(reviewFocusText(0), "—");
     EXPECT_EQ(reviewNetText(0), "+0");
-    EXPECT_EQ(reviewNetText(-30), QLocale().toString(-30.0, 'g', QLocale::FloatingPointShortest));
+    EXPECT_EQ(reviewNetText(-3000), QLocale().toString(-30.0, 'g', QLocale::FloatingPointShortest));
+    EXPECT_EQ(reviewNetText(113035), QStringLiteral("+") + QLocale().toString(1130.35, 'f', 2));
+    EXPECT_EQ(reviewNetText(-25050), QLocale().toString(-250.5, 'f', 1));
     EXPECT_EQ(reviewShift(ReviewMode::month, QDate(2026, 1, 1), -1), QDate(2025, 12, 1));
     EXPECT_EQ(reviewShift(ReviewMode::month, QDate(2025, 12, 1), 1), QDate(2026, 1, 1));
     EXPECT_EQ(reviewShift(ReviewMode::year, QDate(2026, 3, 1), -1), QDate(2025, 3, 1));

@@ -409,7 +409,10 @@ QCoro::Task<> FilmEditor::save()
     m.totalSeasons = series ? m_total : 0;
     m.tmdbId = m_tmdbId;
     m.seasonLog = series ? m_log : QMap<int, QDateTime>{};
-    auto job = commit([m] { return dropResult(ops::saveMediaItem(AppDb::instance(), m)); },
+    // Only what was edited here: a poster or a season count that a batch stored while the editor
+    // was open stays.
+    auto job = commit([loaded = m_saved.value_or(MediaItem{}),
+                       m] { return dropResult(ops::saveMediaChanges(AppDb::instance(), loaded, m)); },
                       QStringLiteral("Could not save the ") + kindWord(m_kind));
     co_await std::move(job);
 }

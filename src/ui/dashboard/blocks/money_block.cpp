@@ -69,7 +69,7 @@ void MoneyBlock::apply(const SnapshotPtr &s)
     line(QStringLiteral("Expenses"), s->expenses, VColor::err);
     line(QStringLiteral("Subs"), s->subs, VColor::warn);
     m_body->addWidget(vDivider());
-    const double net = s->income - s->expenses - s->subs;
+    const double net = s->net;
     auto *row = new QHBoxLayout;
     row->addWidget(text(QStringLiteral("Net"), 13, VColor::text, QFont::DemiBold));
     row->addStretch();

@@ -1,6 +1,7 @@
 #include "../../../services/local_http_server.h"
 #include "core/app_db.h"
 #include "core/ops/collection_ops.h"
+#include "core/ops/media_ops.h"
 #include "core/settings/films_settings.h"
 #include "services/credential_store.h"
 #include "services/media_art.h"
@@ -71,7 +72,8 @@ protected:
         ScreenTest::TearDown();
     }
     void save(MediaItem m) { blockOn(ops::saveMediaItem(store(), m)); }
-    void setKey() { m_secrets->secrets.insert(QStringLiteral("tmdb_key"), QStringLiteral("k")); }
+    // Through the process-wide store, as Settings saves it: the store keeps what it was told.
+    void setKey() { blockOn(saveSecret(QString::fromLatin1(films_settings::kTmdbKey), QStringLiteral("k"))); }
     // A shelf in a plain window, loaded, its poster batch (if any) finished.
     std::unique_ptr<FilmsShelf> shown(int width = 1100)
     {
@@ -421,6 +423,30 @@ TEST_F(FilmEditorTest, ChosenPosterGoesUnderTheSavedNameAndDeleteKeepsTheFile)
     EXPECT_TRUE(blockOn(ops::media(store())).isEmpty());
     EXPECT_TRUE(QFile::exists(file));
     delete again;
+}
+
+// A poster and a season count that the batches store while the editor is open stay when the
+// editor saves what it changed.
+TEST_F(FilmEditorTest, BatchWritesMadeWhileTheEditorIsOpenSurviveItsSave)
+{
+    save(series(QStringLiteral("Dark"), 1, 2));
+    const MediaItem m = blockOn(ops::media(store())).first();
+    QWidget host;
+    host.resize(900, 800);
+    host.show();
+    auto *ed = new FilmEditor(&host, m);
+    ed->open();
+    ed->platformField()->setText(QStringLiteral("Netflix"));
+    blockOn(setMediaImagePath(store(), *m.id, QStringLiteral("/art/dark.jpg")));
+    ASSERT_TRUE(blockOn(setMediaSeasons(store(), *m.id, 70523, 3)).has_value());
+    blockOn(ed->save());
+    const MediaItem after = blockOn(ops::media(store())).first();
+    EXPECT_EQ(after.platform, QStringLiteral("Netflix"));
+    EXPECT_EQ(after.imagePath, QStringLiteral("/art/dark.jpg"));
+    EXPECT_EQ(after.totalSeasons, 3);
+    EXPECT_EQ(after.tmdbId, 70523);
+    EXPECT_EQ(after.currentSeason, 1);
+    delete ed;
 }
 
 // ---- poster picker ----
