@@ -1,9 +1,10 @@
 // Cold start to the first frame with 100k to-dos, 100k notes and 100k finance entries in the
 // database: the app (vexo-portal) against an empty Qt Widgets window (bare_window) started the
-// same way, one process after the other, in the same run. The goal (exec to the first frame, and
-// the resident high-water mark) is judged against that window; the same window with one label is
-// shown beside it, since text alone makes the toolkit set up its font database, a cost inside the
-// app's own span that no window with text avoids.
+// same way, one process after the other, in the same run. The goal is exec to the first frame
+// within 1.5x that window's (medians of the runs), and the resident high-water mark at the first
+// frame and the resident set 3 s later (the largest of the runs). The same window with one label
+// is shown beside it, since text alone makes the toolkit set up its font database, a cost inside
+// the app's own span that no window with text avoids.
 //
 // Each run starts a fresh process and measures
 //  - "trace": the "first frame" span's reading in the boot_trace.txt it writes (from the
@@ -12,7 +13,9 @@
 //  - "to trace": wall time from exec until boot_trace.txt appears;
 //  - "to frame": the same less what the process did between its first frame and writing the
 //    trace (the trace's "total" minus its "first frame" reading);
-//  - VmHWM of /proc/<pid>/status once the trace is there, i.e. just after the first frame.
+//  - VmHWM of /proc/<pid>/status once the trace is there, i.e. just after the first frame;
+//  - VmRSS 3 s after the first frame ("to frame" + 3 s from exec), once the work that waited for
+//    the first frame has run: what the process goes on holding.
 // Then it is ended with SIGTERM, as a desktop session does, and the next one starts (the app's
 // instance lock allows one at a time). The database is seeded once through AppDb and reused; one
 // untimed start of each goes first so that the file cache and the app's first-run steps are out
@@ -39,8 +42,10 @@ using namespace vexo;
 namespace {
 
 constexpr int kRecords = test::kColdStartRecords;
-constexpr double kGoalRatio = 2.0;
-constexpr double kGoalResidentMb = 60.0;
+constexpr double kGoalRatio = 1.5;
+constexpr double kGoalResidentMb = 50.0;
+constexpr double kGoalSettledMb = 70.0;
+constexpr int kSettleMs = 3000; // after the first frame
 constexpr int kStartTimeoutMs = 60000;
 
 struct Target {
@@ -55,6 +60,7 @@ struct Sample {
     double toTraceMs = 0; // exec until the trace file exists
     double toFrameMs = 0; // the same less the time after the first frame
     double hwmMb = 0;
+    double settledMb = 0; // VmRSS 3 s after the first frame
 };
 
 std::map<std::string, std::vector<Sample>> g_samples;
@@ -127,15 +133,27 @@ QString runOnce(const Target &t, Sample &out)
     }
     out.toTraceMs = double(wall.nsecsElapsed()) / 1e6;
     out.hwmMb = test::statusMb("VmHWM", p.processId());
-    stop(p);
-    if (!seen)
+    if (!seen) {
+        stop(p);
         return QStringLiteral("%1 wrote no boot_trace.txt within %2 s")
             .arg(QString::fromLatin1(t.name))
             .arg(kStartTimeoutMs / 1000);
+    }
     double total = 0;
-    if (!readTrace(trace, out.traceMs, total))
+    const bool read = readTrace(trace, out.traceMs, total);
+    if (read) {
+        out.toFrameMs = out.toTraceMs - std::max(0.0, total - out.traceMs);
+        // Resident 3 s after the first frame: the poll's pause also notices an early end.
+        while (double(wall.nsecsElapsed()) / 1e6 < out.toFrameMs + kSettleMs)
+            if (p.waitForFinished(20))
+                return QStringLiteral("%1 ended after its first frame (exit code %2)")
+                    .arg(QString::fromLatin1(t.name))
+                    .arg(p.exitCode());
+        out.settledMb = test::statusMb("VmRSS", p.processId());
+    }
+    stop(p);
+    if (!read)
         return QStringLiteral("%1 wrote a trace without a \"first frame\" span").arg(QString::fromLatin1(t.name));
-    out.toFrameMs = out.toTraceMs - std::max(0.0, total - out.traceMs);
     return {};
 }
 
@@ -154,15 +172,17 @@ void BM_ColdStart(benchmark::State &state, const Target &t)
     }
     if (mine.empty())
         return;
-    double trace = 0, frame = 0, hwm = 0;
+    double trace = 0, frame = 0, hwm = 0, settled = 0;
     for (const Sample &s : mine) {
         trace += s.traceMs;
         frame += s.toFrameMs;
         hwm = std::max(hwm, s.hwmMb);
+        settled = std::max(settled, s.settledMb);
     }
     state.counters["trace_ms"] = trace / double(mine.size());
     state.counters["to_frame_ms"] = frame / double(mine.size());
     state.counters["VmHWM_MB"] = hwm;
+    state.counters["RSS_3s_MB"] = settled;
 }
 
 double median(std::vector<double> v)
@@ -182,11 +202,11 @@ double medianOf(const std::vector<Sample> &s, double Sample::*field)
     return median(v);
 }
 
-double maxHwm(const std::vector<Sample> &s)
+double maxOf(const std::vector<Sample> &s, double Sample::*field)
 {
     double m = 0;
     for (const Sample &x : s)
-        m = std::max(m, x.hwmMb);
+        m = std::max(m, x.*field);
     return m;
 }
 
@@ -219,16 +239,21 @@ void printSummary(int runs)
         if (judged)
             ok = ok && met;
         row(what, "ms", a, b, label.empty() ? 0 : medianOf(label, field), met || !judged,
-            "  <- over 2x the bare window");
+            "  <- over 1.5x the bare window");
     };
     timeRow("process: exec to first frame (goal)", &Sample::toFrameMs, true);
     timeRow("boot_trace.txt \"first frame\" at", &Sample::traceMs, false);
     timeRow("process: exec to boot_trace.txt", &Sample::toTraceMs, false);
-    const double appHwm = maxHwm(app);
+    const double appHwm = maxOf(app, &Sample::hwmMb);
     const bool memOk = appHwm <= kGoalResidentMb;
-    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxHwm(bare), maxHwm(label), memOk, "  <- over 60 MB");
-    std::printf("goal (<= %.0fx the bare window, <= %.0f MB): %s\n", kGoalRatio, kGoalResidentMb,
-                ok && memOk ? "met" : "missed");
+    row("resident high-water mark (VmHWM, max)", "MB", appHwm, maxOf(bare, &Sample::hwmMb),
+        maxOf(label, &Sample::hwmMb), memOk, "  <- over 50 MB");
+    const double appSettled = maxOf(app, &Sample::settledMb);
+    const bool settledOk = appSettled <= kGoalSettledMb;
+    row("resident set 3 s after first frame (max)", "MB", appSettled, maxOf(bare, &Sample::settledMb),
+        maxOf(label, &Sample::settledMb), settledOk, "  <- over 70 MB");
+    std::printf("goal (<= %.1fx the bare window, VmHWM <= %.0f MB, resident 3 s later <= %.0f MB): %s\n", kGoalRatio,
+                kGoalResidentMb, kGoalSettledMb, ok && memOk && settledOk ? "met" : "missed");
 }
 
 } // namespace

@@ -353,10 +353,10 @@ void AppDb::openOnWorker()
             conn->exec(QStringLiteral("DELETE FROM sync_guard"));
     } catch (const SqlError &) {
     }
-    // Up to 16 MiB of pages stay cached between reads, eight times the engine's default: a table
-    // of 100k rows that is scanned on every refresh stays in memory; larger reads still pass
-    // through without holding on to more.
-    conn->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
+    // Up to 4 MiB of pages stay cached between reads, twice the engine's default: the loaders
+    // read through indexes, whose pages fit, and a walk over a larger table passes through the
+    // cache instead of keeping a copy of the table beside the file system's own.
+    conn->execScript(QStringLiteral("PRAGMA cache_size = -4096"));
     if (!m_writeRefusal.isEmpty())
         conn->execScript(QStringLiteral("PRAGMA query_only = 1"));
     // The assistant reads the file through a connection of its own, whose statements stop after

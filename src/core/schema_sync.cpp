@@ -135,6 +135,11 @@ void _ensureIndexes(Sql &db)
         // ones due, after every to-do write: this index holds all it needs, in that order.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_open_order ON todos(sortOrder, createdAt, "
                                      "projectId, onDashboard, dueAt, completedAt) WHERE completedAt IS NULL"));
+        // Their count, from a narrow index: counting through the wide one above read five times
+        // the pages into the page cache. (completedAt, null in every row here, lets the index
+        // answer the count alone.)
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_dashboard_open ON todos(onDashboard, "
+                                     "projectId, completedAt) WHERE completedAt IS NULL"));
         // Completion counts since a day and the newest completed ones.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_todos_completed ON todos(completedAt) "
                                      "WHERE completedAt IS NOT NULL"));
@@ -146,6 +151,10 @@ void _ensureIndexes(Sql &db)
         // The dashboard's notes, a page at a time in their shown order.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_order ON notes(pinned DESC, "
                                      "updatedAt DESC) WHERE projectId IS NULL"));
+        // Their folders and their count, from a narrow index: walking the notes themselves read
+        // every page of the table into the page cache on every reload.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_notes_loose_folder ON notes(folder) "
+                                     "WHERE projectId IS NULL"));
         // Finances reads a month of entries, twelve months of sums, the repeating templates and
         // the few entries whose moment is stored in another shape after every write; each of
         // those reads has its index instead of walking every entry.

@@ -111,9 +111,9 @@ Sql &StoreReader::enter(const QString &path, const Limits *limits)
             c->execScript(QStringLiteral("PRAGMA query_only = 1"));
         } catch (const SqlError &) {
         }
-        // Trusted reads scan a few whole tables (the alert list's); 64 MiB holds them between
-        // refreshes even with 100k rows each.
-        c->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+        // Trusted reads scan a few whole tables (the alert list's); 16 MiB keeps the pages they
+        // come back to without holding a copy of every table the process ever walked.
+        c->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
         sqlite3 *h = c->handle();
         m_defaultValueLimit = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1);
         sqlite3_set_authorizer(h, &authorize, &m_guard);

@@ -1,3 +1,4 @@
+#include "core/ops/dashboard_ops.h"
 #include "core/ops/note_ops.h"
 #include "core/records/notes.h"
 #include "support/case_name.h"
@@ -123,4 +124,35 @@ TEST_F(NoteStore, AttachmentsBelongToTheirOwner)
     EXPECT_EQ(names, (QStringList{"z.pdf", "a.pdf", "b.pdf"}));
     blockOn(ops::deleteAttachment(store(), rows[0].value(QStringLiteral("id")).toLongLong()));
     EXPECT_EQ(blockOn(ops::attachments(store(), QStringLiteral("fin_entry"), 1)).size(), 2);
+}
+
+// The dashboard's page of loose notes lists each folder once, in character-code order, leaving out
+// empty folders and those of project notes, and counts the loose notes; both are read from the
+// folder index, not from the notes themselves.
+TEST_F(NoteStore, TheDashboardPageListsLooseFoldersOnceAndCountsLooseNotes)
+{
+    const QList<std::pair<const char *, std::optional<qint64>>> rows = {
+        {"Work", std::nullopt},          {"Inbox", std::nullopt}, {"Work", std::nullopt}, {"", std::nullopt},
+        {"\u00c9t\u00e9", std::nullopt}, {"Project only", 4},     {"Zeta", std::nullopt}, {"Inbox", std::nullopt}};
+    for (const auto &[folder, project] : rows) {
+        Note n;
+        n.text = QStringLiteral("n");
+        n.folder = QString::fromUtf8(folder);
+        n.projectId = project;
+        blockOn(ops::saveNote(store(), n));
+    }
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO notes (text, folder) VALUES ('no folder', NULL)")); });
+
+    const NotePage page = blockOn(dashboardNotePage(store(), QString(), std::nullopt, 0, 3, true));
+    EXPECT_EQ(page.folders, (QStringList{"Inbox", "Work", "Zeta", QString::fromUtf8("\u00c9t\u00e9")}));
+    EXPECT_EQ(page.total, 8);
+    EXPECT_EQ(page.rows.size(), 3);
+    const QString plan = sql([](Sql &s) {
+        QStringList steps;
+        for (const Row &r :
+             s.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM notes WHERE projectId IS NULL")))
+            steps << r.text(u"detail");
+        return steps.join(QLatin1Char(' '));
+    });
+    EXPECT_TRUE(plan.contains(QStringLiteral("ix_notes_loose_folder"))) << plan.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/dashboard_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/records/todos.h"
 #include "local_zone.h"
@@ -204,6 +205,31 @@ TEST_F(TodoStore, OpenTodosListsTheDashboardOrAProjectInEachOrder)
     EXPECT_EQ(titles(blockOn(ops::completedTodos(store()))), (QStringList{"done"}));
     EXPECT_EQ(blockOn(ops::completedSince(store(), Clock::current().addSecs(-60))), 1);
     EXPECT_EQ(titles(blockOn(ops::doneTodosForProject(store(), 7))), QStringList());
+}
+
+// The dashboard's page counts its open to-dos (loose ones and project ones put on the dashboard)
+// through the narrow index kept for that count.
+TEST_F(TodoStore, TheDashboardPageCountsItsOpenTodosThroughTheNarrowIndex)
+{
+    add("loose");
+    add("loose too");
+    add("in a project", 7);
+    add("on the dashboard", 7, true);
+    Todo done = add("done", {}, true);
+    done.completedAt = Clock::current();
+    blockOn(ops::saveTodo(store(), done));
+
+    const TodoPage page = blockOn(dashboardTodoPage(store(), QStringLiteral("manual"), 0, 2));
+    EXPECT_EQ(page.total, 3);
+    EXPECT_EQ(page.rows.size(), 2);
+    const QString plan = sql([](Sql &s) {
+        QStringList steps;
+        for (const Row &r : s.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM todos WHERE completedAt "
+                                                   "IS NULL AND (projectId IS NULL OR onDashboard = 1)")))
+            steps << r.text(u"detail");
+        return steps.join(QLatin1Char(' '));
+    });
+    EXPECT_TRUE(plan.contains(QStringLiteral("ix_todos_dashboard_open"))) << plan.toStdString();
 }
 
 TEST_F(TodoStore, ReorderGivesListPositionsInMemoryAndInTheTable)

@@ -711,13 +711,17 @@ TEST_F(DashboardScreenTest, EveryBlockShowsWhatTheSeededStoreHolds)
     }
 }
 
-// The first frame waits only for the blocks it shows: showing the screen makes those in view,
-// the rest follow on the turn after the first paint, and a block asked for before then is made
-// on the spot from the pass already shown.
+// The first frame shows the cards and waits for no block: the bodies follow one a turn after
+// the first paint, those in view first, and a block asked for before then is made on the spot
+// from the pass already shown.
 TEST_F(DashboardScreenTest, BlocksOutOfViewAreMadeAfterTheFirstFrame)
 {
     test::seedDashboard();
     auto screen = std::make_unique<DashboardScreen>();
+    // Nothing is read for a screen that was never painted; a load asked for reads the pass.
+    QTest::qWait(50);
+    EXPECT_EQ(screen->binding()->live()->loads(), 0);
+    screen->binding()->reloadNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }, 5000));
     DashGrid *grid = screen->grid();
     for (const DashBlock &b : grid->blocks())
@@ -731,9 +735,14 @@ TEST_F(DashboardScreenTest, BlocksOutOfViewAreMadeAfterTheFirstFrame)
     screen->resize(1400, 900);
     screen->show();
     for (const char *key : {"stats", "todo", "reminders"})
-        EXPECT_NE(grid->content(QString::fromLatin1(key)), nullptr) << key;
-    EXPECT_EQ(grid->content(QStringLiteral("timer")), nullptr); // far below the fold
+        EXPECT_EQ(grid->content(QString::fromLatin1(key)), nullptr) << key;
+    ASSERT_NE(grid->card(QStringLiteral("todo")), nullptr);
+    EXPECT_TRUE(grid->card(QStringLiteral("todo"))->isVisible());
+    // In view before out of view: when the first far-off body exists, those in view do too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->content(QStringLiteral("todo")) != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->content(QStringLiteral("timer")) != nullptr; }, 5000));
+    for (const char *key : {"stats", "todo", "reminders"})
+        EXPECT_NE(grid->content(QString::fromLatin1(key)), nullptr) << key;
     for (const DashBlock &b : grid->blocks()) {
         QWidget *body = grid->content(b.id);
         ASSERT_NE(body, nullptr) << b.id.toStdString();

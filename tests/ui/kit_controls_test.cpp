@@ -1,10 +1,15 @@
 // The kit's shared controls: the segmented control leaves the selection to its owner, and the
-// spinner turns only while it is on screen.
+// spinner turns only while it is on screen. Setting a sheet, an icon or a value a widget shows
+// already asks for no new layout, so that a reload that changed nothing shown costs none.
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
+#include "ui/kit/theme.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +78,57 @@ TEST(SegmentedControl, AValueItDoesNotKnowSelectsNone)
     // Labels never become mnemonics.
     c->setLabel(0, QStringLiteral("S & M"));
     EXPECT_EQ(c->segment(0)->text(), QStringLiteral("S && M"));
+}
+
+// Counts the layout requests a widget's parent receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+TEST(KitControls, SettingWhatAWidgetShowsAlreadyAsksForNoLayout)
+{
+    QWidget host;
+    auto *col = new QVBoxLayout(&host);
+    auto *label = new QLabel(QStringLiteral("Backup folder"));
+    auto *button = new QPushButton(QStringLiteral("Back up now"));
+    SegmentedControl *c = sizes(nullptr);
+    col->addWidget(label);
+    col->addWidget(button);
+    col->addWidget(c);
+    const QString sheet = QStringLiteral("QLabel { color: #aabbcc; padding: 2px 8px; }");
+    setSheet(label, sheet);
+    setGlyphIcon(button, QStringLiteral("backup_rounded"), VColor::text);
+    host.show();
+    QTest::qWait(20); // the first layout is done
+    LayoutRequests requests(&host);
+    const qint64 iconKey = button->icon().cacheKey();
+    for (int i = 0; i < 3; ++i) {
+        setSheet(label, sheet);
+        setGlyphIcon(button, QStringLiteral("backup_rounded"), VColor::text);
+        c->setValue(QStringLiteral("m"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(button->icon().cacheKey(), iconKey);
+    EXPECT_EQ(label->styleSheet(), sheet);
+
+    // What changed is still set.
+    setGlyphIcon(button, QString(), VColor::text);
+    EXPECT_TRUE(button->icon().isNull());
+    setGlyphIcon(button, QStringLiteral("backup_rounded"), VColor::text);
+    EXPECT_FALSE(button->icon().isNull());
+    c->setValue(QStringLiteral("l"));
+    EXPECT_TRUE(c->segment(2)->isChecked());
 }
 
 TEST(Spinner, TurnsOnlyWhileShown)

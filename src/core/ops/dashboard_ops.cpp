@@ -168,8 +168,12 @@ QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<
         page.rows = queryRecords<Note>(sql, QStringLiteral("notes"), select, params, &Note::fromRow);
         if (withTotals) {
             page.total = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE projectId IS NULL")).toLongLong();
-            for (const Row &r : sql.query(QStringLiteral("SELECT DISTINCT folder FROM notes WHERE projectId IS NULL "
-                                                         "AND folder IS NOT NULL AND folder <> ''")))
+            // One step of the folder index per folder, however many notes each holds.
+            for (const Row &r : sql.query(QStringLiteral(
+                     "WITH RECURSIVE f(folder) AS (SELECT MIN(folder) FROM notes WHERE projectId IS NULL AND "
+                     "folder > '' UNION ALL SELECT (SELECT MIN(folder) FROM notes WHERE projectId IS NULL AND "
+                     "folder > f.folder) FROM f WHERE f.folder IS NOT NULL) SELECT folder FROM f WHERE folder IS "
+                     "NOT NULL")))
                 page.folders << r.text(u"folder");
             std::sort(page.folders.begin(), page.folders.end()); // by character codes
         }

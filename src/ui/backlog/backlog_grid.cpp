@@ -136,6 +136,10 @@ PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent)
     };
     auto *grid = new PosterGridView(model, 0.625, 12, paint, parent);
     grid->setObjectName(QStringLiteral("backlogGrid"));
+    grid->keepTiles([model](int row) {
+        const BacklogGame *g = model->gameAt(row);
+        return g ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(g->toRow()) : QString();
+    });
     return grid;
 }
 

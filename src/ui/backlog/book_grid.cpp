@@ -104,7 +104,7 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     double y = box.bottom() + 5;
     const QString marks = ownershipMarks(book);
     const QFontMetricsF mm(markFont);
-    const double marksW = mm.horizontalAdvance(marks) + 4;
+    const double marksW = lineAdvance(markFont, marks) + 4;
     p.setFont(markFont);
     p.setPen(Vexo::text);
     drawShapedLine(p, QRectF(r.right() - marksW, y, marksW, tm.height()), Qt::AlignRight, marks);
@@ -118,7 +118,7 @@ void paintBookCard(QPainter &p, const QRectF &base, const Book &book, const QStr
     if (showsProgress(book)) {
         const QString pct = QStringLiteral("%1%").arg(progressPercent(book));
         p.setFont(markFont);
-        const double pctW = mm.horizontalAdvance(pct) + 2;
+        const double pctW = lineAdvance(markFont, pct) + 2;
         const QRectF bar(line.left(), line.center().y() - 2 + 1.5, line.width() - pctW - 6, 4);
         p.setPen(Qt::NoPen);
         p.setBrush(Vexo::bg2);
@@ -142,6 +142,10 @@ PosterGridView *makeBookGrid(BookGridModel *model, QWidget *parent)
     };
     auto *grid = new PosterGridView(model, 0.62, 10, paint, parent);
     grid->setObjectName(QStringLiteral("bookGrid"));
+    grid->keepTiles([model](int row) {
+        const Book *b = model->bookAt(row);
+        return b ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(b->toRow()) : QString();
+    });
     return grid;
 }
 

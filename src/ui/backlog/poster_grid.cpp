@@ -1,5 +1,7 @@
 #include "ui/backlog/poster_grid.h"
 
+#include "ui/kit/theme.h"
+
 #include <QMouseEvent>
 
 namespace vexo {
@@ -14,6 +16,8 @@ void PosterGridView::paintTile(QPainter &p, int row, const QRectF &rect, double 
 {
     m_paint(p, rect, row, hover);
 }
+
+QColor PosterGridView::tileBackdrop() const { return m_key ? Vexo::bg : QColor(); }
 
 void PosterGridView::mousePressEvent(QMouseEvent *e)
 {

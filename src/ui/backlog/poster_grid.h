@@ -18,6 +18,10 @@ public:
     PosterGridView(QAbstractItemModel *model, double ratio, int gap, Painter paint, QWidget *parent = nullptr);
 
     void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const override;
+    // Keeps each tile at rest as a picture, repainted when `key` (all that the tile of a row
+    // shows) changes; the shelves stand on the window's own colour.
+    using Keyer = std::function<QString(int row)>;
+    void keepTiles(Keyer key) { m_key = std::move(key); }
 
 Q_SIGNALS:
     void tileClicked(int row);
@@ -26,9 +30,12 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override { return m_key ? m_key(row) : QString(); }
 
 private:
     Painter m_paint;
+    Keyer m_key;
     int m_pressRow = -1;
 };
 

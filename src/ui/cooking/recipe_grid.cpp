@@ -2,6 +2,7 @@
 
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/section_loader.h"
+#include "ui/kit/theme.h"
 
 #include <QMouseEvent>
 
@@ -43,6 +44,15 @@ void RecipeGridView::paintTile(QPainter &p, int row, const QRectF &rect, double)
 {
     if (const Recipe *r = m_model->recipeAt(row))
         paintRecipeCard(p, rect, *r, hoveredRow() == row);
+}
+
+QColor RecipeGridView::tileBackdrop() const { return Vexo::bg; }
+
+QString RecipeGridView::tileKey(int row) const
+{
+    const Recipe *r = m_model->recipeAt(row);
+    // The card lights up as soon as the mouse is over it, before the hover value rises.
+    return r ? QString::number(int(hoveredRow() == row)) + QChar(0x1f) + rowPictureKey(r->toRow()) : QString();
 }
 
 int RecipeGridView::hit(const QPointF &pos, int *button) const

@@ -43,6 +43,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override;
 
 private:
     RecipeGridModel *m_model;

@@ -370,10 +370,13 @@ bool DashGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && (watched == m_scroll->viewport() || watched == m_watchedWindow))
         relayout();
-    // Queued from the first paint: the bodies out of view are made once that frame is out.
+    // Queued from the first paint: the bodies are made once that frame is out.
     if (event->type() == QEvent::Paint && watched == m_canvas && !m_painted) {
         m_painted = true;
-        QTimer::singleShot(0, this, &DashGrid::makeRemainingContents);
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT firstFrameShown();
+            makeNextContent();
+        });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -422,11 +425,30 @@ QWidget *DashGrid::ensureContent(const QString &key)
     return c;
 }
 
-void DashGrid::makeRemainingContents()
+void DashGrid::makeNextContent()
 {
-    const QList<DashBlock> blocks = m_blocks;
-    for (const auto &b : blocks)
-        ensureContent(b.id);
+    if (!m_make)
+        return;
+    // One body a turn, so that input and repaints get their turns between them: the shown
+    // blocks in view first, then the other shown ones, the hidden ones last.
+    const QRect inView(0, m_scroll->verticalScrollBar()->value(), m_scroll->viewport()->width(),
+                       m_scroll->viewport()->height());
+    const DashBlock *next = nullptr;
+    int rank = 3;
+    for (const auto &b : m_blocks) {
+        if (m_contents.value(b.id))
+            continue;
+        const DashCard *c = m_cards.value(b.id);
+        const int r = !b.visible ? 2 : c && c->isVisible() && c->geometry().intersects(inView) ? 0 : 1;
+        if (r < rank) {
+            rank = r;
+            next = &b;
+        }
+    }
+    if (!next)
+        return;
+    ensureContent(next->id);
+    QTimer::singleShot(0, this, &DashGrid::makeNextContent);
 }
 
 void DashGrid::setBlocks(const QList<DashBlock> &blocks)
@@ -579,9 +601,6 @@ void DashGrid::relayout()
 
     int bottom = top;
     QSet<QString> shown;
-    // Bodies in view are made as they are laid out; the rest after the first paint.
-    const QRect inView(0, m_scroll->verticalScrollBar()->value(), W, m_scroll->viewport()->height());
-    const bool makeInView = m_make && isVisible();
     for (const auto &b : m_blocks) {
         DashCard *c = ensureCard(b.id);
         if (!b.visible) {
@@ -600,8 +619,6 @@ void DashGrid::relayout()
         c->setEditing(m_editing, narrowWindow, b);
         c->show();
         c->raise();
-        if (makeInView && r.intersects(inView))
-            ensureContent(b.id);
     }
     for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
         if (!shown.contains(it.key()))

@@ -29,8 +29,8 @@ public:
     // The body of one block; the grid takes it into the block's card.
     void setContent(const QString &key, QWidget *content);
     QWidget *content(const QString &key) const;
-    // Bodies made when first needed: those of cards in view as they are laid out, the rest on
-    // the turn after the grid's first paint, so the first frame waits only for what it shows.
+    // Bodies made when first needed: the first frame shows the cards with their titles, and the
+    // bodies follow one a turn from the turn after the grid's first paint, those in view first.
     // `make` builds the body of `key` as a child of `parent`.
     using ContentMaker = std::function<QWidget *(const QString &key, QWidget *parent)>;
     void setContentMaker(ContentMaker make);
@@ -53,6 +53,8 @@ public:
 
 Q_SIGNALS:
     void changed(const QList<DashBlock> &blocks);
+    // The grid's first frame is out (queued after its first paint).
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,7 +66,7 @@ private:
     void relayout();
     void rebuildTray();
     DashCard *ensureCard(const QString &key);
-    void makeRemainingContents();
+    void makeNextContent();
 
     QList<DashBlock> m_blocks;
     bool m_editing = false;

@@ -111,7 +111,12 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     setEditing(false);
     refreshHeader();
     m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
-    m_binding->reloadNow();
+    // The first frame shows the cards without their bodies, so it needs nothing from the store:
+    // the first pass is read once that frame is out.
+    connect(m_grid, &DashGrid::firstFrameShown, this, [this] {
+        if (!m_binding->applied() && !m_binding->busy())
+            m_binding->reloadNow();
+    });
 }
 
 QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)

@@ -150,6 +150,53 @@ void EventsGrid::paintEvent(QPaintEvent *ev)
 void EventsGrid::drawCells(QPainter &p) const
 {
     p.setRenderHint(QPainter::Antialiasing);
+    m_kept.setBudget(2 * qint64(m_cache.width()) * m_cache.height() * 4);
+    for (const Cell &cell : m_cells) {
+        if (cell.day == 0)
+            continue;
+        // A day is drawn again only when what it shows changed: the others come from their pictures.
+        if (m_kept.draw(p, cell.rect, Qt::transparent, m_cache.devicePixelRatioF(), cellKey(cell),
+                        [&](QPainter &q, const QRectF &at) {
+                            q.setRenderHint(QPainter::Antialiasing);
+                            Cell moved = cell;
+                            const QPoint by = at.topLeft().toPoint() - cell.rect.topLeft();
+                            moved.rect.translate(by);
+                            for (Chip &chip : moved.chips)
+                                chip.rect.translate(by);
+                            drawCell(q, moved);
+                        }))
+            continue;
+        drawCell(p, cell);
+    }
+}
+
+QString EventsGrid::cellKey(const Cell &c)
+{
+    QString key = QStringLiteral("%1 %2 %3 %4\x1f%5\x1f%6\x1f%7")
+                      .arg(c.rect.width())
+                      .arg(c.rect.height())
+                      .arg(int(c.today))
+                      .arg(c.number, c.mood, c.plus, c.dotsPlus);
+    for (const QColor &d : c.dots)
+        key += QLatin1Char(' ') + QString::number(d.rgba(), 16);
+    for (const Chip &chip : c.chips)
+        key += QStringLiteral("\x1e%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\x1f")
+                   .arg(chip.rect.x() - c.rect.x())
+                   .arg(chip.rect.y() - c.rect.y())
+                   .arg(chip.rect.width())
+                   .arg(chip.rect.height())
+                   .arg(chip.color.rgba(), 0, 16)
+                   .arg(int(chip.external))
+                   .arg(uint(chip.glyph))
+                   .arg(int(chip.showTime))
+                   .arg(int(chip.tickets))
+                   .arg(uint(chip.end)) +
+               QString::number(chip.endColor.rgba(), 16) + QChar(0x1f) + chip.time + QChar(0x1f) + chip.shown;
+    return key;
+}
+
+void EventsGrid::drawCell(QPainter &p, const Cell &c) const
+{
     const QFont &numFont = paint::font(12, QFont::Medium);
     const QFont &numToday = paint::font(12, QFont::ExtraBold);
     const QFont &small = paint::font(9.5);
@@ -158,66 +205,60 @@ void EventsGrid::drawCells(QPainter &p) const
     const QFont &dotsFont = paint::font(7.5);
     const QColor panel = Vexo::panel, line50 = withAlphaF(Vexo::line, 0.5);
     const QColor todayBg = withAlphaF(Vexo::purple, 0.1), todayLine = withAlphaF(Vexo::purpleHi, 0.7);
-    for (const Cell &c : m_cells) {
-        if (c.day == 0)
+    paintFramedBox(p, c.rect, 10, c.today ? todayBg : panel, c.today ? todayLine : line50);
+    const QRect top(c.rect.left() + 7, c.rect.top() + 4, c.rect.width() - 14, kTop);
+    p.setFont(c.today ? numToday : numFont);
+    p.setPen(c.today ? Vexo::purpleHi : Vexo::muted);
+    drawShapedLine(p, top, Qt::AlignLeft, c.number);
+    if (!c.mood.isEmpty()) {
+        p.setFont(small);
+        drawShapedLine(p, top.adjusted(qRound(lineAdvance(p.font(), c.number)) + 14, 0, 0, 0), Qt::AlignLeft, c.mood);
+    }
+    if (!c.plus.isEmpty()) {
+        p.setFont(small);
+        p.setPen(Vexo::faint);
+        drawShapedLine(p, top, Qt::AlignRight, c.plus);
+    }
+    for (const Chip &chip : c.chips) {
+        if (chip.rect.isNull())
             continue;
-        paintFramedBox(p, c.rect, 10, c.today ? todayBg : panel, c.today ? todayLine : line50);
-        const QRect top(c.rect.left() + 7, c.rect.top() + 4, c.rect.width() - 14, kTop);
-        p.setFont(c.today ? numToday : numFont);
-        p.setPen(c.today ? Vexo::purpleHi : Vexo::muted);
-        drawShapedLine(p, top, Qt::AlignLeft, c.number);
-        if (!c.mood.isEmpty()) {
-            p.setFont(small);
-            drawShapedLine(p, top.adjusted(qRound(lineAdvance(p.font(), c.number)) + 14, 0, 0, 0), Qt::AlignLeft,
-                           c.mood);
-        }
-        if (!c.plus.isEmpty()) {
-            p.setFont(small);
+        const QRect r = chip.rect;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r), 4, 4);
+        p.fillPath(path, withAlphaF(chip.color, chip.external ? 0.10 : 0.16));
+        p.fillRect(QRectF(r.left(), r.top(), 2.5, r.height()), withAlphaF(chip.color, chip.external ? 0.7 : 1.0));
+        int x = r.left() + 5;
+        paint::glyphChar(&p, QRect(x, r.top(), 11, r.height()), chip.glyph, chip.color, 10);
+        x += 13;
+        if (chip.showTime) {
+            p.setFont(timeFont);
             p.setPen(Vexo::faint);
-            drawShapedLine(p, top, Qt::AlignRight, c.plus);
+            const int w = qRound(lineAdvance(timeFont, chip.time));
+            drawShapedLine(p, QRect(x, r.top(), w + 1, r.height()), Qt::AlignLeft, chip.time);
+            x += w + 4;
         }
-        for (const Chip &chip : c.chips) {
-            if (chip.rect.isNull())
-                continue;
-            const QRect r = chip.rect;
-            QPainterPath path;
-            path.addRoundedRect(QRectF(r), 4, 4);
-            p.fillPath(path, withAlphaF(chip.color, chip.external ? 0.10 : 0.16));
-            p.fillRect(QRectF(r.left(), r.top(), 2.5, r.height()), withAlphaF(chip.color, chip.external ? 0.7 : 1.0));
-            int x = r.left() + 5;
-            paint::glyphChar(&p, QRect(x, r.top(), 11, r.height()), chip.glyph, chip.color, 10);
-            x += 13;
-            if (chip.showTime) {
-                p.setFont(timeFont);
-                p.setPen(Vexo::faint);
-                const int w = qRound(lineAdvance(timeFont, chip.time));
-                drawShapedLine(p, QRect(x, r.top(), w + 1, r.height()), Qt::AlignLeft, chip.time);
-                x += w + 4;
-            }
-            p.setFont(titleFont);
-            p.setPen(Vexo::text);
-            const int tw = qRound(lineAdvance(titleFont, chip.shown));
-            drawShapedLine(p, QRect(x, r.top(), r.right() - x - 14, r.height()), Qt::AlignLeft, chip.shown);
-            x += tw + 2;
-            if (chip.tickets && x + 11 <= r.right() - 13)
-                paint::glyph(&p, QRect(x, r.top(), 11, r.height()), QStringLiteral("confirmation_number"), Vexo::lilac,
-                             9);
-            paint::glyphChar(&p, QRect(r.right() - 12, r.top(), 11, r.height()), chip.end, chip.endColor, 10);
+        p.setFont(titleFont);
+        p.setPen(Vexo::text);
+        const int tw = qRound(lineAdvance(titleFont, chip.shown));
+        drawShapedLine(p, QRect(x, r.top(), r.right() - x - 14, r.height()), Qt::AlignLeft, chip.shown);
+        x += tw + 2;
+        if (chip.tickets && x + 11 <= r.right() - 13)
+            paint::glyph(&p, QRect(x, r.top(), 11, r.height()), QStringLiteral("confirmation_number"), Vexo::lilac, 9);
+        paint::glyphChar(&p, QRect(r.right() - 12, r.top(), 11, r.height()), chip.end, chip.endColor, 10);
+    }
+    if (!c.dots.isEmpty()) {
+        int x = c.rect.left() + 7;
+        const int y = c.rect.bottom() - 10;
+        p.setPen(Qt::NoPen);
+        for (const QColor &d : c.dots) {
+            p.setBrush(d);
+            p.drawEllipse(QRectF(x, y, 5, 5));
+            x += 8;
         }
-        if (!c.dots.isEmpty()) {
-            int x = c.rect.left() + 7;
-            const int y = c.rect.bottom() - 10;
-            p.setPen(Qt::NoPen);
-            for (const QColor &d : c.dots) {
-                p.setBrush(d);
-                p.drawEllipse(QRectF(x, y, 5, 5));
-                x += 8;
-            }
-            if (!c.dotsPlus.isEmpty()) {
-                p.setFont(dotsFont);
-                p.setPen(Vexo::faint);
-                drawShapedLine(p, QRect(x, y - 4, 30, 12), Qt::AlignLeft, c.dotsPlus);
-            }
+        if (!c.dotsPlus.isEmpty()) {
+            p.setFont(dotsFont);
+            p.setPen(Vexo::faint);
+            drawShapedLine(p, QRect(x, y - 4, 30, 12), Qt::AlignLeft, c.dotsPlus);
         }
     }
 }

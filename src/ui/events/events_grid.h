@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/events/events_state.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -58,10 +59,14 @@ protected:
 private:
     void layoutCells();
     void drawCells(QPainter &p) const;
+    void drawCell(QPainter &p, const Cell &c) const;
+    // All that a day's cell shows, for its kept picture.
+    static QString cellKey(const Cell &c);
 
     // The cells drawn once per change of data, size or palette; a repaint only copies it.
     QPixmap m_cache;
     bool m_dirty = true;
+    mutable KeptPictures m_kept; // each day, drawn again only when what it shows changed
 
     QDate m_month;
     int m_rows = 0;

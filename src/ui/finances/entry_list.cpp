@@ -84,13 +84,25 @@ void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     if (!model)
         return;
     const FinEntry &e = model->entryAt(index.row());
+    const bool hovered = opt.state & QStyle::State_MouseOver;
+    // A row is painted again only when what it shows changed; the others come from their pictures.
+    const QString key =
+        QStringLiteral("%1 %2 %3 ").arg(int(hovered)).arg(Money::active().code).arg(int(Money::isHidden())) +
+        rowPictureKey(e.toRow());
+    if (m_kept.drawItem(*p, opt, Vexo::bg, key, [&](QPainter &q, const QRect &r) { paintRow(&q, r, e, hovered); }))
+        return;
+    paintRow(p, opt.rect, e, hovered);
+}
+
+void FinEntryDelegate::paintRow(QPainter *p, const QRect &rect, const FinEntry &e, bool hovered) const
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), kCardHeight);
+    const QRect card(rect.left(), rect.top(), rect.width(), kCardHeight);
     QColor outline = Vexo::line;
     outline.setAlphaF(0.6);
     QColor fill = Vexo::panel;
-    if (opt.state & QStyle::State_MouseOver)
+    if (hovered)
         fill = Vexo::panel2;
     p->setPen(QPen(outline, 1));
     p->setBrush(fill);
@@ -105,7 +117,7 @@ void FinEntryDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     const QRect amountRect(card.right() - 14 - amountW, card.top(), amountW, card.height());
     int textRight = amountRect.left() - 8;
     if (!e.invoicePath.isEmpty()) {
-        const QRect ir = invoiceRect(opt.rect, e);
+        const QRect ir = invoiceRect(rect, e);
         p->setFont(iconFont(15));
         p->setPen(Vexo::purpleHi);
         p->drawText(ir, Qt::AlignCenter, glyphText(QStringLiteral("attach_file")));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/finance.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -55,6 +56,10 @@ Q_SIGNALS:
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
                      const QModelIndex &index) override;
+
+private:
+    void paintRow(QPainter *p, const QRect &rect, const FinEntry &e, bool hovered) const;
+    mutable KeptPictures m_kept; // the rows, a screen or two
 };
 
 // The list view with its model and delegate.

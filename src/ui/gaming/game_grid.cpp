@@ -3,6 +3,7 @@
 #include "ui/gaming/gaming_data.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 
 #include <QMouseEvent>
@@ -126,7 +127,7 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
         QFont f = vFont(qMax(24.0, r.width() * 0.36), QFont::Bold, true);
         p.setFont(f);
         p.setPen(QColor(255, 255, 255, 235));
-        p.drawText(r.adjusted(0, 0, 0, -r.height() * 0.12), Qt::AlignCenter, initial);
+        drawShapedLine(p, r.adjusted(0, 0, 0, -r.height() * 0.12), Qt::AlignHCenter, initial);
     }
 
     if (hover > 0)
@@ -146,7 +147,7 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
     p.setPen(Qt::white);
     double y = r.bottom() - pad - fm.height() * lines.size();
     for (const QString &line : lines) {
-        p.drawText(QRectF(r.left() + pad, y, r.width() - 2 * pad, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        drawShapedLine(p, QRectF(r.left() + pad, y, r.width() - 2 * pad, fm.height()), Qt::AlignLeft, line);
         y += fm.height();
     }
 
@@ -154,14 +155,14 @@ void paintGameTile(QPainter &p, const QRectF &base, const GameTileLook &look, do
     if (look.source != QLatin1String("manual") && !look.source.isEmpty()) {
         const QFont bf = vFont(10, QFont::Bold);
         const QFontMetricsF bm(bf);
-        const double w = qMin(bm.horizontalAdvance(look.source) + 12, r.width() * 0.6);
+        const double w = qMin(lineAdvance(bf, look.source) + 12, r.width() * 0.6);
         const QRectF badge(r.right() - 8 - w, r.top() + 8, w, bm.height() + 4);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 150));
         p.drawRoundedRect(badge, 6, 6);
         p.setFont(bf);
         p.setPen(QColor(255, 255, 255, 230));
-        p.drawText(badge, Qt::AlignCenter, bm.elidedText(look.source, Qt::ElideRight, w - 8));
+        drawShapedLine(p, badge, Qt::AlignHCenter, elidedLine(bf, look.source, w - 8));
     }
 
     if (hover > 0) {
@@ -208,6 +209,16 @@ void GameGridView::paintTile(QPainter &p, int row, const QRectF &rect, double ho
         return;
     GameTileLook look{l->name, l->source, QColor::fromRgba(quint32(l->colorValue)), m_model->coverAt(row)};
     paintGameTile(p, rect, look, hover);
+}
+
+QColor GameGridView::tileBackdrop() const { return Vexo::bg; }
+
+QString GameGridView::tileKey(int row) const
+{
+    const Launcher *l = m_model->launcherAt(row);
+    if (!l)
+        return {};
+    return QStringLiteral("%1\x1f%2\x1f%3\x1f").arg(l->colorValue).arg(l->source, m_model->coverAt(row)) + l->name;
 }
 
 std::optional<qint64> GameGridView::idAt(int row) const

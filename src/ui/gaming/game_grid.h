@@ -63,6 +63,9 @@ Q_SIGNALS:
     void editRequested(qint64 id);
 
 protected:
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override;
+
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

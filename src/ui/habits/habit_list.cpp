@@ -88,7 +88,21 @@ void HabitCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const HabitSummary *h = model ? model->at(index.row()) : nullptr;
     if (!h)
         return;
-    const HabitCardGeometry g = geometry(option.rect);
+    // A card is painted again only when what it shows changed: the rest come from their pictures.
+    QString key =
+        QStringLiteral("%1 %2 %3 %4 ").arg(h->streak).arg(int(h->doneToday)).arg(m_cells).arg(h->scheduleLabel);
+    for (const bool done : h->strip)
+        key += QLatin1Char(done ? '1' : '0');
+    key += QChar(0x1f) + rowPictureKey(h->habit.toRow());
+    if (m_kept.drawItem(*p, option, Vexo::bg, key, [&](QPainter &q, const QRect &r) { paintCard(&q, r, *h); }))
+        return;
+    paintCard(p, option.rect, *h);
+}
+
+void HabitCardDelegate::paintCard(QPainter *p, const QRect &rect, const HabitSummary &habit) const
+{
+    const HabitSummary *h = &habit;
+    const HabitCardGeometry g = geometry(rect);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(QPen(h->doneToday ? withAlpha(Vexo::ok, 0.45) : withAlpha(Vexo::line, 0.7), 1));

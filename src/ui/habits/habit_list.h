@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/habits/habits_data.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -54,7 +55,10 @@ Q_SIGNALS:
     void removeHabit(qint64 habitId);
 
 private:
+    void paintCard(QPainter *p, const QRect &rect, const HabitSummary &h) const;
+
     int m_cells = kHabitStripDays;
+    mutable KeptPictures m_kept; // the cards, a screen or two
 };
 
 class HabitListView : public QListView {

@@ -1,7 +1,9 @@
 #include "ui/inventory/inventory_grid.h"
 
+#include "core/money.h"
 #include "ui/inventory/inventory_tile.h"
 #include "ui/kit/section_loader.h"
+#include "ui/kit/theme.h"
 
 #include <QMouseEvent>
 
@@ -43,6 +45,18 @@ void InventoryGridView::paintTile(QPainter &p, int row, const QRectF &rect, doub
 {
     if (const InventoryItem *item = m_model->itemAt(row))
         paintInventoryTile(p, rect, *item, hover);
+}
+
+QColor InventoryGridView::tileBackdrop() const { return Vexo::bg; }
+
+QString InventoryGridView::tileKey(int row) const
+{
+    const InventoryItem *item = m_model->itemAt(row);
+    if (!item)
+        return {};
+    // Amounts are written in the chosen currency, or hidden.
+    return QStringLiteral("%1 %2 ").arg(Money::active().code).arg(int(Money::isHidden())) +
+           rowPictureKey(item->toRow());
 }
 
 bool InventoryGridView::onCart(int row, const QPointF &pos) const

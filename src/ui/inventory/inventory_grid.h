@@ -41,6 +41,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override;
 
 private:
     bool onCart(int row, const QPointF &pos) const;

@@ -38,7 +38,17 @@ QPixmap coverPixmap(const QString &path)
     return pm;
 }
 
-void clearCoverCache() { QPixmapCache::clear(); }
+namespace {
+int g_coverGeneration = 0;
+} // namespace
+
+void clearCoverCache()
+{
+    QPixmapCache::clear();
+    ++g_coverGeneration;
+}
+
+int coverCacheGeneration() { return g_coverGeneration; }
 
 void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm)
 {

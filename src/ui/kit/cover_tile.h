@@ -19,6 +19,9 @@ namespace vexo {
 QPixmap coverPixmap(const QString &path);
 // Forgets every decoded cover; the shown tiles repaint from the files.
 void clearCoverCache();
+// Counts the calls above: a picture kept of a tile that shows a cover names the count it was
+// painted at.
+int coverCacheGeneration();
 
 // `pm` scaled to cover `box` and centred on it; the caller clips.
 void drawCoverCropped(QPainter &p, const QRectF &box, const QPixmap &pm);

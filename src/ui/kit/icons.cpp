@@ -1,8 +1,10 @@
 #include "ui/kit/icons.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <functional>
 
 namespace vexo {
 
@@ -283,6 +285,31 @@ QFont iconFont(int pixelSize)
 QIcon glyphIcon(const QString &name, VColor color) { return QIcon(new GlyphEngine(name, color, {})); }
 
 QIcon glyphIcon(const QString &name, const QColor &color) { return QIcon(new GlyphEngine(name, std::nullopt, color)); }
+
+namespace {
+
+void setIconNamed(QAbstractButton *button, const QString &shown, const std::function<QIcon()> &make)
+{
+    static const char *const kShown = "vexoGlyphShown";
+    if (button->property(kShown).toString() == shown && !button->icon().isNull() == !shown.isEmpty())
+        return;
+    button->setProperty(kShown, shown);
+    button->setIcon(shown.isEmpty() ? QIcon() : make());
+}
+
+} // namespace
+
+void setGlyphIcon(QAbstractButton *button, const QString &name, VColor color)
+{
+    setIconNamed(button, name.isEmpty() ? QString() : name + QStringLiteral("|role") + QString::number(int(color)),
+                 [&] { return glyphIcon(name, color); });
+}
+
+void setGlyphIcon(QAbstractButton *button, const QString &name, const QColor &color)
+{
+    setIconNamed(button, name.isEmpty() ? QString() : name + QLatin1Char('|') + QString::number(color.rgba(), 16),
+                 [&] { return glyphIcon(name, color); });
+}
 
 VIcon::VIcon(const QString &name, int size, VColor color, QWidget *parent)
     : QWidget(parent), m_name(name), m_size(size), m_role(color)

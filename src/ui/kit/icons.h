@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
+
 namespace vexo {
 
 // The glyph's code point, or 0 when the name is not in the table.
@@ -22,6 +24,10 @@ QFont iconFont(int pixelSize);
 // An icon that draws the glyph in a palette colour at paint time, so it follows palette switches.
 QIcon glyphIcon(const QString &name, VColor color);
 QIcon glyphIcon(const QString &name, const QColor &color);
+// Puts that icon on `button` unless the button shows it already: a new icon, even the same
+// glyph, makes the button and the page around it lay out again. An empty name takes it away.
+void setGlyphIcon(QAbstractButton *button, const QString &name, VColor color);
+void setGlyphIcon(QAbstractButton *button, const QString &name, const QColor &color);
 
 // A glyph as a small view. The colour is a palette role (follows switches) unless a fixed
 // colour is given.

@@ -84,11 +84,14 @@ void SegmentedControl::restyle()
         QToolButton *b = m_buttons[i];
         const bool on = m_segments[i].value == m_value;
         b->setChecked(on);
-        b->setFont(vFont(m_look.fontPx, on ? m_look.weightOn : m_look.weightOff));
+        // Only what changed: a new font or sheet makes the button polish and lay out again.
+        const QFont font = vFont(m_look.fontPx, on ? m_look.weightOn : m_look.weightOff);
+        if (b->font() != font)
+            b->setFont(font);
         const bool soft = m_look.fill == Look::Fill::Soft;
         const QColor ink = m_look.textInk ? Vexo::text : on ? (soft ? Vexo::text : QColor(Qt::white)) : Vexo::muted;
         if (!m_segments[i].glyph.isEmpty())
-            b->setIcon(glyphIcon(m_segments[i].glyph, ink));
+            setGlyphIcon(b, m_segments[i].glyph, ink);
         const QString fill = soft ? (on ? cssColor(withAlphaF(Vexo::purple, 0.45)) : QStringLiteral("transparent"))
                                   : cssColor(!on                                 ? Vexo::bg2
                                              : m_look.fill == Look::Fill::Purple ? Vexo::purple
@@ -103,7 +106,7 @@ void SegmentedControl::restyle()
             css += QStringLiteral("QToolButton { border-left: none; }");
         if (m_look.hoverBorder)
             css += QStringLiteral("QToolButton:hover { border-color: %1; }").arg(cssColor(Vexo::purpleHi));
-        b->setStyleSheet(css);
+        setSheet(b, css);
     }
 }
 

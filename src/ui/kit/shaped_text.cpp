@@ -13,10 +13,16 @@ namespace {
 constexpr int kShapedTexts = 4000;
 constexpr int kElisions = 4000;
 
-QString keyOf(const QFont &font, const QString &text, qreal width = 0)
-{
-    return font.key() + QChar(0x1f) + QString::number(width, 'g', 6) + QChar(0x1f) + text;
-}
+// A text in a font (at a width): the font compares and hashes as it is, where its key() was a
+// string built anew for every line painted.
+struct Key {
+    QFont font;
+    QString text;
+    qreal width = 0;
+    bool operator==(const Key &o) const { return width == o.width && text == o.text && font == o.font; }
+};
+
+size_t qHash(const Key &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.font, k.text, k.width); }
 
 struct Shaped {
     QStaticText text;
@@ -25,8 +31,8 @@ struct Shaped {
 
 const Shaped &shaped(const QFont &font, const QString &text)
 {
-    thread_local QCache<QString, Shaped> cache(kShapedTexts);
-    const QString key = keyOf(font, text);
+    thread_local QCache<Key, Shaped> cache(kShapedTexts);
+    const Key key{font, text};
     if (const Shaped *hit = cache.object(key))
         return *hit;
     auto *s = new Shaped{QStaticText(text), QFontMetricsF(font).horizontalAdvance(text)};
@@ -61,8 +67,8 @@ qreal lineAdvance(const QFont &font, const QString &text) { return text.isEmpty(
 
 QString elidedLine(const QFont &font, const QString &text, qreal width)
 {
-    thread_local QCache<QString, QString> cache(kElisions);
-    const QString key = keyOf(font, text, width);
+    thread_local QCache<Key, QString> cache(kElisions);
+    const Key key{font, text, width};
     if (const QString *hit = cache.object(key))
         return *hit;
     const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);

@@ -165,6 +165,12 @@ QColor withAlphaF(QColor c, double alpha)
     return c;
 }
 
+void setSheet(QWidget *w, const QString &css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
+}
+
 QString cssColor(const QColor &c)
 {
     if (c.alpha() == 255)

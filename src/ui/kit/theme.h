@@ -133,6 +133,10 @@ enum class ButtonKind { filled, outlined, text };
 void setButtonKind(QWidget *button, ButtonKind kind);
 
 QString cssColor(const QColor &c);
+// Gives `w` the sheet `css` unless it has it already: setting a sheet, even the same one, makes
+// the widget polish again and its page lay out again, which a reload that changed nothing shown
+// should not cost.
+void setSheet(QWidget *w, const QString &css);
 // A record-layer colour in the current palette.
 QColor swatchColor(const Swatch &s);
 // The colour with its alpha set to `alpha` (clamped to 0..1).

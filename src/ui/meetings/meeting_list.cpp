@@ -148,12 +148,32 @@ QSize MeetingDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelInd
 
 void MeetingDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
+    const bool hovered = opt.state & QStyle::State_MouseOver;
+    // A row at rest is painted again only when what it shows changed; a turning spinner is always
+    // painted.
+    const int mark = index.data(MeetingListModel::MarkRole).toInt();
+    const QString key = mark == MeetingListModel::busy
+                            ? QString()
+                            : QStringLiteral("%1 %2 %3\x1f%4\x1f%5\x1f")
+                                      .arg(int(hovered))
+                                      .arg(mark)
+                                      .arg(int(index.data(MeetingListModel::SelectedRole).toBool()))
+                                      .arg(index.data(MeetingListModel::WhenRole).toString(),
+                                           index.data(MeetingListModel::LengthRole).toString()) +
+                                  index.data(Qt::DisplayRole).toString();
+    if (m_kept.drawItem(*p, opt, Vexo::bg, key, [&](QPainter &q, const QRect &r) { paintRow(&q, r, index, hovered); }))
+        return;
+    paintRow(p, opt.rect, index, hovered);
+}
+
+void MeetingDelegate::paintRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered) const
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = index.data(MeetingListModel::SelectedRole).toBool();
-    const QRect tile = opt.rect.adjusted(0, 0, 0, -kGap);
+    const QRect tile = rect.adjusted(0, 0, 0, -kGap);
     QColor fill = selected ? withAlphaF(Vexo::purpleHi, 0.12) : withAlphaF(Vexo::panel2, 0.55);
-    if (!selected && (opt.state & QStyle::State_MouseOver))
+    if (!selected && hovered)
         fill = withAlphaF(Vexo::panel2, 0.8);
     paintFramedBox(*p, tile, 12, fill, selected ? withAlphaF(Vexo::purpleHi, 0.45) : QColor(Qt::transparent));
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ops/meeting_ops.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -50,9 +51,11 @@ public:
     void setPhase(int phase) { m_phase = phase; }
 
 private:
+    void paintRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered) const;
     int titleAdvance(const QString &title) const;
 
     int m_phase = 0;
+    mutable KeptPictures m_kept; // the rows at rest, a screen or two
     int m_titleLine;
     int m_metaLine;
     // Each title's width in the title font: a reload lays every row out again, and measuring

@@ -57,13 +57,11 @@ QRectF bottomLine(CardStyle style, const QRectF &r)
 double leftPartWidth(CardStyle style, const CardData &d)
 {
     if (style == CardStyle::card) {
-        const QFontMetricsF fm(cardFont(12));
-        return 16 + 6 + fm.horizontalAdvance(openCountText(d.openCount));
+        return 16 + 6 + lineAdvance(cardFont(12), openCountText(d.openCount));
     }
     if (d.openCount <= 0)
         return 0;
-    const QFontMetricsF fm(cardFont(11.5, QFont::DemiBold));
-    return fm.horizontalAdvance(pillCountText(d.openCount)) + 20;
+    return lineAdvance(cardFont(11.5, QFont::DemiBold), pillCountText(d.openCount)) + 20;
 }
 
 struct ActionEntry {
@@ -323,14 +321,14 @@ void paintSpotlight(QPainter &p, const QRectF &r, const CardData &d)
     if (d.openCount > 0) {
         const QString text = pillCountText(d.openCount);
         const QFont f = cardFont(11.5, QFont::DemiBold);
-        const double w = QFontMetricsF(f).horizontalAdvance(text) + 20;
+        const double w = lineAdvance(f, text) + 20;
         const QRectF pill(line.left(), line.top() + 1, w, line.height() - 2);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlphaF(Vexo::bg, 0.55));
         p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
         p.setPen(Vexo::purpleHi);
         p.setFont(f);
-        p.drawText(pill, Qt::AlignCenter, text);
+        drawShapedLine(p, pill, Qt::AlignHCenter, text);
     }
     paintActions(p, CardStyle::spotlight, r, d);
 }

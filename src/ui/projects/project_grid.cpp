@@ -1,5 +1,6 @@
 #include "ui/projects/project_grid.h"
 
+#include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
 #include <QMouseEvent>
@@ -83,6 +84,21 @@ void ProjectGridView::applyStyle()
 void ProjectGridView::paintTile(QPainter &p, int row, const QRectF &rect, double hover) const
 {
     paintProjectCard(p, m_style, rect, m_model->cardAt(row), hover);
+}
+
+QColor ProjectGridView::tileBackdrop() const { return Vexo::bg; }
+
+QString ProjectGridView::tileKey(int row) const
+{
+    const CardData d = m_model->cardAt(row);
+    if (!d.project)
+        return {};
+    return QStringLiteral("%1 %2 %3 %4 ")
+               .arg(int(m_style))
+               .arg(d.openCount)
+               .arg(d.categoryColor.rgba())
+               .arg(d.categoryLabel) +
+           rowPictureKey(d.project->toRow());
 }
 
 std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos) const

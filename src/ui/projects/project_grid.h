@@ -55,6 +55,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     bool ownTips() const override { return true; }
     std::optional<Tip> tipAt(const QPoint &pos) const override;
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override;
 
 private:
     void applyStyle();

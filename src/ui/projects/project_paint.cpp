@@ -102,8 +102,9 @@ constexpr double kChipPadX = 6, kChipPadY = 2.5;
 
 QSizeF chipSize(const QString &label, double fontSize, char32_t icon)
 {
-    const QFontMetricsF fm(cardFont(fontSize, QFont::DemiBold));
-    double w = fm.horizontalAdvance(label) + 2 * kChipPadX;
+    const QFont font = cardFont(fontSize, QFont::DemiBold);
+    const QFontMetricsF fm(font);
+    double w = lineAdvance(font, label) + 2 * kChipPadX;
     if (icon)
         w += fontSize + 2 + 3;
     return {std::ceil(w), std::ceil(fm.height() + 2 * kChipPadY)};
@@ -138,8 +139,9 @@ QFont badgeFont() { return cardFont(kBadgeFont, QFont::Bold, false, 0.6); }
 
 QSizeF statusBadgeSize(ProjectStatus s)
 {
-    const QFontMetricsF fm(badgeFont());
-    double w = fm.horizontalAdvance(statusWord(s)) + 2 * kBadgePadX;
+    const QFont font = badgeFont();
+    const QFontMetricsF fm(font);
+    double w = lineAdvance(font, statusWord(s)) + 2 * kBadgePadX;
     if (s == ProjectStatus::live)
         w += 6 + 5;
     return {std::ceil(w), std::ceil(fm.height() + 2 * kBadgePadY)};

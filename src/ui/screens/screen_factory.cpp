@@ -23,56 +23,56 @@
 
 namespace vexo {
 
-QWidget *createScreen(PortalSection section)
+QWidget *createScreen(PortalSection section, QWidget *parent)
 {
     using S = PortalSection;
     switch (section) {
     case S::dashboard:
-        return new DashboardScreen;
+        return new DashboardScreen(parent);
     case S::assistant:
-        return new AssistantScreen;
+        return new AssistantScreen(parent);
     case S::review:
-        return new ReviewScreen;
+        return new ReviewScreen(parent);
     case S::projects:
-        return new ProjectsScreen;
+        return new ProjectsScreen(parent);
     case S::gaming:
-        return new GamingScreen;
+        return new GamingScreen(parent);
     case S::backlog:
-        return new BacklogHub;
+        return new BacklogHub(parent);
     case S::inventory:
-        return new InventoryScreen;
+        return new InventoryScreen(parent);
     case S::subscriptions:
-        return new SubscriptionsScreen;
+        return new SubscriptionsScreen(parent);
     case S::events:
-        return new EventsScreen;
+        return new EventsScreen(parent);
     case S::finances:
-        return new FinancesScreen;
+        return new FinancesScreen(parent);
     case S::habits:
-        return new HabitsScreen;
+        return new HabitsScreen(parent);
     case S::workout:
-        return new WorkoutScreen;
+        return new WorkoutScreen(parent);
     case S::cooking:
-        return new CookingScreen;
+        return new CookingScreen(parent);
     case S::journal:
-        return new JournalScreen;
+        return new JournalScreen(parent);
     case S::goals: {
-        auto *goals = new GoalsScreen;
+        auto *goals = new GoalsScreen(parent);
         goals->setReviewPanelMaker([] { return new ReviewPanel; });
         return goals;
     }
     case S::focus:
-        return new FocusScreen;
+        return new FocusScreen(parent);
     case S::meetings:
-        return new MeetingsScreen;
+        return new MeetingsScreen(parent);
     }
-    return new QWidget; // only a value outside the enum gets here
+    return new QWidget(parent); // only a value outside the enum gets here
 }
 
-QWidget *createSettingsScreen() { return new SettingsScreen; }
+QWidget *createSettingsScreen(QWidget *parent) { return new SettingsScreen(parent); }
 
-QWidget *createViewAt(int index)
+QWidget *createViewAt(int index, QWidget *parent)
 {
-    return index == kSettingsIdx ? createSettingsScreen() : createScreen(PortalSection(index));
+    return index == kSettingsIdx ? createSettingsScreen(parent) : createScreen(PortalSection(index), parent);
 }
 
 } // namespace vexo

@@ -7,9 +7,10 @@ class QWidget;
 
 namespace vexo {
 
-QWidget *createScreen(PortalSection section);
-QWidget *createSettingsScreen();
+// Made inside `parent` when one is given: a view made elsewhere and moved in is styled twice.
+QWidget *createScreen(PortalSection section, QWidget *parent = nullptr);
+QWidget *createSettingsScreen(QWidget *parent = nullptr);
 // Either of the two by view index (0..16 a section, 17 Settings).
-QWidget *createViewAt(int index);
+QWidget *createViewAt(int index, QWidget *parent = nullptr);
 
 } // namespace vexo

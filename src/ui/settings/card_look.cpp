@@ -76,9 +76,9 @@ void setPathBoxText(QLabel *box, const QString &path, const QString &empty)
     shown.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
     box->setText(none ? empty : shown);
     box->setToolTip(path);
-    box->setStyleSheet(QStringLiteral("QLabel#settingsPathBox { background: %1; border-radius: 8px; padding: 10px; "
-                                      "color: %2; }")
-                           .arg(cssColor(Vexo::bg2), cssColor(none ? Vexo::faint : Vexo::text)));
+    setSheet(box, QStringLiteral("QLabel#settingsPathBox { background: %1; border-radius: 8px; padding: 10px; "
+                                 "color: %2; }")
+                      .arg(cssColor(Vexo::bg2), cssColor(none ? Vexo::faint : Vexo::text)));
 }
 
 } // namespace vexo

@@ -162,7 +162,7 @@ void DataLocationCard::refresh()
     for (VFilterChip *chip : m_chips)
         chip->setSelected(chip->property("freq").toString() == m_freq);
     m_backup->setEnabled(!m_busy && !m_backupDir.isEmpty());
-    m_backup->setIcon(m_busy ? QIcon() : glyphIcon(QStringLiteral("backup_rounded"), VColor::text));
+    setGlyphIcon(m_backup, m_busy ? QString() : QStringLiteral("backup_rounded"), VColor::text);
     m_spinner->move(14, (m_backup->height() - 14) / 2);
     m_spinner->setVisible(m_busy);
     m_lastLabel->setText(m_last.isEmpty() ? QString() : QStringLiteral("Last backup: ") + fmtLastBackup(m_last));

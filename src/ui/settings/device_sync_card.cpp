@@ -277,10 +277,10 @@ void DeviceSyncCard::refreshServer()
     m_serverLine->setText(syncServerLine(sync.isRunning(), status, m_ip, m_pairingCode));
     const bool failed = status.startsWith(QLatin1String("failed"));
     m_serverLine->setProperty("failed", failed);
-    m_serverLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
+    setSheet(m_serverLine, QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
     const QString refused = sync.isRunning() ? sync.codeRefusal.text() : QString();
     m_refusedLine->setText(refused);
-    m_refusedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
+    setSheet(m_refusedLine, QStringLiteral("color: %1;").arg(cssColor(Vexo::err)));
     m_refusedLine->setVisible(!refused.isEmpty());
 }
 

@@ -150,7 +150,7 @@ void FolderSyncCard::refresh()
     m_pausedLine->setVisible(!paused.isEmpty());
     m_switch->setChecked(m_auto && paused.isEmpty());
     m_sync->setEnabled(!m_syncing);
-    m_sync->setIcon(m_syncing ? QIcon() : glyphIcon(QStringLiteral("sync_rounded"), VColor::text));
+    setGlyphIcon(m_sync, m_syncing ? QString() : QStringLiteral("sync_rounded"), VColor::text);
     m_spinner->move(14, (m_sync->height() - 14) / 2);
     m_spinner->setVisible(m_syncing);
 }

@@ -102,7 +102,7 @@ void GcalCard::refreshSync()
     m_last->setVisible(!m_lastText.isEmpty());
     m_sync->setVisible(!m_calendars.isEmpty());
     m_sync->setEnabled(!m_syncing);
-    m_sync->setIcon(m_syncing ? QIcon() : glyphIcon(QStringLiteral("sync"), VColor::purpleHi));
+    setGlyphIcon(m_sync, m_syncing ? QString() : QStringLiteral("sync"), VColor::purpleHi);
     m_spinner->move(12, (m_sync->height() - 14) / 2);
     m_spinner->setVisible(m_syncing);
 }

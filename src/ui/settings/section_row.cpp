@@ -78,9 +78,9 @@ void SectionRow::showRule(const SectionRule &rule, const QTime &now)
     m_availableNow = rule.availableAt(now);
     m_available->setText(m_availableNow ? kAvailableNow : kHiddenNow);
     const QColor c = m_availableNow ? Vexo::ok : Vexo::err;
-    m_available->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
-            .arg(cssColor(c), cssColor(withAlphaF(c, 0.12))));
+    const QString sheet = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
+                              .arg(cssColor(c), cssColor(withAlphaF(c, 0.12)));
+    setSheet(m_available, sheet);
     m_switch->setChecked(rule.enabled);
     const bool window = rule.from && rule.to;
     m_window->setText(window ? rule.windowLabel() : kAlwaysAvailable);

@@ -48,7 +48,7 @@ void ContentHost::ensureView(int index)
     if (!current || !current->property("placeholder").toBool())
         return;
     const int shown = m_stack->currentIndex();
-    QWidget *view = createViewAt(index);
+    QWidget *view = createViewAt(index, m_stack);
     view->setProperty("viewIndex", index);
     m_stack->removeWidget(current);
     current->deleteLater();

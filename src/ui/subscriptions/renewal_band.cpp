@@ -7,6 +7,7 @@
 #include "ui/widgets/money_text.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -170,54 +171,76 @@ void SubsBand::paintEvent(QPaintEvent *ev)
     p.drawText(QRect(kPad + 24, kPad, width() - 2 * kPad - 24, kHead), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("RENEWS WITHIN 30 DAYS"));
 
-    const QFontMetrics nm(nameFont()), sm(smallFont()), dm(dueFont()), bm(badgeFont());
+    // The colour a chip stands on: the band's wash over the page, as the band's fill lays it.
+    QImage under(1, 1, QImage::Format_RGB32);
+    under.fill(Vexo::bg);
+    QPainter(&under).fillRect(0, 0, 1, 1, wash);
+    const QColor chipUnder = under.pixelColor(0, 0);
+    const qreal dpr = devicePixelRatioF();
+    m_kept.setBudget(2 * qint64(width() * dpr) * qint64(visibleRegion().boundingRect().height() * dpr) * 4 + 1);
     for (int i = 0; i < m_rects.size(); ++i) {
         const QRect r = m_rects.at(i);
         if (!ev->rect().intersects(r))
             continue;
         const Chip &c = m_chips.at(i);
-        const SubRow &row = m_snap->rows.at(c.row);
-        const QColor due = Vexo::color(subsDueColor(*row.daysLeft));
-        paintFramedBox(p, r, 9, Vexo::panel, due);
-        p.save();
-        p.setClipRect(r.adjusted(1, 1, -1, -1));
-        int x = r.left() + 12;
-        if (row.sub.yearly()) {
-            const int bw = bm.horizontalAdvance(kYearly) + 10;
-            const QRect badge(x, r.center().y() - 8, bw, 16);
-            QColor bg = Vexo::lilac;
-            bg.setAlphaF(0.2);
-            p.setPen(Qt::NoPen);
-            p.setBrush(bg);
-            p.drawRoundedRect(QRectF(badge), 5, 5);
-            p.setFont(badgeFont());
-            p.setPen(Vexo::lilac);
-            p.drawText(badge, Qt::AlignCenter, kYearly);
-            x += bw + 6;
-        }
-        const int end = r.x() + r.width() - 12;
-        if (c.nameW < 0) {
-            c.dueW = dm.horizontalAdvance(c.due);
-            c.priceW = sm.horizontalAdvance(c.price);
-            c.nameW = nm.horizontalAdvance(c.name);
-        }
-        const int dueW = c.dueW, priceW = c.priceW;
-        // One pixel of slack: the elided name must not lose a letter to rounding.
-        const int nameW = std::max(10, std::min(c.nameW + 1, end - x - dueW - priceW - 16));
-        p.setFont(nameFont());
-        p.setPen(Vexo::text);
-        p.drawText(QRect(x, r.top(), nameW, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nm.elidedText(c.name, Qt::ElideRight, nameW));
-        x += nameW + 8;
-        p.setFont(smallFont());
-        p.setPen(Vexo::muted);
-        paintMoneyText(&p, QRect(x, r.top(), priceW + 2, r.height()), c.price, Qt::AlignLeft | Qt::AlignVCenter);
-        x += priceW + 8;
-        p.setFont(dueFont());
-        p.setPen(due);
-        p.drawText(QRect(x, r.top(), dueW + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, c.due);
-        p.restore();
+        // A chip is painted again only when what it shows changed; the others come from pictures.
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 ")
+                                .arg(int(c.yearly))
+                                .arg(c.days)
+                                .arg(Money::active().code)
+                                .arg(int(Money::isHidden()))
+                                .arg(c.price, c.due) +
+                            c.name;
+        if (!m_kept.draw(p, r, chipUnder, dpr, key,
+                         [&](QPainter &q, const QRectF &at) { paintChip(q, at.toRect(), c); }))
+            paintChip(p, r, c);
     }
+}
+
+void SubsBand::paintChip(QPainter &p, const QRect &r, const Chip &c) const
+{
+    const QFontMetrics nm(nameFont()), sm(smallFont()), dm(dueFont()), bm(badgeFont());
+    const QColor due = Vexo::color(subsDueColor(c.days));
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFramedBox(p, r, 9, Vexo::panel, due);
+    p.save();
+    p.setClipRect(r.adjusted(1, 1, -1, -1));
+    int x = r.left() + 12;
+    if (c.yearly) {
+        const int bw = bm.horizontalAdvance(kYearly) + 10;
+        const QRect badge(x, r.center().y() - 8, bw, 16);
+        QColor bg = Vexo::lilac;
+        bg.setAlphaF(0.2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(QRectF(badge), 5, 5);
+        p.setFont(badgeFont());
+        p.setPen(Vexo::lilac);
+        p.drawText(badge, Qt::AlignCenter, kYearly);
+        x += bw + 6;
+    }
+    const int end = r.x() + r.width() - 12;
+    if (c.nameW < 0) {
+        c.dueW = dm.horizontalAdvance(c.due);
+        c.priceW = sm.horizontalAdvance(c.price);
+        c.nameW = nm.horizontalAdvance(c.name);
+    }
+    const int dueW = c.dueW, priceW = c.priceW;
+    // One pixel of slack: the elided name must not lose a letter to rounding.
+    const int nameW = std::max(10, std::min(c.nameW + 1, end - x - dueW - priceW - 16));
+    p.setFont(nameFont());
+    p.setPen(Vexo::text);
+    p.drawText(QRect(x, r.top(), nameW, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               nm.elidedText(c.name, Qt::ElideRight, nameW));
+    x += nameW + 8;
+    p.setFont(smallFont());
+    p.setPen(Vexo::muted);
+    paintMoneyText(&p, QRect(x, r.top(), priceW + 2, r.height()), c.price, Qt::AlignLeft | Qt::AlignVCenter);
+    x += priceW + 8;
+    p.setFont(dueFont());
+    p.setPen(due);
+    p.drawText(QRect(x, r.top(), dueW + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, c.due);
+    p.restore();
 }
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 // soon, soonest first; tapping a chip opens that subscription.
 #pragma once
 
+#include "ui/kit/kept_pictures.h"
 #include "ui/subscriptions/subs_data.h"
 
 #include <QWidget>
@@ -51,9 +52,11 @@ private:
     };
     // Lays the chips out for a width; answers the height.
     int layoutFor(int width, QList<QRect> *rects) const;
+    void paintChip(QPainter &p, const QRect &r, const Chip &c) const;
 
     std::shared_ptr<const SubsSnapshot> m_snap;
     QList<Chip> m_chips;
+    KeptPictures m_kept;    // the chips on screen
     QString m_chipCurrency; // the currency the chips' prices are written in
     QList<QRect> m_rects;
 };

@@ -49,15 +49,20 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const 
     return s;
 }
 
-QCoro::Task<SubsSnapshot> loadSubscriptions()
+QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter)
 {
     AppDb &db = AppDb::instance();
     QList<Subscription> subs = co_await ops::subscriptions(db);
     const std::optional<QString> yearly = co_await db.getSetting(subs::kAlertsYearly);
     const std::optional<QString> monthly = co_await db.getSetting(subs::kAlertsMonthly);
-    // The per-row figures of thousands of subscriptions are worked out on the thread pool.
-    auto shaping = offUiThread([subs = std::move(subs), today = Clock::current().date(), yearly, monthly]() mutable {
-        return subsSnapshotOf(std::move(subs), today, yearly, monthly);
+    // The per-row figures of thousands of subscriptions, and their order in the list, are worked
+    // out on the thread pool.
+    auto shaping = offUiThread([subs = std::move(subs), today = Clock::current().date(), yearly, monthly,
+                                filter = std::move(filter)]() mutable {
+        SubsSnapshot s = subsSnapshotOf(std::move(subs), today, yearly, monthly);
+        s.listed = subsFiltered(s, filter);
+        s.listedFor = std::move(filter);
+        return s;
     });
     co_return co_await std::move(shaping);
 }
@@ -133,12 +138,14 @@ QString subsMobileLine(const SubRow &r)
 QString subsMonthlyPill(double total) { return Money::fmt(total) + QStringLiteral(" / month"); }
 QString subsYearlyPill(double total) { return Money::round(total) + QStringLiteral(" / year"); }
 
-SectionLoader<SubsSnapshot> subscriptionsLoader()
+SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter)
 {
     return {{QStringLiteral("subscriptions"), QStringLiteral("settings/") + subs::kAlertsYearly,
              QStringLiteral("settings/") + subs::kAlertsMonthly},
             true, // the renewal band counts days from today
-            [](LiveReload::Ticket) { return loadSubscriptions(); }};
+            [filter = std::move(filter)](LiveReload::Ticket) {
+                return loadSubscriptions(filter ? filter() : SubsFilter{});
+            }};
 }
 
 } // namespace vexo

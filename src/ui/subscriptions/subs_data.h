@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +26,12 @@ struct SubRow {
     QString nameLower; // the "name" sort key
 };
 
+struct SubsFilter {
+    std::optional<QString> status, cycle, category;
+    QString sort = QStringLiteral("due"); // "due", "costM", "category", "name"
+    bool operator==(const SubsFilter &) const = default;
+};
+
 struct SubsSnapshot {
     QList<SubRow> rows; // by name, ignoring case
     bool alertsYearly = true;
@@ -33,19 +40,20 @@ struct SubsSnapshot {
     int activeCount = 0;
     QStringList categories; // distinct, non-empty, character-code order
     QList<int> band;        // rows renewing within 30 days, soonest first
+    // The list as the filter in force when the load began shows it (subsFiltered), worked out
+    // with the rest; a filter changed since is applied on the spot.
+    SubsFilter listedFor;
+    QList<int> listed;
 };
 
 SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const std::optional<QString> &yearly,
                             const std::optional<QString> &monthly);
-// Reads the subscriptions, then the two alert settings. Throws when a read fails.
-QCoro::Task<SubsSnapshot> loadSubscriptions();
-SectionLoader<SubsSnapshot> subscriptionsLoader();
+// Reads the subscriptions, then the two alert settings, and lists them as `filter` shows them.
+// Throws when a read fails.
+QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter = {});
+// `filter` gives the filter in force when a load begins.
+SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter = {});
 
-struct SubsFilter {
-    std::optional<QString> status, cycle, category;
-    QString sort = QStringLiteral("due"); // "due", "costM", "category", "name"
-    bool operator==(const SubsFilter &) const = default;
-};
 // Indices into `s.rows`, filtered and sorted by keys computed at load.
 QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f);
 

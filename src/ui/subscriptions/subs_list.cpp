@@ -84,11 +84,31 @@ void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
     if (!model)
         return;
     const SubRow &r = model->rowAt(index.row());
+    const bool hovered = opt.state & QStyle::State_MouseOver;
+    // A row is painted again only when what it shows changed; the others come from their pictures.
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
+                            .arg(int(m_narrow))
+                            .arg(int(hovered))
+                            .arg(int(r.active))
+                            .arg(int(r.ended))
+                            .arg(r.next ? r.next->toJulianDay() : -1)
+                            .arg(r.daysLeft.value_or(-99999))
+                            .arg(r.monthly, 0, 'g', 17)
+                            .arg(Money::active().code)
+                            .arg(int(Money::isHidden())) +
+                        rowPictureKey(r.sub.toRow());
+    if (m_kept.drawItem(*p, opt, Vexo::bg, key,
+                        [&](QPainter &q, const QRect &rect) { paintRow(&q, rect, r, hovered); }))
+        return;
+    paintRow(p, opt.rect, r, hovered);
+}
+
+void SubsDelegate::paintRow(QPainter *p, const QRect &rect, const SubRow &r, bool hovered) const
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect card(opt.rect.left(), opt.rect.top(), opt.rect.width(), m_narrow ? kNarrowHeight : kWideHeight);
-    paintFramedBox(*p, card, 10, (opt.state & QStyle::State_MouseOver) ? Vexo::panel2 : Vexo::panel,
-                   withAlphaF(Vexo::line, 0.6));
+    const QRect card(rect.left(), rect.top(), rect.width(), m_narrow ? kNarrowHeight : kWideHeight);
+    paintFramedBox(*p, card, 10, hovered ? Vexo::panel2 : Vexo::panel, withAlphaF(Vexo::line, 0.6));
     if (m_narrow)
         paintNarrow(p, card, r);
     else

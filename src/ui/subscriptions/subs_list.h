@@ -3,6 +3,7 @@
 // thousand subscriptions cost what is on screen.
 #pragma once
 
+#include "ui/kit/kept_pictures.h"
 #include "ui/subscriptions/subs_data.h"
 
 #include <QAbstractListModel>
@@ -48,9 +49,11 @@ protected:
                      const QModelIndex &index) override;
 
 private:
+    void paintRow(QPainter *p, const QRect &rect, const SubRow &r, bool hovered) const;
     void paintWide(QPainter *p, const QRect &card, const SubRow &r) const;
     void paintNarrow(QPainter *p, const QRect &card, const SubRow &r) const;
     bool m_narrow = false;
+    mutable KeptPictures m_kept; // the rows, a screen or two
 };
 
 class SubsList : public QListView {

@@ -87,7 +87,8 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
         m_list->viewport()->update();
         m_band->update();
     });
-    m_binding = bindScreen(this, subscriptionsLoader(), [this](SubsSnapshot s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, subscriptionsLoader([this] { return m_filter; }),
+                           [this](SubsSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading\u2026"), QStringLiteral("Subscriptions could not be loaded"),
                             [this](const QString &text) { m_status->setText(text); }});
 }
@@ -156,7 +157,8 @@ void SubscriptionsScreen::refilter()
     if (!m_snap)
         return;
     m_list->subsDelegate()->setNarrow(m_narrow);
-    m_list->subsModel()->setRows(m_snap, subsFiltered(*m_snap, m_filter));
+    m_list->subsModel()->setRows(m_snap,
+                                 m_snap->listedFor == m_filter ? m_snap->listed : subsFiltered(*m_snap, m_filter));
     const bool band = !m_narrow && !m_snap->band.isEmpty();
     if (band) {
         m_band->setRows(m_snap);

@@ -18,6 +18,14 @@ public:
 
     int row() const { return m_row; }
     double of(int row) const { return m_amount.value(row); }
+    // Whether any row is raised at all, even partly.
+    bool raised() const
+    {
+        for (const double a : m_amount)
+            if (a > 0)
+                return true;
+        return false;
+    }
     void setRow(int row);
     // At once, without the animation: `row` fully raised (or none).
     void settle(int row);

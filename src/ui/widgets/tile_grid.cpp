@@ -30,8 +30,12 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const int row = index.row();
+        const QRectF rect = m_view->tileRect(row);
+        const double hover = m_view->hoverOf(row);
+        if (hover == 0 && m_view->drawKeptTile(*p, row, rect))
+            return;
         p->save();
-        m_view->paintTile(*p, row, m_view->tileRect(row), m_view->hoverOf(row));
+        m_view->paintTile(*p, row, rect, hover);
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->gridSize(); }
@@ -67,6 +71,19 @@ TileGridView::TileGridView(QAbstractItemModel *model, int gap, int minTile, doub
     m_hover = new RowHover(viewport(), hoverMs);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     // The subclass sets the tile's shape and lays the grid out.
+}
+
+bool TileGridView::drawKeptTile(QPainter &p, int row, const QRectF &rect) const
+{
+    // None while a tile is raised: its glow reaches over its neighbours.
+    if (m_hover->raised())
+        return false;
+    // A screen or two of tiles.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize area = viewport()->size() * dpr;
+    m_kept.setBudget(2 * qint64(area.width()) * area.height() * 4);
+    return m_kept.draw(p, rect, tileBackdrop(), dpr, tileKey(row),
+                       [this, row](QPainter &q, const QRectF &r) { paintTile(q, row, r, 0); });
 }
 
 void TileGridView::setMaxTileWidth(int width)
@@ -155,6 +172,12 @@ void TileGridView::resizeEvent(QResizeEvent *e)
 {
     QListView::resizeEvent(e);
     relayoutGrid();
+}
+
+void TileGridView::hideEvent(QHideEvent *e)
+{
+    m_kept.clear(); // a grid out of view holds no pictures
+    QListView::hideEvent(e);
 }
 
 void TileGridView::mouseMoveEvent(QMouseEvent *e)

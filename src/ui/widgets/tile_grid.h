@@ -4,6 +4,8 @@
 // subclass); hovering lifts a tile over a short animation. What a grid does on a click is its own.
 #pragma once
 
+#include "ui/kit/kept_pictures.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
@@ -73,6 +75,9 @@ public:
 
     // Paints row `row` into `rect`; `hover` runs 0..1.
     virtual void paintTile(QPainter &p, int row, const QRectF &rect, double hover) const = 0;
+    // Draws row `row` at rest from its kept picture, painting the picture first when it has none
+    // for the tile's key; false when the grid keeps no pictures (then the tile is painted).
+    bool drawKeptTile(QPainter &p, int row, const QRectF &rect) const;
 
 protected:
     struct Tip {
@@ -94,6 +99,17 @@ protected:
     // The row whose tile holds `pos`, -1 for none.
     int rowAt(const QPointF &pos) const;
 
+    // A tile at rest is kept as a picture, so that a repaint (after a reload that changed one row,
+    // say) paints again only the tiles whose key changed. A grid that keeps pictures gives the
+    // colour its tiles stand on (the picture is opaque, so that its text is drawn as on the
+    // screen) and a key naming all that a tile shows; by default none are kept.
+    virtual QColor tileBackdrop() const { return {}; }
+    virtual QString tileKey(int row) const
+    {
+        Q_UNUSED(row);
+        return {};
+    }
+
     // Grids that name what is under the mouse themselves answer true and give the tip (none
     // hides it); the others keep the model's tooltip.
     virtual bool ownTips() const { return false; }
@@ -105,6 +121,7 @@ protected:
     }
 
     void resizeEvent(QResizeEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
@@ -119,6 +136,7 @@ private:
     int m_maxWidth = 150;
     int m_columns = 1;
     RowHover *m_hover;
+    mutable KeptPictures m_kept; // the tiles at rest
 };
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"
 #include "ui/kit/section_loader.h"
+#include "ui/kit/theme.h"
 
 #include <QMouseEvent>
 
@@ -64,6 +65,14 @@ void FilmsGridView::paintTile(QPainter &p, int row, const QRectF &rect, double h
 {
     if (const MediaItem *m = m_model->itemAt(row))
         paintFilmTile(p, rect, *m, m_model->coverAt(row), hover);
+}
+
+QColor FilmsGridView::tileBackdrop() const { return Vexo::bg; }
+
+QString FilmsGridView::tileKey(int row) const
+{
+    const MediaItem *m = m_model->itemAt(row);
+    return m ? m_model->coverAt(row) + QChar(0x1f) + rowPictureKey(m->toRow()) : QString();
 }
 
 void FilmsGridView::mouseReleaseEvent(QMouseEvent *e)

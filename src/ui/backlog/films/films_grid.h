@@ -45,6 +45,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     bool ownTips() const override { return true; }
     std::optional<Tip> tipAt(const QPoint &pos) const override;
+    QColor tileBackdrop() const override;
+    QString tileKey(int row) const override;
 
 private:
     FilmsGridModel *m_model;
