@@ -97,6 +97,9 @@ protected:
 
 TEST(KitControls, SettingWhatAWidgetShowsAlreadyAsksForNoLayout)
 {
+    // As in the app, the bundled fonts are there before any widget: loading them changes what
+    // every font names (the emoji fonts follow), so a widget made before would rightly change.
+    installVexoTheme();
     QWidget host;
     auto *col = new QVBoxLayout(&host);
     auto *label = new QLabel(QStringLiteral("Backup folder"));
