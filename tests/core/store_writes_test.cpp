@@ -8,6 +8,7 @@
 #include "core/ops/workout_ops.h"
 #include "core/store_changes.h"
 #include "core/taxonomy.h"
+#include "core/testing/fail_next_write.h"
 #include "support/test_env.h"
 
 #include <functional>
@@ -35,6 +36,9 @@ const QList<NamedWrite> &namedWrites()
         {"toggleWorkoutDay",
          [](AppDb &db) { return ops::toggleWorkoutDay(db, QStringLiteral("2026-03-14")); },
          {QStringLiteral("workout_log")}},
+        {"toggleDoneToday",
+         [](AppDb &db) { return ops::toggleDoneToday(db, QStringLiteral("2026-03-14")); },
+         {QStringLiteral("workout_log"), QStringLiteral("habits"), QStringLiteral("habit_log/1")}},
         {"saveSets",
          [](AppDb &db) { return ops::saveSets(db, 1, QStringLiteral("2026-03-14"), {}); },
          {QStringLiteral("set_log"), QStringLiteral("exercise_log")}},
@@ -151,4 +155,40 @@ TEST_F(ManyRowWrites, MarkingTasksDoneIsAllOrNothing)
     const QList<Todo> doneNow = blockOn(ops::completedTodos(store()));
     ASSERT_EQ(doneNow.size(), 3);
     EXPECT_EQ(doneNow.first().completedAt, at);
+}
+
+// Marking the workout done also marks the workout habit (making it first when there is none):
+// a failure at any of its writes leaves the day, the habits and the kept days as they were.
+TEST_F(ManyRowWrites, MarkingTheWorkoutDoneIsAllOrNothing)
+{
+    const QString day = QStringLiteral("2026-03-14");
+    const auto state = [this] {
+        return sql([](Sql &s) {
+            QStringList out;
+            for (const char *q : {"SELECT day FROM workout_log ORDER BY day", "SELECT name FROM habits ORDER BY id",
+                                  "SELECT habitId || ' ' || day FROM habit_log ORDER BY habitId, day"})
+                for (const Row &r : s.query(QString::fromLatin1(q)))
+                    out << r.at(0).toString();
+            return out.join(QLatin1Char('|')).toStdString();
+        });
+    };
+    const std::string before = state();
+    blockOn(ops::toggleDoneToday(store(), day));
+    ASSERT_EQ(state(), "2026-03-14|Workout|1 2026-03-14");
+    blockOn(ops::toggleDoneToday(store(), day));
+    ASSERT_EQ(state(), "Workout");
+    sql([](Sql &s) { s.execScript(QStringLiteral("DELETE FROM habits; DELETE FROM sqlite_sequence;")); });
+
+    // The mark, the new habit and its kept day are three writes; the fourth never comes.
+    for (int passing = 0; passing < 3; ++passing) {
+        SCOPED_TRACE(passing);
+        faults::failNextWrite(QStringLiteral("disk full"), 0, passing);
+        EXPECT_EQ(test::errorOf(ops::toggleDoneToday(store(), day)), QStringLiteral("disk full"));
+        faults::clearWriteFailure();
+        EXPECT_EQ(state(), before);
+        sql([](Sql &s) {
+            s.execScript(QStringLiteral("DELETE FROM workout_log; DELETE FROM habit_log; DELETE FROM habits; "
+                                        "DELETE FROM sqlite_sequence;"));
+        });
+    }
 }
