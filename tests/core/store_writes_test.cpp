@@ -3,6 +3,7 @@
 #include "core/ops/finance_ops.h"
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/section_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
@@ -54,6 +55,16 @@ const QList<NamedWrite> &namedWrites()
         {"deleteFinProfile",
          [](AppDb &db) { return ops::deleteFinProfile(db, 1); },
          {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")}},
+        {"deleteFinProfile_selected",
+         [](AppDb &db) { return ops::deleteFinProfile(db, 1, true); },
+         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
+        {"saveFinProfile_selected",
+         [](AppDb &db) { return done(ops::saveFinProfile(db, FinProfile(), true)); },
+         {QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
+        {"saveSectionRule",
+         [](AppDb &db) { return ops::saveSectionRule(db, PortalSection::events, SectionRule{}); },
+         {QStringLiteral("settings/events_enabled"), QStringLiteral("settings/events_from"),
+          QStringLiteral("settings/events_to")}},
         {"saveTemplate",
          [](AppDb &db) {
              return done(
@@ -182,7 +193,7 @@ TEST_F(ManyRowWrites, MarkingTheWorkoutDoneIsAllOrNothing)
     // The mark, the new habit and its kept day are three writes; the fourth never comes.
     for (int passing = 0; passing < 3; ++passing) {
         SCOPED_TRACE(passing);
-        faults::failNextWrite(QStringLiteral("disk full"), 0, passing);
+        test::failNextWriteWhenIdle(QStringLiteral("disk full"), 0, passing);
         EXPECT_EQ(test::errorOf(ops::toggleDoneToday(store(), day)), QStringLiteral("disk full"));
         faults::clearWriteFailure();
         EXPECT_EQ(state(), before);

@@ -30,6 +30,14 @@ QCoro::Task<qint64> ops::saveNote(AppDb &db, Note note)
     return ops::saveRecord(db, kNotes, std::move(note));
 }
 
+QCoro::Task<QList<qint64>> ops::saveNotes(AppDb &db, QList<Note> notes)
+{
+    const QDateTime now = Clock::current();
+    for (Note &n : notes)
+        n.updatedAt = now;
+    return ops::saveRecords(db, kNotes, std::move(notes));
+}
+
 QCoro::Task<> ops::deleteNote(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id}); });

@@ -115,6 +115,11 @@ QCoro::Task<QList<Todo>> ops::doneTodosForProject(AppDb &db, qint64 projectId)
 
 QCoro::Task<qint64> ops::saveTodo(AppDb &db, Todo todo) { return ops::saveRecord(db, kTable, std::move(todo)); }
 
+QCoro::Task<QList<qint64>> ops::saveTodos(AppDb &db, QList<Todo> todos)
+{
+    return ops::saveRecords(db, kTable, std::move(todos));
+}
+
 QCoro::Task<> ops::deleteTodo(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });

@@ -23,6 +23,8 @@ QCoro::Task<QList<int>> completionsPerDay(AppDb &db);
 QCoro::Task<QList<Todo>> doneTodosForProject(AppDb &db, qint64 projectId);
 // Inserts or updates; answers the row's id.
 QCoro::Task<qint64> saveTodo(AppDb &db, Todo todo);
+// The same for many to-dos (an import), all or none.
+QCoro::Task<QList<qint64>> saveTodos(AppDb &db, QList<Todo> todos);
 QCoro::Task<> deleteTodo(AppDb &db, qint64 id);
 // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
 QCoro::Task<> reorderTodos(AppDb &db, QList<Todo> &todos);
