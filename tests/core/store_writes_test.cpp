@@ -4,11 +4,11 @@
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/section_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "core/store_changes.h"
-#include "core/taxonomy.h"
 #include "core/testing/fail_next_write.h"
 #include "support/test_env.h"
 
@@ -81,10 +81,12 @@ const QList<NamedWrite> &namedWrites()
          [](AppDb &db) { return ops::deleteProjectFile(db, 1); },
          {QStringLiteral("project_files")}},
         {"addTag",
-         [](AppDb &) { return done(Taxonomy::add(QStringLiteral("project_category"), QStringLiteral("Tools"))); },
+         [](AppDb &db) { return done(ops::addTag(db, QStringLiteral("project_category"), QStringLiteral("Tools"))); },
          {QStringLiteral("tags")}},
-        {"renameTag", [](AppDb &) { return Taxonomy::rename(1, QStringLiteral("Renamed")); }, {QStringLiteral("tags")}},
-        {"removeTag", [](AppDb &) { return Taxonomy::remove(1); }, {QStringLiteral("tags")}},
+        {"renameTag",
+         [](AppDb &db) { return ops::renameTag(db, 1, QStringLiteral("Renamed")); },
+         {QStringLiteral("tags")}},
+        {"removeTag", [](AppDb &db) { return ops::deleteTag(db, 1); }, {QStringLiteral("tags")}},
         {"toggleHabitDay",
          [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
