@@ -163,7 +163,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
     const QString data = AppDb::dataDir();
     if (sameFolder(folder, data))
         throw BackupError(dataFolderMessage());
-    auto checking = offThread([source] { return backup_ops::backupFileProblem(source, kSchemaVersion); });
+    auto checking = offThread([source] { return ops::backupFileProblem(source, kSchemaVersion); });
     const std::optional<QString> problem = co_await checking;
     if (problem)
         throw BackupError(*problem);
@@ -176,7 +176,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
     const QString partial = safety + QStringLiteral(".part");
     QFile::remove(partial);
     auto saving = db.run([safety, partial](Sql &sql) {
-        backup_ops::vacuumInto(sql, partial);
+        ops::detail::vacuumInto(sql, partial);
         if (!QFile::rename(partial, safety)) {
             QFile::remove(partial);
             throw BackupError(QStringLiteral("Could not write %1").arg(QDir::toNativeSeparators(safety)));
@@ -251,7 +251,7 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
     const QString partial = dbCopy + QStringLiteral(".moving");
     QFile::remove(partial);
     try {
-        auto copying = db.run([partial](Sql &sql) { backup_ops::vacuumInto(sql, partial); });
+        auto copying = db.run([partial](Sql &sql) { ops::detail::vacuumInto(sql, partial); });
         co_await copying;
         auto copyingAssets = offThread([data, target, partial, dbCopy] {
             for (const QString &name : assetFolders())

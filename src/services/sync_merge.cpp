@@ -12,23 +12,22 @@ QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
 {
     const QJsonValue tables = document.value(QStringLiteral("tables"));
     if (!tables.isObject())
-        throw sync_ops::DocumentError(sync_ops::notAnExportMessage());
+        throw ops::DocumentError(ops::notAnExportMessage());
     co_return co_await mergeTables(tables.toObject());
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text)
 {
-    const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), sync_ops::notAnExportMessage());
+    const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), ops::notAnExportMessage());
     co_return co_await mergeTables(tables);
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
 {
     AppDb &db = AppDb::instance();
-    auto job = db.run([tables](Sql &sql) {
-        return sync_ops::mergeTables(sql, tables, sync_ops::KeyFilter(&sync_keys::keptByMerge));
-    });
-    const sync_ops::MergeCounts counts = co_await job;
+    auto job = db.run(
+        [tables](Sql &sql) { return ops::detail::mergeTables(sql, tables, ops::KeyFilter(&sync_keys::keptByMerge)); });
+    const ops::MergeCounts counts = co_await job;
     db._bump(false);
     // Once per count, so that a live sync with a newer peer does not fill the log.
     static int lastLogged = 0;

@@ -7,8 +7,8 @@
 // - the other side's tombstones come first: a local row changed before the deletion is deleted,
 //   one changed at or after it survives; a row deleted here after its last change elsewhere is
 //   not brought back;
-// - the parent tables merge first, in the order sync_ops::parentTables gives; the integer links
-//   of sync_ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
+// - the parent tables merge first, in the order ops::parentTables gives; the integer links
+//   of ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
 //   through the parent's uid to the local id; an unresolved nullable link is cleared, a row with
 //   another unresolved link is not merged;
 // - a record whose parent is deleted (on either side) ends alike on both: one that stands alone
@@ -42,7 +42,7 @@ struct MergeResult {
 class SyncMerge {
 public:
     // `document` is the decoded export document. Throws "Not a VeXo Portal export." (a
-    // sync_ops::DocumentError) when it has no "tables" object, and the malformed-document text
+    // ops::DocumentError) when it has no "tables" object, and the malformed-document text
     // when a member of it is not a list of row objects, before anything is written; database
     // failures outside the per-row writes are passed on.
     static QCoro::Task<MergeResult> mergeDataset(QJsonObject document);

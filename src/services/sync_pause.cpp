@@ -86,10 +86,10 @@ void markFile(const QString &dbFile, Reason why)
 {
     // Pairing codes kept in settings for want of a keyring are this device's, not data: like the
     // keyring's, they stay as they are through the restore.
-    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(
+    QList<std::pair<QString, QString>> rows = ops::readSettingsFromFile(
         AppDb::instance().dbPath(), [](const QString &k) { return sync_keys::isSecretKey(k); });
     rows.append({key(), valueOf(why)});
-    sync_ops::writeSettingsToFile(dbFile, rows);
+    ops::writeSettingsToFile(dbFile, rows);
 }
 
 } // namespace vexo::sync_pause

@@ -331,7 +331,7 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
         try {
             auto importing = BackupService::importSynced(std::move(request.body));
             rows = co_await importing;
-        } catch (const sync_ops::DocumentError &e) {
+        } catch (const ops::DocumentError &e) {
             co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
         }
         auto stamping = _stamp(QStringLiteral("received a push"));
@@ -375,7 +375,7 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
     try {
         auto merging = SyncMerge::mergeText(std::move(request.body));
         co_await merging;
-    } catch (const sync_ops::DocumentError &e) {
+    } catch (const ops::DocumentError &e) {
         co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
     }
     auto exporting = BackupService::exportString();

@@ -50,7 +50,7 @@ const QList<NamedWrite> &namedWrites()
          [](AppDb &db) { return ops::copyRoutineDay(db, 1, {2}); },
          {QStringLiteral("routine_items")}},
         {"saveTranscript",
-         [](AppDb &db) { return meetingops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
+         [](AppDb &db) { return ops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
          {QStringLiteral("meetings")}},
         {"deleteFinProfile",
          [](AppDb &db) { return ops::deleteFinProfile(db, 1); },

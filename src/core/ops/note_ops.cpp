@@ -16,8 +16,9 @@ const QString kNotes = QStringLiteral("notes");
 QCoro::Task<QList<Note>> ops::notes(AppDb &db, std::optional<qint64> projectId)
 {
     const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
-    const QString query = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
-                              .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
+    const QString query =
+        QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
+            .arg(QLatin1String(ops::detail::kNoteColumns), where, QLatin1String(ops::detail::kNoteOrder));
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job =
         db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });

@@ -6,9 +6,10 @@
 #include <QSet>
 #include <map>
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-using namespace detail;
+using namespace ops;
+using namespace ops::detail;
 
 namespace {
 
@@ -634,10 +635,10 @@ private:
 
 } // namespace
 
-MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
+MergeCounts ops::detail::mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
 {
     checkShape(tables, notAnExportMessage());
     return underGuard(sql, [&] { return Merger(sql, tables, keepLocal).run(); });
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

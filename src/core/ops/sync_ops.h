@@ -1,7 +1,8 @@
 // The SQL of backup and sync: writing the export document from the tables, replacing tables
-// from a document, and merging another installation's document record by record. Everything
-// here runs on the store's worker (inside AppDb::run); the services above decode, encode files
-// and advance the counters.
+// from a document, and merging another installation's document record by record. The
+// statements (ops::detail) run inside a job on the store's worker that the services open, since
+// one job also streams a file or holds the store for a restore; the services decode, encode
+// files and advance the counters.
 #pragma once
 
 #include "core/sqlite.h"
@@ -11,7 +12,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace vexo::sync_ops {
+namespace vexo::ops {
 
 // A document refused as a whole; message() is the text for the user. A SqlError so that it
 // keeps its type through the store's futures.
@@ -35,18 +36,21 @@ using KeyFilter = std::function<bool(const QString &key)>;
 
 // ---- export ----
 
+// Takes the document a piece at a time; answers false to stop (a write that failed).
+using DocumentSink = std::function<bool(QByteArrayView piece)>;
+
+namespace detail {
 // The export document of the whole database as compact UTF-8 JSON: "app", "exportedAt", then
 // "tables" with every table in the order the database lists them, each an array of row
 // objects. Settings rows whose key `omitSetting` accepts are left out. Integers are written
 // exactly; `rowCount` (optional) receives the number of rows written.
 QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
                           qint64 *rowCount = nullptr);
-// Takes the document a piece at a time; answers false to stop (a write that failed).
-using DocumentSink = std::function<bool(QByteArrayView piece)>;
 // The same document handed to `sink` in pieces of about a mebibyte, so that a file receives it
 // without the whole of it in memory. Answers false when the sink stopped it.
 bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
                          qint64 *rowCount = nullptr);
+} // namespace detail
 
 // ---- replacing import ----
 
@@ -58,7 +62,9 @@ bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &o
 // settings row without a key is left out. Throws DocumentError before writing when a member of
 // `tables` is not an array of objects (malformedMessage) or a row has a column the local table
 // lacks (newerVersionMessage).
+namespace detail {
 int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+} // namespace detail
 
 // ---- merge ----
 
@@ -73,7 +79,9 @@ struct MergeCounts {
 // sync_guard empty. Settings for which `keepLocal` answers true are never written. Throws
 // DocumentError with malformedMessage(notAnExportMessage()) before writing when a member of
 // `tables` is not an array of objects.
+namespace detail {
 MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+} // namespace detail
 
 // The settings rows (key, value) of the database file at `path` whose key `pick` accepts, read
 // through a read-only connection of its own (the store may hold the file open). Throws SqlError.
@@ -98,4 +106,4 @@ const QList<Link> &extraLinks();
 QString ownerTableOf(const QString &entityType);
 const QStringList &attachmentOwnerTypes(); // the entityTypes ownerTableOf knows
 
-} // namespace vexo::sync_ops
+} // namespace vexo::ops

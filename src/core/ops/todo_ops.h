@@ -32,12 +32,14 @@ QCoro::Task<> reorderTodos(AppDb &db, QList<Todo> &todos);
 // transaction: all of them or none.
 QCoro::Task<> completeTodos(AppDb &db, QList<qint64> ids, QDateTime at);
 
+namespace detail {
 // "SELECT <the record's columns> FROM todos", for reads of other to-dos than the open ones.
 QString todoSelect();
 // The open to-dos of the dashboard (or of a project, whose id is the first parameter) in
 // `sort` order ("priority", "due", else the manual order); `narrowing`, when given, is one
 // more condition they must meet.
 QString openTodosQuery(bool forProject, const QString &sort, const QString &narrowing = {});
+} // namespace detail
 } // namespace ops
 
 } // namespace vexo

@@ -65,7 +65,7 @@ QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle)
     ProjectsSnapshot s;
     s.projects = co_await ops::projects(db);
     s.categories = co_await ops::tags(db, QStringLiteral("project_category"));
-    s.openCounts = co_await openTodoCounts();
+    s.openCounts = co_await ops::openTodoCounts(db);
     if (withStyle)
         s.style = co_await db.getSetting(projects::kCardStyleKey);
     co_return s;
