@@ -27,7 +27,8 @@ SectionLoader<WorkoutSnapshot> workoutLoader()
 {
     return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
              QStringLiteral("exercise_log"), QStringLiteral("set_log"),
-             QStringLiteral("settings/") + workout_settings::kModeKey},
+             QStringLiteral("settings/") + workout_settings::kModeKey,
+             QStringLiteral("settings/") + workout_settings::kRoutineSince},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }

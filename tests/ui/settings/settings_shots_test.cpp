@@ -4,6 +4,7 @@
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
+#include "services/sync_service.h"
 #include "settings_test_kit.h"
 #include "ui/frame/root_window.h"
 #include "ui/settings/data_location_card.h"
@@ -74,6 +75,7 @@ TEST_F(SettingsShots, SyncCardsWhilePaused)
 {
     blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/VeXo exchange")));
     blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    SyncService::instance().peerPaused().set(QStringLiteral("restore")); // and the other device too
     for (bool light : {false, true}) {
         switchPalette(light);
         for (int width : {1100, 420}) {
@@ -89,6 +91,7 @@ TEST_F(SettingsShots, SyncCardsWhilePaused)
                                                            .arg(card->objectName())));
         }
     }
+    SyncService::instance().peerPaused().set(QString());
 }
 
 } // namespace
