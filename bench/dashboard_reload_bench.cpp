@@ -145,7 +145,7 @@ std::vector<bench::PlainRead> passQueries()
     const std::string nowIso = localIso(now).toStdString();
     const std::string in14 = localIso(now.addDays(14)).toStdString();
     const std::string tomorrow = localIso(QDateTime(d.addDays(1), QTime(0, 0))).toStdString();
-    const QString open = ops::openTodosQuery(false, QStringLiteral("manual"));
+    const QString open = ops::detail::openTodosQuery(false, QStringLiteral("manual"));
     QString due = open;
     due.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" AND dueAt IS NOT NULL AND dueAt < ? ORDER BY "));
     return {

@@ -127,7 +127,7 @@ void BM_RawOpenTodos(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(AppDb::instance().dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string query = ops::openTodosQuery(false, QString::fromLatin1(sortOf(state))).toStdString();
+    const std::string query = ops::detail::openTodosQuery(false, QString::fromLatin1(sortOf(state))).toStdString();
     size_t n = 0;
     for (auto _ : state) {
         const auto list = rawOpenTodos(db, query);

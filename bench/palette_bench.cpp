@@ -131,9 +131,10 @@ std::vector<std::string> rawQueries()
     for (const Source &s : sources())
         if (s.opensEditor)
             q.push_back(s.read ? std::string(s.read)
-                               : ops::openTodosQuery(false, QStringLiteral("manual")).toStdString());
-    for (int i = title_query::projects; i <= title_query::journal; ++i) {
-        const TitleQuery &t = titleQuery(title_query::Source(i));
+                               : ops::detail::openTodosQuery(false, QStringLiteral("manual")).toStdString());
+    using ops::detail::TitleTable;
+    for (int i = int(TitleTable::projects); i <= int(TitleTable::journal); ++i) {
+        const ops::detail::TitleQuery &t = ops::detail::titleQuery(TitleTable(i));
         const QString where = t.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.where;
         q.push_back(
             QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4").arg(t.columns, t.table, where, t.order).toStdString());

@@ -130,7 +130,7 @@ void BM_RawSqlOfTheSixReads(benchmark::State &state)
     bench::plainSqlReads(
         state,
         {
-            {ops::openTodosQuery(true, QStringLiteral("manual")).toStdString(), project},
+            {ops::detail::openTodosQuery(true, QStringLiteral("manual")).toStdString(), project},
             {"SELECT * FROM todos WHERE projectId = ?1 AND completedAt IS NOT NULL ORDER BY completedAt DESC LIMIT 30",
              project},
             {"SELECT * FROM notes WHERE projectId = ?1 ORDER BY pinned DESC, updatedAt DESC", project},

@@ -103,7 +103,7 @@ void BM_RawSqlOfTheReload(benchmark::State &state)
                                     {"SELECT * FROM tags WHERE kind = 'project_category' ORDER BY sortOrder, label "
                                      "COLLATE NOCASE",
                                      {}},
-                                    {openTodoCountsQuery().toStdString(), {}},
+                                    {ops::detail::openTodoCountsQuery().toStdString(), {}},
                                 });
 }
 

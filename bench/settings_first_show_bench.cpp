@@ -9,7 +9,7 @@
 #include "summary_reporter.h"
 
 #include "core/iso_time.h"
-#include "core/taxonomy.h"
+#include "core/ops/tag_ops.h"
 #include "services/credential_store.h"
 #include "services/gcal_service.h"
 #include "ui/kit/theme.h"
@@ -64,7 +64,7 @@ void useStore(bool empty)
             s.insert(QStringLiteral("tags"), {{QStringLiteral("kind"), QStringLiteral("project_category")},
                                               {QStringLiteral("value"), QStringLiteral("option_%1").arg(i)},
                                               {QStringLiteral("label"), QStringLiteral("Option %1").arg(i)},
-                                              {QStringLiteral("colorValue"), Taxonomy::colorCycle().at(i % 8)},
+                                              {QStringLiteral("colorValue"), tagColorCycle().at(i % 8)},
                                               {QStringLiteral("sortOrder"), 10 + i},
                                               {QStringLiteral("builtIn"), 0}});
         tx.commit();
@@ -138,7 +138,7 @@ void headlessLoad(benchmark::State &state)
     useStore(false);
     for (auto _ : state) {
         const SettingsSnapshot s = blockOn(loadSettingsPage());
-        const QList<Tag> tags = blockOn(Taxonomy::list(QStringLiteral("project_category")));
+        const QList<Tag> tags = blockOn(ops::tags(AppDb::instance(), QStringLiteral("project_category")));
         benchmark::DoNotOptimize(s.templateRows.size() + tags.size());
     }
 }

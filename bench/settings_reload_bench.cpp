@@ -2,8 +2,8 @@
 // the store (the notice an import or a restore gives, the only write it reloads for; its cards
 // keep in step with their own writes), beside the plain SQL read of the same rows. Writes of
 // single tables or settings start no load of the page.
+#include "core/ops/tag_ops.h"
 #include "core/store_changes.h"
-#include "core/taxonomy.h"
 #include "section_bench.h"
 #include "services/credential_store.h"
 #include "ui/settings/settings_screen.h"
@@ -30,7 +30,7 @@ int main(int argc, char **argv)
                 s.insert(QStringLiteral("tags"), {{QStringLiteral("kind"), QStringLiteral("project_category")},
                                                   {QStringLiteral("value"), QStringLiteral("option_%1").arg(i)},
                                                   {QStringLiteral("label"), QStringLiteral("Option %1").arg(i)},
-                                                  {QStringLiteral("colorValue"), Taxonomy::colorCycle().at(i % 8)},
+                                                  {QStringLiteral("colorValue"), tagColorCycle().at(i % 8)},
                                                   {QStringLiteral("sortOrder"), 10 + i},
                                                   {QStringLiteral("builtIn"), 0}});
             }

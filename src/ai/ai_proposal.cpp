@@ -244,8 +244,7 @@ QCoro::Task<> AiProposal::write()
         if (const Json &id = jsonField(p, "projectId"); id.is_number()) {
             // A project deleted since the draft was made: the to-do is saved on its own.
             const qint64 project = id.get<qint64>();
-            auto exists =
-                db.run([project](Sql &sql) { return ops::rowExists(sql, QStringLiteral("projects"), project); });
+            auto exists = ops::rowExists(db, QStringLiteral("projects"), project);
             if (co_await exists)
                 todo.projectId = project;
         }
@@ -291,7 +290,7 @@ QCoro::Task<> AiProposal::write()
         const auto section = sectionByName(_sectionName(p));
         if (section && section->table == QLatin1String("todos") && !jsonField(values, "completedAt").is_null()) {
             // Done on a repeating to-do moves it to its next date, as a tick does.
-            auto read = db.run([id](Sql &sql) { return ops::todoRow(sql, id); });
+            auto read = ops::todoRow(db, id);
             if (const std::optional<Row> row = co_await read) {
                 Todo todo = Todo::fromRow(*row);
                 if (todo.recurring() && todo.complete()) {

@@ -5,6 +5,7 @@
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 
 namespace vexo {
 
@@ -18,15 +19,13 @@ struct Announce {
 QCoro::Task<> saveCopy(AiSettings s)
 {
     Announce announce;
-    AppDb &db = AppDb::instance();
-    auto provider = db.setSetting(kAiProviderKey, s.provider);
-    co_await provider;
+    QList<std::pair<QString, QString>> values{{kAiProviderKey, s.provider}};
     for (const QString &service : AiSettings::services()) {
-        auto model = db.setSetting(kAiModelKeyPrefix + service, s.models.value(service));
-        co_await model;
-        auto base = db.setSetting(kAiBaseKeyPrefix + service, s.bases.value(service));
-        co_await base;
+        values.append({kAiModelKeyPrefix + service, s.models.value(service)});
+        values.append({kAiBaseKeyPrefix + service, s.bases.value(service)});
     }
+    auto saving = ops::saveSettings(AppDb::instance(), std::move(values));
+    co_await std::move(saving);
     // Keys last: a missing credential store then costs nothing but the keys.
     for (const QString &service : AiSettings::services()) {
         auto key = saveSecret(kAiKeyKeyPrefix + service, s.keys.value(service));

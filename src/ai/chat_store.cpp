@@ -92,7 +92,7 @@ void ChatActivity::end(qint64 chatId, const void *owner)
 
 QCoro::Task<QList<ChatSummary>> ChatStore::list()
 {
-    auto job = AppDb::instance().run([](Sql &sql) { return ops::listChats(sql); });
+    auto job = ops::listChats(AppDb::instance());
     const QList<Row> rows = co_await job;
     QList<ChatSummary> out;
     out.reserve(rows.size());
@@ -112,30 +112,27 @@ QCoro::Task<QList<ChatSummary>> ChatStore::list()
 QCoro::Task<qint64> ChatStore::create(QString model, QString provider)
 {
     const QString now = nowIso();
-    auto job =
-        AppDb::instance().run([model, provider, now](Sql &sql) { return ops::insertChat(sql, model, provider, now); });
-    co_return co_await job;
+    co_return co_await ops::insertChat(AppDb::instance(), model, provider, now);
 }
 
 QCoro::Task<> ChatStore::save(qint64 chatId, QList<AiMessage> messages, std::optional<qsizetype> from)
 {
     const QString title = titleFor(messages);
     const QString now = nowIso();
-    auto job = AppDb::instance().run([chatId, messages, title, now, from](Sql &sql) {
-        const auto encodeFrom = [&messages](qsizetype first) {
-            QList<ops::ChatMessageRow> rows;
-            for (qsizetype i = first; i < messages.size(); ++i)
-                rows.append(encode(messages.at(i)));
-            return rows;
-        };
-        ops::appendChatMessages(sql, chatId, messages.size(), encodeFrom, title, now, from);
-    });
-    co_await job;
+    // Encoded on the store's worker, only from where the stored messages end.
+    const auto encodeFrom = [messages](qsizetype first) {
+        QList<ops::ChatMessageRow> rows;
+        for (qsizetype i = first; i < messages.size(); ++i)
+            rows.append(encode(messages.at(i)));
+        return rows;
+    };
+    auto job = ops::appendChatMessages(AppDb::instance(), chatId, messages.size(), encodeFrom, title, now, from);
+    co_await std::move(job);
 }
 
 QCoro::Task<QList<AiMessage>> ChatStore::messages(qint64 chatId)
 {
-    auto job = AppDb::instance().run([chatId](Sql &sql) { return ops::chatMessageRows(sql, chatId); });
+    auto job = ops::chatMessageRows(AppDb::instance(), chatId);
     const QList<Row> rows = co_await job;
     QList<AiMessage> out;
     out.reserve(rows.size());
@@ -146,14 +143,13 @@ QCoro::Task<QList<AiMessage>> ChatStore::messages(qint64 chatId)
 
 QCoro::Task<> ChatStore::deleteChat(qint64 chatId)
 {
-    auto job = AppDb::instance().run([chatId](Sql &sql) { ops::deleteChat(sql, chatId); });
-    co_await job;
+    co_await ops::deleteChat(AppDb::instance(), chatId);
     Q_EMIT ChatActivity::instance().deleted(chatId);
 }
 
 QCoro::Task<> ChatStore::deleteIfEmpty(qint64 chatId)
 {
-    auto job = AppDb::instance().run([chatId](Sql &sql) { return ops::deleteChatIfEmpty(sql, chatId); });
+    auto job = ops::deleteChatIfEmpty(AppDb::instance(), chatId);
     if (co_await job)
         Q_EMIT ChatActivity::instance().deleted(chatId);
 }

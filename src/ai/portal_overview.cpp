@@ -19,7 +19,7 @@ QString describeTable(Sql &sql, const DataSection &s)
 {
     QStringList cols;
     try {
-        for (const ops::TableColumn &c : ops::tableColumns(sql, s.table))
+        for (const ops::TableColumn &c : ops::detail::tableColumns(sql, s.table))
             cols << (c.type.isEmpty() ? c.name : c.name + QLatin1Char(' ') + c.type);
     } catch (const SqlError &) {
         return {};
@@ -70,24 +70,24 @@ QCoro::Task<QString> PortalQuery::overview()
     auto job = onReader([today, todayDate](Sql &sql, const StoreReader::Guard &) {
         QString out = QStringLiteral("SECTION COUNTS\n");
         for (const DataSection &s : dataSections())
-            if (const auto n = ops::rowCount(sql, s.table))
+            if (const auto n = ops::detail::rowCount(sql, s.table))
                 out += QStringLiteral("- %1: %2\n").arg(s.name).arg(*n);
         out += QStringLiteral("\nHEADLINES\n");
-        if (const auto n = ops::openTodoCount(sql))
+        if (const auto n = ops::detail::openTodoCount(sql))
             out += QStringLiteral("- open to-dos: %1\n").arg(*n);
-        if (const auto n = ops::upcomingEventCount(sql, today))
+        if (const auto n = ops::detail::upcomingEventCount(sql, today))
             out += QStringLiteral("- upcoming events: %1\n").arg(*n);
-        const double owned = ops::ownedInventoryValue(sql);
+        const double owned = ops::detail::ownedInventoryValue(sql);
         if (owned > 0)
             out += QStringLiteral("- inventory value (owned): %1\n").arg(money(owned));
-        const SubscriptionCosts subs = ops::subscriptionCosts(sql, todayDate);
+        const SubscriptionCosts subs = ops::detail::subscriptionCosts(sql, todayDate);
         if (subs.perYearCents > 0)
             out += QStringLiteral("- subscriptions: %1 per month (%2 per year)\n")
                        .arg(money(subs.perMonth()), money(subs.perYear()));
-        if (const auto n = ops::activeGoalCount(sql))
+        if (const auto n = ops::detail::activeGoalCount(sql))
             out += QStringLiteral("- active goals: %1\n").arg(*n);
         QStringList parts;
-        for (const ops::StatusCount &c : ops::projectStatusCounts(sql))
+        for (const ops::StatusCount &c : ops::detail::projectStatusCounts(sql))
             parts << (c.status.isNull() ? QStringLiteral("null") : c.status.toString()) + QStringLiteral(": ") +
                          QString::number(c.count);
         if (!parts.isEmpty())

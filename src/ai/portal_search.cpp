@@ -29,7 +29,7 @@ QCoro::Task<QString> PortalQuery::searchAll(QString query)
                 }
             return std::pair{n, t};
         }();
-        const QList<QList<ops::IdTitle>> found = ops::searchTables(sql, tables, q, kSearchHits);
+        const QList<QList<ops::IdTitle>> found = ops::detail::searchTables(sql, tables, q, kSearchHits);
         QString out;
         for (qsizetype i = 0; i < found.size(); ++i) {
             if (found.at(i).isEmpty())
@@ -61,7 +61,7 @@ QCoro::Task<QList<PortalProject>> PortalQuery::findProjects(QString name)
         QList<PortalProject> rows;
         if (key.isEmpty())
             return rows;
-        for (const ops::ProjectName &p : ops::projectNames(sql))
+        for (const ops::ProjectName &p : ops::detail::projectNames(sql))
             rows.append({p.id, p.name, p.status});
         const std::function<bool(const QString &)> tests[] = {
             [&](const QString &n) { return n == key; },

@@ -5,7 +5,6 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/records/recipes.h"
-#include "core/store_changes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,8 +148,7 @@ QCoro::Task<PreparedRecord> PortalWrites::prepare(QString section, Json values, 
     const DataSection s = *found;
     Json copy = values.is_object() ? values : Json::object();
 
-    auto job = AppDb::instance().run([table = s.table](Sql &sql) { return ops::tableColumns(sql, table); });
-    const QList<ops::TableColumn> columns = co_await job;
+    const QList<ops::TableColumn> columns = co_await ops::tableColumns(AppDb::instance(), s.table);
     QHash<QString, QString> declared;
     for (const ops::TableColumn &c : columns)
         declared.insert(c.name, c.type);
@@ -235,11 +233,7 @@ QCoro::Task<qint64> PortalWrites::insert(QString section, Json values)
     if (!s)
         throw PortalWriteError(QStringLiteral("There is no section called ") + quoted(section) + QLatin1Char('.'));
     const PreparedRecord record = co_await prepare(section, values, true);
-    AppDb &db = AppDb::instance();
-    auto job = db.run([table = s->table, record](Sql &sql) { return ops::insertRecord(sql, table, record); });
-    const qint64 id = co_await job;
-    bumpTables(db, {s->table});
-    co_return id;
+    co_return co_await ops::insertRecord(AppDb::instance(), s->table, record);
 }
 
 QCoro::Task<int> PortalWrites::update(QString section, qint64 id, Json values)
@@ -248,12 +242,7 @@ QCoro::Task<int> PortalWrites::update(QString section, qint64 id, Json values)
     if (!s)
         throw PortalWriteError(QStringLiteral("There is no section called ") + quoted(section) + QLatin1Char('.'));
     const PreparedRecord record = co_await prepare(section, values, false);
-    AppDb &db = AppDb::instance();
-    auto job = db.run([table = s->table, id, record](Sql &sql) { return ops::updateRecord(sql, table, id, record); });
-    const int changed = co_await job;
-    if (changed > 0)
-        bumpTables(db, {s->table});
-    co_return changed;
+    co_return co_await ops::updateRecord(AppDb::instance(), s->table, id, record);
 }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "ai/ai_types.h"
 #include "ai/credential_store.h"
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,13 +41,9 @@ bool isLocalOrHttps(const TranscribeSettings &s)
 
 QCoro::Task<> saveCopy(TranscribeSettings s)
 {
-    AppDb &db = AppDb::instance();
-    auto base = db.setSetting(kSttBaseKey, s.base);
-    co_await base;
-    auto model = db.setSetting(kSttModelKey, s.model);
-    co_await model;
-    auto language = db.setSetting(kSttLanguageKey, s.language);
-    co_await language;
+    auto saving = ops::saveSettings(AppDb::instance(),
+                                    {{kSttBaseKey, s.base}, {kSttModelKey, s.model}, {kSttLanguageKey, s.language}});
+    co_await std::move(saving);
     // The key last: a missing credential store then costs nothing but the key.
     auto key = saveSecret(kSttKeyKey, s.key);
     co_await key;

@@ -19,21 +19,27 @@ namespace {
 std::atomic<bool> g_writeFailureArmed{false}; // checked by every step, so kept apart from the lock
 std::mutex g_writeFailureMutex;
 std::optional<SqlError> g_writeFailure;
+int g_writesToPass = 0;
 
 std::optional<SqlError> takeWriteFailure()
 {
     const std::lock_guard lock(g_writeFailureMutex);
     std::optional<SqlError> failure;
+    if (g_writesToPass > 0) {
+        --g_writesToPass;
+        return failure;
+    }
     failure.swap(g_writeFailure);
     g_writeFailureArmed.store(false);
     return failure;
 }
 } // namespace
 
-void faults::failNextWrite(const QString &message, int code)
+void faults::failNextWrite(const QString &message, int code, int after)
 {
     const std::lock_guard lock(g_writeFailureMutex);
     g_writeFailure = SqlError(message, code);
+    g_writesToPass = after;
     g_writeFailureArmed.store(true);
 }
 
@@ -43,6 +49,7 @@ void faults::clearWriteFailure()
 {
     const std::lock_guard lock(g_writeFailureMutex);
     g_writeFailure.reset();
+    g_writesToPass = 0;
     g_writeFailureArmed.store(false);
 }
 

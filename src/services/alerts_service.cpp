@@ -37,7 +37,7 @@ struct Candidates {
 QList<QPair<Subscription, qint64>> renewalsDue(Sql &sql, const QDateTime &now, bool monthly, bool yearly)
 {
     QList<QPair<Subscription, qint64>> out;
-    for (Subscription &s : ops::renewalCandidates(sql, now.date(), monthly, yearly))
+    for (Subscription &s : ops::detail::renewalCandidates(sql, now.date(), monthly, yearly))
         if (const auto days = AlertsService::renewalDays(s, now, monthly, yearly))
             out.append({std::move(s), *days});
     return out;
@@ -140,19 +140,20 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
     // halves take about as long. The subscription rules run there too, since every active
     // subscription has to be looked at.
     auto job = AppDb::instance().run([now](Sql &sql) {
-        const bool seasons = switchOn(ops::alertSetting(sql, kSeasonsKey), films_settings::kAlertNewSeasonsDefault);
-        const bool monthly = switchOn(ops::alertSetting(sql, kMonthlyKey), subs::kAlertsMonthlyDefault);
-        const bool yearly = switchOn(ops::alertSetting(sql, kYearlyKey), subs::kAlertsYearlyDefault);
+        const bool seasons =
+            switchOn(ops::detail::alertSetting(sql, kSeasonsKey), films_settings::kAlertNewSeasonsDefault);
+        const bool monthly = switchOn(ops::detail::alertSetting(sql, kMonthlyKey), subs::kAlertsMonthlyDefault);
+        const bool yearly = switchOn(ops::detail::alertSetting(sql, kYearlyKey), subs::kAlertsYearlyDefault);
         Candidates c;
         StoreReader::instance().beside(
             sql,
             [&c, now, seasons](Sql &conn) {
-                for (Reminder &r : ops::remindersDueBy(conn, now.addSecs(kReminderLeadSecs)))
+                for (Reminder &r : ops::detail::remindersDueBy(conn, now.addSecs(kReminderLeadSecs)))
                     if (reminderAlert(r, now))
                         c.reminders.append(std::move(r));
-                c.events = ops::unbookedEvents(conn, now, now.addDays(14));
+                c.events = ops::detail::unbookedEvents(conn, now, now.addDays(14));
                 if (seasons)
-                    c.series = ops::seriesWithSeasonsAhead(conn);
+                    c.series = ops::detail::seriesWithSeasonsAhead(conn);
             },
             [&c, now, monthly, yearly](Sql &main) {
                 if (monthly || yearly)

@@ -16,7 +16,7 @@
 // that hold secrets (sync_keys::isSecretKey) never enter it. A reader needs only "tables".
 //
 // Every failure is thrown as a std::exception whose what() is the text to show the user:
-// sync_ops::DocumentError for a document refused as a whole, BackupError for files, SqlError
+// ops::DocumentError for a document refused as a whole, BackupError for files, SqlError
 // for the database. Imports advance only AppDb::changed (never dataChanged or data_rev), so
 // views reload and live sync does not start again.
 #pragma once
@@ -142,7 +142,7 @@ public:
     // keep their values or their absence (sync_keys::keptByEveryImport). Decoded off the UI
     // thread. Throws the decoder's error, "Not a VeXo Portal export file." without a "tables"
     // object or with a member that is not a list of row objects, and the newer-version text
-    // (sync_ops::newerVersionMessage) when a row has a column this database lacks.
+    // (ops::newerVersionMessage) when a row has a column this database lacks.
     static QCoro::Task<int> importString(QByteArray text);
     // The import of sync (a pull, a received push): once the document passed its checks, a
     // pre-sync snapshot, then importString. When the snapshot cannot be written nothing is
@@ -171,7 +171,7 @@ public:
     static QString _stamp(const QDateTime &time);
 
     // Decodes a document and returns its "tables" object; throws the decoder's error, or
-    // sync_ops::DocumentError with `missingTables` when there is no "tables" object. Runs on the
+    // ops::DocumentError with `missingTables` when there is no "tables" object. Runs on the
     // calling thread; decodeOffThread runs it on the thread pool.
     static QJsonObject decodeTables(const QByteArray &text, const QString &missingTables);
     static QCoro::Task<QJsonObject> decodeOffThread(QByteArray text, QString missingTables);

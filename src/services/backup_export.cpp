@@ -38,7 +38,7 @@ void backup_shared::writeWhole(const QString &path, const QByteArray &bytes)
 
 bool backup_shared::writeDocumentTo(Sql &sql, const QString &exportedAt, QIODevice &out, qint64 *rowCount)
 {
-    return sync_ops::writeExportDocument(
+    return ops::detail::writeExportDocument(
         sql, exportedAt, [](const QString &key) { return sync_keys::isSecretKey(key); },
         [&out](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); }, rowCount);
 }
@@ -71,10 +71,10 @@ QJsonObject BackupService::decodeTables(const QByteArray &text, const QString &m
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
     if (err.error != QJsonParseError::NoError)
-        throw sync_ops::DocumentError(err.errorString());
+        throw ops::DocumentError(err.errorString());
     const QJsonValue tables = doc.object().value(QStringLiteral("tables"));
     if (!tables.isObject())
-        throw sync_ops::DocumentError(missingTables);
+        throw ops::DocumentError(missingTables);
     return tables.toObject();
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<QByteArray> BackupService::exportString()
 {
     const QString at = localIso(Clock::current());
     auto job = AppDb::instance().run([at](Sql &sql) {
-        return sync_ops::exportDocument(sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); });
+        return ops::detail::exportDocument(sql, at, [](const QString &key) { return sync_keys::isSecretKey(key); });
     });
     co_return co_await job;
 }
@@ -107,19 +107,19 @@ QCoro::Task<std::shared_ptr<QTemporaryFile>> BackupService::exportTempFile()
 
 QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool snapshotFirst)
 {
-    const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
-    const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
+    const QJsonObject tables = co_await decodeOffThread(std::move(text), ops::notAnExportFileMessage());
+    const ops::KeyFilter keep(&sync_keys::keptByEveryImport);
     if (snapshotFirst) {
         // A refused document must not push a good snapshot out. Checked off the UI thread: a
         // large document holds many rows.
         QFuture<void> checking = QtConcurrent::run([tables, keep] {
-            sync_ops::checkDocument(tables, sync_ops::notAnExportFileMessage(), keep, sync_ops::latestAcceptedStamp());
+            ops::checkDocument(tables, ops::notAnExportFileMessage(), keep, ops::latestAcceptedStamp());
         });
         co_await checking;
         co_await writePreSyncSnapshot();
     }
     AppDb &db = AppDb::instance();
-    auto job = db.run([tables, keep](Sql &sql) { return sync_ops::replaceTables(sql, tables, keep); });
+    auto job = db.run([tables, keep](Sql &sql) { return ops::detail::replaceTables(sql, tables, keep); });
     const int inserted = co_await job;
     db._bump(false);
     co_return inserted;

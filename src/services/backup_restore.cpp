@@ -186,7 +186,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
         throw BackupError(restartFirstMessage());
     if (sameFolder(folder, data))
         throw BackupError(dataFolderMessage());
-    auto checking = offThread([source] { return backup_ops::backupFileProblem(source, kSchemaVersion); });
+    auto checking = offThread([source] { return ops::backupFileProblem(source, kSchemaVersion); });
     const std::optional<QString> problem = co_await checking;
     if (problem)
         throw BackupError(*problem);
@@ -199,7 +199,7 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
     const QString partial = safety + QStringLiteral(".part");
     QFile::remove(partial);
     auto saving = db.run([safety, partial](Sql &sql) {
-        backup_ops::vacuumInto(sql, partial);
+        ops::detail::vacuumInto(sql, partial);
         if (!QFile::rename(partial, safety)) {
             QFile::remove(partial);
             throw BackupError(QStringLiteral("Could not write %1").arg(QDir::toNativeSeparators(safety)));
@@ -278,7 +278,7 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
     const QString partial = dbCopy + QStringLiteral(".moving");
     QFile::remove(partial);
     try {
-        auto copying = db.run([partial](Sql &sql) { backup_ops::vacuumInto(sql, partial); });
+        auto copying = db.run([partial](Sql &sql) { ops::detail::vacuumInto(sql, partial); });
         co_await copying;
         auto copyingAssets = offThread([data, target, partial, dbCopy] {
             for (const QString &name : assetFolders())

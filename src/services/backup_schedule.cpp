@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
+#include "core/ops/settings_ops.h"
 #include "services/backup_assets.h"
 #include "services/backup_shared.h"
 #include "services/error_log.h"
@@ -270,8 +271,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
     // backup, after both have ended.
     const QString dbCopy = QDir(building).filePath(dbFileName());
     auto copying = db.run([dbCopy](Sql &sql) {
-        backup_ops::vacuumInto(sql, dbCopy);
-        return backup_ops::dataRev(sql); // what the copy holds
+        ops::detail::vacuumInto(sql, dbCopy);
+        return ops::detail::dataRev(sql); // what the copy holds
     });
     const std::optional<QString> previous = _newestBackup(dir, building, device);
     const QString data = AppDb::dataDir();
@@ -303,8 +304,9 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         std::rethrow_exception(failure);
     }
 
-    co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
-    co_await db.setSetting(key(sync_keys::kBackupRev), rev);
+    auto stamping =
+        ops::saveSettings(db, {{key(sync_keys::kBackupLast), localIso(now)}, {key(sync_keys::kBackupRev), rev}});
+    co_await std::move(stamping);
     prunePool().start([dir, device] { _prune(dir, device); });
     co_return target;
 }

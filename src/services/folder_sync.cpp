@@ -168,7 +168,7 @@ QCoro::Task<FolderSync::Consumed> FolderSync::_consume(QString folder)
             try {
                 co_await SyncMerge::mergeText(*text);
                 merged = true;
-            } catch (const sync_ops::StampError &e) {
+            } catch (const ops::StampError &e) {
                 // refused for a change time: counted below, and the first such reason shown
                 if (out.why.isEmpty())
                     out.why = QString::fromUtf8(e.what());

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/count_text.h"
 #include "core/iso_time.h"
+#include "core/ops/settings_ops.h"
 #include "services/feed_fetch.h"
 
 #include <QNetworkAccessManager>
@@ -274,9 +275,9 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
     }
 
     // Entries of feeds no longer listed go, even when every fetch failed.
-    AppDb &db = AppDb::instance();
-    co_await db.setSetting(kGCalCacheKey, cacheText(feeds, kept, fresh, false));
-    co_await db.setSetting(kGCalLastKey, localIso(now));
+    auto saving = ops::saveSettings(
+        AppDb::instance(), {{kGCalCacheKey, cacheText(feeds, kept, fresh, false)}, {kGCalLastKey, localIso(now)}});
+    co_await std::move(saving);
     GCalSyncResult result{syncMessage(events, ok, failed)};
     for (const QString &name : plainHttp)
         result.message += QStringLiteral(" \u201C%1\u201D needs its https:// address.").arg(name);

@@ -77,7 +77,7 @@ QCoro::Task<int> Importers::notesFromCsv(QString text)
                                               QStringLiteral("notes")});
     if (!titleCol && !bodyCol)
         co_return 0;
-    int made = 0;
+    QList<Note> notes;
     for (const CsvRow &row : rows) {
         QStringList parts;
         for (const QString &part : {cellOf(row, titleCol), cellOf(row, bodyCol)})
@@ -87,10 +87,10 @@ QCoro::Task<int> Importers::notesFromCsv(QString text)
             continue;
         Note note;
         note.text = parts.join(QLatin1Char('\n'));
-        co_await ops::saveNote(AppDb::instance(), note);
-        ++made;
+        notes.append(note);
     }
-    co_return made;
+    // One transaction: a file imports whole or not at all.
+    co_return int((co_await ops::saveNotes(AppDb::instance(), notes)).size());
 }
 
 QCoro::Task<int> Importers::todosFromCsv(QString text)
@@ -106,7 +106,7 @@ QCoro::Task<int> Importers::todosFromCsv(QString text)
         _pick(rows.first(), {QStringLiteral("done"), QStringLiteral("complete"), QStringLiteral("status")});
     const auto dueCol =
         _pick(rows.first(), {QStringLiteral("due"), QStringLiteral("date"), QStringLiteral("deadline")});
-    int made = 0;
+    QList<Todo> todos;
     for (const CsvRow &row : rows) {
         const QString title = cellOf(row, titleCol);
         if (title.isEmpty())
@@ -119,10 +119,9 @@ QCoro::Task<int> Importers::todosFromCsv(QString text)
         const QString due = cellOf(row, dueCol);
         if (!due.isEmpty())
             todo.dueAt = parseLocalIso(due);
-        co_await ops::saveTodo(AppDb::instance(), todo);
-        ++made;
+        todos.append(todo);
     }
-    co_return made;
+    co_return int((co_await ops::saveTodos(AppDb::instance(), todos)).size());
 }
 
 // ---- Markdown ----
@@ -134,6 +133,7 @@ QCoro::Task<Importers::FolderImport> Importers::notesFromMarkdownFolder(QString 
         co_return result;
     QStringList files;
     collectNoteFiles(folder, files);
+    QList<Note> notes;
     for (const QString &path : files) {
         const std::optional<QByteArray> bytes = readBytes(path);
         if (!bytes) {
@@ -151,9 +151,9 @@ QCoro::Task<Importers::FolderImport> Importers::notesFromMarkdownFolder(QString 
             continue;
         Note note;
         note.text = *text;
-        co_await ops::saveNote(AppDb::instance(), note);
-        ++result.made;
+        notes.append(note);
     }
+    result.made = int((co_await ops::saveNotes(AppDb::instance(), notes)).size());
     co_return result;
 }
 

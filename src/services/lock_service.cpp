@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/ops/settings_ops.h"
 #include "core/settings/lock_settings.h"
 
 #include <QCryptographicHash>
@@ -122,9 +123,10 @@ QCoro::Task<bool> LockService::enable(QString code)
     if (trimmed.size() < kMinCodeLength)
         co_return false;
     const QString salt = _newSalt();
-    co_await AppDb::instance().setSetting(kSalt, salt);
-    co_await AppDb::instance().setSetting(kHash, _hash(trimmed, salt));
-    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("1"));
+    // Together or not at all: a new salt beside the old hash would refuse every passcode.
+    auto saving = ops::saveSettings(AppDb::instance(),
+                                    {{kSalt, salt}, {kHash, _hash(trimmed, salt)}, {kEnabled, QStringLiteral("1")}});
+    co_await std::move(saving);
     co_return true;
 }
 
@@ -133,9 +135,9 @@ QCoro::Task<bool> LockService::disable(QString code)
     const bool ok = co_await verifyPasscode(code);
     if (!ok)
         co_return false;
-    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("0"));
-    co_await AppDb::instance().setSetting(kHash, QString());
-    co_await AppDb::instance().setSetting(kSalt, QString());
+    auto saving =
+        ops::saveSettings(AppDb::instance(), {{kEnabled, QStringLiteral("0")}, {kHash, QString()}, {kSalt, QString()}});
+    co_await std::move(saving);
     locked.set(false);
     co_return true;
 }

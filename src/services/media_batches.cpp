@@ -42,7 +42,7 @@ QCoro::Task<int> fetchPosters(QList<MediaItem> missing, BatchHooks hooks)
         ++done;
         if (!path.isEmpty() && m.id) {
             m.imagePath = path;
-            auto write = setMediaImagePath(AppDb::instance(), *m.id, path);
+            auto write = ops::setMediaImagePath(AppDb::instance(), *m.id, path);
             co_await std::move(write);
             if (hooks.stored)
                 hooks.stored(m);
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<int>> checkSeasons(QList<MediaItem> series, BatchHooks
             m.tmdbId = info->tmdbId;
             m.totalSeasons = info->numberOfSeasons;
             // Only the two columns the check owns: an edit saved while it ran stays.
-            auto save = setMediaSeasons(AppDb::instance(), *m.id, m.tmdbId, m.totalSeasons);
+            auto save = ops::setMediaSeasons(AppDb::instance(), *m.id, m.tmdbId, m.totalSeasons);
             const std::optional<bool> fresh = co_await std::move(save);
             if (fresh && *fresh)
                 ++found;

@@ -142,7 +142,7 @@ private:
 };
 
 struct TitleSource {
-    title_query::Source source;
+    ops::detail::TitleTable source;
     const char *kind; // "" : the row's own kind
     PortalSection section;
     const char *glyph;
@@ -153,7 +153,8 @@ struct TitleSource {
 QCoro::Task<SearchHits> SearchIndex::gather(QString query, int limit, std::function<bool()> superseded)
 {
     auto job = AppDb::instance().run([query, limit, superseded](Sql &sql) {
-        using namespace title_query;
+        using namespace ops::detail;
+        using enum TitleTable;
         Gathering g(query, limit);
         const auto moot = [&] { return superseded && superseded(); };
         const auto titles = [&](const TitleSource &t) {

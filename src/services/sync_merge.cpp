@@ -15,19 +15,19 @@ QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
 {
     const QJsonValue tables = document.value(QStringLiteral("tables"));
     if (!tables.isObject())
-        throw sync_ops::DocumentError(sync_ops::notAnExportMessage());
+        throw ops::DocumentError(ops::notAnExportMessage());
     co_return co_await mergeTables(tables.toObject());
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text, bool snapshotFirst)
 {
-    const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), sync_ops::notAnExportMessage());
+    const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), ops::notAnExportMessage());
     if (snapshotFirst) {
         // A refused document must not push a good snapshot out. Checked off the UI thread: a
         // large document holds many rows.
         QFuture<void> checking = QtConcurrent::run([tables] {
-            sync_ops::checkDocument(tables, sync_ops::notAnExportMessage(),
-                                    sync_ops::KeyFilter(&sync_keys::keptByMerge), sync_ops::latestAcceptedStamp());
+            ops::checkDocument(tables, ops::notAnExportMessage(), ops::KeyFilter(&sync_keys::keptByMerge),
+                               ops::latestAcceptedStamp());
         });
         co_await checking;
         co_await BackupService::writePreSyncSnapshot();
@@ -38,7 +38,7 @@ QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text, bool snapshotFirs
 QCoro::Task<int> SyncMerge::settleStamps()
 {
     AppDb &db = AppDb::instance();
-    auto job = db.run([](Sql &sql) { return sync_ops::settleFutureStamps(sql, sync_ops::latestAcceptedStamp()); });
+    auto job = db.run([](Sql &sql) { return ops::detail::settleFutureStamps(sql, ops::latestAcceptedStamp()); });
     int settled = 0;
     try {
         settled = co_await job;
@@ -56,10 +56,9 @@ QCoro::Task<int> SyncMerge::settleStamps()
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
 {
     AppDb &db = AppDb::instance();
-    auto job = db.run([tables](Sql &sql) {
-        return sync_ops::mergeTables(sql, tables, sync_ops::KeyFilter(&sync_keys::keptByMerge));
-    });
-    const sync_ops::MergeCounts counts = co_await job;
+    auto job = db.run(
+        [tables](Sql &sql) { return ops::detail::mergeTables(sql, tables, ops::KeyFilter(&sync_keys::keptByMerge)); });
+    const ops::MergeCounts counts = co_await job;
     db._bump(false);
     // Once per count, so that a live sync with a newer peer does not fill the log.
     static int lastLogged = 0;

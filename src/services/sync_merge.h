@@ -7,8 +7,8 @@
 // - the other side's tombstones come first: a local row changed before the deletion is deleted,
 //   one changed at or after it survives; a row deleted here after its last change elsewhere is
 //   not brought back;
-// - the parent tables merge first, in the order sync_ops::parentTables gives; the integer links
-//   of sync_ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
+// - the parent tables merge first, in the order ops::parentTables gives; the integer links
+//   of ops::foreignKeyMap (and a set log's exercise, an attachment's owner) are translated
 //   through the parent's uid to the local id; an unresolved nullable link is cleared, a row with
 //   another unresolved link is not merged;
 // - a record whose parent is deleted (on either side) ends alike on both: one that stands alone
@@ -44,7 +44,7 @@ struct MergeResult {
 class SyncMerge {
 public:
     // `document` is the decoded export document. Throws "Not a VeXo Portal export." (a
-    // sync_ops::DocumentError) when it has no "tables" object, and the malformed-document text
+    // ops::DocumentError) when it has no "tables" object, and the malformed-document text
     // when a member of it is not a list of row objects, before anything is written; database
     // failures outside the per-row writes are passed on.
     static QCoro::Task<MergeResult> mergeDataset(QJsonObject document);
@@ -53,7 +53,7 @@ public:
     // before anything changes; when it cannot be written nothing is merged (SnapshotError).
     static QCoro::Task<MergeResult> mergeText(QByteArray text, bool snapshotFirst = false);
     // Sets this database's change times that lie more than a day ahead to now (see
-    // sync_ops::settleFutureStamps), before its document goes to another device that would
+    // ops::detail::settleFutureStamps), before its document goes to another device that would
     // refuse it. Answers how many were set; never fails (a failure is written to the error log).
     static QCoro::Task<int> settleStamps();
 

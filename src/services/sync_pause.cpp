@@ -87,10 +87,10 @@ void markFile(const QString &dbFile, Reason why)
     // This device's own settings (its ids, sync host, pairing codes kept for want of a keyring,
     // backup folder, every device-local key) are not data: whoever made the copy, they stay as
     // they are, and the copy's own are dropped, as every import does.
-    const sync_ops::KeyFilter own(&sync_keys::keptByEveryImport);
-    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(AppDb::instance().dbPath(), own);
+    const ops::KeyFilter own(&sync_keys::keptByEveryImport);
+    QList<std::pair<QString, QString>> rows = ops::readSettingsFromFile(AppDb::instance().dbPath(), own);
     rows.append({key(), valueOf(why)});
-    sync_ops::writeSettingsToFile(dbFile, rows, own);
+    ops::writeSettingsToFile(dbFile, rows, own);
 }
 
 QString refusalBody(const QString &reason)

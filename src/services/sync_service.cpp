@@ -312,7 +312,7 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
         try {
             auto importing = BackupService::importSynced(std::move(request.body));
             rows = co_await importing;
-        } catch (const sync_ops::DocumentError &e) {
+        } catch (const ops::DocumentError &e) {
             co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
         }
         auto stamping = _stamp(QStringLiteral("received a push"));
@@ -360,7 +360,7 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
         // A way back: the data as it was before the other device's document changed it.
         auto merging = SyncMerge::mergeText(std::move(request.body), true);
         co_await merging;
-    } catch (const sync_ops::DocumentError &e) {
+    } catch (const ops::DocumentError &e) {
         co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
     }
     auto exporting = BackupService::exportString();

@@ -69,7 +69,7 @@ TEST_F(SectionRuleStore, AllRulesInOneReadAgreeWithEachRule)
     blockOn(ops::saveSectionRule(store(), PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
     blockOn(ops::saveSectionRule(store(), PortalSection::focus, SectionRule{true, DayTime{9, 0}, std::nullopt}));
     blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
-    const QHash<PortalSection, SectionRule> all = blockOn(sectionRules(store()));
+    const QHash<PortalSection, SectionRule> all = blockOn(ops::sectionRules(store()));
     ASSERT_EQ(all.size(), allSections().size());
     for (PortalSection s : allSections())
         EXPECT_EQ(all.value(s), blockOn(ops::sectionRule(store(), s))) << sectionName(s).toStdString();

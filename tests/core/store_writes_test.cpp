@@ -3,11 +3,13 @@
 #include "core/ops/finance_ops.h"
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/section_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "core/store_changes.h"
-#include "core/taxonomy.h"
+#include "core/testing/fail_next_write.h"
 #include "support/test_env.h"
 
 #include <functional>
@@ -36,6 +38,9 @@ const QList<NamedWrite> &namedWrites()
         {"toggleWorkoutDay",
          [](AppDb &db) { return ops::toggleWorkoutDay(db, QStringLiteral("2026-03-14")); },
          {QStringLiteral("workout_log")}},
+        {"toggleDoneToday",
+         [](AppDb &db) { return ops::toggleDoneToday(db, QStringLiteral("2026-03-14")); },
+         {QStringLiteral("workout_log"), QStringLiteral("habits"), QStringLiteral("habit_log/1")}},
         {"saveSets",
          [](AppDb &db) { return ops::saveSets(db, 1, QStringLiteral("2026-03-14"), {}); },
          {QStringLiteral("set_log"), QStringLiteral("exercise_log")}},
@@ -46,11 +51,21 @@ const QList<NamedWrite> &namedWrites()
          [](AppDb &db) { return ops::copyRoutineDay(db, 1, {2}); },
          {QStringLiteral("routine_items")}},
         {"saveTranscript",
-         [](AppDb &db) { return meetingops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
+         [](AppDb &db) { return ops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
          {QStringLiteral("meetings")}},
         {"deleteFinProfile",
          [](AppDb &db) { return ops::deleteFinProfile(db, 1); },
          {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")}},
+        {"deleteFinProfile_selected",
+         [](AppDb &db) { return ops::deleteFinProfile(db, 1, true); },
+         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
+        {"saveFinProfile_selected",
+         [](AppDb &db) { return done(ops::saveFinProfile(db, FinProfile(), true)); },
+         {QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
+        {"saveSectionRule",
+         [](AppDb &db) { return ops::saveSectionRule(db, PortalSection::events, SectionRule{}); },
+         {QStringLiteral("settings/events_enabled"), QStringLiteral("settings/events_from"),
+          QStringLiteral("settings/events_to")}},
         {"saveTemplate",
          [](AppDb &db) {
              return done(
@@ -67,10 +82,12 @@ const QList<NamedWrite> &namedWrites()
          [](AppDb &db) { return ops::deleteProjectFile(db, 1); },
          {QStringLiteral("project_files")}},
         {"addTag",
-         [](AppDb &) { return done(Taxonomy::add(QStringLiteral("project_category"), QStringLiteral("Tools"))); },
+         [](AppDb &db) { return done(ops::addTag(db, QStringLiteral("project_category"), QStringLiteral("Tools"))); },
          {QStringLiteral("tags")}},
-        {"renameTag", [](AppDb &) { return Taxonomy::rename(1, QStringLiteral("Renamed")); }, {QStringLiteral("tags")}},
-        {"removeTag", [](AppDb &) { return Taxonomy::remove(1); }, {QStringLiteral("tags")}},
+        {"renameTag",
+         [](AppDb &db) { return ops::renameTag(db, 1, QStringLiteral("Renamed")); },
+         {QStringLiteral("tags")}},
+        {"removeTag", [](AppDb &db) { return ops::deleteTag(db, 1); }, {QStringLiteral("tags")}},
         {"toggleHabitDay",
          [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
@@ -152,4 +169,40 @@ TEST_F(ManyRowWrites, MarkingTasksDoneIsAllOrNothing)
     const QList<Todo> doneNow = blockOn(ops::completedTodos(store()));
     ASSERT_EQ(doneNow.size(), 3);
     EXPECT_EQ(doneNow.first().completedAt, at);
+}
+
+// Marking the workout done also marks the workout habit (making it first when there is none):
+// a failure at any of its writes leaves the day, the habits and the kept days as they were.
+TEST_F(ManyRowWrites, MarkingTheWorkoutDoneIsAllOrNothing)
+{
+    const QString day = QStringLiteral("2026-03-14");
+    const auto state = [this] {
+        return sql([](Sql &s) {
+            QStringList out;
+            for (const char *q : {"SELECT day FROM workout_log ORDER BY day", "SELECT name FROM habits ORDER BY id",
+                                  "SELECT habitId || ' ' || day FROM habit_log ORDER BY habitId, day"})
+                for (const Row &r : s.query(QString::fromLatin1(q)))
+                    out << r.at(0).toString();
+            return out.join(QLatin1Char('|')).toStdString();
+        });
+    };
+    const std::string before = state();
+    blockOn(ops::toggleDoneToday(store(), day));
+    ASSERT_EQ(state(), "2026-03-14|Workout|1 2026-03-14");
+    blockOn(ops::toggleDoneToday(store(), day));
+    ASSERT_EQ(state(), "Workout");
+    sql([](Sql &s) { s.execScript(QStringLiteral("DELETE FROM habits; DELETE FROM sqlite_sequence;")); });
+
+    // The mark, the new habit and its kept day are three writes; the fourth never comes.
+    for (int passing = 0; passing < 3; ++passing) {
+        SCOPED_TRACE(passing);
+        test::failNextWriteWhenIdle(QStringLiteral("disk full"), 0, passing);
+        EXPECT_EQ(test::errorOf(ops::toggleDoneToday(store(), day)), QStringLiteral("disk full"));
+        faults::clearWriteFailure();
+        EXPECT_EQ(state(), before);
+        sql([](Sql &s) {
+            s.execScript(QStringLiteral("DELETE FROM workout_log; DELETE FROM habit_log; DELETE FROM habits; "
+                                        "DELETE FROM sqlite_sequence;"));
+        });
+    }
 }

@@ -3,8 +3,8 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/launcher_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/ops/tracking_ops.h"
-#include "core/taxonomy.h"
 #include "core/units.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -63,9 +63,8 @@ struct TrackingCounterCase {
     const char *name;
     Op setup;
     Op write;
-    int changed;  // AppDb.changed steps
-    int data;     // AppDb.dataChanged steps (and a data_rev stamp when above 0)
-    int revision; // Taxonomy.revision steps
+    int changed; // AppDb.changed steps
+    int data;    // AppDb.dataChanged steps (and a data_rev stamp when above 0)
 };
 
 void PrintTo(const TrackingCounterCase &c, std::ostream *os) { *os << c.name; }
@@ -77,13 +76,11 @@ protected:
         StoreTest::SetUp();
         Money::_reset();
         Units::_reset();
-        Taxonomy::_reset();
     }
     void TearDown() override
     {
         Money::_reset();
         Units::_reset();
-        Taxonomy::_reset();
         StoreTest::TearDown();
     }
 };
@@ -98,13 +95,11 @@ TEST_P(TrackingCounters, AdvancesExactlyItsCounters)
     clock->advanceMs(5000);
     sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key = 'data_rev'")); });
     const int changed = store().changed.value(), data = store().dataChanged.value();
-    const int revision = Taxonomy::revision().value();
 
     c.write(store());
 
     EXPECT_EQ(store().changed.value() - changed, c.changed);
     EXPECT_EQ(store().dataChanged.value() - data, c.data);
-    EXPECT_EQ(Taxonomy::revision().value() - revision, c.revision);
     const auto stamp = blockOn(store().getSetting(QStringLiteral("data_rev")));
     if (c.data > 0)
         EXPECT_EQ(stamp, localIso(clock->now()));
@@ -115,51 +110,49 @@ TEST_P(TrackingCounters, AdvancesExactlyItsCounters)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackingCounters,
     ::testing::Values(
-        TrackingCounterCase{"saveLauncher_new", nullptr, newLauncher, 1, 1, 0},
+        TrackingCounterCase{"saveLauncher_new", nullptr, newLauncher, 1, 1},
         TrackingCounterCase{"saveLauncher_update", newLauncher,
                             [](AppDb &db) {
                                 Launcher l = blockOn(ops::launchers(db)).value(0);
                                 l.name = QStringLiteral("renamed");
                                 blockOn(ops::saveLauncher(db, l));
                             },
-                            1, 1, 0},
-        TrackingCounterCase{"deleteLauncher", newLauncher,
-                            [](AppDb &db) { blockOn(ops::deleteLauncher(db, firstId(db, "launchers"))); }, 1, 1, 0},
-        TrackingCounterCase{
-            "taxonomy_add_new", nullptr,
-            [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); }, 1, 1,
-            1},
-        TrackingCounterCase{
-            "taxonomy_add_existing", nullptr,
-            [](AppDb &) { blockOn(Taxonomy::add(QStringLiteral("game_status"), QStringLiteral("Finished"))); }, 0, 0,
-            0},
-        TrackingCounterCase{"taxonomy_rename", nullptr,
-                            [](AppDb &db) { blockOn(Taxonomy::rename(firstId(db, "tags"), QStringLiteral("New"))); }, 1,
                             1, 1},
-        TrackingCounterCase{"taxonomy_remove", nullptr,
-                            [](AppDb &db) { blockOn(Taxonomy::remove(firstId(db, "tags"))); }, 1, 1, 1},
-        TrackingCounterCase{"saveHabit", nullptr, newHabit, 1, 1, 0},
+        TrackingCounterCase{"deleteLauncher", newLauncher,
+                            [](AppDb &db) { blockOn(ops::deleteLauncher(db, firstId(db, "launchers"))); }, 1, 1},
+        TrackingCounterCase{
+            "addTag_new", nullptr,
+            [](AppDb &db) { blockOn(ops::addTag(db, QStringLiteral("game_genre"), QStringLiteral("Metroidvania"))); },
+            1, 1},
+        TrackingCounterCase{
+            "addTag_existing", nullptr,
+            [](AppDb &db) { blockOn(ops::addTag(db, QStringLiteral("game_status"), QStringLiteral("Finished"))); }, 0,
+            0},
+        TrackingCounterCase{"renameTag", nullptr,
+                            [](AppDb &db) { blockOn(ops::renameTag(db, firstId(db, "tags"), QStringLiteral("New"))); },
+                            1, 1},
+        TrackingCounterCase{"deleteTag", nullptr, [](AppDb &db) { blockOn(ops::deleteTag(db, firstId(db, "tags"))); },
+                            1, 1},
+        TrackingCounterCase{"saveHabit", nullptr, newHabit, 1, 1},
         TrackingCounterCase{"toggleHabitDay", newHabit,
-                            [](AppDb &db) { blockOn(ops::toggleHabitDay(db, 1, QStringLiteral("2026-04-01"))); }, 1, 1,
-                            0},
-        TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(ops::deleteHabit(db, 1)); }, 1, 1, 0},
-        TrackingCounterCase{"saveJournal_new", nullptr, newJournal, 1, 1, 0},
-        TrackingCounterCase{"saveJournal_same_day", newJournal, newJournal, 1, 1, 0},
-        TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(ops::deleteJournal(db, 1)); }, 1, 1,
-                            0},
-        TrackingCounterCase{"saveGoal", nullptr, newGoal, 1, 1, 0},
+                            [](AppDb &db) { blockOn(ops::toggleHabitDay(db, 1, QStringLiteral("2026-04-01"))); }, 1, 1},
+        TrackingCounterCase{"deleteHabit", newHabit, [](AppDb &db) { blockOn(ops::deleteHabit(db, 1)); }, 1, 1},
+        TrackingCounterCase{"saveJournal_new", nullptr, newJournal, 1, 1},
+        TrackingCounterCase{"saveJournal_same_day", newJournal, newJournal, 1, 1},
+        TrackingCounterCase{"deleteJournal", newJournal, [](AppDb &db) { blockOn(ops::deleteJournal(db, 1)); }, 1, 1},
+        TrackingCounterCase{"saveGoal", nullptr, newGoal, 1, 1},
         TrackingCounterCase{"deleteGoal", [](AppDb &db) { newGoal(db), newMilestone(db); },
-                            [](AppDb &db) { blockOn(ops::deleteGoal(db, 1)); }, 1, 1, 0},
-        TrackingCounterCase{"saveMilestone", newGoal, newMilestone, 1, 1, 0},
+                            [](AppDb &db) { blockOn(ops::deleteGoal(db, 1)); }, 1, 1},
+        TrackingCounterCase{"saveMilestone", newGoal, newMilestone, 1, 1},
         TrackingCounterCase{"deleteMilestone", newMilestone, [](AppDb &db) { blockOn(ops::deleteMilestone(db, 1)); }, 1,
-                            1, 0},
-        TrackingCounterCase{"saveFocusSession", nullptr, newFocus, 1, 1, 0},
+                            1},
+        TrackingCounterCase{"saveFocusSession", nullptr, newFocus, 1, 1},
         TrackingCounterCase{"deleteFocusSession", newFocus, [](AppDb &db) { blockOn(ops::deleteFocusSession(db, 1)); },
-                            1, 1, 0},
+                            1, 1},
         TrackingCounterCase{"money_set", nullptr,
-                            [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1, 1, 0},
-        TrackingCounterCase{"money_setHidden", nullptr, [](AppDb &) { blockOn(Money::setHidden(true)); }, 1, 0, 0},
-        TrackingCounterCase{"units_set", nullptr, [](AppDb &) { blockOn(Units::set(WeightUnit::lb)); }, 1, 1, 0},
+                            [](AppDb &) { blockOn(Money::set(Money::byCode(QStringLiteral("SEK")))); }, 1, 1},
+        TrackingCounterCase{"money_setHidden", nullptr, [](AppDb &) { blockOn(Money::setHidden(true)); }, 1, 0},
+        TrackingCounterCase{"units_set", nullptr, [](AppDb &) { blockOn(Units::set(WeightUnit::lb)); }, 1, 1},
         TrackingCounterCase{"reads", [](AppDb &db) { newLauncher(db), newHabit(db), newGoal(db), newMilestone(db); },
                             [](AppDb &db) {
                                 blockOn(ops::launchers(db));
@@ -169,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 blockOn(ops::goals(db));
                                 blockOn(ops::allMilestones(db));
                                 blockOn(ops::focusSessions(db));
-                                blockOn(Taxonomy::options(QStringLiteral("game_genre"), {QStringLiteral("x")}));
-                                blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), QStringLiteral("x")));
+                                blockOn(ops::tagOptions(db, QStringLiteral("game_genre"), {QStringLiteral("x")}));
+                                blockOn(ops::tagUsageCount(db, QStringLiteral("game_genre"), QStringLiteral("x")));
                                 blockOn(Money::load());
                                 blockOn(Units::load());
                             },
-                            0, 0, 0}),
+                            0, 0}),
     vexo::test::caseName);

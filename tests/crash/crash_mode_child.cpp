@@ -130,7 +130,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
             QDir().mkpath(source);
             setSetting(db, kRestoreKey, kRestoredValue);
             QFile::remove(file + QStringLiteral(".part"));
-            db.runBlocking([file](Sql &s) { backup_ops::vacuumInto(s, file + QStringLiteral(".part")); });
+            db.runBlocking([file](Sql &s) { ops::detail::vacuumInto(s, file + QStringLiteral(".part")); });
             QFile::rename(file + QStringLiteral(".part"), file);
         }
         // Its asset files, each written whole.

@@ -71,10 +71,7 @@ Live readLive(const QString &path)
 }
 
 // Why a database file that is not in use would not restore, or "".
-QString fileProblem(const QString &path)
-{
-    return backup_ops::backupFileProblem(path, kSchemaVersion).value_or(QString());
-}
+QString fileProblem(const QString &path) { return ops::backupFileProblem(path, kSchemaVersion).value_or(QString()); }
 
 QString settingIn(const QString &path, const QString &key)
 {

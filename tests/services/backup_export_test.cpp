@@ -120,7 +120,7 @@ TEST_F(BackupExportTest, ANewerVersionsDocumentChangesNothing)
         {QStringLiteral("todos"),
          QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("futureColumn"), 1}}}},
     };
-    EXPECT_EQ(errorOf(BackupService::importString(text(tables))), sync_ops::newerVersionMessage());
+    EXPECT_EQ(errorOf(BackupService::importString(text(tables))), ops::newerVersionMessage());
     EXPECT_EQ(rows(QStringLiteral("todos")), todos);
     EXPECT_EQ(rows(QStringLiteral("inventory")), inventory);
     EXPECT_EQ(count(QStringLiteral("sync_guard")), 0);
@@ -262,9 +262,8 @@ TEST_P(MalformedDocumentTest, IsRefusedWholeByImportAndMerge)
     const QByteArray doc = QByteArray(R"({"app":"VexoPortal","tables":)") + c.tables + "}";
     const QString member = QString::fromLatin1(c.member);
 
-    EXPECT_EQ(errorOf(BackupService::importString(doc)),
-              sync_ops::malformedMessage(sync_ops::notAnExportFileMessage(), member));
-    EXPECT_EQ(errorOf(SyncMerge::mergeText(doc)), sync_ops::malformedMessage(sync_ops::notAnExportMessage(), member));
+    EXPECT_EQ(errorOf(BackupService::importString(doc)), ops::malformedMessage(ops::notAnExportFileMessage(), member));
+    EXPECT_EQ(errorOf(SyncMerge::mergeText(doc)), ops::malformedMessage(ops::notAnExportMessage(), member));
     EXPECT_EQ(errorOf(SyncMerge::mergeDataset(QJsonDocument::fromJson(doc).object())),
               QStringLiteral("Not a VeXo Portal export: \"%1\" is not a list of records.").arg(member));
     EXPECT_EQ(rows(QStringLiteral("notes")), notes);
@@ -379,12 +378,12 @@ TEST_F(BackupExportTest, ALargeExportReachesItsFileInPiecesThatMakeTheSameDocume
         tx.commit();
     });
     const QString at = QStringLiteral("2026-05-14T12:00:00.000");
-    const sync_ops::KeyFilter secret = [](const QString &key) { return sync_keys::isSecretKey(key); };
+    const ops::KeyFilter secret = [](const QString &key) { return sync_keys::isSecretKey(key); };
     QList<qsizetype> pieces;
     QByteArray joined;
     qint64 streamedRows = 0, wholeRows = 0;
     const bool written = sql([&](Sql &s) {
-        return sync_ops::writeExportDocument(
+        return ops::detail::writeExportDocument(
             s, at, secret,
             [&](QByteArrayView piece) {
                 pieces << piece.size();
@@ -393,7 +392,7 @@ TEST_F(BackupExportTest, ALargeExportReachesItsFileInPiecesThatMakeTheSameDocume
             },
             &streamedRows);
     });
-    const QByteArray whole = sql([&](Sql &s) { return sync_ops::exportDocument(s, at, secret, &wholeRows); });
+    const QByteArray whole = sql([&](Sql &s) { return ops::detail::exportDocument(s, at, secret, &wholeRows); });
     EXPECT_TRUE(written);
     EXPECT_EQ(joined, whole);
     EXPECT_EQ(streamedRows, wholeRows);
@@ -403,7 +402,7 @@ TEST_F(BackupExportTest, ALargeExportReachesItsFileInPiecesThatMakeTheSameDocume
     // A sink that fails stops the export there.
     int calls = 0;
     EXPECT_FALSE(sql([&](Sql &s) {
-        return sync_ops::writeExportDocument(s, at, secret, [&](QByteArrayView) { return ++calls < 2; });
+        return ops::detail::writeExportDocument(s, at, secret, [&](QByteArrayView) { return ++calls < 2; });
     }));
     EXPECT_EQ(calls, 2);
     const QString file = QDir(m_tmp->path()).filePath(QStringLiteral("out.json"));

@@ -121,7 +121,7 @@ TEST_F(FolderBackupTest, ForcedBackupCopiesTheDatabaseAndTheAssetFolders)
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, QDir(m_backups).filePath(backupName(QStringLiteral("2026-03-05_0907"))));
     const QString db = QDir(*made).filePath(QStringLiteral("vexo_portal.db"));
-    EXPECT_EQ(backup_ops::backupFileProblem(db, kSchemaVersion), std::nullopt);
+    EXPECT_EQ(ops::backupFileProblem(db, kSchemaVersion), std::nullopt);
     Sql copy(db, Sql::Mode::ReadOnly);
     EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT title FROM todos")).toString(), QStringLiteral("Keep me"));
@@ -321,17 +321,17 @@ TEST_F(FolderBackupTest, RestoreRefusesABadDatabaseFile)
     QDir().mkpath(folder);
 
     writeFile(file, QByteArray("this is not a database at all").repeated(200));
-    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::notADatabaseMessage());
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), ops::notADatabaseMessage());
 
     QFile::remove(file);
     {
         Sql other(file);
         other.execScript(QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 3"));
     }
-    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::notADatabaseMessage());
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), ops::notADatabaseMessage());
 
     QFile::remove(file);
-    sql([file](Sql &s) { backup_ops::vacuumInto(s, file); });
+    sql([file](Sql &s) { ops::detail::vacuumInto(s, file); });
     {
         Sql newer(file);
         newer.setUserVersion(kSchemaVersion + 1);
@@ -340,14 +340,14 @@ TEST_F(FolderBackupTest, RestoreRefusesABadDatabaseFile)
 
     // A damaged page: an index that no longer matches its table.
     QFile::remove(file);
-    sql([file](Sql &s) { backup_ops::vacuumInto(s, file); });
+    sql([file](Sql &s) { ops::detail::vacuumInto(s, file); });
     {
         Sql broken(file);
         broken.execScript(QStringLiteral("CREATE INDEX zz_broken ON todos (title); PRAGMA writable_schema = ON; "
                                          "UPDATE sqlite_master SET sql = 'CREATE INDEX zz_broken ON todos (boardCol)' "
                                          "WHERE name = 'zz_broken'; PRAGMA writable_schema = OFF"));
     }
-    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), backup_ops::damagedMessage());
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(folder)), ops::damagedMessage());
 
     EXPECT_EQ(todos(), 1);
     EXPECT_TRUE(QDir(dataDir()).entryList({QStringLiteral("pre-restore-*")}).isEmpty());
@@ -473,7 +473,7 @@ TEST_F(FolderBackupTest, ARestoreCutOffIsUndoneOrFinishedAtTheNextStart)
     addTodo(QStringLiteral("In the backup"));
     const QString staging = restore_journal::stagingDir(dataDir());
     QDir().mkpath(staging);
-    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { backup_ops::vacuumInto(s, db); });
+    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { ops::detail::vacuumInto(s, db); });
     addTodo(QStringLiteral("Made today"));
     writeFile(asset(QStringLiteral("art/cover.png")), "today");
     writeFile(QDir(staging).filePath(QStringLiteral("art/cover.png")), "resto"); // cut off mid-file
@@ -485,7 +485,7 @@ TEST_F(FolderBackupTest, ARestoreCutOffIsUndoneOrFinishedAtTheNextStart)
 
     QDir().mkpath(staging);
     sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM todos WHERE title = 'Made today'")); });
-    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { backup_ops::vacuumInto(s, db); });
+    sql([db = restore_journal::stagedDatabase(dataDir())](Sql &s) { ops::detail::vacuumInto(s, db); });
     addTodo(QStringLiteral("Made today"));
     writeFile(QDir(staging).filePath(QStringLiteral("art/cover.png")), "restored");
     writeFile(QDir(staging).filePath(QStringLiteral("recipes/dish.jpg")), "dish");

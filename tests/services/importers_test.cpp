@@ -1,4 +1,5 @@
 #include "core/records/todos.h"
+#include "core/testing/fail_next_write.h"
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -183,6 +184,18 @@ TEST_F(ImportersTest, NotesFromCsvJoinTitleAndBody)
                                         QStringLiteral("only title")}));
     EXPECT_EQ(blockOn(Importers::notesFromCsv(QStringLiteral("Name,Content\n"))), 0);
     EXPECT_EQ(blockOn(Importers::notesFromCsv(QStringLiteral("A,B\nx,y\n"))), 0);
+}
+
+// An import is one transaction: a write that fails part-way leaves nothing of the file behind.
+TEST_F(ImportersTest, AnImportThatFailsPartWayStoresNothing)
+{
+    failNextWriteWhenIdle(QStringLiteral("disk full"), 0, 1);
+    EXPECT_EQ(errorOf(Importers::notesFromCsv(QStringLiteral("Name\na\nb\nc\n"))), QStringLiteral("disk full"));
+    failNextWriteWhenIdle(QStringLiteral("disk full"), 0, 1);
+    EXPECT_EQ(errorOf(Importers::todosFromCsv(QStringLiteral("Task\na\nb\nc\n"))), QStringLiteral("disk full"));
+    faults::clearWriteFailure();
+    EXPECT_TRUE(noteTexts().isEmpty());
+    EXPECT_TRUE(allTodos().isEmpty());
 }
 
 TEST_F(ImportersTest, MarkdownFolderMakesOneNotePerFile)

@@ -1,3 +1,4 @@
+#include "core/testing/fail_next_write.h"
 #include "services/lock_service.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -42,6 +43,21 @@ TEST_F(LockServiceTest, EnableStoresSaltAndHashInTheSharedForm)
     // A second enable makes a new salt.
     EXPECT_TRUE(blockOn(lock().enable(QStringLiteral("4711"))));
     EXPECT_NE(setting("lock_salt"), salt);
+}
+
+// A new passcode is stored whole or not at all: a new salt beside the old hash would refuse every
+// code, the old one included.
+TEST_F(LockServiceTest, ANewPasscodeIsStoredWholeOrNotAtAll)
+{
+    ASSERT_TRUE(blockOn(lock().enable(QStringLiteral("4711"))));
+    for (int passing : {0, 1, 2}) {
+        SCOPED_TRACE(passing);
+        test::failNextWriteWhenIdle(QStringLiteral("disk full"), 0, passing);
+        EXPECT_EQ(test::errorOf(lock().enable(QStringLiteral("2468"))), QStringLiteral("disk full"));
+        faults::clearWriteFailure();
+        EXPECT_TRUE(blockOn(lock().verifyPasscode(QStringLiteral("4711"))));
+        EXPECT_FALSE(blockOn(lock().verifyPasscode(QStringLiteral("2468"))));
+    }
 }
 
 TEST_F(LockServiceTest, ShortCodesAreRefusedAfterTrimming)

@@ -42,10 +42,10 @@ std::shared_ptr<FixedClock> StoreTest::fixClock(const QDateTime &at)
 
 QString fixturePath(const QString &relative) { return QDir(QStringLiteral(VEXO_FIXTURES_DIR)).filePath(relative); }
 
-void failNextWriteWhenIdle(const QString &message, int code)
+void failNextWriteWhenIdle(const QString &message, int code, int after)
 {
     AppDb::instance().runBlocking([](Sql &) {}); // the worker runs its queue in order
-    faults::failNextWrite(message, code);
+    faults::failNextWrite(message, code, after);
 }
 
 } // namespace vexo::test

@@ -38,7 +38,8 @@ QString fixturePath(const QString &relative);
 // Makes the next write the store runs fail with `message`, once what is already queued on its
 // worker has run: a write queued before (the data stamp that follows every save, whose failure
 // is not reported) would otherwise take the failure meant for the write under test.
-void failNextWriteWhenIdle(const QString &message, int code);
+// With `after`, that many writes run first.
+void failNextWriteWhenIdle(const QString &message, int code = 0, int after = 0);
 
 // What a failing task threw, waited for; empty when it succeeded.
 template <typename T>

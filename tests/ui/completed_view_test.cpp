@@ -65,7 +65,7 @@ TEST_F(CompletedView, PagesOfEqualCompletionTimesNeitherOverlapNorSkip)
     QSet<qint64> seen;
     QString previous = QStringLiteral("~");
     for (int offset = 0; offset < 250; offset += 40) {
-        const CompletedPage page = blockOn(completedPage(store(), from, to, offset, 40, offset == 0));
+        const CompletedPage page = blockOn(ops::completedPage(store(), from, to, offset, 40, offset == 0));
         if (offset == 0)
             EXPECT_EQ(page.total, 250);
         else
@@ -80,7 +80,7 @@ TEST_F(CompletedView, PagesOfEqualCompletionTimesNeitherOverlapNorSkip)
     }
     EXPECT_EQ(seen.size(), 250);
     // The end of the period is not part of it.
-    EXPECT_EQ(blockOn(completedPage(store(), from, QDateTime(day, QTime(9, 1)), 0, 10, true)).total, 84);
+    EXPECT_EQ(blockOn(ops::completedPage(store(), from, QDateTime(day, QTime(9, 1)), 0, 10, true)).total, 84);
 }
 
 // Opening a year of 5,000 completions reads one page; the rows are painted, not widgets, and

@@ -3,7 +3,7 @@
 #include "core/iso_time.h"
 #include "core/record_io.h"
 
-namespace vexo::ops {
+namespace vexo {
 
 namespace {
 
@@ -32,7 +32,7 @@ const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle G
 
 } // namespace
 
-std::optional<QString> alertSetting(Sql &sql, const QString &key)
+std::optional<QString> ops::detail::alertSetting(Sql &sql, const QString &key)
 {
     const auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
     if (!row)
@@ -40,7 +40,7 @@ std::optional<QString> alertSetting(Sql &sql, const QString &key)
     return row->text(u"value");
 }
 
-QList<Reminder> remindersDueBy(Sql &sql, const QDateTime &until)
+QList<Reminder> ops::detail::remindersDueBy(Sql &sql, const QDateTime &until)
 {
     static const QString query =
         QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL AND (remindAt <= ? OR NOT %1) "
@@ -50,7 +50,7 @@ QList<Reminder> remindersDueBy(Sql &sql, const QDateTime &until)
                                   &Reminder::fromRow);
 }
 
-QList<EventItem> unbookedEvents(Sql &sql, const QDateTime &from, const QDateTime &to)
+QList<EventItem> ops::detail::unbookedEvents(Sql &sql, const QDateTime &from, const QDateTime &to)
 {
     return queryRecords<EventItem>(
         sql, QStringLiteral("events"),
@@ -59,7 +59,7 @@ QList<EventItem> unbookedEvents(Sql &sql, const QDateTime &from, const QDateTime
         {localIso(to), localIso(from)}, &EventItem::fromRow);
 }
 
-QList<MediaItem> seriesWithSeasonsAhead(Sql &sql)
+QList<MediaItem> ops::detail::seriesWithSeasonsAhead(Sql &sql)
 {
     return queryRecords<MediaItem>(sql, QStringLiteral("media"),
                                    QStringLiteral("SELECT * FROM media WHERE type = 'Series' AND NOT ("
@@ -69,7 +69,7 @@ QList<MediaItem> seriesWithSeasonsAhead(Sql &sql)
                                    {}, &MediaItem::fromRow);
 }
 
-QList<Subscription> renewalCandidates(Sql &sql, const QDate &today, bool monthly, bool yearly)
+QList<Subscription> ops::detail::renewalCandidates(Sql &sql, const QDate &today, bool monthly, bool yearly)
 {
     QString where = kActiveSubs + QStringLiteral(" AND ") + kPaymentInWindow;
     if (monthly != yearly)
@@ -91,4 +91,4 @@ QList<Subscription> renewalCandidates(Sql &sql, const QDate &today, bool monthly
     return queryRecords<Subscription>(sql, QStringLiteral("subscriptions"), query, params, &Subscription::fromRow);
 }
 
-} // namespace vexo::ops
+} // namespace vexo

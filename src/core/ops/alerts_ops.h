@@ -1,7 +1,8 @@
 // The alert list's reads. Each gives what the full list would give after the alert rules, read
 // with narrower statements so that 100k-row tables stay cheap: every narrowing only drops rows
 // the rules would drop anyway, and anything the SQL cannot judge safely (odd text, mistyped
-// columns) is read and left to those rules. Plain functions on a connection.
+// columns) is read and left to those rules. Statements for the alert scan's one job (the store's
+// worker and its reader beside it).
 #pragma once
 
 #include "core/records/collections.h"
@@ -19,7 +20,7 @@ namespace vexo {
 class Sql;
 }
 
-namespace vexo::ops {
+namespace vexo::ops::detail {
 
 // A setting's stored value, none when it has no row; a null value reads as empty text.
 std::optional<QString> alertSetting(Sql &sql, const QString &key);
@@ -40,4 +41,4 @@ QList<MediaItem> seriesWithSeasonsAhead(Sql &sql);
 // `today`, of the cycles asked for (yearly ones, the others, or both).
 QList<Subscription> renewalCandidates(Sql &sql, const QDate &today, bool monthly, bool yearly);
 
-} // namespace vexo::ops
+} // namespace vexo::ops::detail

@@ -1,6 +1,5 @@
-// The assistant's statements on the store's connection: its stored chats (ai_chats and
-// ai_messages) and the plain row writes that approved drafts of any section make. Plain
-// functions on a connection; callers run them on the store's worker.
+// The assistant's ops on the store: its stored chats (ai_chats and ai_messages) and the plain
+// row writes that approved drafts of any section make.
 #pragma once
 
 #include "core/sqlite.h"
@@ -11,8 +10,13 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
-namespace vexo::ops {
+namespace vexo {
+
+class AppDb;
+
+namespace ops {
 
 // ---- chats ----
 
@@ -28,24 +32,22 @@ struct ChatMessageRow {
 };
 
 // id, title, updatedAt and n (the number of stored messages) of the 100 latest chats.
-QList<Row> listChats(Sql &sql);
-qint64 insertChat(Sql &sql, const QString &model, const QString &provider, const QString &now);
-qint64 chatMessageCount(Sql &sql, qint64 chatId);
+QCoro::Task<QList<Row>> listChats(AppDb &db);
+QCoro::Task<qint64> insertChat(AppDb &db, QString model, QString provider, QString now);
 // In one transaction: counts the stored messages of the chat, appends the rows that `encodeFrom`
-// makes for the positions from `from` (that count when none is given) up to `total`, numbered
-// on from that count, and stamps the chat (see touchChat). A chat that no longer exists gets
+// makes (on the store's worker) for the positions from `from` (that count when none is given) up
+// to `total`, numbered on from that count, and moves the chat's updatedAt (and sets its title
+// while the stored one is blank and `title` is not empty). A chat that no longer exists gets
 // nothing. Returns the number of rows appended.
-qsizetype appendChatMessages(Sql &sql, qint64 chatId, qsizetype total,
-                             const std::function<QList<ChatMessageRow>(qsizetype from)> &encodeFrom,
-                             const QString &title, const QString &now, std::optional<qsizetype> from = std::nullopt);
-// Moves updatedAt; sets the title too while the stored one is blank and `title` is not empty.
-void touchChat(Sql &sql, qint64 chatId, const QString &title, const QString &now);
+QCoro::Task<qsizetype> appendChatMessages(AppDb &db, qint64 chatId, qsizetype total,
+                                          std::function<QList<ChatMessageRow>(qsizetype from)> encodeFrom,
+                                          QString title, QString now, std::optional<qsizetype> from = std::nullopt);
 // Every message row of a chat in conversation order.
-QList<Row> chatMessageRows(Sql &sql, qint64 chatId);
+QCoro::Task<QList<Row>> chatMessageRows(AppDb &db, qint64 chatId);
 // Removes the chat and its messages in one transaction.
-void deleteChat(Sql &sql, qint64 chatId);
+QCoro::Task<> deleteChat(AppDb &db, qint64 chatId);
 // Removes the chat when it has no stored message; true when it did.
-bool deleteChatIfEmpty(Sql &sql, qint64 chatId);
+QCoro::Task<bool> deleteChatIfEmpty(AppDb &db, qint64 chatId);
 
 // ---- rows of any section ----
 
@@ -54,17 +56,24 @@ struct TableColumn {
     QString type; // as declared; may be empty
 };
 // The columns of a table as the database has them; empty when the table is missing.
-QList<TableColumn> tableColumns(Sql &sql, const QString &table);
+QCoro::Task<QList<TableColumn>> tableColumns(AppDb &db, QString table);
 
 // Whether the table has a row with that id.
-bool rowExists(Sql &sql, const QString &table, qint64 id);
+QCoro::Task<bool> rowExists(AppDb &db, QString table, qint64 id);
 // The to-do with that id as the store reads it, with every column.
-std::optional<Row> todoRow(Sql &sql, qint64 id);
+QCoro::Task<std::optional<Row>> todoRow(AppDb &db, qint64 id);
 
 // Column names come from the caller's checked lists; they are checked as identifiers once more.
+// Both name the table in the store's change notice when they wrote a row.
 using ColumnValues = QList<QPair<QString, QVariant>>;
-qint64 insertRecord(Sql &sql, const QString &table, const ColumnValues &values);
+QCoro::Task<qint64> insertRecord(AppDb &db, QString table, ColumnValues values);
 // The number of rows changed: 0 when no row has that id.
-int updateRecord(Sql &sql, const QString &table, qint64 id, const ColumnValues &values);
+QCoro::Task<int> updateRecord(AppDb &db, QString table, qint64 id, ColumnValues values);
 
-} // namespace vexo::ops
+namespace detail {
+// tableColumns inside a job that is already on a connection (the guarded reader's).
+QList<TableColumn> tableColumns(Sql &sql, const QString &table);
+} // namespace detail
+
+} // namespace ops
+} // namespace vexo

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-namespace vexo::ops {
+namespace vexo {
 
 namespace {
 
@@ -24,24 +24,24 @@ std::optional<qint64> count(Sql &sql, const QString &table, const QString &where
 
 } // namespace
 
-std::optional<qint64> rowCount(Sql &sql, const QString &table) { return count(sql, table); }
+std::optional<qint64> ops::detail::rowCount(Sql &sql, const QString &table) { return count(sql, table); }
 
-std::optional<qint64> openTodoCount(Sql &sql)
+std::optional<qint64> ops::detail::openTodoCount(Sql &sql)
 {
     return count(sql, QStringLiteral("todos"), QStringLiteral("completedAt IS NULL"));
 }
 
-std::optional<qint64> upcomingEventCount(Sql &sql, const QString &today)
+std::optional<qint64> ops::detail::upcomingEventCount(Sql &sql, const QString &today)
 {
     return count(sql, QStringLiteral("events"), QStringLiteral("date(startAt) >= date(?)"), {today});
 }
 
-std::optional<qint64> activeGoalCount(Sql &sql)
+std::optional<qint64> ops::detail::activeGoalCount(Sql &sql)
 {
     return count(sql, QStringLiteral("goals"), QStringLiteral("status = 'active'"));
 }
 
-double ownedInventoryValue(Sql &sql)
+double ops::detail::ownedInventoryValue(Sql &sql)
 {
     try {
         qint64 cents = 0;
@@ -53,7 +53,7 @@ double ownedInventoryValue(Sql &sql)
     }
 }
 
-SubscriptionCosts subscriptionCosts(Sql &sql, const QDate &today)
+SubscriptionCosts ops::detail::subscriptionCosts(Sql &sql, const QDate &today)
 {
     try {
         return SubscriptionCosts::of(queryRecords<Subscription>(sql, QStringLiteral("subscriptions"),
@@ -65,7 +65,7 @@ SubscriptionCosts subscriptionCosts(Sql &sql, const QDate &today)
     }
 }
 
-QList<StatusCount> projectStatusCounts(Sql &sql)
+QList<ops::StatusCount> ops::detail::projectStatusCounts(Sql &sql)
 {
     QList<StatusCount> out;
     try {
@@ -78,7 +78,8 @@ QList<StatusCount> projectStatusCounts(Sql &sql)
     return out;
 }
 
-QList<QList<IdTitle>> searchTables(Sql &sql, const QList<SearchedTable> &tables, const QString &text, int limit)
+QList<QList<ops::IdTitle>> ops::detail::searchTables(Sql &sql, const QList<ops::SearchedTable> &tables,
+                                                     const QString &text, int limit)
 {
     const QByteArray pattern = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
     QList<QList<IdTitle>> out;
@@ -113,7 +114,7 @@ QList<QList<IdTitle>> searchTables(Sql &sql, const QList<SearchedTable> &tables,
     return out;
 }
 
-QList<ProjectName> projectNames(Sql &sql)
+QList<ops::ProjectName> ops::detail::projectNames(Sql &sql)
 {
     QList<ProjectName> out;
     for (const Row &r : sql.query(QStringLiteral("SELECT id, name, status FROM projects ORDER BY sortOrder, name")))
@@ -121,4 +122,4 @@ QList<ProjectName> projectNames(Sql &sql)
     return out;
 }
 
-} // namespace vexo::ops
+} // namespace vexo

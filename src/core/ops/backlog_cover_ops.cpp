@@ -5,7 +5,7 @@
 
 namespace vexo {
 
-QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path)
+QCoro::Task<> ops::setBacklogCover(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
         sql.exec(QStringLiteral("UPDATE backlog SET imagePath = ? WHERE id = ?"), {path, id});
@@ -13,7 +13,7 @@ QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path)
     co_await job;
 }
 
-QCoro::Task<> storeBacklogCover(AppDb &db, qint64 id, QString path)
+QCoro::Task<> ops::storeBacklogCover(AppDb &db, qint64 id, QString path)
 {
     auto write = setBacklogCover(db, id, path);
     co_await std::move(write);

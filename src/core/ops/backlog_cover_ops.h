@@ -8,6 +8,8 @@ namespace vexo {
 
 class AppDb;
 
+namespace ops {
+
 // A found cover's path written straight into the backlog row: advances no counter and stamps
 // nothing, so a batch of covers reloads no view and is no data change.
 QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path);
@@ -15,4 +17,5 @@ QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path);
 // that an edit saved meanwhile stays and the shelf reloads.
 QCoro::Task<> storeBacklogCover(AppDb &db, qint64 id, QString path);
 
+} // namespace ops
 } // namespace vexo

@@ -5,21 +5,21 @@
 #include <QUrl>
 #include <sqlite3.h>
 
-namespace vexo::backup_ops {
+namespace vexo {
 
-QString notADatabaseMessage()
+QString ops::notADatabaseMessage()
 {
     return QStringLiteral("That backup's vexo_portal.db is not a VeXo Portal database \u2014 pick a "
                           "VexoPortal-backup-\u2026 folder.");
 }
 
-QString damagedMessage()
+QString ops::damagedMessage()
 {
     return QStringLiteral("That backup's vexo_portal.db is damaged (its integrity check failed) \u2014 pick another "
                           "backup.");
 }
 
-void vacuumInto(Sql &sql, const QString &path)
+void ops::detail::vacuumInto(Sql &sql, const QString &path)
 {
     // From a read-only connection of its own, opened inside the store's job so that no write can
     // run meanwhile: the copy then works with the engine's default page cache instead of inheriting
@@ -28,7 +28,7 @@ void vacuumInto(Sql &sql, const QString &path)
     reader.exec(QStringLiteral("VACUUM INTO ?"), {path});
 }
 
-QString dataRev(Sql &sql)
+QString ops::detail::dataRev(Sql &sql)
 {
     auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
                             {QString::fromLatin1(backup_settings::kDataRev)});
@@ -60,7 +60,7 @@ std::optional<QStringList> column(sqlite3 *db, const char *statement)
 
 } // namespace
 
-std::optional<QString> backupFileProblem(const QString &path, int newestVersion)
+std::optional<QString> ops::backupFileProblem(const QString &path, int newestVersion)
 {
     prepareEngine();
     const QByteArray uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
@@ -89,4 +89,4 @@ std::optional<QString> backupFileProblem(const QString &path, int newestVersion)
     return std::nullopt;
 }
 
-} // namespace vexo::backup_ops
+} // namespace vexo

@@ -7,8 +7,9 @@
 #include <QString>
 #include <optional>
 
-namespace vexo::backup_ops {
+namespace vexo::ops {
 
+namespace detail {
 // A consistent copy of the whole database into `path` (which must not exist yet) with VACUUM
 // INTO, the path bound as a parameter. Run it inside a store job: it reads through a read-only
 // connection of its own, which also works while the store refuses writes.
@@ -16,6 +17,7 @@ void vacuumInto(Sql &sql, const QString &path);
 
 // data_rev, read in the same job as the copy so that the two agree; empty when absent.
 QString dataRev(Sql &sql);
+} // namespace detail
 
 // Why the database file at `path` must not replace the live one, or nothing when it may. The
 // file is opened read-only and as immutable, so exactly its own bytes are checked (a -wal
@@ -27,4 +29,4 @@ std::optional<QString> backupFileProblem(const QString &path, int newestVersion)
 QString notADatabaseMessage();
 QString damagedMessage();
 
-} // namespace vexo::backup_ops
+} // namespace vexo::ops

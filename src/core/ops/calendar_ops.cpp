@@ -5,6 +5,8 @@
 
 namespace vexo {
 
+namespace {
+
 CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
 {
     CalendarOverlayRows out;
@@ -40,7 +42,9 @@ CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
     return out;
 }
 
-QCoro::Task<CalendarOverlayRows> calendarOverlayRows(AppDb &db)
+} // namespace
+
+QCoro::Task<CalendarOverlayRows> ops::calendarOverlayRows(AppDb &db)
 {
     auto job = db.run([](Sql &sql) { return readCalendarOverlayRows(sql); });
     co_return co_await job;

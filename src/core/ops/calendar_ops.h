@@ -11,7 +11,6 @@
 namespace vexo {
 
 class AppDb;
-class Sql;
 
 struct OverlayTodo {
     QString title;
@@ -36,8 +35,9 @@ struct CalendarOverlayRows {
     QList<OverlayHabitDay> habitDays;
 };
 
-// One pass over the four tables on the calling connection (the store's worker).
-CalendarOverlayRows readCalendarOverlayRows(Sql &sql);
+namespace ops {
+// One pass over the four tables in one job.
 QCoro::Task<CalendarOverlayRows> calendarOverlayRows(AppDb &db);
+} // namespace ops
 
 } // namespace vexo

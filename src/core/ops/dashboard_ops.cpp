@@ -9,11 +9,11 @@
 
 namespace vexo {
 
-QCoro::Task<HabitLog> habitDaysSince(AppDb &db, QString fromDay)
+QCoro::Task<HabitLog> ops::habitDaysSince(AppDb &db, QString fromDay)
 {
     auto job = db.run([fromDay](Sql &sql) {
         HabitLog log;
-        log.habits = habitsInOrder(sql);
+        log.habits = detail::habitsInOrder(sql);
         for (const Row &r :
              sql.query(QStringLiteral("SELECT habitId, day FROM habit_log WHERE day >= ? ORDER BY habitId"), {fromDay}))
             log.days[r.integer(u"habitId")].insert(r.text(u"day"));
@@ -22,7 +22,7 @@ QCoro::Task<HabitLog> habitDaysSince(AppDb &db, QString fromDay)
     co_return co_await job;
 }
 
-QCoro::Task<std::optional<Meeting>> latestMeeting(AppDb &db)
+QCoro::Task<std::optional<Meeting>> ops::latestMeeting(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {
         const QList<Meeting> found = queryRecords<Meeting>(
@@ -35,7 +35,7 @@ QCoro::Task<std::optional<Meeting>> latestMeeting(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<ProjectActivity> projectActivity(AppDb &db)
+QCoro::Task<ProjectActivity> ops::projectActivity(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {
         ProjectActivity out;
@@ -56,7 +56,7 @@ QCoro::Task<ProjectActivity> projectActivity(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTime month, QDateTime year)
+QCoro::Task<CompletedCounts> ops::completedCounts(AppDb &db, QDateTime week, QDateTime month, QDateTime year)
 {
     const QString w = localIso(week), m = localIso(month), y = localIso(year);
     const QString from = std::min({w, m, y});
@@ -76,10 +76,12 @@ QCoro::Task<CompletedCounts> completedCounts(AppDb &db, QDateTime week, QDateTim
     co_return co_await job;
 }
 
-QCoro::Task<CompletedPage> completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit, bool withTotal)
+QCoro::Task<CompletedPage> ops::completedPage(AppDb &db, QDateTime from, QDateTime to, int offset, int limit,
+                                              bool withTotal)
 {
-    const QString query = ops::todoSelect() + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
-                                                             "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
+    const QString query =
+        ops::detail::todoSelect() + QStringLiteral(" WHERE completedAt >= ? AND completedAt < ? "
+                                                   "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
     auto job = db.run([query, lo = localIso(from), hi = localIso(to), offset, limit, withTotal](Sql &sql) {
         CompletedPage page;
         page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {lo, hi, limit, offset}, &Todo::fromRow);
@@ -97,9 +99,9 @@ namespace {
 const QString kOnDashboard = QStringLiteral("completedAt IS NULL AND (projectId IS NULL OR onDashboard = 1)");
 } // namespace
 
-QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int limit)
+QCoro::Task<TodoPage> ops::dashboardTodoPage(AppDb &db, QString sort, int offset, int limit)
 {
-    const QString query = ops::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
+    const QString query = ops::detail::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
     auto job = db.run([query, offset, limit](Sql &sql) {
         TodoPage page;
         page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {limit, offset}, &Todo::fromRow);
@@ -109,18 +111,18 @@ QCoro::Task<TodoPage> dashboardTodoPage(AppDb &db, QString sort, int offset, int
     co_return co_await job;
 }
 
-QCoro::Task<QList<Todo>> dashboardTodosDue(AppDb &db, QDateTime before, int limit)
+QCoro::Task<QList<Todo>> ops::dashboardTodosDue(AppDb &db, QDateTime before, int limit)
 {
-    const QString query =
-        ops::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
-        QStringLiteral(" LIMIT ?");
+    const QString query = ops::detail::openTodosQuery(false, QStringLiteral("manual"),
+                                                      QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
+                          QStringLiteral(" LIMIT ?");
     auto job = db.run([query, before = localIso(before), limit](Sql &sql) {
         return queryRecords<Todo>(sql, QStringLiteral("todos"), query, {before, limit}, &Todo::fromRow);
     });
     co_return co_await job;
 }
 
-QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to)
+QCoro::Task<> ops::moveDashboardTodo(AppDb &db, qint64 id, int to)
 {
     auto job = db.run([id, to](Sql &sql) {
         struct Place {
@@ -147,8 +149,8 @@ QCoro::Task<> moveDashboardTodo(AppDb &db, qint64 id, int to)
     bumpTables(db, {QStringLiteral("todos")});
 }
 
-QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<QString> folder, int offset, int limit,
-                                        bool withTotals)
+QCoro::Task<NotePage> ops::dashboardNotePage(AppDb &db, QString query, std::optional<QString> folder, int offset,
+                                             int limit, bool withTotals)
 {
     QString where = QStringLiteral("projectId IS NULL");
     QVariantList params;
@@ -160,8 +162,9 @@ QCoro::Task<NotePage> dashboardNotePage(AppDb &db, QString query, std::optional<
         where += QStringLiteral(" AND folded_contains(text, ?)");
         params << query;
     }
-    const QString select = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                               .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
+    const QString select =
+        QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+            .arg(QLatin1String(ops::detail::kNoteColumns), where, QLatin1String(ops::detail::kNoteOrder));
     params << limit << offset;
     auto job = db.run([select, params, withTotals](Sql &sql) {
         NotePage page;

@@ -82,7 +82,7 @@ private:
 
 } // namespace
 
-QList<FinSum> finSums(Sql &sql, const FinSumsQuery &q)
+QList<FinSum> ops::detail::finSums(Sql &sql, const FinSumsQuery &q)
 {
     Sums sums(q);
     // Moments in the stored shape compare as text and are summed where they are stored: each
@@ -170,7 +170,7 @@ FireStats fireStatsOf(const QList<FinSum> &window, std::optional<qint64> profile
 
 QCoro::Task<QList<FinSum>> ops::finSums(AppDb &db, FinSumsQuery q)
 {
-    auto job = db.run([q](Sql &sql) { return vexo::finSums(sql, q); });
+    auto job = db.run([q](Sql &sql) { return detail::finSums(sql, q); });
     co_return co_await job;
 }
 

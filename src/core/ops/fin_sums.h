@@ -48,17 +48,19 @@ struct FinSum {
     FinCents cents;
 };
 
-// The sums inside a job of the store's worker. Entries whose date is stored in another shape
-// (or unreadable, which reads as the current moment) are read as the entry list reads them.
-// Rows come in the order of their keys.
-QList<FinSum> finSums(Sql &sql, const FinSumsQuery &q);
 // The same sums of entries already read, as the store would make them of those rows.
 QList<FinSum> finSumsOf(const QList<FinEntry> &entries, const FinSumsQuery &q);
 // Every row added together.
 FinCents finTotal(const QList<FinSum> &sums);
 
 namespace ops {
+// Entries whose date is stored in another shape (or unreadable, which reads as the current
+// moment) are read as the entry list reads them. Rows come in the order of their keys.
 QCoro::Task<QList<FinSum>> finSums(AppDb &db, FinSumsQuery q);
+namespace detail {
+// The same sums inside a job that is already on the store's worker.
+QList<FinSum> finSums(Sql &sql, const FinSumsQuery &q);
+} // namespace detail
 } // namespace ops
 
 // The savings rate's and runway's window: every book by month, from the first day of the month

@@ -3,7 +3,9 @@
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
+#include "core/ops/settings_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "core/store_changes.h"
 
 #include <QSet>
@@ -16,6 +18,7 @@ const QString kProfiles = QStringLiteral("fin_profiles");
 const QString kDebts = QStringLiteral("debts");
 const QString kSnapshots = QStringLiteral("net_worth_snapshots");
 const QString kSubs = QStringLiteral("subscriptions");
+const QString kSelectedProfile = QString::fromLatin1(fin::kProfile);
 
 // Updates the month's row or inserts one; answers its id.
 qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
@@ -114,21 +117,37 @@ QCoro::Task<QList<FinProfile>> ops::finProfiles(AppDb &db)
         db, kProfiles, QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
 }
 
-QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile)
+QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile, bool select)
 {
-    return ops::saveRecord(db, kProfiles, std::move(profile));
+    if (!select)
+        co_return co_await ops::saveRecord(db, kProfiles, std::move(profile));
+    auto job = db.run([row = profile.toRow(), id = profile.id](Sql &sql) {
+        Transaction tx(sql);
+        const qint64 saved = saveRow(sql, kProfiles, row, id);
+        detail::writeSetting(sql, kSelectedProfile, QString::number(saved));
+        tx.commit();
+        return saved;
+    });
+    const qint64 id = co_await job;
+    bumpTables(db, {kProfiles, detail::settingName(kSelectedProfile)});
+    co_return id;
 }
 
-QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id)
+QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id, bool deselect)
 {
-    auto job = db.run([id](Sql &sql) {
+    auto job = db.run([id, deselect](Sql &sql) {
         Transaction tx(sql);
         sql.exec(QStringLiteral("UPDATE fin_entries SET profileId = NULL WHERE profileId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM fin_profiles WHERE id = ?"), {id});
+        if (deselect)
+            detail::writeSetting(sql, kSelectedProfile, QString::fromLatin1(fin::kProfileDefault));
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")});
+    QStringList tables{QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")};
+    if (deselect)
+        tables << detail::settingName(kSelectedProfile);
+    bumpTables(db, tables);
 }
 
 QCoro::Task<QList<DebtItem>> ops::debts(AppDb &db)

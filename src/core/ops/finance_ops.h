@@ -28,9 +28,11 @@ QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry);
 QCoro::Task<> deleteFinEntry(AppDb &db, qint64 id);
 
 QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
-QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile);
-// Its entries stay, without a profile.
-QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id);
+// With `select`, it also becomes the book the finances show, in the same transaction.
+QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile, bool select = false);
+// Its entries stay, without a profile. With `deselect`, the finances show Personal again, in the
+// same transaction.
+QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id, bool deselect = false);
 
 QCoro::Task<QList<DebtItem>> debts(AppDb &db); // largest remaining first
 QCoro::Task<qint64> saveDebt(AppDb &db, DebtItem debt);

@@ -5,7 +5,7 @@
 
 namespace vexo {
 
-QCoro::Task<> setLauncherImage(AppDb &db, qint64 id, QString path)
+QCoro::Task<> ops::setLauncherImage(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
         sql.exec(QStringLiteral("UPDATE launchers SET imagePath = ? WHERE id = ?"), {path, id});

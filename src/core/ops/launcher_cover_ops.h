@@ -8,8 +8,11 @@ namespace vexo {
 
 class AppDb;
 
+namespace ops {
+
 // Sets one launcher's cover path by id, a data change of "launchers": a rename saved while the
 // art was being fetched stays.
 QCoro::Task<> setLauncherImage(AppDb &db, qint64 id, QString path);
 
+} // namespace ops
 } // namespace vexo

@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-QCoro::Task<> setMediaImagePath(AppDb &db, qint64 id, QString path)
+QCoro::Task<> ops::setMediaImagePath(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
         sql.exec(QStringLiteral("UPDATE media SET imagePath = ? WHERE id = ?"), {path, id});
@@ -14,14 +14,14 @@ QCoro::Task<> setMediaImagePath(AppDb &db, qint64 id, QString path)
     co_await job;
 }
 
-QCoro::Task<> storeMediaImagePath(AppDb &db, qint64 id, QString path)
+QCoro::Task<> ops::storeMediaImagePath(AppDb &db, qint64 id, QString path)
 {
     auto write = setMediaImagePath(db, id, path);
     co_await std::move(write);
     bumpTables(db, {QStringLiteral("media")});
 }
 
-QCoro::Task<std::optional<bool>> setMediaSeasons(AppDb &db, qint64 id, qint64 tmdbId, int totalSeasons)
+QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint64 tmdbId, int totalSeasons)
 {
     auto job = db.run([id, tmdbId, totalSeasons](Sql &sql) -> std::optional<bool> {
         if (sql.exec(QStringLiteral("UPDATE media SET tmdbId = ?, totalSeasons = ? WHERE id = ?"),

@@ -10,6 +10,8 @@ namespace vexo {
 
 class AppDb;
 
+namespace ops {
+
 // Sets one title's poster path by id, straight on the connection: no change counter advances,
 // so a batch of posters neither reloads the views nor starts sync once per picture.
 QCoro::Task<> setMediaImagePath(AppDb &db, qint64 id, QString path);
@@ -20,4 +22,5 @@ QCoro::Task<> storeMediaImagePath(AppDb &db, qint64 id, QString path);
 // whether the row, as it now stands, has a new season to watch; none when the row is gone.
 QCoro::Task<std::optional<bool>> setMediaSeasons(AppDb &db, qint64 id, qint64 tmdbId, int totalSeasons);
 
+} // namespace ops
 } // namespace vexo

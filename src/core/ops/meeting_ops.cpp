@@ -5,7 +5,7 @@
 #include "core/schema.h"
 #include "core/store_changes.h"
 
-namespace vexo::meetingops {
+namespace vexo {
 
 namespace {
 const QString kMeetings = QStringLiteral("meetings");
@@ -13,7 +13,7 @@ const QString kMeetings = QStringLiteral("meetings");
 #define MEETING_BLANK "char(32, 9, 10, 11, 12, 13)"
 } // namespace
 
-QCoro::Task<QList<MeetingListRow>> meetingList(AppDb &db)
+QCoro::Task<QList<MeetingListRow>> ops::meetingList(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {
         // Which meetings hold a transcript comes from its partial index. The list reads only the
@@ -35,7 +35,7 @@ QCoro::Task<QList<MeetingListRow>> meetingList(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<std::optional<Meeting>> meeting(AppDb &db, qint64 id)
+QCoro::Task<std::optional<Meeting>> ops::meeting(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) {
         const QList<Meeting> found = queryRecords<Meeting>(
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<Meeting>> meeting(AppDb &db, qint64 id)
     co_return co_await job;
 }
 
-QCoro::Task<> saveTranscript(AppDb &db, qint64 id, QString transcript, QString title)
+QCoro::Task<> ops::saveTranscript(AppDb &db, qint64 id, QString transcript, QString title)
 {
     auto job = db.run([id, transcript, title](Sql &sql) {
         sql.exec(QStringLiteral("UPDATE meetings SET transcript = ?, title = CASE WHEN ? <> '' AND "
@@ -60,4 +60,4 @@ QCoro::Task<> saveTranscript(AppDb &db, qint64 id, QString transcript, QString t
     bumpTables(db, {QStringLiteral("meetings")});
 }
 
-} // namespace vexo::meetingops
+} // namespace vexo

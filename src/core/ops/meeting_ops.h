@@ -20,7 +20,7 @@ struct MeetingListRow {
     bool transcribed = false;
 };
 
-namespace meetingops {
+namespace ops {
 
 // Newest start first, ties by higher id first.
 QCoro::Task<QList<MeetingListRow>> meetingList(AppDb &db);
@@ -31,5 +31,5 @@ QCoro::Task<std::optional<Meeting>> meeting(AppDb &db, qint64 id);
 // the title as it is. Nothing happens when the meeting is gone.
 QCoro::Task<> saveTranscript(AppDb &db, qint64 id, QString transcript, QString title);
 
-} // namespace meetingops
+} // namespace ops
 } // namespace vexo

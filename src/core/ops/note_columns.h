@@ -2,9 +2,9 @@
 // newest change first). Every read of notes uses these, so a new column is added once.
 #pragma once
 
-namespace vexo::notecols {
+namespace vexo::ops::detail {
 
-inline constexpr char kColumns[] = "id, text, projectId, pinned, folder, images, updatedAt";
-inline constexpr char kOrder[] = "pinned DESC, updatedAt DESC";
+inline constexpr char kNoteColumns[] = "id, text, projectId, pinned, folder, images, updatedAt";
+inline constexpr char kNoteOrder[] = "pinned DESC, updatedAt DESC";
 
-} // namespace vexo::notecols
+} // namespace vexo::ops::detail

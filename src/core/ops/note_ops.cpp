@@ -16,8 +16,9 @@ const QString kNotes = QStringLiteral("notes");
 QCoro::Task<QList<Note>> ops::notes(AppDb &db, std::optional<qint64> projectId)
 {
     const QString where = projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL");
-    const QString query = QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
-                              .arg(QLatin1String(notecols::kColumns), where, QLatin1String(notecols::kOrder));
+    const QString query =
+        QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
+            .arg(QLatin1String(ops::detail::kNoteColumns), where, QLatin1String(ops::detail::kNoteOrder));
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job =
         db.run([query, params](Sql &sql) { return queryRecords<Note>(sql, kNotes, query, params, &Note::fromRow); });
@@ -28,6 +29,14 @@ QCoro::Task<qint64> ops::saveNote(AppDb &db, Note note)
 {
     note.updatedAt = Clock::current();
     return ops::saveRecord(db, kNotes, std::move(note));
+}
+
+QCoro::Task<QList<qint64>> ops::saveNotes(AppDb &db, QList<Note> notes)
+{
+    const QDateTime now = Clock::current();
+    for (Note &n : notes)
+        n.updatedAt = now;
+    return ops::saveRecords(db, kNotes, std::move(notes));
 }
 
 QCoro::Task<> ops::deleteNote(AppDb &db, qint64 id)

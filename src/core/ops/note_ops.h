@@ -16,6 +16,8 @@ namespace ops {
 QCoro::Task<QList<Note>> notes(AppDb &db, std::optional<qint64> projectId = std::nullopt);
 // Stamps updatedAt with the clock's now, then inserts or updates; answers the row's id.
 QCoro::Task<qint64> saveNote(AppDb &db, Note note);
+// The same for many notes (an import), all or none.
+QCoro::Task<QList<qint64>> saveNotes(AppDb &db, QList<Note> notes);
 QCoro::Task<> deleteNote(AppDb &db, qint64 id);
 
 // Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.

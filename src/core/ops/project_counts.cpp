@@ -4,18 +4,18 @@
 
 namespace vexo {
 
-QString openTodoCountsQuery()
+QString ops::detail::openTodoCountsQuery()
 {
     // ix_todos_project_open (projectId, completedAt) serves it without touching the rows.
     return QStringLiteral("SELECT projectId, COUNT(*) AS n FROM todos WHERE completedAt IS NULL AND projectId IS NOT "
                           "NULL GROUP BY projectId");
 }
 
-QCoro::Task<QHash<qint64, int>> openTodoCounts()
+QCoro::Task<QHash<qint64, int>> ops::openTodoCounts(AppDb &db)
 {
-    auto job = AppDb::instance().run([](Sql &sql) {
+    auto job = db.run([](Sql &sql) {
         QHash<qint64, int> out;
-        for (const Row &r : sql.query(openTodoCountsQuery()))
+        for (const Row &r : sql.query(detail::openTodoCountsQuery()))
             out.insert(r.integer(u"projectId"), int(r.integer(u"n")));
         return out;
     });

@@ -7,8 +7,16 @@
 
 namespace vexo {
 
-// Project id → number of open to-dos, in one grouped read; a project without any has no entry.
-QCoro::Task<QHash<qint64, int>> openTodoCounts();
-QString openTodoCountsQuery();
+class AppDb;
 
+namespace ops {
+
+// Project id → number of open to-dos, in one grouped read; a project without any has no entry.
+QCoro::Task<QHash<qint64, int>> openTodoCounts(AppDb &db);
+
+namespace detail {
+QString openTodoCountsQuery();
+} // namespace detail
+
+} // namespace ops
 } // namespace vexo

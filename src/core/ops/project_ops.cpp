@@ -48,9 +48,9 @@ QCoro::Task<RemovedRows> ops::deleteProject(AppDb &db, qint64 id)
         RemovedRows removed;
         Transaction tx(sql);
         const QVariantList byId{id};
-        ops::takeRows(sql, removed, kProjects, QStringLiteral("id = ?"), byId);
-        ops::takeRows(sql, removed, QStringLiteral("todos"), QStringLiteral("projectId = ?"), byId);
-        ops::takeRows(sql, removed, QStringLiteral("notes"), QStringLiteral("projectId = ?"), byId);
+        ops::detail::takeRows(sql, removed, kProjects, QStringLiteral("id = ?"), byId);
+        ops::detail::takeRows(sql, removed, QStringLiteral("todos"), QStringLiteral("projectId = ?"), byId);
+        ops::detail::takeRows(sql, removed, QStringLiteral("notes"), QStringLiteral("projectId = ?"), byId);
         tx.commit();
         return removed;
     });

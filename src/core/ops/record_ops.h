@@ -28,6 +28,30 @@ QCoro::Task<qint64> saveRecord(AppDb &db, QString table, T rec)
     return saveRecord(db, std::move(table), std::move(rec), [](Sql &, std::optional<qint64> id) { return id; });
 }
 
+// Many records of one table saved in one transaction, all or none, with one change notice;
+// answers their row ids in order.
+template <typename T>
+QCoro::Task<QList<qint64>> saveRecords(AppDb &db, QString table, QList<T> recs)
+{
+    QList<std::pair<QVariantMap, std::optional<qint64>>> rows;
+    rows.reserve(recs.size());
+    for (const T &rec : recs)
+        rows.append({rec.toRow(), rec.id});
+    auto job = db.run([table, rows = std::move(rows)](Sql &sql) {
+        QList<qint64> ids;
+        ids.reserve(rows.size());
+        Transaction tx(sql);
+        for (const auto &[row, id] : rows)
+            ids.append(saveRow(sql, table, row, id));
+        tx.commit();
+        return ids;
+    });
+    QList<qint64> ids = co_await job;
+    if (!ids.isEmpty())
+        bumpTables(db, {table});
+    co_return ids;
+}
+
 // An editor's save: the record as the editor loaded it and as it stands after the edit. A new
 // record is inserted whole; an existing one has only the columns the edit changed written, so
 // that what another write stored meanwhile in the others (a batch's poster, cover or season

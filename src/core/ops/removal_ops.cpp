@@ -23,7 +23,8 @@ QStringList RemovedRows::tableNames() const
     return out;
 }
 
-int ops::takeRows(Sql &sql, RemovedRows &into, const QString &table, const QString &where, const QVariantList &params)
+int ops::detail::takeRows(Sql &sql, RemovedRows &into, const QString &table, const QString &where,
+                          const QVariantList &params)
 {
     const QString name = Sql::checkedIdentifier(table);
     RemovedRows::Table kept{name, {}, {}};
@@ -54,7 +55,7 @@ QCoro::Task<> ops::restoreRemoved(AppDb &db, RemovedRows removed)
     const QStringList touched = removed.tableNames();
     auto job = db.run([removed = std::move(removed)](Sql &sql) {
         // Under the sync guard the rows keep the identities and stamps they bring, as an import's do.
-        sync_ops::detail::underGuard(sql, [&] {
+        ops::detail::underGuard(sql, [&] {
             for (const RemovedRows::Table &t : removed.tables) {
                 QStringList names, marks;
                 for (const QString &c : t.columns) {

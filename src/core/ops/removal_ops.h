@@ -33,7 +33,9 @@ namespace ops {
 // On the store's worker, inside the deleting transaction: deletes the rows of `table` that
 // `where` (a condition with ? placeholders, written in code) picks, keeping them in `into` first.
 // Answers the number of rows deleted.
+namespace detail {
 int takeRows(Sql &sql, RemovedRows &into, const QString &table, const QString &where, const QVariantList &params);
+} // namespace detail
 
 // Puts every kept row back in one transaction, all or nothing: a row whose id is taken again
 // fails the whole restore. The tombstones the delete left go, so that no sync deletes the rows

@@ -24,7 +24,7 @@ QCoro::Task<std::optional<T>> byId(AppDb &db, QString table, qint64 id)
 
 } // namespace
 
-const TitleQuery &titleQuery(title_query::Source source)
+const ops::detail::TitleQuery &ops::detail::titleQuery(TitleTable source)
 {
     using Title = TitleQuery::Title;
     auto q = [](const char *table, const char *columns, const char *where, const char *order, const char *titleCol,
@@ -56,11 +56,11 @@ const TitleQuery &titleQuery(title_query::Source source)
         q("journal", "day, text", "rowid IN (SELECT rowid FROM journal ORDER BY day DESC LIMIT 400)", "day DESC",
           "text", {QStringLiteral("day")}, Title::lenient, "day"),
     };
-    return list[source];
+    return list[int(source)];
 }
 
-void eachTitleContaining(Sql &sql, const TitleQuery &q, const QString &part,
-                         const std::function<bool(const TitleRow &)> &take)
+void ops::detail::eachTitleContaining(Sql &sql, const TitleQuery &q, const QString &part,
+                                      const std::function<bool(const TitleRow &)> &take)
 {
     QString where = QStringLiteral("folded_contains(%1, ?)").arg(q.titleCol);
     if (!q.where.isEmpty())
@@ -94,24 +94,26 @@ void eachTitleContaining(Sql &sql, const TitleQuery &q, const QString &part,
     }
 }
 
-void eachDashboardTodoContaining(Sql &sql, const QString &part,
-                                 const std::function<bool(qint64, const QString &)> &take)
+void ops::detail::eachDashboardTodoContaining(Sql &sql, const QString &part,
+                                              const std::function<bool(qint64, const QString &)> &take)
 {
     // The list's own statement, narrowed to the titles that contain the part.
     const QString query =
-        ops::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
+        ops::detail::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
     eachRecord<Todo>(sql, QStringLiteral("todos"), query, {part},
                      [&take](const Todo &t) { return take(t.id.value_or(0), t.title); });
 }
 
-void eachEventContaining(Sql &sql, const QString &part, const std::function<bool(qint64, const QString &)> &take)
+void ops::detail::eachEventContaining(Sql &sql, const QString &part,
+                                      const std::function<bool(qint64, const QString &)> &take)
 {
     eachRecord<EventItem>(sql, QStringLiteral("events"),
                           QStringLiteral("SELECT * FROM events WHERE folded_contains(title, ?) ORDER BY startAt"),
                           {part}, [&take](const EventItem &e) { return take(e.id.value_or(0), e.title); });
 }
 
-void eachOpenReminderContaining(Sql &sql, const QString &part, const std::function<bool(qint64, const QString &)> &take)
+void ops::detail::eachOpenReminderContaining(Sql &sql, const QString &part,
+                                             const std::function<bool(qint64, const QString &)> &take)
 {
     eachRecord<Reminder>(sql, QStringLiteral("reminders"),
                          QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL AND "
@@ -119,26 +121,32 @@ void eachOpenReminderContaining(Sql &sql, const QString &part, const std::functi
                          {part}, [&take](const Reminder &r) { return take(r.id.value_or(0), r.title); });
 }
 
-void eachLooseNoteContaining(Sql &sql, const QString &part, bool everyNote,
-                             const std::function<bool(qint64, const QString &)> &take)
+void ops::detail::eachLooseNoteContaining(Sql &sql, const QString &part, bool everyNote,
+                                          const std::function<bool(qint64, const QString &)> &take)
 {
     const QString query =
         QStringLiteral("SELECT %1 FROM notes WHERE projectId IS NULL AND (? OR folded_contains(text, ?)) ORDER BY %2")
-            .arg(QLatin1String(notecols::kColumns), QLatin1String(notecols::kOrder));
+            .arg(QLatin1String(ops::detail::kNoteColumns), QLatin1String(ops::detail::kNoteOrder));
     eachRecord<Note>(sql, QStringLiteral("notes"), query, {everyNote, part},
                      [&take](const Note &n) { return take(n.id.value_or(0), n.text); });
 }
 
-QCoro::Task<std::optional<Todo>> todoById(AppDb &db, qint64 id) { return byId<Todo>(db, QStringLiteral("todos"), id); }
+QCoro::Task<std::optional<Todo>> ops::todoById(AppDb &db, qint64 id)
+{
+    return byId<Todo>(db, QStringLiteral("todos"), id);
+}
 
-QCoro::Task<std::optional<Note>> noteById(AppDb &db, qint64 id) { return byId<Note>(db, QStringLiteral("notes"), id); }
+QCoro::Task<std::optional<Note>> ops::noteById(AppDb &db, qint64 id)
+{
+    return byId<Note>(db, QStringLiteral("notes"), id);
+}
 
-QCoro::Task<std::optional<EventItem>> eventById(AppDb &db, qint64 id)
+QCoro::Task<std::optional<EventItem>> ops::eventById(AppDb &db, qint64 id)
 {
     return byId<EventItem>(db, QStringLiteral("events"), id);
 }
 
-QCoro::Task<std::optional<Reminder>> reminderById(AppDb &db, qint64 id)
+QCoro::Task<std::optional<Reminder>> ops::reminderById(AppDb &db, qint64 id)
 {
     return byId<Reminder>(db, QStringLiteral("reminders"), id);
 }

@@ -20,6 +20,18 @@ namespace vexo {
 class AppDb;
 class Sql;
 
+namespace ops {
+
+// One record by id as the record read makes it; none when it is gone or unreadable.
+QCoro::Task<std::optional<Todo>> todoById(AppDb &db, qint64 id);
+QCoro::Task<std::optional<Note>> noteById(AppDb &db, qint64 id);
+QCoro::Task<std::optional<EventItem>> eventById(AppDb &db, qint64 id);
+QCoro::Task<std::optional<Reminder>> reminderById(AppDb &db, qint64 id);
+
+// The palette's scan runs the statements below in one job of its own, which stops early once
+// the list is full or the query is superseded.
+namespace detail {
+
 // The titles of a source, as the store's list of it reads them.
 struct TitleQuery {
     QString table;
@@ -35,8 +47,7 @@ struct TitleQuery {
 // The sources whose hits only navigate: projects, launchers, backlog, media, inventory,
 // subscriptions, finance entries, goals, books, habits, recipes, debts and the latest 400 journal
 // days.
-namespace title_query {
-enum Source {
+enum class TitleTable {
     projects,
     launchers,
     backlog,
@@ -51,8 +62,7 @@ enum Source {
     debts,
     journal
 };
-}
-const TitleQuery &titleQuery(title_query::Source source);
+const TitleQuery &titleQuery(TitleTable source);
 
 struct TitleRow {
     QString title;
@@ -77,10 +87,6 @@ void eachOpenReminderContaining(Sql &sql, const QString &part,
 void eachLooseNoteContaining(Sql &sql, const QString &part, bool everyNote,
                              const std::function<bool(qint64, const QString &)> &take);
 
-// One record by id as the record read makes it; none when it is gone or unreadable.
-QCoro::Task<std::optional<Todo>> todoById(AppDb &db, qint64 id);
-QCoro::Task<std::optional<Note>> noteById(AppDb &db, qint64 id);
-QCoro::Task<std::optional<EventItem>> eventById(AppDb &db, qint64 id);
-QCoro::Task<std::optional<Reminder>> reminderById(AppDb &db, qint64 id);
-
+} // namespace detail
+} // namespace ops
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "core/ops/section_ops.h"
 
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 #include "core/settings/shell_settings.h"
 
 namespace vexo {
@@ -21,10 +22,11 @@ QCoro::Task<SectionRule> ops::sectionRule(AppDb &db, PortalSection section)
 QCoro::Task<> ops::saveSectionRule(AppDb &db, PortalSection section, SectionRule rule)
 {
     using namespace shell_settings;
-    co_await db.setSetting(ruleKey(section, kRuleEnabled),
-                           rule.enabled ? QStringLiteral("true") : QStringLiteral("false"));
-    co_await db.setSetting(ruleKey(section, kRuleFrom), formatDayTime(rule.from));
-    co_await db.setSetting(ruleKey(section, kRuleTo), formatDayTime(rule.to));
+    QList<std::pair<QString, QString>> values{
+        {ruleKey(section, kRuleEnabled), rule.enabled ? QStringLiteral("true") : QStringLiteral("false")},
+        {ruleKey(section, kRuleFrom), formatDayTime(rule.from)},
+        {ruleKey(section, kRuleTo), formatDayTime(rule.to)}};
+    co_await ops::saveSettings(db, std::move(values));
 }
 
 } // namespace vexo

@@ -5,7 +5,7 @@
 
 namespace vexo {
 
-QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db)
+QCoro::Task<QHash<PortalSection, SectionRule>> ops::sectionRules(AppDb &db)
 {
     using namespace shell_settings;
     QVariantList keys;
@@ -37,7 +37,7 @@ QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db)
     co_return rules;
 }
 
-QCoro::Task<bool> hasAnyProject(AppDb &db)
+QCoro::Task<bool> ops::hasAnyProject(AppDb &db)
 {
     auto job = db.run(
         [](Sql &sql) { return sql.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM projects)")).toInt() == 1; });

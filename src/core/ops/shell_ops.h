@@ -11,6 +11,8 @@ namespace vexo {
 
 class AppDb;
 
+namespace ops {
+
 // Every section's rule (its "<name>_enabled", "_from" and "_to" settings) in one job; the
 // dashboard has none and always gets the default rule.
 QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db);
@@ -18,4 +20,5 @@ QCoro::Task<QHash<PortalSection, SectionRule>> sectionRules(AppDb &db);
 // Whether any project exists.
 QCoro::Task<bool> hasAnyProject(AppDb &db);
 
+} // namespace ops
 } // namespace vexo

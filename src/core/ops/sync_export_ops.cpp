@@ -5,9 +5,10 @@
 #include <QLocale>
 #include <cmath>
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-using namespace detail;
+using namespace ops;
+using namespace ops::detail;
 
 namespace {
 
@@ -42,7 +43,8 @@ void appendColumn(QByteArray &out, sqlite3_stmt *st, int i)
 
 } // namespace
 
-QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, qint64 *rowCount)
+QByteArray ops::detail::exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
+                                       qint64 *rowCount)
 {
     QByteArray whole;
     writeExportDocument(
@@ -55,8 +57,8 @@ QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &
     return whole;
 }
 
-bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
-                         qint64 *rowCount)
+bool ops::detail::writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
+                                      const DocumentSink &sink, qint64 *rowCount)
 {
     constexpr qsizetype kPiece = 1 << 20;
     Transaction tx(sql); // one consistent reading of every table
@@ -129,4 +131,4 @@ bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &o
     return true;
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

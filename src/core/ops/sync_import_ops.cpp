@@ -5,9 +5,10 @@
 #include <QJsonArray>
 #include <QSet>
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-using namespace detail;
+using namespace ops;
+using namespace ops::detail;
 
 namespace {
 
@@ -51,7 +52,7 @@ void raiseIdSequences(Sql &sql)
 
 } // namespace
 
-int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
+int ops::detail::replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
 {
     const QStringList localNames = tableNames(sql, false);
     const QSet<QString> local(localNames.cbegin(), localNames.cend());
@@ -131,7 +132,7 @@ int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLoca
     });
 }
 
-QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, const KeyFilter &pick)
+QList<std::pair<QString, QString>> ops::readSettingsFromFile(const QString &path, const KeyFilter &pick)
 {
     Sql file(path, Sql::Mode::ReadOnly);
     file.execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
@@ -142,8 +143,8 @@ QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, con
     return out;
 }
 
-void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows,
-                         const KeyFilter &dropFirst)
+void ops::writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows,
+                              const KeyFilter &dropFirst)
 {
     Sql file(path);
     Transaction tx(file);
@@ -156,4 +157,4 @@ void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QSt
     tx.commit();
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

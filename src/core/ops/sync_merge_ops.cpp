@@ -6,9 +6,10 @@
 #include <QSet>
 #include <map>
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-using namespace detail;
+using namespace ops;
+using namespace ops::detail;
 
 namespace {
 
@@ -634,7 +635,8 @@ private:
 
 } // namespace
 
-MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
+MergeCounts ops::detail::mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal,
+                                     const QDateTime &latest)
 {
     checkDocument(tables, notAnExportMessage(), keepLocal, latest);
     const QString limit = stampLimit(latest);
@@ -646,4 +648,4 @@ MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &ke
     });
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

@@ -1,16 +1,16 @@
 // The refusal texts of the sync ops and the merge's constant tables.
 #include "core/ops/sync_ops.h"
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-QString notAnExportFileMessage() { return QStringLiteral("Not a VeXo Portal export file."); }
-QString notAnExportMessage() { return QStringLiteral("Not a VeXo Portal export."); }
-QString newerVersionMessage()
+QString ops::notAnExportFileMessage() { return QStringLiteral("Not a VeXo Portal export file."); }
+QString ops::notAnExportMessage() { return QStringLiteral("Not a VeXo Portal export."); }
+QString ops::newerVersionMessage()
 {
     return QStringLiteral("This file comes from a newer version of VeXo Portal \u2014 update this copy first.");
 }
 
-QString malformedMessage(const QString &refusal, const QString &table)
+QString ops::malformedMessage(const QString &refusal, const QString &table)
 {
     QString base = refusal;
     if (base.endsWith(QLatin1Char('.')))
@@ -18,7 +18,7 @@ QString malformedMessage(const QString &refusal, const QString &table)
     return QStringLiteral("%1: \"%2\" is not a list of records.").arg(base, table);
 }
 
-const QStringList &parentTables()
+const QStringList &ops::parentTables()
 {
     static const QStringList t = {
         QStringLiteral("projects"),     QStringLiteral("exercises"), QStringLiteral("habits"),
@@ -28,7 +28,7 @@ const QStringList &parentTables()
     return t;
 }
 
-const QList<Link> &foreignKeyMap()
+const QList<ops::Link> &ops::foreignKeyMap()
 {
     auto l = [](const char *t, const char *c, const char *p, bool nullable) {
         return Link{QString::fromLatin1(t), QString::fromLatin1(c), QString::fromLatin1(p), nullable};
@@ -54,7 +54,7 @@ const QList<Link> &foreignKeyMap()
     return links;
 }
 
-const QList<Link> &extraLinks()
+const QList<ops::Link> &ops::extraLinks()
 {
     static const QList<Link> links = {
         {QStringLiteral("set_log"), QStringLiteral("exerciseId"), QStringLiteral("exercises"), false},
@@ -62,7 +62,7 @@ const QList<Link> &extraLinks()
     return links;
 }
 
-QString ownerTableOf(const QString &entityType)
+QString ops::ownerTableOf(const QString &entityType)
 {
     if (entityType == QLatin1String("fin_entry"))
         return QStringLiteral("fin_entries");
@@ -73,10 +73,10 @@ QString ownerTableOf(const QString &entityType)
     return {};
 }
 
-const QStringList &attachmentOwnerTypes()
+const QStringList &ops::attachmentOwnerTypes()
 {
     static const QStringList types{QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")};
     return types;
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

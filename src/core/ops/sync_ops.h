@@ -1,7 +1,8 @@
 // The SQL of backup and sync: writing the export document from the tables, replacing tables
-// from a document, and merging another installation's document record by record. Everything
-// here runs on the store's worker (inside AppDb::run); the services above decode, encode files
-// and advance the counters.
+// from a document, and merging another installation's document record by record. The
+// statements (ops::detail) run inside a job on the store's worker that the services open, since
+// one job also streams a file or holds the store for a restore; the services decode, encode
+// files and advance the counters.
 #pragma once
 
 #include "core/sqlite.h"
@@ -12,7 +13,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace vexo::sync_ops {
+namespace vexo::ops {
 
 // A document refused as a whole; message() is the text for the user. A SqlError so that it
 // keeps its type through the store's futures.
@@ -59,22 +60,27 @@ void checkDocument(const QJsonObject &tables, const QString &refusal, const KeyF
 // Sets this database's change times that lie after `latest` (a clock that was set ahead, an
 // older version that took such times from a document) to now, so that its documents are not
 // refused and later edits elsewhere win again; answers how many were set. One transaction.
+namespace detail {
 int settleFutureStamps(Sql &sql, const QDateTime &latest);
+} // namespace detail
 
 // ---- export ----
 
+// Takes the document a piece at a time; answers false to stop (a write that failed).
+using DocumentSink = std::function<bool(QByteArrayView piece)>;
+
+namespace detail {
 // The export document of the whole database as compact UTF-8 JSON: "app", "exportedAt", then
 // "tables" with every table in the order the database lists them, each an array of row
 // objects. Settings rows whose key `omitSetting` accepts are left out. Integers are written
 // exactly; `rowCount` (optional) receives the number of rows written.
 QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting,
                           qint64 *rowCount = nullptr);
-// Takes the document a piece at a time; answers false to stop (a write that failed).
-using DocumentSink = std::function<bool(QByteArrayView piece)>;
 // The same document handed to `sink` in pieces of about a mebibyte, so that a file receives it
 // without the whole of it in memory. Answers false when the sink stopped it.
 bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
                          qint64 *rowCount = nullptr);
+} // namespace detail
 
 // ---- replacing import ----
 
@@ -86,8 +92,10 @@ bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &o
 // settings row without a key is left out. Throws DocumentError before writing when a member of
 // `tables` is not an array of objects (malformedMessage) or a row has a column the local table
 // lacks (newerVersionMessage), or carries a change time checkDocument refuses.
+namespace detail {
 int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal,
                   const QDateTime &latest = latestAcceptedStamp());
+} // namespace detail
 
 // ---- merge ----
 
@@ -104,8 +112,10 @@ struct MergeCounts {
 // `tables` is not an array of objects.
 // Change times are checked first (checkDocument with `latest`), and this database's own that lie
 // after it are settled to now inside the merge.
+namespace detail {
 MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal,
                         const QDateTime &latest = latestAcceptedStamp());
+} // namespace detail
 
 // The settings rows (key, value) of the database file at `path` whose key `pick` accepts, read
 // through a read-only connection of its own (the store may hold the file open). Throws SqlError.
@@ -132,4 +142,4 @@ const QList<Link> &extraLinks();
 QString ownerTableOf(const QString &entityType);
 const QStringList &attachmentOwnerTypes(); // the entityTypes ownerTableOf knows
 
-} // namespace vexo::sync_ops
+} // namespace vexo::ops

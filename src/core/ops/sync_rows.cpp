@@ -3,16 +3,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-namespace vexo::sync_ops::detail {
+namespace vexo {
 
-QString quoted(const QString &name)
+QString ops::detail::quoted(const QString &name)
 {
     QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QStringList tableNames(Sql &sql, bool skipAndroid)
+QStringList ops::detail::tableNames(Sql &sql, bool skipAndroid)
 {
     QString q = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
     if (skipAndroid)
@@ -23,7 +23,7 @@ QStringList tableNames(Sql &sql, bool skipAndroid)
     return out;
 }
 
-QStringList columnNames(Sql &sql, const QString &table)
+QStringList ops::detail::columnNames(Sql &sql, const QString &table)
 {
     QStringList out;
     for (const Row &r : sql.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
@@ -31,7 +31,7 @@ QStringList columnNames(Sql &sql, const QString &table)
     return out;
 }
 
-StmtPtr prepareRaw(Sql &sql, const QString &text)
+ops::detail::StmtPtr ops::detail::prepareRaw(Sql &sql, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt *s = nullptr;
@@ -41,7 +41,7 @@ StmtPtr prepareRaw(Sql &sql, const QString &text)
     return StmtPtr(s);
 }
 
-std::optional<qint64> exactInteger(const QJsonValue &v)
+std::optional<qint64> ops::detail::exactInteger(const QJsonValue &v)
 {
     if (!v.isDouble())
         return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<qint64> exactInteger(const QJsonValue &v)
     return double(i) == d ? std::optional<qint64>(i) : std::nullopt;
 }
 
-void bindJson(sqlite3_stmt *st, int index, const QJsonValue &v)
+void ops::detail::bindJson(sqlite3_stmt *st, int index, const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Null:
@@ -81,7 +81,7 @@ void bindJson(sqlite3_stmt *st, int index, const QJsonValue &v)
     }
 }
 
-bool stepRow(Sql &sql, sqlite3_stmt *st)
+bool ops::detail::stepRow(Sql &sql, sqlite3_stmt *st)
 {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
@@ -98,7 +98,7 @@ bool stepRow(Sql &sql, sqlite3_stmt *st)
     throw SqlError(message, rc);
 }
 
-sqlite3_stmt *TableInfo::statement(Sql &sql, char op, const QVarLengthArray<int, 48> &which)
+sqlite3_stmt *ops::detail::TableInfo::statement(Sql &sql, char op, const QVarLengthArray<int, 48> &which)
 {
     std::string key(1, op);
     for (int c : which) {
@@ -128,7 +128,7 @@ sqlite3_stmt *TableInfo::statement(Sql &sql, char op, const QVarLengthArray<int,
     return raw;
 }
 
-TableInfo loadInfo(Sql &sql, const QString &table)
+ops::detail::TableInfo ops::detail::loadInfo(Sql &sql, const QString &table)
 {
     TableInfo info;
     info.name = table;
@@ -141,7 +141,7 @@ TableInfo loadInfo(Sql &sql, const QString &table)
     return info;
 }
 
-void checkShape(const QJsonObject &tables, const QString &refusal)
+void ops::detail::checkShape(const QJsonObject &tables, const QString &refusal)
 {
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
         const QJsonValue v = it.value();
@@ -155,4 +155,4 @@ void checkShape(const QJsonObject &tables, const QString &refusal)
     }
 }
 
-} // namespace vexo::sync_ops::detail
+} // namespace vexo

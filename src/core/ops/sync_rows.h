@@ -16,7 +16,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace vexo::sync_ops::detail {
+namespace vexo::ops::detail {
 
 inline const QString kAttachments = QStringLiteral("attachments");
 inline const QString kSettings = QStringLiteral("settings");
@@ -135,4 +135,4 @@ QString stampLimit(const QDateTime &latest);
 // document before a row is written, so a damaged or hostile one is never half merged.
 void checkShape(const QJsonObject &tables, const QString &refusal);
 
-} // namespace vexo::sync_ops::detail
+} // namespace vexo::ops::detail

@@ -7,9 +7,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace vexo::sync_ops {
+namespace vexo {
 
-using namespace detail;
+using namespace ops;
+using namespace ops::detail;
 
 namespace {
 
@@ -74,10 +75,10 @@ QString recordName(const QString &table, const QJsonObject &row)
 
 } // namespace
 
-QDateTime latestAcceptedStamp() { return QDateTime::currentDateTimeUtc().addDays(1); }
+QDateTime ops::latestAcceptedStamp() { return QDateTime::currentDateTimeUtc().addDays(1); }
 
-void checkDocument(const QJsonObject &tables, const QString &refusal, const KeyFilter &keepLocal,
-                   const QDateTime &latest)
+void ops::checkDocument(const QJsonObject &tables, const QString &refusal, const KeyFilter &keepLocal,
+                        const QDateTime &latest)
 {
     checkShape(tables, refusal);
     const StampCheck check(latest);
@@ -103,9 +104,7 @@ void checkDocument(const QJsonObject &tables, const QString &refusal, const KeyF
     }
 }
 
-namespace detail {
-
-QList<std::pair<QString, QString>> futureStamps(Sql &sql, const QString &limit)
+QList<std::pair<QString, QString>> ops::detail::futureStamps(Sql &sql, const QString &limit)
 {
     QList<std::pair<QString, QString>> found; // table, column
     const QStringList local = tableNames(sql, false);
@@ -125,7 +124,7 @@ QList<std::pair<QString, QString>> futureStamps(Sql &sql, const QString &limit)
     return found;
 }
 
-int settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit)
+int ops::detail::settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit)
 {
     int settled = 0;
     for (const auto &[table, column] : found)
@@ -135,14 +134,12 @@ int settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, cons
     return settled;
 }
 
-QString stampLimit(const QDateTime &latest)
+QString ops::detail::stampLimit(const QDateTime &latest)
 {
     return latest.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-} // namespace detail
-
-int settleFutureStamps(Sql &sql, const QDateTime &latest)
+int ops::detail::settleFutureStamps(Sql &sql, const QDateTime &latest)
 {
     // Only times that sort after the limit win a comparison they should lose; text that is no
     // time but sorts before it loses every one already.
@@ -153,4 +150,4 @@ int settleFutureStamps(Sql &sql, const QDateTime &latest)
     return underGuard(sql, [&] { return settleStamps(sql, found, limit); });
 }
 
-} // namespace vexo::sync_ops
+} // namespace vexo

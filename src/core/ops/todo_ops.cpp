@@ -15,9 +15,9 @@ const QString kTable = QStringLiteral("todos");
     "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
 } // namespace
 
-QString ops::todoSelect() { return QStringLiteral("SELECT " TODO_COLS " FROM todos"); }
+QString ops::detail::todoSelect() { return QStringLiteral("SELECT " TODO_COLS " FROM todos"); }
 
-QString ops::openTodosQuery(bool forProject, const QString &sort, const QString &narrowing)
+QString ops::detail::openTodosQuery(bool forProject, const QString &sort, const QString &narrowing)
 {
     QString order;
     if (sort == QLatin1String("priority"))
@@ -35,7 +35,7 @@ QString ops::openTodosQuery(bool forProject, const QString &sort, const QString 
 
 QCoro::Task<QList<Todo>> ops::openTodos(AppDb &db, std::optional<qint64> projectId, QString sort)
 {
-    const QString query = openTodosQuery(projectId.has_value(), sort);
+    const QString query = detail::openTodosQuery(projectId.has_value(), sort);
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
     auto job =
         db.run([query, params](Sql &sql) { return queryRecords<Todo>(sql, kTable, query, params, &Todo::fromRow); });
@@ -114,6 +114,11 @@ QCoro::Task<QList<Todo>> ops::doneTodosForProject(AppDb &db, qint64 projectId)
 }
 
 QCoro::Task<qint64> ops::saveTodo(AppDb &db, Todo todo) { return ops::saveRecord(db, kTable, std::move(todo)); }
+
+QCoro::Task<QList<qint64>> ops::saveTodos(AppDb &db, QList<Todo> todos)
+{
+    return ops::saveRecords(db, kTable, std::move(todos));
+}
 
 QCoro::Task<> ops::deleteTodo(AppDb &db, qint64 id)
 {

@@ -23,6 +23,8 @@ QCoro::Task<QList<int>> completionsPerDay(AppDb &db);
 QCoro::Task<QList<Todo>> doneTodosForProject(AppDb &db, qint64 projectId);
 // Inserts or updates; answers the row's id.
 QCoro::Task<qint64> saveTodo(AppDb &db, Todo todo);
+// The same for many to-dos (an import), all or none.
+QCoro::Task<QList<qint64>> saveTodos(AppDb &db, QList<Todo> todos);
 QCoro::Task<> deleteTodo(AppDb &db, qint64 id);
 // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
 QCoro::Task<> reorderTodos(AppDb &db, QList<Todo> &todos);
@@ -30,12 +32,14 @@ QCoro::Task<> reorderTodos(AppDb &db, QList<Todo> &todos);
 // transaction: all of them or none.
 QCoro::Task<> completeTodos(AppDb &db, QList<qint64> ids, QDateTime at);
 
+namespace detail {
 // "SELECT <the record's columns> FROM todos", for reads of other to-dos than the open ones.
 QString todoSelect();
 // The open to-dos of the dashboard (or of a project, whose id is the first parameter) in
 // `sort` order ("priority", "due", else the manual order); `narrowing`, when given, is one
 // more condition they must meet.
 QString openTodosQuery(bool forProject, const QString &sort, const QString &narrowing = {});
+} // namespace detail
 } // namespace ops
 
 } // namespace vexo

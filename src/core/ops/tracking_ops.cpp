@@ -110,8 +110,8 @@ QCoro::Task<HabitLog> ops::habitLog(AppDb &db, std::optional<QList<qint64>> only
     auto job = db.run([only](Sql &sql) {
         HabitLog log;
         if (!only)
-            log.habits = habitsInOrder(sql);
-        log.days = habitLogByHabit(sql, only);
+            log.habits = detail::habitsInOrder(sql);
+        log.days = detail::habitLogByHabit(sql, only);
         return log;
     });
     co_return co_await job;
@@ -156,7 +156,7 @@ QCoro::Task<JournalReads> ops::readJournal(AppDb &db, QDate today, QDate month, 
 {
     const QDate first(month.year(), month.month(), 1);
     auto job = db.run([today, from = dayKey(first), to = dayKey(first.addMonths(1)), recent](Sql &sql) {
-        return journalReads(sql, today, from, to, recent);
+        return detail::journalReads(sql, today, from, to, recent);
     });
     co_return co_await job;
 }
@@ -179,8 +179,8 @@ QCoro::Task<RemovedRows> ops::deleteGoal(AppDb &db, qint64 id)
     auto job = db.run([id](Sql &sql) {
         RemovedRows removed;
         Transaction tx(sql);
-        ops::takeRows(sql, removed, kGoals, QStringLiteral("id = ?"), {id});
-        ops::takeRows(sql, removed, kMilestones, QStringLiteral("goalId = ?"), {id});
+        ops::detail::takeRows(sql, removed, kGoals, QStringLiteral("id = ?"), {id});
+        ops::detail::takeRows(sql, removed, kMilestones, QStringLiteral("goalId = ?"), {id});
         tx.commit();
         return removed;
     });
@@ -222,9 +222,9 @@ QCoro::Task<QHash<qint64, TodoTally>> ops::goalTallies(AppDb &db, QList<GoalTall
         QHash<qint64, TodoTally> out;
         for (const GoalTallyAsk &a : asks) {
             if (a.projectId)
-                out.insert(a.goalId, projectTodoTally(sql, *a.projectId));
+                out.insert(a.goalId, detail::projectTodoTally(sql, *a.projectId));
             else if (a.habitId)
-                out.insert(a.goalId, {0, habitCheckinsBetween(sql, *a.habitId, a.fromDay, a.toDay)});
+                out.insert(a.goalId, {0, detail::habitCheckinsBetween(sql, *a.habitId, a.fromDay, a.toDay)});
         }
         return out;
     });
@@ -235,14 +235,15 @@ QCoro::Task<QHash<qint64, TodoTally>> ops::goalTallies(AppDb &db, QList<GoalTall
 
 QCoro::Task<PeriodTotals> ops::readPeriodTotals(AppDb &db, PeriodBounds period, std::optional<int> watchedYear)
 {
-    auto job = db.run([period, watchedYear](Sql &sql) { return periodTotals(sql, period, watchedYear); });
+    auto job = db.run([period, watchedYear](Sql &sql) { return detail::periodTotals(sql, period, watchedYear); });
     co_return co_await job;
 }
 
 QCoro::Task<ReviewWeekReads> ops::readReviewWeek(AppDb &db, QDateTime weekStart, QDateTime now)
 {
     auto job = db.run([weekStart, now](Sql &sql) {
-        return reviewWeekReads(sql, weekStart, now, dayKey(weekStart.date()), dayKey(weekStart.date().addDays(6)));
+        return detail::reviewWeekReads(sql, weekStart, now, dayKey(weekStart.date()),
+                                       dayKey(weekStart.date().addDays(6)));
     });
     co_return co_await job;
 }

@@ -22,7 +22,7 @@ double sumOf(Sql &sql, const QString &statement, const QVariantList &params)
 
 } // namespace
 
-QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql, const std::optional<QList<qint64>> &only)
+QHash<qint64, QSet<QString>> ops::detail::habitLogByHabit(Sql &sql, const std::optional<QList<qint64>> &only)
 {
     QHash<qint64, QSet<QString>> out;
     const auto readAll = [&](Stmt &st) {
@@ -51,7 +51,7 @@ QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql, const std::optional<QList
     return out;
 }
 
-TodoTally projectTodoTally(Sql &sql, qint64 projectId)
+TodoTally ops::detail::projectTodoTally(Sql &sql, qint64 projectId)
 {
     TodoTally t;
     if (auto row = sql.queryOne(QStringLiteral("SELECT COUNT(*) AS total, COUNT(completedAt) AS done FROM todos "
@@ -63,14 +63,14 @@ TodoTally projectTodoTally(Sql &sql, qint64 projectId)
     return t;
 }
 
-int habitCheckinsBetween(Sql &sql, qint64 habitId, const QString &fromDay, const QString &toDay)
+int ops::detail::habitCheckinsBetween(Sql &sql, qint64 habitId, const QString &fromDay, const QString &toDay)
 {
     return int(countOf(sql,
                        QStringLiteral("SELECT COUNT(*) FROM habit_log WHERE habitId = ? AND day >= ? AND day <= ?"),
                        {habitId, fromDay, toDay}));
 }
 
-PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> watchedYear)
+PeriodTotals ops::detail::periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> watchedYear)
 {
     const QVariantList moments{b.fromMoment, b.toMoment};
     const QVariantList days{b.fromDay, b.toDay};
@@ -100,11 +100,12 @@ PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> wa
     if (watchedYear)
         t.watched = countOf(sql, QStringLiteral("SELECT COUNT(*) FROM media WHERE yearWatched LIKE ?"),
                             {QStringLiteral("%") + QString::number(*watchedYear) + QStringLiteral("%")});
-    t.money = finTotal(finSums(sql, {b.from, b.to}));
+    t.money = finTotal(detail::finSums(sql, {b.from, b.to}));
     return t;
 }
 
-JournalReads journalReads(Sql &sql, const QDate &today, const QString &monthFrom, const QString &monthTo, int recent)
+JournalReads ops::detail::journalReads(Sql &sql, const QDate &today, const QString &monthFrom, const QString &monthTo,
+                                       int recent)
 {
     JournalReads r;
     const QString table = QStringLiteral("journal");
@@ -141,14 +142,14 @@ JournalReads journalReads(Sql &sql, const QDate &today, const QString &monthFrom
     return r;
 }
 
-QList<Habit> habitsInOrder(Sql &sql)
+QList<Habit> ops::detail::habitsInOrder(Sql &sql)
 {
     return queryRecords<Habit>(sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
                                &Habit::fromRow);
 }
 
-ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDateTime &now, const QString &firstDay,
-                                const QString &lastDay)
+ReviewWeekReads ops::detail::reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDateTime &now,
+                                             const QString &firstDay, const QString &lastDay)
 {
     ReviewWeekReads r;
     const QString ws = localIso(weekStart), prev = localIso(weekStart.addDays(-7)), until = localIso(now);
@@ -169,7 +170,7 @@ ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDat
     for (const Row &row :
          sql.query(QStringLiteral("SELECT day FROM workout_log WHERE day >= ? AND day <= ?"), {firstDay, lastDay}))
         r.workoutDays.insert(row.text(u"day"));
-    r.money = finTotal(finSums(sql, {weekStart, QDateTime()})); // later entries too
+    r.money = finTotal(detail::finSums(sql, {weekStart, QDateTime()})); // later entries too
     r.activeGoals = queryRecords<Goal>(
         sql, QStringLiteral("goals"),
         QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {}, &Goal::fromRow);

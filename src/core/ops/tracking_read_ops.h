@@ -1,5 +1,5 @@
-// What the tracking sections (habits, goals, reviews) read, and the queries behind it that run
-// inside one job on the store's worker (the tracking ops read through them).
+// What the tracking sections (habits, goals, reviews) read, and the statements behind it that
+// run inside one job on the store's worker (the tracking ops read through them).
 #pragma once
 
 #include "core/ops/fin_sums.h"
@@ -20,16 +20,11 @@ struct HabitLog {
     QList<Habit> habits;
     QHash<qint64, QSet<QString>> days;
 };
-// Every kept day of every habit, by habit id; with `only`, of those habits alone.
-QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql, const std::optional<QList<qint64>> &only = std::nullopt);
 
 struct TodoTally {
     int total = 0;
     int done = 0;
 };
-TodoTally projectTodoTally(Sql &sql, qint64 projectId);
-// Kept days of one habit with from <= day <= to (day keys compared as text).
-int habitCheckinsBetween(Sql &sql, qint64 habitId, const QString &fromDay, const QString &toDay);
 
 // What a goal's automatic progress counts: its project's to-dos, or its habit's kept days between
 // two day keys (both included).
@@ -60,8 +55,6 @@ struct PeriodTotals {
     std::optional<qint64> watched; // year periods only
     FinCents money;
 };
-// `watchedYear` set: also counts media whose yearWatched holds that year's digits.
-PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> watchedYear);
 
 // The weekly review's reads: counted and summed where they are stored, and of the habits and
 // workouts only the days of the week.
@@ -75,9 +68,6 @@ struct ReviewWeekReads {
     QList<Goal> activeGoals;                // in the store's order
     QStringList journalDays;                // of the 30 newest entries, newest first
 };
-// `weekStart` is a Monday at 00:00; `firstDay` and `lastDay` the week's day keys.
-ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDateTime &now, const QString &firstDay,
-                                const QString &lastDay);
 
 // The journal as its section shows it: today's entry, the newest entries, one month's, and the
 // days that run back without a gap from today (or from yesterday when today has none).
@@ -87,10 +77,30 @@ struct JournalReads {
     QList<JournalEntry> month;  // the entries of the month read
     QSet<QString> run;
 };
+
+namespace ops::detail {
+
+// Every kept day of every habit, by habit id; with `only`, of those habits alone.
+QHash<qint64, QSet<QString>> habitLogByHabit(Sql &sql, const std::optional<QList<qint64>> &only = std::nullopt);
+
+TodoTally projectTodoTally(Sql &sql, qint64 projectId);
+
+// Kept days of one habit with from <= day <= to (day keys compared as text).
+int habitCheckinsBetween(Sql &sql, qint64 habitId, const QString &fromDay, const QString &toDay);
+
+// `watchedYear` set: also counts media whose yearWatched holds that year's digits.
+PeriodTotals periodTotals(Sql &sql, const PeriodBounds &b, std::optional<int> watchedYear);
+
+// `weekStart` is a Monday at 00:00; `firstDay` and `lastDay` the week's day keys.
+ReviewWeekReads reviewWeekReads(Sql &sql, const QDateTime &weekStart, const QDateTime &now, const QString &firstDay,
+                                const QString &lastDay);
+
 // `monthFrom` and `monthTo`: the month's first day key and the next month's.
 JournalReads journalReads(Sql &sql, const QDate &today, const QString &monthFrom, const QString &monthTo, int recent);
 
 // All habits by id.
 QList<Habit> habitsInOrder(Sql &sql);
+
+} // namespace ops::detail
 
 } // namespace vexo

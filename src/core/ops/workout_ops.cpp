@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
+#include "core/records/tracking.h"
 #include "core/settings/workout_settings.h"
 #include "core/store_changes.h"
 
@@ -75,8 +76,8 @@ QCoro::Task<RemovedRows> ops::deleteExercise(AppDb &db, qint64 id)
     auto job = db.run([id](Sql &sql) {
         RemovedRows removed;
         Transaction tx(sql);
-        ops::takeRows(sql, removed, kExercises, QStringLiteral("id = ?"), {id});
-        ops::takeRows(sql, removed, kRoutine, QStringLiteral("exerciseId = ?"), {id});
+        ops::detail::takeRows(sql, removed, kExercises, QStringLiteral("id = ?"), {id});
+        ops::detail::takeRows(sql, removed, kRoutine, QStringLiteral("exerciseId = ?"), {id});
         const bool since = keepRoutineSince(sql);
         tx.commit();
         return std::make_pair(std::move(removed), since);
@@ -141,6 +142,43 @@ QCoro::Task<> ops::toggleWorkoutDay(AppDb &db, QString day)
     });
     co_await job;
     bumpTables(db, {QStringLiteral("workout_log")});
+}
+
+QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
+{
+    auto job = db.run([day, now = Clock::current()](Sql &sql) {
+        Transaction tx(sql);
+        QStringList tables{QStringLiteral("workout_log")};
+        const bool done = sql.exec(QStringLiteral("DELETE FROM workout_log WHERE day = ?"), {day}) == 0;
+        if (done)
+            sql.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES (?)"), {day});
+        std::optional<qint64> habitId;
+        const QList<Habit> habits = queryRecords<Habit>(
+            sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
+        for (const Habit &h : habits)
+            if (h.name.toLower().contains(QLatin1String("workout"))) {
+                habitId = h.id;
+                break;
+            }
+        if (!habitId) {
+            const Habit made(QStringLiteral("Workout"), std::nullopt, now);
+            habitId = saveRow(sql, QStringLiteral("habits"), made.toRow(), std::nullopt);
+            tables << QStringLiteral("habits");
+        }
+        // The habit's mark for the day follows the workout's.
+        const QVariantList key{*habitId, day};
+        const bool kept =
+            sql.queryOne(QStringLiteral("SELECT 1 FROM habit_log WHERE habitId = ? AND day = ?"), key).has_value();
+        if (kept != done) {
+            sql.exec(done ? QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)")
+                          : QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"),
+                     key);
+            tables << QStringLiteral("habit_log/") + QString::number(*habitId);
+        }
+        tx.commit();
+        return tables;
+    });
+    bumpTables(db, co_await job);
 }
 
 QCoro::Task<QList<SetLog>> ops::setsFor(AppDb &db, qint64 exerciseId, QString day)

@@ -40,6 +40,9 @@ QCoro::Task<> deleteRoutineItem(AppDb &db, qint64 id);
 
 QCoro::Task<QSet<QString>> workoutDays(AppDb &db);
 QCoro::Task<> toggleWorkoutDay(AppDb &db, QString day);
+// Marks or unmarks `day` (the today the screen shows) and keeps the first habit named like
+// "workout" in step with it (creating "Workout" when there is none), in one transaction.
+QCoro::Task<> toggleDoneToday(AppDb &db, QString day);
 
 QCoro::Task<QList<SetLog>> setsFor(AppDb &db, qint64 exerciseId, QString day);
 // Replaces the day's sets and weight; advances only `changed`.

@@ -8,8 +8,9 @@
 namespace vexo::faults {
 
 // The next statement that writes, on any connection, throws SqlError(`message`, `code`) instead
-// of running; the ones after it run again.
-void failNextWrite(const QString &message, int code = 0);
+// of running; the ones after it run again. With `after`, that many writes run first, so that a
+// test can fail a write in the middle of a job.
+void failNextWrite(const QString &message, int code = 0, int after = 0);
 // True while the failure still waits for a write.
 bool nextWriteFails();
 void clearWriteFailure();

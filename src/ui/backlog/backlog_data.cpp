@@ -3,8 +3,8 @@
 #include "core/app_db.h"
 #include "core/count_text.h"
 #include "core/ops/collection_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/settings/backlog_settings.h"
-#include "core/taxonomy.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -108,11 +108,11 @@ QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
     s.games = co_await std::move(read);
     auto facts = offUiThread([games = s.games] { return backlogFacts(games); });
     s.facts = co_await std::move(facts);
-    auto st = Taxonomy::options(QStringLiteral("game_status"), s.facts.statusesInUse);
+    auto st = ops::tagOptions(AppDb::instance(), QStringLiteral("game_status"), s.facts.statusesInUse);
     s.statusOptions = labelsOf(co_await std::move(st));
-    auto ge = Taxonomy::options(QStringLiteral("game_genre"), s.facts.genresInUse);
+    auto ge = ops::tagOptions(AppDb::instance(), QStringLiteral("game_genre"), s.facts.genresInUse);
     s.genreOptions = labelsOf(co_await std::move(ge));
-    auto pl = Taxonomy::options(QStringLiteral("game_platform"), s.facts.platformsInUse);
+    auto pl = ops::tagOptions(AppDb::instance(), QStringLiteral("game_platform"), s.facts.platformsInUse);
     s.platformOptions = labelsOf(co_await std::move(pl));
     co_return s;
 }

@@ -50,7 +50,7 @@ QCoro::Task<> keepCover(BacklogGame g, QString url)
     const QString path = co_await std::move(download);
     if (path.isEmpty())
         co_return;
-    auto write = storeBacklogCover(AppDb::instance(), *g.id, path);
+    auto write = ops::storeBacklogCover(AppDb::instance(), *g.id, path);
     co_await std::move(write);
 }
 } // namespace

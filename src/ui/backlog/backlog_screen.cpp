@@ -402,7 +402,7 @@ QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
             auto look = Artwork::steamGridDb(ScannedGame{g.name, g.name, QStringLiteral("backlog"), QString(), true});
             path = co_await std::move(look);
             if (!path.isEmpty() && g.id) {
-                auto write = setBacklogCover(db, *g.id, path);
+                auto write = ops::setBacklogCover(db, *g.id, path);
                 co_await std::move(write);
             }
         } catch (const std::exception &e) {

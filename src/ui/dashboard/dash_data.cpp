@@ -103,11 +103,11 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
 
     if (parts & DashTodos) {
         // A page and a count, not every open to-do: the list reads further pages as it scrolls.
-        TodoPage page = co_await dashboardTodoPage(db, sort, 0, std::max(todoRows, kTodoPage));
+        TodoPage page = co_await ops::dashboardTodoPage(db, sort, 0, std::max(todoRows, kTodoPage));
         s.todos = std::move(page.rows);
         s.openTodos = page.total;
-        s.dueToday = co_await dashboardTodosDue(db, tomorrow, 5);
-        const CompletedCounts done = co_await completedCounts(db, weekStart, monthStart, yearStart);
+        s.dueToday = co_await ops::dashboardTodosDue(db, tomorrow, 5);
+        const CompletedCounts done = co_await ops::completedCounts(db, weekStart, monthStart, yearStart);
         s.doneWeek = done.week;
         s.doneMonth = done.month;
         s.doneYear = done.year;
@@ -115,7 +115,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.recentDone = co_await ops::completedTodos(db, 8);
     }
     if (parts & DashNotes) {
-        NotePage page = co_await dashboardNotePage(db, QString(), std::nullopt, 0, kNotePage, true);
+        NotePage page = co_await ops::dashboardNotePage(db, QString(), std::nullopt, 0, kNotePage, true);
         s.notes = std::move(page.rows);
         s.noteCount = page.total;
         s.noteFolders = std::move(page.folders);
@@ -206,7 +206,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     // The strip's fortnight of days; the today block looks at today's alone.
     HabitLog fortnight;
     if (parts & (DashHabits | DashHabitStrip))
-        fortnight = co_await habitDaysSince(db, dayKey(todayDate.addDays(-13)));
+        fortnight = co_await ops::habitDaysSince(db, dayKey(todayDate.addDays(-13)));
     QSet<QString> workoutDays;
     if (parts & (DashHabits | DashNextWorkout))
         workoutDays = co_await ops::workoutDays(db);
@@ -241,7 +241,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
         s.stickyInk = co_await settingOr(dash_settings::kStickyInk, QString());
     }
     if (parts & DashMeeting)
-        s.latestMeeting = co_await latestMeeting(db);
+        s.latestMeeting = co_await ops::latestMeeting(db);
     if (parts & DashNextWorkout) {
         const QString mode = (co_await db.getSetting(QString::fromLatin1(workout_settings::kModeKey)))
                                  .value_or(QString::fromLatin1(workout_settings::kModeSame));
@@ -270,7 +270,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     if (parts & (DashTopProjects | DashRatings))
         s.projectList = co_await ops::projects(db);
     if (parts & DashTopProjects)
-        s.activity = co_await projectActivity(db);
+        s.activity = co_await ops::projectActivity(db);
     if (parts & DashRatings) {
         const QMap<QString, QString> cached =
             co_await db.settingsWithPrefix(QString::fromLatin1(projects::kStoreStatsPrefix));

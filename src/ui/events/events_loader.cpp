@@ -85,7 +85,7 @@ QCoro::Task<std::optional<EventsReads>> readEvents(QDate month, quint32 parts, E
             co_return std::nullopt;
     }
     if (parts & EvOverlayRows) {
-        r.src.rows = co_await calendarOverlayRows(db);
+        r.src.rows = co_await ops::calendarOverlayRows(db);
         if (stop())
             co_return std::nullopt;
     }

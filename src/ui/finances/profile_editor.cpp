@@ -48,22 +48,10 @@ private:
     quint32 m_argb;
 };
 
-// Stores the business and, for a new one, makes it the section's book. The id lands in `p` as
-// soon as the row is stored, so that a retry after a failed second step updates that row.
+// Stores the business and, for a new one, makes it the section's book: one op, all or none.
 QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
 {
-    AppDb &db = AppDb::instance();
-    p->id = co_await ops::saveFinProfile(db, *p);
-    if (fresh && p->id)
-        co_await db.setSetting(fin::kProfile, QString::number(*p->id));
-}
-
-QCoro::Task<> dropProfile(qint64 id, bool wasSelected)
-{
-    AppDb &db = AppDb::instance();
-    co_await ops::deleteFinProfile(db, id);
-    if (wasSelected)
-        co_await db.setSetting(fin::kProfile, fin::kProfileDefault);
+    p->id = co_await ops::saveFinProfile(AppDb::instance(), *p, fresh);
 }
 } // namespace
 
@@ -124,16 +112,12 @@ QCoro::Task<> FinProfileEditor::save()
         co_return;
     const bool fresh = !m_profile;
     auto p = std::make_shared<FinProfile>(m_profile.value_or(FinProfile()));
-    if (fresh) {
+    if (fresh)
         p->sortOrder = 0;
-        p->id = m_storedId;
-    }
     p->name = name;
     p->colorValue = m_color;
     auto job = commit([p, fresh] { return storeProfile(p, fresh); }, QStringLiteral("Could not save the business"));
-    const bool saved = co_await std::move(job);
-    if (!saved && fresh && p->id)
-        m_storedId = p->id;
+    co_await std::move(job);
 }
 
 QCoro::Task<> FinProfileEditor::remove()
@@ -145,9 +129,11 @@ QCoro::Task<> FinProfileEditor::remove()
     const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;
-    auto job =
-        commit([id = *m_profile->id, selected = m_selected == m_profile->id] { return dropProfile(id, selected); },
-               QStringLiteral("Could not delete the business"));
+    auto job = commit(
+        [id = *m_profile->id, selected = m_selected == m_profile->id] {
+            return ops::deleteFinProfile(AppDb::instance(), id, selected);
+        },
+        QStringLiteral("Could not delete the business"));
     co_await std::move(job);
 }
 

@@ -33,8 +33,6 @@ private:
     std::optional<FinProfile> m_profile;
     std::optional<qint64> m_selected;
     quint32 m_color;
-    // A new business whose row was stored by a save that failed afterwards.
-    std::optional<qint64> m_storedId;
     QLineEdit *m_name = nullptr;
     QList<QPushButton *> m_swatches;
 };

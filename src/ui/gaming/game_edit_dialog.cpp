@@ -24,7 +24,7 @@ QCoro::Task<> keepArt(ScannedGame g, std::optional<qint64> id)
     const QString path = co_await std::move(resolve);
     if (path.isEmpty() || !id)
         co_return;
-    auto write = setLauncherImage(AppDb::instance(), *id, path);
+    auto write = ops::setLauncherImage(AppDb::instance(), *id, path);
     co_await std::move(write);
 }
 } // namespace

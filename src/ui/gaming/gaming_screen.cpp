@@ -339,7 +339,7 @@ QCoro::Task<> GamingScreen::saveCover(Launcher l, QString path)
     QPointer<GamingScreen> self(this);
     if (l.id) {
         // Only the cover: a rename saved while the art was fetched stays.
-        auto pending49 = setLauncherImage(AppDb::instance(), *l.id, path);
+        auto pending49 = ops::setLauncherImage(AppDb::instance(), *l.id, path);
         co_await std::move(pending49);
     }
     if (self)

@@ -12,7 +12,7 @@ QCoro::Task<MeetingsSnapshot> loadMeetingsSnapshot()
 {
     AppDb &db = AppDb::instance();
     MeetingsSnapshot s;
-    s.meetings = co_await meetingops::meetingList(db);
+    s.meetings = co_await ops::meetingList(db);
     s.projects = co_await ops::projects(db);
     co_return s;
 }
@@ -23,7 +23,7 @@ QCoro::Task<MeetingsLoad> readMeetings(std::optional<qint64> selected)
     l.wanted = selected;
     l.snapshot = co_await loadMeetingsSnapshot();
     if (selected)
-        l.detail = co_await meetingops::meeting(AppDb::instance(), *selected);
+        l.detail = co_await ops::meeting(AppDb::instance(), *selected);
     co_return l;
 }
 

@@ -123,7 +123,7 @@ QCoro::Task<> MeetingsState::loadDetail()
         co_return;
     std::optional<Meeting> m;
     try {
-        m = co_await meetingops::meeting(AppDb::instance(), *id);
+        m = co_await ops::meeting(AppDb::instance(), *id);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not open the meeting: ") + failureOf(e));
@@ -305,8 +305,7 @@ QCoro::Task<> MeetingsState::transcribe(Meeting meeting)
         co_return;
     }
     try {
-        co_await meetingops::saveTranscript(AppDb::instance(), id, result.text,
-                                            meetings::titleFromTranscript(result.text));
+        co_await ops::saveTranscript(AppDb::instance(), id, result.text, meetings::titleFromTranscript(result.text));
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not store the transcript: ") + failureOf(e));
@@ -324,7 +323,7 @@ QCoro::Task<> MeetingsState::toAssistant(qint64 id)
         m = m_detail;
     } else {
         try {
-            m = co_await meetingops::meeting(AppDb::instance(), id);
+            m = co_await ops::meeting(AppDb::instance(), id);
         } catch (const std::exception &e) {
             if (self)
                 say(QStringLiteral("Could not read the meeting: ") + failureOf(e));
@@ -341,7 +340,7 @@ QCoro::Task<> MeetingsState::toAssistant(qint64 id)
 QCoro::Task<> MeetingsState::rename(qint64 id, QString title)
 {
     QPointer<MeetingsState> self(this);
-    auto reading = meetingops::meeting(AppDb::instance(), id);
+    auto reading = ops::meeting(AppDb::instance(), id);
     std::optional<Meeting> m = co_await std::move(reading);
     if (!m)
         co_return;
@@ -356,7 +355,7 @@ QCoro::Task<bool> MeetingsState::setProject(qint64 id, std::optional<qint64> pro
 {
     QPointer<MeetingsState> self(this);
     try {
-        std::optional<Meeting> m = co_await meetingops::meeting(AppDb::instance(), id);
+        std::optional<Meeting> m = co_await ops::meeting(AppDb::instance(), id);
         if (!m)
             co_return true;
         m->projectId = projectId;
@@ -375,7 +374,7 @@ QCoro::Task<bool> MeetingsState::remove(qint64 id)
 {
     QPointer<MeetingsState> self(this);
     try {
-        std::optional<Meeting> m = co_await meetingops::meeting(AppDb::instance(), id);
+        std::optional<Meeting> m = co_await ops::meeting(AppDb::instance(), id);
         // Only a file inside the meetings folder goes; a failed removal does not stop the row's.
         if (m && m->hasAudio())
             if (const std::optional<QString> path = audioFullPath(*m))

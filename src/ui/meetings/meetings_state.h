@@ -60,7 +60,7 @@ public:
     // One beat of the clock: counts only while recording and not paused.
     void tick();
 
-    // One run per meeting at a time; the result is re-read and written narrowly (meetingops).
+    // One run per meeting at a time; the result is re-read and written narrowly (ops::saveTranscript).
     QCoro::Task<> transcribe(Meeting meeting);
     QCoro::Task<> toAssistant(qint64 id);
     // Writes of the detail pane: each re-reads the meeting so no field of another write is lost.

@@ -3,7 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/project_counts.h"
 #include "core/ops/project_ops.h"
-#include "core/taxonomy.h"
+#include "core/ops/tag_ops.h"
 #include "ui/projects/projects_keys.h"
 
 #include <QSet>
@@ -64,8 +64,8 @@ QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle)
     AppDb &db = AppDb::instance();
     ProjectsSnapshot s;
     s.projects = co_await ops::projects(db);
-    s.categories = co_await Taxonomy::list(QStringLiteral("project_category"));
-    s.openCounts = co_await openTodoCounts();
+    s.categories = co_await ops::tags(db, QStringLiteral("project_category"));
+    s.openCounts = co_await ops::openTodoCounts(db);
     if (withStyle)
         s.style = co_await db.getSetting(projects::kCardStyleKey);
     co_return s;

@@ -1,6 +1,8 @@
 #include "ui/settings/tags_card.h"
 
-#include "core/taxonomy.h"
+#include "core/app_db.h"
+#include "core/ops/tag_ops.h"
+#include "core/store_changes.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/section_loader.h"
@@ -97,7 +99,13 @@ TagsCard::TagsCard(SettingsScreen *page) : m_page(page)
         if (i >= 0 && i < m_chips->tags().size())
             runLogged(deleteTag(m_chips->tags().at(i)));
     });
-    connect(&Taxonomy::revision(), &ObservableInt::valueChanged, this, [this] { runLogged(reloadTags()); });
+    // A write that named the tags (a whole-store write reloads the page, which hands the card
+    // its snapshot).
+    connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] {
+        const QStringList &touched = lastTouchedTables();
+        if (!touched.isEmpty() && touchesTables(touched, {QStringLiteral("tags")}))
+            runLogged(reloadTags());
+    });
     connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });
     showState();
 }
@@ -129,7 +137,7 @@ QCoro::Task<> TagsCard::reloadTags()
     QPointer<TagsCard> self(this);
     const int generation = ++m_generation;
     const QString kind = m_kind;
-    QList<Tag> tags = co_await Taxonomy::list(kind);
+    QList<Tag> tags = co_await ops::tags(AppDb::instance(), kind);
     if (!self || generation != m_generation)
         co_return;
     // Thousands of tags read again unchanged (after a whole-store write that did not touch them)
@@ -154,7 +162,7 @@ QCoro::Task<> TagsCard::addTag()
     QPointer<TagsCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     try {
-        co_await Taxonomy::add(m_kind, text);
+        co_await ops::addTag(AppDb::instance(), m_kind, text);
     } catch (const std::exception &e) {
         // What was typed stays for another try.
         if (page)
@@ -179,8 +187,8 @@ QCoro::Task<> TagsCard::renameTag(Tag tag)
     setup.failure = QStringLiteral("Could not rename the option");
     setup.name = QStringLiteral("tagRename");
     setup.width = 400;
-    auto asking =
-        promptText(this, setup, [id = *tag.id](QString label) { return Taxonomy::rename(id, std::move(label)); });
+    auto asking = promptText(
+        this, setup, [id = *tag.id](QString label) { return ops::renameTag(AppDb::instance(), id, std::move(label)); });
     const std::optional<QString> text = co_await std::move(asking);
     if (self && text)
         co_await reloadTags();
@@ -190,7 +198,7 @@ QCoro::Task<> TagsCard::deleteTag(Tag tag)
 {
     QPointer<TagsCard> self(this);
     QPointer<SettingsScreen> page(m_page);
-    const int n = co_await Taxonomy::usageCount(tag.kind.isEmpty() ? m_kind : tag.kind, tag.value);
+    const int n = co_await ops::tagUsageCount(AppDb::instance(), tag.kind.isEmpty() ? m_kind : tag.kind, tag.value);
     if (!self)
         co_return;
     const bool yes = co_await settingsPlatform().confirm(this, QStringLiteral("Delete \"%1\"?").arg(tag.label),
@@ -198,7 +206,7 @@ QCoro::Task<> TagsCard::deleteTag(Tag tag)
     if (!self || !yes || !tag.id)
         co_return;
     try {
-        co_await Taxonomy::remove(*tag.id);
+        co_await ops::deleteTag(AppDb::instance(), *tag.id);
     } catch (const std::exception &e) {
         if (page)
             page->say(QStringLiteral("Could not delete the option: ") + QString::fromUtf8(e.what()), true);

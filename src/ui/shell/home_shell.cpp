@@ -133,7 +133,7 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
             co_await AppDb::instance().getSetting(QString::fromLatin1(settings_page::kSectionOrder));
         if (!ticket.current())
             co_return;
-        const QHash<PortalSection, SectionRule> rules = co_await sectionRules(AppDb::instance());
+        const QHash<PortalSection, SectionRule> rules = co_await ops::sectionRules(AppDb::instance());
         if (!ticket.current())
             co_return;
         m_order = parseSectionOrder(stored);

@@ -239,28 +239,28 @@ QCoro::Task<> openChosen(QPointer<QWidget> shell, SearchHit hit, std::function<v
     switch (hit.record.kind) {
     case SearchRecord::todo:
         if (o.todo) {
-            const std::optional<Todo> t = co_await todoById(db, id);
+            const std::optional<Todo> t = co_await ops::todoById(db, id);
             if ((opened = t.has_value()))
                 o.todo(shell.data(), *t);
         }
         break;
     case SearchRecord::note:
         if (o.note) {
-            const std::optional<Note> n = co_await noteById(db, id);
+            const std::optional<Note> n = co_await ops::noteById(db, id);
             if ((opened = n.has_value()))
                 o.note(shell.data(), *n);
         }
         break;
     case SearchRecord::event:
         if (o.event) {
-            const std::optional<EventItem> e = co_await eventById(db, id);
+            const std::optional<EventItem> e = co_await ops::eventById(db, id);
             if ((opened = e.has_value()))
                 o.event(shell.data(), *e);
         }
         break;
     case SearchRecord::reminder:
         if (o.reminder) {
-            const std::optional<Reminder> r = co_await reminderById(db, id);
+            const std::optional<Reminder> r = co_await ops::reminderById(db, id);
             if ((opened = r.has_value()))
                 o.reminder(shell.data(), *r);
         }

@@ -42,6 +42,6 @@ ShellHooks &ShellHooks::instance()
     return h;
 }
 
-QCoro::Task<bool> hasAnyProject() { co_return co_await vexo::hasAnyProject(AppDb::instance()); }
+QCoro::Task<bool> hasAnyProject() { co_return co_await ops::hasAnyProject(AppDb::instance()); }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "ui/widgets/section_intro.h"
 
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 #include "core/settings/shell_settings.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
@@ -37,9 +38,10 @@ QCoro::Task<> SectionIntro::maybeShow(QPointer<QWidget> context, PortalSection s
 
 QCoro::Task<> SectionIntro::resetAll()
 {
-    AppDb &db = AppDb::instance();
+    QList<std::pair<QString, QString>> values;
     for (PortalSection s : allSections())
-        co_await db.setSetting(settingKey(s), QString());
+        values.append({settingKey(s), QString()});
+    co_await ops::saveSettings(AppDb::instance(), std::move(values));
 }
 
 SectionIntroDialog::SectionIntroDialog(PortalSection section, const SectionIntroText &intro, QWidget *parent)

@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
 #include "core/settings/workout_settings.h"
 #include "ui/workout/workout_rules.h"
@@ -32,28 +31,6 @@ SectionLoader<WorkoutSnapshot> workoutLoader()
              QStringLiteral("settings/") + workout_settings::kRoutineSince},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
-}
-
-QCoro::Task<> toggleDoneToday(QString day, bool wasDone)
-{
-    AppDb &db = AppDb::instance();
-    co_await ops::toggleWorkoutDay(db, day);
-    std::optional<Habit> habit;
-    const QList<Habit> habits = co_await ops::habits(db);
-    for (const Habit &h : habits)
-        if (h.name.toLower().contains(QLatin1String("workout"))) {
-            habit = h;
-            break;
-        }
-    if (!habit) {
-        Habit h(QStringLiteral("Workout"), std::nullopt, Clock::current());
-        h.id = co_await ops::saveHabit(db, h);
-        habit = h;
-    }
-    const QSet<QString> days = co_await ops::habitDays(db, *habit->id);
-    // After this the habit's mark for today equals the new workout mark.
-    if (wasDone == days.contains(day))
-        co_await ops::toggleHabitDay(db, *habit->id, day);
 }
 
 QString copyExercisePicture(const QString &picked, qint64 epochMs)

@@ -23,11 +23,6 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot();
 // The section's loader: today's marks and the week follow the day.
 SectionLoader<WorkoutSnapshot> workoutLoader();
 
-// Marks or unmarks `day` (the today the screen shows) and keeps the first habit named like
-// "workout" in step with it (creating "Workout" when there is none). `wasDone` is that day's
-// mark as last loaded.
-QCoro::Task<> toggleDoneToday(QString day, bool wasDone);
-
 // Copies a picked picture into the data folder's "exercises" folder as "<epochMs><extension>",
 // with a counter added when that name exists; returns the copy's full path. Throws SqlError
 // with a readable message when the copy fails.

@@ -426,10 +426,9 @@ QCoro::Task<> WorkoutScreen::toggleDone()
 {
     // The day the screen shows as today, also when midnight passed since it was drawn.
     const QString day = m_snapshot->today;
-    const bool wasDone = m_snapshot->reads.doneDays.contains(day);
     QPointer<WorkoutScreen> self(this);
     try {
-        co_await toggleDoneToday(day, wasDone);
+        co_await ops::toggleDoneToday(AppDb::instance(), day);
     } catch (const std::exception &e) {
         if (self)
             tellFailure(QStringLiteral("Couldn't mark today"), e);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<qint64> before = rowCounts(sql);
     const auto keepTheme = [](const QString &key) { return key == QLatin1String("theme"); };
     try {
-        sync_ops::replaceTables(sql, doc.object().value(QStringLiteral("tables")).toObject(), keepTheme);
+        ops::detail::replaceTables(sql, doc.object().value(QStringLiteral("tables")).toObject(), keepTheme);
     } catch (const SqlError &) {
         FUZZ_CHECK(rowCounts(sql) == before, input);
     }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<qint64> before = rowCounts(sql);
     const auto keepDevice = [](const QString &key) { return key == QLatin1String("folder_sync_device"); };
     try {
-        sync_ops::mergeTables(sql, tables, keepDevice);
+        ops::detail::mergeTables(sql, tables, keepDevice);
     } catch (const SqlError &) {
         FUZZ_CHECK(rowCounts(sql) == before, input);
         FUZZ_CHECK(storeProblem(sql).isEmpty(), input);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(storeProblem(sql).isEmpty(), input);
     const QList<qint64> once = rowCounts(sql);
-    const sync_ops::MergeCounts again = sync_ops::mergeTables(sql, tables, keepDevice);
+    const ops::MergeCounts again = ops::detail::mergeTables(sql, tables, keepDevice);
     FUZZ_CHECK(again.changes == 0 && rowCounts(sql) == once, input);
     return 0;
 }

@@ -195,10 +195,10 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
     // Choosing the project links it; "No project" stores none.
     d->projectPicker()->setCurrentIndex(1);
     Q_EMIT d->projectPicker()->activated(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(meetingops::meeting(store(), *m.id))->projectId == p.id; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::meeting(store(), *m.id))->projectId == p.id; }));
     d->projectPicker()->setCurrentIndex(0);
     Q_EMIT d->projectPicker()->activated(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(meetingops::meeting(store(), *m.id))->projectId; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(ops::meeting(store(), *m.id))->projectId; }));
 
     select(*untranscribed.id);
     EXPECT_TRUE(d->transcribeButton()->isVisible());

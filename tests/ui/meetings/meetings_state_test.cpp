@@ -59,7 +59,7 @@ protected:
         m.id = blockOn(ops::saveMeeting(store(), m));
         return m;
     }
-    Meeting reread(qint64 id) { return blockOn(meetingops::meeting(store(), id)).value_or(Meeting{}); }
+    Meeting reread(qint64 id) { return blockOn(ops::meeting(store(), id)).value_or(Meeting{}); }
     bool idle()
     {
         return waitFor([&] { return state->transcribing().isEmpty(); }, 20000);

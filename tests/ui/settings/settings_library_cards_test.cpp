@@ -1,8 +1,8 @@
 // The Categories & tags, Lock the portal, Templates, Google Calendar and Flutter SDK cards.
 #include "core/ops/collection_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/settings/settings_page_settings.h"
-#include "core/taxonomy.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
 #include "services/project_runner.h"
@@ -106,7 +106,7 @@ TEST_F(LibraryCards, TagsShowTheKindAndAddOnlyWhatIsNew)
     card->newField()->setText(QStringLiteral("   "));
     QTest::mouseClick(card->addButton(), Qt::LeftButton);
     EXPECT_EQ(card->newField()->text(), QStringLiteral("   ")); // nothing to add, the text stays
-    EXPECT_TRUE(blockOn(Taxonomy::list(QStringLiteral("project_platform"))).isEmpty());
+    EXPECT_TRUE(blockOn(ops::tags(store(), QStringLiteral("project_platform"))).isEmpty());
 
     card->newField()->setText(QStringLiteral(" Steam Deck "));
     QTest::keyClick(card->newField(), Qt::Key_Return);
@@ -120,6 +120,17 @@ TEST_F(LibraryCards, TagsShowTheKindAndAddOnlyWhatIsNew)
     EXPECT_EQ(labels(card), QStringList{"Steam Deck"});
 }
 
+// The card follows the store's change notices for the tags: an option written elsewhere shows.
+TEST_F(LibraryCards, AnOptionAddedElsewhereShows)
+{
+    auto page = openPage();
+    auto *card = page->findChild<TagsCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !card->loading(); }));
+    blockOn(ops::addTag(store(), QStringLiteral("project_category"), QStringLiteral("Library")));
+    EXPECT_TRUE(waitFor([&] { return labels(card).contains(QStringLiteral("Library")); }));
+}
+
 TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheValue)
 {
     for (const char *genre : {"Racing", "racing"}) {
@@ -128,13 +139,13 @@ TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheV
         g.genre = QString::fromLatin1(genre);
         blockOn(ops::saveBacklogGame(store(), g));
     }
-    const Tag puzzle = blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Puzzle")));
-    const Tag racing = blockOn(Taxonomy::add(QStringLiteral("game_genre"), QStringLiteral("Racing")));
+    const Tag puzzle = blockOn(ops::addTag(store(), QStringLiteral("game_genre"), QStringLiteral("Puzzle")));
+    const Tag racing = blockOn(ops::addTag(store(), QStringLiteral("game_genre"), QStringLiteral("Racing")));
     BacklogGame one;
     one.name = QStringLiteral("One");
     one.genre = QStringLiteral("puzzle");
     blockOn(ops::saveBacklogGame(store(), one));
-    blockOn(Taxonomy::add(QStringLiteral("project_platform"), QStringLiteral("Windows")));
+    blockOn(ops::addTag(store(), QStringLiteral("project_platform"), QStringLiteral("Windows")));
     auto page = openPage();
     auto *card = page->findChild<TagsCard *>();
 
@@ -172,11 +183,11 @@ TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheV
     dlg->field()->setText(QStringLiteral("  Driving "));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return labels(card).contains(QStringLiteral("Driving")); }));
-    const auto stored = blockOn(Taxonomy::find(QStringLiteral("game_genre"), QStringLiteral("racing")));
+    const auto stored = blockOn(ops::findTag(store(), QStringLiteral("game_genre"), QStringLiteral("racing")));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->id, racing.id);
     EXPECT_EQ(stored->label, QStringLiteral("Driving"));
-    EXPECT_EQ(blockOn(Taxonomy::usageCount(QStringLiteral("game_genre"), stored->value)), 2);
+    EXPECT_EQ(blockOn(ops::tagUsageCount(store(), QStringLiteral("game_genre"), stored->value)), 2);
     Q_UNUSED(puzzle);
 }
 

@@ -2,7 +2,7 @@
 // narrow, both palettes, open and collapsed, and their dialogs. Written only when VEXO_SHOTS_DIR
 // names a folder.
 #include "core/ops/project_ops.h"
-#include "core/taxonomy.h"
+#include "core/ops/tag_ops.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
 #include "settings_test_kit.h"
@@ -64,7 +64,7 @@ protected:
 TEST_F(LibraryShots, CardsWithDataAndTheirDialogs)
 {
     for (const char *label : {"Windows", "Linux", "Android with a rather long platform name that must elide", "Web"})
-        blockOn(Taxonomy::add(QStringLiteral("project_category"), QString::fromLatin1(label)));
+        blockOn(ops::addTag(store(), QStringLiteral("project_category"), QString::fromLatin1(label)));
     blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Week start"), QStringLiteral("todos"),
                               QStringLiteral("- a")));
     blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Meeting notes"), QStringLiteral("note"),

@@ -85,7 +85,7 @@ QCoro::Task<> keepPoster(MediaItem m, QString url, std::shared_ptr<bool> stored)
     const QString path = co_await std::move(get);
     if (path.isEmpty() || !m.id)
         co_return;
-    auto write = storeMediaImagePath(AppDb::instance(), *m.id, path);
+    auto write = ops::storeMediaImagePath(AppDb::instance(), *m.id, path);
     co_await std::move(write);
     *stored = true;
 }

@@ -2,8 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/ops/collection_ops.h"
+#include "core/ops/tag_ops.h"
 #include "core/settings/films_settings.h"
-#include "core/taxonomy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,9 +84,9 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
     const auto on = co_await std::move(alerts);
     s.alertsOn = on.value_or(QString::fromLatin1(films_settings::kAlertNewSeasonsDefault)) == QLatin1String("1");
-    auto st = Taxonomy::options(QStringLiteral("media_status"), s.facts.statusesInUse);
+    auto st = ops::tagOptions(db, QStringLiteral("media_status"), s.facts.statusesInUse);
     s.statusOptions = labels(co_await std::move(st));
-    auto gn = Taxonomy::options(QStringLiteral("media_genre"), s.facts.genresInUse);
+    auto gn = ops::tagOptions(db, QStringLiteral("media_genre"), s.facts.genresInUse);
     s.genreOptions = labels(co_await std::move(gn));
     if (first) {
         auto saved = db.getSetting(QString::fromLatin1(films_settings::kFilters));

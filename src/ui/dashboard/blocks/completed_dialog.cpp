@@ -241,7 +241,7 @@ QCoro::Task<> CompletedDialog::fetch(int offset)
     QPointer<CompletedDialog> self(this);
     try {
         CompletedPage page =
-            co_await completedPage(AppDb::instance(), m_from, m_to, offset, CompletedModel::kPage, false);
+            co_await ops::completedPage(AppDb::instance(), m_from, m_to, offset, CompletedModel::kPage, false);
         if (self)
             self->m_model->setPage(offset, std::move(page.rows));
     } catch (...) {
@@ -254,7 +254,7 @@ QCoro::Task<> CompletedDialog::fetch(int offset)
 QCoro::Task<> CompletedDialog::show(QPointer<QWidget> anchor, QString title, QDateTime from, QDateTime to,
                                     QHash<qint64, Project> projects)
 {
-    CompletedPage first = co_await completedPage(AppDb::instance(), from, to, 0, CompletedModel::kPage, true);
+    CompletedPage first = co_await ops::completedPage(AppDb::instance(), from, to, 0, CompletedModel::kPage, true);
     if (!anchor)
         co_return;
     auto *dlg = new CompletedDialog(anchor->window(), title, std::move(from), std::move(to), std::move(first),

@@ -332,7 +332,7 @@ QCoro::Task<> NotesBlock::fetch(int offset, int limit, bool replace)
     const quint64 generation = m_generation;
     ++m_fetches;
     try {
-        NotePage page = co_await dashboardNotePage(AppDb::instance(), m_query, m_folder, offset, limit, false);
+        NotePage page = co_await ops::dashboardNotePage(AppDb::instance(), m_query, m_folder, offset, limit, false);
         if (!self || self->m_generation != generation)
             co_return;
         const bool more = page.rows.size() == limit;

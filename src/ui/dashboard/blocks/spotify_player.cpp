@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/spotify_player.h"
 
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
@@ -78,8 +79,9 @@ QCoro::Task<> readStored(QPointer<SpotifyPlayer> self)
 
 QCoro::Task<> storeLink(QString source, QString embed)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl), source);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl), embed);
+    auto saving = ops::saveSettings(AppDb::instance(), {{QString::fromLatin1(dash_settings::kSpotifySourceUrl), source},
+                                                        {QString::fromLatin1(dash_settings::kSpotifyEmbedUrl), embed}});
+    co_await std::move(saving);
 }
 
 QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)

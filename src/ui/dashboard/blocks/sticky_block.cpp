@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/sticky_block.h"
 
 #include "core/app_db.h"
+#include "core/ops/settings_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
@@ -120,8 +121,9 @@ namespace {
 
 QCoro::Task<> saveSticky(QString text, QString ink)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyText), text);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyInk), ink);
+    auto saving = ops::saveSettings(AppDb::instance(), {{QString::fromLatin1(dash_settings::kStickyText), text},
+                                                        {QString::fromLatin1(dash_settings::kStickyInk), ink}});
+    co_await std::move(saving);
 }
 
 class PadButton : public QWidget {

@@ -155,7 +155,7 @@ QCoro::Task<> TodoBlock::fetchPage(int offset)
     const quint64 generation = m_listGeneration;
     const QString sort = m_sort;
     try {
-        TodoPage page = co_await dashboardTodoPage(AppDb::instance(), sort, offset, kTodoPage);
+        TodoPage page = co_await ops::dashboardTodoPage(AppDb::instance(), sort, offset, kTodoPage);
         if (self && self->m_listGeneration == generation)
             self->m_model->appendOpen(page.rows);
     } catch (...) {
@@ -209,7 +209,7 @@ void TodoBlock::moveTodo(int from, int to)
         return;
     // Shown in the new order at once; the write stores it, and its reload reads it back.
     m_model->moveOpen(from, to);
-    runLogged(moveDashboardTodo(AppDb::instance(), *id, to));
+    runLogged(ops::moveDashboardTodo(AppDb::instance(), *id, to));
 }
 
 } // namespace vexo

@@ -437,8 +437,8 @@ TEST_F(FilmEditorTest, BatchWritesMadeWhileTheEditorIsOpenSurviveItsSave)
     auto *ed = new FilmEditor(&host, m);
     ed->open();
     ed->platformField()->setText(QStringLiteral("Netflix"));
-    blockOn(setMediaImagePath(store(), *m.id, QStringLiteral("/art/dark.jpg")));
-    ASSERT_TRUE(blockOn(setMediaSeasons(store(), *m.id, 70523, 3)).has_value());
+    blockOn(ops::setMediaImagePath(store(), *m.id, QStringLiteral("/art/dark.jpg")));
+    ASSERT_TRUE(blockOn(ops::setMediaSeasons(store(), *m.id, 70523, 3)).has_value());
     blockOn(ed->save());
     const MediaItem after = blockOn(ops::media(store())).first();
     EXPECT_EQ(after.platform, QStringLiteral("Netflix"));

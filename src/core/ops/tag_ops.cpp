@@ -1,4 +1,4 @@
-#include "core/taxonomy.h"
+#include "core/ops/tag_ops.h"
 
 #include "core/app_db.h"
 #include "core/record_io.h"
@@ -34,22 +34,14 @@ QList<Tag> listOn(Sql &sql, const QString &kind)
 
 } // namespace
 
-ObservableInt &Taxonomy::revision()
-{
-    static ObservableInt r;
-    return r;
-}
-
-void Taxonomy::_reset() { revision().set(0); }
-
-const QList<qint64> &Taxonomy::colorCycle()
+const QList<qint64> &tagColorCycle()
 {
     static const QList<qint64> cycle = {0xFF9D4EDDLL, 0xFF4EA7E7LL, 0xFFFF9F43LL, 0xFF2ECC71LL,
                                         0xFFE74C3CLL, 0xFF1ABC9CLL, 0xFFE056A0LL, 0xFFF1C40FLL};
     return cycle;
 }
 
-QString Taxonomy::slug(const QString &label)
+QString tagSlug(const QString &label)
 {
     const QString lower = label.trimmed().toLower();
     QString out;
@@ -72,7 +64,7 @@ QString Taxonomy::slug(const QString &label)
     return out;
 }
 
-std::optional<std::pair<QString, QString>> Taxonomy::usageColumn(const QString &kind)
+std::optional<std::pair<QString, QString>> tagUsageColumn(const QString &kind)
 {
     static const QHash<QString, std::pair<QString, QString>> columns = {
         {QStringLiteral("project_category"), {QStringLiteral("projects"), QStringLiteral("category")}},
@@ -89,15 +81,15 @@ std::optional<std::pair<QString, QString>> Taxonomy::usageColumn(const QString &
     return *it;
 }
 
-QCoro::Task<QList<Tag>> Taxonomy::list(QString kind)
+QCoro::Task<QList<Tag>> ops::tags(AppDb &db, QString kind)
 {
-    auto job = AppDb::instance().run([kind](Sql &sql) { return listOn(sql, kind); });
+    auto job = db.run([kind](Sql &sql) { return listOn(sql, kind); });
     co_return co_await job;
 }
 
-QCoro::Task<QList<Tag>> Taxonomy::options(QString kind, QStringList values, qint64 placeholderColor)
+QCoro::Task<QList<Tag>> ops::tagOptions(AppDb &db, QString kind, QStringList values, qint64 placeholderColor)
 {
-    QList<Tag> tags = co_await list(kind);
+    QList<Tag> tags = co_await ops::tags(db, kind);
     QSet<QString> known;
     for (const Tag &t : tags)
         known.insert(t.value.toLower());
@@ -122,15 +114,14 @@ QCoro::Task<QList<Tag>> Taxonomy::options(QString kind, QStringList values, qint
     co_return tags;
 }
 
-QCoro::Task<std::optional<Tag>> Taxonomy::find(QString kind, QString text)
+QCoro::Task<std::optional<Tag>> ops::findTag(AppDb &db, QString kind, QString text)
 {
-    auto job = AppDb::instance().run([kind, text](Sql &sql) { return findOn(sql, kind, text); });
+    auto job = db.run([kind, text](Sql &sql) { return findOn(sql, kind, text); });
     co_return co_await job;
 }
 
-QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
+QCoro::Task<Tag> ops::addTag(AppDb &db, QString kind, QString label)
 {
-    AppDb &db = AppDb::instance();
     // Look-up and insert in one job: nothing can add the same entry in between.
     auto job = db.run([kind, label](Sql &sql) -> std::pair<Tag, bool> {
         const QString trimmed = label.trimmed();
@@ -138,10 +129,10 @@ QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
             return {*existing, false};
         const qint64 m =
             sql.scalar(QStringLiteral("SELECT MAX(sortOrder) m FROM tags WHERE kind = ?"), {kind}).toLongLong();
-        const auto &cycle = colorCycle();
+        const auto &cycle = tagColorCycle();
         Tag t;
         t.kind = kind;
-        t.value = slug(trimmed);
+        t.value = tagSlug(trimmed);
         t.label = trimmed;
         t.colorValue = cycle.at(int(((m % cycle.size()) + cycle.size()) % cycle.size()));
         t.sortOrder = int(m + 1);
@@ -150,40 +141,34 @@ QCoro::Task<Tag> Taxonomy::add(QString kind, QString label)
         return {t, true};
     });
     const auto [tag, stored] = co_await job;
-    if (stored) {
+    if (stored)
         bumpTables(db, {kTable});
-        revision().advance();
-    }
     co_return tag;
 }
 
-QCoro::Task<> Taxonomy::rename(qint64 id, QString label)
+QCoro::Task<> ops::renameTag(AppDb &db, qint64 id, QString label)
 {
-    AppDb &db = AppDb::instance();
     auto job = db.run([id, label = label.trimmed()](Sql &sql) {
         sql.exec(QStringLiteral("UPDATE tags SET label = ? WHERE id = ?"), {label, id});
     });
     co_await job;
     bumpTables(db, {kTable});
-    revision().advance();
 }
 
-QCoro::Task<> Taxonomy::remove(qint64 id)
+QCoro::Task<> ops::deleteTag(AppDb &db, qint64 id)
 {
-    AppDb &db = AppDb::instance();
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM tags WHERE id = ?"), {id}); });
     co_await job;
     bumpTables(db, {kTable});
-    revision().advance();
 }
 
-QCoro::Task<int> Taxonomy::usageCount(QString kind, QString value)
+QCoro::Task<int> ops::tagUsageCount(AppDb &db, QString kind, QString value)
 {
-    const auto where = usageColumn(kind);
+    const auto where = tagUsageColumn(kind);
     if (!where)
         co_return 0;
     try {
-        auto job = AppDb::instance().run([table = where->first, column = where->second, value](Sql &sql) {
+        auto job = db.run([table = where->first, column = where->second, value](Sql &sql) {
             const QString q = QStringLiteral("SELECT COUNT(*) c FROM %1 WHERE %2 = ? COLLATE NOCASE")
                                   .arg(Sql::checkedIdentifier(table), Sql::checkedIdentifier(column));
             return int(sql.scalar(q, {value}).toLongLong());
