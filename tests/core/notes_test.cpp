@@ -143,7 +143,7 @@ TEST_F(NoteStore, TheDashboardPageListsLooseFoldersOnceAndCountsLooseNotes)
     }
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO notes (text, folder) VALUES ('no folder', NULL)")); });
 
-    const NotePage page = blockOn(dashboardNotePage(store(), QString(), std::nullopt, 0, 3, true));
+    const NotePage page = blockOn(ops::dashboardNotePage(store(), QString(), std::nullopt, 0, 3, true));
     EXPECT_EQ(page.folders, (QStringList{"Inbox", "Work", "Zeta", QString::fromUtf8("\u00c9t\u00e9")}));
     EXPECT_EQ(page.total, 8);
     EXPECT_EQ(page.rows.size(), 3);

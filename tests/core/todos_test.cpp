@@ -219,7 +219,7 @@ TEST_F(TodoStore, TheDashboardPageCountsItsOpenTodosThroughTheNarrowIndex)
     done.completedAt = Clock::current();
     blockOn(ops::saveTodo(store(), done));
 
-    const TodoPage page = blockOn(dashboardTodoPage(store(), QStringLiteral("manual"), 0, 2));
+    const TodoPage page = blockOn(ops::dashboardTodoPage(store(), QStringLiteral("manual"), 0, 2));
     EXPECT_EQ(page.total, 3);
     EXPECT_EQ(page.rows.size(), 2);
     const QString plan = sql([](Sql &s) {
