@@ -4,7 +4,8 @@
 #include "ai/credential_store.h"
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
-#include "core/app_db.h"
+#include "core/settings/setting_store.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -18,18 +19,17 @@ struct Announce {
 QCoro::Task<> saveCopy(AiSettings s)
 {
     Announce announce;
-    AppDb &db = AppDb::instance();
-    auto provider = db.setSetting(kAiProviderKey, s.provider);
+    auto provider = settings::set(kAiProvider, s.provider);
     co_await provider;
     for (const QString &service : AiSettings::services()) {
-        auto model = db.setSetting(kAiModelKeyPrefix + service, s.models.value(service));
+        auto model = settings::set(kAiModel(service), s.models.value(service));
         co_await model;
-        auto base = db.setSetting(kAiBaseKeyPrefix + service, s.bases.value(service));
+        auto base = settings::set(kAiBase(service), s.bases.value(service));
         co_await base;
     }
     // Keys last: a missing credential store then costs nothing but the keys.
     for (const QString &service : AiSettings::services()) {
-        auto key = saveSecret(kAiKeyKeyPrefix + service, s.keys.value(service));
+        auto key = saveSecret(kAiKey(service), s.keys.value(service));
         co_await key;
     }
 }
@@ -48,14 +48,7 @@ bool AiSettingsNotice::touches(const QStringList &tables)
     // merge, a folder sync): it may have changed anything, the connection too.
     if (tables.isEmpty())
         return true;
-    for (const QString &t : tables) {
-        if (t == QLatin1String("settings") || t == QLatin1String("settings/") + kAiProviderKey ||
-            t.startsWith(QLatin1String("settings/") + kAiModelKeyPrefix) ||
-            t.startsWith(QLatin1String("settings/") + kAiKeyKeyPrefix) ||
-            t.startsWith(QLatin1String("settings/") + kAiBaseKeyPrefix))
-            return true;
-    }
-    return false;
+    return touchesTables(tables, {kAiProvider.change(), kAiModel.change(), kAiKey.change(), kAiBase.change()});
 }
 
 const QStringList &AiSettings::services()
@@ -66,19 +59,18 @@ const QStringList &AiSettings::services()
 
 QCoro::Task<AiSettings> AiSettings::load()
 {
-    AppDb &db = AppDb::instance();
     AiSettings s;
-    auto providerRead = db.getSetting(kAiProviderKey);
-    const QString provider = (co_await providerRead).value_or(kAiDefaultProvider);
+    auto providerRead = settings::get(kAiProvider);
+    const QString provider = co_await providerRead;
     for (const QString &service : services()) {
-        auto model = db.getSetting(kAiModelKeyPrefix + service);
-        s.models.insert(service, (co_await model).value_or(QString()));
-        auto key = loadSecret(kAiKeyKeyPrefix + service);
+        auto model = settings::get(kAiModel(service));
+        s.models.insert(service, co_await model);
+        auto key = loadSecret(kAiKey(service));
         s.keys.insert(service, co_await key);
-        auto base = db.getSetting(kAiBaseKeyPrefix + service);
-        s.bases.insert(service, (co_await base).value_or(QString()));
+        auto base = settings::get(kAiBase(service));
+        s.bases.insert(service, co_await base);
     }
-    s.provider = services().contains(provider) ? provider : kAiDefaultProvider;
+    s.provider = services().contains(provider) ? provider : kAiProvider.fallback;
     co_return s;
 }
 

@@ -3,7 +3,7 @@
 #include "ai/ai_http.h"
 #include "ai/ai_types.h"
 #include "ai/credential_store.h"
-#include "core/app_db.h"
+#include "core/settings/setting_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,15 +40,14 @@ bool isLocalOrHttps(const TranscribeSettings &s)
 
 QCoro::Task<> saveCopy(TranscribeSettings s)
 {
-    AppDb &db = AppDb::instance();
-    auto base = db.setSetting(kSttBaseKey, s.base);
+    auto base = settings::set(kSttBase, s.base);
     co_await base;
-    auto model = db.setSetting(kSttModelKey, s.model);
+    auto model = settings::set(kSttModel, s.model);
     co_await model;
-    auto language = db.setSetting(kSttLanguageKey, s.language);
+    auto language = settings::set(kSttLanguage, s.language);
     co_await language;
     // The key last: a missing credential store then costs nothing but the key.
-    auto key = saveSecret(kSttKeyKey, s.key);
+    auto key = saveSecret(kSttKey, s.key);
     co_await key;
 }
 
@@ -61,16 +60,15 @@ TranscribeSettings::TranscribeSettings(QString base, QString key, QString model,
 
 QCoro::Task<TranscribeSettings> TranscribeSettings::load()
 {
-    AppDb &db = AppDb::instance();
-    auto baseRead = db.getSetting(kSttBaseKey);
-    const QString base = trimBase((co_await baseRead).value_or(QString()), kSttDefaultBase);
-    auto keyRead = loadSecret(kSttKeyKey);
+    auto baseRead = settings::get(kSttBase);
+    const QString base = trimBase(co_await baseRead, kSttBase.fallback);
+    auto keyRead = loadSecret(kSttKey);
     const QString key = co_await keyRead;
-    auto modelRead = db.getSetting(kSttModelKey);
-    const QString model = (co_await modelRead).value_or(QString()).trimmed();
-    auto languageRead = db.getSetting(kSttLanguageKey);
-    const QString language = (co_await languageRead).value_or(QString());
-    co_return TranscribeSettings(base, key, model.isEmpty() ? kSttDefaultModel : model, language);
+    auto modelRead = settings::get(kSttModel);
+    const QString model = (co_await modelRead).trimmed();
+    auto languageRead = settings::get(kSttLanguage);
+    const QString language = co_await languageRead;
+    co_return TranscribeSettings(base, key, model, language);
 }
 
 QCoro::Task<> TranscribeSettings::save() const { return saveCopy(*this); }

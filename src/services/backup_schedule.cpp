@@ -1,3 +1,4 @@
+#include "core/settings/setting_store.h"
 #include "services/backup.h"
 
 #include "core/app_db.h"
@@ -32,8 +33,6 @@ const QString &backupPrefix()
     static const QString p = QStringLiteral("VexoPortal-backup-");
     return p;
 }
-
-QString key(const char *k) { return QLatin1String(k); }
 
 // Backup folders of `dir`, newest stamp first.
 QStringList backupFolders(const QString &dir)
@@ -200,7 +199,7 @@ QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force, Check ch
 QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check check)
 {
     AppDb &db = AppDb::instance();
-    const QString dir = (co_await db.getSetting(key(sync_keys::kBackupDir))).value_or(QString()).trimmed();
+    const QString dir = (co_await settings::get(sync_keys::kBackupDir)).trimmed();
     if (dir.isEmpty()) {
         status().set(QStringLiteral("off"));
         co_return std::nullopt;
@@ -210,9 +209,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         co_return std::nullopt;
     }
     if (!force) {
-        const QString freq =
-            (co_await db.getSetting(key(sync_keys::kBackupFreq))).value_or(key(sync_keys::kBackupFreqDefault));
-        const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+        const QString freq = co_await settings::get(sync_keys::kBackupFreq);
+        const auto last = parseLocalIso(co_await settings::get(sync_keys::kBackupLast));
         // "Every launch" backs up at start-up only; an hourly check holds it to the daily rule,
         // so a day's launches are not crowded out by a backup every hour.
         const bool launchRule = freq == QLatin1String("launch") && check == Check::atLaunch;
@@ -286,8 +284,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         std::rethrow_exception(failure);
     }
 
-    co_await db.setSetting(key(sync_keys::kBackupLast), localIso(now));
-    co_await db.setSetting(key(sync_keys::kBackupRev), rev);
+    co_await settings::set(sync_keys::kBackupLast, localIso(now));
+    co_await settings::set(sync_keys::kBackupRev, rev);
     prunePool().start([dir] { _prune(dir); });
     co_return target;
 }
@@ -310,12 +308,11 @@ int BackupService::_scheduledChecks() { return scheduledChecks(); }
 
 QCoro::Task<bool> BackupService::_changedSinceLastBackup()
 {
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> rev = co_await db.getSetting(key(sync_keys::kBackupRev));
-    const QString data = (co_await db.getSetting(key(sync_keys::kDataRev))).value_or(QString());
+    const std::optional<QString> rev = co_await settings::find(sync_keys::kBackupRev);
+    const QString data = co_await settings::get(sync_keys::kDataRev);
     if (!rev || *rev != data)
         co_return true;
-    const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+    const auto last = parseLocalIso(co_await settings::get(sync_keys::kBackupLast));
     if (!last)
         co_return true;
     co_return last->secsTo(Clock::current()) / 86400 > 6;

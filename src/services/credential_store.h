@@ -2,6 +2,8 @@
 // they reach no export, backup, snapshot or sync payload. Tests put an in-memory store in place.
 #pragma once
 
+#include "core/settings/setting.h"
+
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -71,10 +73,10 @@ public:
 // The secret a setting key names, read from the credential store. A copy still in the settings
 // table (from before keys moved out of it) is moved into the store and its row deleted; while no
 // store answers, that copy stays where it is and is used, so nothing is lost. With neither, "".
-QCoro::Task<QString> loadSecret(QString name);
+QCoro::Task<QString> loadSecret(settings::Member<QString> key);
 // Stores a secret under its setting key; an empty one is forgotten. Throws
 // CredentialStoreUnavailable with the sentence kKeyringUnavailable when a secret that is not
 // empty cannot be stored.
-QCoro::Task<> saveSecret(QString name, QString secret);
+QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret);
 
 } // namespace vexo

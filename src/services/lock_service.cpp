@@ -1,8 +1,8 @@
 #include "services/lock_service.h"
 
-#include "core/app_db.h"
 #include "core/clock.h"
 #include "core/settings/lock_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -45,31 +45,15 @@ void LockService::resetForTests()
     m_biometrics = true;
 }
 
-QCoro::Task<bool> LockService::isEnabled()
-{
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kEnabled);
-    co_return v &&*v == QStringLiteral("1");
-}
+QCoro::Task<bool> LockService::isEnabled() { co_return co_await settings::get(kEnabled); }
 
-QCoro::Task<int> LockService::timeoutMinutes()
-{
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kTimeout);
-    if (!v)
-        co_return kDefaultTimeoutMinutes;
-    bool ok = false;
-    const int minutes = v->trimmed().toInt(&ok);
-    co_return ok ? minutes : kDefaultTimeoutMinutes;
-}
+QCoro::Task<int> LockService::timeoutMinutes() { co_return co_await settings::get(kTimeout); }
 
-QCoro::Task<> LockService::setTimeoutMinutes(int minutes)
-{
-    co_await AppDb::instance().setSetting(kTimeout, QString::number(minutes));
-}
+QCoro::Task<> LockService::setTimeoutMinutes(int minutes) { co_await settings::set(kTimeout, minutes); }
 
 QCoro::Task<bool> LockService::useBiometrics()
 {
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kBiometric);
-    m_biometrics = !(v && *v == QStringLiteral("0"));
+    m_biometrics = co_await settings::get(kBiometric);
     co_return m_biometrics;
 }
 
@@ -109,11 +93,11 @@ QCoro::Task<bool> LockService::tryBiometric()
 
 QCoro::Task<bool> LockService::verifyPasscode(QString code)
 {
-    const std::optional<QString> salt = co_await AppDb::instance().getSetting(kSalt);
-    const std::optional<QString> hash = co_await AppDb::instance().getSetting(kHash);
-    if (!salt || !hash || salt->isEmpty() || hash->isEmpty())
+    const QString salt = co_await settings::get(kSalt);
+    const QString hash = co_await settings::get(kHash);
+    if (salt.isEmpty() || hash.isEmpty())
         co_return false;
-    co_return constantTimeEquals(_hash(code, *salt).toUtf8(), hash->toUtf8());
+    co_return constantTimeEquals(_hash(code, salt).toUtf8(), hash.toUtf8());
 }
 
 QCoro::Task<bool> LockService::enable(QString code)
@@ -122,9 +106,9 @@ QCoro::Task<bool> LockService::enable(QString code)
     if (trimmed.size() < kMinCodeLength)
         co_return false;
     const QString salt = _newSalt();
-    co_await AppDb::instance().setSetting(kSalt, salt);
-    co_await AppDb::instance().setSetting(kHash, _hash(trimmed, salt));
-    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("1"));
+    co_await settings::set(kSalt, salt);
+    co_await settings::set(kHash, _hash(trimmed, salt));
+    co_await settings::set(kEnabled, true);
     co_return true;
 }
 
@@ -133,9 +117,9 @@ QCoro::Task<bool> LockService::disable(QString code)
     const bool ok = co_await verifyPasscode(code);
     if (!ok)
         co_return false;
-    co_await AppDb::instance().setSetting(kEnabled, QStringLiteral("0"));
-    co_await AppDb::instance().setSetting(kHash, QString());
-    co_await AppDb::instance().setSetting(kSalt, QString());
+    co_await settings::set(kEnabled, false);
+    co_await settings::set(kHash, QString());
+    co_await settings::set(kSalt, QString());
     locked.set(false);
     co_return true;
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/sync_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
@@ -104,7 +105,7 @@ QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir
 // device's settings row of the same name: a secret that no export, snapshot, exchange file or
 // payload carries (sync_keys::isSecretKey) and no import or merge replaces, and that loadSecret
 // reads while no keyring answers. Answers whether it went into the data folder.
-QCoro::Task<bool> keepCode(QString key, QString code)
+QCoro::Task<bool> keepCode(settings::Setting<QString> key, QString code)
 {
     bool noKeyring = false;
     try {
@@ -113,12 +114,11 @@ QCoro::Task<bool> keepCode(QString key, QString code)
     } catch (const CredentialStoreUnavailable &) {
         noKeyring = true;
     }
-    AppDb &db = AppDb::instance();
     if (noKeyring) {
-        auto writing = db.setSetting(key, code);
+        auto writing = settings::set(key, code);
         co_await writing;
     } else if (code.isEmpty()) {
-        auto dropping = db.deleteSetting(key); // forgotten: no copy stays in the data folder
+        auto dropping = settings::erase(key); // forgotten: no copy stays in the data folder
         co_await dropping;
     }
     co_return noKeyring;
@@ -202,7 +202,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     m_codeLoading = true;
     QString code;
     try {
-        auto loading = loadSecret(QLatin1String(sync_settings::kCode));
+        auto loading = loadSecret(sync_settings::kCode);
         code = (co_await loading).trimmed();
     } catch (const std::exception &e) {
         ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("pairing code not read: ") + whatOf(e));
@@ -210,7 +210,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     if (code.isEmpty()) {
         code = sync_pairing::newCode();
         try {
-            auto saving = keepCode(QLatin1String(sync_settings::kCode), code);
+            auto saving = keepCode(sync_settings::kCode, code);
             co_await saving;
         } catch (const std::exception &e) {
             ErrorLog::instance().write(QStringLiteral("sync"),
@@ -272,8 +272,7 @@ void SyncService::stop()
 
 QCoro::Task<> SyncService::_stamp(QString what)
 {
-    auto writing =
-        AppDb::instance().setSetting(QLatin1String(sync_settings::kLast), nowIso() + QLatin1Char('|') + what);
+    auto writing = settings::set(sync_settings::kLast, nowIso() + QLatin1Char('|') + what);
     co_await writing;
 }
 
@@ -343,7 +342,7 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
         co_return co_await merging;
     }
     if (get && path == QLatin1String(kInfo)) {
-        auto reading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
+        auto reading = settings::find(sync_keys::kDataRev);
         const std::optional<QString> rev = co_await reading;
         const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)}};
         co_return HttpResponse::json(QJsonDocument(info).toJson(QJsonDocument::Compact));
@@ -414,13 +413,13 @@ QCoro::Task<HttpResponse> SyncService::handleAsset(HttpRequest request)
 
 QCoro::Task<QString> SyncService::clientCode()
 {
-    auto loading = loadSecret(QLatin1String(sync_settings::kClientCode));
+    auto loading = loadSecret(sync_settings::kClientCode);
     co_return (co_await loading).trimmed();
 }
 
 QCoro::Task<bool> SyncService::setClientCode(QString code)
 {
-    auto saving = keepCode(QLatin1String(sync_settings::kClientCode), code.trimmed());
+    auto saving = keepCode(sync_settings::kClientCode, code.trimmed());
     co_return co_await saving;
 }
 
@@ -452,8 +451,8 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
             co_return QStringLiteral("Sync failed: could not save a snapshot (%1).").arg(e.reason());
         }
     }
-    auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
-    const QString localRev = (co_await revReading).value_or(QString());
+    auto revReading = settings::get(sync_keys::kDataRev);
+    const QString localRev = co_await revReading;
     auto exporting = BackupService::exportTempFile();
     const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
 
@@ -645,14 +644,11 @@ QCoro::Task<std::optional<SyncService::Pairing>> SyncService::pairing(bool live)
     auto asking = sync_pause::isPaused();
     if (co_await asking)
         co_return std::nullopt;
-    AppDb &db = AppDb::instance();
-    const char *key = live ? sync_settings::kLive : sync_settings::kAuto;
-    const char *fallback = live ? sync_settings::kLiveDefault : sync_settings::kAutoDefault;
-    auto switchReading = db.getSetting(QLatin1String(key));
-    if ((co_await switchReading).value_or(QLatin1String(fallback)) != QLatin1String("1"))
+    auto switchReading = settings::get(live ? sync_settings::kLive : sync_settings::kAuto);
+    if (!co_await switchReading)
         co_return std::nullopt;
-    auto hostReading = db.getSetting(QLatin1String(sync_settings::kHost));
-    const QString host = (co_await hostReading).value_or(QString()).trimmed();
+    auto hostReading = settings::get(sync_settings::kHost);
+    const QString host = (co_await hostReading).trimmed();
     if (host.isEmpty())
         co_return std::nullopt;
     auto codeReading = clientCode();
@@ -686,12 +682,11 @@ QCoro::Task<> SyncService::_moveLeftoverCodes()
     // Older versions kept the codes in settings; reading a secret moves its row into the
     // credential store. The store is asked only when such a row exists.
     CountScope job(m_liveJobs);
-    static constexpr const char *kKeys[] = {sync_settings::kCode, sync_settings::kClientCode};
-    for (const char *key : kKeys) {
-        auto reading = AppDb::instance().getSetting(QLatin1String(key));
+    for (const settings::Setting<QString> &key : {sync_settings::kCode, sync_settings::kClientCode}) {
+        auto reading = settings::find(key);
         if (!(co_await reading))
             continue;
-        auto moving = loadSecret(QLatin1String(key));
+        auto moving = loadSecret(key);
         co_await moving;
     }
 }
@@ -734,8 +729,8 @@ QCoro::Task<> SyncService::_pollRemote()
         const QJsonValue rev = QJsonDocument::fromJson(utf8Of(reply)).object().value(QStringLiteral("rev"));
         if (!rev.isString())
             co_return;
-        auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
-        const QString localRev = (co_await revReading).value_or(QString());
+        auto revReading = settings::get(sync_keys::kDataRev);
+        const QString localRev = co_await revReading;
         const QString peerRev = rev.toString();
         if (peerRev == localRev)
             co_return;

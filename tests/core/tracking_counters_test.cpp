@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/ops/launcher_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/settings/backup_settings.h"
 #include "core/taxonomy.h"
 #include "core/units.h"
 #include "support/case_name.h"
@@ -105,7 +106,7 @@ TEST_P(TrackingCounters, AdvancesExactlyItsCounters)
     EXPECT_EQ(store().changed.value() - changed, c.changed);
     EXPECT_EQ(store().dataChanged.value() - data, c.data);
     EXPECT_EQ(Taxonomy::revision().value() - revision, c.revision);
-    const auto stamp = blockOn(store().getSetting(QStringLiteral("data_rev")));
+    const auto stamp = test::storedText(backup_settings::kDataRev);
     if (c.data > 0)
         EXPECT_EQ(stamp, localIso(clock->now()));
     else

@@ -419,7 +419,7 @@ protected:
                 QDir(QDir(dataOf(device)).filePath(folder)).removeRecursively();
             const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("backups-") + device);
             QDir().mkpath(backups);
-            blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), backups));
+            test::storeText(sync_keys::kBackupDir, backups);
             blockOn(sync_pause::resume());
         }
         for (const Kind &k : kKinds)

@@ -5,6 +5,7 @@
 
 #include "core/ops/note_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
@@ -37,9 +38,9 @@ protected:
     }
     void pair(const QString &host)
     {
-        blockOn(store().setSetting(QStringLiteral("sync_host"), host));
+        test::storeText(sync_settings::kHost, host);
         blockOn(SyncService::setClientCode(kPeerCode));
-        blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+        test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     }
     QString writeJson(const QString &name, const QByteArray &bytes)
     {
@@ -75,7 +76,7 @@ TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
     named.on("POST /merge", 200, text(QJsonObject{}));
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
     const QString mine = folder(QStringLiteral("my-backups"));
-    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), mine));
+    test::storeText(sync_keys::kBackupDir, mine);
     pair(QStringLiteral("127.0.0.3")); // this device's own peer: nothing listens there
 
     const QStringList steering = {
@@ -127,7 +128,7 @@ TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
 TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDeviceOnPush)
 {
     QDir().mkpath(deviceBase(QStringLiteral("B")));
-    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), folder(QStringLiteral("backups"))));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("backups")));
     pair(kPeer);
     Note note;
     note.text = QStringLiteral("Keep me");
@@ -228,8 +229,8 @@ TEST_F(DeviceLocalTest, WithoutAKeyringTwoStoresPairAndMergeAutomatically)
     ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
     const QString mine = blockOn(sync().pairingCode());
     EXPECT_TRUE(blockOn(SyncService::setClientCode(kPeerCode))); // kept in the data folder
-    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
-    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    test::storeText(sync_settings::kHost, kPeer);
+    test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     Todo todo;
     todo.title = QStringLiteral("Made on A");
     const QString todoUid = uidOf(QStringLiteral("todos"), blockOn(ops::saveTodo(store(), todo)));

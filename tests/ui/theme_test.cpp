@@ -1,3 +1,4 @@
+#include "core/settings/finance_settings.h"
 #include "support/test_env.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -297,11 +298,11 @@ class MobileFiltersTest : public test::StoreTest {};
 
 TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
 {
-    VMobileFilters bare(QStringLiteral("fin_filters_open"), {new QLabel(QStringLiteral("x"))}, nullptr, {});
+    VMobileFilters bare(fin::kFiltersOpen, {new QLabel(QStringLiteral("x"))}, nullptr, {});
     EXPECT_EQ(bare.toggleButton(), nullptr);
 
     {
-        VMobileFilters bar(QStringLiteral("fin_filters_open"), {}, vMiniAdd({}, QStringLiteral("Add entry")),
+        VMobileFilters bar(fin::kFiltersOpen, {}, vMiniAdd({}, QStringLiteral("Add entry")),
                            {new QLabel(QStringLiteral("filter"))});
         ASSERT_NE(bar.toggleButton(), nullptr);
         EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Filters"));
@@ -309,8 +310,8 @@ TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
         EXPECT_TRUE(bar.isOpen());
         EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Hide filters"));
     }
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
+    EXPECT_EQ(test::storedText(fin::kFiltersOpen), QStringLiteral("1"));
 
-    VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
+    VMobileFilters again(fin::kFiltersOpen, {}, nullptr, {new QLabel(QStringLiteral("filter"))});
     EXPECT_TRUE(QTest::qWaitFor([&] { return again.isOpen(); }, 3000));
 }

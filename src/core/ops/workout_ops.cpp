@@ -1,6 +1,7 @@
 #include "core/ops/workout_ops.h"
 
 #include "core/ops/record_ops.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 #include "core/store_changes.h"
 
@@ -203,9 +204,7 @@ QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, Q
                                              {}, &Exercise::fromRow);
         r.routine = queryRecords<RoutineItem>(sql, kRoutine, QStringLiteral("SELECT * FROM routine_items ORDER BY id"),
                                               {}, &RoutineItem::fromRow);
-        if (const auto m = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
-                                        {QString::fromLatin1(workout_settings::kModeKey)}))
-            r.mode = m->text(u"value");
+        r.perDay = settings::get(sql, workout_settings::kPerDay);
         for (const Row &row : sql.query(QStringLiteral("SELECT day FROM workout_log")))
             r.doneDays.insert(row.text(u"day"));
         for (const Row &row :

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/finance_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/role_label.h"
@@ -55,7 +56,7 @@ QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
     AppDb &db = AppDb::instance();
     p->id = co_await ops::saveFinProfile(db, *p);
     if (fresh && p->id)
-        co_await db.setSetting(fin::kProfile, QString::number(*p->id));
+        co_await settings::set(fin::kProfile, QString::number(*p->id));
 }
 
 QCoro::Task<> dropProfile(qint64 id, bool wasSelected)
@@ -63,7 +64,7 @@ QCoro::Task<> dropProfile(qint64 id, bool wasSelected)
     AppDb &db = AppDb::instance();
     co_await ops::deleteFinProfile(db, id);
     if (wasSelected)
-        co_await db.setSetting(fin::kProfile, fin::kProfileDefault);
+        co_await settings::set(fin::kProfile, QString());
 }
 } // namespace
 

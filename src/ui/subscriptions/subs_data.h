@@ -35,8 +35,7 @@ struct SubsSnapshot {
     QList<int> band;        // rows renewing within 30 days, soonest first
 };
 
-SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const std::optional<QString> &yearly,
-                            const std::optional<QString> &monthly);
+SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool yearly, bool monthly);
 // Reads the subscriptions, then the two alert settings. Throws when a read fails.
 QCoro::Task<SubsSnapshot> loadSubscriptions();
 SectionLoader<SubsSnapshot> subscriptionsLoader();

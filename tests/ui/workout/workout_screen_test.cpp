@@ -2,6 +2,7 @@
 #include "core/local_zone.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
@@ -295,7 +296,7 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     int before = s->applied();
     blockOn(s->setMode(true));
     ASSERT_TRUE(settled(before));
-    EXPECT_EQ(blockOn(store().getSetting("workout_mode")), QStringLiteral("perday"));
+    EXPECT_EQ(test::storedText(workout_settings::kPerDay), QStringLiteral("perday"));
     EXPECT_EQ(s->routineHeading()->text(), QString::fromUtf8("ROUTINE · MON"));
     EXPECT_TRUE(s->copyButton()->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
@@ -323,7 +324,7 @@ TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChose
     addItem(1, b, 4, 8, {{8, std::nullopt, 40}});
     addItem(1, a);
     addItem(3, a);
-    blockOn(store().setSetting("workout_mode", "perday"));
+    test::writeSetting(workout_settings::kPerDay, true);
     WorkoutScreen *s = open();
     std::optional<QCoro::Task<>> task;
     task.emplace(s->copyDayTo());

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
@@ -70,23 +71,20 @@ SpotifyPlayer::Loader &loader()
 
 QCoro::Task<> readStored(QPointer<SpotifyPlayer> self)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl)))
-                          .value_or(QString());
+    const QString v = co_await settings::get(dash_settings::kSpotifyEmbedUrl);
     if (self)
         self->showStored(v);
 }
 
 QCoro::Task<> storeLink(QString source, QString embed)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl), source);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl), embed);
+    co_await settings::set(dash_settings::kSpotifySourceUrl, source);
+    co_await settings::set(dash_settings::kSpotifyEmbedUrl, embed);
 }
 
 QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
 {
-    const QString source =
-        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl)))
-            .value_or(QString());
+    const QString source = co_await settings::get(dash_settings::kSpotifySourceUrl);
     if (!self)
         co_return;
     QDialog dlg(self->window());

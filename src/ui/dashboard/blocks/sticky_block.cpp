@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -120,8 +121,8 @@ namespace {
 
 QCoro::Task<> saveSticky(QString text, QString ink)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyText), text);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kStickyInk), ink);
+    co_await settings::set(dash_settings::kStickyText, text);
+    co_await settings::set(dash_settings::kStickyInk, ink);
 }
 
 class PadButton : public QWidget {
