@@ -4,6 +4,7 @@
 #include "ai/portal_query.h"
 #include "ai/portal_writes.h"
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/navigation.h"
 #include "core/ops/event_ops.h"
@@ -142,7 +143,8 @@ QCoro::Task<QString> listEvents(const Json &args)
     const QDateTime from = Clock::current();
     const QList<EventItem> events = co_await ops::eventsInRange(AppDb::instance(), from, from.addSecs(span));
     if (events.isEmpty())
-        co_return QStringLiteral("Nothing scheduled in the next %1 days.").arg(days);
+        co_return QStringLiteral("Nothing scheduled in the next %1.")
+            .arg(countText(days, QStringLiteral("day"), QStringLiteral("days")));
     QStringList lines;
     for (const EventItem &e : events) {
         if (lines.size() >= 40)

@@ -19,6 +19,13 @@ bool isOneOf(QStringView name, std::initializer_list<QLatin1StringView> names)
     return std::any_of(names.begin(), names.end(), [&](QLatin1StringView n) { return name == n; });
 }
 
+// A name the writer can write after a prefix: the readers run without namespace processing, so a
+// name may hold a colon or start as no name under a namespace may.
+bool isXmlLocalName(QStringView name)
+{
+    return !name.isEmpty() && !name.contains(u':') && (name.front().isLetter() || name.front() == u'_');
+}
+
 int headingFromStyle(QStringView style, int current)
 {
     if (style == "Title"_L1)
@@ -106,23 +113,13 @@ public:
                                                     [](const DocxPara &p) { return p.text.isEmpty(); });
         if (m_unplaced || (nothingRead && m_unknown > 0))
             m_losses |= lossUnread;
+        keepFinalSection();
         return {std::move(m_doc), m_losses};
     }
 
 private:
     // What an open element is to the reader, undone when it ends.
-    enum class Role : quint8 {
-        Plain,
-        Text,
-        Paragraph,
-        ParaProps,
-        RunProps,
-        RunProp,
-        Quiet,
-        Anchor,
-        Section,
-        Alternate
-    };
+    enum class Role : quint8 { Plain, Text, Paragraph, ParaProps, RunProps, RunProp, Quiet, Anchor, Alternate };
 
     // The state of a paragraph while it is read, beside its DocxPara.
     struct Shape {
@@ -135,6 +132,13 @@ private:
         qsizetype depth; // m_stack's size with the alternate content on it
         int chosen;
         int next = 0;
+    };
+
+    // Section properties as the writer writes them back.
+    struct Section {
+        QString xml;
+        QStringList layout; // its children but the type of break that starts it, to compare sections by
+        bool breaksParagraph;
     };
 
     DocxPara &para() { return m_doc.paragraphs[m_open.last()]; }
@@ -168,9 +172,6 @@ private:
         case Role::Quiet:
             ++m_quiet;
             break;
-        case Role::Section:
-            ++m_inSection;
-            break;
         case Role::Plain:
         case Role::Alternate:
             break;
@@ -183,14 +184,14 @@ private:
         m_names.enter(m_reader);
         const XmlNs ns = m_names.element(m_reader);
         const QStringView local = m_reader.name();
+        if (m_stack.size() == m_bodyLevel)
+            m_final = -1; // section properties followed by more of the body are not its last ones
         if (m_inText > 0)
             return push(Role::Text);
         if (ns == XmlNs::MarkupCompat)
             return alternate(local);
         if (m_inRunProps > 0)
             return runProp(ns, local);
-        if (m_inSection > 0 && ns == XmlNs::Word && !isOneOf(local, {"headerReference"_L1, "footerReference"_L1}))
-            m_losses |= lossPageSetup;
         switch (ns) {
         case XmlNs::Word:
             return word(local);
@@ -266,11 +267,13 @@ private:
             return push(Role::ParaProps);
         if (local == "rPr"_L1)
             return push(Role::RunProps);
-        if (local == "sectPr"_L1) {
-            if (m_inParaProps > 0)
-                m_losses |= lossPageSetup; // a section break
-            return push(Role::Section);
+        if (local == "body"_L1 && m_bodyLevel < 0) {
+            push(Role::Plain);
+            m_bodyLevel = m_stack.size();
+            return;
         }
+        if (local == "sectPr"_L1)
+            return section();
         if (local == "instrText"_L1) {
             m_losses |= lossFields;
             return push(Role::Quiet);
@@ -376,6 +379,100 @@ private:
         para().imageIndexes.append(*it);
     }
 
+    // Section properties, read whole: the body's last child sets the page of the document, one in
+    // a paragraph's properties ends a section there (a section break).
+    void section()
+    {
+        const bool last = m_stack.size() == m_bodyLevel;
+        Section s{QString(), {}, m_inParaProps > 0};
+        s.xml = sectionXml(&s.layout);
+        if (last)
+            m_final = int(m_sections.size());
+        m_sections.append(std::move(s));
+    }
+
+    // The w:sectPr the reader stands on, as the writer writes it: Word's elements and attributes
+    // under the prefix w (unprefixed attributes of Word's elements count as Word's), and nothing
+    // that names another part (header and footer references, printer settings, any r: attribute)
+    // or needs a namespace the written document does not declare. A tracked change of the section
+    // is dropped with the other tracked changes. Leaves the reader on its end tag.
+    QString sectionXml(QStringList *layout)
+    {
+        QString out = sectionTag();
+        QStringList open = {m_reader.name().toString()};
+        QList<bool> filled = {false};
+        qsizetype childAt = 0;
+        bool childIsType = false;
+        while (!open.isEmpty() && !m_reader.atEnd()) {
+            const auto token = m_reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                m_names.enter(m_reader);
+                const QStringView local = m_reader.name();
+                if (m_names.element(m_reader) != XmlNs::Word || !isXmlLocalName(local) ||
+                    isOneOf(local,
+                            {"headerReference"_L1, "footerReference"_L1, "printerSettings"_L1, "sectPrChange"_L1})) {
+                    if (local == "sectPrChange"_L1)
+                        m_losses |= lossTracked;
+                    m_names.skip(m_reader);
+                    continue;
+                }
+                if (!std::exchange(filled.last(), true))
+                    out += QLatin1Char('>');
+                if (open.size() == 1) {
+                    childAt = out.size();
+                    childIsType = local == "type"_L1;
+                }
+                open.append(local.toString());
+                filled.append(false);
+                out += sectionTag();
+            } else if (token == QXmlStreamReader::EndElement) {
+                m_names.leave();
+                const QString name = open.takeLast();
+                out += filled.takeLast() ? QStringLiteral("</w:") + name + QLatin1Char('>') : QStringLiteral("/>");
+                if (open.size() == 1 && !childIsType)
+                    layout->append(out.sliced(childAt));
+            } else if (token == QXmlStreamReader::Characters && !m_reader.isWhitespace()) {
+                m_unplaced = true;
+            }
+        }
+        return out;
+    }
+
+    // "<w:" and the name of the element the reader stands on, with its Word attributes.
+    QString sectionTag() const
+    {
+        QString tag = QStringLiteral("<w:") + m_reader.name().toString();
+        QVarLengthArray<QStringView, 8> written;
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        for (const QXmlStreamAttribute &a : attributes) {
+            const QStringView prefix = a.prefix();
+            const QStringView name = a.name();
+            if (prefix == "xmlns"_L1 || a.qualifiedName() == "xmlns"_L1 || !isXmlLocalName(name) ||
+                (!prefix.isEmpty() && m_names.ns(prefix) != XmlNs::Word) ||
+                std::find(written.begin(), written.end(), name) != written.end())
+                continue;
+            written.append(name);
+            tag += QStringLiteral(" w:%1=\"%2\"").arg(name, escapeXmlAttribute(a.value().toString()));
+        }
+        return tag;
+    }
+
+    // The last section properties of the body are kept; what the others held is lost.
+    void keepFinalSection()
+    {
+        const Section *kept = m_final >= 0 ? &m_sections[m_final] : nullptr;
+        for (qsizetype i = 0; i < m_sections.size(); ++i) {
+            if (i == m_final)
+                continue;
+            if (m_sections[i].breaksParagraph)
+                m_losses |= lossSectionBreaks;
+            if (m_sections[i].layout != (kept ? kept->layout : QStringList()))
+                m_losses |= lossPageSetup; // its pages look other than the document's last ones
+        }
+        if (kept)
+            m_doc.section = kept->xml;
+    }
+
     void characters()
     {
         if (m_inText > 0 && !m_open.isEmpty())
@@ -412,9 +509,6 @@ private:
             break;
         case Role::Quiet:
             --m_quiet;
-            break;
-        case Role::Section:
-            --m_inSection;
             break;
         case Role::Alternate:
             m_alternates.removeLast();
@@ -464,12 +558,14 @@ private:
     QList<Role> m_stack;           // the open elements
     QList<int> m_open;             // paragraphs enclosing the reader's position, outermost first
     QList<Alternate> m_alternates; // open alternate contents
+    QList<Section> m_sections;     // in document order
+    int m_final = -1;              // the section that is the body's last child
+    qsizetype m_bodyLevel = -1;    // m_stack's size while w:body is open
     QList<std::pair<QString, QString>> m_runProps;
     int m_inText = 0;      // depth inside w:t
     int m_inParaProps = 0; // depth of w:pPr
     int m_inRunProps = 0;  // depth inside w:rPr
     int m_inAnchor = 0;    // floating drawings open
-    int m_inSection = 0;   // section properties open
     int m_quiet = 0;       // open elements whose character data is no text (field codes, drawings' positions)
     int m_unknown = 0;     // elements of namespaces this reader does not know, outside those
     bool m_unplaced = false;
@@ -498,6 +594,7 @@ QStringList lossWords(quint32 losses)
         {lossEquations, "equations"},
         {lossSymbols, "symbols"},
         {lossPageBreaks, "page breaks"},
+        {lossSectionBreaks, "section breaks"},
         {lossPageSetup, "page setup"},
         {lossHeaders, "headers or footers"},
         {lossNotes, "footnotes"},

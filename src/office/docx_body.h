@@ -28,11 +28,12 @@ enum Loss : quint32 {
     lossEquations = 1u << 14,
     lossSymbols = 1u << 15,
     lossPageBreaks = 1u << 16,
-    lossPageSetup = 1u << 17,
-    lossHeaders = 1u << 18,
-    lossNotes = 1u << 19,
-    lossComments = 1u << 20,
-    lossUnread = 1u << 21, // content the reader could not place
+    lossSectionBreaks = 1u << 17,
+    lossPageSetup = 1u << 18, // of sections before the last, where it differs from the last one's
+    lossHeaders = 1u << 19,
+    lossNotes = 1u << 20,
+    lossComments = 1u << 21,
+    lossUnread = 1u << 22, // content the reader could not place
 };
 
 QStringList lossWords(quint32 losses);
@@ -45,7 +46,7 @@ QStringList lossWords(quint32 losses);
 QHash<qint64, int> alternateChoices(const QString &xml);
 
 struct BodyRead {
-    DocxDoc doc; // without `dropped`
+    DocxDoc doc; // without `dropped`; with `section`
     quint32 losses = 0;
 };
 // Throws OfficeError naming `part` when its XML is not well-formed.

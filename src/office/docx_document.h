@@ -1,6 +1,7 @@
 // A word-processing document reduced to lines: each paragraph's text (tabs and line breaks
-// within it kept), heading level (1 to 3), bullet flag and inline pictures. Everything else in the
-// package is left behind, because the editor saves a fresh package from its text.
+// within it kept), heading level (1 to 3), bullet flag and inline pictures, and the page setup of
+// its last section. Everything else in the package is left behind, because the editor saves a
+// fresh package from its text.
 //
 // Editor text: lines joined with "\n"; "# ", "## ", "### " open headings, "- " a bullet,
 // "[img:N]" alone on a line shows picture N (from 1) of the editor's picture list, any other line
@@ -28,6 +29,11 @@ struct DocxDoc {
     // "hyperlinks", …, "unrecognised content" for what the reader could not place); empty when the
     // text holds the whole document.
     QStringList dropped;
+    // The body's final section properties (page size and orientation, margins, columns, page
+    // numbering, …) as the writer writes them back: one w:sectPr, w standing for WordprocessingML
+    // whatever the file bound, without what names parts a save does not write (header and footer
+    // references, printer settings). Empty when the body ends without one.
+    QString section;
 };
 
 // Reads a DOCX package: the main part its relationships name (word/document.xml when they name

@@ -10,7 +10,8 @@ namespace vexo {
 // What a save would leave out, in the editor's words and this order: "tables", "text formatting",
 // "styles", "alignment", "indents and spacing", "text boxes", "list numbering", "hyperlinks",
 // "fields", "content controls", "tracked changes", "floating pictures", "linked pictures",
-// "drawings and objects", "equations", "symbols", "page breaks", "page setup", "headers or
+// "drawings and objects", "equations", "symbols", "page breaks", "section breaks", "page setup"
+// (of a section before the last one, where it differs: the last section's is kept), "headers or
 // footers", "footnotes", "comments", and "unrecognised content" where the reader could not place
 // what the file holds. The editor's own headings are no loss. Empty for a package without a main
 // part. Throws OfficeError when the bytes are not a readable package.

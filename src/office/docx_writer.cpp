@@ -66,6 +66,9 @@ QString stylesPart()
                .arg(headings);
 }
 
+// Without section properties of its own, a document takes the page its reader defaults to.
+QString writtenSection(const QString &section) { return section.isEmpty() ? QStringLiteral("<w:sectPr/>") : section; }
+
 QString extensionOf(const QByteArray &picture)
 {
     return isPng(picture) ? QStringLiteral("png") : QStringLiteral("jpeg");
@@ -176,7 +179,7 @@ QSize docxPicturePixels(const QByteArray &picture)
     return px;
 }
 
-QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
+QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, const QString &section)
 {
     QList<QSize> sizes;
     sizes.reserve(images.size());
@@ -220,13 +223,13 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images)
         QStringLiteral(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
                        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
                        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
-                       R"(<w:body>%1<w:sectPr/></w:body></w:document>)")
-            .arg(body);
+                       R"(<w:body>%1%2</w:body></w:document>)")
+            .arg(body, writtenSection(section));
     entries.append({QStringLiteral("word/document.xml"), document.toUtf8()});
     return writeZip(entries);
 }
 
-void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount)
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount, const QString &section)
 {
     checkRewrittenXmlParts(package, [](const QString &) { return nullptr; });
     DocxDoc doc;
@@ -248,13 +251,15 @@ void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pi
     }
     if (!same)
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written document does not read back as edited")));
+    if (doc.section != writtenSection(section))
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written page setup does not read back")));
 }
 
-QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images)
+QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images, QString section)
 {
-    auto job = onWorker([path, lines, images] {
-        const QByteArray package = buildDocx(lines, images);
-        checkDocx(package, lines, images.size());
+    auto job = onWorker([path, lines, images, section] {
+        const QByteArray package = buildDocx(lines, images, section);
+        checkDocx(package, lines, images.size(), section);
         saveFileBytes(path, package);
     });
     co_await job;

@@ -2,7 +2,9 @@
 // relationships, the styles it names, the package relationships, the content types and the
 // pictures the lines use. Headings name their heading style (defined in the styles part) and are
 // bold, larger runs; bullets are a typed "• ", without
-// list numbering; tabs and line breaks (U+2028) within a line are written as such.
+// list numbering; tabs and line breaks (U+2028) within a line are written as such. The body ends
+// with the section properties the document was read with (its page size, margins, …), or empty
+// ones for a new document.
 #pragma once
 
 #include <QByteArray>
@@ -20,16 +22,18 @@ QSize docxPicturePixels(const QByteArray &picture);
 // PNG bytes are stored as ".png", everything else as ".jpeg".
 bool isPng(const QByteArray &bytes);
 
-// The package for `lines`; `images` are referred to by the lines as [img:1], [img:2], ….
-QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images);
+// The package for `lines`; `images` are referred to by the lines as [img:1], [img:2], …;
+// `section` is DocxDoc::section of the document read.
+QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, const QString &section = {});
 
-// Throws OfficeError unless `package` (built from `lines` and `pictureCount` pictures) is
-// well-formed in every part and reads back into those lines.
-void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount);
+// Throws OfficeError unless `package` (built from `lines`, `pictureCount` pictures and `section`)
+// is well-formed in every part and reads back into those lines and that section.
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount,
+               const QString &section = {});
 
 // Builds the package on a worker thread, checks it and writes it over `path` through a temporary
 // file. Throws OfficeError when building, the check or writing fails; the old file then stays whole.
-QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images);
+QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images, QString section = {});
 QCoro::Task<> writeSimpleDocx(QString path, QStringList lines);
 
 } // namespace vexo

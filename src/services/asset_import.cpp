@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vexo {
 
@@ -53,6 +54,14 @@ QString assetCandidateName(qint64 ms, const QString &fileName, int counter)
     if (counter <= 0)
         return stamp + QLatin1Char('_') + fileName;
     return stamp + QLatin1Char('_') + QString::number(counter) + QLatin1Char('_') + fileName;
+}
+
+QString assetShownName(const QString &fileName)
+{
+    // Milliseconds since 1970 have had 13 digits since 2001 and keep them until 2286.
+    static const QRegularExpression stamped(QStringLiteral("^[0-9]{13}_(.+)$"));
+    const QRegularExpressionMatch m = stamped.match(fileName);
+    return m.hasMatch() ? m.captured(1) : fileName;
 }
 
 QString copyIntoFolder(const QString &folder, const QString &source)

@@ -16,6 +16,9 @@ struct AssetCopyError : std::runtime_error {
 
 // "<ms>_<name>", then "<ms>_1_<name>", "<ms>_2_<name>", … until one is free.
 QString assetCandidateName(qint64 ms, const QString &fileName, int counter);
+// The name a stamped copy shows: its file name without the leading milliseconds and "_"
+// ("1797461597016_Quotes.xlsx" → "Quotes.xlsx"); a name without a stamp as it is.
+QString assetShownName(const QString &fileName);
 
 // Copies `source` into `folder` under the first free stamped name and returns the copy's full
 // path. Throws AssetCopyError when the source is missing or the copy fails.

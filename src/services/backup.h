@@ -2,10 +2,13 @@
 // import and pre-sync snapshots; folder backups of the database and the asset folders, their
 // schedule and retention; restoring a backup and moving the data folder.
 //
-// A backup is the folder <backup_dir>/VexoPortal-backup-<stamp> holding "vexo_portal.db" (a
-// VACUUM INTO copy) and the asset folders that exist, whose files unchanged since the previous
-// backup (same size, modification times within 1 s) are hard links to that backup's files. The
-// ten newest backups are kept; other folders in backup_dir are never touched.
+// A backup is the folder <backup_dir>/VexoPortal-backup-<stamp>-<device> (the device is this
+// installation's folder-sync id, so that a backup folder shared by several devices says whose
+// each one is; older versions wrote no device, and such names are still read) holding
+// "vexo_portal.db" (a VACUUM INTO copy) and the asset folders that exist, whose files unchanged
+// since the previous backup (same size, modification times within 1 s) are hard links to that
+// backup's files. Each device keeps its ten newest backups (with the older names counted as its
+// own); other devices' backups and other folders in backup_dir are never touched.
 //
 // The export document is one JSON object: {"app": "VexoPortal", "exportedAt": <local ISO time>,
 // "tables": {<table>: [<row object>, …], …}} holding every row of every table (settings,
@@ -84,13 +87,19 @@ public:
 
     // ---- restore and moving the data folder ----
     // Copies a backup folder over the data folder. Before anything changes: `folder` must hold
-    // "vexo_portal.db" (noDatabaseMessage), must not be the data folder (dataFolderMessage), and
+    // "vexo_portal.db" (noDatabaseMessage), must not be the data folder (dataFolderMessage), the
+    // next start must open this data folder (no move or reset of the location waits for it:
+    // restartFirstMessage), and
     // its database must open read-only as a VeXo Portal database that passes its integrity check
     // and is not from a newer version; then a safety copy of the live database is written to
     // <data folder>/pre-restore-<stamp>.db (when that fails nothing is restored; the three
     // newest safety copies are kept). The database
     // file is then replaced (AppDb::replaceFile) and the asset folders copied over the data
-    // folder's (files the backup lacks stay). The restored database arrives with sync paused
+    // folder's (files the backup lacks stay); the backup's files take the time of the restore,
+    // so that they count as newer than any copy the other device holds. The restored database
+    // keeps this device's identity: every setting no import takes (sync_keys::keptByEveryImport:
+    // device and folder-sync ids, sync host, pairing, backup folder, every device-local key)
+    // keeps this device's value or absence, whoever made the backup; it arrives with sync paused
     // (services/sync_pause.h). The caller ends the process afterwards.
     static QCoro::Task<> restoreFrom(QString folder);
     // Copies the database and the asset folders into a new data folder and points
@@ -104,6 +113,8 @@ public:
     static QCoro::Task<QString> migrateTo(QString folder);
     // Deletes data_location.txt, so the next start uses the default data folder. Never fails.
     static void resetLocation();
+    // The data folder the next start opens (data_location.txt read now, as the store reads it).
+    static QString dataFolderAtNextStart();
     // Recursive copy: nothing when `from` does not exist; files are copied (replacing, keeping
     // their modification time), folders recursed into, links skipped, and `to` itself is never
     // entered when it lies inside `from`. Throws BackupError.
@@ -114,6 +125,7 @@ public:
     static QString noDatabaseMessage();       // "No vexo_portal.db found in that folder — …"
     static QString dataFolderMessage();       // "That is the data folder in use — …"
     static QString existingDatabaseMessage(); // "That folder already holds a VeXo Portal database — …"
+    static QString restartFirstMessage();     // "The data folder was moved — restart … first, …"
     static QString movingMessage();           // "The data folder is being moved — restart …"
     static QString pausedMessage();           // "The data folder was moved — editing is paused …"
 
@@ -132,21 +144,23 @@ public:
     // object or with a member that is not a list of row objects, and the newer-version text
     // (sync_ops::newerVersionMessage) when a row has a column this database lacks.
     static QCoro::Task<int> importString(QByteArray text);
-    // The import of sync (a pull, a received push): a pre-sync snapshot, then importString. When
-    // the snapshot cannot be written nothing is imported: "Could not save a pre-sync snapshot:
-    // <error>".
+    // The import of sync (a pull, a received push): once the document passed its checks, a
+    // pre-sync snapshot, then importString. When the snapshot cannot be written nothing is
+    // imported: "Could not save a pre-sync snapshot: <error>".
     static QCoro::Task<int> importSynced(QByteArray text);
     // Writes the document to `path` (UTF-8, replacing the file only once fully written) and
     // returns the number of rows it holds.
     static QCoro::Task<qint64> exportJson(QString path);
     // Reads the file at `path` and imports it like importString, after a pre-sync snapshot
-    // (whatever the backup settings; when it fails nothing is imported). Sync is paused from
+    // taken once the document passed its checks (whatever the backup settings; when it fails
+    // nothing is imported). Sync is paused from
     // before the import (services/sync_pause.h), so the paired device cannot undo it.
     static QCoro::Task<int> importJson(QString path);
 
     // ---- pre-sync snapshots ----
-    // The export document in <data folder>/presync/pre-sync-<stamp>.json; the 3 newest files
-    // are kept. Never fails: a sync goes on without its snapshot.
+    // The export document in <data folder>/presync/pre-sync-<stamp><seconds>[-<n>].json: every
+    // snapshot has a name of its own (the n-th of one second is numbered), so none replaces
+    // another; the 3 newest are kept. Never fails: a sync goes on without its snapshot.
     static QCoro::Task<> preSyncSnapshot();
     // The same, but throws SnapshotError ("Could not save a pre-sync snapshot: <error>");
     // returns the file's path.
@@ -170,17 +184,17 @@ private:
     // The one way in for code that waits on the backup's background work or counts its checks.
     friend struct BackupServiceProbe;
 
-    static QCoro::Task<int> replaceFrom(QByteArray text);
+    static QCoro::Task<int> replaceFrom(QByteArray text, bool snapshotFirst);
     static QCoro::Task<std::optional<QString>> backUp(bool force, Check check);
 
     // ---- the parts of a backup ----
     static QCoro::Task<bool> _changedSinceLastBackup();
-    // The newest sub-folder of `dir` named VexoPortal-backup-… other than `exclude`; none when
-    // there is none or the listing fails.
-    static std::optional<QString> _newestBackup(const QString &dir, const QString &exclude);
-    // Deletes every VexoPortal-backup-… folder of `dir` after the ten newest by name; errors are
-    // ignored.
-    static void _prune(const QString &dir);
+    // The newest backup of `device` in `dir` (one whose name names no device counts as its own)
+    // other than `exclude`; none when there is none or the listing fails.
+    static std::optional<QString> _newestBackup(const QString &dir, const QString &exclude, const QString &device);
+    // Deletes every backup of `device` in `dir` (one whose name names no device counts as its
+    // own) after its ten newest by name; errors are ignored.
+    static void _prune(const QString &dir, const QString &device);
     // Deletes the safety copies pre-restore-<stamp>[-<n>].db of `dataDir` after the three newest,
     // and the pieces of copies cut off before they were whole; errors are ignored.
     static void _pruneSafetyCopies(const QString &dataDir);

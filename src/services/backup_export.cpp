@@ -105,10 +105,19 @@ QCoro::Task<std::shared_ptr<QTemporaryFile>> BackupService::exportTempFile()
     co_return file;
 }
 
-QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
+QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool snapshotFirst)
 {
     const QJsonObject tables = co_await decodeOffThread(std::move(text), sync_ops::notAnExportFileMessage());
     const sync_ops::KeyFilter keep(&sync_keys::keptByEveryImport);
+    if (snapshotFirst) {
+        // A refused document must not push a good snapshot out. Checked off the UI thread: a
+        // large document holds many rows.
+        QFuture<void> checking = QtConcurrent::run([tables, keep] {
+            sync_ops::checkDocument(tables, sync_ops::notAnExportFileMessage(), keep, sync_ops::latestAcceptedStamp());
+        });
+        co_await checking;
+        co_await writePreSyncSnapshot();
+    }
     AppDb &db = AppDb::instance();
     auto job = db.run([tables, keep](Sql &sql) { return sync_ops::replaceTables(sql, tables, keep); });
     const int inserted = co_await job;
@@ -116,13 +125,12 @@ QCoro::Task<int> BackupService::replaceFrom(QByteArray text)
     co_return inserted;
 }
 
-QCoro::Task<int> BackupService::importString(QByteArray text) { co_return co_await replaceFrom(std::move(text)); }
-
-QCoro::Task<int> BackupService::importSynced(QByteArray text)
+QCoro::Task<int> BackupService::importString(QByteArray text)
 {
-    co_await writePreSyncSnapshot();
-    co_return co_await replaceFrom(std::move(text));
+    co_return co_await replaceFrom(std::move(text), false);
 }
+
+QCoro::Task<int> BackupService::importSynced(QByteArray text) { co_return co_await replaceFrom(std::move(text), true); }
 
 QCoro::Task<qint64> BackupService::exportJson(QString path)
 {
@@ -150,8 +158,7 @@ QCoro::Task<int> BackupService::importJson(QString path)
     std::optional<QByteArray> text = co_await reading;
     if (!text)
         throw BackupError(QStringLiteral("Could not read %1").arg(QDir::toNativeSeparators(path)));
-    co_await writePreSyncSnapshot();
-    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text)); };
+    std::function<QCoro::Task<int>()> importing = [&text] { return replaceFrom(std::move(*text), true); };
     co_return co_await sync_pause::pausedFor(sync_pause::Reason::import, std::move(importing));
 }
 

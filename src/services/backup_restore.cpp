@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <filesystem>
 
 namespace vexo {
 
 using namespace backup_shared;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kSafetyCopiesKept = 3;
 
@@ -29,7 +32,10 @@ bool sameFolder(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-void copyTree(const QString &from, const QString &to, const QString &avoid)
+// Copies `from` into `to`; with `stampNow`, every copied file is given that time instead of its
+// own (a restore's files, which must count as newer than anything another device holds).
+void copyTree(const QString &from, const QString &to, const QString &avoid,
+              std::optional<fs::file_time_type> stampNow = std::nullopt)
 {
     if (!QFileInfo(from).isDir())
         return;
@@ -43,9 +49,16 @@ void copyTree(const QString &from, const QString &to, const QString &avoid)
         const QString dest = QDir(to).filePath(e.fileName());
         if (e.isDir()) {
             if (e.canonicalFilePath() != avoid)
-                copyTree(e.filePath(), dest, avoid);
+                copyTree(e.filePath(), dest, avoid, stampNow);
         } else if (e.isFile()) {
             FileLink::copyKeepingTime(e.filePath(), dest);
+            if (stampNow) {
+                std::error_code ec;
+                fs::last_write_time(fs::path(QFile::encodeName(dest).toStdString()), *stampNow, ec);
+                if (ec)
+                    throw BackupError(QStringLiteral("Could not restore %1: %2")
+                                          .arg(QDir::toNativeSeparators(dest), QString::fromStdString(ec.message())));
+            }
         }
     }
 }
@@ -134,6 +147,12 @@ QString BackupService::existingDatabaseMessage()
     return QStringLiteral("That folder already holds a VeXo Portal database \u2014 pick another folder.");
 }
 
+QString BackupService::restartFirstMessage()
+{
+    return QStringLiteral("The data folder was moved \u2014 restart VeXo Portal first, then restore the backup into "
+                          "the new folder.");
+}
+
 QString BackupService::movingMessage()
 {
     return QStringLiteral("The data folder is being moved \u2014 restart VeXo Portal to continue.");
@@ -161,6 +180,10 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
     if (!QFileInfo(source).isFile())
         throw BackupError(noDatabaseMessage());
     const QString data = AppDb::dataDir();
+    // After a move (or a reset of the location) the next start opens another folder: what is
+    // restored here would be left behind.
+    if (!AppDb::instance().writeRefusal.value().isNull() || !sameFolder(dataFolderAtNextStart(), data))
+        throw BackupError(restartFirstMessage());
     if (sameFolder(folder, data))
         throw BackupError(dataFolderMessage());
     auto checking = offThread([source] { return backup_ops::backupFileProblem(source, kSchemaVersion); });
@@ -200,13 +223,17 @@ QCoro::Task<> BackupService::restoreFrom(QString folder)
             throw BackupError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(staged)));
         FileLink::copyKeepingTime(source, restore_journal::stagedDatabase(data));
         sync_pause::markFile(restore_journal::stagedDatabase(data), sync_pause::Reason::restore);
+        // The backup's files are what this device holds from now on: they count as changed now,
+        // so that a push or a merge puts them on the other device instead of taking its newer
+        // copies back.
+        const fs::file_time_type restoredAt = fs::file_time_type::clock::now();
         for (const QString &name : assetFolders()) {
             const QString from = QDir(folder).filePath(name);
             if (!QFileInfo(from).isDir())
                 continue;
             const QString into = QDir(staged).filePath(name);
             linkTree(QDir(data).filePath(name), into);
-            copyTree(from, into, QString());
+            copyTree(from, into, QString(), restoredAt);
         }
         restore_journal::markReady(data);
         return true;
@@ -277,6 +304,18 @@ QCoro::Task<QString> BackupService::migrateTo(QString folder)
     // Whatever is written from now on would stay behind in the old folder.
     co_await db.refuseWrites(pausedMessage());
     co_return target;
+}
+
+QString BackupService::dataFolderAtNextStart()
+{
+    const QString base = AppDb::baseDir();
+    QFile redirect(QDir(base).filePath(QStringLiteral("data_location.txt")));
+    if (redirect.open(QIODevice::ReadOnly)) {
+        const QString target = QString::fromUtf8(redirect.readAll()).trimmed();
+        if (!target.isEmpty() && QFileInfo(target).isDir())
+            return target;
+    }
+    return base;
 }
 
 void BackupService::resetLocation()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,13 +35,28 @@ const QString &backupPrefix()
     return p;
 }
 
-// Backup folders of `dir`, newest stamp first.
-QStringList backupFolders(const QString &dir)
+// The device a backup folder's name gives after its stamp ("VexoPortal-backup-<stamp>-<device>");
+// empty for a name older versions gave ("VexoPortal-backup-<stamp>").
+QString deviceOfBackup(const QString &name)
+{
+    static const QRegularExpression stamped(QStringLiteral("^\\d+-\\d\\d-\\d\\d_\\d{4}-(.+)$"));
+    const QRegularExpressionMatch m = stamped.match(name.mid(backupPrefix().size()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Backup folders of `dir`, newest stamp first: those of `device` and those whose name says no
+// device (older versions'), or every one when `device` is empty. A backup folder may be shared
+// by several devices; each keeps to its own.
+QStringList backupFolders(const QString &dir, const QString &device = {})
 {
     QStringList names;
-    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (name.startsWith(backupPrefix()))
+    for (const QString &name : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(backupPrefix()))
+            continue;
+        const QString made = deviceOfBackup(name);
+        if (device.isEmpty() || made.isEmpty() || made == device)
             names << name;
+    }
     std::sort(names.begin(), names.end(), std::greater<>());
     return names;
 }
@@ -229,7 +245,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
     status().set(QStringLiteral("backing up\u2026"));
     const QString device = folderNamePart(co_await FolderSync::instance().deviceId());
     const QDateTime now = Clock::current();
-    const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now));
+    // The name says which device made it: a folder shared by several devices holds theirs too.
+    const QString target = QDir(dir).filePath(backupPrefix() + _stamp(now) + QLatin1Char('-') + device);
     // The copy is made under a name no listing takes for a backup and renamed once whole, so a
     // backup cut off by a crash or a full disk is never offered for a restore. What such a cut
     // left behind goes first.
@@ -254,7 +271,7 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         backup_ops::vacuumInto(sql, dbCopy);
         return backup_ops::dataRev(sql); // what the copy holds
     });
-    const std::optional<QString> previous = _newestBackup(dir, building);
+    const std::optional<QString> previous = _newestBackup(dir, building, device);
     const QString data = AppDb::dataDir();
     const QString skip = isInsideFolder(dir, data) ? QFileInfo(dir).canonicalFilePath() : QString();
     auto mirroring = offThread(
@@ -286,7 +303,7 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
 
     co_await settings::set(sync_keys::kBackupLast, localIso(now));
     co_await settings::set(sync_keys::kBackupRev, rev);
-    prunePool().start([dir] { _prune(dir); });
+    prunePool().start([dir, device] { _prune(dir, device); });
     co_return target;
 }
 
@@ -318,10 +335,10 @@ QCoro::Task<bool> BackupService::_changedSinceLastBackup()
     co_return last->secsTo(Clock::current()) / 86400 > 6;
 }
 
-std::optional<QString> BackupService::_newestBackup(const QString &dir, const QString &exclude)
+std::optional<QString> BackupService::_newestBackup(const QString &dir, const QString &exclude, const QString &device)
 {
     const QString skip = QDir::cleanPath(QFileInfo(exclude).absoluteFilePath());
-    for (const QString &name : backupFolders(dir)) {
+    for (const QString &name : backupFolders(dir, device)) {
         const QString path = QDir(dir).filePath(name);
         if (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) != skip)
             return path;
@@ -329,9 +346,9 @@ std::optional<QString> BackupService::_newestBackup(const QString &dir, const QS
     return std::nullopt;
 }
 
-void BackupService::_prune(const QString &dir)
+void BackupService::_prune(const QString &dir, const QString &device)
 {
-    const QStringList names = backupFolders(dir);
+    const QStringList names = backupFolders(dir, device);
     for (qsizetype i = kBackupsKept; i < names.size(); ++i)
         if (!QDir(QDir(dir).filePath(names[i])).removeRecursively())
             return;

@@ -1,6 +1,9 @@
 #include "services/credential_store.h"
 
+#include "core/app_db.h"
+#include "core/observable.h"
 #include "core/settings/setting_store.h"
+#include "services/lock_service.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -10,10 +13,106 @@ namespace vexo {
 
 namespace {
 
-std::shared_ptr<CredentialStore> &current()
+// In front of the real store: holds back every question until the lock is passed, asks one at a
+// time, and keeps the answers for the run.
+class KeyringSession final : public CredentialStore, public std::enable_shared_from_this<KeyringSession> {
+public:
+    explicit KeyringSession(std::shared_ptr<CredentialStore> backend) : m_backend(std::move(backend)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString name) override
+    {
+        // A kept answer needs no question, so it is given even over the lock screen.
+        if (const auto it = m_known.constFind(name); it != m_known.constEnd())
+            co_return *it;
+        refuseIfUnavailable();
+        const auto self = shared_from_this(); // a test may put another store in place meanwhile
+        auto turn = takeTurn();
+        co_await std::move(turn);
+        Turn held(*this);
+        if (const auto it = m_known.constFind(name); it != m_known.constEnd())
+            co_return *it;
+        refuseIfUnavailable();
+        try {
+            auto asking = m_backend->read(name);
+            const std::optional<QString> value = co_await std::move(asking);
+            m_known.insert(name, value);
+            co_return value;
+        } catch (const CredentialStoreUnavailable &e) {
+            m_unavailable = e.message();
+            throw;
+        }
+    }
+
+    QCoro::Task<> write(QString name, QString secret) override { return change(std::move(name), std::move(secret)); }
+    QCoro::Task<> remove(QString name) override { return change(std::move(name), std::nullopt); }
+
+private:
+    // Frees the turn when the question is answered, however it ends.
+    struct Turn {
+        explicit Turn(KeyringSession &s) : session(s) {}
+        ~Turn()
+        {
+            session.m_asking = false;
+            session.m_turns.advance();
+        }
+        KeyringSession &session;
+    };
+
+    // Waits until the lock is passed and no other question is out, then holds the turn.
+    QCoro::Task<> takeTurn()
+    {
+        for (;;) {
+            LockService &lock = LockService::instance();
+            if (lock.isLocked()) {
+                co_await qCoro(&lock.locked, &ObservableValue::valueChanged);
+                continue;
+            }
+            if (m_asking) {
+                co_await qCoro(&m_turns, &ObservableInt::valueChanged);
+                continue;
+            }
+            m_asking = true;
+            co_return;
+        }
+    }
+
+    void refuseIfUnavailable() const
+    {
+        if (m_unavailable)
+            throw CredentialStoreUnavailable(*m_unavailable);
+    }
+
+    // Stores `secret` under `name`, or forgets the name when there is none.
+    QCoro::Task<> change(QString name, std::optional<QString> secret)
+    {
+        refuseIfUnavailable();
+        const auto self = shared_from_this();
+        auto turn = takeTurn();
+        co_await std::move(turn);
+        Turn held(*this);
+        refuseIfUnavailable();
+        try {
+            auto asking = secret ? m_backend->write(name, *secret) : m_backend->remove(name);
+            co_await std::move(asking);
+            m_known.insert(name, secret);
+        } catch (const CredentialStoreUnavailable &e) {
+            m_unavailable = e.message();
+            throw;
+        }
+    }
+
+    std::shared_ptr<CredentialStore> m_backend;
+    QHash<QString, std::optional<QString>> m_known;
+    std::optional<QString> m_unavailable;
+    bool m_asking = false;
+    ObservableInt m_turns;
+};
+
+std::shared_ptr<KeyringSession> &current()
 {
-    static std::shared_ptr<CredentialStore> store = std::make_shared<SystemCredentialStore>();
-    return store;
+    static std::shared_ptr<KeyringSession> session =
+        std::make_shared<KeyringSession>(std::make_shared<SystemCredentialStore>());
+    return session;
 }
 
 // Runs one keychain job to its end; an owner that deletes it afterwards.
@@ -31,9 +130,10 @@ QCoro::Task<std::unique_ptr<QKeychain::Job, void (*)(QKeychain::Job *)>> finish(
 
 CredentialStore &CredentialStore::instance() { return *current(); }
 
-void CredentialStore::setInstance(std::shared_ptr<CredentialStore> store)
+void CredentialStore::setInstance(std::shared_ptr<CredentialStore> backend)
 {
-    current() = store ? std::move(store) : std::make_shared<SystemCredentialStore>();
+    current() =
+        std::make_shared<KeyringSession>(backend ? std::move(backend) : std::make_shared<SystemCredentialStore>());
 }
 
 SystemCredentialStore::SystemCredentialStore(QString service) : m_service(std::move(service)) {}
@@ -75,6 +175,7 @@ QCoro::Task<> SystemCredentialStore::remove(QString name)
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString name)
 {
+    ++calls;
     if (!available)
         throw CredentialStoreUnavailable(QStringLiteral("no credential store"));
     const auto it = secrets.constFind(name);
@@ -83,6 +184,7 @@ QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString name)
 
 QCoro::Task<> MemoryCredentialStore::write(QString name, QString secret)
 {
+    ++calls;
     if (!available)
         throw CredentialStoreUnavailable(QStringLiteral("no credential store"));
     secrets.insert(name, secret);
@@ -91,6 +193,7 @@ QCoro::Task<> MemoryCredentialStore::write(QString name, QString secret)
 
 QCoro::Task<> MemoryCredentialStore::remove(QString name)
 {
+    ++calls;
     if (!available)
         throw CredentialStoreUnavailable(QStringLiteral("no credential store"));
     secrets.remove(name);

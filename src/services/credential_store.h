@@ -1,5 +1,10 @@
 // Secrets (API keys) live in the system's credential store, never in the settings table, so that
 // they reach no export, backup, snapshot or sync payload. Tests put an in-memory store in place.
+//
+// The system store is asked only when a secret is first needed, never while the app lock is
+// engaged (a keyring that is locked or missing puts up a password prompt of its own, which must
+// not stand over the lock screen), and one question at a time. Its answers are kept for the run:
+// each secret it gave, and that it is unavailable once it said so.
 #pragma once
 
 #include "core/settings/setting.h"
@@ -41,9 +46,11 @@ public:
     // Forgets `name`; nothing stored is no error. Throws CredentialStoreUnavailable.
     virtual QCoro::Task<> remove(QString name) = 0;
 
-    // The process-wide store: the system's, unless one was put in place.
+    // The process-wide store, in front of the system's or the one put in place (see above).
     static CredentialStore &instance();
-    static void setInstance(std::shared_ptr<CredentialStore> store);
+    // Puts `backend` behind the process-wide store (null: the system's) and forgets the answers
+    // kept so far, as a new run would.
+    static void setInstance(std::shared_ptr<CredentialStore> backend);
 };
 
 // The system's credential store through QtKeychain (Secret Service or KWallet here, the
@@ -68,6 +75,7 @@ public:
 
     QHash<QString, QString> secrets;
     bool available = true;
+    int calls = 0; // reads, writes and removes asked of it
 };
 
 // The secret a setting key names, read from the credential store. A copy still in the settings

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/ops/sync_ops.h"
 #include "core/settings/setting_store.h"
 #include "services/backup.h"
 #include "services/backup_shared.h"
@@ -155,6 +156,10 @@ QCoro::Task<FolderSync::Consumed> FolderSync::_consume(QString folder)
             try {
                 co_await SyncMerge::mergeText(*text);
                 merged = true;
+            } catch (const sync_ops::StampError &e) {
+                // refused for a change time: counted below, and the first such reason shown
+                if (out.why.isEmpty())
+                    out.why = QString::fromUtf8(e.what());
             } catch (const std::exception &) {
                 // damaged, half copied by the file-sync tool, or not an export: counted below
             }
@@ -190,6 +195,7 @@ QCoro::Task<QString> FolderSync::syncNow()
             result = QStringLiteral("folder not found");
         } else {
             status.set(QStringLiteral("syncing\u2026"));
+            co_await SyncMerge::settleStamps(); // times of ours the other devices would refuse
             const Consumed c = co_await _consume(*dir);
             co_await _publish(*dir);
             if (c.merged == 0 && c.failed > 0) {
@@ -205,6 +211,8 @@ QCoro::Task<QString> FolderSync::syncNow()
                     result +=
                         QStringLiteral(" \u2014 %1 could not be read").arg(counted(c.failed, QStringLiteral("file")));
             }
+            if (c.failed > 0 && !c.why.isEmpty())
+                result += QStringLiteral(": ") + c.why;
         }
     } catch (const std::exception &e) {
         result = QStringLiteral("failed: ") + QString::fromUtf8(e.what());

@@ -15,6 +15,8 @@
 //   "synced with N device(s) — K file(s) could not be read"  some merged, K unreadable
 //   "failed: K exchange file(s) could not be read"   others were found, none could be merged
 //   "failed: <error>"                                publishing or storing the time failed
+// A text that counts files that could not be read ends with ": " and the first refusal for a
+// change time when a file was refused for one (it names the table and the record).
 //   "paused — this device's data was restored or imported"   sync is paused
 //                                                    (services/sync_pause.h): nothing is merged
 //                                                    or published, and autoSyncIfEnabled does
@@ -67,6 +69,7 @@ private:
     struct Consumed {
         int merged = 0; // other installations' files merged
         int failed = 0; // exchange files that could not be read, decoded or merged
+        QString why;    // the first refusal for a change time, if any
     };
     QCoro::Task<Consumed> _consume(QString folder);
     QCoro::Task<> _publish(QString folder); // throws BackupError or the store's error

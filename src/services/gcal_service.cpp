@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/settings/setting_store.h"
 #include "services/feed_fetch.h"
@@ -99,10 +100,11 @@ std::optional<Parsed> parseFeed(const Fetched &got, const QDateTime &from, const
 
 QString syncMessage(qsizetype events, int ok, int failed)
 {
+    const QString eventCount = countText(events, QStringLiteral("event"), QStringLiteral("events"));
     if (failed > 0)
-        return QStringLiteral("Synced %1 events (%2 ok, %3 failed).").arg(events).arg(ok).arg(failed);
-    return QStringLiteral("Synced %1 events from %2 calendar%3.")
-        .arg(events)
+        return QStringLiteral("Synced %1 (%2 ok, %3 failed).").arg(eventCount).arg(ok).arg(failed);
+    return QStringLiteral("Synced %1 from %2 calendar%3.")
+        .arg(eventCount)
         .arg(ok)
         .arg(ok == 1 ? QString() : QStringLiteral("s"));
 }

@@ -101,11 +101,28 @@ QString reducedPath(const QString &path)
     return parts.first() + QLatin1Char('/') + parts.last();
 }
 
-bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+namespace {
+
+bool aheadOfClock(qint64 modifiedMs, qint64 nowMs) { return modifiedMs > nowMs + kAheadMs; }
+
+} // namespace
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver, qint64 nowMs)
 {
     if (!receiver)
         return true;
-    return sender.modifiedMs && receiver->modifiedMs && *sender.modifiedMs > *receiver->modifiedMs;
+    if (!sender.modifiedMs || !receiver->modifiedMs)
+        return false;
+    if (aheadOfClock(*sender.modifiedMs, nowMs))
+        return false; // a time that cannot be yet replaces no file
+    if (aheadOfClock(*receiver->modifiedMs, nowMs))
+        return true; // nor does it keep one
+    return *sender.modifiedMs > *receiver->modifiedMs;
+}
+
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver)
+{
+    return shouldSend(sender, receiver, QDateTime::currentMSecsSinceEpoch());
 }
 
 std::optional<AssetEntry> localEntry(const QString &file, const QString &path)
@@ -222,6 +239,18 @@ QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> 
     return out;
 }
 
+int newerThere(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs)
+{
+    QHash<QString, AssetEntry> there;
+    for (const AssetEntry &e : theirs)
+        there.insert(e.path, e);
+    int newer = 0;
+    for (const AssetEntry &e : mine)
+        if (const auto it = there.constFind(e.path); it != there.cend())
+            newer += shouldSend(*it, e) ? 1 : 0;
+    return newer;
+}
+
 std::unique_ptr<QSaveFile> startReceiving(const QString &file)
 {
     const QString folder = QFileInfo(file).path();
@@ -236,13 +265,17 @@ std::unique_ptr<QSaveFile> startReceiving(const QString &file)
 bool finishReceiving(QSaveFile &received, std::optional<qint64> modifiedMs)
 {
     const QString file = received.fileName();
-    if (!shouldSend(AssetEntry{QString(), received.size(), modifiedMs}, localEntry(file, QString()))) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!shouldSend(AssetEntry{QString(), received.size(), modifiedMs}, localEntry(file, QString()), now)) {
         received.cancelWriting();
         received.commit(); // drops the temporary file
         return false;
     }
     if (!received.commit())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, received.errorString()).toStdString());
+    // A time ahead of this clock would keep every later change of the file away.
+    if (modifiedMs && *modifiedMs > now)
+        modifiedMs = now;
     if (modifiedMs) {
         QFile written(file);
         if (!written.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||

@@ -6,7 +6,9 @@
 //
 // Pictures never go back in time: a file moves only when the other side lacks it, or when both
 // modification times are known and the sender's is newer. A file whose age cannot be compared
-// (an older peer lists no times) stays as it is.
+// (an older peer lists no times) stays as it is. A time more than a day ahead of this device's
+// clock cannot be right: such a file replaces no file and keeps none, and a received file is
+// never given a time ahead of the clock.
 #pragma once
 
 #include <QByteArray>
@@ -45,8 +47,11 @@ QString assetFile(const QString &dataDir, const QString &path);
 // older peer stores what it receives; throws BadAssetPath.
 QString reducedPath(const QString &path);
 
+// A day, in ms: how far a file's time may lie ahead of this device's clock and still count.
+inline constexpr qint64 kAheadMs = 24LL * 3600 * 1000;
 // Whether the sender's file goes to the receiver, whose file at that path is `receiver` (none
-// when it has none).
+// when it has none), with this device's clock at `nowMs` (the system clock when not given).
+bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver, qint64 nowMs);
 bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &receiver);
 // The entry of one local file: its size and modification time; none when it is no file.
 std::optional<AssetEntry> localEntry(const QString &file, const QString &path);
@@ -57,6 +62,10 @@ QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDi
 // whose list carries no times is an older version that keeps what it receives as
 // "<folder>/<name>": a file there stands for one of ours deeper down, which is then not sent.
 QList<AssetEntry> toSend(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
+
+// How many of this device's files (`mine`) the other device holds newer (its list `theirs`), so
+// that it keeps its own copies.
+int newerThere(const QList<AssetEntry> &mine, const QList<AssetEntry> &theirs);
 
 // Every file of the asset folders that exist, in folder order, recursively (links followed
 // while they stay inside their folder; names assetFile would refuse left out), as
@@ -73,8 +82,9 @@ QList<AssetEntry> fromJson(const QJsonArray &array);
 // folder when missing; a failure leaves the old file whole. Throws std::runtime_error.
 void writeReplacing(const QString &file, const QByteArray &bytes);
 // A file received from the other device, modified at `modifiedMs`: written (with that time, so
-// that both sides then agree on it) unless a file is there that shouldSend would keep. Answers
-// whether it was written. Throws std::runtime_error.
+// that both sides then agree on it, or with now when it lies ahead of the clock) unless a file
+// is there that shouldSend would keep. Answers whether it was written. Throws
+// std::runtime_error.
 bool writeReceived(const QString &file, const QByteArray &bytes, std::optional<qint64> modifiedMs);
 // The same in two steps, for a file that arrives a piece at a time: a temporary file beside
 // `file` (its folder created when missing) to write the pieces to, then kept under the file's

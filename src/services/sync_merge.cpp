@@ -6,6 +6,9 @@
 #include "services/error_log.h"
 #include "services/sync_keys.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 namespace vexo {
 
 QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
@@ -16,10 +19,38 @@ QCoro::Task<MergeResult> SyncMerge::mergeDataset(QJsonObject document)
     co_return co_await mergeTables(tables.toObject());
 }
 
-QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text)
+QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text, bool snapshotFirst)
 {
     const QJsonObject tables = co_await BackupService::decodeOffThread(std::move(text), sync_ops::notAnExportMessage());
+    if (snapshotFirst) {
+        // A refused document must not push a good snapshot out. Checked off the UI thread: a
+        // large document holds many rows.
+        QFuture<void> checking = QtConcurrent::run([tables] {
+            sync_ops::checkDocument(tables, sync_ops::notAnExportMessage(),
+                                    sync_ops::KeyFilter(&sync_keys::keptByMerge), sync_ops::latestAcceptedStamp());
+        });
+        co_await checking;
+        co_await BackupService::writePreSyncSnapshot();
+    }
     co_return co_await mergeTables(tables);
+}
+
+QCoro::Task<int> SyncMerge::settleStamps()
+{
+    AppDb &db = AppDb::instance();
+    auto job = db.run([](Sql &sql) { return sync_ops::settleFutureStamps(sql, sync_ops::latestAcceptedStamp()); });
+    int settled = 0;
+    try {
+        settled = co_await job;
+    } catch (const std::exception &e) {
+        // Writes refused (a moved data folder): the document goes as it is, and the other side
+        // says which record it refuses.
+        ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("change times ahead of the clock kept: ") +
+                                                               QString::fromUtf8(e.what()));
+    }
+    if (settled > 0)
+        db._bump(false);
+    co_return settled;
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)

@@ -21,8 +21,10 @@
 //   keeps; secrets are never written;
 // - a row carrying members this database lacks (a newer version's) merges without them; such
 //   rows are counted and the count written to the error log, never reported as a failure;
-// - a document whose "tables" holds a member that is not a list of row objects is refused
-//   whole before anything is written.
+// - a document whose "tables" holds a member that is not a list of row objects, or a row,
+//   tombstone or setting whose change time is not a time or lies more than a day ahead of this
+//   device's clock, is refused whole before anything is written (such a row would win every
+//   later merge); this database's own times that lie ahead are set to now first.
 // One transaction on the store's worker with a sync_guard row: a row that cannot be written is
 // skipped, any other failure rolls everything back. Advances only AppDb::changed.
 #pragma once
@@ -46,8 +48,14 @@ public:
     // when a member of it is not a list of row objects, before anything is written; database
     // failures outside the per-row writes are passed on.
     static QCoro::Task<MergeResult> mergeDataset(QJsonObject document);
-    // Decodes the text off the UI thread (throwing the decoder's error), then merges it.
-    static QCoro::Task<MergeResult> mergeText(QByteArray text);
+    // Decodes the text off the UI thread (throwing the decoder's error), then merges it. With
+    // `snapshotFirst` a pre-sync snapshot is written once the document passed its checks and
+    // before anything changes; when it cannot be written nothing is merged (SnapshotError).
+    static QCoro::Task<MergeResult> mergeText(QByteArray text, bool snapshotFirst = false);
+    // Sets this database's change times that lie more than a day ahead to now (see
+    // sync_ops::settleFutureStamps), before its document goes to another device that would
+    // refuse it. Answers how many were set; never fails (a failure is written to the error log).
+    static QCoro::Task<int> settleStamps();
 
 private:
     static QCoro::Task<MergeResult> mergeTables(QJsonObject tables);

@@ -77,12 +77,47 @@ QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work)
 
 void markFile(const QString &dbFile, Reason why)
 {
-    // Pairing codes kept in settings for want of a keyring are this device's, not data: like the
-    // keyring's, they stay as they are through the restore.
-    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(
-        AppDb::instance().dbPath(), [](const QString &k) { return sync_keys::isSecretKey(k); });
+    // This device's own settings (its ids, sync host, pairing codes kept for want of a keyring,
+    // backup folder, every device-local key) are not data: whoever made the copy, they stay as
+    // they are, and the copy's own are dropped, as every import does.
+    const sync_ops::KeyFilter own(&sync_keys::keptByEveryImport);
+    QList<std::pair<QString, QString>> rows = sync_ops::readSettingsFromFile(AppDb::instance().dbPath(), own);
     rows.append({sync_settings::kPaused.name(), valueOf(why)});
-    sync_ops::writeSettingsToFile(dbFile, rows);
+    sync_ops::writeSettingsToFile(dbFile, rows, own);
+}
+
+QString refusalBody(const QString &reason)
+{
+    return reason == valueOf(Reason::import) ? QStringLiteral("sync paused after an import")
+                                             : QStringLiteral("sync paused after a restore");
+}
+
+QString reasonOfRefusal(const QString &body)
+{
+    if (body.contains(QLatin1String("import")))
+        return valueOf(Reason::import);
+    if (body.contains(QLatin1String("restore")))
+        return valueOf(Reason::restore);
+    return {};
+}
+
+void PeerPause::record(const QString &host, const QString &reason, const QDateTime &at)
+{
+    m_host = host;
+    m_at = at;
+    state.set(reason.isEmpty() ? QStringLiteral("unknown") : reason);
+}
+
+void PeerPause::clear()
+{
+    m_host.clear();
+    m_at = QDateTime();
+    state.set(QString());
+}
+
+bool PeerPause::holdsBack(const QString &host, const QDateTime &now) const
+{
+    return !m_host.isEmpty() && host == m_host && m_at.secsTo(now) < kRecheckSecs;
 }
 
 } // namespace vexo::sync_pause

@@ -10,6 +10,7 @@
 
 #include "services/service_status.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,11 +32,40 @@ QCoro::Task<> resume();
 QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work);
 
 // Marks a database file the store does not hold open (a restore's staged copy), so the pause
-// arrives together with the restored data; this device's pairing codes kept in settings (no
-// keyring) are carried over from the live database. Blocking; throws SqlError.
+// arrives together with the restored data; this device's own settings (every key
+// sync_keys::keptByEveryImport keeps, pairing codes kept in settings for want of a keyring
+// among them) are carried over from the live database in place of the file's. Blocking; throws
+// SqlError.
 void markFile(const QString &dbFile, Reason why);
 
 // The reason as last read or written ("" while sync runs), for the settings cards.
 ServiceStatus &state();
+
+// The 409 body of a merge turned away while paused: "sync paused after a restore" or "… an
+// import"; the reason read back from it ("" when the body names none: an older version's).
+QString refusalBody(const QString &reason);
+QString reasonOfRefusal(const QString &body);
+
+// What this device knows of the paired device's pause. A merge it turned away (409), or its
+// /info saying it is paused, is recorded here; while it is, live and automatic sync send it
+// nothing (a whole database each time) until the user starts a sync, the other device answers
+// otherwise, or kRecheckSecs have passed since it last said so, when one merge may try again.
+class PeerPause {
+public:
+    static constexpr qint64 kRecheckSecs = 5 * 60;
+
+    // The other device at `host` said at `at` that it is paused for `reason` ("" unknown).
+    void record(const QString &host, const QString &reason, const QDateTime &at);
+    // The other device answered otherwise, or the user started a sync: forget the pause.
+    void clear();
+    // Whether automatic and live sync leave `host` alone at `now`.
+    bool holdsBack(const QString &host, const QDateTime &now) const;
+    // "restore", "import", "unknown", or "" when the other device is not known to be paused.
+    ServiceStatus state{QString()};
+
+private:
+    QString m_host;
+    QDateTime m_at;
+};
 
 } // namespace vexo::sync_pause

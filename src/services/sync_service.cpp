@@ -12,6 +12,7 @@
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
 #include "services/sync_pause.h"
+#include "services/sync_service_shared.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -33,47 +34,24 @@ Q_LOGGING_CATEGORY(lcSync, "vexo.sync", QtWarningMsg)
 
 namespace vexo {
 
+using namespace sync_service_detail;
+
 namespace {
 
-constexpr char kInfo[] = "/info";
 constexpr char kAssets[] = "/assets";
 constexpr char kAsset[] = "/asset";
 
 QDateTime farPast() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
 
-// Counts a running step for as long as the scope lasts.
-class CountScope {
-public:
-    explicit CountScope(int &count) : m_count(count) { ++m_count; }
-    ~CountScope() { --m_count; }
-    CountScope(const CountScope &) = delete;
-    CountScope &operator=(const CountScope &) = delete;
-
-private:
-    int &m_count;
-};
-
-// Clears a flag when the scope ends, also by an exception.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
-
 QString whatOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-// The body as UTF-8 bytes for the document readers.
-QByteArray utf8Of(const SyncReply &reply)
+// The other device's reason for refusing a document: one line, cut to a length a message holds.
+QString refusalOf(const SyncReply &reply)
 {
-    const QByteArray type = reply.contentType.toLower();
-    if (!type.contains("charset=") || type.contains("charset=utf-8") || type.contains("charset=\"utf-8\""))
-        return reply.body;
-    return reply.text().toUtf8();
+    QString why = reply.text().simplified();
+    if (why.size() > 300)
+        why = why.left(300) + QStringLiteral("\u2026");
+    return why.isEmpty() ? QStringLiteral("no reason given.") : why;
 }
 
 // One file of a download batch: true when it was written. It goes to a temporary file beside
@@ -165,6 +143,7 @@ void SyncService::reset()
     m_debounceTimer.reset();
     QObject::disconnect(m_mutations);
     m_lastMerged.reset();
+    m_peerPause.clear();
 }
 
 void SyncService::setEndpoint(const QHostAddress &address, quint16 port)
@@ -319,6 +298,8 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
     const bool get = method == "GET";
     const bool post = method == "POST";
     if (get && path == QLatin1String("/pull")) {
+        auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+        co_await settling;
         auto exporting = BackupService::exportString();
         QByteArray text = co_await exporting;
         auto stamping = _stamp(QStringLiteral("served a pull"));
@@ -344,7 +325,10 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
     if (get && path == QLatin1String(kInfo)) {
         auto reading = settings::find(sync_keys::kDataRev);
         const std::optional<QString> rev = co_await reading;
-        const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)}};
+        auto asking = sync_pause::reason();
+        const std::optional<QString> paused = co_await asking;
+        const QJsonObject info{{QStringLiteral("rev"), rev ? QJsonValue(*rev) : QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("paused"), paused ? QJsonValue(*paused) : QJsonValue(QJsonValue::Null)}};
         co_return HttpResponse::json(QJsonDocument(info).toJson(QJsonDocument::Compact));
     }
     if (get && path == QLatin1String(kAssets)) {
@@ -368,11 +352,12 @@ QCoro::Task<HttpResponse> SyncService::handleMerge(HttpRequest request)
     FlagScope busy(m_serverBusy);
     // This device's data was restored or imported: merging the other side's newer rows and
     // deletions now would undo that.
-    auto asking = sync_pause::isPaused();
-    if (co_await asking)
-        co_return HttpResponse::text(409, QStringLiteral("sync paused"));
+    auto asking = sync_pause::reason();
+    if (const std::optional<QString> paused = co_await asking)
+        co_return HttpResponse::text(409, sync_pause::refusalBody(*paused));
     try {
-        auto merging = SyncMerge::mergeText(std::move(request.body));
+        // A way back: the data as it was before the other device's document changed it.
+        auto merging = SyncMerge::mergeText(std::move(request.body), true);
         co_await merging;
     } catch (const sync_ops::DocumentError &e) {
         co_return HttpResponse::text(400, QString::fromUtf8(e.what()));
@@ -451,6 +436,8 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
             co_return QStringLiteral("Sync failed: could not save a snapshot (%1).").arg(e.reason());
         }
     }
+    auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+    co_await settling;
     auto revReading = settings::get(sync_keys::kDataRev);
     const QString localRev = co_await revReading;
     auto exporting = BackupService::exportTempFile();
@@ -473,9 +460,16 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     }
     if (reply.status == 429)
         co_return QStringLiteral("The other device is mid-sync \u2014 try again in a moment.");
-    if (reply.status == 409)
+    if (reply.status == 409) {
+        // Live and automatic sync leave it alone for a while: each try sends the whole database.
+        m_peerPause.record(host, sync_pause::reasonOfRefusal(reply.text()), Clock::current());
         co_return QStringLiteral("The other device's sync is paused since its data was restored or imported \u2014 "
                                  "push a full copy from there, or turn its sync on again.");
+    }
+    m_peerPause.clear();
+    if (reply.status == 400)
+        co_return QStringLiteral("Sync failed \u2014 the other device refused this device's data: %1")
+            .arg(refusalOf(reply));
     if (reply.status != 200)
         co_return QStringLiteral("Sync failed (HTTP %1).").arg(reply.status);
 
@@ -488,7 +482,7 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
         auto downloading = _downloadAssets(host, code);
         downloaded = co_await downloading;
         auto uploading = _uploadAssets(host, code);
-        files = *downloaded + co_await uploading;
+        files = *downloaded + (co_await uploading).sent;
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] asset exchange failed:" << e.what();
         files = downloaded.value_or(0);
@@ -520,18 +514,23 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
 {
     host = host.trimmed();
     code = code.trimmed();
-    int files = 0;
+    Uploaded files;
     try {
         auto uploading = _uploadAssets(host, code);
         files = co_await uploading;
     } catch (const std::exception &e) {
         qCDebug(lcSync) << "[sync] upload failed:" << e.what();
     }
+    auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
+    co_await settling;
     auto exporting = BackupService::exportTempFile();
     const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
     SyncClient peer = client(host, code);
     auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, SyncBody::fromFile(doc->fileName()));
     const SyncReply reply = co_await posting;
+    if (reply.status == 400)
+        co_return QStringLiteral("Push failed \u2014 the other device refused this device's data: %1")
+            .arg(refusalOf(reply));
     if (reply.status != 200)
         co_return QStringLiteral("Push failed (HTTP %1).").arg(reply.status);
     // Both devices now hold this device's data: nothing is left for a merge to undo.
@@ -539,9 +538,16 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     co_await resuming;
     auto stamping = _stamp(QStringLiteral("pushed to ") + host);
     co_await stamping;
-    co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files).")
+    // Files the other device holds newer stay there: the message says so instead of claiming
+    // a full copy.
+    const QString kept =
+        files.keptThere == 0
+            ? QString()
+            : QStringLiteral("; %1 newer file%2 there kept").arg(files.keptThere).arg(files.keptThere == 1 ? "" : "s");
+    co_return QStringLiteral("Pushed \u2014 other device updated (%1 rows + %2 files%3).")
         .arg(reply.text().trimmed())
-        .arg(files);
+        .arg(files.sent)
+        .arg(kept);
 }
 
 QCoro::Task<QString> SyncService::pull(QString host, QString code)
@@ -606,20 +612,23 @@ QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
     co_return count;
 }
 
-QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
+QCoro::Task<SyncService::Uploaded> SyncService::_uploadAssets(QString host, QString code)
 {
     SyncClient peer = client(host, code);
     auto listing = peer.request("GET", QLatin1String(kAssets), kAssetsTimeout);
     const SyncReply reply = co_await listing;
     if (reply.status != 200)
-        co_return 0;
+        co_return Uploaded{};
     const QList<AssetEntry> theirs = sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array());
     const QString data = AppDb::dataDir();
-    QFuture<QList<AssetEntry>> scanning =
-        QtConcurrent::run([data, theirs] { return sync_assets::toSend(sync_assets::localAssets(data), theirs); });
-    const QList<AssetEntry> sending = co_await scanning;
+    QFuture<std::pair<QList<AssetEntry>, int>> scanning = QtConcurrent::run([data, theirs] {
+        const QList<AssetEntry> mine = sync_assets::localAssets(data);
+        return std::make_pair(sync_assets::toSend(mine, theirs), sync_assets::newerThere(mine, theirs));
+    });
+    const auto [sending, newerThere] = co_await scanning;
 
-    int count = 0;
+    Uploaded out;
+    out.keptThere = newerThere;
     for (const AssetEntry &e : sending) {
         try {
             const QString file = sync_assets::assetFile(data, e.path);
@@ -629,141 +638,14 @@ QCoro::Task<int> SyncService::_uploadAssets(QString host, QString code)
                 peer.request("POST", QLatin1String(kAsset), kAssetTimeout, std::move(bytes), e.path, e.modifiedMs);
             const SyncReply sent = co_await posting;
             if (sent.status == 200)
-                ++count;
+                ++out.sent;
+            else if (sent.status == 409)
+                ++out.keptThere; // changed there since the lists were read
         } catch (const std::exception &ex) {
             qCDebug(lcSync) << "[sync] upload failed" << e.path << ":" << ex.what();
         }
     }
-    co_return count;
-}
-
-// ---------------------------------------------------------------- automatic and live sync
-
-QCoro::Task<std::optional<SyncService::Pairing>> SyncService::pairing(bool live)
-{
-    auto asking = sync_pause::isPaused();
-    if (co_await asking)
-        co_return std::nullopt;
-    auto switchReading = settings::get(live ? sync_settings::kLive : sync_settings::kAuto);
-    if (!co_await switchReading)
-        co_return std::nullopt;
-    auto hostReading = settings::get(sync_settings::kHost);
-    const QString host = (co_await hostReading).trimmed();
-    if (host.isEmpty())
-        co_return std::nullopt;
-    auto codeReading = clientCode();
-    const QString code = co_await codeReading;
-    if (code.isEmpty())
-        co_return std::nullopt;
-    co_return Pairing{host, code};
-}
-
-QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled()
-{
-    try {
-        auto asking = pairing(false);
-        const std::optional<Pairing> paired = co_await asking;
-        if (!paired)
-            co_return std::nullopt;
-        const QDateTime now = Clock::current();
-        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs)
-            co_return std::nullopt;
-        m_lastAutoSync = now;
-        auto merging = merge(paired->host, paired->code, true);
-        co_return co_await merging;
-    } catch (const std::exception &e) {
-        qCDebug(lcSync) << "[sync] automatic merge failed:" << e.what();
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<> SyncService::_moveLeftoverCodes()
-{
-    // Older versions kept the codes in settings; reading a secret moves its row into the
-    // credential store. The store is asked only when such a row exists.
-    CountScope job(m_liveJobs);
-    for (const settings::Setting<QString> &key : {sync_settings::kCode, sync_settings::kClientCode}) {
-        auto reading = settings::find(key);
-        if (!(co_await reading))
-            continue;
-        auto moving = loadSecret(key);
-        co_await moving;
-    }
-}
-
-void SyncService::startLive()
-{
-    if (m_liveStarted)
-        return;
-    m_liveStarted = true;
-    runLogged(_moveLeftoverCodes());
-    m_mutations =
-        connect(&AppDb::instance().dataChanged, &ObservableInt::valueChanged, this, [this] { _onLocalMutation(); });
-    m_pollTimer = TimerSource::instance().make([this] { runLogged(_pollRemote()); }, true);
-    m_pollTimer->start(kPollEvery);
-}
-
-void SyncService::_onLocalMutation()
-{
-    if (!m_debounceTimer)
-        m_debounceTimer = TimerSource::instance().make([this] { runLogged(_liveMerge()); }, false);
-    m_debounceTimer->start(kDebounce); // restarting forgets the pending expiry
-}
-
-QCoro::Task<> SyncService::_pollRemote()
-{
-    if (m_clientBusy || m_serverBusy || m_polling)
-        co_return;
-    FlagScope polling(m_polling);
-    CountScope job(m_liveJobs);
-    try {
-        auto asking = pairing(true);
-        const std::optional<Pairing> paired = co_await asking;
-        if (!paired)
-            co_return;
-        SyncClient peer = client(paired->host, paired->code);
-        auto info = peer.request("GET", QLatin1String(kInfo), kPollInfoTimeout);
-        const SyncReply reply = co_await info;
-        if (reply.status != 200)
-            co_return;
-        const QJsonValue rev = QJsonDocument::fromJson(utf8Of(reply)).object().value(QStringLiteral("rev"));
-        if (!rev.isString())
-            co_return;
-        auto revReading = settings::get(sync_keys::kDataRev);
-        const QString localRev = co_await revReading;
-        const QString peerRev = rev.toString();
-        if (peerRev == localRev)
-            co_return;
-        // Nothing moved on either side since the last merge: merging again would change nothing.
-        if (m_lastMerged && m_lastMerged->host == paired->host && m_lastMerged->peerRev == peerRev &&
-            m_lastMerged->localRev == localRev)
-            co_return;
-        auto merging = _liveMerge(peerRev);
-        co_await merging;
-    } catch (const std::exception &e) {
-        qCDebug(lcSync) << "[sync] poll failed:" << e.what();
-    }
-}
-
-QCoro::Task<> SyncService::_liveMerge(std::optional<QString> peerRev)
-{
-    CountScope job(m_liveJobs);
-    try {
-        if (m_clientBusy || m_serverBusy)
-            co_return;
-        auto asking = pairing(true);
-        const std::optional<Pairing> paired = co_await asking;
-        if (!paired || m_clientBusy || m_serverBusy)
-            co_return;
-        const QDateTime now = Clock::current();
-        const bool snapshot = m_lastLiveSnapshot.secsTo(now) > kLiveSnapshotAfterSecs;
-        if (snapshot)
-            m_lastLiveSnapshot = now;
-        auto merging = mergeWith(paired->host, paired->code, snapshot, std::move(peerRev));
-        co_await merging;
-    } catch (const std::exception &e) {
-        qCDebug(lcSync) << "[sync] live merge failed:" << e.what();
-    }
+    co_return out;
 }
 
 } // namespace vexo

@@ -7,9 +7,10 @@
 //   GET  /pull     this device's export document (services/backup.h)
 //   POST /push     the body replaces this device's data (importSynced: snapshot first); the
 //                  number of rows inserted
-//   POST /merge    429 "sync already in progress" while one runs; else the body is merged here
-//                  (SyncMerge) and the export document after the merge is the answer
-//   GET  /info     {"rev": data_rev or null}
+//   POST /merge    429 "sync already in progress" while one runs; else, after a pre-sync
+//                  snapshot, the body is merged here (SyncMerge) and the export document after
+//                  the merge is the answer
+//   GET  /info     {"rev": data_rev or null, "paused": "restore", "import" or null}
 //   GET  /assets   [{"p": "<asset folder>/<path>", "s": <bytes>, "m": <ms>}, …] of this device
 //   GET  /asset?p= the file's bytes; 404 when missing
 //   POST /asset?p=&m= the body written to that path with that modification time, unless the
@@ -18,12 +19,14 @@
 // A failing step answers 500 with its error's text ("bad asset path" for a refused path); a
 // document refused whole (not JSON, no "tables", a member that is not a list of rows, a newer
 // version's for /push) answers 400 with the refusal; a body over 512 MiB gets 413 before it is
-// read. While this device's sync is paused (services/sync_pause.h) /merge answers 409. Guessing
-// is bounded for the whole server (GuessBackoff, services/sync_pairing.h): after 5 wrong codes
-// (a request without one guesses nothing) from any addresses, each further one makes every
-// request wait, answered 403 unchecked, for 1 s, 2 s, 4 s, … up to an hour, until a day passes
-// without a wrong code; and from the 10th wrong code or missing one of an address, that address
-// gets 403 unchecked for a minute after each. Every answer closes its connection.
+// read. While this device's sync is paused (services/sync_pause.h) /merge answers 409 "sync
+// paused after a restore" (or "… an import"). A document carrying a change time that is no time
+// or lies more than a day ahead is refused (400) naming the table and the record. Guessing is
+// bounded for the whole server (GuessBackoff, services/sync_pairing.h): after 5 wrong codes (a
+// request without one guesses nothing) from any addresses, each further one makes every request
+// wait, answered 403 unchecked, for 1 s, 2 s, 4 s, … up to an hour, until a day passes without a
+// wrong code; and from the 10th wrong code or missing one of an address, that address gets 403
+// unchecked for a minute after each. Every answer closes its connection.
 //
 // The client merges both ways (merge), or replaces one side's data with the other's (push,
 // pull). Asset files keep their path below their asset folder on both sides; the lists carry
@@ -32,7 +35,9 @@
 // nothing is deleted, and a received file older than the one here answers 409 and is not
 // written. Automatic sync merges at start-up and exit; live sync merges 3 s after the last local
 // edit and when a poll every 12 s finds the other device changed; neither runs while paused.
-// A push or a pull ends the pause.
+// A push or a pull ends the pause. While the other device is paused (a merge answered 409, or
+// its /info says so) neither sends it anything until a sync the user starts, its /info saying
+// it is not paused, or five minutes since it last said it was, when one merge tries again.
 //
 // Pairing codes are secrets: this device's (sync_code) and the other device's
 // (sync_code_client) live in the credential store, or without a keyring in their device-local
@@ -44,6 +49,7 @@
 #include "services/service_status.h"
 #include "services/sync_client.h"
 #include "services/sync_pairing.h"
+#include "services/sync_pause.h"
 #include "services/timer_source.h"
 
 #include <QDateTime>
@@ -123,9 +129,13 @@ public:
     // than 44 whole seconds ago; its message, or none (also on any failure).
     QCoro::Task<std::optional<QString>> autoSyncIfEnabled();
     // Listens for local data changes and polls the other device; only the first call counts.
-    // Also moves pairing codes that an older version left in settings into the credential store.
+    // It asks no credential store: a pairing code that an older version left in settings moves
+    // into the store when it is first read.
     void startLive();
     bool liveStarted() const { return m_liveStarted; }
+    // What this device knows of the other device's pause (sync_pause::PeerPause::state):
+    // "restore", "import", "unknown" or "".
+    ServiceStatus &peerPaused() { return m_peerPause.state; }
     bool clientBusy() const { return m_clientBusy; }
     bool serverBusy() const { return m_serverBusy; }
 
@@ -162,12 +172,15 @@ private:
     // Stores sync_last = now + "|" + what.
     QCoro::Task<> _stamp(QString what);
     QCoro::Task<int> _downloadAssets(QString host, QString code);
-    QCoro::Task<int> _uploadAssets(QString host, QString code);
+    struct Uploaded {
+        int sent = 0;
+        int keptThere = 0; // files the other device holds newer, which it keeps
+    };
+    QCoro::Task<Uploaded> _uploadAssets(QString host, QString code);
     QCoro::Task<std::optional<QDateTime>> _remoteRev(QString host, QString code);
     QCoro::Task<> _pollRemote();
     QCoro::Task<> _liveMerge(std::optional<QString> peerRev = std::nullopt);
     void _onLocalMutation();
-    QCoro::Task<> _moveLeftoverCodes();
 
     std::unique_ptr<LanHttpServer> m_server;
     QByteArray m_serverCode; // the code the running server checks
@@ -188,7 +201,7 @@ private:
     QDateTime m_lastLiveSnapshot;
     bool m_liveStarted = false;
     bool m_polling = false;
-    int m_liveJobs = 0; // background steps (polls, live merges, moving old codes) still running
+    int m_liveJobs = 0; // background steps (polls, live merges) still running
     std::unique_ptr<ServiceTimer> m_pollTimer;
     std::unique_ptr<ServiceTimer> m_debounceTimer;
     QMetaObject::Connection m_mutations;
@@ -199,6 +212,7 @@ private:
         QString localRev;
     };
     std::optional<MergedState> m_lastMerged;
+    sync_pause::PeerPause m_peerPause;
 };
 
 } // namespace vexo

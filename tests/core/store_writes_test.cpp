@@ -25,12 +25,13 @@ struct NamedWrite {
 QCoro::Task<> done(QCoro::Task<qint64> t) { co_await std::move(t); }
 QCoro::Task<> done(QCoro::Task<QString> t) { co_await std::move(t); }
 QCoro::Task<> done(QCoro::Task<Tag> t) { co_await std::move(t); }
+QCoro::Task<> done(QCoro::Task<RemovedRows> t) { co_await std::move(t); }
 
 const QList<NamedWrite> &namedWrites()
 {
     static const QList<NamedWrite> writes = {
         {"deleteExercise",
-         [](AppDb &db) { return ops::deleteExercise(db, 1); },
+         [](AppDb &db) { return done(ops::deleteExercise(db, 1)); },
          {QStringLiteral("routine_items"), QStringLiteral("exercises")}},
         {"toggleWorkoutDay",
          [](AppDb &db) { return ops::toggleWorkoutDay(db, QStringLiteral("2026-03-14")); },

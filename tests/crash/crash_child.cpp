@@ -90,8 +90,10 @@ void setSetting(AppDb &db, const QString &key, const QString &value) { blockOn(d
 
 void deleteProject(AppDb &db, qint64 id)
 {
-    if (!g_literal)
-        return blockOn(ops::deleteProject(db, id));
+    if (!g_literal) {
+        blockOn(ops::deleteProject(db, id));
+        return;
+    }
     db.runBlocking([id](Sql &s) {
         s.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
         s.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});

@@ -263,7 +263,7 @@ TEST(DocxReader, ATextBoxShowsItsTextOnceAndCountsAsLost)
                     wordTextBox("Boxed words") + QStringLiteral("<w:r><w:t>after</w:t></w:r></w:p>") + para("Next"));
     const DocxDoc doc = parseDocx(package);
     EXPECT_EQ(docToEditorText(doc), "Before after\nBoxed words\nNext");
-    EXPECT_EQ(doc.dropped, QStringList({"text boxes", "page setup"}));
+    EXPECT_EQ(doc.dropped, QStringList({"text boxes"}));
     EXPECT_EQ(docxParagraphTexts(package), QStringList({"Before after", "Boxed words", "Next"}));
 }
 
@@ -275,7 +275,7 @@ TEST(DocxReader, TabsAndLineBreaksInAParagraphRoundTrip)
     const DocxDoc doc = parseDocx(wordPackage(body));
     const QString text = docToEditorText(doc);
     EXPECT_EQ(text, QStringLiteral("Name\tValue\u2028next \u2028line"));
-    EXPECT_EQ(doc.dropped, QStringList{"page setup"}) << "the tab stops are no loss, the page size is";
+    EXPECT_TRUE(doc.dropped.isEmpty()) << "the tab stops are no loss, nor is the page size";
 
     const QByteArray saved = buildDocx(text.split('\n'), {});
     EXPECT_TRUE(documentXml(saved).contains(
@@ -351,25 +351,24 @@ TEST_P(DocxLoss, NamesWhatASaveWouldLeaveOut)
 INSTANTIATE_TEST_SUITE_P(
     Table, DocxLoss,
     ::testing::Values(
-        LossCase{"Plain", "<w:p><w:r><w:t>x</w:t></w:r></w:p>", "", "page setup"},
+        LossCase{"Plain", "<w:p><w:r><w:t>x</w:t></w:r></w:p>", "", ""},
         LossCase{"Numbering",
                  R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr><w:r><w:t>one</w:t>)"
                  R"(</w:r></w:p>)",
-                 "", "list numbering, page setup"},
+                 "", "list numbering"},
         LossCase{"NumberingOff",
-                 R"(<w:p><w:pPr><w:numPr><w:numId w:val="0"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", "",
-                 "page setup"},
+                 R"(<w:p><w:pPr><w:numPr><w:numId w:val="0"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", "", ""},
         LossCase{"TrackedInsertion",
                  R"(<w:p><w:ins w:id="1" w:author="A" w:date="2024-01-01T00:00:00Z"><w:r><w:t>new</w:t></w:r></w:ins>)"
                  R"(</w:p>)",
-                 "", "tracked changes, page setup"},
+                 "", "tracked changes"},
         LossCase{"TrackedDeletion",
                  R"(<w:p><w:del w:id="2" w:author="A"><w:r><w:delText>old</w:delText></w:r></w:del></w:p>)", "",
-                 "tracked changes, page setup"},
+                 "tracked changes"},
         LossCase{"TrackedFormatting",
                  R"(<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id="3" w:author="A"><w:rPr/></w:rPrChange></w:rPr>)"
                  R"(<w:t>x</w:t></w:r></w:p>)",
-                 "", "text formatting, tracked changes, page setup"},
+                 "", "text formatting, tracked changes"},
         LossCase{
             "LinkedPicture",
             R"(<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic><pic:blipFill>)"
@@ -377,56 +376,55 @@ INSTANTIATE_TEST_SUITE_P(
             R"(</w:drawing></w:r></w:p>)",
             R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" )"
             R"(Target="file:///C:/pics/a.png" TargetMode="External"/>)",
-            "linked pictures, page setup"},
+            "linked pictures"},
         LossCase{"PageBreak", R"(<w:p><w:r><w:t>a</w:t><w:br w:type="page"/><w:t>b</w:t></w:r></w:p>)", "",
-                 "page breaks, page setup"},
+                 "page breaks"},
         LossCase{"WordHeadingInBold",
                  R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr>)"
                  R"(<w:t>Title</w:t></w:r></w:p>)",
-                 "", "page setup"},
+                 "", ""},
         LossCase{"HeadingRunInABodyLine",
                  R"(<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:b/><w:sz w:val="36"/></w:rPr><w:t>b</w:t></w:r></w:p>)",
-                 "", "text formatting, page setup"},
+                 "", "text formatting"},
         LossCase{"TableAndItalic",
                  R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:rPr><w:i/></w:rPr><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)",
-                 "", "tables, text formatting, page setup"},
+                 "", "tables, text formatting"},
         LossCase{
             "Header", "<w:p/>",
             R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" )"
             R"(Target="header1.xml"/>)",
-            "page setup, headers or footers"},
+            "headers or footers"},
         LossCase{"HyperlinkAndItsCharacterStyle",
                  R"(<w:p><w:hyperlink r:id="rId8" w:history="1"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr>)"
                  R"(<w:t>site</w:t></w:r></w:hyperlink></w:p>)",
                  R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
                  R"(hyperlink" Target="https://example.com/" TargetMode="External"/>)",
-                 "styles, hyperlinks, page setup"},
+                 "styles, hyperlinks"},
         LossCase{"ParagraphStyle", R"(<w:p><w:pPr><w:pStyle w:val="Quote"/></w:pPr><w:r><w:t>q</w:t></w:r></w:p>)", "",
-                 "styles, page setup"},
+                 "styles"},
         LossCase{"Centred", R"(<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>)", "",
-                 "alignment, page setup"},
-        LossCase{"LeftAligned", R"(<w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>l</w:t></w:r></w:p>)", "",
-                 "page setup"},
+                 "alignment"},
+        LossCase{"LeftAligned", R"(<w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:r><w:t>l</w:t></w:r></w:p>)", "", ""},
         LossCase{"IndentsAndSpacing",
                  R"(<w:p><w:pPr><w:spacing w:before="240" w:after="120"/><w:ind w:left="720" w:hanging="360"/>)"
                  R"(</w:pPr><w:r><w:t>i</w:t></w:r></w:p>)",
-                 "", "indents and spacing, page setup"},
+                 "", "indents and spacing"},
         LossCase{"PageNumberField",
                  R"(<w:p><w:r><w:t xml:space="preserve">Page </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
                  R"(<w:r><w:instrText xml:space="preserve"> PAGE   \* MERGEFORMAT </w:instrText></w:r><w:r>)"
                  R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>1</w:t></w:r><w:r>)"
                  R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)",
-                 "", "fields, page setup"},
+                 "", "fields"},
         LossCase{"SimpleDateField",
                  R"(<w:p><w:fldSimple w:instr=" DATE \@ &quot;d MMMM yyyy&quot; "><w:r><w:t>1 March 2026</w:t></w:r>)"
                  R"(</w:fldSimple></w:p>)",
-                 "", "fields, page setup"},
+                 "", "fields"},
         LossCase{
             "ContentControl",
             R"(<w:sdt><w:sdtPr><w:rPr><w:b/></w:rPr><w:alias w:val="Name"/><w:tag w:val="name"/>)"
             R"(<w:id w:val="-1418235631"/><w:placeholder><w:docPart w:val="DefaultPlaceholder_-1854013440"/>)"
             R"(</w:placeholder></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Ann</w:t></w:r></w:p></w:sdtContent></w:sdt>)",
-            "", "content controls, page setup"},
+            "", "content controls"},
         LossCase{
             "FloatingPicture",
             R"(<w:p><w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" )"
@@ -440,19 +438,18 @@ INSTANTIATE_TEST_SUITE_P(
             R"(</w:drawing></w:r></w:p>)",
             R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
             R"(image" Target="media/image1.png"/>)",
-            "floating pictures, page setup"},
+            "floating pictures"},
         LossCase{
             "Chart",
             R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="5486400" cy="3200400"/><wp:docPr id="2" )"
             R"(name="Chart 2"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
             R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rId9"/>)"
             R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)",
-            "", "drawings and objects, page setup"},
-        LossCase{"Equation", R"(<w:p><m:oMath><m:r><m:t>x=2</m:t></m:r></m:oMath></w:p>)", "", "equations, page setup"},
-        LossCase{"Symbol", R"(<w:p><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r></w:p>)", "",
-                 "symbols, page setup"},
+            "", "drawings and objects"},
+        LossCase{"Equation", R"(<w:p><m:oMath><m:r><m:t>x=2</m:t></m:r></m:oMath></w:p>)", "", "equations"},
+        LossCase{"Symbol", R"(<w:p><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r></w:p>)", "", "symbols"},
         LossCase{"ABodyInAnotherNamespace", R"(<w:p xmlns:w="urn:example:not-word"><w:r><w:t>lost</w:t></w:r></w:p>)",
-                 "", "page setup, unrecognised content"}),
+                 "", "unrecognised content"}),
     vexo::test::caseName);
 
 // Alternate content as Word writes it inside a run, after the run "Hello inline ": of its forms,

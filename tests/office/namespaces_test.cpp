@@ -148,7 +148,7 @@ QString documentContent(const QByteArray &package)
 {
     const DocxDoc doc = parseDocx(package);
     return docToEditorText(doc) + QStringLiteral("\n[lost: ") + doc.dropped.join(QStringLiteral(", ")) +
-           QLatin1Char(']');
+           QStringLiteral("]\n") + doc.section;
 }
 
 QString workbookContent(const XlsxWorkbook &book)
@@ -194,6 +194,7 @@ TEST_P(Namespaces, ADocumentReadsTheSameParagraphs)
     EXPECT_EQ(documentContent(package), original);
     EXPECT_TRUE(original.startsWith(QStringLiteral("# Title here\nPlain words\nItem\nA1\nB1\n## Sub\nTab\tafter")))
         << original.toStdString();
+    EXPECT_TRUE(original.contains(QStringLiteral(R"(<w:pgSz w:w="12240" w:h="15840"/>)"))) << original.toStdString();
 }
 
 TEST_P(Namespaces, AWorkbookReadsTheSameCellsAndSavesAnEdit)

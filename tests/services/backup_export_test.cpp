@@ -236,7 +236,7 @@ TEST_F(BackupExportTest, ImportsKeepThisDevicesKeysAddressesAndSecrets)
     EXPECT_EQ(setting(QStringLiteral("folder_sync_dir")), QStringLiteral("/b"));
     EXPECT_EQ(setting(QStringLiteral("steamgriddb_key")), QStringLiteral("b-secret"));
     EXPECT_EQ(setting(QStringLiteral("tmdb_key")), std::nullopt);
-    EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(BackupService::snapshotDir()).entryList(QDir::Files).size(), 2); // one per import
 }
 
 // A document whose "tables" holds something other than lists of row objects is refused whole by
@@ -296,7 +296,7 @@ TEST_F(BackupExportTest, ASettingWithoutAKeyIsNeverStored)
              QJsonObject{{QStringLiteral("key"), 7}, {QStringLiteral("value"), QStringLiteral("number")}},
              QJsonObject{{QStringLiteral("key"), QStringLiteral("currency")},
                          {QStringLiteral("value"), QStringLiteral("EUR")},
-                         {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01T00:00:00.000")}}}},
+                         {QStringLiteral("updatedAt"), QStringLiteral("2026-06-01T00:00:00.000")}}}},
     };
     EXPECT_EQ(blockOn(BackupService::importString(text(tables))), 1);
     EXPECT_EQ(count(QStringLiteral("settings")), 1);
@@ -306,25 +306,31 @@ TEST_F(BackupExportTest, ASettingWithoutAKeyIsNeverStored)
     EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
 }
 
-TEST_F(BackupExportTest, SnapshotsKeepTheThreeNewestAndOnePerMinute)
+// Every snapshot has a name of its own, to the second and numbered within one: a merge that
+// deleted everything followed by another within the same second keeps the way back.
+TEST_F(BackupExportTest, SnapshotsHaveANameEachAndTheThreeNewestStay)
 {
     EXPECT_EQ(BackupService::_stamp(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 59))), QStringLiteral("2026-03-05_0907"));
     auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-    blockOn(BackupService::preSyncSnapshot());
+    const QDir dir(BackupService::snapshotDir());
+    QDir().mkpath(dir.path());
+    QFile older(dir.filePath(QStringLiteral("pre-sync-2026-03-05_0859.json"))); // as older versions named them
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.close();
+    sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('first')")); });
+    for (int i = 0; i < 3; ++i)
+        blockOn(BackupService::preSyncSnapshot());
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("pre-sync-2026-03-05_090000-2.json"),
+                                                                   QStringLiteral("pre-sync-2026-03-05_090000-3.json"),
+                                                                   QStringLiteral("pre-sync-2026-03-05_090000.json")}));
     clock->advanceMs(30'000);
     blockOn(BackupService::preSyncSnapshot());
-    const QDir dir(BackupService::snapshotDir());
-    EXPECT_EQ(dir.entryList(QDir::Files), QStringList{QStringLiteral("pre-sync-2026-03-05_0900.json")});
-    for (int i = 0; i < 3; ++i) {
-        clock->advanceMs(60'000);
-        blockOn(BackupService::preSyncSnapshot());
-    }
-    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("pre-sync-2026-03-05_0901.json"),
-                                                                   QStringLiteral("pre-sync-2026-03-05_0902.json"),
-                                                                   QStringLiteral("pre-sync-2026-03-05_0903.json")}));
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("pre-sync-2026-03-05_090000-2.json"),
+                                                                   QStringLiteral("pre-sync-2026-03-05_090000-3.json"),
+                                                                   QStringLiteral("pre-sync-2026-03-05_090030.json")}));
     // A snapshot is an export document of this database.
-    const QByteArray snap = readFile(dir.filePath(QStringLiteral("pre-sync-2026-03-05_0903.json")));
-    EXPECT_TRUE(tablesOf(snap).contains(QStringLiteral("todos")));
+    const QByteArray snap = readFile(dir.filePath(QStringLiteral("pre-sync-2026-03-05_090030.json")));
+    EXPECT_EQ(tablesOf(snap).value(QStringLiteral("todos")).toArray().size(), count(QStringLiteral("todos")));
 }
 
 TEST_F(BackupExportTest, ASnapshotThatCannotBeWrittenStopsTheImport)

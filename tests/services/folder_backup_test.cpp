@@ -101,6 +101,12 @@ protected:
         sql([title](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES (?)"), {title}); });
     }
 
+    // "VexoPortal-backup-<stamp>-<this device>": a backup's name says which device made it.
+    static QString backupName(const QString &stamp)
+    {
+        return QStringLiteral("VexoPortal-backup-%1-%2").arg(stamp, blockOn(FolderSync::instance().deviceId()));
+    }
+
     std::shared_ptr<FixedClock> m_clock;
     QString m_backups;
 };
@@ -114,7 +120,7 @@ TEST_F(FolderBackupTest, ForcedBackupCopiesTheDatabaseAndTheAssetFolders)
 
     const auto made = backUp();
     ASSERT_TRUE(made);
-    EXPECT_EQ(*made, QDir(m_backups).filePath(QStringLiteral("VexoPortal-backup-2026-03-05_0907")));
+    EXPECT_EQ(*made, QDir(m_backups).filePath(backupName(QStringLiteral("2026-03-05_0907"))));
     const QString db = QDir(*made).filePath(QStringLiteral("vexo_portal.db"));
     EXPECT_EQ(backup_ops::backupFileProblem(db, kSchemaVersion), std::nullopt);
     Sql copy(db, Sql::Mode::ReadOnly);
@@ -180,7 +186,7 @@ TEST_F(FolderBackupTest, TwoBackupsInOneMinuteLeaveOneFolder)
     writeFile(asset(QStringLiteral("files/b.txt")), "b");
     const auto again = backUp();
     ASSERT_TRUE(again);
-    EXPECT_EQ(backupsIn(m_backups), QStringList{QStringLiteral("VexoPortal-backup-2026-03-05_0907")});
+    EXPECT_EQ(backupsIn(m_backups), QStringList{backupName(QStringLiteral("2026-03-05_0907"))});
     EXPECT_EQ(readFile(QDir(*again).filePath(QStringLiteral("files/b.txt"))), "b");
 }
 
@@ -383,6 +389,53 @@ TEST_F(FolderBackupTest, RestoreKeepsASafetyCopyAndReplacesDatabaseAndAssets)
     blockOn(BackupService::restoreFrom(*made));
     EXPECT_TRUE(QFileInfo::exists(safety));
     EXPECT_TRUE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("pre-restore-2026-03-05_0908-2.db"))));
+}
+
+// While the next start would open another folder (a move waiting for its restart, or a reset of
+// a moved location), a restore is refused: it would be written where the next start no longer
+// looks, and the app would close as if it had worked.
+TEST_F(FolderBackupTest, ARestoreWaitingForARestartAfterAMoveIsRefused)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+    };
+    const QList<Case> cases = {
+        {"moved, restart later",
+         [&] { blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("moved")))); }},
+        {"moved, then reset to the default folder",
+         [&] {
+             const QString moved = QDir(m_tmp->path()).filePath(QStringLiteral("moved-before/VexoPortal"));
+             blockOn(BackupService::migrateTo(moved));
+             reopen(); // the start that opens the moved folder
+             ASSERT_EQ(AppDb::dataDir(), moved);
+             BackupService::resetLocation();
+         }},
+    };
+    for (const Case &c : cases) {
+        addTodo(QStringLiteral("In the backup"));
+        useBackupFolder();
+        const auto made = backUp();
+        ASSERT_TRUE(made) << c.name;
+        m_clock->advanceMs(60 * 1000);
+        c.change();
+        const QString data = AppDb::dataDir();
+        const qint64 before = todos();
+        EXPECT_EQ(errorOf(BackupService::restoreFrom(*made)),
+                  QStringLiteral("The data folder was moved \u2014 restart VeXo Portal first, then restore the backup "
+                                 "into the new folder."))
+            << c.name;
+        EXPECT_EQ(todos(), before) << c.name;
+        EXPECT_TRUE(QDir(data).entryList({QStringLiteral("pre-restore-*")}).isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(restore_journal::stagingDir(data))) << c.name;
+        BackupService::resetLocation();
+        reopen();
+    }
+    // After the restart the restore goes ahead.
+    useBackupFolder();
+    const auto made = backUp();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(errorOf(BackupService::restoreFrom(*made)), QString());
 }
 
 // Each restore leaves a safety copy; the three newest stay, numbered within their minute so
@@ -637,7 +690,42 @@ TEST_F(FolderBackupTest, ASharedBackupFolderKeepsTheOtherDevicesUnfinishedBackup
     EXPECT_EQ(readFile(QDir(*made).filePath(QStringLiteral("art/a.png"))), "a");
     // Nothing of this device's own backup is left under a passing name.
     for (const QString &name : QDir(m_backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        EXPECT_FALSE(name.contains(me)) << name.toStdString();
+        EXPECT_TRUE(!name.contains(me) || name == QFileInfo(*made).fileName()) << name.toStdString();
+}
+
+// A backup folder shared by two devices: each backup's name says whose it is, a device keeps its
+// own ten newest (those named as older versions named them counted as its own) and never
+// prunes the other's, and a backup of the same minute on the other device is not replaced.
+TEST_F(FolderBackupTest, ASharedBackupFolderSaysWhoseEachBackupIsAndEachDeviceKeepsItsOwn)
+{
+    const QString other = QStringLiteral("windows-3k2j9x");
+    QStringList theirs, older;
+    for (int i = 0; i < 11; ++i) {
+        theirs << QStringLiteral("VexoPortal-backup-%1-%2").arg(BackupService::_stamp(kStart.addDays(-20 + i)), other);
+        writeFile(QDir(m_backups).filePath(theirs.last() + QStringLiteral("/vexo_portal.db")), "theirs");
+    }
+    for (int i = 0; i < 2; ++i) {
+        older << QStringLiteral("VexoPortal-backup-%1").arg(BackupService::_stamp(kStart.addDays(-30 + i)));
+        writeFile(QDir(m_backups).filePath(older.last() + QStringLiteral("/vexo_portal.db")), "older");
+    }
+    const QString sameMinute = QStringLiteral("VexoPortal-backup-%1-%2").arg(BackupService::_stamp(kStart), other);
+    writeFile(QDir(m_backups).filePath(sameMinute + QStringLiteral("/vexo_portal.db")), "theirs");
+    writeFile(asset(QStringLiteral("art/a.png")), "a");
+    useBackupFolder();
+    QStringList mine;
+    for (int i = 0; i < 9; ++i) {
+        const auto made = backUp();
+        ASSERT_TRUE(made);
+        mine << QFileInfo(*made).fileName();
+        m_clock->advanceMs(60 * 60 * 1000);
+    }
+    BackupServiceProbe::waitForPruning();
+    EXPECT_EQ(mine.first(), backupName(BackupService::_stamp(kStart)));
+    // Nine of its own and the newer of the two older ones make ten.
+    QStringList expected = theirs + mine + QStringList{older.last(), sameMinute};
+    expected.sort();
+    EXPECT_EQ(backupsIn(m_backups), expected);
+    EXPECT_EQ(readFile(QDir(m_backups).filePath(sameMinute + QStringLiteral("/vexo_portal.db"))), "theirs");
 }
 
 TEST_F(FolderBackupTest, HardLinkIsASecondEntryOfTheSameFile)

@@ -188,7 +188,7 @@ TEST_F(GCalTest, RedirectsAndCharsets)
     latin.replace("Standup", "Caf\xe9");
     m_server.answer("/new.ics", ics(latin, "text/calendar")); // no charset: Latin-1
     add(QStringLiteral("Moved"), QStringLiteral("/old.ics"));
-    EXPECT_EQ(refresh(), QStringLiteral("Synced 1 events from 1 calendar."));
+    EXPECT_EQ(refresh(), QStringLiteral("Synced 1 event from 1 calendar."));
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Café")});
 
     struct {

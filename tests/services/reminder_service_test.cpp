@@ -24,6 +24,7 @@ public:
     }
     QCoro::Task<> show(QString title, QString body) override
     {
+        attempts << Clock::current();
         if (refuseAll || refuse.contains(body))
             throw NotifyError(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
         shown << (title + QStringLiteral(" | ") + body);
@@ -32,6 +33,7 @@ public:
     void click() { Q_EMIT clicked(); }
 
     QString appName;
+    QList<QDateTime> attempts; // every show, taken or refused, at the process clock
     QStringList shown;
     QStringList refuse;
     bool refuseAll = false;
@@ -153,16 +155,89 @@ TEST_F(ReminderServiceTest, ARefusedNotificationLeavesTheReminderDue)
     const QList<Reminder> due = blockOn(ops::reminderssToFire(store(), now));
     ASSERT_EQ(due.size(), 2);
 
-    // Nothing taken at all: no change either; once the desktop answers, they go out.
+    // The desktop is left alone until the retry moment: a poll before it tries nothing.
+    ASSERT_TRUE(service.retryAt());
+    EXPECT_EQ(*service.retryAt(), now.addMSecs(ReminderService::kRetryFirstMs));
+    EXPECT_EQ(service.undelivered.value(), 1);
+    const qsizetype tries = notifier->attempts.size();
+    clock->advanceMs(ReminderService::kPollMs);
+    blockOn(service.tick());
+    EXPECT_EQ(notifier->attempts.size(), tries);
+
+    // Still refused at the retry: no change, and the next wait is twice as long.
     notifier->refuseAll = true;
+    clock->setNow(*service.retryAt());
     blockOn(service.tick());
     EXPECT_EQ(service.changes.value(), 1);
+    EXPECT_EQ(*service.retryAt(), clock->now().addMSecs(2 * ReminderService::kRetryFirstMs));
+
+    // Once the desktop answers, they go out and the waiting ends.
     notifier->refuseAll = false;
     notifier->refuse.clear();
+    clock->setNow(*service.retryAt());
     blockOn(service.tick());
     EXPECT_EQ(notifier->shown.size(), 3);
     EXPECT_EQ(service.changes.value(), 2);
+    EXPECT_TRUE(blockOn(ops::reminderssToFire(store(), clock->now())).isEmpty());
+    EXPECT_FALSE(service.retryAt());
+    EXPECT_EQ(service.undelivered.value(), 0);
+}
+
+TEST_F(ReminderServiceTest, ManyDueAtOnceRaiseOneSummary)
+{
+    add(QStringLiteral("Pay rent"), now.addSecs(-400));
+    const Reminder daily = add(QStringLiteral("Stretch"), now.addSecs(-300), RepeatRule::daily);
+    add(QStringLiteral("Call the bank"), now.addSecs(-200));
+    add(QStringLiteral("Water plants"), now.addSecs(-100));
+    blockOn(service.init());
+    const int writes = store().changed.value();
+    blockOn(service.tick());
+
+    EXPECT_EQ(notifier->shown,
+              QStringList{QStringLiteral("4 reminders due | Pay rent, Stretch, Call the bank and 1 more")});
     EXPECT_TRUE(blockOn(ops::reminderssToFire(store(), now)).isEmpty());
+    EXPECT_EQ(reload(*daily.id).remindAt, now.addDays(1).addSecs(-300));
+    EXPECT_EQ(store().changed.value(), writes + 1); // one write for all of them
+    EXPECT_EQ(service.changes.value(), 1);
+}
+
+// 1,500 reminders overdue at start with a desktop that refuses every notification: a handful of
+// tries in all, never several in a minute; once it answers, one summary and every one handled.
+TEST_F(ReminderServiceTest, AFailingDesktopIsAskedRarelyAndThenGetsOneSummary)
+{
+    constexpr int kDue = 1500;
+    sql([this](Sql &s) {
+        Transaction tx(s);
+        for (int i = 0; i < kDue; ++i)
+            s.exec(QStringLiteral("INSERT INTO reminders (title, remindAt, done, repeat) VALUES (?, ?, 0, 'none')"),
+                   {QStringLiteral("Reminder %1").arg(i), localIso(now.addSecs(-86400 + i))});
+        tx.commit();
+    });
+    notifier->refuseAll = true;
+    blockOn(service.init());
+    // Twenty minutes of polls every 30 seconds.
+    for (int poll = 0; poll < 40; ++poll) {
+        blockOn(service.tick());
+        clock->advanceMs(ReminderService::kPollMs);
+    }
+    const QList<QDateTime> &tries = notifier->attempts;
+    EXPECT_GE(tries.size(), 2);
+    EXPECT_LE(tries.size(), 6);
+    for (qsizetype i = 0; i + 1 < tries.size(); ++i)
+        EXPECT_GE(tries[i].msecsTo(tries[i + 1]), 60 * 1000) << "two tries within a minute";
+    EXPECT_LE(console.size(), 3 * tries.size());
+    EXPECT_EQ(blockOn(ops::reminderssToFire(store(), clock->now())).size(), kDue);
+    EXPECT_EQ(service.changes.value(), 0);
+
+    notifier->refuseAll = false;
+    clock->setNow(*service.retryAt());
+    blockOn(service.tick());
+    ASSERT_EQ(notifier->shown.size(), 1);
+    EXPECT_TRUE(notifier->shown.first().startsWith(QStringLiteral("1500 reminders due | Reminder 0, Reminder 1, ")));
+    EXPECT_TRUE(notifier->shown.first().endsWith(QStringLiteral(" and 1497 more")));
+    EXPECT_TRUE(blockOn(ops::reminderssToFire(store(), clock->now())).isEmpty());
+    EXPECT_EQ(service.changes.value(), 1);
+    EXPECT_EQ(service.undelivered.value(), 0);
 }
 
 TEST_F(ReminderServiceTest, WithoutSetUpOnlyTheConsoleHearsAndNothingIsConsumed)

@@ -322,6 +322,21 @@ TEST_F(SyncClientTest, AnUnreachablePeerIsAnErrorAndFreesTheClient)
 
 } // namespace
 
+// A push whose files the other device holds newer says that it kept them, rather than that it
+// was updated with a full copy.
+TEST_F(SyncClientTest, APushSaysWhichNewerFilesTheOtherDeviceKept)
+{
+    artFile(QStringLiteral("A"), QStringLiteral("cover.png"), "ours", 1);
+    artFile(QStringLiteral("A"), QStringLiteral("mine.png"), "only here", 1);
+    FakePeer peer(port);
+    peer.on("POST /push", 200, "3", "text/plain; charset=utf-8");
+    const qint64 later = QDateTime(QDate(2026, 3, 2), QTime(12, 0)).toMSecsSinceEpoch();
+    peer.on("GET /assets", 200, QByteArray(R"([{"p":"art/cover.png","s":6,"m":)") + QByteArray::number(later) + "}]");
+    peer.on("POST /asset", 200, "ok", "text/plain");
+    EXPECT_EQ(blockOn(sync().push(kPeer, kPeerCode)),
+              QStringLiteral("Pushed \u2014 other device updated (3 rows + 1 files; 1 newer file there kept)."));
+}
+
 // A push sends the whole export document, read from a file as it goes out (not built in memory),
 // and leaves no file of it in the data folder.
 TEST_F(SyncClientTest, APushSendsTheWholeDocumentAndLeavesNoFileBehind)

@@ -78,7 +78,8 @@ protected:
     }
 
     // The LAN merge: this side's document is merged on the other, whose document after that
-    // merge comes back and is merged here.
+    // merge comes back and is merged here. Each side takes its pre-sync snapshot first, as the
+    // client and the server do.
     // Neither side merges while its sync is paused after a restore: the client's automatic and
     // live sync do not start, the server turns the merge away.
     void syncFrom(const QString &client)
@@ -89,11 +90,12 @@ protected:
         useRun(client);
         if (paused(client))
             return;
+        blockOn(BackupService::writePreSyncSnapshot());
         const QByteArray mine = blockOn(BackupService::exportString());
         useRun(server);
         if (paused(server))
             return;
-        blockOn(SyncMerge::mergeText(mine));
+        blockOn(SyncMerge::mergeText(mine, true));
         const QByteArray answer = blockOn(BackupService::exportString());
         useRun(client);
         blockOn(SyncMerge::mergeText(answer));

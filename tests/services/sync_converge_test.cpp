@@ -3,12 +3,16 @@
 // of exercises with their logged sets and of habits with their ticked days, on either side,
 // with merges in both directions between them. Asset files (some in sub-folders) are written on
 // either side with rising modification times and exchanged with each merge as LAN sync moves
-// them. Now and then one side is backed up and later restored: sync then stays paused on that
-// side until it pushes a full copy to the other. After a last merge both hold the same rows,
-// identities, links, values and tombstones, no link points at a missing row, no deleted row is
-// alive again unless it was changed after its deletion, every change reported before the last
-// merge holds unless a later one replaced it (a restore counts as a change to the backup's
-// rows), and both hold the newest version of every asset file.
+// them. Now and then one side is backed up and later restored (by itself or by the other side,
+// whose identity stays its own): sync then stays paused on that side until it pushes a full copy
+// to the other. Now and then one side deletes everything and the other merges twice within a
+// second: a snapshot of the other side must still hold every record it had. Now and then a
+// backup is followed by edits of its files on both sides, a restore and a push: both sides must
+// then hold the backup's files. After a last merge both hold the same rows, identities, links,
+// values and tombstones, no link points at a missing row, no deleted row is alive again unless
+// it was changed after its deletion, every change reported before the last merge holds unless a
+// later one replaced it (a restore counts as a change to the backup's rows and files), and both
+// hold the newest version of every asset file.
 //
 // VEXO_SOAK_RUNS and VEXO_SOAK_SEED (scripts/sync-soak) run the long form; a failure prints the
 // seed and the number of runs that repeat it.
@@ -17,6 +21,7 @@
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/settings/sync_settings.h"
 #include "services/sync_keys.h"
 #include "support/backup_service_probe.h"
 #include "sync_converge_fixture.h"
@@ -51,16 +56,30 @@ const QString kFiles[] = {QStringLiteral("art/cover.png"), QStringLiteral("art/s
 
 class SyncConvergeTest : public ConvergeTest {
 protected:
-    // A new version of a random file on `device`, modified later than any file before it.
-    void writeFile(const QString &device)
+    // A new version of a file on `device` (a random one when none is named), modified later than
+    // any file before it and than any restore: at the clock's time, which a restore also gives.
+    void writeFile(const QString &device, QString path = {})
     {
-        const QString path = kFiles[m_rng.bounded(quint32(std::size(kFiles)))];
+        if (path.isEmpty())
+            path = kFiles[m_rng.bounded(quint32(std::size(kFiles)))];
         const QByteArray content = text().toUtf8();
-        const qint64 at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + ++m_fileClock * 1000;
-        if (!sync_assets::writeReceived(sync_assets::assetFile(dataOf(device), path), content, at))
+        while (QDateTime::currentMSecsSinceEpoch() <= m_fileClock)
+            QThread::msleep(1);
+        m_fileClock = QDateTime::currentMSecsSinceEpoch();
+        if (!sync_assets::writeReceived(sync_assets::assetFile(dataOf(device), path), content, m_fileClock))
             m_problems << QStringLiteral("%1: a newer file %2 was not written").arg(device, path);
         m_files[path] = content;
         ++m_fileVersions;
+    }
+    // The settings that make a side itself: each side's own, which no restore may change.
+    QHash<QString, QString> identityOf(const QString &device)
+    {
+        useRun(device);
+        QHash<QString, QString> out;
+        for (const auto &key :
+             {sync_keys::kFolderSyncDevice, sync_keys::kBackupDir, sync_keys::kFolderSyncDir, sync_settings::kHost})
+            out.insert(key.name(), test::readSetting(key));
+        return out;
     }
 
     // ---- backup, restore and the push that ends the pause ----
@@ -90,15 +109,21 @@ protected:
     }
 
     // The backup's rows and files are the newest change of every identity and file they hold;
-    // what the backup lacks is gone there.
-    void restore()
+    // what the backup lacks is gone there. `onto` is the side that restores it (by default the
+    // side it was made of); its identity stays its own.
+    void restore(QString onto = {})
     {
-        const QString device = m_backupSide;
-        const QString other = device == kA ? kB : kA;
+        const QString device = onto.isEmpty() ? m_backupSide : onto;
+        const QString backup = m_backup;
         if (tracing())
-            std::printf("restore of %s\n", qPrintable(device));
+            std::printf("restore of %s onto %s\n", qPrintable(m_backupSide), qPrintable(device));
+        const QHash<QString, QString> identity = identityOf(device);
+        // The restore's time stamps the backup's files: later than every file written so far.
+        while (QDateTime::currentMSecsSinceEpoch() <= m_fileClock + 1)
+            QThread::msleep(1);
         useRun(device);
-        blockOn(BackupService::restoreFrom(m_backup));
+        blockOn(BackupService::restoreFrom(backup));
+        m_fileClock = QDateTime::currentMSecsSinceEpoch();
         for (const QString &name : QDir(dataOf(device)).entryList({QStringLiteral("pre-restore-*")}, QDir::Files))
             QFile::remove(QDir(dataOf(device)).filePath(name));
         m_backup.clear();
@@ -116,13 +141,15 @@ protected:
         for (auto it = side.rows.cbegin(); it != side.rows.cend(); ++it)
             if (!m_last.contains(it.key()) && staysOn(side, it.key()))
                 changed(it.key(), it->value, device);
-        // Files are never taken back in time: the newer of the two sides' versions stands.
-        for (auto it = m_files.begin(); it != m_files.end(); ++it) {
-            const auto here = sync_assets::localEntry(sync_assets::assetFile(dataOf(device), it.key()), it.key());
-            const auto there = sync_assets::localEntry(sync_assets::assetFile(dataOf(other), it.key()), it.key());
-            const bool takeHere = here && (!there || sync_assets::shouldSend(*here, there));
-            it.value() = fileOn(takeHere ? device : other, it.key());
+        // The backup's files count as changed now; a file the backup lacks stays as it was.
+        m_backupFiles.clear();
+        for (const QString &path : kFiles) {
+            QFile f(sync_assets::assetFile(backup, path));
+            if (f.open(QIODevice::ReadOnly))
+                m_files[path] = m_backupFiles[path] = f.readAll();
         }
+        if (identityOf(device) != identity)
+            m_problems << QStringLiteral("%1: the restore changed this device's identity").arg(device);
     }
     // "Push (full copy)" from the paused side: its files that are newer or missing there, then
     // its document replacing the other side's data; the pause ends. What the other side changed
@@ -151,6 +178,76 @@ protected:
                 c.value = side.rows[uid].value;
         }
         m_changedWhilePaused.clear();
+    }
+
+    // ---- the three ways back ----
+    // One side deletes everything; the other merges with it twice within a second: among the
+    // other's snapshots one must hold every record it had before.
+    void wipeAndMergeTwice()
+    {
+        const QString wiped = m_rng.bounded(2) ? kA : kB;
+        const QString other = wiped == kA ? kB : kA;
+        if (tracing())
+            std::printf("wipe of %s, two merges from %s\n", qPrintable(wiped), qPrintable(other));
+        syncFrom(other);
+        syncFrom(wiped);
+        const Side held = read(other);
+        const Side there = read(wiped);
+        QThread::msleep(2);
+        useRun(wiped);
+        for (const Kind &k : kKinds)
+            sql([&k](Sql &s) { s.exec(QStringLiteral("DELETE FROM %1").arg(k.table)); });
+        for (auto it = there.rows.cbegin(); it != there.rows.cend(); ++it)
+            deleted(it.key(), wiped);
+        // Both merges within one second of the clock that names the snapshots, however long
+        // they take on a busy machine.
+        fixClock(QDateTime::currentDateTime());
+        syncFrom(other);
+        syncFrom(other);
+        Clock::set(nullptr);
+        const QDir snapshots(QDir(dataOf(other)).filePath(QStringLiteral("presync")));
+        bool kept = false;
+        for (const QString &name : snapshots.entryList({QStringLiteral("pre-sync-*.json")}, QDir::Files)) {
+            QFile f(snapshots.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject tables = tablesOf(f.readAll());
+            QSet<QString> uids;
+            for (const Kind &k : kKinds)
+                for (const QJsonValue &v : tables.value(k.table).toArray())
+                    uids.insert(v.toObject().value(QStringLiteral("uid")).toString());
+            kept = kept || std::all_of(held.rows.keyBegin(), held.rows.keyEnd(),
+                                       [&](const QString &uid) { return uids.contains(uid); });
+        }
+        if (!kept)
+            m_problems << QStringLiteral("%1: no snapshot holds the %2 records deleted by the merges")
+                              .arg(other)
+                              .arg(held.rows.size());
+        ++m_wipes;
+    }
+
+    // A backup, then its files edited on both sides (the other side last), a restore and a push:
+    // both sides must hold the backup's files.
+    void restoreAfterFilesChangedOnBoth()
+    {
+        const QString device = m_rng.bounded(2) ? kA : kB;
+        const QString other = device == kA ? kB : kA;
+        const QString path = kFiles[m_rng.bounded(quint32(std::size(kFiles)))];
+        writeFile(device, path);
+        takeBackup(device);
+        if (m_backup.isEmpty())
+            return;
+        writeFile(device, path);
+        writeFile(other, path);
+        restore();
+        push();
+        for (const QString &side : {device, other})
+            for (auto it = m_backupFiles.cbegin(); it != m_backupFiles.cend(); ++it)
+                if (fileOn(side, it.key()) != it.value())
+                    m_problems << QStringLiteral("%1: after the restore and the push, file %2 holds %3, not the "
+                                                 "backup's %4")
+                                      .arg(side, it.key(), QString::fromUtf8(fileOn(side, it.key())),
+                                           QString::fromUtf8(it.value()));
     }
 
     QString valueOf(const Kind &k, const QString &uid)
@@ -420,6 +517,8 @@ protected:
             const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("backups-") + device);
             QDir().mkpath(backups);
             test::storeText(sync_keys::kBackupDir, backups);
+            test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("soak-") + device);
+            test::storeText(sync_settings::kHost, QStringLiteral("host-of-") + device);
             blockOn(sync_pause::resume());
         }
         for (const Kind &k : kKinds)
@@ -433,17 +532,26 @@ protected:
         // restore later, and the push that ends the pause after it.
         const int steps = 20 + int(m_rng.bounded(30));
         for (int i = 0; i < steps; ++i) {
-            const quint32 roll = m_rng.bounded(12);
+            const quint32 roll = m_rng.bounded(16);
             if (roll == 0 && m_backup.isEmpty() && m_paused.isEmpty()) {
                 takeBackup(m_rng.bounded(2) ? kA : kB);
                 continue;
             }
             if (roll == 1 && !m_backup.isEmpty()) {
-                restore();
+                // Now and then the other side restores it: a backup another installation made.
+                restore(m_rng.bounded(3) == 0 ? (m_backupSide == kA ? kB : kA) : QString());
                 continue;
             }
             if (roll == 2 && !m_paused.isEmpty()) {
                 push();
+                continue;
+            }
+            if (roll == 3 && m_paused.isEmpty()) {
+                wipeAndMergeTwice();
+                continue;
+            }
+            if (roll == 4 && m_backup.isEmpty() && m_paused.isEmpty()) {
+                restoreAfterFilesChangedOnBoth();
                 continue;
             }
             if (m_rng.bounded(4) == 0) {
@@ -524,12 +632,14 @@ protected:
     int m_run = 0;
     int m_counter = 0;
     QHash<QString, LastChange> m_last;
-    QString m_backup;                   // this run's backup folder, until restored
-    QString m_backupSide;               // the side it was made of
-    QStringList m_changedWhilePaused;   // identities the other side changed meanwhile
-    QHash<QString, QByteArray> m_files; // asset path → newest content written
-    qint64 m_fileClock = 0;             // the soak's files are modified at rising times
-    int m_restores = 0;                 // over all runs
+    QString m_backup;                         // this run's backup folder, until restored
+    QString m_backupSide;                     // the side it was made of
+    QStringList m_changedWhilePaused;         // identities the other side changed meanwhile
+    QHash<QString, QByteArray> m_files;       // asset path → newest content written
+    QHash<QString, QByteArray> m_backupFiles; // the files the last restore brought back
+    qint64 m_fileClock = 0;                   // ms: the soak's files are modified at rising times
+    int m_restores = 0;                       // over all runs
+    int m_wipes = 0;
     int m_fileVersions = 0;
 };
 
@@ -563,6 +673,6 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
             break;
     }
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
-                "%d file versions)\n",
-                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions);
+                "%d file versions, %d wipes)\n",
+                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes);
 }

@@ -4,7 +4,9 @@
 #include "sync_test_support.h"
 
 #include "core/ops/note_ops.h"
+#include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
@@ -181,7 +183,7 @@ TEST_F(DeviceLocalTest, AfterAnImportNothingMergesUntilAPushOrSyncIsTurnedOnAgai
     const QString shared = folder(QStringLiteral("shared"));
     const QJsonObject theirs{{QStringLiteral("uid"), QStringLiteral("theirs")},
                              {QStringLiteral("title"), QStringLiteral("From the folder")},
-                             {QStringLiteral("updatedAt"), QStringLiteral("2030-01-01")}};
+                             {QStringLiteral("updatedAt"), QStringLiteral("2026-06-01")}};
     writeFile(QDir(shared).filePath(QStringLiteral("vexo-sync-other.json")),
               text(QJsonObject{{QStringLiteral("todos"), QJsonArray{theirs}}}));
     blockOn(FolderSync::instance().setFolder(shared));
@@ -218,6 +220,116 @@ TEST_F(DeviceLocalTest, AfterAnImportNothingMergesUntilAPushOrSyncIsTurnedOnAgai
     blockOn(sync_pause::pause(sync_pause::Reason::import));
     EXPECT_TRUE(blockOn(sync().push(kPeer, kPeerCode)).startsWith(QStringLiteral("Pushed \u2014 ")));
     EXPECT_FALSE(blockOn(sync_pause::isPaused()));
+}
+
+// ---- a restore is this device's data with this device's identity ----
+
+// A backup that another installation made, restored here: its rows and files come in, every
+// setting of this device's own keeps its value or its absence, and the backup's own are left
+// out; folder sync then goes on as this device and merges the other's file instead of taking
+// its name and writing over it.
+TEST_F(DeviceLocalTest, ARestoreOfAnotherInstallationsBackupKeepsThisDevicesIdentity)
+{
+    const QString shared = folder(QStringLiteral("shared"));
+    const QStringList own = {QStringLiteral("folder_sync_device"), QStringLiteral("sync_host"),
+                             QStringLiteral("backup_dir"),         QStringLiteral("sync_live"),
+                             QStringLiteral("folder_sync_dir"),    QStringLiteral("theme_mode"),
+                             QStringLiteral("flutter_path"),       QStringLiteral("money_hidden")};
+    useDevice(QStringLiteral("B"));
+    for (const QString &key : own)
+        test::storeText(key, QStringLiteral("b-") + key);
+    test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("linux-bbb"));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("b-backups")));
+    test::storeText(sync_keys::kFolderSyncDir, shared);
+    test::storeText(fin::kCurrency, QStringLiteral("EUR"));
+    Todo todo;
+    todo.title = QStringLiteral("Made on B");
+    const QString fromB = uidOf(QStringLiteral("todos"), blockOn(ops::saveTodo(store(), todo)));
+    ASSERT_EQ(blockOn(FolderSync::instance().syncNow()),
+              QStringLiteral("published \u2014 no other device has written here yet"));
+    const QString bFile = QDir(shared).filePath(QStringLiteral("vexo-sync-linux-bbb.json"));
+    const QByteArray published = readFile(bFile);
+    const std::optional<QString> backup = blockOn(BackupService::runIfDue(true));
+    ASSERT_TRUE(backup);
+    BackupServiceProbe::waitForPruning();
+    EXPECT_TRUE(QFileInfo(*backup).fileName().endsWith(QStringLiteral("-linux-bbb"))); // says whose it is
+
+    useDevice(QStringLiteral("A"));
+    test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("linux-aaa"));
+    test::storeText(sync_settings::kHost, kPeer);
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("a-backups")));
+    test::storeText(sync_keys::kFolderSyncDir, shared);
+    blockOn(SyncService::setClientCode(kPeerCode));
+    QHash<QString, std::optional<QString>> before;
+    for (const QString &key : own)
+        before.insert(key, setting(key));
+
+    blockOn(BackupService::restoreFrom(*backup));
+    restart();
+    for (const QString &key : own)
+        EXPECT_EQ(setting(key), before.value(key)) << key.toStdString();
+    EXPECT_EQ(blockOn(SyncService::clientCode()), kPeerCode);
+    EXPECT_TRUE(rowByUid(QStringLiteral("todos"), fromB)); // the data comes in
+    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
+
+    blockOn(sync_pause::resume()); // the card's "turn sync on again"
+    EXPECT_EQ(blockOn(FolderSync::instance().syncNow()), QStringLiteral("synced with 1 device"));
+    EXPECT_EQ(readFile(bFile), published);
+    EXPECT_TRUE(QFileInfo::exists(QDir(shared).filePath(QStringLiteral("vexo-sync-linux-aaa.json"))));
+}
+
+// A restore on A after a project's document and cover changed on both devices since the backup:
+// a push puts the backup's rows and files on B (the message counts them), and the next merge
+// does not bring B's copies back.
+TEST_F(DeviceLocalTest, ARestoreReachesTheOtherDeviceWholeOnPush)
+{
+    QDir().mkpath(deviceBase(QStringLiteral("B")));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("backups")));
+    pair(kPeer);
+    Project project;
+    project.name = QStringLiteral("Apollo");
+    project.id = blockOn(ops::saveProject(store(), project));
+    const QString projectUid = uidOf(QStringLiteral("projects"), *project.id);
+    const QString doc = QStringLiteral("files/apollo/spec.txt");
+    const QString cover = QStringLiteral("art/apollo.png");
+    const auto put = [&](const QString &device, const QString &path, const QByteArray &bytes, qint64 agoSecs) {
+        const QString file = QDir(deviceData(device)).filePath(path);
+        writeFile(file, bytes);
+        setModified(file, QDateTime::currentMSecsSinceEpoch() - agoSecs * 1000);
+    };
+    put(QStringLiteral("A"), doc, "spec as backed up", 600);
+    put(QStringLiteral("A"), cover, "cover as backed up", 600);
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
+    ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
+    const std::optional<QString> backup = blockOn(BackupService::runIfDue(true));
+    ASSERT_TRUE(backup);
+    BackupServiceProbe::waitForPruning();
+
+    // Both devices change the document and the cover after the backup, B last.
+    project.name = QStringLiteral("Apollo, renamed");
+    blockOn(ops::saveProject(store(), project));
+    ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
+    put(QStringLiteral("A"), doc, "spec edited on A", 300);
+    put(QStringLiteral("A"), cover, "cover edited on A", 300);
+    put(QStringLiteral("B"), doc, "spec edited on B!", 200);
+    put(QStringLiteral("B"), cover, "cover edited on B!", 200);
+
+    blockOn(BackupService::restoreFrom(*backup));
+    restart();
+    const QString pushed = blockOn(sync().push(kPeer, kPeerCode));
+    EXPECT_TRUE(pushed.startsWith(QStringLiteral("Pushed \u2014 other device updated ("))) << pushed.toStdString();
+    EXPECT_TRUE(pushed.endsWith(QStringLiteral(" rows + 2 files)."))) << pushed.toStdString();
+    ASSERT_TRUE(isMerged(blockOn(sync().merge(kPeer, kPeerCode))));
+    for (const QString &device : {QStringLiteral("A"), QStringLiteral("B")}) {
+        EXPECT_EQ(readFile(QDir(deviceData(device)).filePath(doc)), "spec as backed up") << device.toStdString();
+        EXPECT_EQ(readFile(QDir(deviceData(device)).filePath(cover)), "cover as backed up") << device.toStdString();
+    }
+    peer.stop();
+    useDevice(QStringLiteral("B"));
+    ASSERT_TRUE(rowByUid(QStringLiteral("projects"), projectUid));
+    EXPECT_EQ(rowByUid(QStringLiteral("projects"), projectUid)->value(QStringLiteral("name")),
+              QStringLiteral("Apollo"));
 }
 
 // ---- a pairing without a system keyring ----

@@ -66,7 +66,7 @@ TEST_F(SyncHostileTest, EveryRefusedRequestWritesNothing)
 {
     const QByteArray right = code();
     const QByteArray doc = R"({"tables":{"todos":[{"title":"Theirs","uid":"aaaaaaaaaaaaaaaa01",)"
-                           R"("updatedAt":"2030-01-01T00:00:00.000"}]}})";
+                           R"("updatedAt":"2026-06-01T00:00:00.000"}]}})";
     struct Case {
         const char *what;
         QByteArray request;

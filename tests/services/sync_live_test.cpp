@@ -142,6 +142,58 @@ TEST_F(SyncLiveTest, LiveSyncNeedsTheSwitchAndBothPairingHalves)
     EXPECT_EQ(merges(), 0);
 }
 
+// The other device turns merges away (409) while its sync is paused after a restore. Live and
+// automatic sync stop sending it the whole database: a peer of this version says it is paused
+// in its /info and gets no merge at all; an older one that says nothing is tried once every
+// five minutes. A merge the user starts still goes, and once the other device takes merges
+// again, live sync merges as before.
+class SyncPausedPeerTest : public SyncLiveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SyncPausedPeerTest, IsNotFloodedAndIsMergedWithOnceItAnswersOtherwise)
+{
+    const bool saysPaused = GetParam();
+    bool paused = true;
+    peer->on("POST /merge", [&](const HttpRequest &) {
+        return paused ? HttpResponse::text(409, QStringLiteral("sync paused after a restore"))
+                      : HttpResponse::json(text(QJsonObject{}));
+    });
+    peer->on("GET /info", [&](const HttpRequest &) {
+        QByteArray info = R"({"rev":")" + peerRev + '"';
+        if (saysPaused)
+            info += paused ? R"(,"paused":"restore")" : R"(,"paused":null)";
+        return HttpResponse::json(info + '}');
+    });
+    test::writeSetting(sync_settings::kAuto, true);
+    sync().startLive();
+    // Ten minutes of edits every half minute, with an automatic merge every minute.
+    for (int i = 0; i < 20; ++i) {
+        edit();
+        advance(30'000);
+        if (i % 2 == 0)
+            blockOn(sync().autoSyncIfEnabled());
+    }
+    EXPECT_LE(merges(), saysPaused ? 1 : 3); // the first try, then one every five minutes
+    EXPECT_EQ(sync().peerPaused().text(), QStringLiteral("restore"));
+
+    const int before = merges();
+    EXPECT_TRUE(blockOn(sync().merge(kPeer, QStringLiteral("222222")))
+                    .startsWith(QStringLiteral("The other device's sync is paused")));
+    EXPECT_EQ(merges(), before + 1); // the user's own merge is sent
+
+    paused = false;
+    peerRev = "2026-03-05T10:30:00.000";
+    advance(saysPaused ? 12'000 : 5 * 60'000);
+    ASSERT_TRUE(spinUntil([&] { return merges() > before + 1 && !sync().clientBusy(); }));
+    EXPECT_EQ(sync().peerPaused().text(), QString());
+    const int after = merges();
+    edit();
+    advance(3'000);
+    ASSERT_TRUE(spinUntil([&] { return merges() == after + 1 && !sync().clientBusy(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SyncPausedPeerTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "SaysSoInItsInfo" : "OlderSaysNothing"; });
+
 struct AutoCase {
     const char *name;
     qint64 apartMs;

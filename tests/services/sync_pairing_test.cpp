@@ -1,6 +1,8 @@
 // Pairing: the code, this device's address, the pairing text and the asset path guard.
 #include "sync_test_support.h"
 
+#include "core/settings/sync_settings.h"
+#include "services/lock_service.h"
 #include "services/sync_assets.h"
 #include "services/sync_pairing.h"
 #include "support/case_name.h"
@@ -155,20 +157,43 @@ TEST_F(PairingCodeTest, TheCodeHasSixDigitsAndIsKeptInTheCredentialStore)
     InterfaceLister::set(nullptr);
 }
 
-TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStore)
+TEST_F(PairingCodeTest, ALeftoverSettingsRowMovesIntoTheCredentialStoreWhenFirstRead)
 {
     setSettingRow(QStringLiteral("sync_code"), QStringLiteral("654321"), QStringLiteral("2026-01-01"));
     setSettingRow(QStringLiteral("sync_code_client"), QStringLiteral(" 777777 "), QStringLiteral("2026-01-01"));
-    // Start-up moves them before anything reads them.
+    // Starting the live sync asks no keyring: a desktop without one would prompt at every start.
     sync().startLive();
     EXPECT_TRUE(spinUntil([this] { return SyncServiceProbe::liveJobs() == 0; }));
-    EXPECT_EQ(secrets->secrets.size(), 2);
-    EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
+    EXPECT_EQ(secrets->calls, 0);
     EXPECT_EQ(blockOn(sync().pairingCode()), QStringLiteral("654321"));
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("777777"));
     EXPECT_FALSE(setting(QStringLiteral("sync_code")).has_value());
     EXPECT_FALSE(setting(QStringLiteral("sync_code_client")).has_value());
+    EXPECT_EQ(secrets->secrets.size(), 2);
     EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), QStringLiteral("654321"));
+}
+
+// The LAN server needs this device's code; started behind the lock screen, it asks the keyring
+// only once the lock is passed, and only once for the run.
+TEST_F(PairingCodeTest, TheServerStartedBehindTheLockAsksTheKeyringOnceItIsPassed)
+{
+    secrets->secrets.insert(QStringLiteral("sync_code"), QStringLiteral("246810"));
+    LockService::instance().locked.set(true);
+    struct Unlock {
+        ~Unlock() { LockService::instance().resetForTests(); }
+    } unlock;
+    QCoro::Task<> starting = sync().start();
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(secrets->calls, 0);
+    EXPECT_FALSE(sync().isRunning());
+    LockService::instance().unlock();
+    blockOn(std::move(starting));
+    EXPECT_TRUE(sync().isRunning());
+    EXPECT_EQ(secrets->calls, 1);
+    // The kept answer serves the rest of the run, over the lock screen too.
+    LockService::instance().locked.set(true);
+    EXPECT_EQ(blockOn(loadSecret(sync_settings::kCode)), QStringLiteral("246810"));
+    EXPECT_EQ(secrets->calls, 1);
 }
 
 TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeIsKeptInItsDeviceLocalRow)
@@ -178,11 +203,16 @@ TEST_F(PairingCodeTest, WithoutACredentialStoreTheCodeIsKeptInItsDeviceLocalRow)
     EXPECT_EQ(code.size(), 6);
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
     EXPECT_EQ(setting(QStringLiteral("sync_code")), code);
+    // The keyring said no once; the rest of the run does not ask it again.
+    const int asked = secrets->calls;
+    EXPECT_EQ(asked, 1);
     SyncServiceProbe::reset();
     reopen();
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
-    // Once a keyring answers, the row moves into it.
+    EXPECT_EQ(secrets->calls, asked);
+    // A later run whose keyring answers moves the row into it.
     secrets->available = true;
+    CredentialStore::setInstance(secrets);
     SyncServiceProbe::reset();
     EXPECT_EQ(blockOn(sync().pairingCode()), code);
     EXPECT_EQ(secrets->secrets.value(QStringLiteral("sync_code")), code);

@@ -5,6 +5,7 @@
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
+#include "services/sync_pause.h"
 
 #include <QJsonDocument>
 
@@ -43,7 +44,8 @@ TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
     // A fresh device has never changed data.
     RawCall *info = call("GET", "/info");
     EXPECT_EQ(info->status(), 200);
-    EXPECT_EQ(info->body(), QByteArray(R"({"rev":null})"));
+    EXPECT_EQ(QJsonDocument::fromJson(info->body()).object(),
+              (QJsonObject{{QStringLiteral("rev"), QJsonValue()}, {QStringLiteral("paused"), QJsonValue()}}));
     EXPECT_TRUE(info->head().contains("Content-Type: application/json; charset=utf-8"));
     EXPECT_EQ(call("PUT", "/pull")->status(), 404);
     EXPECT_EQ(call("GET", "/push")->status(), 404);
@@ -51,7 +53,15 @@ TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
 
     test::storeText(dash_settings::kShoppingList, QStringLiteral("[]"));
     const QString rev = *setting(QStringLiteral("data_rev"));
-    EXPECT_EQ(call("GET", "/info")->body(), QStringLiteral(R"({"rev":"%1"})").arg(rev).toUtf8());
+    EXPECT_EQ(QJsonDocument::fromJson(call("GET", "/info")->body()).object(),
+              (QJsonObject{{QStringLiteral("rev"), rev}, {QStringLiteral("paused"), QJsonValue()}}));
+    // A paused device says so, and why, in its /info and in its answer to a merge.
+    blockOn(sync_pause::pause(sync_pause::Reason::import));
+    EXPECT_EQ(QJsonDocument::fromJson(call("GET", "/info")->body()).object().value(QStringLiteral("paused")),
+              QJsonValue(QStringLiteral("import")));
+    RawCall *turnedAway = call("POST", "/merge", text(QJsonObject{}));
+    EXPECT_EQ(turnedAway->status(), 409);
+    EXPECT_EQ(turnedAway->body(), QByteArray("sync paused after an import"));
 }
 
 TEST_F(SyncServerTest, AssetPathsStayInsideTheirFolder)

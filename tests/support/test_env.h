@@ -66,6 +66,12 @@ void storeText(const H &h, const QString &text)
 {
     blockOn(settings::storeText(h, text));
 }
+// The same by key, for tests that go over many keys' rows at once; the store still classes the
+// key by the registry.
+inline void storeText(const QString &key, const QString &text)
+{
+    test::storeText(settings::Member<QString>{key, nullptr, settings::Scope::Synced}, text);
+}
 template <settings::Handle H>
 typename H::Value readSetting(const H &h)
 {

@@ -5,6 +5,7 @@
 #include "core/ops/reminder_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "support/test_env.h"
+#include "ui/dashboard/blocks/clock_block.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/quick_launch_tile.h"
 #include "ui/dashboard/blocks/reminders_block.h"
@@ -176,6 +177,21 @@ TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
     block.apply(s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return block.fetches() > before; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return emptyShown(QStringLiteral("No notes match that.")); }, 5000));
+}
+
+// The clock stands still while the dashboard is hidden; shown again, it shows the time at once,
+// not up to ten seconds later.
+TEST_F(DashDetailsStore, TheClockIsCurrentWhenShownAgain)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 6, 8), QTime(10, 0, 30)));
+    ClockBlock block;
+    block.resize(300, 160);
+    block.setVisible(true);
+    EXPECT_EQ(block.shownTime(), QStringLiteral("10:00"));
+    block.setVisible(false);
+    clock->setNow(QDateTime(QDate(2026, 6, 8), QTime(10, 7, 2)));
+    block.setVisible(true);
+    EXPECT_EQ(block.shownTime(), QStringLiteral("10:07"));
 }
 
 // 19 px in a narrow window, and back to the headline's size when the window widens again.

@@ -39,6 +39,7 @@
 #include "ui/widgets/section_intro.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -415,6 +416,13 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     EXPECT_TRUE(waitFor([&] { return !shell->notificationCentre()->emptyText().isEmpty(); }));
     EXPECT_EQ(shell->notificationCentre()->emptyText(),
               QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
+    // While the desktop refuses reminders, a line over the list says they are listed here.
+    QLabel *note = shell->notificationCentre()->undeliveredNote();
+    EXPECT_FALSE(note->isVisible());
+    ReminderService::instance().undelivered.set(1);
+    EXPECT_TRUE(note->isVisible());
+    ReminderService::instance().undelivered.set(0);
+    EXPECT_FALSE(note->isVisible());
     shell->centrePanel()->close();
 
     // An overdue reminder and a yearly plan renewing the day after tomorrow, at a fixed moment.
@@ -451,6 +459,56 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     click(shell->notificationCentre()->card(1));
     EXPECT_FALSE(shell->centrePanel()->isOpen());
     EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
+}
+
+// The assistant's button floats over the content's bottom right corner: in every section, wide
+// and narrow, no list's visible rows reach under it, so the last row of a list scrolled to its
+// end stands above the button.
+TEST_F(ShellTest, NoListReachesUnderTheAssistantsButton)
+{
+    quiet();
+    for (int i = 0; i < 60; ++i) {
+        Todo t;
+        t.title = QStringLiteral("Errand %1").arg(i);
+        blockOn(ops::saveTodo(store(), t));
+    }
+    for (const QSize size : {QSize(1200, 800), QSize(560, 860)}) {
+        HomeShell *shell = start(size.width(), size.height());
+        QWidget *fab = shell->assistantButton();
+        QWidget *content = fab->parentWidget();
+        for (S section : allSections()) {
+            if (section == S::assistant)
+                continue; // no button there
+            shell->goSection(section);
+            settle();
+            ASSERT_TRUE(fab->isVisible());
+            const QRect button = fab->geometry();
+            // A section lays its lists out over a few turns; on a busy machine those take longer.
+            auto clear = [&] {
+                for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
+                    if (area->isVisible() && area->window() == shell->window() &&
+                        QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size())
+                            .intersects(fab->geometry()))
+                        return false;
+                }
+                return true;
+            };
+            waitFor(clear);
+            for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
+                if (!area->isVisible() || area->window() != shell->window())
+                    continue;
+                const QWidget *port = area->viewport();
+                const QRect shown(port->mapTo(content, QPoint(0, 0)), port->size());
+                EXPECT_FALSE(shown.intersects(button))
+                    << sectionName(section).toStdString() << " at " << size.width()
+                    << " px: " << area->metaObject()->className() << " " << area->objectName().toStdString()
+                    << " room=" << area->property("vfabRoom").toInt()
+                    << " area=" << area->mapTo(content, QPoint(0, 0)).y() << "+" << area->height()
+                    << " port=" << shown.y() << "+" << shown.height() << " fab=" << button.y();
+            }
+        }
+        m_shell.reset();
+    }
 }
 
 TEST_F(ShellTest, CompactAndFoldedGroupsAreRemembered)

@@ -1,23 +1,30 @@
+#include "core/money.h"
 #include "core/settings/finance_settings.h"
 #include "support/test_env.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/widgets/css_font.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/mini_add_button.h"
 #include "ui/widgets/mobile_filters.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
+#include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QRawFont>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +65,54 @@ TEST(Palette, BundledFontsAreRegistered)
     EXPECT_TRUE(families.contains(kBodyFamily));
     EXPECT_TRUE(families.contains(kHeadingFamily));
     EXPECT_TRUE(families.contains(kIconFamily));
+}
+
+// Every currency sign the app offers is drawn from a font that has it, in the body and heading
+// fonts, regular and bold: no box. The taka (৳) is in none of the text fonts, so a small font
+// of signs comes with them. A machine may have no font with it (this one has none).
+TEST(Palette, EveryCurrencySignHasAGlyph)
+{
+    ASSERT_TRUE(loadVexoFonts());
+    for (const QFont &font : {vFont(14), vFont(14, QFont::Bold), vFont(22, QFont::Bold, true)}) {
+        const QFontMetrics metrics(font); // asks the font and the fonts it falls back on
+        for (const Currency &c : Money::currencies())
+            for (const char32_t ch : c.symbol.toUcs4())
+                EXPECT_TRUE(metrics.inFontUcs4(ch))
+                    << c.code.toStdString() << " " << c.symbol.toStdString() << " in " << font.family().toStdString();
+    }
+}
+
+// An emoji is drawn from the colour emoji font whenever the machine has one, through every way a
+// view sets its font (the kit's fonts, a style sheet's size or family, the application's font):
+// a text font with a few monochrome emoji (DejaVu Sans) must not take some of them.
+TEST(Palette, EmojiComeFromTheColourEmojiFont)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji font on this machine";
+    installVexoTheme();
+    const auto drawnBy = [](const QFont &font, const QString &text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        return families;
+    };
+    QWidget host;
+    auto *css = new QLabel(&host);
+    setCssFont(css, vFont(20));
+    auto *sized = new QToolButton(&host);
+    sized->setStyleSheet(QStringLiteral("QToolButton{font-size:24px;}"));
+    auto *heading = vLabel(QString(), TextRole::titleLarge, &host);
+    for (QWidget *w : std::initializer_list<QWidget *>{css, sized, heading})
+        w->ensurePolished();
+    for (const QString &emoji : {QStringLiteral("😖"), QStringLiteral("😕"), QStringLiteral("😐"), QStringLiteral("🙂"),
+                                 QStringLiteral("😄"), QStringLiteral("📄")})
+        for (const QFont &font : {vFont(20), QApplication::font(), css->font(), sized->font(), heading->font()})
+            EXPECT_EQ(drawnBy(font, emoji), QStringList{QStringLiteral("Noto Color Emoji")})
+                << emoji.toStdString() << " in " << font.family().toStdString();
 }
 
 TEST(Palette, ThemeRevRegeneratesStyleAndPaletteInPlace)

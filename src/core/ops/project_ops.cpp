@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/ops/note_ops.h"
 #include "core/ops/record_ops.h"
+#include "core/ops/removal_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/records/notes.h"
@@ -39,19 +40,23 @@ QCoro::Task<qint64> ops::saveProject(AppDb &db, Project project)
     return ops::saveRecord(db, kProjects, std::move(project));
 }
 
-QCoro::Task<> ops::deleteProject(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteProject(AppDb &db, qint64 id)
 {
     // All or nothing: a crash or a full disk between the statements would leave orphaned
-    // to-dos and notes behind a deleted project.
+    // to-dos and notes behind a deleted project. What goes is kept for the Undo.
     auto job = db.run([id](Sql &sql) {
+        RemovedRows removed;
         Transaction tx(sql);
-        sql.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM todos WHERE projectId = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM notes WHERE projectId = ?"), {id});
+        const QVariantList byId{id};
+        ops::takeRows(sql, removed, kProjects, QStringLiteral("id = ?"), byId);
+        ops::takeRows(sql, removed, QStringLiteral("todos"), QStringLiteral("projectId = ?"), byId);
+        ops::takeRows(sql, removed, QStringLiteral("notes"), QStringLiteral("projectId = ?"), byId);
         tx.commit();
+        return removed;
     });
-    co_await job;
+    RemovedRows removed = co_await job;
     bumpTables(db, {kProjects, QStringLiteral("todos"), QStringLiteral("notes")});
+    co_return removed;
 }
 
 QCoro::Task<QList<AppBuild>> ops::buildsFor(AppDb &db, qint64 projectId)

@@ -1,6 +1,7 @@
 // Projects, their builds, text templates and project files.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/projects.h"
 
 #include <QList>
@@ -15,9 +16,9 @@ namespace ops {
 QCoro::Task<QList<Project>> projects(AppDb &db);
 // Inserts or updates; answers the row's id.
 QCoro::Task<qint64> saveProject(AppDb &db, Project project);
-// Removes the project with its to-dos and notes; reminders, builds, files, meetings, focus
-// sessions and goals that point at it stay.
-QCoro::Task<> deleteProject(AppDb &db, qint64 id);
+// Removes the project with its to-dos and notes and answers them, for the Undo; reminders,
+// builds, files, meetings, focus sessions and goals that point at it stay.
+QCoro::Task<RemovedRows> deleteProject(AppDb &db, qint64 id);
 
 QCoro::Task<QList<AppBuild>> buildsFor(AppDb &db, qint64 projectId);
 QCoro::Task<qint64> saveBuild(AppDb &db, AppBuild build);

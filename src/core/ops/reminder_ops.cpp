@@ -46,6 +46,24 @@ QCoro::Task<qint64> ops::saveReminder(AppDb &db, Reminder reminder)
     return ops::saveRecord(db, kReminders, std::move(reminder));
 }
 
+QCoro::Task<> ops::saveReminders(AppDb &db, QList<Reminder> reminders)
+{
+    if (reminders.isEmpty())
+        co_return;
+    QList<QPair<QVariantMap, std::optional<qint64>>> rows;
+    rows.reserve(reminders.size());
+    for (const Reminder &r : reminders)
+        rows.append({r.toRow(), r.id});
+    auto job = db.run([rows = std::move(rows)](Sql &sql) {
+        Transaction tx(sql);
+        for (const auto &[row, id] : rows)
+            saveRow(sql, kReminders, row, id);
+        tx.commit();
+    });
+    co_await job;
+    bumpTables(db, {kReminders});
+}
+
 QCoro::Task<> ops::deleteReminder(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {id}); });

@@ -17,6 +17,8 @@ QCoro::Task<QList<Reminder>> reminders(AppDb &db, bool all = false, std::optiona
 QCoro::Task<QList<Reminder>> reminderssToFire(AppDb &db, QDateTime now);
 // Inserts or updates; answers the row's id.
 QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder);
+// Updates many stored reminders in one transaction, all or none.
+QCoro::Task<> saveReminders(AppDb &db, QList<Reminder> reminders);
 QCoro::Task<> deleteReminder(AppDb &db, qint64 id);
 } // namespace ops
 

@@ -51,13 +51,13 @@ void raiseIdSequences(Sql &sql)
 
 } // namespace
 
-int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
+int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
 {
     const QStringList localNames = tableNames(sql, false);
     const QSet<QString> local(localNames.cbegin(), localNames.cend());
 
     // Check the whole document first: a refusal must come before anything is emptied.
-    checkShape(tables, notAnExportFileMessage());
+    checkDocument(tables, notAnExportFileMessage(), keepLocal, latest);
     std::vector<TableInfo> plan;
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
         const QString name = it.key();
@@ -142,10 +142,15 @@ QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, con
     return out;
 }
 
-void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows)
+void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows,
+                         const KeyFilter &dropFirst)
 {
     Sql file(path);
     Transaction tx(file);
+    if (dropFirst)
+        for (const Row &r : file.query(QStringLiteral("SELECT key FROM settings WHERE key IS NOT NULL")))
+            if (dropFirst(r.text(u"key")))
+                file.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {r.text(u"key")});
     for (const auto &[key, value] : rows)
         file.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
     tx.commit();

@@ -634,10 +634,16 @@ private:
 
 } // namespace
 
-MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal)
+MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal, const QDateTime &latest)
 {
-    checkShape(tables, notAnExportMessage());
-    return underGuard(sql, [&] { return Merger(sql, tables, keepLocal).run(); });
+    checkDocument(tables, notAnExportMessage(), keepLocal, latest);
+    const QString limit = stampLimit(latest);
+    const QList<std::pair<QString, QString>> ahead = futureStamps(sql, limit);
+    return underGuard(sql, [&] {
+        // A row of ours stamped ahead would win against every honest change the document brings.
+        settleStamps(sql, ahead, limit);
+        return Merger(sql, tables, keepLocal).run();
+    });
 }
 
 } // namespace vexo::sync_ops

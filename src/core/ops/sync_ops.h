@@ -6,6 +6,7 @@
 
 #include "core/sqlite.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,14 @@ public:
     DocumentError *clone() const override { return new DocumentError(*this); }
 };
 
+// A document refused for a change time it carries; message() names the table and the record.
+class StampError : public DocumentError {
+public:
+    using DocumentError::DocumentError;
+    void raise() const override { throw *this; }
+    StampError *clone() const override { return new StampError(*this); }
+};
+
 QString notAnExportFileMessage(); // replacing import: no "tables" object
 QString notAnExportMessage();     // merge: no "tables" object
 QString newerVersionMessage();    // replacing import: a row has a column this database lacks
@@ -32,6 +41,25 @@ QString malformedMessage(const QString &refusal, const QString &table);
 // Answers whether a settings key is handled apart (left out of an export, or kept with this
 // device's value by an import or a merge).
 using KeyFilter = std::function<bool(const QString &key)>;
+
+// ---- change times ----
+
+// The latest change time a document may bring now: this device's clock (UTC, as the triggers
+// stamp) a day ahead, for two devices' clocks that disagree.
+QDateTime latestAcceptedStamp();
+// Refuses a document that neither the merge nor the replacing import takes: a member of
+// `tables` that is not a list of row objects (DocumentError, malformedMessage with `refusal`),
+// or a synced row, tombstone or setting (one `keepLocal` does not keep) whose change time is
+// not a time or lies after `latest`, which would win every later merge (StampError, naming the
+// table and the record). An absent, null or empty time is let through: it loses every comparison.
+// The merge and the import check this themselves; a caller checks first to write nothing (a
+// snapshot) for a document that will be refused.
+void checkDocument(const QJsonObject &tables, const QString &refusal, const KeyFilter &keepLocal,
+                   const QDateTime &latest);
+// Sets this database's change times that lie after `latest` (a clock that was set ahead, an
+// older version that took such times from a document) to now, so that its documents are not
+// refused and later edits elsewhere win again; answers how many were set. One transaction.
+int settleFutureStamps(Sql &sql, const QDateTime &latest);
 
 // ---- export ----
 
@@ -57,8 +85,9 @@ bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &o
 // Settings for which `keepLocal` answers true keep this device's row, or its absence; a
 // settings row without a key is left out. Throws DocumentError before writing when a member of
 // `tables` is not an array of objects (malformedMessage) or a row has a column the local table
-// lacks (newerVersionMessage).
-int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+// lacks (newerVersionMessage), or carries a change time checkDocument refuses.
+int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal,
+                  const QDateTime &latest = latestAcceptedStamp());
 
 // ---- merge ----
 
@@ -73,14 +102,19 @@ struct MergeCounts {
 // sync_guard empty. Settings for which `keepLocal` answers true are never written. Throws
 // DocumentError with malformedMessage(notAnExportMessage()) before writing when a member of
 // `tables` is not an array of objects.
-MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal);
+// Change times are checked first (checkDocument with `latest`), and this database's own that lie
+// after it are settled to now inside the merge.
+MergeCounts mergeTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLocal,
+                        const QDateTime &latest = latestAcceptedStamp());
 
 // The settings rows (key, value) of the database file at `path` whose key `pick` accepts, read
 // through a read-only connection of its own (the store may hold the file open). Throws SqlError.
 QList<std::pair<QString, QString>> readSettingsFromFile(const QString &path, const KeyFilter &pick);
 // Writes settings rows into the database file at `path`, which the store does not hold open (a
-// restore's staged copy), in one transaction. Throws SqlError.
-void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows);
+// restore's staged copy), in one transaction, after deleting the file's rows whose key
+// `dropFirst` accepts. Throws SqlError.
+void writeSettingsToFile(const QString &path, const QList<std::pair<QString, QString>> &rows,
+                         const KeyFilter &dropFirst = {});
 
 // The merge's constant tables.
 const QStringList &parentTables(); // merged first, in this order

@@ -174,16 +174,19 @@ QCoro::Task<QList<Goal>> ops::goals(AppDb &db)
 
 QCoro::Task<qint64> ops::saveGoal(AppDb &db, Goal goal) { return ops::saveRecord(db, kGoals, std::move(goal)); }
 
-QCoro::Task<> ops::deleteGoal(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteGoal(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) {
+        RemovedRows removed;
         Transaction tx(sql);
-        sql.exec(QStringLiteral("DELETE FROM goal_milestones WHERE goalId = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM goals WHERE id = ?"), {id});
+        ops::takeRows(sql, removed, kGoals, QStringLiteral("id = ?"), {id});
+        ops::takeRows(sql, removed, kMilestones, QStringLiteral("goalId = ?"), {id});
         tx.commit();
+        return removed;
     });
-    co_await job;
+    RemovedRows removed = co_await job;
     bumpTables(db, {kGoals, kMilestones});
+    co_return removed;
 }
 
 QCoro::Task<MilestonesByGoal> ops::allMilestones(AppDb &db)

@@ -1,6 +1,7 @@
 // Habits and their kept days, the journal, goals and milestones, and focus sessions.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/ops/tracking_read_ops.h"
 #include "core/records/tracking.h"
 
@@ -38,7 +39,7 @@ QCoro::Task<JournalReads> readJournal(AppDb &db, QDate today, QDate month, int r
 
 QCoro::Task<QList<Goal>> goals(AppDb &db);
 QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal);
-QCoro::Task<> deleteGoal(AppDb &db, qint64 id); // with its milestones
+QCoro::Task<RemovedRows> deleteGoal(AppDb &db, qint64 id); // with its milestones, answered for the Undo
 QCoro::Task<MilestonesByGoal> allMilestones(AppDb &db);
 QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone);
 QCoro::Task<> deleteMilestone(AppDb &db, qint64 id);

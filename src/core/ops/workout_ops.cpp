@@ -1,5 +1,7 @@
 #include "core/ops/workout_ops.h"
 
+#include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
@@ -11,6 +13,38 @@ namespace {
 const QString kExercises = QStringLiteral("exercises");
 const QString kRoutine = QStringLiteral("routine_items");
 const QString kSetLog = QStringLiteral("set_log");
+
+// After a write to the routine, in its transaction: a routine day with items keeps the day its
+// first item came (today for one that had none), a day without items has no entry. Answers
+// whether the stored text changed.
+bool keepRoutineSince(Sql &sql)
+{
+    const QString before = settings::get(sql, workout_settings::kRoutineSince);
+    const QMap<int, QString> known = decodeRoutineSince(before);
+    const QString today = dayKey(Clock::current().date());
+    QMap<int, QString> since;
+    for (const Row &r : sql.query(QStringLiteral("SELECT DISTINCT day FROM routine_items"))) {
+        const int day = int(r.integer(u"day"));
+        since.insert(day, known.value(day, today));
+    }
+    const QString after = encodeRoutineSince(since);
+    if (after == before)
+        return false;
+    if (after.isEmpty())
+        settings::erase(sql, workout_settings::kRoutineSince);
+    else
+        settings::set(sql, workout_settings::kRoutineSince, after);
+    return true;
+}
+
+// The tables a routine write names: the routine, and the setting when it moved.
+QStringList routineTables(bool sinceChanged)
+{
+    QStringList tables{kRoutine};
+    if (sinceChanged)
+        tables << workout_settings::kRoutineSince.change();
+    return tables;
+}
 
 QList<QVariantMap> rowMaps(const QList<Row> &rows)
 {
@@ -33,16 +67,22 @@ QCoro::Task<qint64> ops::saveExercise(AppDb &db, Exercise exercise)
     return ops::saveRecord(db, kExercises, std::move(exercise));
 }
 
-QCoro::Task<> ops::deleteExercise(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteExercise(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) {
+        RemovedRows removed;
         Transaction tx(sql);
-        sql.exec(QStringLiteral("DELETE FROM routine_items WHERE exerciseId = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM exercises WHERE id = ?"), {id});
+        ops::takeRows(sql, removed, kExercises, QStringLiteral("id = ?"), {id});
+        ops::takeRows(sql, removed, kRoutine, QStringLiteral("exerciseId = ?"), {id});
+        const bool since = keepRoutineSince(sql);
         tx.commit();
+        return std::make_pair(std::move(removed), since);
     });
-    co_await job;
-    bumpTables(db, {kRoutine, kExercises});
+    auto [removed, since] = co_await job;
+    QStringList tables = routineTables(since);
+    tables << kExercises;
+    bumpTables(db, tables);
+    co_return removed;
 }
 
 QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)
@@ -53,10 +93,29 @@ QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)
 
 QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item)
 {
-    return ops::saveRecord(db, kRoutine, std::move(item));
+    auto job = db.run([row = item.toRow(), id = item.id](Sql &sql) {
+        Transaction tx(sql);
+        const qint64 saved = saveRow(sql, kRoutine, row, id);
+        const bool since = keepRoutineSince(sql);
+        tx.commit();
+        return std::pair{saved, since};
+    });
+    const auto [saved, since] = co_await job;
+    bumpTables(db, routineTables(since));
+    co_return saved;
 }
 
-QCoro::Task<> ops::deleteRoutineItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRoutine, id); }
+QCoro::Task<> ops::deleteRoutineItem(AppDb &db, qint64 id)
+{
+    auto job = db.run([id](Sql &sql) {
+        Transaction tx(sql);
+        sql.exec(QStringLiteral("DELETE FROM routine_items WHERE id = ?"), {id});
+        const bool since = keepRoutineSince(sql);
+        tx.commit();
+        return since;
+    });
+    bumpTables(db, routineTables(co_await job));
+}
 
 QCoro::Task<QSet<QString>> ops::workoutDays(AppDb &db)
 {
@@ -233,6 +292,7 @@ QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, Q
             r.lastKg.insert(row.integer(u"exerciseId"), row.real(u"kg"));
         r.recentLog =
             rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {since}));
+        r.routineSince = decodeRoutineSince(settings::get(sql, workout_settings::kRoutineSince));
         return r;
     });
     co_return co_await job;
@@ -256,10 +316,11 @@ QCoro::Task<> ops::copyRoutineDay(AppDb &db, int fromDay, QList<int> toDays)
                 saveRow(sql, kRoutine, item.toRow(), std::nullopt);
             }
         }
+        const bool since = keepRoutineSince(sql);
         tx.commit();
+        return since;
     });
-    co_await job;
-    bumpTables(db, {kRoutine});
+    bumpTables(db, routineTables(co_await job));
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 // Exercises, the routine, trained days, performed sets and the working weight per day.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/workout.h"
 
 #include <QMap>
@@ -20,16 +21,20 @@ struct WorkoutSectionReads {
     QMap<qint64, std::optional<double>> todayLog;
     QMap<qint64, QList<SetLog>> todaySets; // for the exercises of the routine
     QMap<qint64, double> lastKg;
-    QList<QVariantMap> recentLog; // exercise_log rows from `since` on
+    QList<QVariantMap> recentLog;    // exercise_log rows from `since` on
+    QMap<int, QString> routineSince; // the day each routine day got its first item, where known
 };
 
 namespace ops {
 QCoro::Task<QList<Exercise>> exercises(AppDb &db);
 QCoro::Task<qint64> saveExercise(AppDb &db, Exercise exercise);
-// Removes its routine items too; its logged sets and weights stay.
-QCoro::Task<> deleteExercise(AppDb &db, qint64 id);
+// Removes its routine items too and answers them with it, for the Undo; its logged sets and
+// weights stay.
+QCoro::Task<RemovedRows> deleteExercise(AppDb &db, qint64 id);
 
 QCoro::Task<QList<RoutineItem>> routineItems(AppDb &db);
+// The routine's writes also keep the day each routine day got its first item (today for a day
+// that had none), and drop it for a day left without items.
 QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item);
 QCoro::Task<> deleteRoutineItem(AppDb &db, qint64 id);
 

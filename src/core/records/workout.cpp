@@ -1,5 +1,7 @@
 #include "core/records/workout.h"
 
+#include "core/iso_time.h"
+
 #include "core/records/field_codec.h"
 
 #include <QJsonArray>
@@ -102,6 +104,28 @@ QString encodePlan(const QList<PlanSet> &plan)
         sets << QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     }
     return QLatin1Char('[') + sets.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QMap<int, QString> decodeRoutineSince(const QString &text)
+{
+    QMap<int, QString> since;
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int day = part.left(eq).trimmed().toInt(&ok);
+        const QString key = part.mid(eq + 1).trimmed();
+        if (eq > 0 && ok && day >= 0 && day <= 7 && parseDayKey(key))
+            since.insert(day, key);
+    }
+    return since;
+}
+
+QString encodeRoutineSince(const QMap<int, QString> &since)
+{
+    QStringList parts;
+    for (auto it = since.cbegin(); it != since.cend(); ++it)
+        parts << QString::number(it.key()) + QLatin1Char('=') + it.value();
+    return parts.join(QLatin1Char(';'));
 }
 
 QList<PlanSet> RoutineItem::effectivePlan(bool timed) const

@@ -5,6 +5,7 @@
 #include "core/sqlite.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -39,6 +40,11 @@ struct PlanSet {
 // The stored plan: a JSON array of {"r","s","k"} objects; anything else reads as no plan.
 QList<PlanSet> decodePlan(const QString &text);
 QString encodePlan(const QList<PlanSet> &plan);
+
+// The day each routine day (0 every day, 1..7 Monday..Sunday) got its first item, as day keys,
+// in the stored form "0=2026-12-01;3=2026-12-05". Parts that are not a day and a key are skipped.
+QMap<int, QString> decodeRoutineSince(const QString &text);
+QString encodeRoutineSince(const QMap<int, QString> &since);
 
 // The most sets a routine item expands to when it has no plan; a stored count above it reads as 3.
 inline constexpr qint64 kMaxPlannedSets = 100;

@@ -84,6 +84,18 @@ Stored getAll(Sql &sql, const QStringList &keys)
     return Stored(std::move(texts));
 }
 
+void storeText(Sql &sql, const QString &key, const QString &text)
+{
+    checkKey(key);
+    sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, text});
+}
+
+void erase(Sql &sql, const QString &key)
+{
+    checkKey(key);
+    sql.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+}
+
 QCoro::Task<Stored> getAll(QStringList keys)
 {
     auto job = AppDb::instance().run([keys](Sql &sql) { return getAll(sql, keys); });

@@ -109,6 +109,21 @@ typename H::Value get(Sql &sql, const H &h)
     return getAll(sql, {h.name()}).get(h);
 }
 
+// Writes from a job already on the worker, inside its transaction. The job names the change
+// (`h.change()`) with the tables it touched.
+void storeText(Sql &sql, const QString &key, const QString &text);
+void erase(Sql &sql, const QString &key);
+template <Handle H>
+void set(Sql &sql, const H &h, const typename H::Value &value)
+{
+    storeText(sql, h.name(), h.encode(value));
+}
+template <Handle H>
+void erase(Sql &sql, const H &h)
+{
+    erase(sql, h.name());
+}
+
 // Every stored member of a family, by suffix (a null value reads as the empty text).
 template <typename T>
 QCoro::Task<QMap<QString, T>> members(Family<T> family)

@@ -15,7 +15,10 @@ inline constexpr Setting<bool> kPerDay{"workout_mode", false, Scope::Synced, kPe
 // The weight unit: "lb" for pounds; any other value, or none, means kilograms.
 inline constexpr settings::Switch kLbOrKg{"lb", "kg", true};
 inline constexpr Setting<bool> kWeightInPounds{"unit_weight", false, Scope::Synced, kLbOrKg};
+// The day each routine day got its first item ("0=2026-12-01;3=2026-12-05"): an earlier day
+// cannot have been missed. Kept by the routine's writes; none for a routine older than it.
+inline constexpr Setting<QString> kRoutineSince{"workout_routine_since", nullptr, Scope::Synced};
 
-inline constexpr settings::KeyRow kTable[] = {kPerDay, kWeightInPounds};
+inline constexpr settings::KeyRow kTable[] = {kPerDay, kWeightInPounds, kRoutineSince};
 
 } // namespace vexo::workout_settings

@@ -1,5 +1,7 @@
 #include "ui/assistant/assistant_text.h"
 
+#include "core/count_text.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -154,7 +156,7 @@ QString attachmentSize(qsizetype characters)
 {
     const qint64 words = qint64(std::floor(double(characters) / 5.5 + 0.5));
     if (words < 1000)
-        return QStringLiteral("~%1 words").arg(words);
+        return QLatin1Char('~') + countText(words, QStringLiteral("word"), QStringLiteral("words"));
     return QStringLiteral("~%1k words").arg(QString::number(double(words) / 1000.0, 'f', words < 10000 ? 1 : 0));
 }
 

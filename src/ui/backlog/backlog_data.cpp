@@ -1,6 +1,7 @@
 #include "ui/backlog/backlog_data.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "core/settings/setting_store.h"
@@ -197,7 +198,7 @@ const QStringList &backlogStatuses()
 
 int toggledScore(int score, int star) { return score == star ? 0 : star; }
 
-QString backlogCountText(int all) { return QStringLiteral("%1 games").arg(all); }
+QString backlogCountText(int all) { return countText(all, QStringLiteral("game"), QStringLiteral("games")); }
 QString backlogShownText(int shown, int all) { return QStringLiteral("%1 of %2").arg(shown).arg(all); }
 QString backlogFetchText(int done, int total) { return QStringLiteral("cover art %1/%2").arg(done).arg(total); }
 

@@ -1,6 +1,7 @@
 #include "ui/cooking/cooking_screen.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
@@ -195,7 +196,7 @@ void CookingScreen::refresh()
 void CookingScreen::refreshHeader()
 {
     for (int w = 0; w < 2; ++w) {
-        m_count[w]->setText(QString::number(m_snap.recipes.size()) + QStringLiteral(" recipes"));
+        m_count[w]->setText(countText(m_snap.recipes.size(), QStringLiteral("recipe"), QStringLiteral("recipes")));
         m_switch[w]->setValue(QString::fromLatin1(m_snap.units == QLatin1String(cooking_settings::kUnitsUs)
                                                       ? cooking_settings::kUnitsUs
                                                       : cooking_settings::kUnitsMetric));

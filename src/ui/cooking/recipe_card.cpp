@@ -1,6 +1,7 @@
 #include "ui/cooking/recipe_card.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "ui/cooking/cooking_data.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -137,7 +138,7 @@ void paintRecipeCard(QPainter &p, const QRectF &card, const Recipe &r, bool hove
     const double kcalWidth = kcal.isEmpty() ? 0 : QFontMetricsF(kcalFont).horizontalAdvance(kcal) + 8;
     p.setFont(small);
     p.setPen(Vexo::faint);
-    const QString count = QString::number(r.ingredients.size()) + QStringLiteral(" ingredients");
+    const QString count = countText(r.ingredients.size(), QStringLiteral("ingredient"), QStringLiteral("ingredients"));
     p.drawText(bottom.adjusted(0, 0, -kcalWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(count, Qt::ElideRight, qMax(0.0, bottom.width() - kcalWidth)));
     if (!kcal.isEmpty()) {

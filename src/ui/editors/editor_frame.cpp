@@ -4,12 +4,14 @@
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -42,7 +44,7 @@ QCoro::Task<> keepId(std::function<QCoro::Task<qint64>()> save, std::shared_ptr<
 
 } // namespace
 
-EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : VexoModal(parent)
+EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : VexoModal(parent), m_width(width)
 {
     setCardWidth(width);
     setFillWindow(parent && vMobile(parent));
@@ -67,6 +69,7 @@ EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : Vex
     m_body->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->setWidget(m_body);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->installEventFilter(this);
     outer->addWidget(m_scroll, 1);
     m_col = new QVBoxLayout(m_body);
     m_col->setContentsMargins(22, 6, 22, 8);
@@ -167,7 +170,29 @@ void EditorFrame::fitContent(int maxHeight)
     refitContent();
 }
 
-void EditorFrame::refitContent() { m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), m_fitHeight)); }
+void EditorFrame::refitContent()
+{
+    // The height the content needs at the width it gets: before the dialog shows, the card's.
+    // The scroll area's own width, so that its bar coming or going does not fit it again.
+    m_fitWidth = m_scroll->isVisible()             ? m_scroll->width()
+                 : fillsWindow() && parentWidget() ? parentWidget()->window()->width()
+                                                   : m_width;
+    m_body->ensurePolished();
+    int height = m_body->sizeHint().height();
+    // Measured beside a scroll bar: a height that fits without one is then never short by a line.
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    if (const QLayout *l = m_body->layout(); l && l->hasHeightForWidth())
+        height = std::max(height, l->totalHeightForWidth(m_fitWidth - bar));
+    m_scroll->setMinimumHeight(std::min(height, m_fitHeight));
+}
+
+bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_scroll->minimumHeight() > 0 &&
+        m_scroll->width() != m_fitWidth)
+        refitContent();
+    return VexoModal::eventFilter(watched, event);
+}
 
 QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
                                       bool number)

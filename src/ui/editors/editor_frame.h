@@ -91,6 +91,9 @@ public:
 protected:
     // Turns the busy state on or off by hand (a dialog that does more than one write in a row).
     void setBusy(bool busy);
+    // Fits the content again once its width is known: wrapped lines need more height at a
+    // narrower width than the content asked for before it was shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool m_busy = false;
 
@@ -103,6 +106,8 @@ private:
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     int m_fitHeight = 560;
+    int m_width;
+    int m_fitWidth = 0; // the width the content was last fitted at
     QPushButton *m_delete = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_primary = nullptr;

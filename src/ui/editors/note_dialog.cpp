@@ -310,6 +310,42 @@ QCoro::Task<> NoteDialog::save()
     co_await std::move(saving);
 }
 
+bool NoteDialog::hasUnsavedChanges() const
+{
+    const QString text = m_text->toPlainText().trimmed();
+    if (!m_note)
+        return !text.isEmpty() || !m_images.isEmpty(); // a pin or a folder alone is no note
+    const QString stored = text.isEmpty() && !m_images.isEmpty() ? QStringLiteral("Note") : text;
+    return stored != m_note->text || m_images != m_note->images || m_pinned != m_note->pinned ||
+           m_folder->text().trimmed() != m_note->folder;
+}
+
+void NoteDialog::reject()
+{
+    if (isBusy() || !hasUnsavedChanges()) {
+        EditorFrame::reject();
+        return;
+    }
+    if (!m_asking)
+        runLogged(askBeforeClosing());
+}
+
+QCoro::Task<> NoteDialog::askBeforeClosing()
+{
+    m_asking = true;
+    QPointer<NoteDialog> self(this);
+    auto asking = askSaveChanges(this, m_note ? QStringLiteral("This note has changes that are not saved.")
+                                              : QStringLiteral("This new note is not saved yet."));
+    const CloseAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (answer == CloseAnswer::discard)
+        EditorFrame::reject();
+    else if (answer == CloseAnswer::save)
+        co_await save(); // closes once stored; a failure stays open with its message
+}
+
 QCoro::Task<> NoteDialog::remove()
 {
     if (!m_note || !m_note->id)

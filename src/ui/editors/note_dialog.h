@@ -42,8 +42,14 @@ public:
     void removeImage(const QString &path);
     QCoro::Task<> save();
     QCoro::Task<> remove();
+    // Something Save would store that is not stored: the text, the pictures, the pin or the folder.
+    bool hasUnsavedChanges() const;
+    // Closing (the cross, Escape, a click beside the card) with unsaved edits asks "Save changes?"
+    // first; an untouched note closes at once.
+    void reject() override;
 
 private:
+    QCoro::Task<> askBeforeClosing();
     void togglePin();
     void refreshPin();
     void refreshImages();
@@ -53,6 +59,7 @@ private:
     std::optional<qint64> m_projectId;
     bool m_pinned;
     QStringList m_images;
+    bool m_asking = false;
 
     QTextEdit *m_text = nullptr;
     QWidget *m_imageRow = nullptr;

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <qcoro/qcorosignal.h>
 
 namespace vexo {
@@ -110,7 +111,9 @@ void VexoModal::showEvent(QShowEvent *e)
     if (QWidget *p = parentWidget()) {
         QWidget *win = p->window();
         m_backdrop = win->grab();
-        setGeometry(QRect(win->mapToGlobal(QPoint(0, 0)), win->size()));
+        // The window's own idea of its place, not a mapping through the window system, which can
+        // lag behind the window manager (see settlePlace).
+        setGeometry(QRect(win->geometry().topLeft(), win->size()));
     } else {
         // Without a window to cover it is an ordinary dialog around its card.
         const int w = m_cardWidth;
@@ -118,11 +121,33 @@ void VexoModal::showEvent(QShowEvent *e)
         resize(w, m_cardMaxHeight > 0 ? std::min(h, m_cardMaxHeight) : h);
     }
     placeCard();
+    m_placeChecked = false;
     QDialog::showEvent(e);
+}
+
+// A window manager that puts a frameless window into a frame of its own tells the toolkit its
+// place inside that frame (the top-left corner) before it places the frame over our window, and
+// then nothing more. The toolkit then maps every point of the dialog as if it stood in the screen's
+// corner: drop-down lists open beside their field and cut short, and a picker opened from here
+// covers the wrong part of the screen. Asking for the place the dialog already has makes the
+// window manager confirm it.
+void VexoModal::settlePlace()
+{
+    QWindow *w = windowHandle();
+    if (!w || !parentWidget() || !isVisible())
+        return;
+    const QPoint want = geometry().topLeft();
+    if (w->position() != want)
+        w->setPosition(want);
 }
 
 void VexoModal::paintEvent(QPaintEvent *)
 {
+    if (!m_placeChecked) {
+        // Painted means mapped and placed: the window manager has answered by now.
+        m_placeChecked = true;
+        QTimer::singleShot(0, this, &VexoModal::settlePlace);
+    }
     QPainter p(this);
     if (!m_backdrop.isNull()) {
         p.drawPixmap(rect(), m_backdrop);
@@ -179,15 +204,18 @@ QCoro::Task<int> runModal(VexoModal *dialog)
     co_return latch.result;
 }
 
-QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel)
-{
-    return askConfirm(parent, std::move(title), std::move(text), std::move(confirmLabel), QStringLiteral("Cancel"));
-}
+namespace {
 
-QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel)
+constexpr int kFirstAnswer = 2; // result codes above Accepted: one per button
+
+// The one question card: a title, a line under it, an optional button on the left and buttons on
+// the right, the last of them the main one. Answers the pressed button's place, counting the left
+// one first; -1 when the card closed otherwise (Escape, the barrier).
+QCoro::Task<int> askQuestion(QWidget *parent, QString name, QString title, QString text, QString leftLabel,
+                             QStringList rightLabels)
 {
     auto *dlg = new VexoModal(parent);
-    dlg->setObjectName(QStringLiteral("confirmDialog"));
+    dlg->setObjectName(name);
     dlg->setCardWidth(400);
     auto *col = new QVBoxLayout(dlg->card());
     col->setContentsMargins(24, 22, 24, 16);
@@ -197,20 +225,50 @@ QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QStri
     body->setWordWrap(true);
     col->addWidget(body);
     auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(cancelLabel);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *yes = new QPushButton(plainLabel(confirmLabel));
-    yes->setObjectName(QStringLiteral("confirmButton"));
-    for (QPushButton *b : {cancel, yes}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
+    QList<QPushButton *> buttons;
+    if (!leftLabel.isEmpty()) {
+        buttons << new QPushButton(leftLabel);
+        row->addWidget(buttons.last());
     }
+    row->addStretch(1);
+    for (const QString &label : rightLabels) {
+        buttons << new QPushButton(label == rightLabels.last() ? plainLabel(label) : label);
+        row->addWidget(buttons.last());
+    }
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton *b = buttons[i];
+        b->setAutoDefault(false);
+        if (i + 1 < buttons.size())
+            setButtonKind(b, ButtonKind::text);
+        QObject::connect(b, &QPushButton::clicked, dlg, [dlg, i] { dlg->done(kFirstAnswer + i); });
+    }
+    buttons.last()->setObjectName(QStringLiteral("confirmButton"));
     col->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dlg, &QDialog::accept);
     const int result = co_await runModal(dlg);
-    co_return result == QDialog::Accepted;
+    co_return result >= kFirstAnswer ? result - kFirstAnswer : -1;
+}
+
+} // namespace
+
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel)
+{
+    return askConfirm(parent, std::move(title), std::move(text), std::move(confirmLabel), QStringLiteral("Cancel"));
+}
+
+QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel)
+{
+    const QStringList right{std::move(cancelLabel), std::move(confirmLabel)};
+    auto asking = askQuestion(parent, QStringLiteral("confirmDialog"), std::move(title), std::move(text), {}, right);
+    co_return co_await std::move(asking) == 1;
+}
+
+QCoro::Task<CloseAnswer> askSaveChanges(QWidget *parent, QString text)
+{
+    const QStringList right{QStringLiteral("Cancel"), QStringLiteral("Save")};
+    auto asking = askQuestion(parent, QStringLiteral("saveChangesDialog"), QStringLiteral("Save changes?"),
+                              std::move(text), QStringLiteral("Don't save"), right);
+    const int answer = co_await std::move(asking);
+    co_return answer == 2 ? CloseAnswer::save : answer == 0 ? CloseAnswer::discard : CloseAnswer::keepEditing;
 }
 
 QCoro::Task<> untilDestroyed(QObject *o)

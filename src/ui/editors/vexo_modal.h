@@ -41,6 +41,7 @@ protected:
 private:
     void placeCard();
     void restyleCard();
+    void settlePlace();
 
     QFrame *m_card;
     QPixmap m_backdrop;
@@ -51,6 +52,7 @@ private:
     int m_topOffset = -1; // negative: placed by m_align
     double m_align = 0;
     bool m_fill = false;
+    bool m_placeChecked = false;
 };
 
 // Opens the dialog, waits until it is closed (or its parent goes away) and deletes it.
@@ -63,6 +65,11 @@ QCoro::Task<int> runModal(VexoModal *dialog);
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel);
 // The same with its own word for the declining button ("Keep") instead of "Cancel".
 QCoro::Task<bool> askConfirm(QWidget *parent, QString title, QString text, QString confirmLabel, QString cancelLabel);
+
+// Closing a document or a note with edits that are not saved: "Save changes?" with "Don't save"
+// on the left and "Cancel" and "Save" on the right; Escape or the barrier keep editing.
+enum class CloseAnswer { save, discard, keepEditing };
+QCoro::Task<CloseAnswer> askSaveChanges(QWidget *parent, QString text);
 
 // Completes once `o` is destroyed (at once when it is null). Awaiting the object's own signal
 // would never resume: its queued call dies with the object.

@@ -174,6 +174,30 @@ void EventsListView::setGroups(const QList<ListGroup> &groups, const QDate &toda
     m_model->setGroups(groups);
 }
 
+void EventsListView::scrollToDay(const QDate &day)
+{
+    int last = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const auto &e = m_model->entry(row);
+        if (!e.header)
+            continue;
+        if (e.day >= day) {
+            scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+            return;
+        }
+        last = row;
+    }
+    // Every day of the list is earlier: the end of this month's list, the top of an earlier one.
+    const bool sameMonth =
+        last >= 0 && m_model->entry(last).day.year() == day.year() && m_model->entry(last).day.month() == day.month();
+    if (sameMonth)
+        scrollToBottom();
+    else
+        scrollToTop();
+}
+
+int EventsListView::topRow() const { return indexAt(QPoint(4, 1)).row(); }
+
 void EventsListView::mouseReleaseEvent(QMouseEvent *e)
 {
     QListView::mouseReleaseEvent(e);

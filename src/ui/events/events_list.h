@@ -49,6 +49,11 @@ public:
     explicit EventsListView(QWidget *parent = nullptr);
     EventsListModel *listModel() const { return m_model; }
     void setGroups(const QList<cal::ListGroup> &groups, const QDate &today);
+    // Puts the heading of `day`, or of the first later day with events, at the top; when every
+    // day is earlier, the end of a list of the same month and the top of an earlier month's.
+    void scrollToDay(const QDate &day);
+    // The model row at the top of the view (tests).
+    int topRow() const;
     // The row's rectangle and its booked toggle (tests click them).
     QRect rowRect(int row) const { return visualRect(m_model->index(row, 0)); }
 

@@ -158,17 +158,16 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     m_emptyList->setObjectName(QStringLiteral("eventsEmpty"));
     auto *el = new QVBoxLayout(m_emptyList);
     el->addStretch(1);
-    auto *emptyIcon = new VIcon(QStringLiteral("event_busy"), 40, VColor::faint);
-    el->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    m_emptyIcon = new VIcon(QStringLiteral("event_busy"), 40, VColor::faint);
+    el->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyText = vLabel(QString(), TextRole::muted);
     m_emptyText->setObjectName(QStringLiteral("eventsEmptyText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     el->addWidget(m_emptyText, 0, Qt::AlignHCenter);
-    auto *emptyAdd =
-        new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add an event"));
-    emptyAdd->setObjectName(QStringLiteral("eventsEmptyAdd"));
-    setButtonKind(emptyAdd, ButtonKind::outlined);
-    el->addWidget(emptyAdd, 0, Qt::AlignHCenter);
+    m_emptyAdd = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add an event"));
+    m_emptyAdd->setObjectName(QStringLiteral("eventsEmptyAdd"));
+    setButtonKind(m_emptyAdd, ButtonKind::outlined);
+    el->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
     el->addStretch(2);
     lp->addWidget(m_list);
     lp->addWidget(m_emptyList);
@@ -190,7 +189,7 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     connect(m_gridSeg, &QToolButton::clicked, this, [this] { setView(EventsView::calendar); });
     connect(add, &QPushButton::clicked, this,
             [this] { openDialog(std::nullopt, m_state.defaultDay(Clock::current())); });
-    connect(emptyAdd, &QPushButton::clicked, this,
+    connect(m_emptyAdd, &QPushButton::clicked, this,
             [this] { openDialog(std::nullopt, m_state.defaultDay(Clock::current())); });
     connect(m_list, &EventsListView::openEvent, this, [this](const EventItem &e) { openDialog(e); });
     connect(m_list, &EventsListView::toggleBooked, this, [this](const EventItem &e) { runLogged(toggleBooked(e)); });
@@ -235,6 +234,11 @@ void EventsScreen::apply(EventsSnapshotPtr snap)
     auto old = std::exchange(m_state.snap, std::move(snap));
     ++m_applied;
     refresh();
+    // A month's list opens at today when today is in it; later reloads keep where the user is.
+    if (m_listOpenedAt != m_state.month && m_state.view == EventsView::list) {
+        m_listOpenedAt = m_state.month;
+        m_list->scrollToDay(Clock::current().date());
+    }
     // Thousands of events and feed occurrences may have the old snapshot as their last holder.
     releaseOffUiThread(std::move(old));
     Q_EMIT snapshotApplied();
@@ -269,11 +273,17 @@ void EventsScreen::refresh()
     refreshFeeds();
 
     if (m_state.view == EventsView::list) {
-        const QList<EventItem> month = m_state.monthEvents();
+        // Until the month's events are read it is not known to be empty.
+        const bool loaded = monthLoaded();
+        const QList<EventItem> month = loaded ? m_state.monthEvents() : QList<EventItem>();
         const bool empty = month.isEmpty();
         m_list->setVisible(!empty);
         m_emptyList->setVisible(empty);
-        m_emptyText->setText(QStringLiteral("Nothing scheduled in ") + fmtDate(m_state.month, QStringLiteral("MMMM")));
+        m_emptyIcon->setVisible(loaded);
+        m_emptyAdd->setVisible(loaded);
+        m_emptyText->setText(loaded ? QStringLiteral("Nothing scheduled in ") +
+                                          fmtDate(m_state.month, QStringLiteral("MMMM"))
+                                    : QStringLiteral("Loading…"));
         m_list->setGroups(listGroups(month, m_state.month), today);
         m_stack->setCurrentWidget(m_listPage);
     } else {
@@ -281,6 +291,8 @@ void EventsScreen::refresh()
         m_stack->setCurrentWidget(m_gridPage);
     }
 }
+
+bool EventsScreen::monthLoaded() const { return m_state.snap && m_state.snap->month == m_state.month; }
 
 void EventsScreen::refreshFeeds()
 {
@@ -306,6 +318,7 @@ void EventsScreen::shiftMonth(int delta)
 
 void EventsScreen::goToday()
 {
+    m_listOpenedAt = QDate(); // the list comes back to today, also within the month on show
     m_state.month = EventsState(Clock::current().date()).month;
     refresh();
     m_binding->reloadNow();
@@ -315,6 +328,10 @@ void EventsScreen::setView(EventsView view)
 {
     m_state.view = view;
     refresh();
+    if (view == EventsView::list && monthLoaded() && m_listOpenedAt != m_state.month) {
+        m_listOpenedAt = m_state.month;
+        m_list->scrollToDay(Clock::current().date());
+    }
     runLogged(settings::set(kEventsView, eventsViewName(view)));
 }
 

@@ -50,6 +50,8 @@ public:
     EventsListView *listView() const { return m_list; }
     EventsGrid *grid() const { return m_grid; }
     QWidget *emptyList() const { return m_emptyList; }
+    // A snapshot of the month on show has arrived (until then the list says it is loading).
+    bool monthLoaded() const;
     QLabel *emptyListLabel() const { return m_emptyText; }
     QPushButton *calendarsButton() const { return m_calendarsButton; }
     // The feed menu the button opens: a checked entry per shown feed, named as written; the
@@ -87,7 +89,10 @@ private:
     QWidget *m_listPage;
     EventsListView *m_list;
     QWidget *m_emptyList;
+    QWidget *m_emptyIcon;
     QLabel *m_emptyText;
+    QPushButton *m_emptyAdd;
+    QDate m_listOpenedAt; // the month whose list was last brought to today
     QWidget *m_gridPage;
     EventsGrid *m_grid;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
@@ -69,7 +70,8 @@ int focusTodayTotal(const QList<FocusSession> &recent, const QDateTime &now)
 
 QString focusProfileItem(const FocusBlockProfile &p)
 {
-    return QStringLiteral("%1 (%2 sections open)").arg(p.name).arg(p.sections.size());
+    return QStringLiteral("%1 (%2 open)")
+        .arg(p.name, countText(p.sections.size(), QStringLiteral("section"), QStringLiteral("sections")));
 }
 
 QString focusProfileSectionLabels(const FocusBlockProfile &p)

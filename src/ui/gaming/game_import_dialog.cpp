@@ -1,5 +1,6 @@
 #include "ui/gaming/game_import_dialog.h"
 
+#include "core/count_text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/role_label.h"
@@ -142,7 +143,9 @@ GameImportDialog::GameImportDialog(QWidget *parent, QList<ScannedGame> games)
     auto *col = new QVBoxLayout(card());
     col->setContentsMargins(24, 22, 24, 16);
     col->setSpacing(10);
-    auto *title = vLabel(QStringLiteral("Found %1 games").arg(m_model->rowCount()), TextRole::titleLarge);
+    auto *title = vLabel(QStringLiteral("Found ") +
+                             countText(m_model->rowCount(), QStringLiteral("game"), QStringLiteral("games")),
+                         TextRole::titleLarge);
     title->setObjectName(QStringLiteral("gameImportTitle"));
     col->addWidget(title);
 

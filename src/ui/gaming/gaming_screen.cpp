@@ -1,6 +1,7 @@
 #include "ui/gaming/gaming_screen.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/launcher_cover_ops.h"
 #include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
@@ -199,7 +200,7 @@ void GamingScreen::apply(GamingSnapshot s)
 void GamingScreen::refresh()
 {
     m_count->setVisible(!m_launchers.isEmpty());
-    m_count->setText(QStringLiteral("%1 games").arg(m_launchers.size()));
+    m_count->setText(countText(m_launchers.size(), QStringLiteral("game"), QStringLiteral("games")));
     m_spinner->setVisible(scanning());
     m_statusLabel->setVisible(scanning());
     m_statusLabel->setText(status());

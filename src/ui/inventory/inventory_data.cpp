@@ -3,6 +3,7 @@
 #include "core/amount.h"
 #include "core/app_db.h"
 #include "core/cents.h"
+#include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
 
@@ -110,7 +111,10 @@ QString invEuro(double amount)
     return decimals ? Money::fmt(amount, *decimals) : QString();
 }
 
-QString itemsPillText(const InventoryTotals &t) { return QStringLiteral("%1 items").arg(t.items); }
+QString itemsPillText(const InventoryTotals &t)
+{
+    return countText(t.items, QStringLiteral("item"), QStringLiteral("items"));
+}
 
 QString ownedPillText(const InventoryTotals &t)
 {

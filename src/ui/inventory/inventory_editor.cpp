@@ -114,7 +114,9 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
     setObjectName(QStringLiteral("inventoryEditor"));
     const InventoryItem start = m_item.value_or(InventoryItem());
     m_photo = start.imagePath;
-    m_owned = m_item ? start.owned() : false;
+    // The stored choice: a sold item is not owned(), yet it was owned (or wished for) before it
+    // was sold, and saving it unchanged must store that again.
+    m_owned = m_item ? start.ownedFlag.value_or(start.boughtFor > 0) : false;
 
     // The rows keep their own spacing.
     QVBoxLayout *body = content();
@@ -171,20 +173,31 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
         m_wishChip = new ChoiceChip(QStringLiteral("Wishlist"), QString(), Vexo::purpleHi);
         m_wishChip->setObjectName(QStringLiteral("wishlistChip"));
         m_wishChip->setFont(vFont(12));
+        // Shown while a sale is entered: a sold item reopens as sold.
+        m_soldChip = new ChoiceChip(QStringLiteral("Sold"), QString(), Vexo::warn);
+        m_soldChip->setObjectName(QStringLiteral("soldChip"));
+        m_soldChip->setFont(vFont(12));
         onTheme(this, [this] {
             // ChoiceChip fills at 60 % of the given colour: these give 40 % of ok and of purple.
             m_ownedChip->setColors(Vexo::ok, withAlphaF(Vexo::ok, 0.4 / 0.6));
             m_wishChip->setColors(Vexo::purpleHi, withAlphaF(Vexo::purple, 0.4 / 0.6));
+            m_soldChip->setColors(Vexo::warn, withAlphaF(Vexo::warn, 0.4 / 0.6));
         });
-        connect(m_ownedChip, &QAbstractButton::clicked, this, [this] { setOwned(true); });
-        connect(m_wishChip, &QAbstractButton::clicked, this, [this] { setOwned(false); });
+        connect(m_ownedChip, &QAbstractButton::clicked, this, [this] { chooseStatus(true); });
+        connect(m_wishChip, &QAbstractButton::clicked, this, [this] { chooseStatus(false); });
+        connect(m_soldChip, &QAbstractButton::clicked, this, [this] {
+            m_fields[int(Field::soldFor)]->setFocus(); // the sale is its amount
+        });
         row->addWidget(m_ownedChip);
         row->addSpacing(8);
         row->addWidget(m_wishChip);
+        row->addSpacing(8);
+        row->addWidget(m_soldChip);
         row->addStretch(1);
         body->addLayout(row);
     }
     setOwned(m_owned);
+    connect(m_fields[int(Field::soldFor)], &QLineEdit::textChanged, this, [this] { setOwned(m_owned); });
     // 3. the three amounts
     body->addSpacing(10);
     {
@@ -253,11 +266,24 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
 
 QLineEdit *InventoryEditor::field(Field f) const { return m_fields[int(f)]; }
 
+bool InventoryEditor::showsSold() const { return readAmount(m_fields[int(Field::soldFor)]->text()).value_or(0) > 0; }
+
 void InventoryEditor::setOwned(bool owned)
 {
     m_owned = owned;
-    m_ownedChip->setSelected(owned);
-    m_wishChip->setSelected(!owned);
+    const bool sold = showsSold();
+    m_ownedChip->setSelected(owned && !sold);
+    m_wishChip->setSelected(!owned && !sold);
+    m_soldChip->setSelected(sold);
+    m_soldChip->setVisible(sold);
+}
+
+void InventoryEditor::chooseStatus(bool owned)
+{
+    // Owned or wished for is no longer sold: the sale goes, as when its amount is emptied.
+    if (showsSold())
+        m_fields[int(Field::soldFor)]->clear();
+    setOwned(owned);
 }
 
 void InventoryEditor::refreshPhoto() { static_cast<PhotoPreview *>(m_preview)->setPath(m_photo); }

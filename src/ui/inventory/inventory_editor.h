@@ -32,6 +32,7 @@ public:
     QPlainTextEdit *notesField() const { return m_notes; }
     ChoiceChip *ownedChip() const { return m_ownedChip; }
     ChoiceChip *wishlistChip() const { return m_wishChip; }
+    ChoiceChip *soldChip() const { return m_soldChip; }  // shown while a sale is entered
     QLabel *soldLineLabel() const { return m_soldLine; } // null unless editing a sold item
     QPushButton *photoButton() const { return m_photoButton; }
     QPushButton *saveButton() const { return primaryButton(); }
@@ -42,13 +43,18 @@ public:
     std::optional<InventoryItem> saved() const { return m_saved; }
     std::optional<InventoryItem> deleted() const { return m_deleted; }
 
+    // The owned choice: what the item is when it is not sold. The chips show "Sold" instead while
+    // the sold-for field holds an amount.
     void setOwned(bool owned);
+    // A click on "Owned" or "Wishlist": that choice, and no sale.
+    void chooseStatus(bool owned);
     QCoro::Task<> save();
     QCoro::Task<> remove();
     void choosePhoto();
 
 private:
     void refreshPhoto();
+    bool showsSold() const;
 
     std::optional<InventoryItem> m_item;
     QString m_photo;
@@ -62,6 +68,7 @@ private:
     QPushButton *m_photoButton = nullptr;
     ChoiceChip *m_ownedChip = nullptr;
     ChoiceChip *m_wishChip = nullptr;
+    ChoiceChip *m_soldChip = nullptr;
     QLabel *m_soldLine = nullptr;
     AttachmentsPanel *m_files = nullptr;
 };

@@ -133,7 +133,12 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
             } catch (const std::exception &e) {
                 if (self)
                     showSnack(self, QStringLiteral("Couldn't delete the entry: %1").arg(QString::fromUtf8(e.what())));
+                co_return;
             }
+            // The deleted day leaves the lists at once, also while today's unsaved text holds off
+            // other reloads; the editor keeps that text (apply fills it only when not dirty).
+            if (self)
+                self->m_binding->reloadNow();
         }(this, id));
     });
 

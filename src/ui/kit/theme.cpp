@@ -1,4 +1,5 @@
 #include "ui/kit/theme.h"
+#include "ui/kit/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 
 // Resources live in a static library: the linker keeps them only when something names them.
 static void vexoInitResources() { Q_INIT_RESOURCE(vexo); }
@@ -93,16 +95,28 @@ void switchPalette(bool lightSet)
     themeRev().advance();
 }
 
+namespace {
+// Set once the bundled fonts are registered (on the font thread at start-up).
+std::atomic<bool> g_fontsLoaded{false};
+} // namespace
+
 bool loadVexoFonts()
 {
     // The first font also sets up the toolkit's font database, the larger part of the cost.
     static const bool loaded = [] {
         vexoInitResources();
         static const char *files[] = {
-            ":/vexo/fonts/Inter_400Regular.ttf",       ":/vexo/fonts/Inter_500Medium.ttf",
-            ":/vexo/fonts/Inter_600SemiBold.ttf",      ":/vexo/fonts/Inter_700Bold.ttf",
-            ":/vexo/fonts/SpaceGrotesk_500Medium.ttf", ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
-            ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",   ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
+            ":/vexo/fonts/Inter_400Regular.ttf",
+            ":/vexo/fonts/Inter_500Medium.ttf",
+            ":/vexo/fonts/Inter_600SemiBold.ttf",
+            ":/vexo/fonts/Inter_700Bold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_500Medium.ttf",
+            ":/vexo/fonts/SpaceGrotesk_600SemiBold.ttf",
+            ":/vexo/fonts/SpaceGrotesk_700Bold.ttf",
+            ":/vexo/fonts/MaterialIconsRound-Regular.ttf",
+            // 3 kB: the one currency sign the other fonts lack (the taka), found by fallback.
+            ":/vexo/fonts/VeXoSigns-Regular.ttf",
+            ":/vexo/fonts/VeXoSigns-Bold.ttf",
         };
         bool all = true;
         for (const char *f : files) {
@@ -115,6 +129,7 @@ bool loadVexoFonts()
                     : r.uncompressedData();
             all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
         }
+        g_fontsLoaded.store(true, std::memory_order_release);
         return all;
     }();
     return loaded;
@@ -173,9 +188,20 @@ QColor lift(const QColor &c, double amount)
 
 } // namespace
 
+QStringList vFamilies(const QString &family)
+{
+    // Before the bundled text font is there, the first family found would be the emoji font, and
+    // every measure of text would take its metrics.
+    if (!g_fontsLoaded.load(std::memory_order_acquire))
+        return {family};
+    return {family, QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"),
+            QStringLiteral("Apple Color Emoji")};
+}
+
 QFont vexoBodyFont()
 {
-    QFont f(kBodyFamily);
+    QFont f;
+    f.setFamilies(vFamilies(kBodyFamily));
     f.setPixelSize(14);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
@@ -228,11 +254,11 @@ QString vexoStyleSheet()
 QDialog { background: @panel; }
 QToolTip { background: @panel2; color: @text; border: 1px solid @line; border-radius: 8px; padding: 5px 8px; font-size: 12px; }
 
-QLabel[vrole="headlineLarge"] { font-family: "@heading"; font-weight: 700; font-size: 32px; color: @text; }
-QLabel[vrole="headlineMedium"] { font-family: "@heading"; font-weight: 700; font-size: 24px; color: @text; }
-QLabel[vrole="headlineSmall"] { font-family: "@heading"; font-weight: 700; font-size: 20px; color: @text; }
-QLabel[vrole="titleLarge"] { font-family: "@heading"; font-weight: 700; font-size: 18px; color: @text; }
-QLabel[vrole="titleMedium"] { font-family: "@heading"; font-weight: 700; font-size: 15px; color: @text; }
+QLabel[vrole="headlineLarge"] { font-family: @heading; font-weight: 700; font-size: 32px; color: @text; }
+QLabel[vrole="headlineMedium"] { font-family: @heading; font-weight: 700; font-size: 24px; color: @text; }
+QLabel[vrole="headlineSmall"] { font-family: @heading; font-weight: 700; font-size: 20px; color: @text; }
+QLabel[vrole="titleLarge"] { font-family: @heading; font-weight: 700; font-size: 18px; color: @text; }
+QLabel[vrole="titleMedium"] { font-family: @heading; font-weight: 700; font-size: 15px; color: @text; }
 QLabel[vrole="body"] { color: @text; }
 QLabel[vrole="muted"] { color: @muted; }
 QLabel[vrole="faint"] { color: @faint; }
@@ -263,6 +289,11 @@ QLineEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:dis
 QLineEdit[verror="true"] { border: 1px solid @err; }
 QLineEdit[verror="true"]:focus { border: 2px solid @err; }
 QComboBox::drop-down { border: none; width: 26px; }
+QComboBox { combobox-popup: 0; }
+QAbstractScrollArea[vfabRoom="1"] { padding-bottom: 80px; }
+QAbstractScrollArea[vfabRoom="2"] { padding-bottom: 150px; }
+QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; border-radius: 6px; color: @text; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: @selWash; }
 QComboBox::down-arrow { image: url(:/vexo/icons/expand_more.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: @panel2; color: @text; border: 1px solid @line; selection-background-color: @selWash; outline: none; padding: 4px; }
 
@@ -311,7 +342,7 @@ QLabel[vsnack="true"] { background: @panel2; color: @text; border: 1px solid @li
         {"@muted", muted},
         {"@faint", faint},
         {"@err", err},
-        {"@heading", kHeadingFamily},
+        {"@heading", QStringLiteral("\"%1\"").arg(vFamilies(kHeadingFamily).join(QStringLiteral("\", \"")))},
     };
     // Longer names first so that "@panel" does not eat the start of "@panel2".
     for (const auto &[name, value] : vars)
@@ -523,6 +554,7 @@ void installVexoTheme()
         loadVexoFonts();
         QApplication::setFont(vexoBodyFont());
         QObject::connect(&themeRev(), &ObservableInt::valueChanged, qApp, [] { applyVexoTheme(); });
+        kit::installWheelGuard();
     }
     applyVexoTheme();
 }
@@ -619,7 +651,8 @@ void setButtonKind(QWidget *button, ButtonKind kind)
 
 QFont vFont(double px, int weight, bool heading)
 {
-    QFont f(heading ? kHeadingFamily : kBodyFamily);
+    QFont f;
+    f.setFamilies(vFamilies(heading ? kHeadingFamily : kBodyFamily));
     f.setPixelSize(qMax(1, qRound(px)));
     f.setWeight(QFont::Weight(weight));
     return f;

@@ -79,6 +79,10 @@ inline const QString kBodyFamily = QStringLiteral("Inter");
 inline const QString kHeadingFamily = QStringLiteral("Space Grotesk");
 // A font of the given pixel size; fractional sizes round to the nearest pixel.
 QFont vFont(double px, int weight = QFont::Normal, bool heading = false);
+// A text family followed by the colour emoji fonts of the platforms: an emoji the text font lacks
+// comes from one of them, before any other font the machine has (some text fonts carry a few
+// monochrome emoji, and a row of moods would come out in two styles).
+QStringList vFamilies(const QString &family);
 inline const QString kIconFamily = QStringLiteral("Material Icons Round");
 
 // Registers the bundled fonts once; answers false when one of them could not be loaded.
@@ -94,7 +98,7 @@ QFont vexoBodyFont();
 // Applies the style to the application now and again on every advance of themeRev. Call it
 // before the first widget exists: the first call replaces the application's style, which is
 // not safe under many live widgets. Later calls and palette switches only regenerate the
-// style sheet and palette.
+// style sheet and palette. The first call also installs the wheel rule (ui/kit/wheel_guard.h).
 void installVexoTheme();
 // Regenerates the palette and the style sheet for the current colours (installVexoTheme calls
 // it). The first sheet is the application's; later ones go on every window without a parent,

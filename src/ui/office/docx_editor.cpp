@@ -90,7 +90,7 @@ QImage roundedPicture(const QImage &src, int maxWidth)
 } // namespace
 
 DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_pictures(doc.pictures)
+    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_section(doc.section), m_pictures(doc.pictures)
 {
     setObjectName(QStringLiteral("docxEditor"));
     auto *col = new QVBoxLayout(this);
@@ -160,9 +160,12 @@ DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent
             renderView();
     });
     setMode(docxOpensInViewMode(doc) ? Mode::View : Mode::Edit);
+    m_savedText = text();
 }
 
 QString DocxEditorView::text() const { return typedText(m_field->document()); }
+
+bool DocxEditorView::hasUnsavedChanges() const { return m_pictures.size() != m_savedPictures || text() != m_savedText; }
 
 void DocxEditorView::setMode(Mode m)
 {
@@ -343,10 +346,15 @@ QCoro::Task<> DocxEditorView::save()
             throw SaveCancelled();
     }
     // Everything the write needs is copied now: it goes on even when the editor closes.
-    auto write = writeDocx(m_path, text().split(QLatin1Char('\n')), m_pictures);
+    const QString saving = text();
+    const qsizetype pictures = m_pictures.size();
+    auto write = writeDocx(m_path, saving.split(QLatin1Char('\n')), m_pictures, m_section);
     co_await std::move(write);
-    if (self)
-        m_dropped.clear(); // the file on disk now holds only what the editor keeps
+    if (!self)
+        co_return;
+    m_dropped.clear(); // the file on disk now holds only what the editor keeps
+    m_savedText = saving;
+    m_savedPictures = pictures;
 }
 
 QCoro::Task<> openDocx(QWidget *context, QString path)
@@ -358,12 +366,7 @@ QCoro::Task<> openDocx(QWidget *context, QString path)
     if (!officeViewShown(ctx))
         co_return;
     auto *view = new DocxEditorView(*doc, path);
-    QPointer<DocxEditorView> guard(view);
-    auto shown = showEditorShell(ctx, view, docxShellStyle(), officeFileName(path), [guard]() -> QCoro::Task<> {
-        if (!guard)
-            throw OfficeError(QStringLiteral("the editor is closed"));
-        return guard->save();
-    });
+    auto shown = showViewInShell(ctx, view, docxShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 

@@ -41,6 +41,8 @@ public:
     // The editor text as typed (tabs, line breaks within a paragraph and no-break spaces kept).
     QString text() const;
     const QList<QByteArray> &pictures() const { return m_pictures; }
+    // Edits since it opened or was last saved.
+    bool hasUnsavedChanges() const;
     DocxTextField *field() const { return m_field; }
     QTextBrowser *viewBody() const { return m_view; }
     QPushButton *viewButton() const { return m_viewBtn; }
@@ -67,8 +69,11 @@ private:
 
     QString m_path;
     QStringList m_dropped; // what the first save would lose; empty once saved
+    QString m_section;     // the page setup every save writes back
     Mode m_mode = Mode::Edit;
     QList<QByteArray> m_pictures;
+    QString m_savedText; // the text as it opened or was last saved
+    qsizetype m_savedPictures = m_pictures.size();
     QPushButton *m_viewBtn;
     QPushButton *m_editBtn;
     QToolButton *m_attach;

@@ -101,8 +101,9 @@ QWidget *shellHeading(char32_t icon, const QColor &accent, const QString &title,
     return box;
 }
 
-EditorShell::EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save)
-    : VexoModal(parent), m_action(std::move(save)), m_body(body)
+EditorShell::EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save,
+                         Unsaved unsaved)
+    : VexoModal(parent), m_action(std::move(save)), m_unsaved(std::move(unsaved)), m_name(title), m_body(body)
 {
     setObjectName(QStringLiteral("editorShell"));
     useShellBackground(this);
@@ -135,10 +136,12 @@ EditorShell::EditorShell(QWidget *parent, const ShellStyle &style, const QString
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-QCoro::Task<> EditorShell::save()
+QCoro::Task<> EditorShell::save() { co_await saveNow(); }
+
+QCoro::Task<bool> EditorShell::saveNow()
 {
     if (m_saving)
-        co_return; // one write at a time; the button is back once it finished
+        co_return false; // one write at a time; the button is back once it finished
     m_saving = true;
     m_save->setEnabled(false);
     QPointer<EditorShell> self(this);
@@ -157,21 +160,47 @@ QCoro::Task<> EditorShell::save()
         message = QStringLiteral("Save failed: ") + QString::fromUtf8(e.what());
     }
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
     m_save->setEnabled(true);
     if (cancelled)
-        co_return;
+        co_return false;
     m_message = message;
     if (isVisible())
         showSnack(this, message, 4000);
     Q_EMIT saveFinished(ok);
+    co_return ok;
+}
+
+void EditorShell::reject()
+{
+    if (!m_unsaved || !m_unsaved()) {
+        VexoModal::reject();
+        return;
+    }
+    if (!m_asking)
+        runLogged(askBeforeClosing());
+}
+
+QCoro::Task<> EditorShell::askBeforeClosing()
+{
+    m_asking = true;
+    QPointer<EditorShell> self(this);
+    auto asking = askSaveChanges(this, QStringLiteral("\u201c%1\u201d has changes that are not saved.").arg(m_name));
+    const CloseAnswer answer = co_await std::move(asking);
+    // A save that failed or was called off keeps the document open with its edits and its message.
+    const bool close = self && (answer == CloseAnswer::discard || (answer == CloseAnswer::save && co_await saveNow()));
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (close)
+        VexoModal::reject();
 }
 
 QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
-                              EditorShell::SaveAction save)
+                              EditorShell::SaveAction save, EditorShell::Unsaved unsaved)
 {
-    auto *shell = new EditorShell(context, style, title, body, std::move(save));
+    auto *shell = new EditorShell(context, style, title, body, std::move(save), std::move(unsaved));
     co_await runModal(shell);
 }
 

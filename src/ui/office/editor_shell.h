@@ -1,12 +1,15 @@
 // The full-window frame every document editor runs in: a header with the document's glyph in its
 // accent, its name and a subtitle, "Save" and a close cross; a divider; the editor below. Save
-// reports "Saved." or "Save failed: <reason>" and leaves the editor open; the cross closes at once,
-// dropping unsaved changes without a prompt.
+// reports "Saved." or "Save failed: <reason>" and leaves the editor open. Closing it (the cross,
+// Escape) with edits that are not saved asks "Save changes?" first; an untouched document closes
+// at once.
 #pragma once
 
+#include "office/office_error.h"
 #include "ui/editors/vexo_modal.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -45,7 +48,10 @@ class EditorShell : public VexoModal {
     Q_OBJECT
 public:
     using SaveAction = std::function<QCoro::Task<>()>;
-    EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save);
+    // Whether the document holds edits that are not saved; none: it never does.
+    using Unsaved = std::function<bool()>;
+    EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save,
+                Unsaved unsaved = {});
 
     QPushButton *saveButton() const { return m_save; }
     QToolButton *closeButton() const { return m_close; }
@@ -57,12 +63,21 @@ public:
 
     // What "Save" runs: the save action, then its message while the shell is shown.
     QCoro::Task<> save();
+    // Closes, after asking when there are edits that are not saved.
+    void reject() override;
 
 Q_SIGNALS:
     void saveFinished(bool ok);
 
 private:
+    // The save and its message; true when the document was written.
+    QCoro::Task<bool> saveNow();
+    QCoro::Task<> askBeforeClosing();
+
     SaveAction m_action;
+    Unsaved m_unsaved;
+    QString m_name;
+    bool m_asking = false;
     QPushButton *m_save;
     QToolButton *m_close;
     QLabel *m_title;
@@ -74,7 +89,23 @@ private:
 
 // The shell over `context`'s window with `body`; completes when it is closed.
 QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
-                              EditorShell::SaveAction save);
+                              EditorShell::SaveAction save, EditorShell::Unsaved unsaved = {});
+
+// The same for an editor view that saves itself (`save()`) and knows its unsaved edits
+// (`hasUnsavedChanges()`).
+template <typename View>
+QCoro::Task<> showViewInShell(QWidget *context, View *view, ShellStyle style, QString title)
+{
+    QPointer<View> guard(view);
+    return showEditorShell(
+        context, view, std::move(style), std::move(title),
+        [guard]() -> QCoro::Task<> {
+            if (!guard)
+                throw OfficeError(QStringLiteral("the editor is closed"));
+            return guard->save();
+        },
+        [guard] { return guard && guard->hasUnsavedChanges(); });
+}
 
 // The header row of a full-window viewer (shared with the PDF viewer, which has no Save): glyph,
 // bold title that elides, optional subtitle.

@@ -1,6 +1,8 @@
 #include "ui/office/office_opener.h"
 
+#include "core/app_db.h"
 #include "office/office_error.h"
+#include "services/asset_import.h"
 #include "ui/office/docx_editor.h"
 #include "ui/office/office_viewers.h"
 #include "ui/office/sheet_editor.h"
@@ -9,6 +11,7 @@
 #include "ui/widgets/show_snack.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QWidget>
 
 namespace vexo {
@@ -49,7 +52,10 @@ QString officeFileName(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    // A copy this app keeps in its data folder carries a time stamp before the file's own name.
+    const QString data = QDir::cleanPath(AppDb::dataDir()) + QLatin1Char('/');
+    return QDir::cleanPath(p).startsWith(data) ? assetShownName(name) : name;
 }
 
 bool officeViewShown(const QPointer<QWidget> &view) { return view && view->isVisible(); }

@@ -19,7 +19,8 @@ enum class OfficeKind { Docx, Sheet, Slides, Pdf, PlainText, Picture, External }
 // The text after the last "." of the whole path, lower-cased (the whole path without one).
 QString officeExtension(const QString &path);
 OfficeKind officeKindFor(const QString &path);
-// The display name: the text after the last "/" or "\".
+// The display name: the text after the last "/" or "\", without the time stamp of a copy kept in
+// the data folder.
 QString officeFileName(const QString &path);
 
 QCoro::Task<> openOfficeFile(QWidget *context, QString path);

@@ -255,12 +255,14 @@ void SheetEditorView::chooseSheet(const QString &name)
 
 void SheetEditorView::addRow()
 {
+    ++m_edits;
     m_editor->addRow();
     m_model->rebuild();
 }
 
 void SheetEditorView::addColumn()
 {
+    ++m_edits;
     m_editor->addColumn();
     m_model->rebuild();
 }
@@ -314,6 +316,8 @@ QCoro::Task<> SheetEditorView::editCell(int row, int column)
     // The edit belongs to the sheet the dialog was opened on.
     const QString now = m_editor->currentSheet();
     m_editor->setCurrentSheet(sheet);
+    if (typed != m_editor->valueAt(row, column))
+        ++m_edits;
     m_editor->setPending(row, column, typed);
     m_editor->setCurrentSheet(now);
     m_model->rebuild();
@@ -327,6 +331,7 @@ QCoro::Task<> SheetEditorView::save()
     // The read-back check only reads the workbook, so it runs beside the grid, which only reads
     // it too; the editor stays alive with the job.
     const QString path = m_path;
+    const int edits = m_edits;
     const std::shared_ptr<XlsxEditor> editor = m_editor;
     auto saved = std::make_shared<XlsxSaved>();
     QPointer<SheetEditorView> self(this);
@@ -336,8 +341,12 @@ QCoro::Task<> SheetEditorView::save()
     });
     co_await std::move(job);
     editor->adoptSaved(*saved);
-    if (saved->notSaved.isEmpty())
+    if (saved->notSaved.isEmpty()) {
+        if (self)
+            m_savedEdits = edits;
         co_return;
+    }
+    // The cells that did not read back stay pending, so closing still asks about them.
     if (self)
         m_model->rebuild();
     const QStringList &cells = saved->notSaved;
@@ -358,12 +367,7 @@ QCoro::Task<> openSheet(QWidget *context, QString path)
         co_return;
     auto shared = std::make_shared<XlsxEditor>(std::move(**editor));
     auto *view = new SheetEditorView(shared, path);
-    QPointer<SheetEditorView> guard(view);
-    auto shown = showEditorShell(ctx, view, sheetShellStyle(), officeFileName(path), [guard]() -> QCoro::Task<> {
-        if (!guard)
-            throw OfficeError(QStringLiteral("the editor is closed"));
-        return guard->save();
-    });
+    auto shown = showViewInShell(ctx, view, sheetShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 

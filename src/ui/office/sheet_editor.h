@@ -77,6 +77,8 @@ public:
     // Writes the pending edits into the workbook here; checks that the bytes read back and writes
     // them to the file off this thread.
     QCoro::Task<> save();
+    // Cells typed, rows or columns added since it opened or was last saved.
+    bool hasUnsavedChanges() const { return m_edits != m_savedEdits; }
 
 private:
     std::shared_ptr<XlsxEditor> m_editor;
@@ -88,6 +90,8 @@ private:
     SheetGridView *m_grid;
     SheetGridModel *m_model;
     bool m_editing = false;
+    int m_edits = 0;      // changes made, counted up
+    int m_savedEdits = 0; // the count the last save wrote
 };
 
 // Reads and decodes the workbook off the interface thread, then shows the editor; completes when

@@ -118,6 +118,7 @@ SlideEditorView::SlideEditorView(PptxDeck deck, QString path, QWidget *parent)
         }
         m_fields << fields;
         m_shown << shown;
+        m_saved << shown;
         col->addWidget(card);
     }
     col->addStretch(1);
@@ -152,7 +153,29 @@ PptxDeck SlideEditorView::editedDeck() const
     return deck;
 }
 
-QCoro::Task<> SlideEditorView::save() { return writeDeck(m_path, editedDeck()); }
+QList<QStringList> SlideEditorView::typedTexts() const
+{
+    QList<QStringList> out;
+    for (const QList<QTextEdit *> &slide : m_fields) {
+        QStringList texts;
+        for (const QTextEdit *field : slide)
+            texts << typedText(field->document());
+        out << texts;
+    }
+    return out;
+}
+
+bool SlideEditorView::hasUnsavedChanges() const { return typedTexts() != m_saved; }
+
+QCoro::Task<> SlideEditorView::save()
+{
+    const QList<QStringList> saving = typedTexts();
+    QPointer<SlideEditorView> self(this);
+    auto write = writeDeck(m_path, editedDeck());
+    co_await std::move(write);
+    if (self)
+        m_saved = saving;
+}
 
 QCoro::Task<> openSlides(QWidget *context, QString path)
 {
@@ -163,12 +186,7 @@ QCoro::Task<> openSlides(QWidget *context, QString path)
     if (!officeViewShown(ctx))
         co_return;
     auto *view = new SlideEditorView(std::move(**deck), path);
-    QPointer<SlideEditorView> guard(view);
-    auto shown = showEditorShell(ctx, view, slidesShellStyle(), officeFileName(path), [guard]() -> QCoro::Task<> {
-        if (!guard)
-            throw OfficeError(QStringLiteral("the editor is closed"));
-        return guard->save();
-    });
+    auto shown = showViewInShell(ctx, view, slidesShellStyle(), officeFileName(path));
     co_await std::move(shown);
 }
 

@@ -26,12 +26,17 @@ public:
     PptxDeck editedDeck() const;
     // Encodes, checks that the result reads back, and writes off the interface thread.
     QCoro::Task<> save();
+    // Text typed since it opened or was last saved.
+    bool hasUnsavedChanges() const;
 
 private:
+    QList<QStringList> typedTexts() const;
+
     PptxDeck m_deck;
     QString m_path;
     QList<QList<QTextEdit *>> m_fields;
     QList<QStringList> m_shown; // each field's text as it opened
+    QList<QStringList> m_saved; // as it opened or was last saved
 };
 
 // Reads the presentation off the interface thread, then shows the editor; completes when it

@@ -29,10 +29,12 @@ QString decodeStrictUtf8(const QByteArray &bytes)
 
 namespace {
 
-QCoro::Task<> writeText(QString path, QByteArray bytes)
+// Writes the bytes, then notes `typed` as the text the file now holds.
+QCoro::Task<> writeText(QString path, QByteArray bytes, std::shared_ptr<QString> saved, QString typed)
 {
     auto job = onWorker([path, bytes] { saveFileBytes(path, bytes); });
     co_await std::move(job);
+    *saved = std::move(typed);
 }
 
 } // namespace
@@ -64,17 +66,21 @@ QCoro::Task<> openPlainText(QWidget *context, QString path)
                                  .arg(cssColor(Vexo::bg), cssColor(Vexo::text)));
     });
     QPointer<QPlainTextEdit> guard(field);
-    auto shown =
-        showEditorShell(ctx, field, textShellStyle(), officeFileName(path), [guard, path, file]() -> QCoro::Task<> {
+    auto saved = std::make_shared<QString>(typedText(field->document()));
+    auto shown = showEditorShell(
+        ctx, field, textShellStyle(), officeFileName(path),
+        [guard, path, file, saved]() -> QCoro::Task<> {
             // The text is taken now; the write goes on even when the editor closes. What was not
             // edited goes back as it was read: its line ends, no-break spaces and byte order mark.
             if (!guard)
                 throw OfficeError(QStringLiteral("the editor is closed"));
-            QByteArray bytes = withOriginalLineEnds(file->text, typedText(guard->document())).toUtf8();
+            const QString typed = typedText(guard->document());
+            QByteArray bytes = withOriginalLineEnds(file->text, typed).toUtf8();
             if (file->bom)
                 bytes.prepend("\xEF\xBB\xBF");
-            return writeText(path, bytes);
-        });
+            return writeText(path, bytes, saved, typed);
+        },
+        [guard, saved] { return guard && typedText(guard->document()) != *saved; });
     co_await std::move(shown);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -378,8 +379,14 @@ QCoro::Task<> ProjectEditor::remove()
 {
     if (!m_project || !m_project->id)
         co_return;
-    auto removing = commit([id = *m_project->id] { return ops::deleteProject(AppDb::instance(), id); },
-                           QStringLiteral("Could not delete the project"), [this] { m_deleted = true; });
+    auto removed = std::make_shared<RemovedRows>();
+    auto removing = commit(
+        [id = *m_project->id, removed] { return keepRemoved(ops::deleteProject(AppDb::instance(), id), removed); },
+        QStringLiteral("Could not delete the project"),
+        [this, removed] {
+            m_deleted = true;
+            m_removed = *removed;
+        });
     co_await std::move(removing);
 }
 
@@ -392,6 +399,7 @@ QCoro::Task<EditorOutcome> editProject(QWidget *parent, std::optional<Project> p
     QObject::connect(dlg, &QDialog::finished, dlg, [dlg, &out] {
         out.saved = dlg->saved();
         out.deleted = dlg->deleted();
+        out.removed = dlg->removed();
     });
     auto modal = runModal(dlg);
     co_await std::move(modal);

@@ -2,6 +2,7 @@
 // is written before Save (or Delete); a failed write keeps the dialog open with what was typed.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/launchers.h"
 #include "core/records/projects.h"
 #include "ui/editors/editor_frame.h"
@@ -44,6 +45,8 @@ public:
     // The saved project after Save, or the deleted id after Delete.
     std::optional<Project> saved() const { return m_saved; }
     bool deleted() const { return m_deleted; }
+    // What the delete took with it (the project, its to-dos and notes), for the Undo.
+    const RemovedRows &removed() const { return m_removed; }
 
     QCoro::Task<> save();
     QCoro::Task<> remove();
@@ -62,6 +65,7 @@ private:
     RunType m_runTypeValue;
     std::optional<Project> m_saved;
     bool m_deleted = false;
+    RemovedRows m_removed;
 
     QHash<int, QLineEdit *> m_fields;
     QWidget *m_preview = nullptr;
@@ -79,6 +83,7 @@ private:
 struct EditorOutcome {
     std::optional<Project> saved;
     bool deleted = false;
+    RemovedRows removed; // after a delete: what Undo puts back
 };
 QCoro::Task<EditorOutcome> editProject(QWidget *parent, std::optional<Project> project, QList<Tag> categories);
 

@@ -20,6 +20,7 @@
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/snack_queue.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -322,10 +323,14 @@ void ProjectsScreen::onNavProject()
 QCoro::Task<> ProjectsScreen::editProject(std::optional<Project> project)
 {
     QPointer<ProjectsScreen> self(this);
+    const QString name = project ? project->name : QString();
     auto editing = vexo::editProject(this, std::move(project), m_snap.categories);
-    const EditorOutcome out = co_await std::move(editing);
-    if (self && out.deleted)
-        select(std::nullopt);
+    EditorOutcome out = co_await std::move(editing);
+    if (!self || !out.deleted)
+        co_return;
+    select(std::nullopt);
+    // No question before a delete: everything it took comes back with Undo instead.
+    showUndoDelete(this, name, std::move(out.removed));
 }
 
 QCoro::Task<> ProjectsScreen::run(qint64 id)

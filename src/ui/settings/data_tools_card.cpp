@@ -1,6 +1,7 @@
 #include "ui/settings/data_tools_card.h"
 
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "ui/settings/card_look.h"
@@ -51,7 +52,8 @@ QCoro::Task<> DataToolsCard::exportJson()
     QString message;
     try {
         const qint64 rows = co_await BackupService::exportJson(path);
-        message = QStringLiteral("Exported %1 rows to %2. %3").arg(rows).arg(path, kSecretsLeftOut);
+        message = QStringLiteral("Exported %1 to %2. %3")
+                      .arg(countText(rows, QStringLiteral("row"), QStringLiteral("rows")), path, kSecretsLeftOut);
     } catch (const std::exception &e) {
         message = QStringLiteral("Export failed: ") + QString::fromUtf8(e.what());
     }
@@ -74,7 +76,7 @@ QCoro::Task<> DataToolsCard::importJson()
         // A backup first; when it fails nothing is imported.
         co_await BackupService::runIfDue(true);
         const int rows = co_await BackupService::importJson(path);
-        message = QStringLiteral("Imported %1 rows.").arg(rows);
+        message = QStringLiteral("Imported %1.").arg(countText(rows, QStringLiteral("row"), QStringLiteral("rows")));
         if (page)
             co_await page->reload();
     } catch (const std::exception &e) {

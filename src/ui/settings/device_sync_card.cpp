@@ -50,6 +50,16 @@ QString syncPausedLine(const QString &reason, bool folder)
         .arg(what);
 }
 
+QString syncPeerPausedLine(const QString &reason)
+{
+    const QString what = reason == QLatin1String("import")    ? QStringLiteral("an import")
+                         : reason == QLatin1String("restore") ? QStringLiteral("a restore")
+                                                              : QStringLiteral("a restore or an import");
+    return QStringLiteral("The other device has paused sync after %1. Live and automatic sync send it nothing until "
+                          "it pushes a full copy or turns its sync on again; Sync (merge both) tries now.")
+        .arg(what);
+}
+
 QString syncResumeQuestion(const QString &reason, bool folder)
 {
     const QString what =
@@ -174,6 +184,14 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     m_pausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
     m_pausedLine->hide();
     col->addWidget(m_pausedLine);
+    m_peerPausedLine = new WrapLabel;
+    m_peerPausedLine->setObjectName(QStringLiteral("syncPeerPausedLine"));
+    m_peerPausedLine->setFont(vFont(12));
+    m_peerPausedLine->setWordWrap(true);
+    m_peerPausedLine->setContentsMargins(0, 6, 0, 6);
+    m_peerPausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
+    m_peerPausedLine->hide();
+    col->addWidget(m_peerPausedLine);
 
     m_live = new SettingsSwitch;
     m_live->setChecked(true);
@@ -203,6 +221,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     connect(&sync.status, &ServiceStatus::changed, this, [this] { refreshServer(); });
     connect(&sync.codeRefusal, &ServiceStatus::changed, this, [this] { refreshServer(); });
     connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refreshPaused(); });
+    connect(&sync.peerPaused(), &ServiceStatus::changed, this, [this] { refreshPeerPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
     connect(m_host, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeHost(t)); });
@@ -213,6 +232,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     connect(m_live, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setLive(on)); });
     connect(m_auto, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setAuto(on)); });
     refreshServer();
+    refreshPeerPaused();
 }
 
 void DeviceSyncCard::apply(const SettingsSnapshot &s)
@@ -241,6 +261,13 @@ void DeviceSyncCard::refreshPaused()
     m_pausedLine->setVisible(paused);
     m_live->setChecked(m_liveOn && !paused);
     m_auto->setChecked(m_autoOn && !paused);
+}
+
+void DeviceSyncCard::refreshPeerPaused()
+{
+    const QString reason = SyncService::instance().peerPaused().text();
+    m_peerPausedLine->setText(reason.isEmpty() ? QString() : syncPeerPausedLine(reason));
+    m_peerPausedLine->setVisible(!reason.isEmpty());
 }
 
 void DeviceSyncCard::refreshServer()

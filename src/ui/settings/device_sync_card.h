@@ -2,7 +2,8 @@
 // a QR code), the other device's address and code, a merge, pull or push on demand, and the
 // live and automatic sync switches. While sync is paused after a restore or an import
 // (services/sync_pause.h) a line says so and both switches show off; turning one on, or a
-// merge, asks first, since the other device's newer changes and deletions come back.
+// merge, asks first, since the other device's newer changes and deletions come back. While the
+// other device is known to be paused, another line says so.
 #pragma once
 
 #include "ui/settings/settings_data.h"
@@ -26,6 +27,8 @@ enum class SyncAction { merge, pull, push };
 QString syncServerLine(bool running, const QString &status, const QString &ip, const QString &code);
 // The line of a paused sync: `reason` "restore" or "import"; `folder` for the folder card.
 QString syncPausedLine(const QString &reason, bool folder);
+// The line of the other device's pause: `reason` "restore", "import" or "unknown".
+QString syncPeerPausedLine(const QString &reason);
 // The question before sync runs again while paused.
 QString syncResumeQuestion(const QString &reason, bool folder);
 inline const QString kSyncResumeTitle = QStringLiteral("Turn sync on again?");
@@ -61,11 +64,13 @@ public:
     Spinner *spinner() const { return m_spinner; }
     QLabel *pausedLabel() const { return m_pausedLine; }
     QLabel *codeRefusedLabel() const { return m_refusedLine; }
+    QLabel *peerPausedLabel() const { return m_peerPausedLine; }
 
 private:
     void refreshServer();
     void refreshBusy();
     void refreshPaused();
+    void refreshPeerPaused();
     QCoro::Task<> storeHost(QString text);
     QCoro::Task<> storeCode(QString text);
 
@@ -87,6 +92,7 @@ private:
     Spinner *m_spinner;
     QLabel *m_last;
     QLabel *m_pausedLine;
+    QLabel *m_peerPausedLine;
     bool m_liveOn = true; // the stored switches; shown off while sync is paused
     bool m_autoOn = false;
     bool m_toldKeyringless = false;

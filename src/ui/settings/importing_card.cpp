@@ -1,5 +1,6 @@
 #include "ui/settings/importing_card.h"
 
+#include "core/count_text.h"
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "services/importers.h"
@@ -39,7 +40,8 @@ QString markdownImportMessage(const Importers::FolderImport &r)
 {
     QStringList parts;
     if (r.made > 0)
-        parts << QStringLiteral("Imported %1 notes.").arg(r.made);
+        parts << QStringLiteral("Imported ") + countText(r.made, QStringLiteral("note"), QStringLiteral("notes")) +
+                     QLatin1Char('.');
     if (r.notUtf8 > 0)
         parts << files(r.notUtf8) + QStringLiteral(" skipped: not UTF-8 text.");
     if (r.unreadable > 0)

@@ -48,6 +48,10 @@ LockCard::LockCard(SettingsScreen *page) : m_page(page)
     col->addSpacing(8);
     m_text = cardHelp(kOffText);
     col->addWidget(m_text);
+    col->addSpacing(6);
+    m_forgotten = cardHelp(kLockForgotten);
+    m_forgotten->setObjectName(QStringLiteral("lockForgotten"));
+    col->addWidget(m_forgotten);
 
     m_relockRow = new QWidget;
     auto *row = new QHBoxLayout(m_relockRow);
@@ -120,7 +124,7 @@ QCoro::Task<> LockCard::turnLockOn()
         {QStringLiteral("Choose a passcode"),
          QStringLiteral("At least 4 characters. Keep it somewhere safe \u2014 there is no reset, because nothing "
                         "leaves this device."),
-         QStringLiteral("Could not turn the lock on"), kLockTooShort},
+         QStringLiteral("Could not turn the lock on"), kLockTooShort, true},
         [](QString code) { return LockService::instance().enable(std::move(code)); });
     const bool stored = co_await std::move(asking);
     if (!self)

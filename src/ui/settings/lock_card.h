@@ -18,6 +18,10 @@ class SettingsSwitch;
 
 inline const QString kLockTooShort = QStringLiteral("That passcode is too short.");
 inline const QString kLockNoMatch = QStringLiteral("That code does not match.");
+// What a forgotten passcode means, said on the card before one is chosen.
+inline const QString kLockForgotten = QStringLiteral(
+    "There is no reset: forget the passcode and the portal stays locked, to you as well, because nothing "
+    "leaves this device.");
 
 struct RelockChoice {
     const char *label;
@@ -41,6 +45,7 @@ public:
 
     SettingsSwitch *lockSwitch() const { return m_switch; }
     QLabel *textLabel() const { return m_text; }
+    QLabel *forgottenLabel() const { return m_forgotten; }
     QWidget *relockRow() const { return m_relockRow; }
     QComboBox *relockBox() const { return m_relock; }
 
@@ -53,6 +58,7 @@ private:
     bool m_asking = false;
     SettingsSwitch *m_switch;
     QLabel *m_text;
+    QLabel *m_forgotten;
     QWidget *m_relockRow;
     QComboBox *m_relock;
 };

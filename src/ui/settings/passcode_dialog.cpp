@@ -11,6 +11,22 @@
 namespace vexo {
 
 namespace {
+// A labelled, obscured field under the others.
+QLineEdit *codeField(QVBoxLayout *col, const QString &label, const QString &name)
+{
+    auto *caption = vLabel(label, TextRole::muted);
+    col->addWidget(caption);
+    auto *field = new QLineEdit;
+    field->setObjectName(name);
+    field->setAccessibleName(label);
+    field->setEchoMode(QLineEdit::Password);
+    // Nothing may rewrite what is typed: the code is compared as entered.
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    caption->setBuddy(field);
+    col->addWidget(field);
+    return field;
+}
+
 // Runs the card's write on the code; a free coroutine, so nothing it uses is a capture.
 QCoro::Task<> answer(PasscodeDialog::Use use, QString code, std::shared_ptr<bool> taken)
 {
@@ -27,25 +43,31 @@ PasscodeDialog::PasscodeDialog(QWidget *parent, Texts texts, Use use)
     auto *note = vLabel(m_texts.message, TextRole::muted);
     note->setWordWrap(true);
     col->addWidget(note);
-    auto *label = vLabel(QStringLiteral("Passcode"), TextRole::muted);
-    col->addWidget(label);
-    m_field = new QLineEdit;
-    m_field->setObjectName(QStringLiteral("passcodeField"));
-    m_field->setAccessibleName(QStringLiteral("Passcode"));
-    m_field->setEchoMode(QLineEdit::Password);
-    // Nothing may rewrite what is typed: the code is compared as entered.
-    m_field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    label->setBuddy(m_field);
-    col->addWidget(m_field);
+    m_field = codeField(col, QStringLiteral("Passcode"), QStringLiteral("passcodeField"));
+    if (m_texts.twice)
+        m_repeat = codeField(col, QStringLiteral("Repeat passcode"), QStringLiteral("passcodeRepeat"));
     addCancelAction();
     connect(addPrimaryAction(QStringLiteral("OK")), &QPushButton::clicked, this, [this] { runLogged(submit()); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { runLogged(submit()); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (m_repeat)
+            m_repeat->setFocus();
+        else
+            runLogged(submit());
+    });
+    if (m_repeat)
+        connect(m_repeat, &QLineEdit::returnPressed, this, [this] { runLogged(submit()); });
     fitContent();
     m_field->setFocus();
 }
 
 QCoro::Task<> PasscodeDialog::submit()
 {
+    // The two entries mean the same code when they match after trimming, as the code is stored.
+    if (m_repeat && !isBusy() && m_repeat->text().trimmed() != m_field->text().trimmed()) {
+        markField(m_repeat, QStringLiteral("The two passcodes do not match."));
+        m_repeat->selectAll();
+        co_return;
+    }
     QPointer<PasscodeDialog> self(this);
     auto taken = std::make_shared<bool>(false);
     auto job = commit([use = m_use, code = m_field->text(), taken] { return answer(use, code, taken); },

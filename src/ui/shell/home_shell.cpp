@@ -14,6 +14,7 @@
 #include "services/lock_service.h"
 #include "ui/shell/app_bar.h"
 #include "ui/shell/content_host.h"
+#include "ui/shell/fab_clearance.h"
 #include "ui/shell/floating_buttons.h"
 #include "ui/shell/glyph_button.h"
 #include "ui/shell/line_rule.h"
@@ -78,6 +79,7 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
 
     m_pill = new FocusPill(m_content);
     m_fab = new AssistantFab(m_content);
+    m_clearance = new FabClearance(m_content, m_fab, [this] { return m_content->shownView(); });
     m_content->onResized = [this] { placeFloating(); };
     connect(m_fab, &QAbstractButton::clicked, this, &HomeShell::openAssistant);
     connect(m_pill, &QAbstractButton::clicked, this, [this] { goSection(PortalSection::focus); });
@@ -467,7 +469,11 @@ void HomeShell::refresh()
     placeFloating();
 }
 
-void HomeShell::placeFloating() { placeFloatingButtons(m_content->size(), cornerOffset(), m_fab, m_pill); }
+void HomeShell::placeFloating()
+{
+    placeFloatingButtons(m_content->size(), cornerOffset(), m_fab, m_pill);
+    m_clearance->schedule();
+}
 
 void HomeShell::applyLayout()
 {

@@ -23,6 +23,7 @@ class LineRule;
 class ContentHost;
 class FocusPill;
 class AssistantFab;
+class FabClearance;
 class AppBar;
 class NavDrawer;
 
@@ -112,6 +113,7 @@ private:
     AppBar *m_appBar;
     ContentHost *m_content;
     AssistantFab *m_fab;
+    FabClearance *m_clearance;
     FocusPill *m_pill;
     SidePanel *m_drawer = nullptr;
     NavDrawer *m_drawerView = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/shell/notification_centre.h"
 
 #include "services/error_log.h"
+#include "services/reminder_service.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
@@ -93,6 +94,19 @@ NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
     connect(close, &QAbstractButton::clicked, this, &NotificationCentre::closeRequested);
     head->addWidget(close);
     lay->addLayout(head);
+
+    // Reminders that the desktop would not show are listed here instead; the line says why.
+    m_undelivered = new QLabel(
+        QStringLiteral("Desktop notifications aren't getting through, so due reminders are listed here."), this);
+    m_undelivered->setObjectName(QStringLiteral("centreUndelivered"));
+    m_undelivered->setWordWrap(true);
+    m_undelivered->setFont(vFont(11));
+    m_undelivered->setContentsMargins(18, 0, 18, 6);
+    setTextRole(m_undelivered, TextRole::muted);
+    lay->addWidget(m_undelivered);
+    const ObservableInt &undelivered = ReminderService::instance().undelivered;
+    m_undelivered->setVisible(undelivered.value() != 0);
+    connect(&undelivered, &ObservableInt::valueChanged, m_undelivered, [this](int v) { m_undelivered->setVisible(v); });
 
     m_body = new QStackedWidget(this);
     // A small turning arc in the middle while the list is on its way.

@@ -24,6 +24,8 @@ public:
     int cardCount() const;
     QWidget *card(int i) const;
     QString emptyText() const;
+    // The line over the list while desktop notifications do not get through.
+    QLabel *undeliveredNote() const { return m_undelivered; }
 
 Q_SIGNALS:
     void closeRequested();
@@ -33,6 +35,7 @@ private:
     QCoro::Task<> load(quint64 generation);
     void show(const QList<PortalAlert> &alerts);
 
+    QLabel *m_undelivered;
     QStackedWidget *m_body;
     QWidget *m_spinner;
     QLabel *m_empty;

@@ -13,7 +13,10 @@ void restyle(QWidget *w) { w->setStyleSheet(w->property("vfontcss").toString() +
 void setCssFont(QWidget *w, const QFont &f)
 {
     QString css = QStringLiteral("font-size:%1px;font-weight:%2;").arg(f.pixelSize()).arg(int(f.weight()));
-    if (!f.family().isEmpty())
+    // Every family of the font: the emoji fonts after the text font come along.
+    if (!f.families().isEmpty())
+        css += QStringLiteral("font-family:\"%1\";").arg(f.families().join(QStringLiteral("\",\"")));
+    else if (!f.family().isEmpty())
         css += QStringLiteral("font-family:\"%1\";").arg(f.family());
     if (f.italic())
         css += QStringLiteral("font-style:italic;");

@@ -7,6 +7,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/undo_delete.h"
 #include "ui/workout/action_button.h"
 #include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_editor.h"
@@ -58,6 +59,8 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     actions->addWidget(close);
     col->addLayout(actions);
     rebuild();
+    // An Undo of a delete comes back through the section's reload.
+    connect(screen, &WorkoutScreen::loadFinished, this, &ExerciseManager::rebuild);
 }
 
 void ExerciseManager::rebuild()
@@ -136,13 +139,18 @@ QCoro::Task<> ExerciseManager::remove(qint64 id)
 {
     QPointer<ExerciseManager> self(this);
     QPointer<WorkoutScreen> screen = m_screen;
+    const std::optional<Exercise> gone = screen ? screen->exercise(id) : std::nullopt;
+    RemovedRows removed;
     try {
-        co_await ops::deleteExercise(AppDb::instance(), id);
+        removed = co_await ops::deleteExercise(AppDb::instance(), id);
     } catch (const std::exception &e) {
         if (screen)
             screen->tellFailure(QStringLiteral("Couldn't delete the exercise"), e);
         co_return;
     }
+    // Its routine days went with it: Undo brings both back.
+    if (self)
+        showUndoDelete(self, gone ? gone->name : QStringLiteral("the exercise"), std::move(removed));
     if (screen)
         co_await screen->reloadAndWait();
     if (self)

@@ -27,7 +27,8 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
 SectionLoader<WorkoutSnapshot> workoutLoader()
 {
     return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
-             QStringLiteral("exercise_log"), QStringLiteral("set_log"), workout_settings::kPerDay.change()},
+             QStringLiteral("exercise_log"), QStringLiteral("set_log"), workout_settings::kPerDay.change(),
+             workout_settings::kRoutineSince.change()},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }

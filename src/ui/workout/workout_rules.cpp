@@ -145,7 +145,7 @@ QMap<QString, int> muscleCounts(const QList<RoutineItem> &shown, const QList<Exe
 }
 
 WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, const QList<QVariantMap> &recentLog,
-                        const QList<RoutineItem> &routine, bool perDay)
+                        const QList<RoutineItem> &routine, bool perDay, const QMap<int, QString> &since)
 {
     WeekFigures f;
     QSet<QString> logged;
@@ -174,12 +174,16 @@ WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, con
         d.weekday = day.dayOfWeek();
         d.isToday = back == 0;
         const bool done = doneDays.contains(d.key) || logged.contains(d.key);
+        const int routineDay = perDay ? d.weekday : 0;
         bool scheduled = false;
         for (const RoutineItem &i : routine)
-            if (i.day == (perDay ? d.weekday : 0)) {
+            if (i.day == routineDay) {
                 scheduled = true;
                 break;
             }
+        // Day keys compare as dates.
+        if (const auto from = since.constFind(routineDay); from != since.cend() && d.key < *from)
+            scheduled = false;
         if (done) {
             d.dot = DayDot::done;
             ++f.sessions;

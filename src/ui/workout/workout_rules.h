@@ -49,8 +49,10 @@ struct WeekFigures {
     double best = 0;
     QList<WeekDayFigure> days; // 6 days ago .. today
 };
+// `since`: the day each routine day got its first item, where known; a day before it was not
+// scheduled, so it is a rest day and not missed.
 WeekFigures weekFigures(const QDateTime &now, const QSet<QString> &doneDays, const QList<QVariantMap> &recentLog,
-                        const QList<RoutineItem> &routine, bool perDay);
+                        const QList<RoutineItem> &routine, bool perDay, const QMap<int, QString> &since = {});
 
 // What a typed field holds: nothing (empty), a number, or text that is not a number.
 struct TypedNumber {

@@ -157,6 +157,8 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     col->setSpacing(10);
     m_routineHeading = heading(QStringLiteral("DAILY ROUTINE"));
     m_routineHeading->setObjectName(QStringLiteral("routineHeading"));
+    // The heading keeps its height at the top; the list, or the hint without one, takes the rest.
+    m_routineHeading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     col->addWidget(m_routineHeading);
     m_rowScroll = plainScroll();
     auto *host = new QWidget;
@@ -172,7 +174,7 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setMinimumHeight(80);
-    col->addWidget(m_empty);
+    col->addWidget(m_empty, 1);
     m_done = new QPushButton;
     m_done->setObjectName(QStringLiteral("doneToday"));
     m_done->setCursor(Qt::PointingHandCursor);
@@ -285,7 +287,7 @@ void WorkoutScreen::showState()
     }
     m_routineHeading->setText(m_perDay ? QStringLiteral("ROUTINE · ") + weekdayShort(m_weekday).toUpper()
                                        : QStringLiteral("DAILY ROUTINE"));
-    m_week->setFigures(weekFigures(now, r.doneDays, r.recentLog, r.routine, m_perDay));
+    m_week->setFigures(weekFigures(now, r.doneDays, r.recentLog, r.routine, m_perDay, r.routineSince));
     QStringList keys;
     for (int back = 13; back >= 0; --back)
         keys << dayKeyBefore(now, back);

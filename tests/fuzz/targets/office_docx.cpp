@@ -1,5 +1,5 @@
 // A DOCX package opened in the document editor: it is read or refused with OfficeError, and the
-// editor's text saved as a new package holds the words of every line.
+// editor's text saved as a new package holds the words of every line and the page setup read.
 #include "fuzz_input.h"
 #include "fuzz_office.h"
 #include "office/docx_document.h"
@@ -31,10 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const DocxLine l = classifyDocxLine(line, doc.pictures.size());
         want << (l.kind == DocxLineKind::Bullet ? QStringLiteral("\u2022 ") + l.text : l.text);
     }
-    const QByteArray package = buildDocx(lines, doc.pictures);
+    const QByteArray package = buildDocx(lines, doc.pictures, doc.section);
     const QStringList saved = docxParagraphTexts(package);
     FUZZ_CHECK(saved == want, shown);
-    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size()); });
+    // The page setup read is written back as read (checkDocx holds it to that).
+    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size(), doc.section); });
     FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     return 0;
 }

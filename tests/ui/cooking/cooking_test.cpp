@@ -146,7 +146,7 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
     EXPECT_TRUE(s->emptyLabel()->isVisible());
     save(recipe("Bread", {ing(150, "g", "flour")}, "Baking"));
     ASSERT_TRUE(waitFor([&] { return s->snapshot().recipes.size() == 1; }));
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 recipes"));
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 recipe"));
     ASSERT_EQ(s->chips().size(), 2);
     s->chips()[1]->click();
     EXPECT_EQ(s->filter().category, QStringLiteral("Baking"));

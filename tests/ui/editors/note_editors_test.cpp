@@ -154,6 +154,78 @@ TEST_F(NoteEditorsTest, ChecklistButtonAndEditingAndDelete)
     EXPECT_TRUE(allNotes().isEmpty());
 }
 
+// Typing is never dropped by a close: the cross, Escape and a click beside the card ask first;
+// an untouched note closes at once.
+TEST_F(NoteEditorsTest, ClosingAnEditedNoteAsksAndAnUntouchedOneClosesAtOnce)
+{
+    Note n;
+    n.text = QStringLiteral("Packing");
+    n.id = blockOn(ops::saveNote(store(), n));
+    auto question = [&] {
+        VexoModal *q = nullptr;
+        QTest::qWaitFor([&] {
+            q = m_window->findChild<VexoModal *>(QStringLiteral("saveChangesDialog"));
+            return q && q->isVisible();
+        });
+        return q;
+    };
+    auto press = [](VexoModal *q, const QString &label) {
+        for (QPushButton *b : q->findChildren<QPushButton *>())
+            if (b->text() == label)
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+
+    m_task.emplace(showNoteDialog(m_window.get(), n));
+    NoteDialog *dlg = shown<NoteDialog>();
+    ASSERT_NE(dlg, nullptr);
+    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed());
+
+    m_task.emplace(showNoteDialog(m_window.get(), n));
+    dlg = shown<NoteDialog>();
+    QTest::keyClick(dlg->textField(), Qt::Key_Return);
+    QTest::keyClicks(dlg->textField(), QStringLiteral("socks"));
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    VexoModal *q = question();
+    ASSERT_NE(q, nullptr);
+    press(q, QStringLiteral("Cancel"));
+    QTest::qWait(50);
+    EXPECT_FALSE(m_task->isReady());
+    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(4, 4)); // beside the card
+    q = question();
+    ASSERT_NE(q, nullptr);
+    press(q, QStringLiteral("Don't save"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(allNotes().first().text, QStringLiteral("Packing"));
+
+    m_task.emplace(showNoteDialog(m_window.get(), n));
+    dlg = shown<NoteDialog>();
+    QTest::keyClick(dlg->textField(), Qt::Key_Return);
+    QTest::keyClicks(dlg->textField(), QStringLiteral("socks"));
+    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    q = question();
+    ASSERT_NE(q, nullptr);
+    press(q, QStringLiteral("Save"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(allNotes().first().text, QStringLiteral("Packing\nsocks"));
+
+    // A new note with words in it asks too; one left empty does not.
+    m_task.emplace(showNoteDialog(m_window.get()));
+    dlg = shown<NoteDialog>();
+    QTest::keyClicks(dlg->textField(), QStringLiteral("Idea"));
+    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    q = question();
+    ASSERT_NE(q, nullptr);
+    press(q, QStringLiteral("Don't save"));
+    ASSERT_TRUE(closed());
+    m_task.emplace(showNoteDialog(m_window.get()));
+    dlg = shown<NoteDialog>();
+    QTest::keyClicks(dlg->textField(), QStringLiteral("   "));
+    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(allNotes().size(), 1);
+}
+
 TEST_F(NoteEditorsTest, ViewerTicksInPlaceKeepingThePrefix)
 {
     Note n;

@@ -129,6 +129,40 @@ TEST_F(EventsScreenTest, PillsAndBookingFromTheList)
     EXPECT_TRUE(rows()[0].booked);
 }
 
+// Before its events are read the list says so instead of "Nothing scheduled"; once read, a
+// month with today in it opens at today, not at the 1st.
+TEST_F(EventsScreenTest, TheListSaysLoadingUntilReadAndOpensAtToday)
+{
+    for (int day = 1; day <= 31; ++day)
+        saved(QStringLiteral("Day %1").arg(day), at(2026, 3, day, 9));
+    auto *s = new EventsScreen(m_window.get());
+    s->resize(m_window->size());
+    s->show();
+    EXPECT_EQ(s->applied(), 0);
+    EXPECT_TRUE(s->emptyList()->isVisible());
+    EXPECT_EQ(s->emptyListLabel()->text(), QStringLiteral("Loading…"));
+    ASSERT_TRUE(QTest::qWaitFor([s] { return s->applied() > 0; }));
+    EXPECT_FALSE(s->emptyList()->isVisible());
+    EventsListView *list = s->listView();
+    QApplication::processEvents();
+    const auto &top = list->listModel()->entry(list->topRow());
+    EXPECT_TRUE(top.header);
+    EXPECT_EQ(top.day, QDate(2026, 3, 15));
+
+    // An empty month says so once read.
+    s->shiftMonth(1);
+    ASSERT_TRUE(QTest::qWaitFor([s] { return s->monthLoaded(); }));
+    EXPECT_EQ(s->emptyListLabel()->text(), QStringLiteral("Nothing scheduled in April"));
+
+    // Back to this month by "Today": at today again, after the list was scrolled elsewhere.
+    s->shiftMonth(-1);
+    ASSERT_TRUE(QTest::qWaitFor([s] { return s->monthLoaded(); }));
+    list->scrollToTop();
+    s->goToday();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topRow() > 0; }));
+    EXPECT_EQ(list->listModel()->entry(list->topRow()).day, QDate(2026, 3, 15));
+}
+
 TEST_F(EventsScreenTest, FeedNamesInTheMenuShowTheirAmpersand)
 {
     blockOn(GCalService::addCalendar(QStringLiteral("Work & Family"), QStringLiteral("https://x/")));

@@ -11,7 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace vexo;
 
@@ -121,4 +125,31 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
         dlg->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return feedTask.isReady(); }));
     }
+}
+
+// The list while the month's events are still being read: the store's worker is held up, so the
+// picture is taken before they arrive.
+TEST_F(EventsShots, ListWhileLoading)
+{
+    fixClock(at(2026, 12, 15, 12));
+    std::atomic<bool> open{false};
+    struct Opener {
+        std::atomic<bool> &open;
+        ~Opener() { open = true; }
+    } opener{open};
+    auto gate = store().run([&open](Sql &) {
+        while (!open.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QWidget window;
+    window.resize(1180, 800);
+    auto *screen = new EventsScreen(&window);
+    screen->resize(window.size());
+    window.show();
+    shoot(&window, QStringLiteral("list_loading"), 100);
+    EXPECT_EQ(screen->applied(), 0);
+    EXPECT_EQ(screen->emptyListLabel()->text(), QStringLiteral("Loading…"));
+    open = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }));
+    shoot(&window, QStringLiteral("list_loaded_empty"), 100);
 }

@@ -148,7 +148,7 @@ TEST_F(GamingScreenTest, EmptyLibraryThenOneGame)
     save(QStringLiteral("Celeste"));
     ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
     EXPECT_TRUE(s->countLabel()->isVisible());
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 games"));
+    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 game"));
     EXPECT_TRUE(s->grid()->isVisible());
 }
 

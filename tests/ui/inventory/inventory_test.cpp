@@ -88,6 +88,9 @@ TEST(InventoryRules, TotalsAndTheSoldPillWithProfitOrLoss)
     EXPECT_EQ(soldPillText(loss, true), QStringLiteral("2 sold \u00B7 \u20AC25 (-\u20AC5)"));
     const InventoryTotals even = inventoryTotals({item("x", 0, 10, 10)});
     EXPECT_EQ(soldPillText(even, true), QStringLiteral("1 sold \u00B7 \u20AC10"));
+    // One item is one, not "1 items".
+    EXPECT_EQ(itemsPillText(even), QStringLiteral("1 item"));
+    EXPECT_EQ(itemsPillText(t), QStringLiteral("4 items"));
 }
 
 TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)
@@ -375,6 +378,55 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
     InventoryEditor ed(sold, &host);
     EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
     EXPECT_EQ(ed.soldLineLabel()->property("tone").toInt(), int(SoldLine::err));
+}
+
+// A sold item reopens as sold, with its sale, whatever it was before the sale; saving it
+// unchanged stores it unchanged.
+TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
+{
+    for (const std::optional<bool> flag :
+         {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+        SCOPED_TRACE(flag ? (*flag ? "owned before" : "wished for before") : "no choice stored");
+        sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM inventory")); });
+        InventoryItem i = item("Blue LP", 30, 25, 40, flag);
+        i.soldAt = QDateTime(QDate(2026, 5, 4), QTime(9, 30));
+        const InventoryItem before = save(i);
+        QWidget host;
+        host.resize(900, 800);
+        {
+            InventoryEditor ed(before, &host);
+            EXPECT_TRUE(ed.soldChip()->isVisibleTo(&ed));
+            EXPECT_TRUE(ed.soldChip()->isSelected());
+            EXPECT_FALSE(ed.ownedChip()->isSelected());
+            EXPECT_FALSE(ed.wishlistChip()->isSelected());
+            EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QStringLiteral("40.00"));
+            ASSERT_NE(ed.soldLineLabel(), nullptr);
+            EXPECT_TRUE(ed.soldLineLabel()->text().startsWith(QStringLiteral("Sold on 4-5-2026")));
+            blockOn(ed.save());
+        }
+        const InventoryItem after = blockOn(ops::inventory(store())).first();
+        EXPECT_EQ(after.soldFor, 40);
+        EXPECT_EQ(after.soldAt, before.soldAt);
+        EXPECT_EQ(after.owned(), false);
+        EXPECT_EQ(after.toRow(), [&] {
+            InventoryItem expected = before;
+            expected.ownedFlag = before.ownedFlag.value_or(true); // bought for 25: it was owned
+            return expected.toRow();
+        }());
+    }
+
+    // Choosing "Owned" on a sold item takes the sale back, as emptying its amount does.
+    const InventoryItem sold = blockOn(ops::inventory(store())).first();
+    QWidget host;
+    host.resize(900, 800);
+    InventoryEditor ed(sold, &host);
+    QTest::mouseClick(ed.ownedChip(), Qt::LeftButton);
+    EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
+    EXPECT_TRUE(ed.ownedChip()->isSelected());
+    EXPECT_FALSE(ed.soldChip()->isVisibleTo(&ed));
+    ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("12"));
+    EXPECT_TRUE(ed.soldChip()->isSelected());
+    EXPECT_FALSE(ed.ownedChip()->isSelected());
 }
 
 TEST_F(InventoryEditorTest, PhotoIsCopiedAndCancelLeavesTheRecord)

@@ -48,9 +48,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
         return m_shell ? m_shell->findChild<DocxEditorView *>() : nullptr;
     }
-    void close()
+    // `edited`: the edits are left unsaved, as the question before closing allows.
+    void close(bool edited = false)
     {
         m_shell->closeButton()->click();
+        if (edited)
+            EXPECT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
         EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
     }
     int imagesIn(const QTextDocument *doc)
@@ -108,7 +111,7 @@ TEST_F(DocxEditor, APictureLineBeyondThePicturesShowsAsText)
     EXPECT_TRUE(shown.contains(QStringLiteral("[img:9]")));
     EXPECT_TRUE(shown.contains(QStringLiteral("\u2022  item")));
     EXPECT_FALSE(shown.contains(QStringLiteral("## ")));
-    close();
+    close(true);
 }
 
 TEST_F(DocxEditor, PasteRules)
@@ -149,7 +152,7 @@ TEST_F(DocxEditor, PasteRules)
     const QString before = view->text();
     view->pasteSmart();
     EXPECT_EQ(view->text(), before);
-    close();
+    close(true);
 }
 
 TEST_F(DocxEditor, SavingWritesTheLinesAndPictures)
@@ -186,8 +189,8 @@ TEST_F(DocxEditor, ATextBoxShowsOnceAndSavingItUntouchedAsksFirst)
     ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
     EXPECT_EQ(fileBytes(m_path), original);
     EXPECT_EQ(docxLossQuestion(parseDocx(original).dropped),
-              QStringLiteral("This document holds text boxes and page setup that this editor does not keep. Saving "
-                             "writes it anew without them."));
+              QStringLiteral("This document holds text boxes that this editor does not keep. Saving writes it anew "
+                             "without them."));
     EXPECT_EQ(docxLossQuestion({QStringLiteral("tables"), QStringLiteral("text boxes"), QStringLiteral("comments")}),
               QStringLiteral("This document holds tables, text boxes and comments that this editor does not keep. "
                              "Saving writes it anew without them."));

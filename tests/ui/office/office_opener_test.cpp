@@ -1,5 +1,6 @@
 // The opener: which view a path goes to, the messages of failed openings, the plain-text editor's
 // save, and silence once the calling view is gone.
+#include "core/app_db.h"
 #include "core/modules.h"
 #include "office/office_fixtures.h"
 #include "office/zip_archive.h"
@@ -100,6 +101,30 @@ TEST(OfficeDispatch, PicksTheViewByTheLastDotOfTheWholePath)
         EXPECT_EQ(officeKindFor(QString::fromUtf8(c.path)), c.kind) << c.path;
     EXPECT_EQ(officeFileName(QStringLiteral("C:\\a\\b/c.txt")), QStringLiteral("c.txt"));
     EXPECT_EQ(officeFileName(QStringLiteral("plain")), QStringLiteral("plain"));
+    // Outside the data folder a name is the user's own, digits and all.
+    EXPECT_EQ(officeFileName(QStringLiteral("/home/u/1797461597016_Quotes.xlsx")),
+              QStringLiteral("1797461597016_Quotes.xlsx"));
+}
+
+// A file kept in the data folder is named by its copy's time stamp and its own name; the editor's
+// title shows its own name.
+TEST_F(OfficeOpener, AKeptCopyIsTitledByItsOwnName)
+{
+    const QString files = AppDb::subDir(QStringLiteral("files"));
+    EXPECT_EQ(officeFileName(files + QStringLiteral("/1797461597016_Quotes.xlsx")), QStringLiteral("Quotes.xlsx"));
+    EXPECT_EQ(officeFileName(files + QStringLiteral("/1797461597016_2026_plan.xlsx")),
+              QStringLiteral("2026_plan.xlsx"));
+    EXPECT_EQ(officeFileName(files + QStringLiteral("/Quotes.xlsx")), QStringLiteral("Quotes.xlsx"));
+
+    QWidget *ctx = hostWindow({900, 640});
+    ASSERT_TRUE(ctx);
+    const QString path = writeFile(files, QStringLiteral("1797461597016_Minutes.md"), QByteArray("# Minutes\n"));
+    auto task = openOfficeFile(ctx, path);
+    EditorShell *shell = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
+    EXPECT_EQ(shell->titleLabel()->toolTip(), QStringLiteral("Minutes.md"));
+    shell->reject();
+    ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }
 
 TEST_F(OfficeOpener, OtherFilesGoToTheSystemAndARefusalIsSaid)
@@ -181,6 +206,7 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("kept"));
     EXPECT_FALSE(task.isReady());
     shell->closeButton()->click();
+    ASSERT_TRUE(answerSaveChanges(QStringLiteral("Don't save"))); // "kept" never reached the file
     ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }
 

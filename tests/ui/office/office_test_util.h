@@ -36,6 +36,21 @@ T *shownNamed(const QString &name)
     return nullptr;
 }
 
+// Answers the "Save changes?" question that closing an edited document puts up with the button
+// labelled `label` ("Save", "Don't save" or "Cancel"); false when no question shows.
+inline bool answerSaveChanges(const QString &label)
+{
+    QWidget *q = nullptr;
+    if (!waitFor([&] { return (q = shownNamed<QWidget>(QStringLiteral("saveChangesDialog"))) != nullptr; }, 5000))
+        return false;
+    for (QPushButton *b : q->findChildren<QPushButton *>())
+        if (b->text() == label) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        }
+    return false;
+}
+
 template <typename T>
 bool finished(const QCoro::Task<T> &t)
 {

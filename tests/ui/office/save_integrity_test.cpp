@@ -141,8 +141,8 @@ TEST_F(SaveIntegrity, ASlideRunLeftAloneKeepsItsBytes)
 
 TEST_F(SaveIntegrity, ADocumentKeepsNoBreakSpacesTabsAndLineBreaks)
 {
-    // Without page setup, which a save would drop, and so ask about.
-    const QByteArray original = docxPackage(QStringLiteral(
+    // With the page size Word writes into every document, which a save keeps.
+    const QByteArray original = wordPackage(QStringLiteral(
         R"(<w:p><w:r><w:t>Mr.&#160;Smith</w:t><w:tab/><w:t>Total</w:t><w:br/><w:t>second line</w:t></w:r></w:p>)"));
     ASSERT_TRUE(open("doc.docx", original));
     auto *view = m_shell->findChild<DocxEditorView *>();
@@ -152,6 +152,7 @@ TEST_F(SaveIntegrity, ADocumentKeepsNoBreakSpacesTabsAndLineBreaks)
     const DocxDoc saved = parseDocx(fileBytes(m_path));
     ASSERT_EQ(saved.paragraphs.size(), 1);
     EXPECT_EQ(saved.paragraphs[0].text, QStringLiteral("Mr.\u00A0Smith\tTotal\u2028second line"));
+    EXPECT_EQ(saved.section, QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)"));
 }
 
 TEST_F(SaveIntegrity, ACrlfTextFileKeepsItsLineEndsThroughAnEdit)

@@ -46,9 +46,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return (m_shell = shownDialog<EditorShell>()) != nullptr; }));
         return m_shell ? m_shell->findChild<SheetEditorView *>() : nullptr;
     }
-    void close()
+    // `edited`: the edits are left unsaved, as the question before closing allows.
+    void close(bool edited = false)
     {
         m_shell->closeButton()->click();
+        if (edited)
+            EXPECT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
         EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
     }
     // Runs the edit dialog of a cell and types `text` with OK.
@@ -107,7 +110,7 @@ TEST_F(SheetEditor, AddedRowsBelongToTheirSheet)
     EXPECT_EQ(v->model()->columnCount(), 4);
     v->chooseSheet(v->sheetPicker()->itemText(0));
     EXPECT_EQ(v->model()->rowCount(), 10);
-    close();
+    close(true);
 }
 
 TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
@@ -167,7 +170,7 @@ TEST_F(SheetEditor, ACellThatDoesNotReadBackIsNamedAndTheOtherEditsSave)
     const XlsxWorkbook book = XlsxWorkbook::decode(f.readAll());
     EXPECT_EQ(book.cell(0, 0, 0), XlsxValue::text(QStringLiteral("Name")));
     EXPECT_EQ(book.cell(0, 2, 3), XlsxValue::dateTime(XlsxValue::Kind::Date, QStringLiteral("1900-02-11")));
-    close();
+    close(true); // the cell that did not read back is still an unsaved edit
 }
 
 TEST_F(SheetEditor, CancelChangesNothing)

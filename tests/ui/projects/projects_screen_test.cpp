@@ -1,5 +1,6 @@
 #include "core/app_db.h"
 #include "core/navigation.h"
+#include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
@@ -14,6 +15,7 @@
 #include "ui/projects/projects_screen.h"
 #include "ui/projects/style_picker.h"
 #include "ui/screen_test.h"
+#include "ui/widgets/action_snack.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -177,9 +179,18 @@ TEST_F(ProjectsScreenTest, ANavigationRequestWaitsForItsProjectAndIgnoresFilters
     EXPECT_TRUE(portalNavProject().value().isNull());
 }
 
-TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGrid)
+// No question before the delete; the Undo message brings the project back with its to-dos and notes.
+TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsItAllBack)
 {
     const Project a = save(QStringLiteral("Alpha"));
+    Todo t;
+    t.title = QStringLiteral("Ship");
+    t.projectId = a.id;
+    const qint64 todo = blockOn(ops::saveTodo(store(), t));
+    Note n;
+    n.text = QStringLiteral("Plan");
+    n.projectId = a.id;
+    const qint64 note = blockOn(ops::saveNote(store(), n));
     ProjectsScreen *s = open();
     s->select(a.id);
     EXPECT_TRUE(s->showingDetail());
@@ -192,6 +203,21 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGrid)
     reloaded(before);
     EXPECT_TRUE(waitFor([&] { return !s->showingDetail(); }));
     EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
+    EXPECT_TRUE(blockOn(ops::notes(store(), a.id)).isEmpty());
+
+    ActionSnack *snack = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (snack = s->window()->findChild<ActionSnack *>()) != nullptr; }));
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Alpha\""));
+    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return blockOn(ops::projects(store())).size() == 1; }));
+    EXPECT_EQ(blockOn(ops::projects(store())).first().id, a.id);
+    const QList<Todo> todos = blockOn(ops::openTodos(store(), a.id));
+    ASSERT_EQ(todos.size(), 1);
+    EXPECT_EQ(todos.first().id, todo);
+    const QList<Note> notes = blockOn(ops::notes(store(), a.id));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first().id, note);
+    EXPECT_TRUE(waitFor([&] { return s->snapshot().find(*a.id) != nullptr; }));
 }
 
 TEST_F(ProjectsScreenTest, CardsCountLinkAndRun)

@@ -13,6 +13,7 @@
 #include "ui/settings/transcription_card.h"
 #include "ui/widgets/filter_chip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -217,8 +218,12 @@ TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
         ASSERT_TRUE(waitFor([&] { return page->loads() > loads; }));
     };
     reloaded([] {
+        // An hour ahead wins over the row written just now, and is not too far ahead to be taken.
+        const QByteArray ahead =
+            QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
         blockOn(SyncMerge::mergeText(R"({"tables":{"settings":[{"key":"currency","value":"EUR",)"
-                                     R"("updatedAt":"2099-01-01T00:00:00.000"}]}})"));
+                                     R"("updatedAt":")" +
+                                     ahead + R"("}]}})"));
     });
     EXPECT_EQ(setting(fin::kCurrency), QStringLiteral("EUR"));
     reloaded([this] {

@@ -220,6 +220,23 @@ TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
     EXPECT_EQ(page->lastMessage(), QStringLiteral("published \u2014 no other device has written here yet"));
 }
 
+// The other device turned a merge away while its sync is paused: the card says so, and says
+// no more once it takes merges again.
+TEST_F(SettingsCards, TheSyncCardSaysWhenTheOtherDeviceHasPausedSync)
+{
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+    SyncService::instance().peerPaused().set(QStringLiteral("restore"));
+    EXPECT_TRUE(card->peerPausedLabel()->isVisibleTo(card));
+    EXPECT_TRUE(card->peerPausedLabel()->text().startsWith(
+        QStringLiteral("The other device has paused sync after a restore.")));
+    EXPECT_EQ(syncPeerPausedLine(QStringLiteral("import")).left(50),
+              QStringLiteral("The other device has paused sync after an import. "));
+    SyncService::instance().peerPaused().set(QString());
+    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+}
+
 TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
 {
     auto keyring = std::make_shared<MemoryCredentialStore>();
@@ -234,6 +251,23 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kClientCode) == QLatin1String("222333"); }));
     EXPECT_EQ(said.count(), 0);
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
+}
+
+// Settings shows which keys are stored; opening it again asks the keyring nothing more, since
+// its answers are kept for the run.
+TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(settings_page::kTmdbKey.name(), QStringLiteral("tmdb"));
+    CredentialStore::setInstance(keyring);
+    int asked = 0;
+    {
+        auto page = openPage();
+        asked = keyring->calls;
+        EXPECT_GT(asked, 0);
+    }
+    auto again = openPage();
+    EXPECT_EQ(keyring->calls, asked);
 }
 
 // ---- data location and backups ----
@@ -386,7 +420,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     writeFile(QStringLiteral("empty-notes/a.md"), "# A\ntext");
     writeFile(QStringLiteral("empty-notes/utf16.txt"), QByteArray("\xff\xfeh\0i\0", 6));
     blockOn(card->importMarkdown());
-    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 notes. 2 files skipped: not UTF-8 text."));
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("Imported 1 note. 2 files skipped: not UTF-8 text."));
     EXPECT_EQ(markdownImportMessage({3, 0, 1}), QStringLiteral("Imported 3 notes. 1 file skipped: could not be read."));
 
     // A cancelled picker says nothing and frees the buttons.

@@ -203,8 +203,10 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
             return;
         EXPECT_EQ(dlg->field()->echoMode(), QLineEdit::Password);
         dlg->field()->setText(typed);
+        if (QLineEdit *repeat = dlg->repeatField()) // a new code is typed twice
+            repeat->setText(typed);
         if (ok)
-            QTest::keyClick(dlg->field(), Qt::Key_Return);
+            QTest::keyClick(dlg->repeatField() ? dlg->repeatField() : dlg->field(), Qt::Key_Return);
         else
             QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     };
@@ -265,6 +267,41 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     EXPECT_FALSE(card->relockRow()->isVisibleTo(card));
     EXPECT_EQ(setting(lock_settings::kHash), QString());
     EXPECT_EQ(setting(lock_settings::kTimeout), QStringLiteral("0")); // kept for next time
+}
+
+// A new passcode is typed twice and stored only when the two match; the card says beforehand
+// what forgetting it means.
+TEST_F(LibraryCards, TwoPasscodesThatDifferAreRefused)
+{
+    auto page = openPage();
+    auto *card = page->findChild<LockCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->forgottenLabel()->text(), kLockForgotten);
+    EXPECT_TRUE(card->forgottenLabel()->isVisibleTo(card));
+
+    auto on = card->turnLockOn();
+    auto *dlg = dialogOf<PasscodeDialog>(page.get());
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_NE(dlg->repeatField(), nullptr);
+    EXPECT_EQ(dlg->repeatField()->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(dlg->field(), QStringLiteral("4711"));
+    QTest::keyClick(dlg->field(), Qt::Key_Return); // on to the second field
+    EXPECT_EQ(dlg->focusWidget(), dlg->repeatField());
+    QTest::keyClicks(dlg->repeatField(), QStringLiteral("4712"));
+    QTest::keyClick(dlg->repeatField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !dlg->errorText().isEmpty(); }));
+    EXPECT_EQ(dlg->errorText(), QStringLiteral("The two passcodes do not match."));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->field()->text(), QStringLiteral("4711"));
+    EXPECT_EQ(setting(lock_settings::kHash), QStringLiteral("<none>"));
+    EXPECT_FALSE(card->lockSwitch()->isChecked());
+
+    // Blanks around either are not part of the code, so these two match.
+    dlg->repeatField()->setText(QStringLiteral(" 4711"));
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    blockOn(std::move(on));
+    EXPECT_TRUE(card->lockSwitch()->isChecked());
+    EXPECT_TRUE(blockOn(LockService::instance().verifyPasscode(QStringLiteral("4711"))));
 }
 
 TEST_F(LibraryCards, AnUnreadableRelockTimeShowsFiveMinutes)

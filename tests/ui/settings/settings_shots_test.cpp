@@ -6,6 +6,7 @@
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
+#include "services/sync_service.h"
 #include "settings_test_kit.h"
 #include "ui/frame/root_window.h"
 #include "ui/settings/data_location_card.h"
@@ -75,6 +76,7 @@ TEST_F(SettingsShots, SyncCardsWhilePaused)
 {
     blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/VeXo exchange")));
     blockOn(sync_pause::pause(sync_pause::Reason::restore));
+    SyncService::instance().peerPaused().set(QStringLiteral("restore")); // and the other device too
     for (bool light : {false, true}) {
         switchPalette(light);
         for (int width : {1100, 420}) {
@@ -90,6 +92,7 @@ TEST_F(SettingsShots, SyncCardsWhilePaused)
                                                            .arg(card->objectName())));
         }
     }
+    SyncService::instance().peerPaused().set(QString());
 }
 
 } // namespace

@@ -13,12 +13,15 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/screen_test.h"
+#include "ui/widgets/action_snack.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -247,6 +250,32 @@ TEST_F(GoalsScreenTest, MilestonesGoLastAndBlankOnesAreDropped)
     EXPECT_EQ(ms.value(id).first().sortOrder, 1);
 }
 
+// A goal goes with its milestones, at once; Undo brings both back under their ids.
+TEST_F(GoalsScreenTest, UndoBringsADeletedGoalBackWithItsMilestones)
+{
+    const qint64 id = saveGoal(goal(QStringLiteral("Launch"), QStringLiteral("year"), 2026));
+    GoalMilestone m;
+    m.goalId = id;
+    m.title = QStringLiteral("Beta");
+    const qint64 milestone = blockOn(ops::saveMilestone(store(), m));
+    reloadAndWait();
+    auto task = screen->editGoal(id);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    blockOn(std::move(task));
+    EXPECT_TRUE(blockOn(ops::goals(store())).isEmpty());
+    ActionSnack *snack = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = window->findChild<ActionSnack *>()) != nullptr; }));
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Launch\""));
+    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::goals(store())).size() == 1; }));
+    EXPECT_EQ(blockOn(ops::goals(store())).first().id, id);
+    const auto ms = blockOn(ops::allMilestones(store()));
+    ASSERT_EQ(ms.value(id).size(), 1);
+    EXPECT_EQ(ms.value(id).first().id, milestone);
+}
+
 TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
 {
     screen->showReviews(true);
@@ -260,3 +289,36 @@ TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
 }
 
 } // namespace
+
+// A drop-down in a dialog opens as a list under (or over) its field, every entry showing up to the
+// toolkit's ten, inside the screen: one rule of the theme, so every drop-down gets it.
+TEST_F(GoalsScreenTest, DropDownsInTheDialogOpenToTheirFullHeight)
+{
+    for (int i = 0; i < 14; ++i) {
+        Project p;
+        p.name = QStringLiteral("Project %1").arg(i);
+        blockOn(ops::saveProject(store(), p));
+    }
+    reloadAndWait();
+    auto task = screen->editGoal(std::nullopt);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    for (QComboBox *box : dlg->findChildren<QComboBox *>()) {
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        QWidget *popup = view->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+        const int rows = std::min(box->count(), box->maxVisibleItems());
+        EXPECT_GE(view->viewport()->height(), rows * view->sizeHintForRow(0)) << box->count() << " entries";
+        const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QRect list = popup->geometry();
+        EXPECT_TRUE(list.top() >= field.bottom() || list.bottom() <= field.top())
+            << "the list covers its field: " << list.top() << " " << field.top();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(list));
+        box->hidePopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    }
+    dlg->reject();
+    blockOn(std::move(task));
+}

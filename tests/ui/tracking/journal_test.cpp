@@ -190,6 +190,30 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->mood, 5);
 }
 
+// Deleting an earlier day while today's text is unsaved: the day leaves the lists and the month
+// view at once, and the typed text stays in the editor, still unsaved.
+TEST_F(JournalScreenTest, ADayDeletedWhileTodayIsUnsavedLeavesAndTheTextStays)
+{
+    write(kToday.addDays(-1), 3, QStringLiteral("yesterday"));
+    write(kToday.addDays(-2), 4, QStringLiteral("the day before"));
+    int before = screen->applied();
+    screen->binding()->reloadNow();
+    ASSERT_TRUE(waitApplied(screen, before));
+    ASSERT_EQ(screen->earlier()->cardCount(), 2);
+    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("half a thought"));
+    ASSERT_TRUE(screen->dirty());
+
+    before = screen->applied();
+    const qint64 id = *blockOn(ops::journalFor(store(), journalDayKey(kToday.addDays(-1))))->id;
+    Q_EMIT screen->earlier()->removeEntry(id);
+    ASSERT_TRUE(waitApplied(screen, before));
+    EXPECT_EQ(screen->earlier()->cardCount(), 1);
+    EXPECT_EQ(screen->statValue(0)->text(), "1");
+    EXPECT_TRUE(screen->dirty());
+    EXPECT_EQ(screen->editor()->text(), QStringLiteral("half a thought"));
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday.addDays(-1)))).has_value());
+}
+
 TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
 {
     ASSERT_TRUE(waitApplied(screen, 0));

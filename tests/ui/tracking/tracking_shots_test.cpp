@@ -1,9 +1,11 @@
 // Screenshots of the tracking sections with seeded data, for looking at them by eye:
 //   VEXO_SHOTS_DIR=/tmp/shots build/test/tests/test_ui --gtest_also_run_disabled_tests \
 //       --gtest_filter='*TrackingShots*'
+#include "core/ops/project_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_screen.h"
+#include "ui/goals/goal_dialog.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/habits/habits_data.h"
 #include "ui/habits/habits_screen.h"
@@ -13,7 +15,10 @@
 #include "ui/reviews/review_screen.h"
 #include "ui/shots.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QPainter>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -98,6 +103,40 @@ TEST_F(TrackingShots, DISABLED_AllScreens)
             shoot<ReviewPanel>("panel" + w + tone, size, [](auto *s) { return !s->busy(); });
         }
     }
+}
+
+// The goal dialog with its project list open. The list is a window of its own: its picture is
+// laid over the dialog's where it stands on screen.
+TEST_F(TrackingShots, GoalDialogWithItsListOpen)
+{
+    for (const char *name : {"Portal", "Garden", "Taxes 2026", "Novel", "Kitchen", "Bike trip to the coast"}) {
+        Project p;
+        p.name = QString::fromUtf8(name);
+        blockOn(ops::saveProject(store(), p));
+    }
+    QWidget window;
+    window.resize(1000, 760);
+    auto *goals = new GoalsScreen(&window);
+    goals->setReviewPanelMaker([] { return new ReviewPanel; });
+    goals->resize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return goals->applied() > 0; }, 10000));
+    auto task = goals->editGoal(std::nullopt);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window.findChild<GoalDialog *>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    dlg->projectBox()->showPopup();
+    QWidget *list = dlg->projectBox()->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    QTest::qWait(150);
+    QPixmap picture = dlg->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(list->geometry().topLeft() - dlg->geometry().topLeft(), list->grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(QDir(m_dir).filePath(QStringLiteral("goal_dialog_list.png"))));
+    dlg->projectBox()->hidePopup();
+    dlg->reject();
+    blockOn(std::move(task));
 }
 
 } // namespace

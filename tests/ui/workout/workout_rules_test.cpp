@@ -217,6 +217,31 @@ TEST_F(WorkoutRules, WeekPanelCountsLogRowsAndSchedules)
     EXPECT_EQ(same.sessions, 0);
 }
 
+// Days before a routine day got its first item were not scheduled: rest days, never missed.
+TEST_F(WorkoutRules, DaysBeforeTheRoutineExistedAreNotMissed)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(12, 0)); // Wednesday
+    const QList<RoutineItem> daily = {item(1, 0, 7)};
+    const WeekFigures f = weekFigures(now, {}, {}, daily, false, {{0, "2026-12-14"}});
+    QList<DayDot> dots;
+    for (const WeekDayFigure &d : f.days)
+        dots << d.dot;
+    EXPECT_EQ(dots, (QList<DayDot>{DayDot::rest, DayDot::rest, DayDot::rest, DayDot::rest, DayDot::missed,
+                                   DayDot::missed, DayDot::today}));
+    // Per day, each weekday by its own date: Monday's items came last week, Wednesday's today.
+    const QList<RoutineItem> perDay = {item(1, 1, 7), item(2, 3, 8)};
+    const WeekFigures p = weekFigures(now, {}, {}, perDay, true, {{1, "2026-12-07"}, {3, "2026-12-16"}});
+    EXPECT_EQ(p.days.at(4).dot, DayDot::missed); // Monday the 14th
+    EXPECT_EQ(p.days.last().dot, DayDot::today);
+    const WeekFigures later = weekFigures(now, {}, {}, perDay, true, {{1, "2026-12-15"}});
+    EXPECT_EQ(later.days.at(4).dot, DayDot::rest);
+    // The stored form, and parts that are not a routine day and a day key.
+    EXPECT_EQ(encodeRoutineSince({{0, "2026-12-14"}, {3, "2026-12-16"}}), "0=2026-12-14;3=2026-12-16");
+    EXPECT_EQ(decodeRoutineSince("0=2026-12-14;3=2026-12-16"),
+              (QMap<int, QString>{{0, "2026-12-14"}, {3, "2026-12-16"}}));
+    EXPECT_EQ(decodeRoutineSince("9=2026-12-14;x=2026-12-01;2=soon;;4"), (QMap<int, QString>{}));
+}
+
 TEST_F(WorkoutRules, VideoSearchAndCopyDays)
 {
     EXPECT_EQ(videoSearchUrl("Bench press (wide)").toString(QUrl::FullyEncoded),

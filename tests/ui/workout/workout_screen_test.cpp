@@ -7,6 +7,7 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/shots.h"
+#include "ui/widgets/action_snack.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/exercise_frames.h"
@@ -139,7 +140,9 @@ protected:
 TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
 {
     const qint64 bench = addExercise("Bench", {"chest"});
+    fixClock(kNow.addDays(-14)); // the routine is older than the week on show
     addItem(0, bench, 2, 10);
+    fixClock(kNow);
     // Saturday: exercise-log rows only; Friday: a workout_log day.
     blockOn(ops::setExerciseKg(store(), bench, "2026-12-12", 50.0));
     blockOn(ops::toggleWorkoutDay(store(), "2026-12-11"));
@@ -155,6 +158,50 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
     EXPECT_EQ(s->strip()->keys().last(), kToday);
     EXPECT_EQ(s->doneButton()->text(), "Done today");
+}
+
+// A routine made today has missed nothing; its start is kept with the routine's writes and goes
+// with the last item of its day.
+TEST_F(WorkoutScreenTest, ARoutineMadeTodayHasMissedNothing)
+{
+    const qint64 bench = addExercise("Bench", {"chest"});
+    fixClock(kNow.addDays(-2)); // Saturday
+    const qint64 first = addItem(0, bench);
+    fixClock(kNow);
+    addItem(0, bench); // the day had an item: it keeps its start
+    WorkoutScreen *s = open();
+    QList<DayDot> dots;
+    for (const WeekDayFigure &d : s->weekPanel()->dots()->days())
+        dots << d.dot;
+    EXPECT_EQ(dots, (QList<DayDot>{DayDot::rest, DayDot::rest, DayDot::rest, DayDot::rest, DayDot::missed,
+                                   DayDot::missed, DayDot::today}));
+    const auto &key = workout_settings::kRoutineSince;
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12"));
+
+    // Monday's routine, copied to Tuesday today: each day from its own first item.
+    addItem(1, bench);
+    blockOn(ops::copyRoutineDay(store(), 1, {2}));
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
+    // The last item of a day takes its start with it.
+    blockOn(ops::deleteRoutineItem(store(), first));
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
+    blockOn(ops::deleteExercise(store(), bench));
+    EXPECT_FALSE(test::storedText(key).has_value());
+}
+
+// With no routine the panel holds the heading and a hint: the heading stays at the panel's top.
+TEST_F(WorkoutScreenTest, TheRoutineHeadingStaysAtTheTopOfItsPanel)
+{
+    for (const int width : {1200, 420}) {
+        WorkoutScreen *s = open(width);
+        QTest::qWait(50);
+        auto *heading = s->findChild<QLabel *>(QStringLiteral("routineHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_LE(heading->y(), 20) << width;
+        EXPECT_LE(heading->height(), 30) << width;
+        m_screen.reset();
+        m_window.reset();
+    }
 }
 
 TEST_F(WorkoutScreenTest, TheNightTheClocksGoBackStillShowsFourteenDays)
@@ -315,6 +362,31 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     // Switching back shows the daily routine again, untouched.
     blockOn(s->setMode(false));
     EXPECT_EQ(s->rows().size(), 1);
+}
+
+// Deleting an exercise takes its routine days with it, at once; Undo brings both back.
+TEST_F(WorkoutScreenTest, AnExerciseDeletedFromTheManagerComesBackWithItsRoutineDays)
+{
+    const qint64 a = addExercise("Lunge", {"legs"});
+    const qint64 mon = addItem(1, a);
+    const qint64 daily = addItem(0, a);
+    WorkoutScreen *s = open();
+    auto *manager = new ExerciseManager(s);
+    std::unique_ptr<ExerciseManager> owner(manager);
+    manager->show();
+    ASSERT_TRUE(manager->names().contains("Lunge"));
+    blockOn(manager->remove(a));
+    EXPECT_TRUE(blockOn(ops::routineItems(store())).isEmpty());
+    EXPECT_FALSE(manager->names().contains("Lunge"));
+    ActionSnack *snack = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = manager->findChild<ActionSnack *>()) != nullptr; }));
+    EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Lunge\""));
+    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->names().contains("Lunge"); }, 10000));
+    QList<qint64> items;
+    for (const RoutineItem &i : blockOn(ops::routineItems(store())))
+        items << *i.id;
+    EXPECT_EQ(items, (QList<qint64>{mon, daily}));
 }
 
 TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChosenOrder)
@@ -655,6 +727,15 @@ TEST_F(WorkoutScreenTest, Screenshots)
                     ExerciseFrames::framePixmap(assets.at(i), f, QSize(side, side), ExerciseFrames::Fit::cover, 1));
         p.end();
         EXPECT_TRUE(sheet.save(dir + "/workout_frames.png"));
+    }
+    for (const int width : {1280, 420}) {
+        // No routine yet: the heading stays at the top of its panel, over the hint.
+        open(width);
+        m_window->resize(width, 860);
+        QTest::qWait(200);
+        EXPECT_TRUE(m_window->grab().save(QStringLiteral("%1/workout_empty_%2.png").arg(dir).arg(width)));
+        m_screen.reset();
+        m_window.reset();
     }
     QList<Exercise> all = blockOn(ops::exercises(store()));
     auto byName = [&](const QString &n) {

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -41,13 +42,34 @@ using namespace dashblocks;
 ClockBlock::ClockBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] { edit(); });
-    m_timer.setInterval(10000);
+    // Runs only while the block is shown; the next turn of the minute comes within 10 seconds.
+    m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            rebuild();
+        rebuild();
+        scheduleTick();
     });
-    m_timer.start();
     rebuild();
+}
+
+void ClockBlock::scheduleTick()
+{
+    const QTime t = Clock::current().time();
+    const int toNextMinute = 60000 - (t.second() * 1000 + t.msec());
+    m_timer.start(std::clamp(toNextMinute + 50, 1000, 10000));
+}
+
+// Hidden, the time stood still: shown again, it is read afresh before the first paint.
+void ClockBlock::showEvent(QShowEvent *e)
+{
+    ColumnBlock::showEvent(e);
+    rebuild();
+    scheduleTick();
+}
+
+void ClockBlock::hideEvent(QHideEvent *e)
+{
+    ColumnBlock::hideEvent(e);
+    m_timer.stop();
 }
 
 void ClockBlock::show(const QString &stored)
@@ -69,7 +91,8 @@ void ClockBlock::rebuild()
     const bool tall = height() > 96;
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *time = text(now.toString(QStringLiteral("HH:mm")), tall ? 30 : 26, VColor::text, QFont::ExtraBold);
+    m_shown = now.toString(QStringLiteral("HH:mm"));
+    auto *time = text(m_shown, tall ? 30 : 26, VColor::text, QFont::ExtraBold);
     time->setFont(vFont(tall ? 30 : 26, QFont::ExtraBold, true));
     top->addWidget(time, 0, Qt::AlignBottom);
     auto *date =

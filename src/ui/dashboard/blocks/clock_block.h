@@ -22,13 +22,21 @@ public:
     void show(const QString &stored);
     void edit();
 
+    // The time on show, "HH:mm" (tests).
+    QString shownTime() const { return m_shown; }
+
 protected:
     void rebuild() override;
     bool layoutDependsOnSize() const override { return true; }
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
+    void scheduleTick();
+
     QStringList m_lines = dash::defaultClocks();
     QTimer m_timer;
+    QString m_shown;
 };
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
@@ -58,7 +59,8 @@ void NextWorkoutBlock::rebuild()
     head->addWidget(m_done ? text(QStringLiteral("Done today"), 12, VColor::ok, QFont::DemiBold)
                            : text(QStringLiteral("Today's session"), 12, VColor::muted, QFont::DemiBold));
     head->addStretch();
-    head->addWidget(text(QString::number(m_rows.size()) + QStringLiteral(" exercises"), 11, VColor::faint));
+    head->addWidget(
+        text(countText(m_rows.size(), QStringLiteral("exercise"), QStringLiteral("exercises")), 11, VColor::faint));
     m_col->addLayout(head);
     auto *list = scrollIn(m_col, 3);
     for (const Row &r : m_rows.mid(0, kRowPage)) {

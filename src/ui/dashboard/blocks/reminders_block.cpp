@@ -14,6 +14,7 @@
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/money_text.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -59,9 +60,12 @@ class ReminderDelegate : public QStyledItemDelegate {
 public:
     ReminderDelegate(RemindersModel *m, QListView *view) : QStyledItemDelegate(view), m_model(m), m_view(view) {}
 
+    // The room of the title and the moment: from after the bell to before the time left. The
+    // lines are wrapped and drawn in the same room, so none runs past it.
     static int titleWidth(int rowWidth, int relAdvance)
     {
-        return rowWidth - 4 - 2 * kPadX - kBell - 10 - relAdvance - kRelGap - kAction;
+        const int actionLeft = RemindersBlock::actionRect(QSize(rowWidth - 4, kAction)).left();
+        return actionLeft - kRelGap - relAdvance - 10 - (kPadX + kBell + 10);
     }
 
     static QStringList titleLines(const Reminder &r, int rowWidth)
@@ -136,7 +140,7 @@ public:
         const int cardH = row.height() - kGap;
         p->drawText(QRect(action.left() - kRelGap - relW, row.top(), relW, cardH), Qt::AlignVCenter, rel);
 
-        const int textW = std::max(40, action.left() - kRelGap - relW - 10 - x);
+        const int textW = std::max(40, titleWidth(row.width() + 4, qRound(lineAdvance(relFont(), rel))));
         p->setFont(titleFont());
         p->setPen(Vexo::text);
         const int titleH = QFontMetrics(titleFont()).lineSpacing();
@@ -146,20 +150,21 @@ public:
             y += titleH;
         }
         y += 3;
-        p->setFont(momentFont());
+        // The moment and the repeat rule are figures: drawn smaller when narrow, never cut.
+        const QString moment = tileMomentText(r.remindAt);
+        p->setFont(moneyFitFont(momentFont(), moment, textW));
         p->setPen(state);
         const int momentH = QFontMetrics(momentFont()).lineSpacing();
-        p->drawText(QRect(x, y, textW, momentH), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(momentFont()).elidedText(tileMomentText(r.remindAt), Qt::ElideRight, textW));
+        p->drawText(QRect(x, y, textW, momentH), Qt::AlignLeft | Qt::AlignVCenter, moment);
         y += momentH;
         if (r.repeat != RepeatRule::none) {
             y += 3;
             p->setPen(Vexo::purpleHi);
             p->setFont(iconFont(13));
             p->drawText(QRect(x, y, 14, 16), Qt::AlignCenter, glyphText(QStringLiteral("repeat_rounded")));
-            p->setFont(vFont(11));
-            p->drawText(QRect(x + 18, y, textW - 18, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(vFont(11)).elidedText(r.repeatLabel(), Qt::ElideRight, textW - 18));
+            const QString repeat = r.repeatLabel();
+            p->setFont(moneyFitFont(vFont(11), repeat, textW - 18));
+            p->drawText(QRect(x + 18, y, textW - 18, 16), Qt::AlignLeft | Qt::AlignVCenter, repeat);
         }
         p->restore();
     }

@@ -10,6 +10,7 @@
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
+#include "ui/dashboard/blocks/stat_tile.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
@@ -46,57 +47,6 @@ namespace vexo {
 using namespace kit;
 
 namespace {
-
-class StatTile : public QWidget {
-public:
-    StatTile(const QString &label, qint64 count, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_label(label + QStringLiteral(" ✓")), m_count(QString::number(count)),
-          m_onTap(std::move(onTap))
-    {
-        setFixedSize(108, 64);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlphaF(Vexo::line, 0.6), 1));
-        p.setBrush(m_hover ? withAlphaF(Vexo::purple, 0.12) : withAlphaF(Vexo::bg2, 0.7));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.setPen(Vexo::text);
-        p.setFont(vFont(24, QFont::ExtraBold, true));
-        p.drawText(QRect(10, 6, width() - 20, 32), Qt::AlignLeft | Qt::AlignVCenter, m_count);
-        p.setPen(Vexo::faint);
-        p.setFont(iconFont(13));
-        p.drawText(QRect(width() - 24, 8, 16, 16), Qt::AlignCenter, glyphText(QStringLiteral("north_east_rounded")));
-        p.setPen(Vexo::muted);
-        p.setFont(vFont(11));
-        p.drawText(QRect(10, 38, width() - 20, 18), Qt::AlignLeft | Qt::AlignVCenter, m_label);
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && m_onTap)
-            m_onTap();
-    }
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hover = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hover = false;
-        update();
-    }
-
-private:
-    QString m_label, m_count;
-    std::function<void()> m_onTap;
-    bool m_hover = false;
-};
 
 // Scales its child down (never up) to fit, aligned left.
 class Fit : public QWidget {

@@ -73,7 +73,8 @@ protected:
         ScreenTest::TearDown();
     }
     void save(MediaItem m) { blockOn(ops::saveMediaItem(store(), m)); }
-    void setKey() { m_secrets->secrets.insert(QStringLiteral("tmdb_key"), QStringLiteral("k")); }
+    // Through the process-wide store, as Settings saves it: the store keeps what it was told.
+    void setKey() { blockOn(saveSecret(films_settings::kTmdbKey, QStringLiteral("k"))); }
     // A shelf in a plain window, loaded, its poster batch (if any) finished.
     std::unique_ptr<FilmsShelf> shown(int width = 1100)
     {
