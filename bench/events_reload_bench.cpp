@@ -7,6 +7,8 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/event_ops.h"
+#include "core/settings/events_settings.h"
+#include "core/settings/setting_store.h"
 #include "reload_harness.h"
 #include "services/gcal_service.h"
 #include "ui/events/events_grid.h"
@@ -52,7 +54,7 @@ void fill()
         feed << e;
     }
     const GCalCalendar cal = blockOn(GCalService::addCalendar(QStringLiteral("Work"), QStringLiteral("https://x/")));
-    blockOn(AppDb::instance().setSetting(kGCalCacheKey, encodeGCalCache({{cal.id, gcalEntryText(feed)}})));
+    blockOn(settings::set(kGCalCache, encodeGCalCache({{cal.id, gcalEntryText(feed)}})));
     AppDb::instance().runBlocking([base](Sql &sql) {
         Transaction tx(sql);
         {

@@ -66,7 +66,7 @@ void setUp()
     Clock::set(g_clock);
     db.runBlocking([](Sql &s) {
         s.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
-               {QLatin1String(sync_keys::kBackupDir), g_backups});
+               {sync_keys::kBackupDir.name(), g_backups});
     });
     g_first = blockOn(BackupService::runIfDue(true)).value_or(QString());
     if (g_first.isEmpty())

@@ -9,6 +9,8 @@
 
 #include "core/app_db.h"
 #include "core/async.h"
+#include "core/settings/setting.h"
+#include "core/store_changes.h"
 #include "summary_reporter.h"
 #include "ui/kit/live_reload.h"
 
@@ -142,15 +144,13 @@ inline void settleFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Writes `n` times to something the view's section does not read (by default a setting no
-// section reads), each time letting the notice reach the view; answers how many loads the
-// view's LiveReload started meanwhile.
+// Writes `n` times to something the view's section does not read (by default the change notice
+// of a setting no section reads), each time letting the notice reach the view; answers how many
+// loads the view's LiveReload started meanwhile.
 inline int countUnrelatedReloads(const LiveReload &live, std::function<void(int)> write = {}, int n = 10)
 {
     if (!write)
-        write = [](int i) {
-            blockOn(AppDb::instance().setSetting(QStringLiteral("bench_unrelated"), QString::number(i)));
-        };
+        write = [](int i) { bumpTables(AppDb::instance(), {settings::changeOf(QStringLiteral("bench_unrelated"))}); };
     settleFor(50);
     const int before = live.loads();
     for (int i = 0; i < n; ++i) {

@@ -6,6 +6,8 @@
 #include "ai/openai_provider.h"
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
+#include "core/settings/setting_store.h"
+#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -19,16 +21,16 @@ struct Announce {
 QCoro::Task<> saveCopy(AiSettings s)
 {
     Announce announce;
-    QList<std::pair<QString, QString>> values{{kAiProviderKey, s.provider}};
+    QList<std::pair<QString, QString>> values{settings::row(kAiProvider, s.provider)};
     for (const QString &service : AiSettings::services()) {
-        values.append({kAiModelKeyPrefix + service, s.models.value(service)});
-        values.append({kAiBaseKeyPrefix + service, s.bases.value(service)});
+        values.append(settings::row(kAiModel(service), s.models.value(service)));
+        values.append(settings::row(kAiBase(service), s.bases.value(service)));
     }
     auto saving = ops::saveSettings(AppDb::instance(), std::move(values));
     co_await std::move(saving);
     // Keys last: a missing credential store then costs nothing but the keys.
     for (const QString &service : AiSettings::services()) {
-        auto key = saveSecret(kAiKeyKeyPrefix + service, s.keys.value(service));
+        auto key = saveSecret(kAiKey(service), s.keys.value(service));
         co_await key;
     }
 }
@@ -47,14 +49,7 @@ bool AiSettingsNotice::touches(const QStringList &tables)
     // merge, a folder sync): it may have changed anything, the connection too.
     if (tables.isEmpty())
         return true;
-    for (const QString &t : tables) {
-        if (t == QLatin1String("settings") || t == QLatin1String("settings/") + kAiProviderKey ||
-            t.startsWith(QLatin1String("settings/") + kAiModelKeyPrefix) ||
-            t.startsWith(QLatin1String("settings/") + kAiKeyKeyPrefix) ||
-            t.startsWith(QLatin1String("settings/") + kAiBaseKeyPrefix))
-            return true;
-    }
-    return false;
+    return touchesTables(tables, {kAiProvider.change(), kAiModel.change(), kAiKey.change(), kAiBase.change()});
 }
 
 const QStringList &AiSettings::services()
@@ -65,19 +60,18 @@ const QStringList &AiSettings::services()
 
 QCoro::Task<AiSettings> AiSettings::load()
 {
-    AppDb &db = AppDb::instance();
     AiSettings s;
-    auto providerRead = db.getSetting(kAiProviderKey);
-    const QString provider = (co_await providerRead).value_or(kAiDefaultProvider);
+    auto providerRead = settings::get(kAiProvider);
+    const QString provider = co_await providerRead;
     for (const QString &service : services()) {
-        auto model = db.getSetting(kAiModelKeyPrefix + service);
-        s.models.insert(service, (co_await model).value_or(QString()));
-        auto key = loadSecret(kAiKeyKeyPrefix + service);
+        auto model = settings::get(kAiModel(service));
+        s.models.insert(service, co_await model);
+        auto key = loadSecret(kAiKey(service));
         s.keys.insert(service, co_await key);
-        auto base = db.getSetting(kAiBaseKeyPrefix + service);
-        s.bases.insert(service, (co_await base).value_or(QString()));
+        auto base = settings::get(kAiBase(service));
+        s.bases.insert(service, co_await base);
     }
-    s.provider = services().contains(provider) ? provider : kAiDefaultProvider;
+    s.provider = services().contains(provider) ? provider : kAiProvider.fallback;
     co_return s;
 }
 

@@ -5,6 +5,7 @@
 #include "ai/credential_store.h"
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
+#include "core/settings/setting_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +42,12 @@ bool isLocalOrHttps(const TranscribeSettings &s)
 
 QCoro::Task<> saveCopy(TranscribeSettings s)
 {
-    auto saving = ops::saveSettings(AppDb::instance(),
-                                    {{kSttBaseKey, s.base}, {kSttModelKey, s.model}, {kSttLanguageKey, s.language}});
+    auto saving =
+        ops::saveSettings(AppDb::instance(), {settings::row(kSttBase, s.base), settings::row(kSttModel, s.model),
+                                              settings::row(kSttLanguage, s.language)});
     co_await std::move(saving);
     // The key last: a missing credential store then costs nothing but the key.
-    auto key = saveSecret(kSttKeyKey, s.key);
+    auto key = saveSecret(kSttKey, s.key);
     co_await key;
 }
 
@@ -58,16 +60,15 @@ TranscribeSettings::TranscribeSettings(QString base, QString key, QString model,
 
 QCoro::Task<TranscribeSettings> TranscribeSettings::load()
 {
-    AppDb &db = AppDb::instance();
-    auto baseRead = db.getSetting(kSttBaseKey);
-    const QString base = trimBase((co_await baseRead).value_or(QString()), kSttDefaultBase);
-    auto keyRead = loadSecret(kSttKeyKey);
+    auto baseRead = settings::get(kSttBase);
+    const QString base = trimBase(co_await baseRead, kSttBase.fallback);
+    auto keyRead = loadSecret(kSttKey);
     const QString key = co_await keyRead;
-    auto modelRead = db.getSetting(kSttModelKey);
-    const QString model = (co_await modelRead).value_or(QString()).trimmed();
-    auto languageRead = db.getSetting(kSttLanguageKey);
-    const QString language = (co_await languageRead).value_or(QString());
-    co_return TranscribeSettings(base, key, model.isEmpty() ? kSttDefaultModel : model, language);
+    auto modelRead = settings::get(kSttModel);
+    const QString model = (co_await modelRead).trimmed();
+    auto languageRead = settings::get(kSttLanguage);
+    const QString language = co_await languageRead;
+    co_return TranscribeSettings(base, key, model, language);
 }
 
 QCoro::Task<> TranscribeSettings::save() const { return saveCopy(*this); }

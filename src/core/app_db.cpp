@@ -388,7 +388,7 @@ QCoro::Task<> AppDb::setSetting(QString key, QString value)
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
     });
     co_await job;
-    bumpTables(*this, {QStringLiteral("settings/") + key}, !_isDeviceLocalKey(key));
+    bumpTables(*this, {settings::changeOf(key)}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<> AppDb::deleteSetting(QString key)
@@ -405,7 +405,7 @@ QCoro::Task<> AppDb::deleteSetting(QString key)
         sql.execScript(QStringLiteral("PRAGMA secure_delete = OFF"));
     });
     co_await job;
-    bumpTables(*this, {QStringLiteral("settings/") + key}, !_isDeviceLocalKey(key));
+    bumpTables(*this, {settings::changeOf(key)}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
@@ -441,7 +441,7 @@ void AppDb::_touchData()
             try {
                 if (m_conn)
                     m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"),
-                                 {QString::fromLatin1(backup_settings::kDataRev), stamp});
+                                 {backup_settings::kDataRev.name(), stamp});
             } catch (...) {
             }
         });

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/finance_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <cmath>
 
@@ -20,9 +21,6 @@ MoneyState &state()
     static MoneyState s;
     return s;
 }
-
-const QString kCurrencyKey = QString::fromLatin1(fin::kCurrency);
-const QString kHiddenKey = QString::fromLatin1(fin::kMoneyHidden);
 
 } // namespace
 
@@ -52,18 +50,17 @@ bool Money::isHidden() { return state().hidden.value().toBool(); }
 
 QCoro::Task<> Money::load()
 {
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> code = co_await db.getSetting(kCurrencyKey);
-    const std::optional<QString> hide = co_await db.getSetting(kHiddenKey);
+    const std::optional<QString> code = co_await settings::find(fin::kCurrency);
+    const bool hide = co_await settings::get(fin::kMoneyHidden);
     state().active = byCode(code);
-    state().hidden.set(hide.value_or(QString()) == QLatin1String("1"));
+    state().hidden.set(hide);
     state().changed.advance();
 }
 
 QCoro::Task<> Money::set(Currency currency)
 {
     state().active = currency;
-    co_await AppDb::instance().setSetting(kCurrencyKey, currency.code);
+    co_await settings::set(fin::kCurrency, currency.code);
     state().changed.advance();
 }
 
@@ -71,7 +68,7 @@ QCoro::Task<> Money::setHidden(bool hide)
 {
     state().hidden.set(hide);
     state().changed.advance();
-    co_await AppDb::instance().setSetting(kHiddenKey, hide ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await settings::set(fin::kMoneyHidden, hide);
 }
 
 QCoro::Task<> Money::toggleHidden() { co_await setHidden(!isHidden()); }

@@ -1,6 +1,6 @@
 #include "core/units.h"
 
-#include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 
 #include <cmath>
@@ -20,8 +20,6 @@ UnitState &state()
     return s;
 }
 
-const QString kUnitKey = QString::fromLatin1(workout_settings::kUnitWeight);
-
 } // namespace
 
 WeightUnit Units::weight() { return state().weight; }
@@ -29,16 +27,15 @@ ObservableInt &Units::changed() { return state().changed; }
 
 QCoro::Task<> Units::load()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kUnitKey);
-    state().weight = stored.value_or(QString()) == QLatin1String("lb") ? WeightUnit::lb : WeightUnit::kg;
+    const bool pounds = co_await settings::get(workout_settings::kWeightInPounds);
+    state().weight = pounds ? WeightUnit::lb : WeightUnit::kg;
     state().changed.advance();
 }
 
 QCoro::Task<> Units::set(WeightUnit unit)
 {
     state().weight = unit;
-    co_await AppDb::instance().setSetting(kUnitKey,
-                                          unit == WeightUnit::lb ? QStringLiteral("lb") : QStringLiteral("kg"));
+    co_await settings::set(workout_settings::kWeightInPounds, unit == WeightUnit::lb);
     state().changed.advance();
 }
 

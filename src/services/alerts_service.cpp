@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "core/ops/alerts_ops.h"
 #include "core/settings/films_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/subs_settings.h"
 #include "core/store_reader.h"
 
@@ -13,18 +14,8 @@ namespace vexo {
 
 namespace {
 
-const QString kMonthlyKey = QString::fromLatin1(subs::kAlertsMonthly);
-const QString kYearlyKey = QString::fromLatin1(subs::kAlertsYearly);
-const QString kSeasonsKey = QString::fromLatin1(films_settings::kAlertNewSeasons);
-
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 constexpr qint64 kReminderLeadSecs = 12 * 60 * 60;
-
-// A switch is on when it holds "1"; a missing row means its registered default.
-bool switchOn(const std::optional<QString> &stored, const char *fallback)
-{
-    return stored.value_or(QString::fromLatin1(fallback)) == QLatin1String("1");
-}
 
 struct Candidates {
     QList<Reminder> reminders;
@@ -113,22 +104,13 @@ std::optional<PortalAlert> AlertsService::seasonAlert(const MediaItem &m)
         PortalSection::backlog, QStringLiteral("new_releases"), Tone::warn};
 }
 
-QCoro::Task<bool> AlertsService::monthlySubAlerts()
-{
-    const auto v = co_await AppDb::instance().getSetting(kMonthlyKey);
-    co_return switchOn(v, subs::kAlertsMonthlyDefault);
-}
+QCoro::Task<bool> AlertsService::monthlySubAlerts() { co_return co_await settings::get(subs::kAlertsMonthly); }
 
-QCoro::Task<bool> AlertsService::yearlySubAlerts()
-{
-    const auto v = co_await AppDb::instance().getSetting(kYearlyKey);
-    co_return switchOn(v, subs::kAlertsYearlyDefault);
-}
+QCoro::Task<bool> AlertsService::yearlySubAlerts() { co_return co_await settings::get(subs::kAlertsYearly); }
 
 QCoro::Task<bool> AlertsService::newSeasonAlerts()
 {
-    const auto v = co_await AppDb::instance().getSetting(kSeasonsKey);
-    co_return switchOn(v, films_settings::kAlertNewSeasonsDefault);
+    co_return co_await settings::get(films_settings::kAlertNewSeasons);
 }
 
 QCoro::Task<QList<PortalAlert>> AlertsService::compute() { return computeAt(Clock::current()); }
@@ -140,10 +122,11 @@ QCoro::Task<QList<PortalAlert>> AlertsService::computeAt(QDateTime now)
     // halves take about as long. The subscription rules run there too, since every active
     // subscription has to be looked at.
     auto job = AppDb::instance().run([now](Sql &sql) {
-        const bool seasons =
-            switchOn(ops::detail::alertSetting(sql, kSeasonsKey), films_settings::kAlertNewSeasonsDefault);
-        const bool monthly = switchOn(ops::detail::alertSetting(sql, kMonthlyKey), subs::kAlertsMonthlyDefault);
-        const bool yearly = switchOn(ops::detail::alertSetting(sql, kYearlyKey), subs::kAlertsYearlyDefault);
+        const settings::Stored switches = settings::getAll(
+            sql, {films_settings::kAlertNewSeasons.name(), subs::kAlertsMonthly.name(), subs::kAlertsYearly.name()});
+        const bool seasons = switches.get(films_settings::kAlertNewSeasons);
+        const bool monthly = switches.get(subs::kAlertsMonthly);
+        const bool yearly = switches.get(subs::kAlertsYearly);
         Candidates c;
         StoreReader::instance().beside(
             sql,

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/cover_files.h"
 #include "services/credential_store.h"
 #include "services/http_fetch.h"
@@ -66,11 +67,10 @@ QJsonArray dataOf(const Answer &a)
     return data.toArray();
 }
 
-QCoro::Task<QString> base(const char *key, const char *fallback)
+QCoro::Task<QString> base(settings::Setting<QString> address)
 {
-    auto read = AppDb::instance().getSetting(QString::fromLatin1(key));
-    const auto v = co_await read;
-    QString out = v && !v->trimmed().isEmpty() ? v->trimmed() : QString::fromLatin1(fallback);
+    auto read = settings::get(address);
+    QString out = (co_await read).trimmed();
     while (out.endsWith(QLatin1Char('/')))
         out.chop(1);
     co_return out;
@@ -78,7 +78,7 @@ QCoro::Task<QString> base(const char *key, const char *fallback)
 
 QCoro::Task<QString> serviceBase()
 {
-    auto pending6 = base(gaming_settings::kSteamGridDbBase, gaming_settings::kSteamGridDbBaseDefault);
+    auto pending6 = base(gaming_settings::kSteamGridDbBase);
     co_return co_await std::move(pending6);
 }
 
@@ -182,7 +182,7 @@ QString Artwork::destFor(const QString &source, const QString &id) { return cove
 
 QCoro::Task<QList<QPair<QByteArray, QByteArray>>> Artwork::_headers()
 {
-    auto read = loadSecret(QString::fromLatin1(gaming_settings::kSteamGridDbKey));
+    auto read = loadSecret(gaming_settings::kSteamGridDbKey);
     const QString key = co_await read;
     if (key.isEmpty())
         co_return {};
@@ -348,7 +348,7 @@ QCoro::Task<QString> Artwork::resolve(ScannedGame game)
                 }
             }
         }
-        auto pending18 = base(gaming_settings::kSteamImageBase, gaming_settings::kSteamImageBaseDefault);
+        auto pending18 = base(gaming_settings::kSteamImageBase);
         const QString images = co_await std::move(pending18);
         for (const char *file : {"/library_600x900.jpg", "/header.jpg"}) {
             const QUrl url = QUrl::fromEncoded(

@@ -1,3 +1,4 @@
+#include "core/settings/setting_store.h"
 #include "services/backup.h"
 
 #include "core/app_db.h"
@@ -34,8 +35,6 @@ const QString &backupPrefix()
     static const QString p = QStringLiteral("VexoPortal-backup-");
     return p;
 }
-
-QString key(const char *k) { return QLatin1String(k); }
 
 // The device a backup folder's name gives after its stamp ("VexoPortal-backup-<stamp>-<device>");
 // empty for a name older versions gave ("VexoPortal-backup-<stamp>").
@@ -217,7 +216,7 @@ QCoro::Task<std::optional<QString>> BackupService::runIfDue(bool force, Check ch
 QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check check)
 {
     AppDb &db = AppDb::instance();
-    const QString dir = (co_await db.getSetting(key(sync_keys::kBackupDir))).value_or(QString()).trimmed();
+    const QString dir = (co_await settings::get(sync_keys::kBackupDir)).trimmed();
     if (dir.isEmpty()) {
         status().set(QStringLiteral("off"));
         co_return std::nullopt;
@@ -227,9 +226,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         co_return std::nullopt;
     }
     if (!force) {
-        const QString freq =
-            (co_await db.getSetting(key(sync_keys::kBackupFreq))).value_or(key(sync_keys::kBackupFreqDefault));
-        const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+        const QString freq = co_await settings::get(sync_keys::kBackupFreq);
+        const auto last = parseLocalIso(co_await settings::get(sync_keys::kBackupLast));
         // "Every launch" backs up at start-up only; an hourly check holds it to the daily rule,
         // so a day's launches are not crowded out by a backup every hour.
         const bool launchRule = freq == QLatin1String("launch") && check == Check::atLaunch;
@@ -304,8 +302,8 @@ QCoro::Task<std::optional<QString>> BackupService::backUp(bool force, Check chec
         std::rethrow_exception(failure);
     }
 
-    auto stamping =
-        ops::saveSettings(db, {{key(sync_keys::kBackupLast), localIso(now)}, {key(sync_keys::kBackupRev), rev}});
+    auto stamping = ops::saveSettings(
+        db, {settings::row(sync_keys::kBackupLast, localIso(now)), settings::row(sync_keys::kBackupRev, rev)});
     co_await std::move(stamping);
     prunePool().start([dir, device] { _prune(dir, device); });
     co_return target;
@@ -329,12 +327,11 @@ int BackupService::_scheduledChecks() { return scheduledChecks(); }
 
 QCoro::Task<bool> BackupService::_changedSinceLastBackup()
 {
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> rev = co_await db.getSetting(key(sync_keys::kBackupRev));
-    const QString data = (co_await db.getSetting(key(sync_keys::kDataRev))).value_or(QString());
+    const std::optional<QString> rev = co_await settings::find(sync_keys::kBackupRev);
+    const QString data = co_await settings::get(sync_keys::kDataRev);
     if (!rev || *rev != data)
         co_return true;
-    const auto last = parseLocalIso((co_await db.getSetting(key(sync_keys::kBackupLast))).value_or(QString()));
+    const auto last = parseLocalIso(co_await settings::get(sync_keys::kBackupLast));
     if (!last)
         co_return true;
     co_return last->secsTo(Clock::current()) / 86400 > 6;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/backlog_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/cover_files.h"
 #include "services/http_fetch.h"
 
@@ -54,11 +55,10 @@ QString decodeBody(const Answer &a)
     return QString::fromLatin1(a.body);
 }
 
-QCoro::Task<QString> baseOf(const char *key, const char *fallback)
+QCoro::Task<QString> baseOf(settings::Setting<QString> address)
 {
-    auto read = AppDb::instance().getSetting(QString::fromLatin1(key));
-    const auto v = co_await std::move(read);
-    QString out = v && !v->trimmed().isEmpty() ? v->trimmed() : QString::fromLatin1(fallback);
+    auto read = settings::get(address);
+    QString out = (co_await std::move(read)).trimmed();
     while (out.endsWith(QLatin1Char('/')))
         out.chop(1);
     co_return out;
@@ -146,7 +146,7 @@ QList<BookHit> BookArt::parseHits(const QString &json)
 
 QCoro::Task<QList<BookHit>> BookArt::search(QString query)
 {
-    auto pendingBase = baseOf(backlog_settings::kBookSearchBase, backlog_settings::kBookSearchBaseDefault);
+    auto pendingBase = baseOf(backlog_settings::kBookSearchBase);
     const QString root = co_await std::move(pendingBase);
     // encodeURIComponent: letters, digits and - _ . ! ~ * ' ( ) stay; a blank is %20.
     const QByteArray q = QUrl::toPercentEncoding(query, "!~*'()");
@@ -161,7 +161,7 @@ QCoro::Task<QList<BookHit>> BookArt::search(QString query)
 
 QCoro::Task<QUrl> BookArt::coverUrl(qint64 coverId, QChar size)
 {
-    auto pendingBase = baseOf(backlog_settings::kBookCoverBase, backlog_settings::kBookCoverBaseDefault);
+    auto pendingBase = baseOf(backlog_settings::kBookCoverBase);
     const QString root = co_await std::move(pendingBase);
     co_return QUrl(root + QStringLiteral("/b/id/%1-%2.jpg").arg(coverId).arg(size));
 }

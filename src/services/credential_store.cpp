@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/observable.h"
+#include "core/settings/setting_store.h"
 #include "services/lock_service.h"
 
 #include <qt6keychain/keychain.h>
@@ -199,11 +200,11 @@ QCoro::Task<> MemoryCredentialStore::remove(QString name)
     co_return;
 }
 
-QCoro::Task<QString> loadSecret(QString name)
+QCoro::Task<QString> loadSecret(settings::Member<QString> key)
 {
-    AppDb &db = AppDb::instance();
+    const QString name = key.name();
     CredentialStore &store = CredentialStore::instance();
-    auto oldRead = db.getSetting(name);
+    auto oldRead = settings::storedText(key);
     const std::optional<QString> old = co_await oldRead;
     std::optional<QString> stored;
     try {
@@ -218,14 +219,15 @@ QCoro::Task<QString> loadSecret(QString name)
         co_return old.value_or(QString());
     }
     if (old) {
-        auto drop = db.deleteSetting(name);
+        auto drop = settings::erase(key);
         co_await drop;
     }
     co_return stored.value_or(QString());
 }
 
-QCoro::Task<> saveSecret(QString name, QString secret)
+QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret)
 {
+    const QString name = key.name();
     CredentialStore &store = CredentialStore::instance();
     try {
         if (secret.isEmpty()) {

@@ -7,6 +7,8 @@
 // each secret it gave, and that it is unavailable once it said so.
 #pragma once
 
+#include "core/settings/setting.h"
+
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -79,10 +81,10 @@ public:
 // The secret a setting key names, read from the credential store. A copy still in the settings
 // table (from before keys moved out of it) is moved into the store and its row deleted; while no
 // store answers, that copy stays where it is and is used, so nothing is lost. With neither, "".
-QCoro::Task<QString> loadSecret(QString name);
+QCoro::Task<QString> loadSecret(settings::Member<QString> key);
 // Stores a secret under its setting key; an empty one is forgotten. Throws
 // CredentialStoreUnavailable with the sentence kKeyringUnavailable when a secret that is not
 // empty cannot be stored.
-QCoro::Task<> saveSecret(QString name, QString secret);
+QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret);
 
 } // namespace vexo

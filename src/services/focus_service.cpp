@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 
 #include <QJsonArray>
@@ -215,15 +216,12 @@ QString FocusService::encodeProfiles(const QList<FocusBlockProfile> &profiles)
 
 QCoro::Task<QList<FocusBlockProfile>> FocusService::loadProfiles()
 {
-    const std::optional<QString> stored =
-        co_await AppDb::instance().getSetting(QString::fromLatin1(focus_settings::kBlockProfiles));
-    co_return parseProfiles(stored.value_or(QStringLiteral("[]")));
+    co_return parseProfiles(co_await settings::get(focus_settings::kBlockProfiles));
 }
 
 QCoro::Task<> FocusService::saveProfiles(QList<FocusBlockProfile> profiles)
 {
-    co_await AppDb::instance().setSetting(QString::fromLatin1(focus_settings::kBlockProfiles),
-                                          encodeProfiles(profiles));
+    co_await settings::set(focus_settings::kBlockProfiles, encodeProfiles(profiles));
 }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/sync_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/backup.h"
 #include "services/backup_shared.h"
 #include "services/sync_keys.h"
@@ -41,8 +42,6 @@ const QString &fileSuffix()
     static const QString s = QStringLiteral(".json");
     return s;
 }
-
-QString key(const char *k) { return QLatin1String(k); }
 
 // "1 device", "2 devices".
 QString counted(qint64 n, const QString &word)
@@ -105,24 +104,14 @@ FolderSync &FolderSync::instance()
 
 QCoro::Task<std::optional<QString>> FolderSync::folder()
 {
-    co_return co_await AppDb::instance().getSetting(key(sync_keys::kFolderSyncDir));
+    co_return co_await settings::find(sync_keys::kFolderSyncDir);
 }
 
-QCoro::Task<> FolderSync::setFolder(QString path)
-{
-    co_await AppDb::instance().setSetting(key(sync_keys::kFolderSyncDir), path);
-}
+QCoro::Task<> FolderSync::setFolder(QString path) { co_await settings::set(sync_keys::kFolderSyncDir, path); }
 
-QCoro::Task<bool> FolderSync::autoSync()
-{
-    co_return (co_await AppDb::instance().getSetting(key(sync_keys::kFolderSyncAuto))) == QStringLiteral("1");
-}
+QCoro::Task<bool> FolderSync::autoSync() { co_return co_await settings::get(sync_keys::kFolderSyncAuto); }
 
-QCoro::Task<> FolderSync::setAutoSync(bool on)
-{
-    co_await AppDb::instance().setSetting(key(sync_keys::kFolderSyncAuto),
-                                          on ? QStringLiteral("1") : QStringLiteral("0"));
-}
+QCoro::Task<> FolderSync::setAutoSync(bool on) { co_await settings::set(sync_keys::kFolderSyncAuto, on); }
 
 QString FolderSync::_newDeviceId()
 {
@@ -133,12 +122,11 @@ QString FolderSync::_newDeviceId()
 
 QCoro::Task<QString> FolderSync::deviceId()
 {
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> stored = co_await db.getSetting(key(sync_keys::kFolderSyncDevice));
-    if (stored && !stored->isEmpty())
-        co_return *stored;
+    const QString stored = co_await settings::get(sync_keys::kFolderSyncDevice);
+    if (!stored.isEmpty())
+        co_return stored;
     const QString id = _newDeviceId();
-    co_await db.setSetting(key(sync_keys::kFolderSyncDevice), id);
+    co_await settings::set(sync_keys::kFolderSyncDevice, id);
     co_return id;
 }
 
@@ -214,7 +202,7 @@ QCoro::Task<QString> FolderSync::syncNow()
                 result = QStringLiteral("failed: %1 could not be read")
                              .arg(counted(c.failed, QStringLiteral("exchange file")));
             } else {
-                co_await AppDb::instance().setSetting(key(sync_keys::kFolderSyncLast), nowIso());
+                co_await settings::set(sync_keys::kFolderSyncLast, nowIso());
                 if (c.merged == 0)
                     result = QStringLiteral("published \u2014 no other device has written here yet");
                 else

@@ -5,6 +5,7 @@
 #include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/ops/settings_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/feed_fetch.h"
 
 #include <QNetworkAccessManager>
@@ -138,38 +139,35 @@ QString cacheText(const QList<GCalCalendar> &feeds, const GCalCache &kept, const
 
 QCoro::Task<QList<GCalCalendar>> GCalService::calendars()
 {
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> stored = co_await db.getSetting(kGCalCalendarsKey);
-    if (stored && !stored->isEmpty())
-        co_return decodeGCalCalendars(*stored);
+    const QString stored = co_await settings::get(kGCalCalendars);
+    if (!stored.isEmpty())
+        co_return decodeGCalCalendars(stored);
 
     // Nothing stored yet: an older installation's single feed becomes the first entry.
-    const std::optional<QString> legacyUrl = co_await db.getSetting(kGCalLegacyUrlKey);
-    const QString url = legacyUrl.value_or(QString()).trimmed();
+    const QString url = (co_await settings::get(kGCalLegacyUrl)).trimmed();
     if (url.isEmpty())
         co_return QList<GCalCalendar>();
-    const std::optional<QString> show = co_await db.getSetting(kGCalLegacyShowKey);
     GCalCalendar feed;
     feed.id = _newId();
     feed.name = kGCalLegacyName;
     feed.url = url;
-    feed.enabled = show.value_or(QStringLiteral("1")) != QLatin1String("0");
+    feed.enabled = co_await settings::get(kGCalLegacyShow);
     QList<GCalCalendar> list;
     list.append(feed);
     co_await saveCalendars(list);
-    const std::optional<QString> cache = co_await db.getSetting(kGCalCacheKey);
+    const std::optional<QString> cache = co_await settings::find(kGCalCache);
     const std::optional<QJsonValue> events = cache ? decodeLegacyGCalCache(*cache) : std::nullopt;
     if (events) {
         QList<std::pair<QString, QString>> entries;
         entries.append({feed.id, gcalEntryText(*events)});
-        co_await db.setSetting(kGCalCacheKey, encodeGCalCache(entries));
+        co_await settings::set(kGCalCache, encodeGCalCache(entries));
     }
     co_return list;
 }
 
 QCoro::Task<> GCalService::saveCalendars(QList<GCalCalendar> list)
 {
-    co_await AppDb::instance().setSetting(kGCalCalendarsKey, encodeGCalCalendars(list));
+    co_await settings::set(kGCalCalendars, encodeGCalCalendars(list));
 }
 
 QCoro::Task<GCalCalendar> GCalService::addCalendar(QString name, QString url)
@@ -205,7 +203,7 @@ QCoro::Task<> GCalService::removeCalendar(QString id)
     co_await saveCalendars(list);
     GCalCache cache = co_await _cacheMap();
     cache.remove(id);
-    co_await AppDb::instance().setSetting(kGCalCacheKey, cacheText(list, cache, {}, true));
+    co_await settings::set(kGCalCache, cacheText(list, cache, {}, true));
 }
 
 QCoro::Task<> GCalService::setEnabled(QString id, bool enabled)
@@ -223,10 +221,10 @@ QCoro::Task<> GCalService::setEnabled(QString id, bool enabled)
 
 QCoro::Task<std::optional<QDateTime>> GCalService::lastSync()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kGCalLastKey);
-    if (!stored || stored->isEmpty())
+    const QString stored = co_await settings::get(kGCalLast);
+    if (stored.isEmpty())
         co_return std::nullopt;
-    co_return parseLocalIso(*stored);
+    co_return parseLocalIso(stored);
 }
 
 QCoro::Task<GCalSyncResult> GCalService::refresh()
@@ -275,8 +273,8 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
     }
 
     // Entries of feeds no longer listed go, even when every fetch failed.
-    auto saving = ops::saveSettings(
-        AppDb::instance(), {{kGCalCacheKey, cacheText(feeds, kept, fresh, false)}, {kGCalLastKey, localIso(now)}});
+    auto saving = ops::saveSettings(AppDb::instance(), {settings::row(kGCalCache, cacheText(feeds, kept, fresh, false)),
+                                                        settings::row(kGCalLast, localIso(now))});
     co_await std::move(saving);
     GCalSyncResult result{syncMessage(events, ok, failed)};
     for (const QString &name : plainHttp)
@@ -288,7 +286,7 @@ QCoro::Task<GCalSyncResult> GCalService::refresh()
 QCoro::Task<QList<EventItem>> GCalService::cachedEvents()
 {
     const QList<GCalCalendar> feeds = co_await calendars();
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kGCalCacheKey);
+    const std::optional<QString> stored = co_await settings::find(kGCalCache);
     if (feeds.isEmpty() || !stored)
         co_return QList<EventItem>();
     // A cache of many feeds is large; it is decoded off the interface thread.
@@ -300,7 +298,7 @@ QCoro::Task<QList<EventItem>> GCalService::cachedEvents()
 
 QCoro::Task<GCalCache> GCalService::_cacheMap()
 {
-    const std::optional<QString> stored = co_await AppDb::instance().getSetting(kGCalCacheKey);
+    const std::optional<QString> stored = co_await settings::find(kGCalCache);
     co_return stored ? decodeGCalCache(*stored) : GCalCache();
 }
 

@@ -2,7 +2,7 @@
 // time of the last fetch, all in the settings store (keys in services/gcal_settings.h).
 //
 // No instance and no state in memory: every operation is static and reads what it needs from the
-// settings each time. Every write goes through AppDb::setSetting, so open views that listen to the
+// settings each time. Every write goes through the settings' handles, so open views that listen to the
 // store's write counter reload after a refresh or an edit of the feed list.
 //
 // For the calendar section:

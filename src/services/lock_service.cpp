@@ -1,9 +1,9 @@
 #include "services/lock_service.h"
 
-#include "core/app_db.h"
 #include "core/clock.h"
 #include "core/ops/settings_ops.h"
 #include "core/settings/lock_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -46,31 +46,15 @@ void LockService::resetForTests()
     m_biometrics = true;
 }
 
-QCoro::Task<bool> LockService::isEnabled()
-{
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kEnabled);
-    co_return v &&*v == QStringLiteral("1");
-}
+QCoro::Task<bool> LockService::isEnabled() { co_return co_await settings::get(kEnabled); }
 
-QCoro::Task<int> LockService::timeoutMinutes()
-{
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kTimeout);
-    if (!v)
-        co_return kDefaultTimeoutMinutes;
-    bool ok = false;
-    const int minutes = v->trimmed().toInt(&ok);
-    co_return ok ? minutes : kDefaultTimeoutMinutes;
-}
+QCoro::Task<int> LockService::timeoutMinutes() { co_return co_await settings::get(kTimeout); }
 
-QCoro::Task<> LockService::setTimeoutMinutes(int minutes)
-{
-    co_await AppDb::instance().setSetting(kTimeout, QString::number(minutes));
-}
+QCoro::Task<> LockService::setTimeoutMinutes(int minutes) { co_await settings::set(kTimeout, minutes); }
 
 QCoro::Task<bool> LockService::useBiometrics()
 {
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(kBiometric);
-    m_biometrics = !(v && *v == QStringLiteral("0"));
+    m_biometrics = co_await settings::get(kBiometric);
     co_return m_biometrics;
 }
 
@@ -110,11 +94,11 @@ QCoro::Task<bool> LockService::tryBiometric()
 
 QCoro::Task<bool> LockService::verifyPasscode(QString code)
 {
-    const std::optional<QString> salt = co_await AppDb::instance().getSetting(kSalt);
-    const std::optional<QString> hash = co_await AppDb::instance().getSetting(kHash);
-    if (!salt || !hash || salt->isEmpty() || hash->isEmpty())
+    const QString salt = co_await settings::get(kSalt);
+    const QString hash = co_await settings::get(kHash);
+    if (salt.isEmpty() || hash.isEmpty())
         co_return false;
-    co_return constantTimeEquals(_hash(code, *salt).toUtf8(), hash->toUtf8());
+    co_return constantTimeEquals(_hash(code, salt).toUtf8(), hash.toUtf8());
 }
 
 QCoro::Task<bool> LockService::enable(QString code)
@@ -124,8 +108,9 @@ QCoro::Task<bool> LockService::enable(QString code)
         co_return false;
     const QString salt = _newSalt();
     // Together or not at all: a new salt beside the old hash would refuse every passcode.
-    auto saving = ops::saveSettings(AppDb::instance(),
-                                    {{kSalt, salt}, {kHash, _hash(trimmed, salt)}, {kEnabled, QStringLiteral("1")}});
+    auto saving =
+        ops::saveSettings(AppDb::instance(), {settings::row(kSalt, salt), settings::row(kHash, _hash(trimmed, salt)),
+                                              settings::row(kEnabled, true)});
     co_await std::move(saving);
     co_return true;
 }
@@ -135,8 +120,8 @@ QCoro::Task<bool> LockService::disable(QString code)
     const bool ok = co_await verifyPasscode(code);
     if (!ok)
         co_return false;
-    auto saving =
-        ops::saveSettings(AppDb::instance(), {{kEnabled, QStringLiteral("0")}, {kHash, QString()}, {kSalt, QString()}});
+    auto saving = ops::saveSettings(AppDb::instance(), {settings::row(kEnabled, false), settings::row(kHash, QString()),
+                                                        settings::row(kSalt, QString())});
     co_await std::move(saving);
     locked.set(false);
     co_return true;

@@ -27,7 +27,6 @@ public:
     // Tests: back to the state of a fresh process.
     void resetForTests();
 
-    static constexpr int kDefaultTimeoutMinutes = 5;
     static constexpr int kMinCodeLength = 4;
 
     // True while the lock screen must be shown.

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/films_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/cover_files.h"
 #include "services/credential_store.h"
 #include "services/http_fetch.h"
@@ -99,11 +100,10 @@ std::optional<int> yearOf(const QString &date)
     return ok ? std::optional<int>(y) : std::nullopt;
 }
 
-QCoro::Task<QString> base(const char *key, const char *fallback)
+QCoro::Task<QString> base(settings::Setting<QString> address)
 {
-    auto read = AppDb::instance().getSetting(QString::fromLatin1(key));
-    const auto v = co_await std::move(read);
-    QString out = v && !v->trimmed().isEmpty() ? v->trimmed() : QString::fromLatin1(fallback);
+    auto read = settings::get(address);
+    QString out = (co_await std::move(read)).trimmed();
     while (out.endsWith(QLatin1Char('/')))
         out.chop(1);
     co_return out;
@@ -116,7 +116,7 @@ bool isSeries(const QString &kind) { return kind == QLatin1String("Series"); }
 
 QCoro::Task<Answer> tmdbGet(QString pathAndQuery)
 {
-    auto root = base(films_settings::kTmdbBase, films_settings::kTmdbBaseDefault);
+    auto root = base(films_settings::kTmdbBase);
     const QString r = co_await std::move(root);
     auto get = httpGet(QUrl::fromEncoded((r + pathAndQuery).toUtf8()));
     co_return co_await std::move(get);
@@ -126,7 +126,7 @@ QCoro::Task<Answer> tmdbGet(QString pathAndQuery)
 
 QCoro::Task<QString> MediaArt::tmdbKey()
 {
-    auto read = loadSecret(QString::fromLatin1(films_settings::kTmdbKey));
+    auto read = loadSecret(films_settings::kTmdbKey);
     const QString key = co_await std::move(read);
     co_return key.trimmed();
 }
@@ -142,7 +142,7 @@ QCoro::Task<QList<MediaHit>> MediaArt::_searchTmdb(QString title, QString kind, 
     const Answer a = co_await std::move(get);
     if (!a.reached || a.status != 200)
         co_return {};
-    auto images = base(films_settings::kTmdbImageBase, films_settings::kTmdbImageBaseDefault);
+    auto images = base(films_settings::kTmdbImageBase);
     const QString img = co_await std::move(images);
     try {
         const QJsonArray results = resultsOf(a);
@@ -171,7 +171,7 @@ QCoro::Task<QList<MediaHit>> MediaArt::_searchTmdb(QString title, QString kind, 
 QCoro::Task<QList<MediaHit>> MediaArt::_searchItunes(QString title, QString kind, int limit)
 {
     const bool series = isSeries(kind);
-    auto root = base(films_settings::kItunesBase, films_settings::kItunesBaseDefault);
+    auto root = base(films_settings::kItunesBase);
     const QString r = co_await std::move(root);
     const QString path = QStringLiteral("/search?term=") + component(title) + QStringLiteral("&media=") +
                          (series ? QStringLiteral("tvShow") : QStringLiteral("movie")) + QStringLiteral("&entity=") +

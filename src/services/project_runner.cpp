@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -151,9 +152,7 @@ QCoro::Task<std::optional<QString>> firstEmulator(QString flutter)
 
 QCoro::Task<std::optional<QString>> resolveFlutter()
 {
-    const std::optional<QString> stored =
-        co_await AppDb::instance().getSetting(QString::fromLatin1(projects::kFlutterPath));
-    const QString path = stored.value_or(QString()).trimmed();
+    const QString path = (co_await settings::get(projects::kFlutterPath)).trimmed();
     if (!path.isEmpty() && QFileInfo(path).isFile())
         co_return path;
     co_return co_await autoDetectFlutter();

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -129,8 +130,6 @@ QCoro::Task<AppStoreFigures> fetchAppStore(QString appStoreUrl)
 QUrl StoreStats::lookupBase() { return lookupBaseSlot(); }
 void StoreStats::setLookupBase(const QUrl &base) { lookupBaseSlot() = base; }
 
-QString StoreStats::settingKey(qint64 projectId) { return projects::storeStatsKey(projectId); }
-
 QString StoreStats::playAddress(const QString &playUrl)
 {
     if (playUrl.contains(QLatin1String("hl=")))
@@ -167,10 +166,10 @@ QCoro::Task<std::optional<StoreStatsData>> StoreStats::get(std::optional<qint64>
 {
     if (playUrl.isEmpty() && appStoreUrl.isEmpty())
         co_return std::nullopt;
-    AppDb &db = AppDb::instance();
-    const std::optional<QString> key = projectId ? std::optional(settingKey(*projectId)) : std::nullopt;
-    if (key && !force) {
-        const std::optional<QString> stored = co_await db.getSetting(*key);
+    using Cache = settings::Member<QString>;
+    const std::optional<Cache> cache = projectId ? std::optional(projects::kStoreStats(*projectId)) : std::nullopt;
+    if (cache && !force) {
+        const std::optional<QString> stored = co_await settings::find(*cache);
         if (stored) {
             const auto cached = StoreStatsData::fromJsonText(*stored);
             if (cached && cached->at.msecsTo(Clock::current()) < kFreshSecs * 1000)
@@ -193,22 +192,18 @@ QCoro::Task<std::optional<StoreStatsData>> StoreStats::get(std::optional<qint64>
     fresh.at = Clock::current();
     if (!fresh.hasAny())
         co_return std::nullopt;
-    if (key)
-        co_await db.setSetting(*key, fresh.toJson());
+    if (cache)
+        co_await settings::set(*cache, fresh.toJson());
     co_return fresh;
 }
 
 QCoro::Task<QMap<qint64, StoreStatsData>> StoreStats::cachedAll()
 {
-    const QString prefix = QString::fromLatin1(projects::kStoreStatsPrefix);
-    const QMap<QString, QString> all = co_await AppDb::instance().settingsWithPrefix(prefix);
+    const QMap<QString, QString> all = co_await settings::members(projects::kStoreStats);
     QMap<qint64, StoreStatsData> out;
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        // The prefix reaches SQL as a LIKE pattern, where "_" matches any character.
-        if (!it.key().startsWith(prefix))
-            continue;
         bool ok = false;
-        const qint64 id = it.key().mid(prefix.size()).toLongLong(&ok);
+        const qint64 id = it.key().toLongLong(&ok);
         const auto data = ok ? StoreStatsData::fromJsonText(it.value()) : std::nullopt;
         if (data)
             out.insert(id, *data);

@@ -42,8 +42,6 @@ public:
     static QCoro::Task<QMap<qint64, StoreStatsData>> cachedAll();
 
     static PlayFigures parsePlay(const QString &page);
-    // The setting that caches one project's figures (projects::storeStatsKey).
-    static QString settingKey(qint64 projectId);
     // The Play address with "hl=en" added unless it names a language already.
     static QString playAddress(const QString &playUrl);
 

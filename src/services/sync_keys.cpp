@@ -8,11 +8,11 @@ bool isSecretKey(const QString &key) { return settings::isSecret(key); }
 
 bool keptByEveryImport(const QString &key)
 {
-    if (key == QLatin1String(kDataRev))
+    if (key == kDataRev.name())
         return false;
     return settings::isDeviceLocal(key);
 }
 
-bool keptByMerge(const QString &key) { return key == QLatin1String(kDataRev) || keptByEveryImport(key); }
+bool keptByMerge(const QString &key) { return key == kDataRev.name() || keptByEveryImport(key); }
 
 } // namespace vexo::sync_keys

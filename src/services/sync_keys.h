@@ -11,7 +11,6 @@ namespace vexo::sync_keys {
 // The keys of folder backups and folder sync, under the names their callers use.
 using backup_settings::kBackupDir;
 using backup_settings::kBackupFreq;
-using backup_settings::kBackupFreqDefault;
 using backup_settings::kBackupLast;
 using backup_settings::kBackupRev;
 using backup_settings::kDataRev;

@@ -4,6 +4,8 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/settings/setting_store.h"
+#include "core/settings/sync_settings.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
 #include "services/sync_keys.h"
@@ -25,14 +27,11 @@ QCoro::Task<std::optional<SyncService::Pairing>> SyncService::pairing(bool live)
     auto asking = sync_pause::isPaused();
     if (co_await asking)
         co_return std::nullopt;
-    AppDb &db = AppDb::instance();
-    const char *key = live ? sync_settings::kLive : sync_settings::kAuto;
-    const char *fallback = live ? sync_settings::kLiveDefault : sync_settings::kAutoDefault;
-    auto switchReading = db.getSetting(QLatin1String(key));
-    if ((co_await switchReading).value_or(QLatin1String(fallback)) != QLatin1String("1"))
+    auto switchReading = settings::get(live ? sync_settings::kLive : sync_settings::kAuto);
+    if (!co_await switchReading)
         co_return std::nullopt;
-    auto hostReading = db.getSetting(QLatin1String(sync_settings::kHost));
-    const QString host = (co_await hostReading).value_or(QString()).trimmed();
+    auto hostReading = settings::get(sync_settings::kHost);
+    const QString host = (co_await hostReading).trimmed();
     if (host.isEmpty())
         co_return std::nullopt;
     auto codeReading = clientCode();
@@ -107,8 +106,8 @@ QCoro::Task<> SyncService::_pollRemote()
         const QJsonValue rev = info.value(QStringLiteral("rev"));
         if (!rev.isString())
             co_return;
-        auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
-        const QString localRev = (co_await revReading).value_or(QString());
+        auto revReading = settings::get(sync_keys::kDataRev);
+        const QString localRev = co_await revReading;
         const QString peerRev = rev.toString();
         if (peerRev == localRev)
             co_return;

@@ -2,16 +2,11 @@
 
 #include "core/app_db.h"
 #include "core/ops/sync_ops.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/sync_settings.h"
 #include "services/sync_keys.h"
 
 namespace vexo::sync_pause {
-
-namespace {
-
-QString key() { return QLatin1String(sync_settings::kPaused); }
-
-} // namespace
 
 QString valueOf(Reason why) { return why == Reason::restore ? QStringLiteral("restore") : QStringLiteral("import"); }
 
@@ -23,12 +18,10 @@ ServiceStatus &state()
 
 QCoro::Task<std::optional<QString>> reason()
 {
-    auto reading = AppDb::instance().getSetting(key());
-    std::optional<QString> stored = co_await reading;
-    if (stored && stored->isEmpty())
-        stored.reset();
-    state().set(stored.value_or(QString()));
-    co_return stored;
+    auto reading = settings::get(sync_settings::kPaused);
+    const QString stored = co_await reading;
+    state().set(stored);
+    co_return stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
 }
 
 QCoro::Task<bool> isPaused()
@@ -39,14 +32,14 @@ QCoro::Task<bool> isPaused()
 
 QCoro::Task<> pause(Reason why)
 {
-    auto writing = AppDb::instance().setSetting(key(), valueOf(why));
+    auto writing = settings::set(sync_settings::kPaused, valueOf(why));
     co_await writing;
     state().set(valueOf(why));
 }
 
 QCoro::Task<> resume()
 {
-    auto dropping = AppDb::instance().deleteSetting(key());
+    auto dropping = settings::erase(sync_settings::kPaused);
     co_await dropping;
     state().set(QString());
 }
@@ -69,7 +62,7 @@ QCoro::Task<int> pausedFor(Reason why, std::function<QCoro::Task<int>()> work)
         co_return result;
     try {
         if (before) {
-            auto putting = AppDb::instance().setSetting(key(), *before);
+            auto putting = settings::set(sync_settings::kPaused, *before);
             co_await putting;
             state().set(*before);
         } else {
@@ -89,7 +82,7 @@ void markFile(const QString &dbFile, Reason why)
     // they are, and the copy's own are dropped, as every import does.
     const ops::KeyFilter own(&sync_keys::keptByEveryImport);
     QList<std::pair<QString, QString>> rows = ops::readSettingsFromFile(AppDb::instance().dbPath(), own);
-    rows.append({key(), valueOf(why)});
+    rows.append({sync_settings::kPaused.name(), valueOf(why)});
     ops::writeSettingsToFile(dbFile, rows, own);
 }
 

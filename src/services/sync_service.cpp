@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/sync_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
@@ -82,7 +83,7 @@ QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir
 // device's settings row of the same name: a secret that no export, snapshot, exchange file or
 // payload carries (sync_keys::isSecretKey) and no import or merge replaces, and that loadSecret
 // reads while no keyring answers. Answers whether it went into the data folder.
-QCoro::Task<bool> keepCode(QString key, QString code)
+QCoro::Task<bool> keepCode(settings::Setting<QString> key, QString code)
 {
     bool noKeyring = false;
     try {
@@ -91,12 +92,11 @@ QCoro::Task<bool> keepCode(QString key, QString code)
     } catch (const CredentialStoreUnavailable &) {
         noKeyring = true;
     }
-    AppDb &db = AppDb::instance();
     if (noKeyring) {
-        auto writing = db.setSetting(key, code);
+        auto writing = settings::set(key, code);
         co_await writing;
     } else if (code.isEmpty()) {
-        auto dropping = db.deleteSetting(key); // forgotten: no copy stays in the data folder
+        auto dropping = settings::erase(key); // forgotten: no copy stays in the data folder
         co_await dropping;
     }
     co_return noKeyring;
@@ -181,7 +181,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     m_codeLoading = true;
     QString code;
     try {
-        auto loading = loadSecret(QLatin1String(sync_settings::kCode));
+        auto loading = loadSecret(sync_settings::kCode);
         code = (co_await loading).trimmed();
     } catch (const std::exception &e) {
         ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("pairing code not read: ") + whatOf(e));
@@ -189,7 +189,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     if (code.isEmpty()) {
         code = sync_pairing::newCode();
         try {
-            auto saving = keepCode(QLatin1String(sync_settings::kCode), code);
+            auto saving = keepCode(sync_settings::kCode, code);
             co_await saving;
         } catch (const std::exception &e) {
             ErrorLog::instance().write(QStringLiteral("sync"),
@@ -251,8 +251,7 @@ void SyncService::stop()
 
 QCoro::Task<> SyncService::_stamp(QString what)
 {
-    auto writing =
-        AppDb::instance().setSetting(QLatin1String(sync_settings::kLast), nowIso() + QLatin1Char('|') + what);
+    auto writing = settings::set(sync_settings::kLast, nowIso() + QLatin1Char('|') + what);
     co_await writing;
 }
 
@@ -324,7 +323,7 @@ QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
         co_return co_await merging;
     }
     if (get && path == QLatin1String(kInfo)) {
-        auto reading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
+        auto reading = settings::find(sync_keys::kDataRev);
         const std::optional<QString> rev = co_await reading;
         auto asking = sync_pause::reason();
         const std::optional<QString> paused = co_await asking;
@@ -399,13 +398,13 @@ QCoro::Task<HttpResponse> SyncService::handleAsset(HttpRequest request)
 
 QCoro::Task<QString> SyncService::clientCode()
 {
-    auto loading = loadSecret(QLatin1String(sync_settings::kClientCode));
+    auto loading = loadSecret(sync_settings::kClientCode);
     co_return (co_await loading).trimmed();
 }
 
 QCoro::Task<bool> SyncService::setClientCode(QString code)
 {
-    auto saving = keepCode(QLatin1String(sync_settings::kClientCode), code.trimmed());
+    auto saving = keepCode(sync_settings::kClientCode, code.trimmed());
     co_return co_await saving;
 }
 
@@ -439,8 +438,8 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     }
     auto settling = SyncMerge::settleStamps(); // times of ours the other side would refuse
     co_await settling;
-    auto revReading = AppDb::instance().getSetting(QLatin1String(sync_keys::kDataRev));
-    const QString localRev = (co_await revReading).value_or(QString());
+    auto revReading = settings::get(sync_keys::kDataRev);
+    const QString localRev = co_await revReading;
     auto exporting = BackupService::exportTempFile();
     const std::shared_ptr<QTemporaryFile> doc = co_await exporting;
 

@@ -6,6 +6,9 @@
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "ai/transcriber.h"
+#include "core/settings/assistant_settings.h"
+#include "core/settings/cooking_settings.h"
+#include "core/settings/finance_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/sync_fixture.h"
@@ -34,8 +37,16 @@ protected:
         StoreTest::TearDown();
     }
     AiSettings load() { return blockOn(AiSettings::load()); }
-    void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
-    std::optional<QString> get(const QString &key) { return blockOn(store().getSetting(key)); }
+    template <settings::Handle H>
+    void set(const H &h, const QString &value)
+    {
+        test::storeText(h, value);
+    }
+    template <settings::Handle H>
+    std::optional<QString> get(const H &h)
+    {
+        return test::storedText(h);
+    }
 
     std::shared_ptr<MemoryCredentialStore> keyring;
 };
@@ -64,7 +75,7 @@ TEST_F(AiSettingsTest, OnlyExactServiceNamesAreChosen)
         {"anthropic", "anthropic"}, {"openai", "openai"},    {"ollama", "ollama"},
     };
     for (const auto &[stored, chosen] : cases) {
-        set(kAiProviderKey, QString::fromLatin1(stored));
+        set(kAiProvider, QString::fromLatin1(stored));
         EXPECT_EQ(load().provider, QString::fromLatin1(chosen)) << stored;
     }
 }
@@ -119,8 +130,8 @@ TEST_F(AiSettingsTest, SaveKeepsKeysInTheKeyringAndBasesOnThisDevice)
     EXPECT_EQ(back.keys, s.keys);
     EXPECT_EQ(back.bases, s.bases); // not trimmed
     for (const QString &service : AiSettings::services()) {
-        EXPECT_FALSE(get(kAiKeyKeyPrefix + service).has_value()) << service.toStdString();
-        EXPECT_EQ(keyring->secrets.value(kAiKeyKeyPrefix + service), QStringLiteral("key-") + service);
+        EXPECT_FALSE(get(kAiKey(service)).has_value()) << service.toStdString();
+        EXPECT_EQ(keyring->secrets.value(kAiKey(service).name()), QStringLiteral("key-") + service);
     }
 
     // A blank key is forgotten.
@@ -134,30 +145,30 @@ TEST_F(AiSettingsTest, SaveKeepsKeysInTheKeyringAndBasesOnThisDevice)
         EXPECT_TRUE(AppDb::_isDeviceLocalKey(QString::fromLatin1(key))) << key;
     EXPECT_FALSE(AppDb::_isDeviceLocalKey(QStringLiteral("stt_language")));
     const int data = store().dataChanged.value();
-    set(QStringLiteral("ai_base_openai"), QStringLiteral("http://127.0.0.1:1"));
+    set(kAiBase(QStringLiteral("openai")), QStringLiteral("http://127.0.0.1:1"));
     EXPECT_EQ(store().dataChanged.value(), data);
 }
 
 TEST_F(AiSettingsTest, AnOldKeyInTheTableMovesToTheKeyring)
 {
-    set(QStringLiteral("ai_key_openai"), QStringLiteral("old-openai"));
-    set(QStringLiteral("ai_key_anthropic"), QStringLiteral("old-anthropic"));
+    set(kAiKey(QStringLiteral("openai")), QStringLiteral("old-openai"));
+    set(kAiKey(QStringLiteral("anthropic")), QStringLiteral("old-anthropic"));
     keyring->secrets.insert(QStringLiteral("ai_key_anthropic"), QStringLiteral("newer"));
     const AiSettings s = load();
     EXPECT_EQ(s.keys.value(QStringLiteral("openai")), QStringLiteral("old-openai"));
     EXPECT_EQ(s.keys.value(QStringLiteral("anthropic")), QStringLiteral("newer"));
     EXPECT_EQ(keyring->secrets.value(QStringLiteral("ai_key_openai")), QStringLiteral("old-openai"));
-    EXPECT_FALSE(get(QStringLiteral("ai_key_openai")).has_value());
-    EXPECT_FALSE(get(QStringLiteral("ai_key_anthropic")).has_value());
+    EXPECT_FALSE(get(kAiKey(QStringLiteral("openai"))).has_value());
+    EXPECT_FALSE(get(kAiKey(QStringLiteral("anthropic"))).has_value());
 }
 
 TEST_F(AiSettingsTest, WithoutAKeyringNothingIsLost)
 {
     keyring->available = false;
-    set(QStringLiteral("ai_key_openai"), QStringLiteral("old-openai"));
+    set(kAiKey(QStringLiteral("openai")), QStringLiteral("old-openai"));
     AiSettings s = load();
     EXPECT_EQ(s.keys.value(QStringLiteral("openai")), QStringLiteral("old-openai"));
-    EXPECT_EQ(get(QStringLiteral("ai_key_openai")), QStringLiteral("old-openai")); // kept until it can move
+    EXPECT_EQ(get(kAiKey(QStringLiteral("openai"))), QStringLiteral("old-openai")); // kept until it can move
 
     s.provider = QStringLiteral("openai");
     s.models.insert(QStringLiteral("openai"), QStringLiteral("gpt-5"));
@@ -167,7 +178,7 @@ TEST_F(AiSettingsTest, WithoutAKeyringNothingIsLost)
     } catch (const CredentialStoreUnavailable &e) {
         EXPECT_EQ(e.message(), QStringLiteral("The system keyring is not available, so the key was not saved."));
     }
-    EXPECT_EQ(get(QStringLiteral("ai_model_openai")), QStringLiteral("gpt-5")); // the rest was written
+    EXPECT_EQ(get(kAiModel(QStringLiteral("openai"))), QStringLiteral("gpt-5")); // the rest was written
 
     // With no key to keep, a missing keyring is no failure.
     AiSettings blank;
@@ -193,9 +204,9 @@ TEST_F(AiSettingsTest, NoKeyAnywhereInTheDatabaseFile)
 
     // An older copy in the table is moved out and its bytes overwritten, not just unlinked.
     const QString old = QStringLiteral("sk-live-7f3a9c21e5b84d06");
-    set(QStringLiteral("ai_key_anthropic"), old);
-    set(QStringLiteral("cooking_units"), QStringLiteral("us")); // a row written after the key
-    EXPECT_TRUE(filesHold(old));                                // the scan sees what is there
+    set(kAiKey(QStringLiteral("anthropic")), old);
+    set(cooking_settings::kUnits, QStringLiteral("us")); // a row written after the key
+    EXPECT_TRUE(filesHold(old));                         // the scan sees what is there
     AiSettings s = load();
     EXPECT_EQ(s.keys.value(QStringLiteral("anthropic")), old);
     EXPECT_FALSE(filesHold(old));
@@ -251,7 +262,7 @@ TEST_F(AiConnectionSyncTest, TheOtherDeviceKeepsItsOwnWorkingConnection)
     a.models.insert(QStringLiteral("openai"), QStringLiteral("gpt-4o-mini"));
     a.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-a"));
     blockOn(a.save());
-    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("EUR"))); // data that travels
+    test::storeText(fin::kCurrency, QStringLiteral("EUR")); // data that travels
     const QByteArray doc = blockOn(BackupService::exportString());
     EXPECT_TRUE(doc.contains("\"ai_provider\"") && doc.contains("gpt-4o-mini"));
     EXPECT_FALSE(doc.contains("sk-a"));
@@ -262,7 +273,7 @@ TEST_F(AiConnectionSyncTest, TheOtherDeviceKeepsItsOwnWorkingConnection)
             blockOn(SyncMerge::mergeText(doc));
         else
             blockOn(BackupService::importSynced(doc));
-        EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("EUR")) << how;
+        EXPECT_EQ(test::storedText(fin::kCurrency), QStringLiteral("EUR")) << how;
         const AiSettings after = blockOn(AiSettings::load());
         EXPECT_EQ(after.provider, QStringLiteral("ollama")) << how;
         EXPECT_TRUE(after.ready()) << how;

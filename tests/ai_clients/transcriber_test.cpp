@@ -2,6 +2,7 @@
 #include "ai/credential_store.h"
 #include "ai/transcriber.h"
 #include "client_test_util.h"
+#include "core/settings/assistant_settings.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -52,22 +53,22 @@ TEST_F(Transcribe, SettingsDefaultsAndLoading)
     EXPECT_EQ(s.language, QString());
     EXPECT_FALSE(s.ready());
 
-    blockOn(store().setSetting(QStringLiteral("stt_base"), QStringLiteral(" http://127.0.0.1:8080/v1/ ")));
-    blockOn(store().setSetting(QStringLiteral("stt_model"), QStringLiteral("  ")));
-    blockOn(store().setSetting(QStringLiteral("stt_language"), QStringLiteral(" de ")));
-    blockOn(store().setSetting(QStringLiteral("stt_key"), QStringLiteral("old"))); // an older copy
+    test::storeText(kSttBase, QStringLiteral(" http://127.0.0.1:8080/v1/ "));
+    test::storeText(kSttModel, QStringLiteral("  "));
+    test::storeText(kSttLanguage, QStringLiteral(" de "));
+    test::storeText(kSttKey, QStringLiteral("old")); // an older copy
     s = blockOn(TranscribeSettings::load());
     EXPECT_EQ(s.base, QStringLiteral("http://127.0.0.1:8080/v1"));
     EXPECT_EQ(s.model, QStringLiteral("whisper-1"));
     EXPECT_EQ(s.language, QStringLiteral(" de "));
     EXPECT_EQ(s.key, QStringLiteral("old"));
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("stt_key"))).has_value());
+    EXPECT_FALSE(test::storedText(kSttKey).has_value());
     EXPECT_EQ(keyring->secrets.value(QStringLiteral("stt_key")), QStringLiteral("old"));
 
     s.key = QStringLiteral("new");
     blockOn(s.save());
     EXPECT_EQ(keyring->secrets.value(QStringLiteral("stt_key")), QStringLiteral("new"));
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("stt_key"))).has_value());
+    EXPECT_FALSE(test::storedText(kSttKey).has_value());
     EXPECT_EQ(blockOn(TranscribeSettings::load()).key, QStringLiteral("new"));
 }
 

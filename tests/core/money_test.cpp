@@ -1,5 +1,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/settings/finance_settings.h"
+#include "core/settings/workout_settings.h"
 #include "core/units.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -103,16 +105,16 @@ protected:
 
 TEST_F(MoneyStore, LoadReadsCurrencyAndHidingExactly)
 {
-    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP")));
-    blockOn(store().setSetting(QStringLiteral("money_hidden"), QStringLiteral("1")));
+    test::storeText(fin::kCurrency, QStringLiteral("GBP"));
+    test::storeText(fin::kMoneyHidden, QStringLiteral("1"));
     blockOn(Money::load());
     EXPECT_EQ(Money::active().code, QStringLiteral("GBP"));
     EXPECT_TRUE(Money::isHidden());
     EXPECT_EQ(Money::changed().value(), 1);
     EXPECT_EQ(Money::label(QStringLiteral("Price")), QStringLiteral("Price (£)"));
 
-    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("gbp")));
-    blockOn(store().setSetting(QStringLiteral("money_hidden"), QStringLiteral("true")));
+    test::storeText(fin::kCurrency, QStringLiteral("gbp"));
+    test::storeText(fin::kMoneyHidden, QStringLiteral("true"));
     blockOn(Money::load());
     EXPECT_EQ(Money::active().code, QStringLiteral("EUR"));
     EXPECT_FALSE(Money::isHidden());
@@ -121,15 +123,16 @@ TEST_F(MoneyStore, LoadReadsCurrencyAndHidingExactly)
 TEST_F(MoneyStore, SetAndHideWriteTheirSettings)
 {
     int hiddenSignals = 0;
-    QObject::connect(&Money::hidden(), &ObservableValue::valueChanged, [&] { ++hiddenSignals; });
+    QObject listening; // the connection ends with the test: Money outlives it
+    QObject::connect(&Money::hidden(), &ObservableValue::valueChanged, &listening, [&] { ++hiddenSignals; });
     blockOn(Money::set(Money::byCode(QStringLiteral("CHF"))));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("CHF"));
+    EXPECT_EQ(test::storedText(fin::kCurrency), QStringLiteral("CHF"));
     EXPECT_EQ(Money::fmt(-5), kMinus + QStringLiteral("5.00 CHF"));
     blockOn(Money::toggleHidden());
     EXPECT_TRUE(Money::isHidden());
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("money_hidden"))), QStringLiteral("1"));
+    EXPECT_EQ(test::storedText(fin::kMoneyHidden), QStringLiteral("1"));
     blockOn(Money::setHidden(false));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("money_hidden"))), QStringLiteral("0"));
+    EXPECT_EQ(test::storedText(fin::kMoneyHidden), QStringLiteral("0"));
     EXPECT_EQ(hiddenSignals, 2);
     EXPECT_EQ(Money::changed().value(), 3);
 }
@@ -205,12 +208,12 @@ TEST(UnitsTest, ConvertsBothWays)
 
 TEST_F(MoneyStore, UnitsLoadOnlyExactLowerCaseLb)
 {
-    blockOn(store().setSetting(QStringLiteral("unit_weight"), QStringLiteral("LB")));
+    test::storeText(workout_settings::kWeightInPounds, QStringLiteral("LB"));
     blockOn(Units::load());
     EXPECT_EQ(Units::weight(), WeightUnit::kg);
     EXPECT_EQ(Units::changed().value(), 1);
     blockOn(Units::set(WeightUnit::lb));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("unit_weight"))), QStringLiteral("lb"));
+    EXPECT_EQ(test::storedText(workout_settings::kWeightInPounds), QStringLiteral("lb"));
     Units::_reset();
     blockOn(Units::load());
     EXPECT_EQ(Units::weight(), WeightUnit::lb);

@@ -1,6 +1,8 @@
 #include "core/ops/section_ops.h"
 #include "core/ops/shell_ops.h"
 #include "core/records/sections.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/shell_settings.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 
@@ -55,11 +57,11 @@ class SectionRuleStore : public vexo::test::StoreTest {};
 TEST_F(SectionRuleStore, SavesAndReadsAndDashboardIsAlwaysOn)
 {
     blockOn(ops::saveSectionRule(store(), PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("gaming_from"))), QStringLiteral("7:05"));
+    EXPECT_EQ(test::storedText(shell_settings::ruleFrom(PortalSection::gaming)), QStringLiteral("7:05"));
     const SectionRule r = blockOn(ops::sectionRule(store(), PortalSection::gaming));
     const SectionRule want{false, DayTime{7, 5}, DayTime{22, 0}};
     EXPECT_EQ(r, want);
-    blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
+    test::storeText(shell_settings::ruleEnabled(PortalSection::dashboard), QStringLiteral("false"));
     EXPECT_EQ(blockOn(ops::sectionRule(store(), PortalSection::dashboard)), SectionRule());
 }
 
@@ -68,7 +70,7 @@ TEST_F(SectionRuleStore, AllRulesInOneReadAgreeWithEachRule)
 {
     blockOn(ops::saveSectionRule(store(), PortalSection::gaming, SectionRule{false, DayTime{7, 5}, DayTime{22, 0}}));
     blockOn(ops::saveSectionRule(store(), PortalSection::focus, SectionRule{true, DayTime{9, 0}, std::nullopt}));
-    blockOn(store().setSetting(QStringLiteral("dashboard_enabled"), QStringLiteral("false")));
+    test::storeText(shell_settings::ruleEnabled(PortalSection::dashboard), QStringLiteral("false"));
     const QHash<PortalSection, SectionRule> all = blockOn(ops::sectionRules(store()));
     ASSERT_EQ(all.size(), allSections().size());
     for (PortalSection s : allSections())
@@ -80,8 +82,8 @@ TEST_F(SectionRuleStore, AllRulesInOneReadAgreeWithEachRule)
 TEST_F(SectionRuleStore, AJobOnAResetStoreFailsAtOnce)
 {
     AppDb &old = store();
-    blockOn(old.setSetting(QStringLiteral("user_name"), QStringLiteral("Ada")));
+    test::storeText(dash_settings::kUserName, QStringLiteral("Ada"));
     reopen();
-    EXPECT_FALSE(test::errorOf(old.getSetting(QStringLiteral("user_name"))).isEmpty());
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("user_name"))), QStringLiteral("Ada"));
+    EXPECT_FALSE(test::errorOf(settings::get(old, dash_settings::kUserName)).isEmpty());
+    EXPECT_EQ(test::storedText(dash_settings::kUserName), QStringLiteral("Ada"));
 }

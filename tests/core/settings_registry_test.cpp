@@ -1,4 +1,5 @@
 // The settings registry: every key's scope, the lists built from it, and the store's use of it.
+#include "core/settings/backup_settings.h"
 #include "core/settings/registry.h"
 #include "support/test_env.h"
 
@@ -106,11 +107,11 @@ TEST(Registry, EachKeyIsSpelledOnceAndReadsAsOneScope)
         EXPECT_FALSE(seen.contains(e.key)) << "in two tables: " << e.key.toStdString();
         seen.insert(e.key);
         // No family takes in a single key of another scope.
-        for (const Family &f : families())
+        for (const FamilyRow &f : families())
             EXPECT_FALSE(e.key.startsWith(QLatin1String(f.prefix))) << e.key.toStdString() << " under " << f.prefix;
     }
-    for (const Family &a : families())
-        for (const Family &b : families())
+    for (const FamilyRow &a : families())
+        for (const FamilyRow &b : families())
             EXPECT_TRUE(&a == &b || !QLatin1String(a.prefix).startsWith(QLatin1String(b.prefix))) << a.prefix;
     // Every section's rule keys are there.
     EXPECT_TRUE(seen.contains(QStringLiteral("meetings_enabled")));
@@ -127,11 +128,8 @@ TEST(Registry, ListsAreBuiltFromTheTables)
     EXPECT_TRUE(local.contains(QStringLiteral("window_bounds")));
     EXPECT_FALSE(local.contains(QStringLiteral("sync_code"))); // a secret is listed as one
     EXPECT_FALSE(keysOf(Scope::Synced).contains(QStringLiteral("theme_mode")));
-    // A key with a stated default carries it.
-    for (const Entry &e : all()) {
-        if (e.key == QLatin1String("backup_freq"))
-            EXPECT_EQ(e.fallback, QStringLiteral("daily"));
-    }
+    // A key with a stated default reads as it while no row holds one.
+    EXPECT_EQ(backup_settings::kBackupFreq.decode(std::nullopt), QStringLiteral("daily"));
 }
 
 TEST(Registry, AnUnknownKeyIsNoneOfThem)

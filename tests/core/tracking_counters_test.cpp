@@ -5,6 +5,7 @@
 #include "core/ops/launcher_ops.h"
 #include "core/ops/tag_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/settings/backup_settings.h"
 #include "core/units.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -100,7 +101,7 @@ TEST_P(TrackingCounters, AdvancesExactlyItsCounters)
 
     EXPECT_EQ(store().changed.value() - changed, c.changed);
     EXPECT_EQ(store().dataChanged.value() - data, c.data);
-    const auto stamp = blockOn(store().getSetting(QStringLiteral("data_rev")));
+    const auto stamp = test::storedText(backup_settings::kDataRev);
     if (c.data > 0)
         EXPECT_EQ(stamp, localIso(clock->now()));
     else

@@ -1,5 +1,6 @@
 #include "core/ops/workout_ops.h"
 #include "core/records/workout.h"
+#include "core/settings/workout_settings.h"
 #include "support/test_env.h"
 
 using namespace vexo;
@@ -44,7 +45,7 @@ TEST_F(WorkoutSectionOps, OneReadHoldsWhatTheSectionShows)
     const qint64 a = addExercise(QStringLiteral("Bench"));
     const qint64 b = addExercise(QStringLiteral("Row"));
     addItem(0, a);
-    blockOn(store().setSetting(QStringLiteral("workout_mode"), QStringLiteral("perday")));
+    test::storeText(workout_settings::kPerDay, QStringLiteral("perday"));
     blockOn(ops::toggleWorkoutDay(store(), QStringLiteral("2026-12-10")));
     blockOn(ops::saveSets(store(), a, QStringLiteral("2026-12-14"), {SetLog{0, 10, std::nullopt, 60}}));
     blockOn(
@@ -55,7 +56,7 @@ TEST_F(WorkoutSectionOps, OneReadHoldsWhatTheSectionShows)
         blockOn(ops::workoutSection(store(), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-08")));
     EXPECT_EQ(r.exercises.size(), blockOn(ops::exercises(store())).size());
     EXPECT_EQ(r.routine.size(), 1);
-    EXPECT_EQ(r.mode, QStringLiteral("perday"));
+    EXPECT_TRUE(r.perDay);
     EXPECT_EQ(r.doneDays, QSet<QString>{QStringLiteral("2026-12-10")});
     EXPECT_EQ(r.todayLog.value(a), 60.0);
     EXPECT_EQ(r.todaySets.value(a), (QList<SetLog>{SetLog{0, 10, std::nullopt, 60}}));

@@ -12,6 +12,8 @@
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/backup_settings.h"
+#include "core/settings/setting_store.h"
 #include "crash_modes.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
@@ -121,7 +123,7 @@ int run(const QString &mode, int round, const QString &work, qint64 previous)
     if (mode == QLatin1String("folder")) {
         blockOn(FolderSync::instance().setFolder(QDir(work).filePath(QStringLiteral("exchange"))));
     } else if (mode == QLatin1String("backup")) {
-        setSetting(db, QStringLiteral("backup_dir"), QDir(work).filePath(QStringLiteral("backups")));
+        blockOn(settings::set(backup_settings::kBackupDir, QDir(work).filePath(QStringLiteral("backups"))));
     } else if (mode == QLatin1String("restore")) {
         // The backup every restore copies back, made once, whole or not at all.
         const QString source = QDir(work).filePath(QStringLiteral("source"));

@@ -2,6 +2,7 @@
 // size (PRAGMA max_page_count), so the first page the write needs fails with SQLITE_FULL. The
 // caller must get the error, the file must keep the state from before the write, and the one
 // connection must be left without an open transaction for the writes that follow.
+#include "core/settings/finance_settings.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 
@@ -140,16 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Writes, FullDisk,
 // counter announces a change that did not happen.
 TEST_F(FullDisk, SettingWriteOnAFullDiskFailsWithoutAnnouncingAChange)
 {
-    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("EUR")));
+    test::storeText(fin::kCurrency, QStringLiteral("EUR"));
     const int changed = store().changed.value();
     const int dataChanged = store().dataChanged.value();
     sql([](Sql &s) { capAtCurrentSize(s); });
 
     const QString big(200000, QLatin1Char('x'));
-    EXPECT_THROW(blockOn(store().setSetting(QStringLiteral("currency"), big)), SqlError);
+    EXPECT_THROW(test::storeText(fin::kCurrency, big), SqlError);
     EXPECT_EQ(store().changed.value(), changed);
     EXPECT_EQ(store().dataChanged.value(), dataChanged);
 
     reopen();
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), std::optional<QString>(QStringLiteral("EUR")));
+    EXPECT_EQ(test::storedText(fin::kCurrency), std::optional<QString>(QStringLiteral("EUR")));
 }

@@ -4,6 +4,8 @@
 #include "core/ops/event_ops.h"
 #include "core/ops/finance_ops.h"
 #include "core/ops/reminder_ops.h"
+#include "core/settings/films_settings.h"
+#include "core/settings/subs_settings.h"
 #include "services/alerts_service.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -363,9 +365,9 @@ TEST_F(AlertsCompute, SwitchDefaults)
     EXPECT_FALSE(blockOn(svc.monthlySubAlerts()));
     EXPECT_TRUE(blockOn(svc.yearlySubAlerts()));
     EXPECT_FALSE(blockOn(svc.newSeasonAlerts()));
-    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
-    blockOn(store().setSetting(QStringLiteral("alert_subs_yearly"), QStringLiteral("0")));
-    blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("true"))); // only "1" is on
+    test::storeText(subs::kAlertsMonthly, QStringLiteral("1"));
+    test::storeText(subs::kAlertsYearly, QStringLiteral("0"));
+    test::storeText(films_settings::kAlertNewSeasons, QStringLiteral("true")); // only "1" is on
     EXPECT_TRUE(blockOn(svc.monthlySubAlerts()));
     EXPECT_FALSE(blockOn(svc.yearlySubAlerts()));
     EXPECT_FALSE(blockOn(svc.newSeasonAlerts()));
@@ -401,8 +403,8 @@ TEST_F(AlertsCompute, ListInKindOrderThenQueryOrder)
                                     QStringLiteral("Hotel Porto | Not booked yet — starts 10 day(s) from now"),
                                 }));
 
-    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
-    blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("1")));
+    test::storeText(subs::kAlertsMonthly, QStringLiteral("1"));
+    test::storeText(films_settings::kAlertNewSeasons, QStringLiteral("1"));
     const QList<PortalAlert> all = compute();
     EXPECT_EQ(lines(all), (QStringList{
                               QStringLiteral("Missed | Reminder overdue"),
@@ -442,8 +444,8 @@ TEST_F(AlertsCompute, ReadsTheFileOpenNowAfterTheStoreWasClosed)
 TEST_F(AlertsCompute, AFailedReadOnEitherConnectionFailsTheListAndTheStoreGoesOn)
 {
     // Subscriptions are read on the worker's connection, the other tables on the second one.
-    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
-    blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("1")));
+    test::storeText(subs::kAlertsMonthly, QStringLiteral("1"));
+    test::storeText(films_settings::kAlertNewSeasons, QStringLiteral("1"));
     for (const char *table : {"subscriptions", "reminders", "events", "media"}) {
         SCOPED_TRACE(table);
         sql([table](Sql &s) { s.execScript(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))); });
@@ -452,8 +454,8 @@ TEST_F(AlertsCompute, AFailedReadOnEitherConnectionFailsTheListAndTheStoreGoesOn
         ASSERT_TRUE(QFile::remove(store().dbPath()));
         addReminder(QStringLiteral("Missed"), kNow.addSecs(-60)); // a new file
         EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("Missed | Reminder overdue")});
-        blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
-        blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QStringLiteral("1")));
+        test::storeText(subs::kAlertsMonthly, QStringLiteral("1"));
+        test::storeText(films_settings::kAlertNewSeasons, QStringLiteral("1"));
     }
 }
 
@@ -461,7 +463,7 @@ TEST_F(AlertsCompute, AClampedPaymentDayIsFoundAwayFromTheMonthsEnd)
 {
     // From 31 January every payment falls on the 28th; on 21 July the window holds no month end.
     fixClock(QDateTime(QDate(2026, 7, 21), QTime(10, 0)));
-    blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QStringLiteral("1")));
+    test::storeText(subs::kAlertsMonthly, QStringLiteral("1"));
     addSub(QStringLiteral("Gym"), QStringLiteral("Monthly"), day(2026, 1, 31));
     EXPECT_EQ(lines(compute()), QStringList{QStringLiteral("Gym | Renews in 6 days · €9.99")});
 }
@@ -642,12 +644,20 @@ TEST_P(AlertsNarrowQueries, SameListAsTheFullLists)
     const QDateTime now = parseLocalIso(QString::fromLatin1(c.now)).value();
     fixClock(now);
     fill(now);
-    if (c.monthly)
-        blockOn(store().setSetting(QStringLiteral("alert_subs_monthly"), QString::fromLatin1(c.monthly)));
-    if (c.yearly)
-        blockOn(store().setSetting(QStringLiteral("alert_subs_yearly"), QString::fromLatin1(c.yearly)));
-    if (c.seasons)
-        blockOn(store().setSetting(QStringLiteral("alert_new_seasons"), QString::fromLatin1(c.seasons)));
+    // "null": the row a peer or an import left with no value, which reads as no row.
+    const auto put = [&](const settings::Setting<bool> &h, const char *stored) {
+        if (!stored)
+            return;
+        if (QLatin1String(stored) != QLatin1String("null"))
+            test::storeText(h, QString::fromLatin1(stored));
+        else
+            sql([key = h.name()](Sql &s) {
+                s.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, NULL)"), {key});
+            });
+    };
+    put(subs::kAlertsMonthly, c.monthly);
+    put(subs::kAlertsYearly, c.yearly);
+    put(films_settings::kAlertNewSeasons, c.seasons);
     const QList<PortalAlert> want = fromFullLists(now);
     const QList<PortalAlert> got = compute();
     EXPECT_GT(want.size(), 20);
@@ -662,5 +672,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"all_on_leap_february", "1", "1", "1", "2028-02-25T10:00:00.000"},
                       SwitchCase{"last_moment_of_a_day", "1", "1", nullptr, "2026-04-27T23:59:59.999"},
                       SwitchCase{"monthly_off_at_year_end", "0", "1", nullptr, "2025-12-27T00:00:00.000"},
-                      SwitchCase{"only_seasons_at_month_end", "0", "0", "1", "2026-01-29T00:00:00.000"}),
+                      SwitchCase{"only_seasons_at_month_end", "0", "0", "1", "2026-01-29T00:00:00.000"},
+                      SwitchCase{"null_values_read_as_none", "null", "null", "null", "2026-06-09T10:00:00.000"}),
     vexo::test::caseName);

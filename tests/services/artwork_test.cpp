@@ -55,10 +55,7 @@ protected:
         CredentialStore::setInstance(nullptr);
         StoreTest::TearDown();
     }
-    void setBase(const char *key, const QUrl &url)
-    {
-        blockOn(store().setSetting(QString::fromLatin1(key), url.toString()));
-    }
+    void setBase(const settings::Setting<QString> &base, const QUrl &url) { test::writeSetting(base, url.toString()); }
     void setKey(const QString &k) { m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), k); }
     // A search answer for `path` (the part after autocomplete/) with one hit, and its grid.
     void oneHit(const QByteArray &encodedName, int id, const QByteArray &pictureUrl)
@@ -179,12 +176,12 @@ TEST_F(ArtworkTest, NoKeySendsNothing)
 
 TEST_F(ArtworkTest, LeftoverKeyInSettingsMovesToTheCredentialStore)
 {
-    blockOn(store().setSetting(QStringLiteral("steamgriddb_key"), QStringLiteral(" k ")));
+    test::storeText(gaming_settings::kSteamGridDbKey, QStringLiteral(" k "));
     const auto headers = blockOn(Artwork::_headers());
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers[0].second, QByteArray("Bearer  k "));
     EXPECT_EQ(m_secrets->secrets.value(QStringLiteral("steamgriddb_key")), QStringLiteral(" k "));
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("steamgriddb_key"))).has_value());
+    EXPECT_FALSE(test::storedText(gaming_settings::kSteamGridDbKey).has_value());
 }
 
 TEST_F(ArtworkTest, SearchAndGrids)

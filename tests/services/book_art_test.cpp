@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookSearchBase), server.url().toString()));
-        blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookCoverBase), server.url().toString()));
+        test::storeText(backlog_settings::kBookSearchBase, server.url().toString());
+        test::storeText(backlog_settings::kBookCoverBase, server.url().toString());
     }
     BookHit hit(const QString &title, qint64 cover)
     {

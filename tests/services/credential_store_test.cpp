@@ -11,8 +11,8 @@ using namespace vexo;
 
 namespace {
 
-const QString kTmdb = QString::fromLatin1(films_settings::kTmdbKey);
-const QString kArt = QString::fromLatin1(gaming_settings::kSteamGridDbKey);
+const auto &kTmdb = films_settings::kTmdbKey;
+const auto &kArt = gaming_settings::kSteamGridDbKey;
 
 void spinFor(int ms)
 {
@@ -47,7 +47,7 @@ protected:
 // per secret, however many callers wanted it meanwhile, and the answer serves the rest of the run.
 TEST_F(CredentialStoreTest, NothingIsAskedBeforeTheLockIsPassedAndEachSecretOnce)
 {
-    backend->secrets.insert(kTmdb, QStringLiteral("tmdb-1"));
+    backend->secrets.insert(kTmdb.name(), QStringLiteral("tmdb-1"));
     LockService::instance().locked.set(true);
     QCoro::Task<QString> first = loadSecret(kTmdb);
     QCoro::Task<QString> second = loadSecret(kTmdb);
@@ -75,7 +75,7 @@ TEST_F(CredentialStoreTest, NothingIsAskedBeforeTheLockIsPassedAndEachSecretOnce
     blockOn(saveSecret(kTmdb, QString()));
     EXPECT_EQ(blockOn(loadSecret(kTmdb)), QString());
     EXPECT_EQ(backend->calls, 4);
-    EXPECT_FALSE(backend->secrets.contains(kTmdb));
+    EXPECT_FALSE(backend->secrets.contains(kTmdb.name()));
 }
 
 // A keyring that refused (none running, the user closed its prompt) is not asked again in this
@@ -83,7 +83,7 @@ TEST_F(CredentialStoreTest, NothingIsAskedBeforeTheLockIsPassedAndEachSecretOnce
 TEST_F(CredentialStoreTest, AKeyringThatRefusedIsNotAskedAgainInTheRun)
 {
     backend->available = false;
-    blockOn(store().setSetting(kTmdb, QStringLiteral("row-key")));
+    test::storeText(kTmdb, QStringLiteral("row-key"));
     EXPECT_EQ(blockOn(loadSecret(kTmdb)), QStringLiteral("row-key"));
     EXPECT_EQ(backend->calls, 1);
     EXPECT_EQ(blockOn(loadSecret(kArt)), QString());
@@ -99,6 +99,6 @@ TEST_F(CredentialStoreTest, AKeyringThatRefusedIsNotAskedAgainInTheRun)
     backend->available = true;
     CredentialStore::setInstance(backend);
     EXPECT_EQ(blockOn(loadSecret(kTmdb)), QStringLiteral("row-key"));
-    EXPECT_EQ(backend->secrets.value(kTmdb), QStringLiteral("row-key"));
-    EXPECT_FALSE(blockOn(store().getSetting(kTmdb)).has_value());
+    EXPECT_EQ(backend->secrets.value(kTmdb.name()), QStringLiteral("row-key"));
+    EXPECT_FALSE(test::storedText(kTmdb).has_value());
 }

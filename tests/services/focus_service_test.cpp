@@ -1,3 +1,4 @@
+#include "core/settings/focus_settings.h"
 #include "services/focus_service.h"
 #include "support/test_env.h"
 
@@ -226,7 +227,7 @@ TEST_F(FocusTimer, ProfilesLoadAndSave)
 {
     EXPECT_TRUE(blockOn(FocusService::loadProfiles()).isEmpty());
     for (const char *bad : {"not json", "{}", "[1]", R"([{"n":3}])", R"([{"s":["a",2]}])"}) {
-        blockOn(store().setSetting(QStringLiteral("focus_block_profiles"), QString::fromLatin1(bad)));
+        test::storeText(focus_settings::kBlockProfiles, QString::fromLatin1(bad));
         EXPECT_TRUE(blockOn(FocusService::loadProfiles()).isEmpty()) << bad;
     }
 
@@ -240,7 +241,7 @@ TEST_F(FocusTimer, ProfilesLoadAndSave)
         FocusBlockProfile(QStringLiteral("Evening"), {})};
     blockOn(FocusService::saveProfiles(list));
     EXPECT_EQ(
-        blockOn(store().getSetting(QStringLiteral("focus_block_profiles"))),
+        test::storedText(focus_settings::kBlockProfiles),
         QStringLiteral(
             R"([{"n":"Deep work","s":["projects","dashboard","focus"]},{"n":"Evening","s":["focus","dashboard"]}])"));
     const auto back = blockOn(FocusService::loadProfiles());

@@ -1,6 +1,7 @@
 #include "core/iso_time.h"
 #include "core/ops/backup_ops.h"
 #include "core/restore_journal.h"
+#include "core/settings/finance_settings.h"
 #include "services/backup.h"
 #include "services/file_link.h"
 #include "services/folder_sync.h"
@@ -88,7 +89,7 @@ protected:
             s.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
         });
     }
-    void useBackupFolder() { setRow(QLatin1String(sync_keys::kBackupDir), QStringLiteral("  %1 ").arg(m_backups)); }
+    void useBackupFolder() { setRow(sync_keys::kBackupDir.name(), QStringLiteral("  %1 ").arg(m_backups)); }
     QString asset(const QString &rel) const { return QDir(dataDir()).filePath(rel); }
     std::optional<QString> backUp(bool force = true) { return blockOn(BackupService::runIfDue(force)); }
     qint64 todos()
@@ -129,9 +130,8 @@ TEST_F(FolderBackupTest, ForcedBackupCopiesTheDatabaseAndTheAssetFolders)
     EXPECT_EQ(readFile(QDir(*made).filePath(QStringLiteral("notes/2026/03/a.jpg"))), "deep");
     EXPECT_FALSE(QFileInfo::exists(QDir(*made).filePath(QStringLiteral("invoices")))); // absent in the data folder
 
-    EXPECT_EQ(blockOn(store().getSetting(QLatin1String(sync_keys::kBackupLast))), localIso(kStart));
-    EXPECT_EQ(blockOn(store().getSetting(QLatin1String(sync_keys::kBackupRev))),
-              blockOn(store().getSetting(QLatin1String(sync_keys::kDataRev))).value_or(QString()));
+    EXPECT_EQ(test::storedText(sync_keys::kBackupLast), localIso(kStart));
+    EXPECT_EQ(test::storedText(sync_keys::kBackupRev), test::storedText(sync_keys::kDataRev).value_or(QString()));
     EXPECT_TRUE(BackupService::status().text().startsWith(QLatin1String("backed up to ")));
 }
 
@@ -216,7 +216,7 @@ TEST_F(FolderBackupTest, NoBackupWithoutAnExistingFolderEvenWhenForced)
     writeFile(asset(QStringLiteral("art/a.png")), "a");
     for (const QString &dir :
          {QString(), QStringLiteral("   "), QDir(m_tmp->path()).filePath(QStringLiteral("gone"))}) {
-        setRow(QLatin1String(sync_keys::kBackupDir), dir);
+        setRow(sync_keys::kBackupDir.name(), dir);
         EXPECT_EQ(backUp(true), std::nullopt) << dir.toStdString();
     }
     sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM settings WHERE key = 'backup_dir'")); });
@@ -241,10 +241,10 @@ TEST_P(BackupDueTest, FollowsTheFrequencyAndTheChangeTest)
     const DueCase c = GetParam();
     useBackupFolder();
     if (c.freq)
-        setRow(QLatin1String(sync_keys::kBackupFreq), QLatin1String(c.freq));
-    setRow(QLatin1String(sync_keys::kBackupLast), localIso(kStart.addSecs(-60 * c.minutesSinceLast)));
-    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-01T10:00:00.000"));
-    setRow(QLatin1String(sync_keys::kBackupRev),
+        setRow(sync_keys::kBackupFreq.name(), QLatin1String(c.freq));
+    setRow(sync_keys::kBackupLast.name(), localIso(kStart.addSecs(-60 * c.minutesSinceLast)));
+    setRow(sync_keys::kDataRev.name(), QStringLiteral("2026-03-01T10:00:00.000"));
+    setRow(sync_keys::kBackupRev.name(),
            c.sameRev ? QStringLiteral("2026-03-01T10:00:00.000") : QStringLiteral("2026-02-01T10:00:00.000"));
     EXPECT_EQ(blockOn(BackupService::runIfDue(false, c.check)).has_value(), c.made);
 }
@@ -288,7 +288,7 @@ TEST_F(FolderBackupTest, BackupFolderInsideTheDataFolderIsNotCopiedIntoItself)
     writeFile(asset(QStringLiteral("files/report.pdf")), "pdf");
     const QString inside = asset(QStringLiteral("files/backups"));
     QDir().mkpath(inside);
-    setRow(QLatin1String(sync_keys::kBackupDir), inside);
+    setRow(sync_keys::kBackupDir.name(), inside);
     ASSERT_TRUE(backUp());
     m_clock->advanceMs(60 * 1000);
     const auto second = backUp();
@@ -539,7 +539,7 @@ TEST_F(FolderBackupTest, MigrateRefusesTheDataFolderAndAnExistingDatabase)
     EXPECT_EQ(errorOf(BackupService::migrateTo(taken)),
               QStringLiteral("That folder already holds a VeXo Portal database \u2014 pick another folder."));
     EXPECT_EQ(readFile(QDir(taken).filePath(QStringLiteral("vexo_portal.db"))), "someone's data");
-    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("USD"))));
+    EXPECT_NO_THROW(test::storeText(fin::kCurrency, QStringLiteral("USD")));
 }
 
 TEST_F(FolderBackupTest, WritesAreRefusedAfterAMoveAndAllowedAgainWhenItFails)
@@ -554,19 +554,19 @@ TEST_F(FolderBackupTest, WritesAreRefusedAfterAMoveAndAllowedAgainWhenItFails)
     EXPECT_TRUE(store().writeRefusal.value().isNull());
     EXPECT_FALSE(QFileInfo::exists(pointer));
     EXPECT_FALSE(QFileInfo::exists(QDir(blocked).filePath(QStringLiteral("vexo_portal.db"))));
-    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("USD"))));
+    EXPECT_NO_THROW(test::storeText(fin::kCurrency, QStringLiteral("USD")));
 
     QFile::remove(QDir(blocked).filePath(QStringLiteral("art")));
     blockOn(BackupService::migrateTo(blocked)); // a second attempt is not refused
     EXPECT_TRUE(QFileInfo::exists(pointer));
-    EXPECT_EQ(errorOf(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP"))),
+    EXPECT_EQ(errorOf(settings::set(fin::kCurrency, QStringLiteral("GBP"))),
               QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts."));
     EXPECT_EQ(store().writeRefusal.value().toString(), BackupService::pausedMessage());
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("USD")); // reads go on
-    reopen(); // the next start opens the new folder
+    EXPECT_EQ(test::storedText(fin::kCurrency), QStringLiteral("USD")); // reads go on
+    reopen();                                                           // the next start opens the new folder
     EXPECT_EQ(AppDb::dataDir(), blocked);
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("currency"))), QStringLiteral("USD"));
-    EXPECT_NO_THROW(blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("GBP"))));
+    EXPECT_EQ(test::storedText(fin::kCurrency), QStringLiteral("USD"));
+    EXPECT_NO_THROW(test::storeText(fin::kCurrency, QStringLiteral("GBP")));
 }
 
 TEST_F(FolderBackupTest, CopyDirSyncCopiesTreesSkipsLinksAndNeverEntersItsTarget)
@@ -590,7 +590,7 @@ TEST_F(FolderBackupTest, CopyDirSyncCopiesTreesSkipsLinksAndNeverEntersItsTarget
 TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
 {
     useBackupFolder();
-    setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
+    setRow(sync_keys::kBackupFreq.name(), QStringLiteral("launch"));
     auto checksAfter = [&](int n) {
         QElapsedTimer t;
         t.start();
@@ -603,7 +603,7 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
     ASSERT_TRUE(checksAfter(before + 1));
     EXPECT_EQ(backupsIn(m_backups).size(), 1); // the launch's backup
     m_clock->advanceMs(60 * 1000);
-    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-05T09:07:30.000")); // a change
+    setRow(sync_keys::kDataRev.name(), QStringLiteral("2026-03-05T09:07:30.000")); // a change
     const int changed = BackupServiceProbe::scheduledChecks();
     ASSERT_TRUE(checksAfter(changed + 3));
     EXPECT_EQ(backupsIn(m_backups).size(), 1); // no launch backup on the hourly checks
@@ -620,7 +620,7 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
     spin(); // a check under way ends
     const int stopped = BackupServiceProbe::scheduledChecks();
     m_clock->advanceMs(24LL * 3600 * 1000);
-    setRow(QLatin1String(sync_keys::kDataRev), QStringLiteral("2026-03-06T09:08:30.000"));
+    setRow(sync_keys::kDataRev.name(), QStringLiteral("2026-03-06T09:08:30.000"));
     spin();
     EXPECT_EQ(BackupServiceProbe::scheduledChecks(), stopped);
     EXPECT_EQ(backupsIn(m_backups).size(), 2);
@@ -631,8 +631,8 @@ TEST_F(FolderBackupTest, ScheduleChecksAgainWhileRunning)
 TEST_F(FolderBackupTest, EveryLaunchKeepsOneBackupADayAndTheDayBeforesStay)
 {
     useBackupFolder();
-    setRow(QLatin1String(sync_keys::kBackupFreq), QStringLiteral("launch"));
-    const auto change = [&] { setRow(QLatin1String(sync_keys::kDataRev), localIso(m_clock->now())); };
+    setRow(sync_keys::kBackupFreq.name(), QStringLiteral("launch"));
+    const auto change = [&] { setRow(sync_keys::kDataRev.name(), localIso(m_clock->now())); };
     // The day before: three launches, each after a change.
     m_clock->setNow(kStart.addDays(-1));
     QStringList yesterday;

@@ -73,7 +73,7 @@ TEST_F(FolderSyncTest, DevicesPublishAndMergeThroughTheFolder)
     }();
     EXPECT_TRUE(published.contains("From A"));
     EXPECT_FALSE(published.contains("secret-123"));
-    EXPECT_TRUE(setting(QLatin1String(sync_keys::kFolderSyncLast)).has_value());
+    EXPECT_TRUE(setting(sync_keys::kFolderSyncLast.name()).has_value());
 
     device(QStringLiteral("B"));
     const QString idB = blockOn(FolderSync::instance().deviceId());
@@ -113,7 +113,7 @@ TEST_F(FolderSyncTest, OnlyUnreadableFilesIsAFailure)
     write(QStringLiteral("vexo-sync-linux-aaa.json"), "");
     write(QStringLiteral("vexo-sync-linux-bbb.json"), "[1, 2]");
     EXPECT_EQ(syncNow(), QStringLiteral("failed: 2 exchange files could not be read"));
-    EXPECT_FALSE(setting(QLatin1String(sync_keys::kFolderSyncLast)).has_value());
+    EXPECT_FALSE(setting(sync_keys::kFolderSyncLast.name()).has_value());
     EXPECT_TRUE(QFileInfo::exists(FolderSyncProbe::fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))));
 }
 
@@ -138,7 +138,7 @@ TEST_F(FolderSyncTest, AutoSyncRunsOnlyWhenSwitchedOn)
     EXPECT_TRUE(sharedFiles().isEmpty());
     blockOn(FolderSync::instance().setAutoSync(true));
     EXPECT_TRUE(blockOn(FolderSync::instance().autoSync()));
-    EXPECT_EQ(setting(QLatin1String(sync_keys::kFolderSyncAuto)), QStringLiteral("1"));
+    EXPECT_EQ(setting(sync_keys::kFolderSyncAuto.name()), QStringLiteral("1"));
     blockOn(FolderSync::instance().autoSyncIfEnabled());
     EXPECT_EQ(sharedFiles().size(), 1);
 }
@@ -151,5 +151,5 @@ TEST_F(FolderSyncTest, PublishingIntoAReadOnlyPlaceFails)
         QFileInfo(FolderSyncProbe::fileFor(m_shared, blockOn(FolderSync::instance().deviceId()))).fileName() +
         QStringLiteral("/x"));
     EXPECT_TRUE(syncNow().startsWith(QLatin1String("failed: could not write ")));
-    EXPECT_FALSE(setting(QLatin1String(sync_keys::kFolderSyncLast)).has_value());
+    EXPECT_FALSE(setting(sync_keys::kFolderSyncLast.name()).has_value());
 }

@@ -1,5 +1,6 @@
 // Calendar feeds against a local server: the feed list, the cache, and what a refresh reports.
 #include "core/local_zone.h"
+#include "core/settings/events_settings.h"
 #include "services/feed_fetch.h"
 #include "services/gcal_service.h"
 #include "services/local_http_server.h"
@@ -48,8 +49,16 @@ protected:
         fixClock(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
     }
 
-    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
-    void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
+    template <settings::Handle H>
+    void set(const H &h, const QString &value)
+    {
+        test::storeText(h, value);
+    }
     GCalCalendar add(const QString &name, const QString &path)
     {
         return blockOn(GCalService::addCalendar(name, path.isEmpty() ? QString() : m_server.url(path).toString()));
@@ -70,8 +79,8 @@ protected:
 TEST_F(GCalTest, NoFeedsWritesNothing)
 {
     EXPECT_EQ(refresh(), QStringLiteral("No calendars added."));
-    EXPECT_FALSE(setting(kGCalLastKey));
-    EXPECT_FALSE(setting(kGCalCacheKey));
+    EXPECT_FALSE(setting(kGCalLast));
+    EXPECT_FALSE(setting(kGCalCache));
 }
 
 TEST_F(GCalTest, OneFeedIsFetchedCachedAndRead)
@@ -79,16 +88,16 @@ TEST_F(GCalTest, OneFeedIsFetchedCachedAndRead)
     m_server.answer("/work.ics", ics(feed(12)));
     const GCalCalendar work = add(QStringLiteral("  Work "), QStringLiteral("/work.ics"));
     EXPECT_EQ(work.name, QStringLiteral("Work"));
-    EXPECT_EQ(setting(kGCalCalendarsKey),
+    EXPECT_EQ(setting(kGCalCalendars),
               QStringLiteral(R"([{"id":"%1","name":"Work","url":"%2","enabled":true,"color":4283344871}])")
                   .arg(work.id, m_server.url(QStringLiteral("/work.ics")).toString()));
 
     EXPECT_EQ(refresh(), QStringLiteral("Synced 12 events from 1 calendar."));
     EXPECT_EQ(GCalService::status().text(), QStringLiteral("Synced 12 events from 1 calendar."));
-    EXPECT_EQ(setting(kGCalLastKey), QStringLiteral("2026-03-09T10:30:00.000"));
+    EXPECT_EQ(setting(kGCalLast), QStringLiteral("2026-03-09T10:30:00.000"));
     EXPECT_EQ(blockOn(GCalService::lastSync()), QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
     // One cached object per occurrence, members in their fixed order.
-    EXPECT_TRUE(setting(kGCalCacheKey)
+    EXPECT_TRUE(setting(kGCalCache)
                     ->startsWith(QStringLiteral(R"({"%1":[{"title":"Standup","tag":"general",)"
                                                 R"("start":"2026-03-02T09:00:00.000","end":null,"allDay":false,)"
                                                 R"("location":"","uid":"s1"},)")
@@ -124,7 +133,7 @@ TEST_F(GCalTest, BlankAddressesAreSkipped)
     add(QString(), QStringLiteral("   "));
     EXPECT_EQ(blockOn(GCalService::calendars()).value(1).name, QStringLiteral("Calendar"));
     EXPECT_EQ(refresh(), QStringLiteral("Synced 0 events from 0 calendars."));
-    EXPECT_EQ(setting(kGCalLastKey), QStringLiteral("2026-03-09T10:30:00.000"));
+    EXPECT_EQ(setting(kGCalLast), QStringLiteral("2026-03-09T10:30:00.000"));
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
@@ -133,7 +142,7 @@ TEST_F(GCalTest, WhatIsNotACalendarFailsAndKeepsTheCache)
     m_server.answer("/feed.ics", ics(feed(5)));
     GCalCalendar cal = add(QStringLiteral("Feed"), QStringLiteral("/feed.ics"));
     ASSERT_EQ(refresh(), QStringLiteral("Synced 5 events from 1 calendar."));
-    const QString cached = *setting(kGCalCacheKey);
+    const QString cached = *setting(kGCalCache);
 
     // A calendar on disk that must never be read.
     QFile local(dataDir() + QStringLiteral("/local.ics"));
@@ -167,7 +176,7 @@ TEST_F(GCalTest, WhatIsNotACalendarFailsAndKeepsTheCache)
         if (c.answer)
             m_server.answer("/feed.ics", *c.answer);
         EXPECT_EQ(refresh(), QStringLiteral("Synced 0 events (0 ok, 1 failed).")) << c.name;
-        EXPECT_EQ(setting(kGCalCacheKey), cached) << c.name;
+        EXPECT_EQ(setting(kGCalCache), cached) << c.name;
     }
     EXPECT_EQ(m_server.count("/feed.ics"), 1 + 4); // neither the file nor the capitals were asked for
 }
@@ -256,44 +265,44 @@ TEST_F(GCalTest, AddressesThatMayBeFetched)
 
 TEST_F(GCalTest, LegacyFeedMigratesOnce)
 {
-    set(kGCalLegacyUrlKey, QStringLiteral("  https://calendar.example/old.ics "));
-    set(kGCalLegacyShowKey, QStringLiteral("0"));
-    set(kGCalCacheKey, QStringLiteral(R"(  [{"title":"Old","start":"2026-03-10T09:00:00.000"}])"));
+    set(kGCalLegacyUrl, QStringLiteral("  https://calendar.example/old.ics "));
+    set(kGCalLegacyShow, QStringLiteral("0"));
+    set(kGCalCache, QStringLiteral(R"(  [{"title":"Old","start":"2026-03-10T09:00:00.000"}])"));
     const QList<GCalCalendar> feeds = blockOn(GCalService::calendars());
     ASSERT_EQ(feeds.size(), 1);
     EXPECT_EQ(feeds[0].name, QStringLiteral("Google Calendar"));
     EXPECT_EQ(feeds[0].url, QStringLiteral("https://calendar.example/old.ics"));
     EXPECT_FALSE(feeds[0].enabled);
-    EXPECT_EQ(setting(kGCalCacheKey),
+    EXPECT_EQ(setting(kGCalCache),
               QStringLiteral(R"({"%1":[{"title":"Old","start":"2026-03-10T09:00:00.000"}]})").arg(feeds[0].id));
     EXPECT_EQ(blockOn(GCalService::calendars()), feeds); // stored now: the same id again
     EXPECT_TRUE(titles().isEmpty());                     // disabled
     blockOn(GCalService::setEnabled(feeds[0].id, true));
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Old")});
-    EXPECT_EQ(setting(kGCalLegacyUrlKey), QStringLiteral("  https://calendar.example/old.ics "));
+    EXPECT_EQ(setting(kGCalLegacyUrl), QStringLiteral("  https://calendar.example/old.ics "));
 }
 
 TEST_F(GCalTest, StoredEmptyListMigratesNothing)
 {
-    set(kGCalCalendarsKey, QStringLiteral("[]"));
-    set(kGCalLegacyUrlKey, QStringLiteral("https://calendar.example/old.ics"));
+    set(kGCalCalendars, QStringLiteral("[]"));
+    set(kGCalLegacyUrl, QStringLiteral("https://calendar.example/old.ics"));
     EXPECT_TRUE(blockOn(GCalService::calendars()).isEmpty());
-    EXPECT_EQ(setting(kGCalCalendarsKey), QStringLiteral("[]"));
+    EXPECT_EQ(setting(kGCalCalendars), QStringLiteral("[]"));
 }
 
 TEST_F(GCalTest, DamagedFeedListReadsEmptyAndWritesNothing)
 {
     for (const char *damaged : {"{not json", R"({"id":"a"})", R"([{"id":5}])",
                                 R"([{"id":"a"},{"id":"b","enabled":"yes"}])", R"([{"id":"a","color":1.5}])"}) {
-        set(kGCalCalendarsKey, QString::fromLatin1(damaged));
+        set(kGCalCalendars, QString::fromLatin1(damaged));
         EXPECT_TRUE(blockOn(GCalService::calendars()).isEmpty()) << damaged;
         EXPECT_EQ(refresh(), QStringLiteral("No calendars added.")) << damaged;
         blockOn(GCalService::removeCalendar(QStringLiteral("a")));
         blockOn(GCalService::setEnabled(QStringLiteral("a"), false));
-        EXPECT_EQ(setting(kGCalCalendarsKey), QString::fromLatin1(damaged));
+        EXPECT_EQ(setting(kGCalCalendars), QString::fromLatin1(damaged));
     }
     // Readable with defaults: null and missing fields.
-    set(kGCalCalendarsKey, QStringLiteral(R"([{"id":"a","name":null,"color":-1}])"));
+    set(kGCalCalendars, QStringLiteral(R"([{"id":"a","name":null,"color":-1}])"));
     const auto feeds = blockOn(GCalService::calendars());
     ASSERT_EQ(feeds.size(), 1);
     EXPECT_EQ(feeds[0].name, QStringLiteral("Calendar"));
@@ -312,26 +321,26 @@ TEST_F(GCalTest, RemovingDisablingAndStaleEntries)
 
     blockOn(GCalService::setEnabled(a.id, false));
     EXPECT_EQ(titles(), QStringList(3, QStringLiteral("Beta")));
-    EXPECT_TRUE(setting(kGCalCacheKey)->contains(a.id));
+    EXPECT_TRUE(setting(kGCalCache)->contains(a.id));
 
     blockOn(GCalService::removeCalendar(b.id));
     EXPECT_TRUE(titles().isEmpty());
-    EXPECT_FALSE(setting(kGCalCacheKey)->contains(b.id));
+    EXPECT_FALSE(setting(kGCalCache)->contains(b.id));
     EXPECT_EQ(blockOn(GCalService::calendars()).size(), 1);
 
     // An entry whose feed is gone goes at the next refresh, even when that refresh fails.
-    const QString cache = *setting(kGCalCacheKey);
-    set(kGCalCacheKey,
+    const QString cache = *setting(kGCalCache);
+    set(kGCalCache,
         cache.chopped(1) + QStringLiteral(R"(,"ghost":[{"title":"Ghost","start":"2026-03-10T09:00:00.000"}]})"));
     m_server.answer("/a.ics", {500, "text/plain", "down"});
     EXPECT_EQ(refresh(), QStringLiteral("Synced 0 events (0 ok, 1 failed)."));
-    EXPECT_EQ(setting(kGCalCacheKey), cache);
+    EXPECT_EQ(setting(kGCalCache), cache);
 }
 
 TEST_F(GCalTest, CachedObjectsReadLeniently)
 {
-    set(kGCalCalendarsKey, QStringLiteral(R"([{"id":"a","name":"Trips","color":16711680}])"));
-    set(kGCalCacheKey,
+    set(kGCalCalendars, QStringLiteral(R"([{"id":"a","name":"Trips","color":16711680}])"));
+    set(kGCalCache,
         QStringLiteral(R"({"a":[{"title":null,"tag":"flight","start":"2026-03-10T09:00:00.000",)"
                        R"("end":"2026-03-11T10:00:00.000","allDay":true,"location":"AMS","uid":"u"},)"
                        R"({"title":"No start"},{"title":"Bad start","start":"soon"},7,)"
@@ -349,7 +358,7 @@ TEST_F(GCalTest, CachedObjectsReadLeniently)
     EXPECT_FALSE(events[1].endAt);
     EXPECT_EQ(events[1].externalSource, QStringLiteral("Trips"));
 
-    set(kGCalCacheKey, QStringLiteral("[1,2]"));
+    set(kGCalCache, QStringLiteral("[1,2]"));
     EXPECT_TRUE(blockOn(GCalServiceProbe::cacheMap()).isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "core/settings/lock_settings.h"
 #include "core/testing/fail_next_write.h"
 #include "services/lock_service.h"
 #include "support/case_name.h"
@@ -21,16 +22,24 @@ protected:
         StoreTest::TearDown();
     }
     LockService &lock() { return LockService::instance(); }
-    std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
-    void put(const char *key, const QString &value) { blockOn(store().setSetting(QString::fromLatin1(key), value)); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
+    template <settings::Handle H>
+    void put(const H &h, const QString &value)
+    {
+        test::storeText(h, value);
+    }
 };
 
 TEST_F(LockServiceTest, EnableStoresSaltAndHashInTheSharedForm)
 {
     EXPECT_TRUE(blockOn(lock().enable(QStringLiteral("  4711 "))));
-    const QString salt = setting("lock_salt").value_or(QString());
-    const QString hash = setting("lock_hash").value_or(QString());
-    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("1"));
+    const QString salt = setting(lock_settings::kSalt).value_or(QString());
+    const QString hash = setting(lock_settings::kHash).value_or(QString());
+    EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("1"));
     // 16 bytes in URL-safe Base64 with its padding.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(salt).hasMatch())
         << salt.toStdString();
@@ -42,7 +51,7 @@ TEST_F(LockServiceTest, EnableStoresSaltAndHashInTheSharedForm)
     EXPECT_FALSE(lock().isLocked());
     // A second enable makes a new salt.
     EXPECT_TRUE(blockOn(lock().enable(QStringLiteral("4711"))));
-    EXPECT_NE(setting("lock_salt"), salt);
+    EXPECT_NE(setting(lock_settings::kSalt), salt);
 }
 
 // A new passcode is stored whole or not at all: a new salt beside the old hash would refuse every
@@ -64,18 +73,18 @@ TEST_F(LockServiceTest, ShortCodesAreRefusedAfterTrimming)
 {
     EXPECT_FALSE(blockOn(lock().enable(QStringLiteral("    "))));
     EXPECT_FALSE(blockOn(lock().enable(QStringLiteral(" 123 "))));
-    EXPECT_FALSE(setting("lock_salt").has_value());
-    EXPECT_FALSE(setting("lock_enabled").has_value());
+    EXPECT_FALSE(setting(lock_settings::kSalt).has_value());
+    EXPECT_FALSE(setting(lock_settings::kEnabled).has_value());
 }
 
 TEST_F(LockServiceTest, AcceptsSettingsWrittenByAnotherInstallation)
 {
     const QString salt = QStringLiteral("q83vEjRWeJASNFZ4kBI0Vg==");
-    put("lock_salt", salt);
-    put("lock_hash",
+    put(lock_settings::kSalt, salt);
+    put(lock_settings::kHash,
         QString::fromLatin1(
             QCryptographicHash::hash((salt + QStringLiteral("::2468")).toUtf8(), QCryptographicHash::Sha256).toHex()));
-    put("lock_enabled", QStringLiteral("1"));
+    put(lock_settings::kEnabled, QStringLiteral("1"));
     const int comparesBefore = constantTimeEqualsCalls();
     EXPECT_TRUE(blockOn(lock().verifyPasscode(QStringLiteral("2468 "))));
     EXPECT_FALSE(blockOn(lock().verifyPasscode(QStringLiteral("2469"))));
@@ -85,9 +94,9 @@ TEST_F(LockServiceTest, AcceptsSettingsWrittenByAnotherInstallation)
 
 TEST_F(LockServiceTest, NoCodeIsAcceptedWithoutSaltOrHash)
 {
-    put("lock_enabled", QStringLiteral("1"));
+    put(lock_settings::kEnabled, QStringLiteral("1"));
     EXPECT_FALSE(blockOn(lock().verifyPasscode(QString())));
-    put("lock_hash", QString::fromLatin1(QCryptographicHash::hash("::", QCryptographicHash::Sha256).toHex()));
+    put(lock_settings::kHash, QString::fromLatin1(QCryptographicHash::hash("::", QCryptographicHash::Sha256).toHex()));
     EXPECT_FALSE(blockOn(lock().verifyPasscode(QString())));
 }
 
@@ -96,12 +105,12 @@ TEST_F(LockServiceTest, DisableNeedsTheRightCodeAndEmptiesTheStoredHash)
     ASSERT_TRUE(blockOn(lock().enable(QStringLiteral("9999"))));
     lock().locked.set(true);
     EXPECT_FALSE(blockOn(lock().disable(QStringLiteral("0000"))));
-    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("1"));
+    EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("1"));
     EXPECT_TRUE(lock().isLocked());
     EXPECT_TRUE(blockOn(lock().disable(QStringLiteral("9999"))));
-    EXPECT_EQ(setting("lock_enabled"), QStringLiteral("0"));
-    EXPECT_EQ(setting("lock_hash"), QString());
-    EXPECT_EQ(setting("lock_salt"), QString());
+    EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("0"));
+    EXPECT_EQ(setting(lock_settings::kHash), QString());
+    EXPECT_EQ(setting(lock_settings::kSalt), QString());
     EXPECT_FALSE(lock().isLocked());
 }
 
@@ -109,8 +118,8 @@ TEST_F(LockServiceTest, InitialLockFollowsTheSwitch)
 {
     blockOn(lock().initialLock());
     EXPECT_FALSE(lock().isLocked());
-    put("lock_enabled", QStringLiteral("1"));
-    put("lock_biometric", QStringLiteral("0"));
+    put(lock_settings::kEnabled, QStringLiteral("1"));
+    put(lock_settings::kBiometric, QStringLiteral("0"));
     blockOn(lock().initialLock());
     EXPECT_TRUE(lock().isLocked());
     EXPECT_FALSE(lock().biometricsWanted());
@@ -129,9 +138,9 @@ class Relock : public LockServiceTest, public ::testing::WithParamInterface<Relo
 TEST_P(Relock, AfterTheTimeOutInTheBackground)
 {
     const RelockCase c = GetParam();
-    put("lock_enabled", QStringLiteral("1"));
+    put(lock_settings::kEnabled, QStringLiteral("1"));
     if (c.timeout)
-        put("lock_timeout_min", QString::fromLatin1(c.timeout));
+        put(lock_settings::kTimeout, QString::fromLatin1(c.timeout));
     auto clock = fixClock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
     lock().noteBackgrounded();
     clock->advanceMs(qint64(c.awaySeconds) * 1000);
@@ -159,7 +168,7 @@ TEST_F(LockServiceTest, RelockDoesNothingWhenOffOrNeverAway)
     blockOn(lock().maybeRelock()); // lock off: the recorded time stays
     EXPECT_FALSE(lock().isLocked());
     EXPECT_TRUE(lock().backgroundedAt().has_value());
-    put("lock_enabled", QStringLiteral("1"));
+    put(lock_settings::kEnabled, QStringLiteral("1"));
     lock().unlock();
     blockOn(lock().maybeRelock()); // never away since the unlock
     EXPECT_FALSE(lock().isLocked());

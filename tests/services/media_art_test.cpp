@@ -1,4 +1,5 @@
 #include "core/ops/collection_ops.h"
+#include "core/settings/backup_settings.h"
 #include "core/settings/films_settings.h"
 #include "local_http_server.h"
 #include "services/credential_store.h"
@@ -59,10 +60,7 @@ protected:
         CredentialStore::setInstance(nullptr);
         StoreTest::TearDown();
     }
-    void setBase(const char *key, const QUrl &url)
-    {
-        blockOn(store().setSetting(QString::fromLatin1(key), url.toString()));
-    }
+    void setBase(const settings::Setting<QString> &base, const QUrl &url) { test::writeSetting(base, url.toString()); }
     void setKey(const QString &k) { m_secrets->secrets.insert(QStringLiteral("tmdb_key"), k); }
     MediaItem saved(const QString &name, const QString &type = QStringLiteral("Movie"))
     {
@@ -190,10 +188,10 @@ TEST_F(MediaArtTest, NoKeyAsksTheCatalogueAndNoSeasons)
 
 TEST_F(MediaArtTest, LeftoverKeyInSettingsMovesToTheCredentialStore)
 {
-    blockOn(store().setSetting(QStringLiteral("tmdb_key"), QStringLiteral(" old ")));
+    test::storeText(films_settings::kTmdbKey, QStringLiteral(" old "));
     EXPECT_EQ(blockOn(MediaArt::tmdbKey()), QStringLiteral("old"));
     EXPECT_EQ(m_secrets->secrets.value(QStringLiteral("tmdb_key")), QStringLiteral(" old "));
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("tmdb_key"))).has_value());
+    EXPECT_FALSE(test::storedText(films_settings::kTmdbKey).has_value());
 }
 
 TEST_F(MediaArtTest, SeasonInfoByStoredIdOrBestMatch)
@@ -276,7 +274,7 @@ TEST_F(MediaArtTest, PosterBatchWritesPathsWithoutAChange)
     ASSERT_EQ(missing.size(), 2);
     const int changed = store().changed.value();
     const int data = store().dataChanged.value();
-    const auto rev = blockOn(store().getSetting(QStringLiteral("data_rev")));
+    const auto rev = test::storedText(backup_settings::kDataRev);
     QList<QPair<int, int>> steps;
     BatchHooks hooks;
     hooks.step = [&](int done, int total) { steps << qMakePair(done, total); };
@@ -284,7 +282,7 @@ TEST_F(MediaArtTest, PosterBatchWritesPathsWithoutAChange)
     EXPECT_EQ(steps, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(store().changed.value(), changed);
     EXPECT_EQ(store().dataChanged.value(), data);
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("data_rev"))), rev);
+    EXPECT_EQ(test::storedText(backup_settings::kDataRev), rev);
     const QList<MediaItem> after = blockOn(ops::media(store()));
     EXPECT_EQ(after[0].imagePath, MediaArt::destFor(QStringLiteral("Movie"), QStringLiteral("Alien 3")));
     EXPECT_EQ(after[2].imagePath, QString()); // "Nothing": no hit, no path

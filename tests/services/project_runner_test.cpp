@@ -1,3 +1,4 @@
+#include "core/settings/projects_settings.h"
 #include "services/project_runner.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
@@ -308,7 +309,7 @@ TEST_F(Runner, BothFoldersEmptyIsAMissingFolder)
 TEST_F(Runner, AMissingFlutterPathFallsBackToTheSearch)
 {
     sys.install(true);
-    blockOn(store().setSetting(QStringLiteral("flutter_path"), QStringLiteral("C:\\nowhere\\flutter.bat")));
+    test::storeText(projects::kFlutterPath, QStringLiteral("C:\\nowhere\\flutter.bat"));
     sys.answer = [](const QString &program, const QStringList &) -> std::optional<ProcessOutput> {
         if (program == QLatin1String("where"))
             return printed("\r\n  D:\\sdk\\flutter\\bin\\flutter  \r\nE:\\other\\flutter.bat\r\n");
@@ -337,7 +338,7 @@ TEST_F(Runner, AMissingFlutterPathFallsBackToTheSearch)
 TEST_F(Runner, AFlutterThatHangsGivesTheNoEmulatorResult)
 {
     const QString flutter = file(QStringLiteral("sdk/flutter"), true);
-    blockOn(store().setSetting(QStringLiteral("flutter_path"), flutter));
+    test::storeText(projects::kFlutterPath, flutter);
     // The platform stops a tool at its time-out and answers none.
     sys.answer = [](const QString &, const QStringList &) { return std::optional<ProcessOutput>(); };
     Project p = project(RunType::flutterMobile, QStringLiteral("x'; rm -rf ~; '"));

@@ -1,3 +1,4 @@
+#include "core/settings/projects_settings.h"
 #include "services/local_http_server.h"
 #include "services/store_stats.h"
 #include "support/case_name.h"
@@ -144,7 +145,7 @@ protected:
     {
         return blockOn(StoreStats::get(id, playUrl(), appleUrl(), force));
     }
-    std::optional<QString> stored(qint64 id = 7) { return blockOn(store().getSetting(StoreStats::settingKey(id))); }
+    std::optional<QString> stored(qint64 id = 7) { return test::storedText(projects::kStoreStats(id)); }
 
     std::unique_ptr<LocalHttpServer> server;
     std::shared_ptr<FixedClock> clock;
@@ -196,7 +197,7 @@ TEST_F(StoreStatsFetch, DamagedOrTimelessCacheIsFetchedAgain)
 {
     for (const QString &bad :
          {QStringLiteral("{not json"), QStringLiteral(R"({"pr":4.0,"pc":"many"})"), QStringLiteral(R"({"pr":4.0})")}) {
-        blockOn(store().setSetting(StoreStats::settingKey(7), bad));
+        test::storeText(projects::kStoreStats(7), bad);
         const int before = int(server->requests().size());
         ASSERT_TRUE(get()) << bad.toStdString();
         EXPECT_EQ(server->requests().size(), before + 2) << bad.toStdString();
@@ -207,7 +208,7 @@ TEST_F(StoreStatsFetch, NothingFoundKeepsTheOlderCacheAndGivesNone)
 {
     const QString old =
         QStringLiteral(R"({"pr":3.0,"pc":null,"pi":null,"ir":null,"ic":null,"at":"2026-05-01T08:00:00.000"})");
-    blockOn(store().setSetting(StoreStats::settingKey(7), old));
+    test::storeText(projects::kStoreStats(7), old);
     server->answer("/store/apps/details", {503, "text/html", "busy"});
     // Counts without a rating do not make a result.
     server->answer("/lookup", {200, "application/json", R"({"results":[{"userRatingCount":5}]})"});

@@ -2,6 +2,7 @@
 // peers without /merge, the messages, and the pull that keeps this device's pairing.
 #include "sync_test_support.h"
 
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "support/case_name.h"
 
@@ -60,7 +61,7 @@ protected:
         useDevice(QStringLiteral("B"));
         todo(QStringLiteral("both1"), QStringLiteral("B old"), QStringLiteral("2026-01-01T10:00:00.000"));
         todo(QStringLiteral("both2"), QStringLiteral("B newer"), QStringLiteral("2026-01-02T10:00:00.000"));
-        blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("10.1.1.1")));
+        test::storeText(sync_settings::kHost, QStringLiteral("10.1.1.1"));
         artFile(QStringLiteral("B"), QStringLiteral("differ.png"), QByteArray(20, 'b'), 2);
         artFile(QStringLiteral("B"), QStringLiteral("same.png"), "bbbbb", 1);
         artFile(QStringLiteral("B"), QStringLiteral("only_b.png"), "from b", 1);
@@ -114,7 +115,7 @@ TEST_F(SyncClientTest, AMergeWithAnotherInstanceLeavesTheNewerEditsAndFilesOnBot
 TEST_F(SyncClientTest, APullReplacesTheDataButKeepsThisDevicesPairing)
 {
     prepareTwoDevices();
-    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
+    test::storeText(sync_settings::kHost, kPeer);
     blockOn(SyncService::setClientCode(kPeerCode));
     PeerProcess peer;
     ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
@@ -197,7 +198,7 @@ TEST_P(SyncFallbackTest, APeerWithoutMergeGetsAPushOrAPullAsTheRevisionsDecide)
     const FallbackCase c = GetParam();
     if (c.localRev)
         setSettingRow(QStringLiteral("data_rev"), QString::fromLatin1(c.localRev), QStringLiteral("2026-01-01"));
-    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
+    test::storeText(sync_settings::kHost, kPeer);
     blockOn(SyncService::setClientCode(kPeerCode));
     FakePeer peer(port);
     ASSERT_TRUE(peer.listening);

@@ -21,6 +21,7 @@
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/settings/sync_settings.h"
 #include "services/sync_keys.h"
 #include "support/backup_service_probe.h"
 #include "sync_converge_fixture.h"
@@ -75,9 +76,9 @@ protected:
     {
         useRun(device);
         QHash<QString, QString> out;
-        for (const char *key : {sync_keys::kFolderSyncDevice, sync_keys::kBackupDir, sync_keys::kFolderSyncDir})
-            out.insert(QLatin1String(key), blockOn(store().getSetting(QLatin1String(key))).value_or(QString()));
-        out.insert(QStringLiteral("sync_host"), blockOn(store().getSetting(QStringLiteral("sync_host"))).value_or(""));
+        for (const auto &key :
+             {sync_keys::kFolderSyncDevice, sync_keys::kBackupDir, sync_keys::kFolderSyncDir, sync_settings::kHost})
+            out.insert(key.name(), test::readSetting(key));
         return out;
     }
 
@@ -515,9 +516,9 @@ protected:
                 QDir(QDir(dataOf(device)).filePath(folder)).removeRecursively();
             const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("backups-") + device);
             QDir().mkpath(backups);
-            blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), backups));
-            blockOn(store().setSetting(QLatin1String(sync_keys::kFolderSyncDevice), QStringLiteral("soak-") + device));
-            blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("host-of-") + device));
+            test::storeText(sync_keys::kBackupDir, backups);
+            test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("soak-") + device);
+            test::storeText(sync_settings::kHost, QStringLiteral("host-of-") + device);
             blockOn(sync_pause::resume());
         }
         for (const Kind &k : kKinds)

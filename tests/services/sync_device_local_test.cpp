@@ -6,6 +6,8 @@
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/finance_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
@@ -38,9 +40,9 @@ protected:
     }
     void pair(const QString &host)
     {
-        blockOn(store().setSetting(QStringLiteral("sync_host"), host));
+        test::storeText(sync_settings::kHost, host);
         blockOn(SyncService::setClientCode(kPeerCode));
-        blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+        test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     }
     QString writeJson(const QString &name, const QByteArray &bytes)
     {
@@ -76,7 +78,7 @@ TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
     named.on("POST /merge", 200, text(QJsonObject{}));
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
     const QString mine = folder(QStringLiteral("my-backups"));
-    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), mine));
+    test::storeText(sync_keys::kBackupDir, mine);
     pair(QStringLiteral("127.0.0.3")); // this device's own peer: nothing listens there
 
     const QStringList steering = {
@@ -128,7 +130,7 @@ TEST_F(DeviceLocalTest, AnImportedFileNeverSteersThisDevice)
 TEST_F(DeviceLocalTest, ARestoredNoteSurvivesAutomaticSyncAndReachesTheOtherDeviceOnPush)
 {
     QDir().mkpath(deviceBase(QStringLiteral("B")));
-    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), folder(QStringLiteral("backups"))));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("backups")));
     pair(kPeer);
     Note note;
     note.text = QStringLiteral("Keep me");
@@ -235,11 +237,11 @@ TEST_F(DeviceLocalTest, ARestoreOfAnotherInstallationsBackupKeepsThisDevicesIden
                              QStringLiteral("flutter_path"),       QStringLiteral("money_hidden")};
     useDevice(QStringLiteral("B"));
     for (const QString &key : own)
-        blockOn(store().setSetting(key, QStringLiteral("b-") + key));
-    blockOn(store().setSetting(QStringLiteral("folder_sync_device"), QStringLiteral("linux-bbb")));
-    blockOn(store().setSetting(QStringLiteral("backup_dir"), folder(QStringLiteral("b-backups"))));
-    blockOn(store().setSetting(QStringLiteral("folder_sync_dir"), shared));
-    blockOn(store().setSetting(QStringLiteral("currency"), QStringLiteral("EUR")));
+        test::storeText(key, QStringLiteral("b-") + key);
+    test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("linux-bbb"));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("b-backups")));
+    test::storeText(sync_keys::kFolderSyncDir, shared);
+    test::storeText(fin::kCurrency, QStringLiteral("EUR"));
     Todo todo;
     todo.title = QStringLiteral("Made on B");
     const QString fromB = uidOf(QStringLiteral("todos"), blockOn(ops::saveTodo(store(), todo)));
@@ -253,10 +255,10 @@ TEST_F(DeviceLocalTest, ARestoreOfAnotherInstallationsBackupKeepsThisDevicesIden
     EXPECT_TRUE(QFileInfo(*backup).fileName().endsWith(QStringLiteral("-linux-bbb"))); // says whose it is
 
     useDevice(QStringLiteral("A"));
-    blockOn(store().setSetting(QStringLiteral("folder_sync_device"), QStringLiteral("linux-aaa")));
-    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
-    blockOn(store().setSetting(QStringLiteral("backup_dir"), folder(QStringLiteral("a-backups"))));
-    blockOn(store().setSetting(QStringLiteral("folder_sync_dir"), shared));
+    test::storeText(sync_keys::kFolderSyncDevice, QStringLiteral("linux-aaa"));
+    test::storeText(sync_settings::kHost, kPeer);
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("a-backups")));
+    test::storeText(sync_keys::kFolderSyncDir, shared);
     blockOn(SyncService::setClientCode(kPeerCode));
     QHash<QString, std::optional<QString>> before;
     for (const QString &key : own)
@@ -282,7 +284,7 @@ TEST_F(DeviceLocalTest, ARestoreOfAnotherInstallationsBackupKeepsThisDevicesIden
 TEST_F(DeviceLocalTest, ARestoreReachesTheOtherDeviceWholeOnPush)
 {
     QDir().mkpath(deviceBase(QStringLiteral("B")));
-    blockOn(store().setSetting(QLatin1String(sync_keys::kBackupDir), folder(QStringLiteral("backups"))));
+    test::storeText(sync_keys::kBackupDir, folder(QStringLiteral("backups")));
     pair(kPeer);
     Project project;
     project.name = QStringLiteral("Apollo");
@@ -339,8 +341,8 @@ TEST_F(DeviceLocalTest, WithoutAKeyringTwoStoresPairAndMergeAutomatically)
     ASSERT_TRUE(peer.start(deviceBase(QStringLiteral("B")), kPeer, port, kPeerCode)) << peer.statusLine.toStdString();
     const QString mine = blockOn(sync().pairingCode());
     EXPECT_TRUE(blockOn(SyncService::setClientCode(kPeerCode))); // kept in the data folder
-    blockOn(store().setSetting(QStringLiteral("sync_host"), kPeer));
-    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    test::storeText(sync_settings::kHost, kPeer);
+    test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     Todo todo;
     todo.title = QStringLiteral("Made on A");
     const QString todoUid = uidOf(QStringLiteral("todos"), blockOn(ops::saveTodo(store(), todo)));

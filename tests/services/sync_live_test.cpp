@@ -1,6 +1,8 @@
 // Automatic and live sync, with the clock and every timer moved by the test.
 #include "sync_test_support.h"
 
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "support/case_name.h"
 
@@ -26,7 +28,7 @@ protected:
         peer->on("GET /info", [this](const HttpRequest &) {
             return HttpResponse::json(QByteArray(R"({"rev":")") + peerRev + "\"}");
         });
-        blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral(" 127.0.0.2 ")));
+        test::storeText(sync_settings::kHost, QStringLiteral(" 127.0.0.2 "));
         blockOn(SyncService::setClientCode(QStringLiteral("222222")));
     }
     void TearDown() override
@@ -40,7 +42,7 @@ protected:
         timers->advance(ms, [this] { return sync().clientBusy() || SyncServiceProbe::liveJobs() > 0; });
     }
     int merges() const { return peer->count("POST /merge"); }
-    void edit() { blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[%1]").arg(++m_edits))); }
+    void edit() { test::storeText(dash_settings::kShoppingList, QStringLiteral("[%1]").arg(++m_edits)); }
 
     std::shared_ptr<FixedClock> clock;
     std::shared_ptr<ManualTimers> timers;
@@ -132,7 +134,7 @@ TEST_F(SyncLiveTest, LiveSyncNeedsTheSwitchAndBothPairingHalves)
     edit();
     advance(15'000);
     blockOn(SyncService::setClientCode(QStringLiteral("222222")));
-    blockOn(store().setSetting(QStringLiteral("sync_live"), QStringLiteral("0")));
+    test::storeText(sync_settings::kLive, QStringLiteral("0"));
     edit();
     advance(15'000);
     EXPECT_EQ(peer->requests.size(), 0);
@@ -161,7 +163,7 @@ TEST_P(SyncPausedPeerTest, IsNotFloodedAndIsMergedWithOnceItAnswersOtherwise)
             info += paused ? R"(,"paused":"restore")" : R"(,"paused":null)";
         return HttpResponse::json(info + '}');
     });
-    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    test::writeSetting(sync_settings::kAuto, true);
     sync().startLive();
     // Ten minutes of edits every half minute, with an automatic merge every minute.
     for (int i = 0; i < 20; ++i) {
@@ -202,7 +204,7 @@ class SyncAutoTest : public SyncLiveTest, public ::testing::WithParamInterface<A
 
 TEST_P(SyncAutoTest, AutomaticMergesAreAtLeast45SecondsApart)
 {
-    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     const auto first = blockOn(sync().autoSyncIfEnabled());
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->startsWith(QStringLiteral("Merged \u2014 "))) << first->toStdString();
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Apart, SyncAutoTest,
 
 TEST_F(SyncLiveTest, AFailingAutomaticMergeGivesNothing)
 {
-    blockOn(store().setSetting(QStringLiteral("sync_auto"), QStringLiteral("1")));
+    test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     peer.reset();
     EXPECT_EQ(blockOn(sync().autoSyncIfEnabled()), std::nullopt);
     EXPECT_FALSE(sync().clientBusy());

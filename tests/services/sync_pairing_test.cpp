@@ -1,6 +1,7 @@
 // Pairing: the code, this device's address, the pairing text and the asset path guard.
 #include "sync_test_support.h"
 
+#include "core/settings/sync_settings.h"
 #include "services/lock_service.h"
 #include "services/sync_assets.h"
 #include "services/sync_pairing.h"
@@ -191,7 +192,7 @@ TEST_F(PairingCodeTest, TheServerStartedBehindTheLockAsksTheKeyringOnceItIsPasse
     EXPECT_EQ(secrets->calls, 1);
     // The kept answer serves the rest of the run, over the lock screen too.
     LockService::instance().locked.set(true);
-    EXPECT_EQ(blockOn(loadSecret(QStringLiteral("sync_code"))), QStringLiteral("246810"));
+    EXPECT_EQ(blockOn(loadSecret(sync_settings::kCode)), QStringLiteral("246810"));
     EXPECT_EQ(secrets->calls, 1);
 }
 

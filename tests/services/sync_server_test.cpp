@@ -2,6 +2,8 @@
 #include "sync_test_support.h"
 
 #include "core/iso_time.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/sync_pause.h"
 
@@ -49,7 +51,7 @@ TEST_F(SyncServerTest, TheCodeGuardsEveryRouteAndUnknownRoutesAre404)
     EXPECT_EQ(call("GET", "/push")->status(), 404);
     EXPECT_EQ(call("GET", "/nothing")->status(), 404);
 
-    blockOn(store().setSetting(QStringLiteral("shopping_list"), QStringLiteral("[]")));
+    test::storeText(dash_settings::kShoppingList, QStringLiteral("[]"));
     const QString rev = *setting(QStringLiteral("data_rev"));
     EXPECT_EQ(QJsonDocument::fromJson(call("GET", "/info")->body()).object(),
               (QJsonObject{{QStringLiteral("rev"), rev}, {QStringLiteral("paused"), QJsonValue()}}));
@@ -146,7 +148,7 @@ TEST_F(SyncServerTest, ABodyOver512MiBIs413AndNothingIsWritten)
 TEST_F(SyncServerTest, PullAndPushCarryTheDocumentAndKeepThisDevicesPairing)
 {
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('Here')")); });
-    blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("10.0.0.9")));
+    test::storeText(sync_settings::kHost, QStringLiteral("10.0.0.9"));
     const QByteArray myCode = code();
 
     RawCall *pull = call("GET", "/pull");

@@ -4,6 +4,7 @@
 #include "core/app_db.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/settings/setting_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,36 @@ QString errorOf(QCoro::Task<T> task)
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// A setting's stored text (none when no row holds one), and a stored text put in place as this
+// program, another device or an older version wrote it: for tests of what a handle reads and
+// writes. Everything else goes through the handle's typed calls.
+template <settings::Handle H>
+std::optional<QString> storedText(const H &h)
+{
+    return blockOn(settings::storedText(h));
+}
+template <settings::Handle H>
+void storeText(const H &h, const QString &text)
+{
+    blockOn(settings::storeText(h, text));
+}
+// The same by key, for tests that go over many keys' rows at once; the store still classes the
+// key by the registry.
+inline void storeText(const QString &key, const QString &text)
+{
+    test::storeText(settings::Member<QString>{key, nullptr, settings::Scope::Synced}, text);
+}
+template <settings::Handle H>
+typename H::Value readSetting(const H &h)
+{
+    return blockOn(settings::get(h));
+}
+template <settings::Handle H>
+void writeSetting(const H &h, typename H::Value value)
+{
+    blockOn(settings::set(h, std::move(value)));
 }
 
 } // namespace vexo::test

@@ -3,6 +3,7 @@
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
+#include "core/settings/dashboard_settings.h"
 #include "support/test_env.h"
 #include "ui/dashboard/blocks/clock_block.h"
 #include "ui/dashboard/blocks/notes_block.h"
@@ -243,8 +244,8 @@ TEST_F(DashDetailsStore, TheRemindersBlockListsEveryReminderAndDismissesFromItsR
 // order, quantities real, keys this build does not know kept.
 TEST_F(DashDetailsStore, ShoppingTickKeepsTheSharedListFormat)
 {
-    blockOn(store().setSetting(QStringLiteral("shopping_list"),
-                               QStringLiteral("[{\"c\":0,\"q\":200.0,\"u\":\"g\",\"n\":\"Flour\",\"x\":7}]")));
+    test::storeText(dash_settings::kShoppingList,
+                    QStringLiteral("[{\"c\":0,\"q\":200.0,\"u\":\"g\",\"n\":\"Flour\",\"x\":7}]"));
     ShoppingBlock block;
     block.QWidget::show();
     block.apply(std::make_shared<const DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual")))));
@@ -252,7 +253,7 @@ TEST_F(DashDetailsStore, ShoppingTickKeepsTheSharedListFormat)
     block.toggle(0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return blockOn(store().getSetting(QStringLiteral("shopping_list"))) ==
+            return test::storedText(dash_settings::kShoppingList) ==
                    std::optional(QStringLiteral("[{\"n\":\"Flour\",\"u\":\"g\",\"q\":200.0,\"c\":1,\"x\":7}]"));
         },
         5000));

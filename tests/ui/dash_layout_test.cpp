@@ -72,8 +72,8 @@ TEST(DashLayout, EncodeWritesAllSixKeysAndDecodesBackBothKeys)
     EXPECT_EQ(first.keys(), (QStringList{"h", "id", "v", "w", "x", "y"}));
     EXPECT_EQ(DashBlock::decode(text, defaultDashLayout()), blocks);
     // The phone key holds the same form under its own name.
-    EXPECT_EQ(dashLayoutKey(false), QStringLiteral("dash_layout_v1"));
-    EXPECT_EQ(dashLayoutKey(true), QStringLiteral("dash_layout_mobile_v1"));
+    EXPECT_EQ(dash_settings::kLayout.name(), QStringLiteral("dash_layout_v1"));
+    EXPECT_EQ(dash_settings::kLayoutMobile.name(), QStringLiteral("dash_layout_mobile_v1"));
 }
 
 TEST(DashLayout, DecodeDropsUnknownAndRepeatedKeysAndAppendsMissingOnes)

@@ -1,5 +1,6 @@
 // The dashboard at the narrow widths the window allows: every figure of its blocks stands whole
 // (a smaller font or a wrap, never a cut), and scrolling past a drop-down changes nothing.
+#include "core/settings/dashboard_settings.h"
 #include "dash_seed.h"
 #include "ui/dashboard/blocks/stat_tile.h"
 #include "ui/dashboard/dash_grid.h"
@@ -137,7 +138,7 @@ TEST_F(DashNarrow, AWheelTurnOverTheToDoOrderChangesNothing)
     }
     EXPECT_EQ(sort->currentData().toString(), before);
     QTest::qWait(200);
-    EXPECT_FALSE(blockOn(store().getSetting(QStringLiteral("dash_todo_sort"))).has_value());
+    EXPECT_FALSE(test::storedText(dash_settings::kTodoSort).has_value());
 }
 
 class DashNarrowShots : public WithShots<DashNarrow> {};

@@ -16,6 +16,9 @@
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/store_stats.h"
 
 #include <QJsonArray>
@@ -30,9 +33,7 @@ inline void seedDashboard()
     const QDateTime now = Clock::current();
     const QDate today = now.date();
     auto at = [&](int dayOffset, int h, int m = 0) { return QDateTime(today.addDays(dayOffset), QTime(h, m)); };
-    auto set = [&](const char *k, const QString &v) { blockOn(db.setSetting(QString::fromLatin1(k), v)); };
-
-    set("user_name", QStringLiteral("Sam"));
+    blockOn(settings::set(dash_settings::kUserName, QStringLiteral("Sam")));
 
     QList<qint64> projectIds;
     const QList<QPair<QString, quint32>> projects{{QStringLiteral("Nebula Notes"), 0xFF4EA7E7},
@@ -53,11 +54,11 @@ inline void seedDashboard()
     stats.ir = 4.8;
     stats.ic = 312;
     stats.at = now;
-    blockOn(db.setSetting(StoreStats::settingKey(projectIds[0]), stats.toJson()));
+    blockOn(settings::set(projects::kStoreStats(projectIds[0]), stats.toJson()));
     StoreStatsData dl;
     dl.pi = QStringLiteral("10K+");
     dl.at = now;
-    blockOn(db.setSetting(StoreStats::settingKey(projectIds[1]), dl.toJson()));
+    blockOn(settings::set(projects::kStoreStats(projectIds[1]), dl.toJson()));
 
     struct T {
         const char *title;
@@ -238,7 +239,7 @@ inline void seedDashboard()
         l.id = blockOn(ops::saveLauncher(db, l));
         picks << QString::number(*l.id);
     }
-    set("dash_game_picks", picks.join(QLatin1Char(',')));
+    blockOn(settings::set(dash_settings::kGamePicks, picks.join(QLatin1Char(','))));
 
     const QStringList habits{QStringLiteral("Meditate"), QStringLiteral("Stretch"), QStringLiteral("No sugar"),
                              QStringLiteral("Read 20 pages")};
@@ -273,7 +274,8 @@ inline void seedDashboard()
         {QStringLiteral("Coffee beans"), QString(), 0, 0}};
     for (const auto &[n, u, q, c] : items)
         shop.append(QJsonObject{{"n", n}, {"u", u}, {"q", q}, {"c", c}});
-    set("shopping_list", QString::fromUtf8(QJsonDocument(shop).toJson(QJsonDocument::Compact)));
+    blockOn(settings::set(dash_settings::kShoppingList,
+                          QString::fromUtf8(QJsonDocument(shop).toJson(QJsonDocument::Compact))));
 
     Meeting m;
     m.title = QStringLiteral("Sprint planning");
@@ -284,9 +286,11 @@ inline void seedDashboard()
     m.projectId = projectIds[0];
     blockOn(ops::saveMeeting(db, m));
 
-    set("dash_countdown", today.addDays(12).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|Lisbon trip"));
-    set("dash_sticky_text", QStringLiteral("Call the bike shop before 6\nIdeas: dark mode toggle in the tray menu"));
-    set("dash_sticky_ink", QStringLiteral("[]"));
+    blockOn(settings::set(dash_settings::kCountdown,
+                          today.addDays(12).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|Lisbon trip")));
+    blockOn(settings::set(dash_settings::kStickyText,
+                          QStringLiteral("Call the bike shop before 6\nIdeas: dark mode toggle in the tray menu")));
+    blockOn(settings::set(dash_settings::kStickyInk, QStringLiteral("[]")));
 }
 
 } // namespace vexo::test

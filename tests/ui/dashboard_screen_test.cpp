@@ -2,6 +2,9 @@
 #include "core/ops/collection_ops.h"
 #include "core/ops/note_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/finance_settings.h"
+#include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 #include "dash_seed.h"
 #include "ui/dashboard/blocks/notes_block.h"
@@ -50,7 +53,7 @@ namespace {
 QList<DashBlock> storedLayout(AppDb &db)
 {
     QList<DashBlock> out;
-    const QString text = blockOn(db.getSetting(QStringLiteral("dash_layout_v1"))).value_or(QString());
+    const QString text = test::storedText(dash_settings::kLayout).value_or(QString());
     for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
         out << DashBlock::fromJson(v.toObject()).value_or(DashBlock{});
     return out;
@@ -351,7 +354,7 @@ TEST_F(DashboardScreenTest, DraggingIsOffOutsideManualOrder)
         t.title = QString::fromLatin1(title);
         blockOn(ops::saveTodo(store(), t));
     }
-    blockOn(store().setSetting(QStringLiteral("dash_todo_sort"), QStringLiteral("priority")));
+    test::storeText(dash_settings::kTodoSort, QStringLiteral("priority"));
     auto screen = open();
     auto *todo = static_cast<TodoBlock *>(screen->block(QStringLiteral("todo")));
     ASSERT_EQ(todo->sort(), QStringLiteral("priority"));
@@ -418,7 +421,7 @@ TEST_F(DashboardScreenTest, HiddenAmountsAreBlurredInPlaceAndTheButtonShowsThemA
 {
     const auto shown = qScopeGuard([] { Money::_reset(); });
     test::seedDashboard();
-    blockOn(store().setSetting(QStringLiteral("money_hidden"), QStringLiteral("1")));
+    test::storeText(fin::kMoneyHidden, QStringLiteral("1"));
     blockOn(Money::load());
     auto screen = open(1500);
     ASSERT_NE(screen->block(QStringLiteral("money")), nullptr); // made now when not in view yet
@@ -443,8 +446,7 @@ TEST_F(DashboardScreenTest, HiddenAmountsAreBlurredInPlaceAndTheButtonShowsThemA
             return !amounts.isEmpty() && amounts[0]->blurMix() == 0.0;
         },
         2000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return blockOn(store().getSetting(QStringLiteral("money_hidden"))) == QStringLiteral("0"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::storedText(fin::kMoneyHidden) == QStringLiteral("0"); }, 2000));
     Money::_reset();
 }
 
@@ -495,8 +497,7 @@ TEST_F(DashboardScreenTest, AResizeWhileEditingKeepsTheControlsAndTheTray)
 
 TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
 {
-    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
-                               QStringLiteral("https://evil.example/embed/playlist/abc")));
+    test::storeText(dash_settings::kSpotifyEmbedUrl, QStringLiteral("https://evil.example/embed/playlist/abc"));
     int views = 0;
     QUrl loaded;
     SpotifyPlayer::setViewFactory(
@@ -515,9 +516,8 @@ TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
         EXPECT_TRUE(p.embedUrl().isEmpty());
         EXPECT_EQ(views, 0);
     }
-    blockOn(store().setSetting(
-        QStringLiteral("spotify_embed_url"),
-        QStringLiteral("https://open.spotify.com/embed/album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator")));
+    test::storeText(dash_settings::kSpotifyEmbedUrl,
+                    QStringLiteral("https://open.spotify.com/embed/album/4aawyAB9vmqN3uQ7FjRGTy?utm_source=generator"));
     {
         SpotifyPlayer p;
         p.show();
@@ -529,8 +529,8 @@ TEST_F(DashboardScreenTest, MusicPlayerRefusesAStoredAddressOfAnotherHost)
         p.applyLink(QStringLiteral("https://open.spotify.com/track/11dFghVXANMlKmJXsNCbNl"));
         EXPECT_EQ(loaded.path(), QStringLiteral("/embed/track/11dFghVXANMlKmJXsNCbNl"));
         EXPECT_EQ(views, 1); // the second address goes to the same view
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return blockOn(store().getSetting(QStringLiteral("spotify_embed_url"))) == p.embedUrl(); }, 3000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return test::storedText(dash_settings::kSpotifyEmbedUrl) == p.embedUrl(); }, 3000));
     }
     SpotifyPlayer::resetViewFactory();
 }
@@ -553,8 +553,8 @@ TEST_F(DashboardScreenTest, MusicPlayerStartsItsViewOnlyOnceSeenWithAnAddress)
         EXPECT_NE(empty.findChild<QPushButton *>(QStringLiteral("spotifySetLink")), nullptr);
     }
     EXPECT_EQ(views, 0);
-    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
-                               QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M")));
+    test::storeText(dash_settings::kSpotifyEmbedUrl,
+                    QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M"));
     {
         SpotifyPlayer unseen;
         QTest::qWait(200);
@@ -570,8 +570,8 @@ TEST_F(DashboardScreenTest, MusicPlayerStartsItsViewOnlyOnceSeenWithAnAddress)
 // Without the web view module beside the program the block says so instead of failing.
 TEST_F(DashboardScreenTest, MusicPlayerWithoutItsModuleShowsUnavailable)
 {
-    blockOn(store().setSetting(QStringLiteral("spotify_embed_url"),
-                               QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M")));
+    test::storeText(dash_settings::kSpotifyEmbedUrl,
+                    QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M"));
     SpotifyPlayer::setModulePath(QDir(m_tmp->path()).filePath(QStringLiteral("missing/vexo_webview")));
     {
         SpotifyPlayer p;
@@ -588,8 +588,8 @@ TEST_F(DashboardScreenTest, MusicPlayerWithoutItsModuleShowsUnavailable)
         // A new link does not bring the module back; the face stays.
         p.applyLink(QStringLiteral("https://open.spotify.com/album/4aawyAB9vmqN3uQ7FjRGTy"));
         EXPECT_FALSE(p.error().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return blockOn(store().getSetting(QStringLiteral("spotify_embed_url"))) == p.embedUrl(); }, 3000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return test::storedText(dash_settings::kSpotifyEmbedUrl) == p.embedUrl(); }, 3000));
     }
     SpotifyPlayer::resetViewFactory();
 }
@@ -607,9 +607,9 @@ TEST(DashSeed, DISABLED_FillDataFolder)
     AppDb::resetForTests();
     test::seedDashboard();
     AppDb &db = AppDb::instance();
-    blockOn(db.setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done")));
+    test::storeText(shell_settings::kOnboarded, QStringLiteral("done"));
     for (PortalSection s : allSections())
-        blockOn(db.setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
+        test::storeText(shell_settings::introSeen(s), QStringLiteral("seen"));
     AppDb::resetForTests();
 }
 
@@ -760,7 +760,7 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
     const QList<InkStroke> strokes = {{QPointF(1, 2), QPointF(3.5, 4)}, {QPointF(10, 10)}};
     EXPECT_EQ(decodeInk(encodeInk(strokes)), strokes);
     EXPECT_TRUE(decodeInk(QStringLiteral("not json")).isEmpty());
-    blockOn(store().setSetting(QStringLiteral("dash_sticky_text"), QStringLiteral("Milk")));
+    test::storeText(dash_settings::kStickyText, QStringLiteral("Milk"));
     const auto pass = [] {
         return std::make_shared<const DashSnapshot>(blockOn(loadDashSnapshot(QStringLiteral("manual"))));
     };
@@ -774,10 +774,9 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
         QTest::qWait(200);
         Q_EMIT pad.pad()->changed(); // the burst goes on: the save waits again
         EXPECT_TRUE(pad.savePending());
-        EXPECT_NE(blockOn(store().getSetting(QStringLiteral("dash_sticky_ink"))), encodeInk(strokes));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return blockOn(store().getSetting(QStringLiteral("dash_sticky_ink"))) == encodeInk(strokes); },
-            3000));
+        EXPECT_NE(test::storedText(dash_settings::kStickyInk), encodeInk(strokes));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return test::storedText(dash_settings::kStickyInk) == encodeInk(strokes); }, 3000));
         EXPECT_FALSE(pad.savePending());
     }
     StickyBlock again;

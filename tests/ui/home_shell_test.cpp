@@ -4,6 +4,9 @@
 #include "core/ops/section_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/cooking_settings.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
 #include "services/focus_service.h"
 #include "services/reminder_service.h"
@@ -99,14 +102,22 @@ protected:
         QCoreApplication::processEvents();
         ScreenTest::TearDown();
     }
-    void set(const QString &key, const QString &value) { blockOn(store().setSetting(key, value)); }
-    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
+    template <settings::Handle H>
+    void set(const H &h, const QString &value)
+    {
+        test::storeText(h, value);
+    }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
     // Most tests are not about the welcome or the introductions: mark them handled.
     void quiet()
     {
-        set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+        set(shell_settings::kOnboarded, QStringLiteral("done"));
         for (S s : allSections())
-            set(SectionIntro::settingKey(s), QStringLiteral("seen"));
+            set(shell_settings::introSeen(s), QStringLiteral("seen"));
     }
     HomeShell *start(int width = 1200, int height = 800)
     {
@@ -143,7 +154,7 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("projectsTitle"))->text(), QStringLiteral("Projects"));
     click(shell->sidebar()->itemFor(kSettingsIdx));
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
-    set(QString::fromLatin1(cooking_settings::kUnits), QStringLiteral("us")); // a setting no open screen reads
+    set(cooking_settings::kUnits, QStringLiteral("us")); // a setting no open screen reads
     settle();
     EXPECT_EQ(shell->viewAt(int(S::projects)), view); // a write does not recreate it
     // the assistant button hides on the assistant; the pill only shows with a session
@@ -238,7 +249,7 @@ TEST_F(ShellTest, ShortcutsFireOnlyForTheirExactKeys)
 
 TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
 {
-    set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+    set(shell_settings::kOnboarded, QStringLiteral("done"));
     HomeShell *shell = start();
     shell->goSection(S::assistant);
     shell->goSection(S::review);
@@ -250,7 +261,7 @@ TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
     EXPECT_EQ(dialog->section(), S::projects);
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("introHeadline"))->text(),
               QStringLiteral("Everything you are building, in one place."));
-    EXPECT_EQ(setting(QStringLiteral("intro_projects")), QStringLiteral("seen"));
+    EXPECT_EQ(setting(shell_settings::introSeen(PortalSection::projects)), QStringLiteral("seen"));
     click(dialog->findChild<QAbstractButton *>(QStringLiteral("gotIt")));
     EXPECT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().isEmpty(); }));
     shell->goSection(S::dashboard);
@@ -259,8 +270,8 @@ TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
     EXPECT_TRUE(openDialogs<SectionIntroDialog>().isEmpty());
 
     blockOn(SectionIntro::resetAll());
-    EXPECT_EQ(setting(QStringLiteral("intro_projects")), QString());
-    EXPECT_EQ(setting(QStringLiteral("intro_dashboard")), QString()); // sections without one too
+    EXPECT_EQ(setting(shell_settings::introSeen(PortalSection::projects)), QString());
+    EXPECT_EQ(setting(shell_settings::introSeen(PortalSection::dashboard)), QString()); // sections without one too
     shell->goSection(S::dashboard);
     shell->goSection(S::projects);
     EXPECT_TRUE(waitFor([] { return openDialogs<SectionIntroDialog>().size() == 1; }));
@@ -268,7 +279,7 @@ TEST_F(ShellTest, EachIntroductionShowsOnceAndAgainAfterReset)
 
 TEST_F(ShellTest, IntroductionIsOfferedEvenWhenTheSectionFallsBack)
 {
-    set(QStringLiteral("onboarded_v1"), QStringLiteral("done"));
+    set(shell_settings::kOnboarded, QStringLiteral("done"));
     blockOn(ops::saveSectionRule(store(), S::cooking, SectionRule{false, {}, {}}));
     HomeShell *shell = start();
     requestSection(S::cooking);
@@ -281,12 +292,12 @@ TEST_F(ShellTest, WelcomeStoresTheTrimmedNameOnce)
 {
     HomeShell *shell = start();
     ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
-    EXPECT_EQ(setting(QStringLiteral("onboarded_v1")), QStringLiteral("done"));
+    EXPECT_EQ(setting(shell_settings::kOnboarded), QStringLiteral("done"));
     auto *welcome = openDialogs<WelcomeDialog>().first();
     QTest::keyClicks(welcome->nameField(), QStringLiteral("  ada lovelace  "));
     EXPECT_EQ(welcome->nameField()->text(), QStringLiteral("  Ada Lovelace  "));
     click(welcome->findChild<QAbstractButton *>(QStringLiteral("startFresh")));
-    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("user_name")) == QStringLiteral("Ada Lovelace"); }));
+    EXPECT_TRUE(waitFor([&] { return setting(dash_settings::kUserName) == QStringLiteral("Ada Lovelace"); }));
     EXPECT_EQ(shell->currentIndex(), 0);
 
     m_shell.reset();
@@ -303,14 +314,14 @@ TEST_F(ShellTest, WelcomePairLeavesTheUserOnSettingsAndEmptyNameWritesNothing)
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
     EXPECT_EQ(shell->nav().history(), QList<int>{0});
     QTest::qWait(50);
-    EXPECT_EQ(setting(QStringLiteral("user_name")), std::nullopt);
+    EXPECT_EQ(setting(dash_settings::kUserName), std::nullopt);
 }
 
 TEST_F(ShellTest, DatabaseWithAProjectGetsTheFlagButNoWelcome)
 {
     sql([](Sql &s) { s.exec(QStringLiteral("INSERT INTO projects(name) VALUES ('Old')")); });
     start();
-    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("onboarded_v1")) == QStringLiteral("done"); }));
+    EXPECT_TRUE(waitFor([&] { return setting(shell_settings::kOnboarded) == QStringLiteral("done"); }));
     QTest::qWait(50);
     EXPECT_TRUE(openDialogs<WelcomeDialog>().isEmpty());
 }
@@ -384,7 +395,7 @@ TEST_F(ShellTest, OrderFollowsSettingsAndRequestsRepeat)
 {
     quiet();
     HomeShell *shell = start();
-    set(QStringLiteral("section_order"), QStringLiteral("gaming, projects,,gaming,dashboard,nosuch"));
+    set(settings_page::kSectionOrder, QStringLiteral("gaming, projects,,gaming,dashboard,nosuch"));
     settle();
     EXPECT_EQ(shell->order().mid(0, 3), (QList<S>{S::dashboard, S::gaming, S::projects}));
     requestSection(S::journal);
@@ -509,8 +520,8 @@ TEST_F(ShellTest, CompactAndFoldedGroupsAreRemembered)
     click(shell->sidebar()->findChild<QWidget *>(QStringLiteral("widthSwitch")));
     EXPECT_TRUE(shell->compact());
     EXPECT_EQ(shell->sidebar()->width(), Sidebar::kCompactWidth);
-    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("sidebar_compact")) == QStringLiteral("1"); }));
-    EXPECT_TRUE(waitFor([&] { return setting(QStringLiteral("nav_folded")) == QStringLiteral("life"); }));
+    EXPECT_TRUE(waitFor([&] { return setting(shell_settings::kSidebarCompact) == QStringLiteral("1"); }));
+    EXPECT_TRUE(waitFor([&] { return setting(shell_settings::kNavFolded) == QStringLiteral("life"); }));
     // compact shows every item, folded or not, with the label as tooltip
     EXPECT_EQ(shell->sidebar()->itemFor(int(S::journal))->toolTip(), QStringLiteral("Journal"));
 

@@ -1,5 +1,7 @@
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 #include "support/test_env.h"
 #include "ui/kit/live_reload.h"
@@ -94,7 +96,7 @@ TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
     Habit h;
     h.name = QStringLiteral("Read");
     blockOn(ops::saveHabit(store(), h));
-    blockOn(store().setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark")));
+    test::storeText(shell_settings::kLightTheme, QStringLiteral("dark"));
     spin();
     EXPECT_EQ(tickets.size(), 1); // neither write touched what the view reads
 
@@ -107,7 +109,7 @@ TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
     EXPECT_TRUE(tickets.last().touches({QStringLiteral("todos")}));
     EXPECT_FALSE(tickets.last().touches({QStringLiteral("notes")}));
 
-    blockOn(store().setSetting(QStringLiteral("user_name"), QStringLiteral("Ada")));
+    test::storeText(dash_settings::kUserName, QStringLiteral("Ada"));
     spin();
     ASSERT_EQ(tickets.size(), 3);
     EXPECT_TRUE(tickets.last().touches({QStringLiteral("settings")}));

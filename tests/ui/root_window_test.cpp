@@ -1,6 +1,8 @@
 #include "core/clock.h"
 #include "core/ops/event_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/settings/lock_settings.h"
+#include "core/settings/shell_settings.h"
 #include "meetings/meetings_fakes.h"
 #include "services/alerts_service.h"
 #include "services/backup.h"
@@ -40,7 +42,11 @@ protected:
         LockService::instance().resetForTests();
         StoreTest::TearDown();
     }
-    std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
     // Runs the tray's Exit on a window of its own and waits until it would end the process.
     static bool exitApp()
     {
@@ -64,8 +70,8 @@ TEST_F(RootWindowTest, MovingAndResizingStoresTheBoundsOnceSettled)
     EXPECT_EQ(win.currentBounds(), (WindowBounds{10, 20, 800, 600}));
     win.move(40, 30);
     win.resize(1000, 700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return setting("window_bounds").has_value(); }, 3000));
-    EXPECT_EQ(setting("window_bounds"), QStringLiteral(R"({"l":40.0,"t":30.0,"w":1000.0,"h":700.0})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setting(shell_settings::kWindowBounds).has_value(); }, 3000));
+    EXPECT_EQ(setting(shell_settings::kWindowBounds), QStringLiteral(R"({"l":40.0,"t":30.0,"w":1000.0,"h":700.0})"));
 }
 
 // After a move of the data folder editing waits for a restart: a banner across the window says
@@ -167,7 +173,7 @@ TEST_F(RootWindowTest, ExitKeepsAMeetingBeingRecordedWithItsAudio)
 
 TEST_F(RootWindowTest, ComingBackAfterTheTimeOutShowsTheLock)
 {
-    blockOn(store().setSetting(QStringLiteral("lock_enabled"), QStringLiteral("1")));
+    test::storeText(lock_settings::kEnabled, QStringLiteral("1"));
     auto clock = fixClock(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
     RootWindow win;
     win.quit = [] {};
@@ -189,7 +195,7 @@ TEST_F(RootWindowTest, ComingBackAfterTheTimeOutShowsTheLock)
 TEST_F(RootWindowTest, AnOpenEditorHidesBehindTheLockAndComesBackWithItsText)
 {
     ASSERT_TRUE(blockOn(LockService::instance().enable(QStringLiteral("2468"))));
-    blockOn(store().setSetting(QStringLiteral("lock_timeout_min"), QStringLiteral("0")));
+    test::storeText(lock_settings::kTimeout, QStringLiteral("0"));
     RootWindow win;
     win.quit = [] {};
     win.resize(1000, 700);

@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "core/settings/finance_settings.h"
 #include "support/test_env.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -352,11 +353,11 @@ class MobileFiltersTest : public test::StoreTest {};
 
 TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
 {
-    VMobileFilters bare(QStringLiteral("fin_filters_open"), {new QLabel(QStringLiteral("x"))}, nullptr, {});
+    VMobileFilters bare(fin::kFiltersOpen, {new QLabel(QStringLiteral("x"))}, nullptr, {});
     EXPECT_EQ(bare.toggleButton(), nullptr);
 
     {
-        VMobileFilters bar(QStringLiteral("fin_filters_open"), {}, vMiniAdd({}, QStringLiteral("Add entry")),
+        VMobileFilters bar(fin::kFiltersOpen, {}, vMiniAdd({}, QStringLiteral("Add entry")),
                            {new QLabel(QStringLiteral("filter"))});
         ASSERT_NE(bar.toggleButton(), nullptr);
         EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Filters"));
@@ -364,8 +365,8 @@ TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
         EXPECT_TRUE(bar.isOpen());
         EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Hide filters"));
     }
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("fin_filters_open"))), QStringLiteral("1"));
+    EXPECT_EQ(test::storedText(fin::kFiltersOpen), QStringLiteral("1"));
 
-    VMobileFilters again(QStringLiteral("fin_filters_open"), {}, nullptr, {new QLabel(QStringLiteral("filter"))});
+    VMobileFilters again(fin::kFiltersOpen, {}, nullptr, {new QLabel(QStringLiteral("filter"))});
     EXPECT_TRUE(QTest::qWaitFor([&] { return again.isOpen(); }, 3000));
 }

@@ -32,14 +32,6 @@ const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle G
 
 } // namespace
 
-std::optional<QString> ops::detail::alertSetting(Sql &sql, const QString &key)
-{
-    const auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
-    if (!row)
-        return std::nullopt;
-    return row->text(u"value");
-}
-
 QList<Reminder> ops::detail::remindersDueBy(Sql &sql, const QDateTime &until)
 {
     static const QString query =

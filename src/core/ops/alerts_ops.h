@@ -22,9 +22,6 @@ class Sql;
 
 namespace vexo::ops::detail {
 
-// A setting's stored value, none when it has no row; a null value reads as empty text.
-std::optional<QString> alertSetting(Sql &sql, const QString &key);
-
 // Open general reminders due by `until`, in remindAt order. The bound is read a day wider than
 // asked (clock changes, microseconds), and forms other than the stored one are always read.
 QList<Reminder> remindersDueBy(Sql &sql, const QDateTime &until);

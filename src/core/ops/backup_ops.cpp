@@ -1,6 +1,7 @@
 #include "core/ops/backup_ops.h"
 
 #include "core/settings/backup_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QUrl>
 #include <sqlite3.h>
@@ -28,12 +29,7 @@ void ops::detail::vacuumInto(Sql &sql, const QString &path)
     reader.exec(QStringLiteral("VACUUM INTO ?"), {path});
 }
 
-QString ops::detail::dataRev(Sql &sql)
-{
-    auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
-                            {QString::fromLatin1(backup_settings::kDataRev)});
-    return row ? row->text(u"value") : QString();
-}
+QString ops::detail::dataRev(Sql &sql) { return settings::get(sql, backup_settings::kDataRev); }
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "core/iso_time.h"
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/record_ops.h"
-#include "core/ops/settings_ops.h"
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/store_changes.h"
 
 #include <QSet>
@@ -18,7 +18,6 @@ const QString kProfiles = QStringLiteral("fin_profiles");
 const QString kDebts = QStringLiteral("debts");
 const QString kSnapshots = QStringLiteral("net_worth_snapshots");
 const QString kSubs = QStringLiteral("subscriptions");
-const QString kSelectedProfile = QString::fromLatin1(fin::kProfile);
 
 // Updates the month's row or inserts one; answers its id.
 qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
@@ -124,12 +123,12 @@ QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile, bool sele
     auto job = db.run([row = profile.toRow(), id = profile.id](Sql &sql) {
         Transaction tx(sql);
         const qint64 saved = saveRow(sql, kProfiles, row, id);
-        detail::writeSetting(sql, kSelectedProfile, QString::number(saved));
+        settings::set(sql, fin::kProfile, QString::number(saved));
         tx.commit();
         return saved;
     });
     const qint64 id = co_await job;
-    bumpTables(db, {kProfiles, detail::settingName(kSelectedProfile)});
+    bumpTables(db, {kProfiles, fin::kProfile.change()});
     co_return id;
 }
 
@@ -140,13 +139,13 @@ QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id, bool deselect)
         sql.exec(QStringLiteral("UPDATE fin_entries SET profileId = NULL WHERE profileId = ?"), {id});
         sql.exec(QStringLiteral("DELETE FROM fin_profiles WHERE id = ?"), {id});
         if (deselect)
-            detail::writeSetting(sql, kSelectedProfile, QString::fromLatin1(fin::kProfileDefault));
+            settings::set(sql, fin::kProfile, QString());
         tx.commit();
     });
     co_await job;
     QStringList tables{QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")};
     if (deselect)
-        tables << detail::settingName(kSelectedProfile);
+        tables << fin::kProfile.change();
     bumpTables(db, tables);
 }
 

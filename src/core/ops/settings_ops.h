@@ -12,19 +12,12 @@
 namespace vexo {
 
 class AppDb;
-class Sql;
 
 namespace ops {
 
-// Stores every (key, value) pair, all or none, and names each "settings/<key>" in one change
-// notice: a data change unless every key is device-local.
+// Stores every row (`settings::row(handle, value)`), all or none, and names each handle's change
+// in one change notice: a data change unless every key is device-local.
 QCoro::Task<> saveSettings(AppDb &db, QList<std::pair<QString, QString>> values);
-
-namespace detail {
-// One setting's row, inside a job that writes more; the op names "settings/<key>" (settingName).
-void writeSetting(Sql &sql, const QString &key, const QString &value);
-QString settingName(const QString &key);
-} // namespace detail
 
 } // namespace ops
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/records/tracking.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 #include "core/store_changes.h"
 
@@ -14,15 +15,12 @@ const QString kExercises = QStringLiteral("exercises");
 const QString kRoutine = QStringLiteral("routine_items");
 const QString kSetLog = QStringLiteral("set_log");
 
-const QString kRoutineSinceKey = QString::fromLatin1(workout_settings::kRoutineSince);
-
 // After a write to the routine, in its transaction: a routine day with items keeps the day its
 // first item came (today for one that had none), a day without items has no entry. Answers
 // whether the stored text changed.
 bool keepRoutineSince(Sql &sql)
 {
-    const auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {kRoutineSinceKey});
-    const QString before = row ? row->text(u"value") : QString();
+    const QString before = settings::get(sql, workout_settings::kRoutineSince);
     const QMap<int, QString> known = decodeRoutineSince(before);
     const QString today = dayKey(Clock::current().date());
     QMap<int, QString> since;
@@ -34,10 +32,9 @@ bool keepRoutineSince(Sql &sql)
     if (after == before)
         return false;
     if (after.isEmpty())
-        sql.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {kRoutineSinceKey});
+        settings::erase(sql, workout_settings::kRoutineSince);
     else
-        sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"),
-                 {kRoutineSinceKey, after});
+        settings::set(sql, workout_settings::kRoutineSince, after);
     return true;
 }
 
@@ -46,7 +43,7 @@ QStringList routineTables(bool sinceChanged)
 {
     QStringList tables{kRoutine};
     if (sinceChanged)
-        tables << QStringLiteral("settings/") + kRoutineSinceKey;
+        tables << workout_settings::kRoutineSince.change();
     return tables;
 }
 
@@ -304,9 +301,7 @@ QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, Q
                                              {}, &Exercise::fromRow);
         r.routine = queryRecords<RoutineItem>(sql, kRoutine, QStringLiteral("SELECT * FROM routine_items ORDER BY id"),
                                               {}, &RoutineItem::fromRow);
-        if (const auto m = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
-                                        {QString::fromLatin1(workout_settings::kModeKey)}))
-            r.mode = m->text(u"value");
+        r.perDay = settings::get(sql, workout_settings::kPerDay);
         for (const Row &row : sql.query(QStringLiteral("SELECT day FROM workout_log")))
             r.doneDays.insert(row.text(u"day"));
         for (const Row &row :
@@ -335,8 +330,7 @@ QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, Q
             r.lastKg.insert(row.integer(u"exerciseId"), row.real(u"kg"));
         r.recentLog =
             rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {since}));
-        if (const auto m = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {kRoutineSinceKey}))
-            r.routineSince = decodeRoutineSince(m->text(u"value"));
+        r.routineSince = decodeRoutineSince(settings::get(sql, workout_settings::kRoutineSince));
         return r;
     });
     co_return co_await job;

@@ -16,7 +16,7 @@ class AppDb;
 struct WorkoutSectionReads {
     QList<Exercise> exercises;  // by name
     QList<RoutineItem> routine; // every day, by id
-    std::optional<QString> mode;
+    bool perDay = false;
     QSet<QString> doneDays;
     QMap<qint64, std::optional<double>> todayLog;
     QMap<qint64, QList<SetLog>> todaySets; // for the exercises of the routine

@@ -9,33 +9,29 @@
 
 namespace vexo {
 
-inline constexpr char kAiProviderKey[] = "ai_provider";
 inline constexpr char kAiDefaultProvider[] = "ollama";
-inline constexpr char kAiModelKeyPrefix[] = "ai_model_"; // + service
-inline constexpr char kAiKeyKeyPrefix[] = "ai_key_";     // + service
-inline constexpr char kAiBaseKeyPrefix[] = "ai_base_";   // + service
-
-inline constexpr char kSttBaseKey[] = "stt_base";
 inline constexpr char kSttDefaultBase[] = "https://api.openai.com/v1";
-inline constexpr char kSttKeyKey[] = "stt_key";
-inline constexpr char kSttModelKey[] = "stt_model";
 inline constexpr char kSttDefaultModel[] = "whisper-1";
-inline constexpr char kSttLanguageKey[] = "stt_language";
+
+// The chosen service; a name no service answers to reads as the default.
+inline constexpr settings::Setting<QString> kAiProvider{"ai_provider", kAiDefaultProvider,
+                                                        settings::Scope::DeviceLocal};
+// Per service: "ai_model_" + service, "ai_key_" + service (a secret), "ai_base_" + service.
+inline constexpr settings::Family<QString> kAiModel{"ai_model_", nullptr, settings::Scope::DeviceLocal};
+inline constexpr settings::Family<QString> kAiKey{"ai_key_", nullptr, settings::Scope::Secret};
+inline constexpr settings::Family<QString> kAiBase{"ai_base_", nullptr, settings::Scope::DeviceLocal};
+
+// A blank address or model reads as the default.
+inline constexpr settings::Setting<QString> kSttBase{"stt_base", kSttDefaultBase, settings::Scope::DeviceLocal,
+                                                     settings::kBlankIsDefault};
+inline constexpr settings::Setting<QString> kSttKey{"stt_key", nullptr, settings::Scope::Secret};
+inline constexpr settings::Setting<QString> kSttModel{"stt_model", kSttDefaultModel, settings::Scope::DeviceLocal,
+                                                      settings::kBlankIsDefault};
+inline constexpr settings::Setting<QString> kSttLanguage{"stt_language", nullptr, settings::Scope::Synced};
 
 namespace assistant_settings {
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kAiProviderKey, kAiDefaultProvider, Scope::DeviceLocal},
-    {kSttBaseKey, kSttDefaultBase, Scope::DeviceLocal},
-    {kSttKeyKey, nullptr, Scope::Secret},
-    {kSttModelKey, kSttDefaultModel, Scope::DeviceLocal},
-    {kSttLanguageKey, nullptr, Scope::Synced},
-};
-inline constexpr settings::Family kFamilies[] = {
-    {kAiModelKeyPrefix, Scope::DeviceLocal},
-    {kAiKeyKeyPrefix, Scope::Secret},
-    {kAiBaseKeyPrefix, Scope::DeviceLocal},
-};
+inline constexpr settings::KeyRow kTable[] = {kAiProvider, kSttBase, kSttKey, kSttModel, kSttLanguage};
+inline constexpr settings::FamilyRow kFamilies[] = {kAiModel, kAiKey, kAiBase};
 } // namespace assistant_settings
 
 } // namespace vexo

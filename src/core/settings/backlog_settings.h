@@ -5,35 +5,31 @@
 
 namespace vexo::backlog_settings {
 
-// The hub's chosen shelf: "games", "media" or "books".
-inline constexpr char kTab[] = "backlog_tab";
-inline constexpr char kTabDefault[] = "games";
-// Tile width of every shelf: "s", "m" or "l".
-inline constexpr char kPosterSize[] = "backlog_poster_size";
-inline constexpr char kPosterSizeDefault[] = "s";
+using settings::Scope;
+using settings::Setting;
+
+// The hub's chosen shelf: "games", "media" or "books"; a stored value applies unchecked.
+inline constexpr Setting<QString> kTab{"backlog_tab", "games", Scope::DeviceLocal};
+// Tile width of every shelf: "s", "m" or "l"; a stored value applies unchecked.
+inline constexpr Setting<QString> kPosterSize{"backlog_poster_size", "s", Scope::DeviceLocal};
 
 // The game shelf's saved filters, a JSON object (an ordinary setting: a data change).
-inline constexpr char kFilters[] = "backlog_filters";
-// "1" while the game shelf's filter rows show; missing means shown.
-inline constexpr char kFiltersOpen[] = "backlog_filters_open";
-// "1" while the books shelf's narrow filter panel is open.
-inline constexpr char kBooksFiltersOpen[] = "books_filters_open";
+inline constexpr Setting<QString> kFilters{"backlog_filters", nullptr, Scope::Synced};
+// Whether the game shelf's filter rows show: "1" shows them, any other text hides them; missing
+// means shown.
+inline constexpr Setting<bool> kFiltersOpen{"backlog_filters_open", true, Scope::DeviceLocal};
+// Whether the books shelf's narrow filter panel is open ("1").
+inline constexpr Setting<bool> kBooksFiltersOpen{"books_filters_open", false, Scope::DeviceLocal};
 
-// Where book searches and covers come from (tests point them at a local server).
-inline constexpr char kBookSearchBase[] = "books_search_base";
-inline constexpr char kBookSearchBaseDefault[] = "https://openlibrary.org";
-inline constexpr char kBookCoverBase[] = "books_cover_base";
-inline constexpr char kBookCoverBaseDefault[] = "https://covers.openlibrary.org";
+// Where book searches and covers come from (tests point them at a local server); blank means the
+// service's own address.
+inline constexpr Setting<QString> kBookSearchBase{"books_search_base", "https://openlibrary.org", Scope::DeviceLocal,
+                                                  settings::kBlankIsDefault};
+inline constexpr Setting<QString> kBookCoverBase{"books_cover_base", "https://covers.openlibrary.org",
+                                                 Scope::DeviceLocal, settings::kBlankIsDefault};
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kTab, kTabDefault, Scope::DeviceLocal},
-    {kPosterSize, kPosterSizeDefault, Scope::DeviceLocal},
-    {kFilters, nullptr, Scope::Synced},
-    {kFiltersOpen, nullptr, Scope::DeviceLocal},
-    {kBooksFiltersOpen, nullptr, Scope::DeviceLocal},
-    {kBookSearchBase, kBookSearchBaseDefault, Scope::DeviceLocal},
-    {kBookCoverBase, kBookCoverBaseDefault, Scope::DeviceLocal},
+inline constexpr settings::KeyRow kTable[] = {
+    kTab, kPosterSize, kFilters, kFiltersOpen, kBooksFiltersOpen, kBookSearchBase, kBookCoverBase,
 };
 
 } // namespace vexo::backlog_settings

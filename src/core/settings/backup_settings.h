@@ -6,27 +6,33 @@
 
 namespace vexo::backup_settings {
 
-inline constexpr char kBackupDir[] = "backup_dir";   // the folder that receives backups; empty: off
-inline constexpr char kBackupFreq[] = "backup_freq"; // "launch", "daily" or "weekly"
-inline constexpr char kBackupFreqDefault[] = "daily";
-inline constexpr char kBackupLast[] = "backup_last"; // local ISO time of the last backup
-inline constexpr char kBackupRev[] = "backup_rev";   // data_rev when the last backup was made
+using settings::Scope;
+using settings::Setting;
+
+// The folder that receives backups; empty: off.
+inline constexpr Setting<QString> kBackupDir{"backup_dir", nullptr, Scope::DeviceLocal};
+// "launch", "daily" or "weekly"; any other value acts like "daily".
+inline constexpr Setting<QString> kBackupFreq{"backup_freq", "daily", Scope::DeviceLocal};
+// Local ISO time of the last backup.
+inline constexpr Setting<QString> kBackupLast{"backup_last", nullptr, Scope::DeviceLocal};
+// Data_rev at the last backup.
+inline constexpr Setting<QString> kBackupRev{"backup_rev", nullptr, Scope::DeviceLocal};
 // Local ISO time of the last data change. The store writes it; an import takes the document's,
 // so that both sides' revisions agree afterwards, and the merge keeps this device's.
-inline constexpr char kDataRev[] = "data_rev";
+inline constexpr Setting<QString> kDataRev{"data_rev", nullptr, Scope::DeviceLocal};
 
-inline constexpr char kFolderSyncDir[] = "folder_sync_dir";       // the shared folder; empty: none
-inline constexpr char kFolderSyncAuto[] = "folder_sync_auto";     // "1": sync at start-up
-inline constexpr char kFolderSyncDevice[] = "folder_sync_device"; // this installation's id there
-inline constexpr char kFolderSyncLast[] = "folder_sync_last";     // local ISO time of the last good sync
+// The shared folder; empty: none.
+inline constexpr Setting<QString> kFolderSyncDir{"folder_sync_dir", nullptr, Scope::DeviceLocal};
+// "1": sync at start-up.
+inline constexpr Setting<bool> kFolderSyncAuto{"folder_sync_auto", false, Scope::DeviceLocal};
+// This installation's id in the shared folder.
+inline constexpr Setting<QString> kFolderSyncDevice{"folder_sync_device", nullptr, Scope::DeviceLocal};
+// Local ISO time of the last good sync.
+inline constexpr Setting<QString> kFolderSyncLast{"folder_sync_last", nullptr, Scope::Synced};
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kBackupDir, nullptr, Scope::DeviceLocal},      {kBackupFreq, kBackupFreqDefault, Scope::DeviceLocal},
-    {kBackupLast, nullptr, Scope::DeviceLocal},     {kBackupRev, nullptr, Scope::DeviceLocal},
-    {kDataRev, nullptr, Scope::DeviceLocal},        {kFolderSyncDir, nullptr, Scope::DeviceLocal},
-    {kFolderSyncAuto, nullptr, Scope::DeviceLocal}, {kFolderSyncDevice, nullptr, Scope::DeviceLocal},
-    {kFolderSyncLast, nullptr, Scope::Synced},
+inline constexpr settings::KeyRow kTable[] = {
+    kBackupDir,     kBackupFreq,     kBackupLast,       kBackupRev,      kDataRev,
+    kFolderSyncDir, kFolderSyncAuto, kFolderSyncDevice, kFolderSyncLast,
 };
 
 } // namespace vexo::backup_settings

@@ -6,16 +6,16 @@
 
 namespace vexo::cooking_settings {
 
-inline constexpr char kUnits[] = "cooking_units"; // "metric" or "us"
-inline constexpr char kUnitsDefault[] = "metric";
-inline constexpr char kUnitsUs[] = "us";
-// "1" while the narrow window's filter panel is open.
-inline constexpr char kFiltersOpen[] = "cook_filters_open";
-
 using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kUnits, kUnitsDefault, Scope::Synced},
-    {kFiltersOpen, nullptr, Scope::DeviceLocal},
-};
+using settings::Setting;
+
+// The unit system quantities show in: "metric" or "us".
+inline constexpr char kUnitsMetric[] = "metric";
+inline constexpr char kUnitsUs[] = "us";
+inline constexpr Setting<QString> kUnits{"cooking_units", kUnitsMetric, Scope::Synced};
+// "1" while the narrow window's filter panel is open.
+inline constexpr Setting<bool> kFiltersOpen{"cook_filters_open", false, Scope::DeviceLocal};
+
+inline constexpr settings::KeyRow kTable[] = {kUnits, kFiltersOpen};
 
 } // namespace vexo::cooking_settings

@@ -5,34 +5,29 @@
 
 namespace vexo::films_settings {
 
+using settings::Scope;
+using settings::Setting;
+
 // The five saved filters as a JSON object {"status","type","platform","genre","year"}, null for
 // "All". An ordinary setting: it travels with sync.
-inline constexpr char kFilters[] = "media_filters";
-// "1" while the filter rows are shown; missing shows them.
-inline constexpr char kFiltersOpen[] = "media_filters_open";
-// "1" lets the shell raise new-season alerts; missing counts as "0".
-inline constexpr char kAlertNewSeasons[] = "alert_new_seasons";
-inline constexpr char kAlertNewSeasonsDefault[] = "0";
+inline constexpr Setting<QString> kFilters{"media_filters", nullptr, Scope::Synced};
+// Whether the filter rows show: "1" shows them, any other text hides them; missing shows them.
+inline constexpr Setting<bool> kFiltersOpen{"media_filters_open", true, Scope::DeviceLocal};
+// "1" lets the shell raise new-season alerts; anything else, or nothing, keeps them off.
+inline constexpr Setting<bool> kAlertNewSeasons{"alert_new_seasons", false, Scope::Synced};
 // The film database's personal key: lives in the credential store under this name.
-inline constexpr char kTmdbKey[] = "tmdb_key";
+inline constexpr Setting<QString> kTmdbKey{"tmdb_key", nullptr, Scope::Secret};
 // Where the film database, its image server and the catalogue search answer (tests point them at
-// a local server).
-inline constexpr char kTmdbBase[] = "films_tmdb_base";
-inline constexpr char kTmdbBaseDefault[] = "https://api.themoviedb.org";
-inline constexpr char kTmdbImageBase[] = "films_tmdb_image_base";
-inline constexpr char kTmdbImageBaseDefault[] = "https://image.tmdb.org";
-inline constexpr char kItunesBase[] = "films_itunes_base";
-inline constexpr char kItunesBaseDefault[] = "https://itunes.apple.com";
+// a local server); blank means the service's own address.
+inline constexpr Setting<QString> kTmdbBase{"films_tmdb_base", "https://api.themoviedb.org", Scope::DeviceLocal,
+                                            settings::kBlankIsDefault};
+inline constexpr Setting<QString> kTmdbImageBase{"films_tmdb_image_base", "https://image.tmdb.org", Scope::DeviceLocal,
+                                                 settings::kBlankIsDefault};
+inline constexpr Setting<QString> kItunesBase{"films_itunes_base", "https://itunes.apple.com", Scope::DeviceLocal,
+                                              settings::kBlankIsDefault};
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kFilters, nullptr, Scope::Synced},
-    {kFiltersOpen, nullptr, Scope::DeviceLocal},
-    {kAlertNewSeasons, kAlertNewSeasonsDefault, Scope::Synced},
-    {kTmdbKey, nullptr, Scope::Secret},
-    {kTmdbBase, kTmdbBaseDefault, Scope::DeviceLocal},
-    {kTmdbImageBase, kTmdbImageBaseDefault, Scope::DeviceLocal},
-    {kItunesBase, kItunesBaseDefault, Scope::DeviceLocal},
+inline constexpr settings::KeyRow kTable[] = {
+    kFilters, kFiltersOpen, kAlertNewSeasons, kTmdbKey, kTmdbBase, kTmdbImageBase, kItunesBase,
 };
 
 // Pauses between the requests of the two batches.

@@ -6,37 +6,30 @@
 
 namespace vexo::fin {
 
-inline constexpr char kSavings[] = "fin_savings";          // decimal text, 0
-inline constexpr char kSavingsLog[] = "fin_savings_log";   // JSON [{"d","v"}], []
-inline constexpr char kHouseBought[] = "fin_house_bought"; // decimal text, 0
-inline constexpr char kHousePaid[] = "fin_house_paid";     // decimal text, 0
-inline constexpr char kHouseWorth[] = "fin_house_worth";   // decimal text, 0
-inline constexpr char kBudgets[] = "fin_budgets";          // JSON {category: number}, {}
-inline constexpr char kProfile[] = "fin_profile";          // id as text; empty: Personal
-inline constexpr char kFiltersOpen[] = "fin_filters_open"; // "1" open; closed by default
-// The section's loader reads every key above at once.
-inline constexpr char kPrefix[] = "fin_";
-
-inline constexpr double kNumberDefault = 0;
-inline constexpr char kProfileDefault[] = ""; // Personal
-inline constexpr bool kFiltersOpenDefault = false;
-
-// The active currency's code, and "1" while amounts are hidden.
-inline constexpr char kCurrency[] = "currency";
-inline constexpr char kMoneyHidden[] = "money_hidden";
-
 using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kSavings, nullptr, Scope::Synced},
-    {kSavingsLog, nullptr, Scope::Synced},
-    {kHouseBought, nullptr, Scope::Synced},
-    {kHousePaid, nullptr, Scope::Synced},
-    {kHouseWorth, nullptr, Scope::Synced},
-    {kBudgets, nullptr, Scope::Synced},
-    {kProfile, kProfileDefault, Scope::DeviceLocal},
-    {kFiltersOpen, nullptr, Scope::DeviceLocal},
-    {kCurrency, nullptr, Scope::Synced},
-    {kMoneyHidden, nullptr, Scope::DeviceLocal},
+using settings::Setting;
+
+// Amounts as decimal text in the C locale; anything that reads as no finite number is 0.
+inline constexpr Setting<double> kSavings{"fin_savings", 0, Scope::Synced};
+inline constexpr Setting<double> kHouseBought{"fin_house_bought", 0, Scope::Synced};
+inline constexpr Setting<double> kHousePaid{"fin_house_paid", 0, Scope::Synced};
+inline constexpr Setting<double> kHouseWorth{"fin_house_worth", 0, Scope::Synced};
+// JSON [{"d","v"}].
+inline constexpr Setting<QString> kSavingsLog{"fin_savings_log", "[]", Scope::Synced};
+// JSON {category: number}.
+inline constexpr Setting<QString> kBudgets{"fin_budgets", "{}", Scope::Synced};
+// The chosen business's id as text; empty (or an id no business has): Personal.
+inline constexpr Setting<QString> kProfile{"fin_profile", "", Scope::DeviceLocal};
+// "1" while the narrow window's filter panel is open.
+inline constexpr Setting<bool> kFiltersOpen{"fin_filters_open", false, Scope::DeviceLocal};
+
+// The active currency's code (none: the first currency), and "1" while amounts are hidden.
+inline constexpr Setting<QString> kCurrency{"currency", nullptr, Scope::Synced};
+inline constexpr Setting<bool> kMoneyHidden{"money_hidden", false, Scope::DeviceLocal};
+
+inline constexpr settings::KeyRow kTable[] = {
+    kSavings, kSavingsLog, kHouseBought, kHousePaid, kHouseWorth,
+    kBudgets, kProfile,    kFiltersOpen, kCurrency,  kMoneyHidden,
 };
 
 } // namespace vexo::fin

@@ -6,10 +6,8 @@
 namespace vexo::focus_settings {
 
 // The block profiles: JSON array of {"n": name, "s": [section names]}; missing means none.
-inline constexpr char kBlockProfiles[] = "focus_block_profiles";
+inline constexpr settings::Setting<QString> kBlockProfiles{"focus_block_profiles", "[]", settings::Scope::Synced};
 
-inline constexpr settings::Setting kTable[] = {
-    {kBlockProfiles, nullptr, settings::Scope::Synced},
-};
+inline constexpr settings::KeyRow kTable[] = {kBlockProfiles};
 
 } // namespace vexo::focus_settings

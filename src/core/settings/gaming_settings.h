@@ -5,27 +5,26 @@
 
 namespace vexo::gaming_settings {
 
-inline constexpr char kCoverSize[] = "gaming_cover_size"; // "s", "m" or "l"
-inline constexpr char kCoverSizeDefault[] = "s";
-inline constexpr char kScanDirs[] = "game_scan_dirs"; // folders, one per line, in the order added
+using settings::Scope;
+using settings::Setting;
+
+// "s", "m" or "l"; a stored value applies as it is.
+inline constexpr Setting<QString> kCoverSize{"gaming_cover_size", "s", Scope::DeviceLocal};
+// Folders, one per line, in the order added.
+inline constexpr Setting<QString> kScanDirs{"game_scan_dirs", nullptr, Scope::DeviceLocal};
 // The artwork web service's personal key: lives in the credential store under this name.
-inline constexpr char kSteamGridDbKey[] = "steamgriddb_key";
-// Where pictures and artwork come from (tests point them at a local server).
-inline constexpr char kSteamImageBase[] = "gaming_steam_image_base";
-inline constexpr char kSteamImageBaseDefault[] = "https://cdn.akamai.steamstatic.com";
-inline constexpr char kSteamGridDbBase[] = "gaming_steamgriddb_base";
-inline constexpr char kSteamGridDbBaseDefault[] = "https://www.steamgriddb.com";
+inline constexpr Setting<QString> kSteamGridDbKey{"steamgriddb_key", nullptr, Scope::Secret};
+// Where pictures and artwork come from (tests point them at a local server); blank means the
+// service's own address.
+inline constexpr Setting<QString> kSteamImageBase{"gaming_steam_image_base", "https://cdn.akamai.steamstatic.com",
+                                                  Scope::DeviceLocal, settings::kBlankIsDefault};
+inline constexpr Setting<QString> kSteamGridDbBase{"gaming_steamgriddb_base", "https://www.steamgriddb.com",
+                                                   Scope::DeviceLocal, settings::kBlankIsDefault};
 // Every artwork request and picture download ends after this long without progress, as the film
 // and book services' requests do.
 inline constexpr int kRequestTimeoutMs = 30000;
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kCoverSize, kCoverSizeDefault, Scope::DeviceLocal},
-    {kScanDirs, nullptr, Scope::DeviceLocal},
-    {kSteamGridDbKey, nullptr, Scope::Secret},
-    {kSteamImageBase, kSteamImageBaseDefault, Scope::DeviceLocal},
-    {kSteamGridDbBase, kSteamGridDbBaseDefault, Scope::DeviceLocal},
-};
+inline constexpr settings::KeyRow kTable[] = {kCoverSize, kScanDirs, kSteamGridDbKey, kSteamImageBase,
+                                              kSteamGridDbBase};
 
 } // namespace vexo::gaming_settings

@@ -6,10 +6,8 @@
 namespace vexo::inventory_settings {
 
 // "1" while the narrow window's filter panel is open.
-inline constexpr char kFiltersOpen[] = "inv_filters_open";
+inline constexpr settings::Setting<bool> kFiltersOpen{"inv_filters_open", false, settings::Scope::DeviceLocal};
 
-inline constexpr settings::Setting kTable[] = {
-    {kFiltersOpen, nullptr, settings::Scope::DeviceLocal},
-};
+inline constexpr settings::KeyRow kTable[] = {kFiltersOpen};
 
 } // namespace vexo::inventory_settings

@@ -5,16 +5,20 @@
 
 namespace vexo::lock_settings {
 
-inline constexpr char kEnabled[] = "lock_enabled";     // "1": a passcode guards the window
-inline constexpr char kSalt[] = "lock_salt";           // the passcode hash's salt
-inline constexpr char kHash[] = "lock_hash";           // the passcode's salted hash
-inline constexpr char kTimeout[] = "lock_timeout_min"; // minutes away before it locks
-inline constexpr char kBiometric[] = "lock_biometric"; // "0": only the passcode unlocks
-
 using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kEnabled, nullptr, Scope::Synced}, {kSalt, nullptr, Scope::Synced},      {kHash, nullptr, Scope::Synced},
-    {kTimeout, nullptr, Scope::Synced}, {kBiometric, nullptr, Scope::Synced},
-};
+using settings::Setting;
+
+// "1": a passcode guards the window.
+inline constexpr Setting<bool> kEnabled{"lock_enabled", false, Scope::Synced};
+// The passcode hash's salt.
+inline constexpr Setting<QString> kSalt{"lock_salt", nullptr, Scope::Synced};
+// The passcode's salted hash.
+inline constexpr Setting<QString> kHash{"lock_hash", nullptr, Scope::Synced};
+// Minutes away before it locks; 0 locks at once, and text that is no whole number reads as 5.
+inline constexpr Setting<int> kTimeout{"lock_timeout_min", 5, Scope::Synced};
+// "0": only the passcode unlocks; anything else, or nothing, allows biometrics too.
+inline constexpr Setting<bool> kBiometric{"lock_biometric", true, Scope::Synced, settings::kUnlessZero};
+
+inline constexpr settings::KeyRow kTable[] = {kEnabled, kSalt, kHash, kTimeout, kBiometric};
 
 } // namespace vexo::lock_settings

@@ -33,22 +33,21 @@ namespace {
 struct Registry {
     QList<Entry> entries;
     QHash<QString, Scope> scopes;
-    QList<Family> families;
+    QList<FamilyRow> families;
 };
 
-void add(Registry &r, std::span<const Setting> table)
+void add(Registry &r, std::span<const KeyRow> table)
 {
-    for (const Setting &s : table) {
-        Entry e{QString::fromLatin1(s.key), s.fallback ? std::optional(QString::fromLatin1(s.fallback)) : std::nullopt,
-                s.scope};
+    for (const KeyRow &s : table) {
+        Entry e{QString::fromLatin1(s.key), s.scope};
         r.scopes.insert(e.key, e.scope);
         r.entries.append(std::move(e));
     }
 }
 
-void add(Registry &r, std::span<const Family> families)
+void add(Registry &r, std::span<const FamilyRow> families)
 {
-    for (const Family &f : families)
+    for (const FamilyRow &f : families)
         r.families.append(f);
 }
 
@@ -79,7 +78,7 @@ const Registry &registry()
         add(r, workout_settings::kTable);
         for (PortalSection section : allSections())
             for (const char *part : shell_settings::kRuleParts) {
-                Entry e{shell_settings::ruleKey(section, part), std::nullopt, shell_settings::kRuleScope};
+                Entry e{shell_settings::ruleKey(section, part), shell_settings::kRuleScope};
                 r.scopes.insert(e.key, e.scope);
                 r.entries.append(std::move(e));
             }
@@ -102,7 +101,7 @@ Strays &strays()
 } // namespace
 
 const QList<Entry> &all() { return registry().entries; }
-const QList<Family> &families() { return registry().families; }
+const QList<FamilyRow> &families() { return registry().families; }
 
 std::optional<Scope> scopeOf(QStringView key)
 {
@@ -110,7 +109,7 @@ std::optional<Scope> scopeOf(QStringView key)
     const auto it = r.scopes.constFind(key.toString());
     if (it != r.scopes.constEnd())
         return *it;
-    for (const Family &f : r.families) {
+    for (const FamilyRow &f : r.families) {
         const QLatin1StringView prefix(f.prefix);
         if (key.size() > prefix.size() && key.startsWith(prefix))
             return f.scope;
@@ -155,7 +154,7 @@ void checkKey(QStringView key)
 
 void checkPrefix(QStringView prefix)
 {
-    for (const Family &f : families())
+    for (const FamilyRow &f : families())
         if (prefix == QLatin1StringView(f.prefix))
             return;
     for (const Entry &e : all())

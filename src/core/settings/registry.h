@@ -1,5 +1,6 @@
 // Every area's settings table in one place: what the store, export, import and merge ask about a
 // key. A key outside every table is a fault of the program; the store notes each one it meets.
+// Reading and writing a setting goes through its handle (core/settings/setting_store.h).
 #pragma once
 
 #include "core/settings/setting.h"
@@ -12,13 +13,13 @@ namespace vexo::settings {
 
 struct Entry {
     QString key;
-    std::optional<QString> fallback;
     Scope scope;
 };
 
 // Every key of every table, in the tables' order (the section rules spelled out per section).
+// The tables list the areas' handles, so each key, its default and its scope are written once.
 const QList<Entry> &all();
-const QList<Family> &families();
+const QList<FamilyRow> &families();
 
 // The key's scope, from its table or its family; nothing for a key no table holds.
 std::optional<Scope> scopeOf(QStringView key);

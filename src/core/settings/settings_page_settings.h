@@ -8,25 +8,24 @@
 
 namespace vexo::settings_page {
 
+using settings::Scope;
+using settings::Setting;
+
 // Keys of the collapsed cards joined by "," in the order they were collapsed. An ordinary
 // setting: collapsing a card on one device collapses it on the paired one.
-inline constexpr char kShut[] = "settings_shut";
+inline constexpr Setting<QString> kShut{"settings_shut", nullptr, Scope::Synced};
 // The user's order of the sections, names joined by "," (written by the sections card).
-inline constexpr char kSectionOrder[] = "section_order";
+inline constexpr Setting<QString> kSectionOrder{"section_order", nullptr, Scope::Synced};
 // Keys of the cover-art services; secrets, so only whether one is set is ever read here.
-inline constexpr const char *kSteamGridKey = gaming_settings::kSteamGridDbKey;
-inline constexpr const char *kTmdbKey = films_settings::kTmdbKey;
-inline constexpr const char *kFlutterPath = projects::kFlutterPath;
+inline constexpr const Setting<QString> &kSteamGridKey = gaming_settings::kSteamGridDbKey;
+inline constexpr const Setting<QString> &kTmdbKey = films_settings::kTmdbKey;
+inline constexpr const Setting<QString> &kFlutterPath = projects::kFlutterPath;
 
 // The backup frequencies the data location card offers, as stored.
 inline constexpr char kFreqLaunch[] = "launch";
 inline constexpr char kFreqDaily[] = "daily";
 inline constexpr char kFreqWeekly[] = "weekly";
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kShut, nullptr, Scope::Synced},
-    {kSectionOrder, nullptr, Scope::Synced},
-};
+inline constexpr settings::KeyRow kTable[] = {kShut, kSectionOrder};
 
 } // namespace vexo::settings_page

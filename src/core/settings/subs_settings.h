@@ -5,19 +5,16 @@
 
 namespace vexo::subs {
 
-// Which renewals the alert list announces: "1" on, anything else off.
-inline constexpr char kAlertsYearly[] = "alert_subs_yearly";   // on when missing
-inline constexpr char kAlertsMonthly[] = "alert_subs_monthly"; // off when missing
-inline constexpr char kAlertsYearlyDefault[] = "1";
-inline constexpr char kAlertsMonthlyDefault[] = "0";
-// The narrow layout's filter panel ("1" open), kept by VMobileFilters.
-inline constexpr char kFiltersOpen[] = "subs_filters_open";
-
 using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kAlertsYearly, kAlertsYearlyDefault, Scope::Synced},
-    {kAlertsMonthly, kAlertsMonthlyDefault, Scope::Synced},
-    {kFiltersOpen, nullptr, Scope::DeviceLocal},
-};
+using settings::Setting;
+
+// Which renewals the alert list announces: "1" on, any other text off; yearly ones are on and
+// monthly ones off while nothing is stored.
+inline constexpr Setting<bool> kAlertsYearly{"alert_subs_yearly", true, Scope::Synced};
+inline constexpr Setting<bool> kAlertsMonthly{"alert_subs_monthly", false, Scope::Synced};
+// The narrow layout's filter panel ("1" open), kept by VMobileFilters.
+inline constexpr Setting<bool> kFiltersOpen{"subs_filters_open", false, Scope::DeviceLocal};
+
+inline constexpr settings::KeyRow kTable[] = {kAlertsYearly, kAlertsMonthly, kFiltersOpen};
 
 } // namespace vexo::subs

@@ -7,25 +7,27 @@
 
 namespace vexo::sync_settings {
 
-inline constexpr char kHost[] = "sync_host";              // the other device's address; trimmed
-inline constexpr char kClientCode[] = "sync_code_client"; // the other device's code
-inline constexpr char kCode[] = "sync_code";              // this device's code
-inline constexpr char kAuto[] = "sync_auto";              // "1": merge at start-up and exit
-inline constexpr char kLive[] = "sync_live";              // "1": live sync
-inline constexpr char kServerOn[] = "sync_server_on";     // "1": start the server at start-up
-inline constexpr char kLast[] = "sync_last";              // "<local ISO time>|<what happened>"
-inline constexpr char kAutoDefault[] = "0";
-inline constexpr char kLiveDefault[] = "1";
+using settings::Scope;
+using settings::Setting;
+
+// The other device's address; trimmed.
+inline constexpr Setting<QString> kHost{"sync_host", nullptr, Scope::DeviceLocal};
+// The other device's code.
+inline constexpr Setting<QString> kClientCode{"sync_code_client", nullptr, Scope::Secret};
+// This device's code.
+inline constexpr Setting<QString> kCode{"sync_code", nullptr, Scope::Secret};
+// "1": merge at start-up and exit.
+inline constexpr Setting<bool> kAuto{"sync_auto", false, Scope::DeviceLocal};
+// "1": live sync.
+inline constexpr Setting<bool> kLive{"sync_live", true, Scope::DeviceLocal};
+// "1": start the server at start-up.
+inline constexpr Setting<bool> kServerOn{"sync_server_on", false, Scope::DeviceLocal};
+// "<local ISO time>|<what happened>".
+inline constexpr Setting<QString> kLast{"sync_last", nullptr, Scope::DeviceLocal};
 // "restore" or "import": this device's data was taken back or replaced, so automatic, live and
 // folder sync wait until the user pushes a full copy or turns sync on again. Absent: sync runs.
-inline constexpr char kPaused[] = "sync_paused";
+inline constexpr Setting<QString> kPaused{"sync_paused", nullptr, Scope::DeviceLocal};
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kHost, nullptr, Scope::DeviceLocal},      {kClientCode, nullptr, Scope::Secret},
-    {kCode, nullptr, Scope::Secret},           {kAuto, kAutoDefault, Scope::DeviceLocal},
-    {kLive, kLiveDefault, Scope::DeviceLocal}, {kServerOn, nullptr, Scope::DeviceLocal},
-    {kLast, nullptr, Scope::DeviceLocal},      {kPaused, nullptr, Scope::DeviceLocal},
-};
+inline constexpr settings::KeyRow kTable[] = {kHost, kClientCode, kCode, kAuto, kLive, kServerOn, kLast, kPaused};
 
 } // namespace vexo::sync_settings

@@ -5,22 +5,20 @@
 
 namespace vexo::workout_settings {
 
-// One routine for every day ("same", also when missing) or one per weekday ("perday", the only
-// value that selects it).
-inline constexpr char kModeKey[] = "workout_mode";
-inline constexpr char kModeSame[] = "same"; // the default
-inline constexpr char kModePerDay[] = "perday";
-// The weight unit: "kg" or "lb".
-inline constexpr char kUnitWeight[] = "unit_weight";
+using settings::Scope;
+using settings::Setting;
+
+// One routine per weekday ("perday", the only value that selects it) or one for every day
+// ("same", also when missing).
+inline constexpr settings::Switch kPerDayOrSame{"perday", "same", true};
+inline constexpr Setting<bool> kPerDay{"workout_mode", false, Scope::Synced, kPerDayOrSame};
+// The weight unit: "lb" for pounds; any other value, or none, means kilograms.
+inline constexpr settings::Switch kLbOrKg{"lb", "kg", true};
+inline constexpr Setting<bool> kWeightInPounds{"unit_weight", false, Scope::Synced, kLbOrKg};
 // The day each routine day got its first item ("0=2026-12-01;3=2026-12-05"): an earlier day
 // cannot have been missed. Kept by the routine's writes; none for a routine older than it.
-inline constexpr char kRoutineSince[] = "workout_routine_since";
+inline constexpr Setting<QString> kRoutineSince{"workout_routine_since", nullptr, Scope::Synced};
 
-using settings::Scope;
-inline constexpr settings::Setting kTable[] = {
-    {kModeKey, kModeSame, Scope::Synced},
-    {kUnitWeight, nullptr, Scope::Synced},
-    {kRoutineSince, nullptr, Scope::Synced},
-};
+inline constexpr settings::KeyRow kTable[] = {kPerDay, kWeightInPounds, kRoutineSince};
 
 } // namespace vexo::workout_settings

@@ -12,8 +12,7 @@ QCoro::Task<AssistantLoad> loadAssistant()
 
 SectionLoader<AssistantLoad> assistantLoader()
 {
-    return {{QStringLiteral("settings/") + kAiProviderKey, QStringLiteral("settings/") + kAiModelKeyPrefix + u'*',
-             QStringLiteral("settings/") + kAiBaseKeyPrefix + u'*', QStringLiteral("ai_chats")},
+    return {{kAiProvider.change(), kAiModel.change(), kAiBase.change(), QStringLiteral("ai_chats")},
             false,
             [](LiveReload::Ticket) { return loadAssistant(); }};
 }

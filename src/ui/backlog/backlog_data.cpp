@@ -5,6 +5,7 @@
 #include "core/ops/collection_ops.h"
 #include "core/ops/tag_ops.h"
 #include "core/settings/backlog_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -35,11 +36,10 @@ bool isBacklogTab(const QString &tab)
 
 QCoro::Task<BacklogHubSettings> loadBacklogHubSettings()
 {
-    AppDb &db = AppDb::instance();
     BacklogHubSettings s;
-    auto tab = db.getSetting(QString::fromLatin1(backlog_settings::kTab));
+    auto tab = settings::get(backlog_settings::kTab);
     s.tab = co_await std::move(tab);
-    auto size = db.getSetting(QString::fromLatin1(backlog_settings::kPosterSize));
+    auto size = settings::get(backlog_settings::kPosterSize);
     s.size = co_await std::move(size);
     co_return s;
 }
@@ -119,16 +119,13 @@ QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
 
 QCoro::Task<BacklogShelfSettings> loadBacklogShelfSettings()
 {
-    AppDb &db = AppDb::instance();
     BacklogShelfSettings s;
-    auto filters = db.getSetting(QString::fromLatin1(backlog_settings::kFilters));
-    const auto text = co_await std::move(filters);
-    if (text && !text->isEmpty())
-        s.filters = BacklogFilters::fromJson(*text);
-    auto open = db.getSetting(QString::fromLatin1(backlog_settings::kFiltersOpen));
-    const auto openText = co_await std::move(open);
-    if (openText)
-        s.filtersOpen = *openText == QLatin1String("1");
+    auto filters = settings::get(backlog_settings::kFilters);
+    const QString text = co_await std::move(filters);
+    if (!text.isEmpty())
+        s.filters = BacklogFilters::fromJson(text);
+    auto open = settings::get(backlog_settings::kFiltersOpen);
+    s.filtersOpen = co_await std::move(open);
     co_return s;
 }
 

@@ -22,8 +22,8 @@ bool isPosterSize(const QString &size);
 bool isBacklogTab(const QString &tab);
 
 struct BacklogHubSettings {
-    std::optional<QString> tab; // stored values, applied unchecked
-    std::optional<QString> size;
+    QString tab; // stored values, applied unchecked
+    QString size;
 };
 QCoro::Task<BacklogHubSettings> loadBacklogHubSettings();
 
@@ -64,7 +64,7 @@ SectionLoader<BacklogSnapshot> backlogLoader();
 // What the shelf reads once when it starts: the saved filters and the filter switch.
 struct BacklogShelfSettings {
     std::optional<BacklogFilters> filters;
-    std::optional<bool> filtersOpen;
+    bool filtersOpen = true;
 };
 QCoro::Task<BacklogShelfSettings> loadBacklogShelfSettings();
 

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/backlog_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/backlog/backlog_data.h"
 #include "ui/backlog/backlog_screen.h"
@@ -100,14 +101,10 @@ QCoro::Task<> BacklogHub::restore()
     if (!self)
         co_return;
     // Stored values apply as they are; an unknown word selects no segment.
-    if (s.tab) {
-        m_tab = *s.tab;
-        applyTab();
-    }
-    if (s.size) {
-        m_size = *s.size;
-        applySize();
-    }
+    m_tab = s.tab;
+    applyTab();
+    m_size = s.size;
+    applySize();
     m_read = true;
     Q_EMIT settingsApplied();
 }
@@ -116,21 +113,20 @@ void BacklogHub::chooseTab(const QString &tab)
 {
     m_tab = tab;
     applyTab();
-    runLogged(store(QString::fromLatin1(backlog_settings::kTab), tab));
+    runLogged(store(settings::set(backlog_settings::kTab, tab)));
 }
 
 void BacklogHub::chooseSize(const QString &size)
 {
     m_size = size;
     applySize();
-    runLogged(store(QString::fromLatin1(backlog_settings::kPosterSize), size));
+    runLogged(store(settings::set(backlog_settings::kPosterSize, size)));
 }
 
-QCoro::Task<> BacklogHub::store(QString key, QString value)
+QCoro::Task<> BacklogHub::store(QCoro::Task<> write)
 {
     QPointer<BacklogHub> self(this);
     try {
-        auto write = AppDb::instance().setSetting(key, value);
         co_await std::move(write);
     } catch (const std::exception &e) {
         if (self)

@@ -50,7 +50,7 @@ protected:
 
 private:
     QCoro::Task<> restore();
-    QCoro::Task<> store(QString key, QString value);
+    QCoro::Task<> store(QCoro::Task<> write);
     void applyTab();
     void applySize();
     void applyMode();

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/backlog_cover_ops.h"
 #include "core/settings/backlog_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "ui/backlog/backlog_game_dialog.h"
@@ -223,11 +224,9 @@ QCoro::Task<> BacklogScreen::restore()
         rebuildChips();
         refreshBody();
     }
-    if (s.filtersOpen) {
-        m_filtersOpen = *s.filtersOpen;
-        m_filterRows->setVisible(m_filtersOpen);
-        m_filterBtn->setIcon(filterIcon(m_filtersOpen));
-    }
+    m_filtersOpen = s.filtersOpen;
+    m_filterRows->setVisible(m_filtersOpen);
+    m_filterBtn->setIcon(filterIcon(m_filtersOpen));
 }
 
 void BacklogScreen::apply(BacklogSnapshot s)
@@ -355,20 +354,18 @@ void BacklogScreen::toggleFilters()
     m_filtersOpen = !m_filtersOpen;
     m_filterRows->setVisible(m_filtersOpen);
     m_filterBtn->setIcon(filterIcon(m_filtersOpen));
-    runLogged(persist(QString::fromLatin1(backlog_settings::kFiltersOpen),
-                      m_filtersOpen ? QStringLiteral("1") : QStringLiteral("0")));
+    runLogged(persist(settings::set(backlog_settings::kFiltersOpen, m_filtersOpen)));
 }
 
 void BacklogScreen::persistFilters()
 {
-    runLogged(persist(QString::fromLatin1(backlog_settings::kFilters), m_filters.toJson()));
+    runLogged(persist(settings::set(backlog_settings::kFilters, m_filters.toJson())));
 }
 
-QCoro::Task<> BacklogScreen::persist(QString key, QString value)
+QCoro::Task<> BacklogScreen::persist(QCoro::Task<> write)
 {
     QPointer<BacklogScreen> self(this);
     try {
-        auto write = AppDb::instance().setSetting(key, value);
         co_await std::move(write);
     } catch (const std::exception &e) {
         if (self)

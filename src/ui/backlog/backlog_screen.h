@@ -79,7 +79,7 @@ private:
     QCoro::Task<> restore();
     // Fetches covers for `batch`, the games the last load found without one.
     QCoro::Task<> fetchMissingArt(QList<BacklogGame> batch);
-    QCoro::Task<> persist(QString key, QString value);
+    QCoro::Task<> persist(QCoro::Task<> write);
     void persistFilters();
     void rebuildChips();
     void refreshDrops();

@@ -86,8 +86,7 @@ BooksScreen::BooksScreen(QWidget *parent) : QWidget(parent)
     nf->setSpacing(8);
     nf->addWidget(flowHost(m_statusFlow[1]));
     nf->addWidget(flowHost(m_formFlow[1]));
-    m_mobileBar = new VMobileFilters(QString::fromLatin1(backlog_settings::kBooksFiltersOpen), {m_summary}, mini,
-                                     {narrowFilters});
+    m_mobileBar = new VMobileFilters(backlog_settings::kBooksFiltersOpen, {m_summary}, mini, {narrowFilters});
 
     page->addWidget(m_wide);
     page->addWidget(m_mobileBar);

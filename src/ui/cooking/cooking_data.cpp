@@ -5,6 +5,7 @@
 #include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QSet>
 #include <cmath>
@@ -20,11 +21,10 @@ QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo>
     s.recipes = co_await std::move(recipes);
     auto categories = offUiThread([recipes = s.recipes] { return recipeCategories(recipes); });
     s.categories = co_await std::move(categories);
-    auto units = db.getSetting(QString::fromLatin1(cooking_settings::kUnits));
-    s.units = (co_await std::move(units)).value_or(QString::fromLatin1(cooking_settings::kUnitsDefault));
-    auto list = db.getSetting(QString::fromLatin1(dash_settings::kShoppingList));
-    s.shopping =
-        shopping::parse((co_await std::move(list)).value_or(QString::fromLatin1(dash_settings::kShoppingListDefault)));
+    auto units = settings::get(cooking_settings::kUnits);
+    s.units = co_await std::move(units);
+    auto list = settings::get(dash_settings::kShoppingList);
+    s.shopping = shopping::parse(co_await std::move(list));
     co_return s;
 }
 
@@ -162,8 +162,7 @@ QString nutritionPreview(const QList<Ingredient> &ingredients, int servings)
 
 SectionLoader<CookingSnapshot> cookingLoader()
 {
-    return {{QStringLiteral("recipes"), QStringLiteral("settings/") + QString::fromLatin1(cooking_settings::kUnits),
-             QStringLiteral("settings/") + QString::fromLatin1(dash_settings::kShoppingList)},
+    return {{QStringLiteral("recipes"), cooking_settings::kUnits.change(), dash_settings::kShoppingList.change()},
             false,
             [memo = std::make_shared<IngredientMemo>()](LiveReload::Ticket) { return loadCookingSnapshot(memo); }};
 }

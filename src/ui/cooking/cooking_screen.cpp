@@ -5,6 +5,7 @@
 #include "core/ops/recipe_ops.h"
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/cooking/basket_button.h"
 #include "ui/cooking/recipe_card.h"
@@ -44,7 +45,7 @@ namespace vexo {
 CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cookingScreen"));
-    m_snap.units = QString::fromLatin1(cooking_settings::kUnitsDefault);
+    m_snap.units = QString::fromLatin1(cooking_settings::kUnits.fallback);
     auto *page = new QVBoxLayout(this);
     page->setSpacing(0);
 
@@ -52,7 +53,7 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
         m_count[w] = vLabel(QString(), TextRole::muted);
         m_count[w]->setObjectName(QStringLiteral("recipeCount"));
         m_switch[w] =
-            new SegmentedControl({{QString::fromLatin1(cooking_settings::kUnitsDefault), QStringLiteral("Metric")},
+            new SegmentedControl({{QString::fromLatin1(cooking_settings::kUnitsMetric), QStringLiteral("Metric")},
                                   {QString::fromLatin1(cooking_settings::kUnitsUs), QStringLiteral("US cups/oz")}},
                                  {.height = 32,
                                   .radius = 16,
@@ -77,8 +78,7 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
 
     // ---- narrow bar ----
     auto *mini = vMiniAdd([this] { runLogged(editRecipe(std::nullopt)); }, QStringLiteral("Add recipe"));
-    m_mobileBar = new VMobileFilters(QString::fromLatin1(cooking_settings::kFiltersOpen), {m_count[1], m_basket[1]},
-                                     mini, {m_switch[1]});
+    m_mobileBar = new VMobileFilters(cooking_settings::kFiltersOpen, {m_count[1], m_basket[1]}, mini, {m_switch[1]});
 
     // ---- filter row, on wide and narrow windows alike ----
     auto *filterRow = new QHBoxLayout;
@@ -199,7 +199,7 @@ void CookingScreen::refreshHeader()
         m_count[w]->setText(countText(m_snap.recipes.size(), QStringLiteral("recipe"), QStringLiteral("recipes")));
         m_switch[w]->setValue(QString::fromLatin1(m_snap.units == QLatin1String(cooking_settings::kUnitsUs)
                                                       ? cooking_settings::kUnitsUs
-                                                      : cooking_settings::kUnitsDefault));
+                                                      : cooking_settings::kUnitsMetric));
         m_basket[w]->setCount(shopOpen());
     }
 }
@@ -233,7 +233,7 @@ QCoro::Task<> CookingScreen::storeUnits(QString units)
 {
     QPointer<CookingScreen> self(this);
     try {
-        auto job = AppDb::instance().setSetting(QString::fromLatin1(cooking_settings::kUnits), units);
+        auto job = settings::set(cooking_settings::kUnits, units);
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)
@@ -249,7 +249,7 @@ QCoro::Task<> CookingScreen::changeShop(std::function<void(shopping::Items &)> c
     const QString text = shopping::encode(m_snap.shopping);
     QPointer<CookingScreen> self(this);
     try {
-        auto job = AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kShoppingList), text);
+        auto job = settings::set(dash_settings::kShoppingList, text);
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)

@@ -17,6 +17,7 @@
 #include "core/ops/workout_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 #include "services/store_stats.h"
 #include "ui/dashboard/dash_layout.h"
@@ -30,45 +31,35 @@ QDateTime weekStartOf(const QDateTime &now)
     return QDateTime(today.addDays(-(today.dayOfWeek() - 1)), QTime(0, 0));
 }
 
-namespace {
-QString setting(const char *key) { return QStringLiteral("settings/") + QLatin1String(key); }
-
-QCoro::Task<QString> settingOr(const char *key, QString fallback)
-{
-    co_return (co_await AppDb::instance().getSetting(QString::fromLatin1(key))).value_or(fallback);
-}
-} // namespace
-
 QStringList dashPartTables(quint32 parts)
 {
     static const QList<QPair<quint32, QStringList>> tables = {
-        {DashTodos, {QStringLiteral("todos"), QStringLiteral("settings/") + QLatin1String(dash_settings::kTodoSort)}},
+        {DashTodos, {QStringLiteral("todos"), dash_settings::kTodoSort.change()}},
         {DashNotes, {QStringLiteral("notes")}},
         {DashReminders, {QStringLiteral("reminders")}},
         {DashProjects, {QStringLiteral("projects")}},
-        {DashProfile, {QStringLiteral("settings/") + QLatin1String(dash_settings::kUserName)}},
+        {DashProfile, {dash_settings::kUserName.change()}},
         {DashJournal, {QStringLiteral("journal")}},
         {DashGoals, {QStringLiteral("goals"), QStringLiteral("goal_milestones")}},
         {DashFocus, {QStringLiteral("focus_sessions")}},
         {DashReading, {QStringLiteral("books")}},
-        {DashLaunchers,
-         {QStringLiteral("launchers"), QStringLiteral("settings/") + QLatin1String(dash_settings::kGamePicks)}},
+        {DashLaunchers, {QStringLiteral("launchers"), dash_settings::kGamePicks.change()}},
         {DashMoney, {QStringLiteral("fin_entries"), QStringLiteral("subscriptions")}},
         {DashEvents, {QStringLiteral("events")}},
         {DashHabits, {QStringLiteral("habits"), QStringLiteral("habit_log"), QStringLiteral("workout_log")}},
-        {DashClocks, {setting(dash_settings::kClocks)}},
-        {DashCountdown, {setting(dash_settings::kCountdown)}},
-        {DashQuotes, {setting(dash_settings::kQuotes)}},
-        {DashShopping, {setting(dash_settings::kShoppingList)}},
-        {DashSticky, {setting(dash_settings::kStickyText), setting(dash_settings::kStickyInk)}},
+        {DashClocks, {dash_settings::kClocks.change()}},
+        {DashCountdown, {dash_settings::kCountdown.change()}},
+        {DashQuotes, {dash_settings::kQuotes.change()}},
+        {DashShopping, {dash_settings::kShoppingList.change()}},
+        {DashSticky, {dash_settings::kStickyText.change(), dash_settings::kStickyInk.change()}},
         {DashMeeting, {QStringLiteral("meetings")}},
         {DashNextWorkout,
-         {setting(workout_settings::kModeKey), QStringLiteral("routine_items"), QStringLiteral("exercises"),
+         {workout_settings::kPerDay.change(), QStringLiteral("routine_items"), QStringLiteral("exercises"),
           QStringLiteral("exercise_log"), QStringLiteral("workout_log")}},
         {DashHabitStrip, {QStringLiteral("habits"), QStringLiteral("habit_log")}},
         {DashTopProjects, {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")}},
-        // Every project's cached store figures: "settings/store_stats_<id>".
-        {DashRatings, {QStringLiteral("projects"), setting(projects::kStoreStatsPrefix) + QLatin1Char('*')}},
+        // Every project's cached store figures.
+        {DashRatings, {QStringLiteral("projects"), projects::kStoreStats.change()}},
     };
     QStringList out;
     for (const auto &[part, names] : tables)
@@ -94,11 +85,10 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     const QString todayKey = dayKey(todayDate);
 
     if (withSettings) {
-        s.todoSort = co_await db.getSetting(QString::fromLatin1(dash_settings::kTodoSort));
-        s.showDone = co_await db.getSetting(QString::fromLatin1(dash_settings::kShowDone));
-        s.layout = co_await db.getSetting(dashLayoutKey(false));
-        if (s.todoSort && !s.todoSort->isEmpty())
-            sort = *s.todoSort;
+        s.todoSort = co_await settings::get(dash_settings::kTodoSort);
+        s.showDone = co_await settings::get(dash_settings::kShowDone);
+        s.layout = co_await settings::find(dash_settings::kLayout);
+        sort = s.todoSort;
     }
 
     if (parts & DashTodos) {
@@ -130,8 +120,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
                 s.projects.insert(*p.id, p);
     }
     if (parts & DashProfile)
-        s.userName =
-            (co_await db.getSetting(QString::fromLatin1(dash_settings::kUserName))).value_or(QString()).trimmed();
+        s.userName = (co_await settings::get(dash_settings::kUserName)).trimmed();
 
     if (parts & DashJournal) {
         const QList<JournalEntry> journal = co_await ops::journalEntries(db, 60);
@@ -173,8 +162,7 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
     if (parts & DashLaunchers) {
         s.launchers = co_await ops::launchers(db);
-        const QString picks =
-            (co_await db.getSetting(QString::fromLatin1(dash_settings::kGamePicks))).value_or(QString());
+        const QString picks = co_await settings::get(dash_settings::kGamePicks);
         s.picks.clear();
         for (qint64 id : dash::parseGamePicks(picks)) {
             for (const auto &l : s.launchers)
@@ -229,26 +217,25 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     }
 
     if (parts & DashClocks)
-        s.clocks = co_await settingOr(dash_settings::kClocks, QString());
+        s.clocks = co_await settings::get(dash_settings::kClocks);
     if (parts & DashCountdown)
-        s.countdown = co_await settingOr(dash_settings::kCountdown, QString());
+        s.countdown = co_await settings::get(dash_settings::kCountdown);
     if (parts & DashQuotes)
-        s.quotes = co_await settingOr(dash_settings::kQuotes, QString());
+        s.quotes = co_await settings::get(dash_settings::kQuotes);
     if (parts & DashShopping)
-        s.shoppingList = co_await settingOr(dash_settings::kShoppingList, QStringLiteral("[]"));
+        s.shoppingList = co_await settings::get(dash_settings::kShoppingList);
     if (parts & DashSticky) {
-        s.stickyText = co_await settingOr(dash_settings::kStickyText, QString());
-        s.stickyInk = co_await settingOr(dash_settings::kStickyInk, QString());
+        s.stickyText = co_await settings::get(dash_settings::kStickyText);
+        s.stickyInk = co_await settings::get(dash_settings::kStickyInk);
     }
     if (parts & DashMeeting)
         s.latestMeeting = co_await ops::latestMeeting(db);
     if (parts & DashNextWorkout) {
-        const QString mode = (co_await db.getSetting(QString::fromLatin1(workout_settings::kModeKey)))
-                                 .value_or(QString::fromLatin1(workout_settings::kModeSame));
+        const bool perDay = co_await settings::get(workout_settings::kPerDay);
         const QList<RoutineItem> items = co_await ops::routineItems(db);
         const QList<Exercise> exercises = co_await ops::exercises(db);
         const QMap<qint64, double> last = co_await ops::lastKgAll(db);
-        const int wanted = mode == QLatin1String("perday") ? todayDate.dayOfWeek() : 0;
+        const int wanted = perDay ? todayDate.dayOfWeek() : 0;
         QHash<qint64, QString> names;
         for (const auto &e : exercises)
             if (e.id)
@@ -272,13 +259,12 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings, quin
     if (parts & DashTopProjects)
         s.activity = co_await ops::projectActivity(db);
     if (parts & DashRatings) {
-        const QMap<QString, QString> cached =
-            co_await db.settingsWithPrefix(QString::fromLatin1(projects::kStoreStatsPrefix));
+        const QMap<QString, QString> cached = co_await settings::members(projects::kStoreStats);
         s.ratings.clear();
         for (const Project &p : std::as_const(s.projectList)) {
             if (!p.id)
                 continue;
-            const QString text = cached.value(StoreStats::settingKey(*p.id)).trimmed();
+            const QString text = cached.value(QString::number(*p.id)).trimmed();
             if (text.isEmpty())
                 continue;
             const auto stats = StoreStatsData::fromJsonText(text);

@@ -82,8 +82,8 @@ struct DashSnapshot {
     ProjectActivity activity;
     QList<QPair<QString, StoreStatsData>> ratings; // project name and its cached store figures
     // Settings the screen reads once.
-    std::optional<QString> todoSort;
-    std::optional<QString> showDone;
+    QString todoSort;
+    bool showDone = true;
     std::optional<QString> layout;
 };
 

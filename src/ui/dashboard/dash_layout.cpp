@@ -189,8 +189,6 @@ QList<DashBlock> DashBlock::decode(const QString &text, const QList<DashBlock> &
     return out.isEmpty() ? defaults : out;
 }
 
-QString dashLayoutKey(bool mobileDevice) { return mobileDevice ? kDashLayoutMobileKey : kDashLayoutKey; }
-
 QList<DashBlock> defaultDashLayout()
 {
     QList<DashBlock> out;

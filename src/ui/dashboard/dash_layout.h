@@ -34,11 +34,6 @@ struct DashBlock {
     bool operator==(const DashBlock &) const = default;
 };
 
-// Setting keys of the stored layout: the desktop one, and the phone one of the same form.
-inline const QString kDashLayoutKey = QString::fromLatin1(dash_settings::kLayout);
-inline const QString kDashLayoutMobileKey = QString::fromLatin1(dash_settings::kLayoutMobile);
-QString dashLayoutKey(bool mobileDevice);
-
 // The 26 blocks in their default order, visible and unplaced.
 QList<DashBlock> defaultDashLayout();
 const QStringList &dashBlockKeys();

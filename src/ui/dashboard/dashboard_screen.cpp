@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/reminder_service.h"
 #include "ui/dashboard/blocks/clock_block.h"
 #include "ui/dashboard/blocks/countdown_block.h"
@@ -47,12 +48,6 @@
 #include <QVBoxLayout>
 
 namespace vexo {
-
-namespace {
-
-QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }
-
-} // namespace
 
 DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(defaultDashLayout())
 {
@@ -127,17 +122,15 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
         auto *todo = new TodoBlock(parent);
         if (!m_showDone)
             todo->setShowDone(false);
-        if (m_sort != QLatin1String("manual"))
+        if (m_sort != QLatin1String(dash_settings::kTodoSort.fallback))
             todo->setSort(m_sort);
         connect(todo, &TodoBlock::sortChosen, this, [this](const QString &sort) {
             m_sort = sort;
             // The write reloads the dashboard, which reads the list in the new order.
-            runLogged(writeSetting(QString::fromLatin1(dash_settings::kTodoSort), sort));
+            runLogged(settings::set(dash_settings::kTodoSort, sort));
         });
-        connect(todo, &TodoBlock::showDoneToggled, this, [](bool show) {
-            runLogged(writeSetting(QString::fromLatin1(dash_settings::kShowDone),
-                                   show ? QStringLiteral("true") : QStringLiteral("false")));
-        });
+        connect(todo, &TodoBlock::showDoneToggled, this,
+                [](bool show) { runLogged(settings::set(dash_settings::kShowDone, show)); });
         fed = todo;
     } else if (key == QLatin1String("stats")) {
         fed = new StatsBlock(parent);
@@ -251,13 +244,13 @@ void DashboardScreen::apply(SnapshotPtr s, quint32 parts)
     auto *todo = static_cast<TodoBlock *>(m_contents.value(QStringLiteral("todo")));
     if (!m_settingsRead) {
         m_settingsRead = true;
-        if (s->showDone && *s->showDone == QLatin1String("false")) {
+        if (!s->showDone) {
             m_showDone = false;
             if (todo)
                 todo->setShowDone(false);
         }
-        if (s->todoSort && !s->todoSort->isEmpty()) {
-            m_sort = *s->todoSort;
+        if (s->todoSort != m_sort) {
+            m_sort = s->todoSort;
             if (todo)
                 todo->setSort(m_sort);
         }
@@ -317,14 +310,14 @@ void DashboardScreen::setEditing(bool editing)
 void DashboardScreen::onLayoutChanged(const QList<DashBlock> &blocks)
 {
     m_layout = blocks;
-    runLogged(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+    runLogged(settings::set(dash_settings::kLayout, DashBlock::encode(m_layout)));
 }
 
 void DashboardScreen::resetLayout()
 {
     m_layout = defaultDashLayout();
     m_grid->setBlocks(m_layout);
-    runLogged(writeSetting(dashLayoutKey(false), DashBlock::encode(m_layout)));
+    runLogged(settings::set(dash_settings::kLayout, DashBlock::encode(m_layout)));
 }
 
 } // namespace vexo

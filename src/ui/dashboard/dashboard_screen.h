@@ -61,7 +61,7 @@ private:
     QList<DashBlock> m_layout;
     bool m_editing = false;
     bool m_settingsRead = false;
-    QString m_sort = QStringLiteral("manual");
+    QString m_sort = QString::fromLatin1(dash_settings::kTodoSort.fallback);
     bool m_showDone = true;
     QHash<QString, QWidget *> m_contents;
     QList<QPair<QString, SnapshotBlock *>> m_builtIn;

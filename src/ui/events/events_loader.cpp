@@ -8,6 +8,7 @@
 #include "core/ops/reminder_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/events_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/gcal_service.h"
 #include "services/gcal_settings.h"
 
@@ -38,9 +39,7 @@ QStringList eventsPartTables(quint32 parts)
 {
     static const QList<QPair<quint32, QStringList>> tables = {
         {EvRows, {QStringLiteral("events")}},
-        {EvFeeds,
-         {QStringLiteral("settings/") + kGCalCalendarsKey, QStringLiteral("settings/") + kGCalCacheKey,
-          QStringLiteral("settings/") + kGCalLegacyUrlKey}},
+        {EvFeeds, {kGCalCalendars.change(), kGCalCache.change(), kGCalLegacyUrl.change()}},
         {EvOverlayRows,
          {QStringLiteral("todos"), QStringLiteral("builds"), QStringLiteral("workout_log"),
           QStringLiteral("habit_log")}},
@@ -150,10 +149,9 @@ QCoro::Task<EventsLoad> loadEvents(std::shared_ptr<EventsCache> cache, QDate mon
 {
     EventsLoad load;
     if (withSettings) {
-        AppDb &db = AppDb::instance();
         load.withSettings = true;
-        load.view = co_await db.getSetting(kEventsViewKey);
-        load.showPortal = co_await db.getSetting(kEventsShowPortalKey);
+        load.view = co_await settings::get(kEventsView);
+        load.showPortal = co_await settings::get(kEventsShowPortal);
     }
     for (quint32 p = 1; p & kAllEventsParts; p <<= 1)
         if (ticket.touches(eventsPartTables(p)))

@@ -24,7 +24,8 @@ QCoro::Task<cal::EventsSnapshotPtr> loadEventsSnapshot(QDate month, std::functio
 struct EventsLoad {
     cal::EventsSnapshotPtr snapshot;
     bool withSettings = false;
-    std::optional<QString> view, showPortal;
+    QString view;
+    bool showPortal = true;
 };
 // The section's loader. `month` answers the month on show, `withSettings` whether the stored
 // view is still to be read.

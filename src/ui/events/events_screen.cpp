@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/ops/event_ops.h"
 #include "core/settings/events_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/gcal_service.h"
 #include "ui/events/day_panel.h"
@@ -36,8 +37,6 @@ namespace vexo {
 using namespace cal;
 
 namespace {
-
-QCoro::Task<> writeSetting(QString key, QString value) { co_await AppDb::instance().setSetting(key, value); }
 
 QLabel *pill()
 {
@@ -220,8 +219,8 @@ void EventsScreen::applyLoad(EventsLoad load)
 {
     if (load.withSettings && !m_settingsRead) {
         m_settingsRead = true;
-        m_state.view = parseEventsView(load.view.value_or(kEventsViewDefault));
-        m_state.showPortal = load.showPortal.value_or(kEventsShowPortalDefault) != QLatin1String("0");
+        m_state.view = parseEventsView(load.view);
+        m_state.showPortal = load.showPortal;
         refresh();
     }
     apply(std::move(load.snapshot));
@@ -333,7 +332,7 @@ void EventsScreen::setView(EventsView view)
         m_listOpenedAt = m_state.month;
         m_list->scrollToDay(Clock::current().date());
     }
-    runLogged(writeSetting(kEventsViewKey, eventsViewName(view)));
+    runLogged(settings::set(kEventsView, eventsViewName(view)));
 }
 
 void EventsScreen::toggleTag(EventTag tag)
@@ -349,7 +348,7 @@ void EventsScreen::togglePortal()
 {
     m_state.showPortal = !m_state.showPortal;
     refresh();
-    runLogged(writeSetting(kEventsShowPortalKey, m_state.showPortal ? QStringLiteral("1") : QStringLiteral("0")));
+    runLogged(settings::set(kEventsShowPortal, m_state.showPortal));
 }
 
 QCoro::Task<> EventsScreen::toggleBooked(EventItem event)

@@ -3,6 +3,7 @@
 #include "core/amount.h"
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
@@ -133,7 +134,7 @@ QCoro::Task<> FinBudgetsDialog::save()
         if (*v > 0)
             caps.append({m_names.at(i), *v});
     }
-    auto job = commit([json = finBudgetsJson(caps)] { return AppDb::instance().setSetting(fin::kBudgets, json); },
+    auto job = commit([json = finBudgetsJson(caps)] { return settings::set(fin::kBudgets, json); },
                       QStringLiteral("Could not save the budgets"));
     co_await std::move(job);
 }

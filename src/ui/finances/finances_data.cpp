@@ -7,6 +7,7 @@
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/setting_store.h"
 #include "ui/finances/finances_keys.h"
 
 #include <QJsonArray>
@@ -29,11 +30,19 @@ double inventoryValueOf(const QList<InventoryItem> &items)
     return fromCents(cents);
 }
 
-QList<double> savingsSeriesOf(const std::optional<QString> &json)
+namespace {
+// The section's settings, read at once.
+QStringList finSettingKeys()
 {
-    const QString text = json.value_or(QStringLiteral("[]"));
+    return {fin::kSavings.name(),    fin::kSavingsLog.name(), fin::kHouseBought.name(), fin::kHousePaid.name(),
+            fin::kHouseWorth.name(), fin::kBudgets.name(),    fin::kProfile.name()};
+}
+} // namespace
+
+QList<double> savingsSeriesOf(const QString &json)
+{
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray())
         return {};
     QList<double> out;
@@ -48,11 +57,10 @@ QList<double> savingsSeriesOf(const std::optional<QString> &json)
     return out;
 }
 
-QMap<QString, double> budgetsOf(const std::optional<QString> &json)
+QMap<QString, double> budgetsOf(const QString &json)
 {
-    const QString text = json.value_or(QStringLiteral("{}"));
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return {};
     QMap<QString, double> out;
@@ -65,19 +73,10 @@ QMap<QString, double> budgetsOf(const std::optional<QString> &json)
     return out;
 }
 
-double numberSettingOf(const std::optional<QString> &text)
-{
-    if (!text)
-        return fin::kNumberDefault;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text->trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : fin::kNumberDefault;
-}
-
-std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles)
+std::optional<qint64> profileIdOf(const QString &text, const QList<FinProfile> &profiles)
 {
     bool ok = false;
-    const qint64 id = text.value_or(fin::kProfileDefault).trimmed().toLongLong(&ok);
+    const qint64 id = text.trimmed().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     for (const FinProfile &p : profiles)
@@ -131,16 +130,12 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     s.monthSums = co_await ops::finSums(db, fireWindow(now));
     s.subs = SubscriptionCosts::of(co_await ops::subscriptions(db), now.date());
 
-    const QMap<QString, QString> settings = co_await db.settingsWithPrefix(fin::kPrefix);
-    auto setting = [&](const QString &key) -> std::optional<QString> {
-        const auto it = settings.constFind(key);
-        return it == settings.cend() ? std::nullopt : std::optional<QString>(*it);
-    };
-    s.savingsSeries = savingsSeriesOf(setting(fin::kSavingsLog));
-    s.savings = numberSettingOf(setting(fin::kSavings));
-    s.houseBought = numberSettingOf(setting(fin::kHouseBought));
-    s.housePaid = numberSettingOf(setting(fin::kHousePaid));
-    s.houseWorth = numberSettingOf(setting(fin::kHouseWorth));
+    const settings::Stored stored = co_await settings::getAll(finSettingKeys());
+    s.savingsSeries = savingsSeriesOf(stored.get(fin::kSavingsLog));
+    s.savings = stored.get(fin::kSavings);
+    s.houseBought = stored.get(fin::kHouseBought);
+    s.housePaid = stored.get(fin::kHousePaid);
+    s.houseWorth = stored.get(fin::kHouseWorth);
 
     s.inventoryValue = inventoryValueOf(co_await ops::inventory(db));
     s.debts = co_await ops::debts(db);
@@ -160,8 +155,8 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
         s.netWorthSeries << netWorthOf(n.liquid, n.inventory, n.houseEquity, n.debt);
 
     s.profiles = co_await ops::finProfiles(db);
-    s.profileId = profileIdOf(setting(fin::kProfile), s.profiles);
-    s.budgets = budgetsOf(setting(fin::kBudgets));
+    s.profileId = profileIdOf(stored.get(fin::kProfile), s.profiles);
+    s.budgets = budgetsOf(stored.get(fin::kBudgets));
     co_return s;
 }
 
@@ -229,9 +224,8 @@ SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month)
     QStringList reads{QStringLiteral("fin_entries"),   QStringLiteral("fin_profiles"),
                       QStringLiteral("subscriptions"), QStringLiteral("inventory"),
                       QStringLiteral("debts"),         QStringLiteral("net_worth_snapshots")};
-    for (const QString &key : {fin::kSavings, fin::kSavingsLog, fin::kHouseBought, fin::kHousePaid, fin::kHouseWorth,
-                               fin::kBudgets, fin::kProfile})
-        reads << QStringLiteral("settings/") + key;
+    for (const QString &key : finSettingKeys())
+        reads << settings::changeOf(key);
     // The month's carry-over and the twelve months of figures follow the day.
     return {reads, true, [month = std::move(month)](LiveReload::Ticket) { return loadFinances(month()); }};
 }

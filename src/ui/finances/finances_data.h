@@ -53,10 +53,9 @@ FinSumsQuery finMonthQuery(const QDate &month);
 
 // The pieces of the load that are plain rules. Sums are added in whole cents.
 double inventoryValueOf(const QList<InventoryItem> &items);
-QList<double> savingsSeriesOf(const std::optional<QString> &json);
-QMap<QString, double> budgetsOf(const std::optional<QString> &json);
-double numberSettingOf(const std::optional<QString> &text);
-std::optional<qint64> profileIdOf(const std::optional<QString> &text, const QList<FinProfile> &profiles);
+QList<double> savingsSeriesOf(const QString &json);
+QMap<QString, double> budgetsOf(const QString &json);
+std::optional<qint64> profileIdOf(const QString &text, const QList<FinProfile> &profiles);
 double houseEquityOf(double worth, double bought, double paid);
 double netWorthOf(double liquid, double inventory, double houseEquity, double debt);
 QString profileNameOf(std::optional<qint64> id, const QList<FinProfile> &profiles);

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
@@ -285,7 +286,7 @@ QCoro::Task<> FinancesScreen::storeProfile(std::optional<qint64> before, std::op
 {
     QPointer<FinancesScreen> self(this);
     try {
-        auto write = AppDb::instance().setSetting(fin::kProfile, id ? QString::number(*id) : fin::kProfileDefault);
+        auto write = settings::set(fin::kProfile, id ? QString::number(*id) : QString());
         co_await std::move(write);
     } catch (const std::exception &e) {
         if (!self)

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/finance_ops.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/role_label.h"

@@ -6,6 +6,7 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/widgets/money_text.h"
@@ -27,9 +28,9 @@ namespace {
 constexpr int kHistoryShown = 12;
 constexpr int kHistoryRow = 26;
 
-QJsonArray logOf(const std::optional<QString> &text)
+QJsonArray logOf(const QString &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.value_or(QStringLiteral("[]")).toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     return doc.isArray() ? doc.array() : QJsonArray();
 }
 
@@ -65,17 +66,28 @@ QWidget *historyRow(const QJsonArray &log, qsizetype i)
     return row;
 }
 
-// Several settings one after the other; a free coroutine, so the values live in its own frame.
-QCoro::Task<> writeSettings(QList<std::pair<QString, QString>> values)
+// Free coroutines, so the values live in their own frames.
+QCoro::Task<> writeSavings(double savings, std::optional<QString> log)
 {
-    for (const auto &[key, value] : values) {
-        auto job = AppDb::instance().setSetting(key, value);
+    auto amount = settings::set(fin::kSavings, savings);
+    co_await std::move(amount);
+    if (log) {
+        auto history = settings::set(fin::kSavingsLog, *log);
+        co_await std::move(history);
+    }
+}
+
+QCoro::Task<> writeHouse(double bought, double paid, double worth)
+{
+    for (const auto &[setting, value] :
+         {std::pair{fin::kHouseBought, bought}, std::pair{fin::kHousePaid, paid}, std::pair{fin::kHouseWorth, worth}}) {
+        auto job = settings::set(setting, value);
         co_await std::move(job);
     }
 }
 } // namespace
 
-FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const std::optional<QString> &log)
+FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const QString &log)
     : EditorFrame(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
 {
     m_amount = labelledField(content(), Money::label(QStringLiteral("Amount")),
@@ -120,13 +132,14 @@ QCoro::Task<> FinSavingsDialog::save()
     const std::optional<double> v = readNumber(m_amount);
     if (!v)
         co_return;
-    QList<std::pair<QString, QString>> writes{{fin::kSavings, finShortestText(*v)}};
+    std::optional<QString> logText;
     if (*v != m_savings) {
         QJsonArray log = m_log;
         appendFinLog(log, Clock::current(), *v, kSavingsLogCap);
-        writes.append({fin::kSavingsLog, QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact))});
+        logText = QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact));
     }
-    auto job = commit([writes] { return writeSettings(writes); }, QStringLiteral("Could not save the savings balance"));
+    auto job = commit([savings = *v, logText] { return writeSavings(savings, logText); },
+                      QStringLiteral("Could not save the savings balance"));
     co_await std::move(job);
 }
 
@@ -153,18 +166,16 @@ QCoro::Task<> FinHouseDialog::save()
     const auto worth = paid ? readNumber(m_worth) : std::nullopt;
     if (!worth)
         co_return;
-    const QList<std::pair<QString, QString>> writes{{fin::kHouseBought, finShortestText(*bought)},
-                                                    {fin::kHousePaid, finShortestText(*paid)},
-                                                    {fin::kHouseWorth, finShortestText(*worth)}};
-    auto job = commit([writes] { return writeSettings(writes); }, QStringLiteral("Could not save the house"));
+    auto job = commit([bought = *bought, paid = *paid, worth = *worth] { return writeHouse(bought, paid, worth); },
+                      QStringLiteral("Could not save the house"));
     co_await std::move(job);
 }
 
 QCoro::Task<> editFinSavings(QWidget *parent, double savings)
 {
     QPointer<QWidget> owner(parent);
-    auto read = AppDb::instance().getSetting(fin::kSavingsLog);
-    const std::optional<QString> log = co_await std::move(read);
+    auto read = settings::get(fin::kSavingsLog);
+    const QString log = co_await std::move(read);
     if (!owner)
         co_return;
     co_await runModal(new FinSavingsDialog(parent, savings, log));

@@ -16,7 +16,7 @@ class FinSavingsDialog : public EditorFrame {
     Q_OBJECT
 public:
     // `log`: the stored fin_savings_log text (none when missing).
-    FinSavingsDialog(QWidget *parent, double savings, const std::optional<QString> &log);
+    FinSavingsDialog(QWidget *parent, double savings, const QString &log);
     QLineEdit *amountEdit() const { return m_amount; }
     QWidget *historyList() const { return m_history; }
     QCoro::Task<> save();

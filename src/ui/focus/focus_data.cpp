@@ -103,8 +103,7 @@ QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
 
 SectionLoader<FocusSnapshotPtr> focusLoader()
 {
-    return {{QStringLiteral("focus_sessions"), QStringLiteral("projects"),
-             QStringLiteral("settings/") + QLatin1String(focus_settings::kBlockProfiles)},
+    return {{QStringLiteral("focus_sessions"), QStringLiteral("projects"), focus_settings::kBlockProfiles.change()},
             true,
             [](LiveReload::Ticket) { return loadFocusSnapshot(Clock::current()); }};
 }

@@ -1,6 +1,7 @@
 #include "ui/frame/root_window.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
 #include "services/error_log.h"
@@ -168,8 +169,7 @@ QCoro::Task<> RootWindow::exitApp()
     if (m_boundsTimer.isActive()) {
         m_boundsTimer.stop();
         try {
-            co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kWindowBounds),
-                                                  formatWindowBounds(currentBounds()));
+            co_await settings::set(shell_settings::kWindowBounds, formatWindowBounds(currentBounds()));
         } catch (...) {
         }
     }
@@ -246,7 +246,7 @@ void RootWindow::saveBoundsNow()
         return;
     m_lastBounds = text;
     // Best effort: a failed write keeps the previous bounds.
-    QCoro::connect(AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kWindowBounds), text), this, [] {});
+    QCoro::connect(settings::set(shell_settings::kWindowBounds, text), this, [] {});
 }
 
 void RootWindow::moveEvent(QMoveEvent *e)

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/money.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/shell_settings.h"
 #include "core/settings/sync_settings.h"
 #include "core/start_heap.h"
@@ -94,9 +95,9 @@ QCoro::Task<> afterFirstFrame()
     BootTrace::mark(QStringLiteral("reminders"));
     startReminders();
     BackupService::startSchedule(); // 5 s from now, then hourly
-    const std::optional<QString> server =
-        co_await AppDb::instance().getSetting(QString::fromLatin1(sync_settings::kServerOn));
-    if (server && *server == QStringLiteral("1"))
+    // Awaited from a local: g++ 12 destroys a task awaited inside a condition twice.
+    auto serverReading = settings::get(sync_settings::kServerOn);
+    if (co_await std::move(serverReading))
         runLogged(SyncService::instance().start());
     runLogged(SyncService::instance().autoSyncIfEnabled());
     SyncService::instance().startLive();
@@ -147,9 +148,7 @@ QCoro::Task<> startup(QFuture<void> opening)
     co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
 
     try {
-        const std::optional<QString> mode =
-            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kThemeMode));
-        Vexo::use(mode && *mode == QStringLiteral("light"));
+        Vexo::use(co_await settings::get(shell_settings::kLightTheme));
     } catch (...) {
     }
     BootTrace::mark(QStringLiteral("theme"));
@@ -175,7 +174,7 @@ QCoro::Task<> startup(QFuture<void> opening)
     // worker, and this small read would wait behind them.
     std::optional<QString> stored;
     try {
-        stored = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kWindowBounds));
+        stored = co_await settings::find(shell_settings::kWindowBounds);
     } catch (...) {
     }
 

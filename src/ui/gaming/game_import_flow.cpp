@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "ui/gaming/game_import_dialog.h"
@@ -27,7 +28,7 @@ void GameImportFlow::setRunning(bool on, const QString &status)
 
 QCoro::Task<QStringList> GameImportFlow::customDirs()
 {
-    auto pending34 = AppDb::instance().getSetting(QString::fromLatin1(gaming_settings::kScanDirs));
+    auto pending34 = settings::get(gaming_settings::kScanDirs);
     const auto stored = co_await std::move(pending34);
     co_return parseScanDirs(stored);
 }

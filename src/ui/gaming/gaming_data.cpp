@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QSet>
 
@@ -15,7 +16,7 @@ QCoro::Task<GamingSnapshot> loadGamingSnapshot(bool withSize)
     auto read = ops::launchers(db);
     s.launchers = co_await std::move(read);
     if (withSize) {
-        auto size = db.getSetting(QString::fromLatin1(gaming_settings::kCoverSize));
+        auto size = settings::find(gaming_settings::kCoverSize);
         s.coverSize = co_await std::move(size);
     }
     co_return s;
@@ -42,12 +43,10 @@ QString coverInitial(const QString &name)
     return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
 }
 
-QStringList parseScanDirs(const std::optional<QString> &stored)
+QStringList parseScanDirs(const QString &stored)
 {
     QStringList out;
-    if (!stored)
-        return out;
-    for (const QString &piece : stored->split(QLatin1Char('\n'))) {
+    for (const QString &piece : stored.split(QLatin1Char('\n'))) {
         const QString t = piece.trimmed();
         if (!t.isEmpty())
             out << t;
@@ -103,7 +102,7 @@ Launcher launcherFor(const ScannedGame &g, const QString &imagePath)
 
 SectionLoader<GamingSnapshot> gamingLoader(std::function<bool()> withSize)
 {
-    return {{QStringLiteral("launchers"), QStringLiteral("settings/") + QLatin1String(gaming_settings::kCoverSize)},
+    return {{QStringLiteral("launchers"), gaming_settings::kCoverSize.change()},
             false,
             [withSize = std::move(withSize)](LiveReload::Ticket) { return loadGamingSnapshot(withSize()); }};
 }

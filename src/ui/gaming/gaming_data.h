@@ -32,7 +32,7 @@ bool isCoverSize(const QString &size);
 QString coverInitial(const QString &name);
 
 // The folder list of the setting: split on line feeds, trimmed, empty pieces dropped.
-QStringList parseScanDirs(const std::optional<QString> &stored);
+QStringList parseScanDirs(const QString &stored);
 QString joinScanDirs(const QStringList &dirs);
 
 // "Scanning Steam, Epic & Xbox libraries…", or "… and <n> folder(s)…".

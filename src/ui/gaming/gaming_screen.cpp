@@ -5,6 +5,7 @@
 #include "core/ops/launcher_cover_ops.h"
 #include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "services/game_launch.h"
@@ -239,7 +240,7 @@ QCoro::Task<> GamingScreen::storeSize(QString size)
 {
     QPointer<GamingScreen> self(this);
     try {
-        auto pending33 = AppDb::instance().setSetting(QString::fromLatin1(gaming_settings::kCoverSize), size);
+        auto pending33 = settings::set(gaming_settings::kCoverSize, size);
         co_await std::move(pending33);
     } catch (const std::exception &e) {
         if (self)

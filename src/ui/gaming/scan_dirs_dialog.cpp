@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
+#include "core/settings/setting_store.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
@@ -116,8 +117,7 @@ QCoro::Task<> ScanDirsDialog::store(QStringList dirs)
 {
     QPointer<ScanDirsDialog> self(this);
     try {
-        auto pending57 =
-            AppDb::instance().setSetting(QString::fromLatin1(gaming_settings::kScanDirs), joinScanDirs(dirs));
+        auto pending57 = settings::set(gaming_settings::kScanDirs, joinScanDirs(dirs));
         co_await std::move(pending57);
     } catch (const std::exception &e) {
         if (self) {

@@ -108,7 +108,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent)
 
     // ---- narrow bar ----
     auto *mini = vMiniAdd([this] { runLogged(editItem(std::nullopt)); }, QStringLiteral("Add item"));
-    m_mobileBar = new VMobileFilters(QString::fromLatin1(inventory_settings::kFiltersOpen),
+    m_mobileBar = new VMobileFilters(inventory_settings::kFiltersOpen,
                                      {m_pills[1][0], m_pills[1][1], m_pills[1][2], m_pills[1][3]}, mini,
                                      {buildChipHost(1), m_search[1]});
 

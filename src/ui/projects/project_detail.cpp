@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/reminder_service.h"
 #include "services/store_stats.h"
@@ -17,7 +19,6 @@
 #include "ui/projects/project_header.h"
 #include "ui/projects/project_notes_panel.h"
 #include "ui/projects/project_todos_panel.h"
-#include "ui/projects/projects_keys.h"
 #include "ui/projects/projects_screen.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/narrow_window.h"
@@ -92,7 +93,7 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     SectionLoader<ProjectPageSnapshot> loader = projectPageLoader([this] { return m_project.id; });
     // The store figures come on their own: a slow store page never holds the lists back.
     loader.load = [this, lists = std::move(loader.load)](LiveReload::Ticket t) {
-        if (m_project.id && t.touches({QStringLiteral("settings/") + StoreStats::settingKey(*m_project.id)}))
+        if (m_project.id && t.touches({projects::kStoreStats(*m_project.id).change()}))
             runLogged(fetchStats(m_project));
         return lists(std::move(t));
     };
@@ -173,8 +174,7 @@ QCoro::Task<> ProjectDetail::setKanban(bool on)
     refreshTodos();
     QPointer<ProjectDetail> self(this);
     try {
-        auto job = AppDb::instance().setSetting(projects::kanbanKey(*m_project.id),
-                                                on ? projects::kKanbanOn : projects::kKanbanOff);
+        auto job = settings::set(projects::kKanban(*m_project.id), on);
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)
@@ -246,11 +246,11 @@ QCoro::Task<> ProjectDetail::openKanbanFull()
 QCoro::Task<> ProjectDetail::readKanban(qint64 id)
 {
     QPointer<ProjectDetail> self(this);
-    auto job = AppDb::instance().getSetting(projects::kanbanKey(id));
-    const std::optional<QString> v = co_await std::move(job);
+    auto job = settings::get(projects::kKanban(id));
+    const bool board = co_await std::move(job);
     if (!self || m_project.id != id)
         co_return;
-    if (kanbanStoredOn(v)) {
+    if (board) {
         m_kanban = true;
         refreshTodos();
     }

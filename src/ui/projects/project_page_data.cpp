@@ -6,9 +6,9 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "core/text_lists.h"
 #include "services/store_stats.h"
-#include "ui/projects/projects_keys.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -32,7 +32,7 @@ QStringList projectPagePartTables(quint32 parts)
 
 QStringList projectPageReads(qint64 projectId)
 {
-    return projectPagePartTables(kAllPageParts) << QStringLiteral("settings/") + StoreStats::settingKey(projectId);
+    return projectPagePartTables(kAllPageParts) << projects::kStoreStats(projectId).change();
 }
 
 QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts,
@@ -111,8 +111,6 @@ QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &open
         out << (b.id ? counts.value(*b.id) : 0);
     return out;
 }
-
-bool kanbanStoredOn(const std::optional<QString> &value) { return value && *value == projects::kKanbanOn; }
 
 QList<RatingChipData> ratingChips(const StoreStatsData &s)
 {

@@ -80,7 +80,6 @@ bool sameRecords(const QList<T> &a, const QList<T> &b)
 QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &openTodos);
 
 // Only the exact text "true" turns the board on.
-bool kanbanStoredOn(const std::optional<QString> &value);
 
 // ---- header ----
 

@@ -4,7 +4,8 @@
 #include "core/ops/project_counts.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/tag_ops.h"
-#include "ui/projects/projects_keys.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QSet>
 #include <algorithm>
@@ -67,7 +68,7 @@ QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle)
     s.categories = co_await ops::tags(db, QStringLiteral("project_category"));
     s.openCounts = co_await ops::openTodoCounts(db);
     if (withStyle)
-        s.style = co_await db.getSetting(projects::kCardStyleKey);
+        s.style = co_await settings::find(projects::kCardStyle);
     co_return s;
 }
 
@@ -202,10 +203,10 @@ QList<ProjectLink> projectLinks(const Project &p)
 
 SectionLoader<ProjectsSnapshot> projectsLoader(std::function<bool()> withStyle)
 {
-    return {{QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("todos"),
-             QStringLiteral("settings/") + projects::kCardStyleKey},
-            false,
-            [withStyle = std::move(withStyle)](LiveReload::Ticket) { return loadProjectsSnapshot(withStyle()); }};
+    return {
+        {QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("todos"), projects::kCardStyle.change()},
+        false,
+        [withStyle = std::move(withStyle)](LiveReload::Ticket) { return loadProjectsSnapshot(withStyle()); }};
 }
 
 } // namespace vexo

@@ -2,6 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/navigation.h"
+#include "core/settings/projects_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
 #include "ui/kit/clear_layout.h"
@@ -13,7 +15,6 @@
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/project_paint.h"
-#include "ui/projects/projects_keys.h"
 #include "ui/projects/style_picker.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
@@ -290,7 +291,7 @@ QCoro::Task<> ProjectsScreen::storeStyle(CardStyle style)
 {
     QPointer<ProjectsScreen> self(this);
     try {
-        auto job = AppDb::instance().setSetting(projects::kCardStyleKey, cardStyleName(style));
+        auto job = settings::set(projects::kCardStyle, cardStyleName(style));
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)

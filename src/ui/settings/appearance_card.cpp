@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/shell_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
@@ -155,8 +156,7 @@ QCoro::Task<> AppearanceCard::setLight(bool light)
     // The colours change in memory first; the views repaint only once the choice is stored.
     Vexo::use(light);
     m_palette->setIndex(light ? 1 : 0);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kThemeMode),
-                                          light ? QStringLiteral("light") : QStringLiteral("dark"));
+    co_await settings::set(shell_settings::kLightTheme, light);
     themeRev().advance();
 }
 
@@ -179,7 +179,7 @@ QCoro::Task<> AppearanceCard::pickUnit(WeightUnit unit)
 QCoro::Task<> AppearanceCard::storeName(QString text)
 {
     QPointer<QLineEdit> field(m_name);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(dash_settings::kUserName), text.trimmed());
+    co_await settings::set(dash_settings::kUserName, text.trimmed());
     // Stored as it stands: a later change from elsewhere may show again.
     if (field && field->text() == text)
         field->setModified(false);

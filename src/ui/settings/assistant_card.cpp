@@ -40,7 +40,7 @@ const AiProviderInfo &infoOf(const QString &provider)
     return aiProviders().first();
 }
 
-QString keyName(const QString &provider) { return kAiKeyKeyPrefix + provider; }
+QString keyName(const QString &provider) { return kAiKey(provider).name(); }
 } // namespace
 
 QString aiExplanation(const QString &provider)

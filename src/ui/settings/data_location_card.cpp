@@ -1,6 +1,7 @@
 #include "ui/settings/data_location_card.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/backup.h"
 #include "services/error_log.h"
@@ -222,7 +223,7 @@ QCoro::Task<> DataLocationCard::chooseBackupDir()
     const QString folder = settingsPlatform().pickFolder(this, QStringLiteral("Choose backup folder"));
     if (folder.isEmpty())
         co_return;
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_keys::kBackupDir), folder);
+    co_await settings::set(sync_keys::kBackupDir, folder);
     if (!self)
         co_return;
     m_backupDir = folder;
@@ -233,7 +234,7 @@ QCoro::Task<> DataLocationCard::chooseFrequency(QString value)
 {
     m_freq = value;
     refresh();
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_keys::kBackupFreq), value);
+    co_await settings::set(sync_keys::kBackupFreq, value);
 }
 
 QCoro::Task<> DataLocationCard::backupNow()
@@ -244,10 +245,9 @@ QCoro::Task<> DataLocationCard::backupNow()
     std::optional<QString> made;
     try {
         made = co_await BackupService::runIfDue(true);
-        const std::optional<QString> last =
-            co_await AppDb::instance().getSetting(QString::fromLatin1(sync_keys::kBackupLast));
+        const QString last = co_await settings::get(sync_keys::kBackupLast);
         if (self)
-            m_last = last.value_or(QString());
+            m_last = last;
     } catch (const std::exception &e) {
         if (self)
             setBusy(false);

@@ -1,6 +1,7 @@
 #include "ui/settings/device_sync_card.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
@@ -301,8 +302,7 @@ QCoro::Task<> DeviceSyncCard::setServer(bool on)
     else
         sync.stop();
     // Stored even when the server failed to start, so the next launch tries again.
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kServerOn),
-                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await settings::set(sync_settings::kServerOn, on);
     if (!self)
         co_return;
     refreshServer();
@@ -314,7 +314,7 @@ QCoro::Task<> DeviceSyncCard::storeHost(QString text)
 {
     const QString host = text.trimmed();
     QPointer<QLineEdit> field(m_host);
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kHost), host);
+    co_await settings::set(sync_settings::kHost, host);
     if (field && field->text() == text)
         field->setModified(false); // stored as it stands
 }
@@ -395,8 +395,7 @@ QCoro::Task<> DeviceSyncCard::setLive(bool on)
         m_liveOn = on;
         refreshPaused();
     }
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kLive),
-                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await settings::set(sync_settings::kLive, on);
 }
 
 QCoro::Task<> DeviceSyncCard::setAuto(bool on)
@@ -412,8 +411,7 @@ QCoro::Task<> DeviceSyncCard::setAuto(bool on)
         m_autoOn = on;
         refreshPaused();
     }
-    co_await AppDb::instance().setSetting(QString::fromLatin1(sync_settings::kAuto),
-                                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await settings::set(sync_settings::kAuto, on);
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "ui/settings/flutter_card.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
@@ -92,7 +93,7 @@ QCoro::Task<> FlutterCard::save()
                                             RunnerPlatform::current().env(QStringLiteral("HOME")));
     QString message = kFlutterSaved;
     try {
-        co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kFlutterPath), path);
+        co_await settings::set(settings_page::kFlutterPath, path);
         if (field)
             field->setText(path);
     } catch (const std::exception &e) {
@@ -124,7 +125,7 @@ QCoro::Task<> FlutterCard::detect()
     m_field->setText(*found);
     QString message = QStringLiteral("Found Flutter at ") + *found;
     try {
-        co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kFlutterPath), *found);
+        co_await settings::set(settings_page::kFlutterPath, *found);
     } catch (const std::exception &e) {
         message = QStringLiteral("Could not save the Flutter path: ") + QString::fromUtf8(e.what());
     }

@@ -82,11 +82,10 @@ OptionsCard::OptionsCard(SettingsScreen *page) : m_page(page)
     col->addWidget(cardHelp(QStringLiteral("Personal keys of the game-artwork service and the film and series "
                                            "database. They are kept in this computer's credential store.")));
     col->addSpacing(8);
-    col->addWidget(keyRow(QStringLiteral("SteamGridDB key"), QString::fromLatin1(settings_page::kSteamGridKey),
-                          m_artKey, m_removeArt));
-    col->addSpacing(8);
     col->addWidget(
-        keyRow(QStringLiteral("TMDB API key"), QString::fromLatin1(settings_page::kTmdbKey), m_tmdbKey, m_removeTmdb));
+        keyRow(QStringLiteral("SteamGridDB key"), settings_page::kSteamGridKey.name(), m_artKey, m_removeArt));
+    col->addSpacing(8);
+    col->addWidget(keyRow(QStringLiteral("TMDB API key"), settings_page::kTmdbKey.name(), m_tmdbKey, m_removeTmdb));
 
     connect(m_replay, &QPushButton::clicked, this, [this] { runLogged(replayIntros()); });
     connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });
@@ -108,13 +107,13 @@ QWidget *OptionsCard::keyRow(const QString &label, const QString &name, QLineEdi
 
 void OptionsCard::apply(const SettingsSnapshot &s)
 {
-    showStored(QString::fromLatin1(settings_page::kSteamGridKey), s.artKeySet);
-    showStored(QString::fromLatin1(settings_page::kTmdbKey), s.tmdbKeySet);
+    showStored(settings_page::kSteamGridKey.name(), s.artKeySet);
+    showStored(settings_page::kTmdbKey.name(), s.tmdbKeySet);
 }
 
 void OptionsCard::showStored(const QString &name, bool stored)
 {
-    const bool art = name == QLatin1String(settings_page::kSteamGridKey);
+    const bool art = name == settings_page::kSteamGridKey.name();
     setKeyStored(art ? m_artKey : m_tmdbKey, stored);
     (art ? m_removeArt : m_removeTmdb)->setEnabled(stored);
 }
@@ -131,13 +130,14 @@ QCoro::Task<> OptionsCard::saveKey(QString name)
 {
     QPointer<OptionsCard> self(this);
     QPointer<SettingsScreen> page(m_page);
-    QLineEdit *field = name == QLatin1String(settings_page::kSteamGridKey) ? m_artKey : m_tmdbKey;
+    const bool art = name == settings_page::kSteamGridKey.name();
+    QLineEdit *field = art ? m_artKey : m_tmdbKey;
     const QString typed = field->text().trimmed();
     // An empty field stands for the stored key, which it never shows.
     if (typed.isEmpty())
         co_return;
     try {
-        co_await saveSecret(name, typed);
+        co_await saveSecret(art ? settings_page::kSteamGridKey : settings_page::kTmdbKey, typed);
     } catch (const CredentialStoreUnavailable &) {
         // The typed key stays in the field for another try.
         if (page)

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/ops/section_ops.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
@@ -349,8 +350,7 @@ QCoro::Task<> SectionsCard::reorderWithinGroup(NavGroup group, int from, int to)
     QStringList names;
     for (PortalSection s : m_order)
         names.append(sectionName(s));
-    co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kSectionOrder),
-                                          names.join(QLatin1Char(',')));
+    co_await settings::set(settings_page::kSectionOrder, names.join(QLatin1Char(',')));
 }
 
 QCoro::Task<> SectionsCard::save(PortalSection section, SectionRule rule)

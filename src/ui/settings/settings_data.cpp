@@ -5,6 +5,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/section_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
@@ -21,12 +22,6 @@
 namespace vexo {
 
 namespace {
-QCoro::Task<QString> setting(const char *key, QString fallback = {})
-{
-    const std::optional<QString> v = co_await AppDb::instance().getSetting(QString::fromLatin1(key));
-    co_return v.value_or(fallback);
-}
-
 // Whether a secret is stored; a keyring that does not answer counts as none, so the rest of the
 // page still loads.
 QCoro::Task<bool> secretSet(QCoro::Task<QString> reading)
@@ -46,25 +41,24 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     for (PortalSection section : allSections())
         s.rules.insert(section, co_await ops::sectionRule(db, section));
     co_await db.db();
-    s.artKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kSteamGridKey)));
-    s.tmdbKeySet = co_await secretSet(loadSecret(QString::fromLatin1(settings_page::kTmdbKey)));
-    s.backupDir = co_await setting(sync_keys::kBackupDir);
-    s.backupFreq = co_await setting(sync_keys::kBackupFreq, QString::fromLatin1(sync_keys::kBackupFreqDefault));
-    s.backupLast = co_await setting(sync_keys::kBackupLast);
+    s.artKeySet = co_await secretSet(loadSecret(settings_page::kSteamGridKey));
+    s.tmdbKeySet = co_await secretSet(loadSecret(settings_page::kTmdbKey));
+    s.backupDir = co_await settings::get(sync_keys::kBackupDir);
+    s.backupFreq = co_await settings::get(sync_keys::kBackupFreq);
+    s.backupLast = co_await settings::get(sync_keys::kBackupLast);
     s.calendars = co_await GCalService::calendars();
-    s.flutterPath = co_await setting(settings_page::kFlutterPath);
-    s.syncHost = co_await setting(sync_settings::kHost);
+    s.flutterPath = co_await settings::get(settings_page::kFlutterPath);
+    s.syncHost = co_await settings::get(sync_settings::kHost);
     s.clientCodeSaved = co_await secretSet(SyncService::clientCode());
     s.pairingCode = co_await SyncService::instance().pairingCode();
     // Reading them moved any settings row into the keyring; a row left means none answers.
-    s.codesInDataFolder = !(co_await setting(sync_settings::kCode)).isEmpty() ||
-                          !(co_await setting(sync_settings::kClientCode)).isEmpty();
+    const QString codeRow = co_await settings::get(sync_settings::kCode);
+    const QString clientCodeRow = co_await settings::get(sync_settings::kClientCode);
+    s.codesInDataFolder = !codeRow.isEmpty() || !clientCodeRow.isEmpty();
     s.localIp = SyncService::localIp();
-    s.syncAuto = (co_await setting(sync_settings::kAuto, QString::fromLatin1(sync_settings::kAutoDefault))) ==
-                 QLatin1String("1");
-    s.syncLive = (co_await setting(sync_settings::kLive, QString::fromLatin1(sync_settings::kLiveDefault))) ==
-                 QLatin1String("1");
-    s.syncLast = co_await setting(sync_settings::kLast);
+    s.syncAuto = co_await settings::get(sync_settings::kAuto);
+    s.syncLive = co_await settings::get(sync_settings::kLive);
+    s.syncLast = co_await settings::get(sync_settings::kLast);
     s.syncPaused = (co_await sync_pause::reason()).value_or(QString());
     s.folderSyncDir = (co_await FolderSync::instance().folder()).value_or(QString());
     s.folderSyncAuto = co_await FolderSync::instance().autoSync();
@@ -73,8 +67,8 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
     s.lockOn = co_await LockService::instance().isEnabled();
     s.lockTimeout = co_await LockService::instance().timeoutMinutes();
     s.templateRows = co_await ops::templates(db);
-    s.userName = co_await setting(dash_settings::kUserName);
-    s.order = settingsSectionOrder(co_await setting(settings_page::kSectionOrder));
+    s.userName = co_await settings::get(dash_settings::kUserName);
+    s.order = settingsSectionOrder(co_await settings::get(settings_page::kSectionOrder));
     s.gcalLast = fmtGcalLast(co_await GCalService::lastSync());
     s.dataDir = AppDb::dataDir();
     s.baseDir = AppDb::baseDir();
@@ -96,7 +90,7 @@ QStringList parseShut(const QString &stored)
     return out;
 }
 
-QCoro::Task<QStringList> loadSettingsShut() { co_return parseShut(co_await setting(settings_page::kShut)); }
+QCoro::Task<QStringList> loadSettingsShut() { co_return parseShut(co_await settings::get(settings_page::kShut)); }
 
 QList<PortalSection> settingsSectionOrder(const QString &stored)
 {

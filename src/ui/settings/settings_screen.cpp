@@ -1,6 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/error_log.h"
 #include "ui/kit/screen_binding.h"
@@ -354,7 +355,7 @@ QCoro::Task<> SettingsScreen::toggleBlock(QString key)
     if (SettingsCard *c = card(key))
         c->setOpen(!m_shut.contains(key));
     const QString stored = m_shut.join(QLatin1Char(','));
-    co_await AppDb::instance().setSetting(QString::fromLatin1(settings_page::kShut), stored);
+    co_await settings::set(settings_page::kShut, stored);
 }
 
 void SettingsScreen::say(const QString &text, bool whileExists)

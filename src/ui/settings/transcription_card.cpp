@@ -153,7 +153,7 @@ QCoro::Task<> TranscriptionCard::removeKey()
         co_return;
     QPointer<TranscriptionCard> self(this);
     try {
-        co_await CredentialStore::instance().remove(kSttKeyKey);
+        co_await CredentialStore::instance().remove(kSttKey.name());
     } catch (const CredentialStoreUnavailable &) {
         if (self)
             say(kKeyringUnavailable, 4000);

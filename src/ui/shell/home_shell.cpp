@@ -5,6 +5,7 @@
 #include "core/navigation.h"
 #include "core/ops/shell_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
@@ -129,8 +130,7 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
 {
     // Every await checks the ticket: a shell that ended, or a newer load, stops this one early.
     try {
-        const std::optional<QString> stored =
-            co_await AppDb::instance().getSetting(QString::fromLatin1(settings_page::kSectionOrder));
+        const QString stored = co_await settings::get(settings_page::kSectionOrder);
         if (!ticket.current())
             co_return;
         const QHash<PortalSection, SectionRule> rules = co_await ops::sectionRules(AppDb::instance());
@@ -164,17 +164,16 @@ QCoro::Task<> HomeShell::loadSidebarSettings()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto compact =
-            co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kSidebarCompact));
+        const bool compact = co_await settings::get(shell_settings::kSidebarCompact);
         if (!self)
             co_return;
-        const auto folded = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kNavFolded));
+        const QString folded = co_await settings::get(shell_settings::kNavFolded);
         if (!self)
             co_return;
-        if (compact.value_or(QString()) == QLatin1String("1"))
+        if (compact)
             self->m_compact = true;
-        if (folded && !folded->isEmpty())
-            for (const QString &part : folded->split(QLatin1Char(',')))
+        if (!folded.isEmpty())
+            for (const QString &part : folded.split(QLatin1Char(',')))
                 if (!part.isEmpty())
                     self->m_folded.insert(part);
         self->refresh();
@@ -183,10 +182,10 @@ QCoro::Task<> HomeShell::loadSidebarSettings()
     }
 }
 
-QCoro::Task<> HomeShell::writeSetting(QString key, QString value)
+QCoro::Task<> HomeShell::writeSetting(QCoro::Task<> write)
 {
     try {
-        co_await AppDb::instance().setSetting(key, value);
+        co_await std::move(write);
     } catch (const std::exception &e) {
         logUncaught(e);
     }
@@ -301,8 +300,7 @@ void HomeShell::toggleCompact()
 {
     m_compact = !m_compact;
     refresh();
-    writeSetting(QString::fromLatin1(shell_settings::kSidebarCompact),
-                 m_compact ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(settings::set(shell_settings::kSidebarCompact, m_compact));
 }
 
 void HomeShell::toggleGroup(NavGroup group)
@@ -315,7 +313,7 @@ void HomeShell::toggleGroup(NavGroup group)
     refresh();
     QStringList names(m_folded.begin(), m_folded.end());
     names.sort();
-    writeSetting(QString::fromLatin1(shell_settings::kNavFolded), names.join(QLatin1Char(',')));
+    writeSetting(settings::set(shell_settings::kNavFolded, names.join(QLatin1Char(','))));
 }
 
 // ---- overlays and other parts of the shell ----
@@ -517,10 +515,10 @@ QCoro::Task<> HomeShell::maybeOnboard()
 {
     QPointer<HomeShell> self(this);
     try {
-        const auto done = co_await AppDb::instance().getSetting(QString::fromLatin1(shell_settings::kOnboarded));
+        const bool done = co_await settings::get(shell_settings::kOnboarded);
         if (done || !self)
             co_return;
-        co_await AppDb::instance().setSetting(QString::fromLatin1(shell_settings::kOnboarded), QStringLiteral("done"));
+        co_await settings::set(shell_settings::kOnboarded, true);
         if (!self)
             co_return;
         const bool hasProject = co_await hasAnyProject();
@@ -538,7 +536,7 @@ QCoro::Task<> HomeShell::maybeOnboard()
 void HomeShell::onWelcomeChoice(int choice, const QString &name)
 {
     if (!name.isEmpty())
-        writeSetting(QString::fromLatin1(dash_settings::kUserName), name);
+        writeSetting(settings::set(dash_settings::kUserName, name));
     if (choice == WelcomeDialog::pairDevice)
         go(kSettingsIdx);
 }

@@ -81,7 +81,7 @@ private:
     QCoro::Task<> loadAll(LiveReload::Ticket ticket);
     QCoro::Task<> loadSidebarSettings();
     QCoro::Task<> maybeOnboard();
-    QCoro::Task<> writeSetting(QString key, QString value);
+    QCoro::Task<> writeSetting(QCoro::Task<> write);
     void introFor(int index);
     void onPortalNav(const QVariant &value);
     void onOpenCentreRequest(int value);

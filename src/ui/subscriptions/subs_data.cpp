@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/subs_settings.h"
 
 #include <QLocale>
@@ -12,12 +13,11 @@
 
 namespace vexo {
 
-SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const std::optional<QString> &yearly,
-                            const std::optional<QString> &monthly)
+SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool yearly, bool monthly)
 {
     SubsSnapshot s;
-    s.alertsYearly = yearly.value_or(subs::kAlertsYearlyDefault) == QLatin1String("1");
-    s.alertsMonthly = monthly.value_or(subs::kAlertsMonthlyDefault) == QLatin1String("1");
+    s.alertsYearly = yearly;
+    s.alertsMonthly = monthly;
     s.rows.reserve(subs.size());
     QSet<QString> cats;
     const SubscriptionCosts costs = SubscriptionCosts::of(subs, today);
@@ -53,8 +53,8 @@ QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter)
 {
     AppDb &db = AppDb::instance();
     QList<Subscription> subs = co_await ops::subscriptions(db);
-    const std::optional<QString> yearly = co_await db.getSetting(subs::kAlertsYearly);
-    const std::optional<QString> monthly = co_await db.getSetting(subs::kAlertsMonthly);
+    const bool yearly = co_await settings::get(subs::kAlertsYearly);
+    const bool monthly = co_await settings::get(subs::kAlertsMonthly);
     // The per-row figures of thousands of subscriptions, and their order in the list, are worked
     // out on the thread pool.
     auto shaping = offUiThread([subs = std::move(subs), today = Clock::current().date(), yearly, monthly,
@@ -140,8 +140,7 @@ QString subsYearlyPill(double total) { return Money::round(total) + QStringLiter
 
 SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter)
 {
-    return {{QStringLiteral("subscriptions"), QStringLiteral("settings/") + subs::kAlertsYearly,
-             QStringLiteral("settings/") + subs::kAlertsMonthly},
+    return {{QStringLiteral("subscriptions"), subs::kAlertsYearly.change(), subs::kAlertsMonthly.change()},
             true, // the renewal band counts days from today
             [filter = std::move(filter)](LiveReload::Ticket) {
                 return loadSubscriptions(filter ? filter() : SubsFilter{});

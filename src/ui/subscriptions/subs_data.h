@@ -46,8 +46,7 @@ struct SubsSnapshot {
     QList<int> listed;
 };
 
-SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, const std::optional<QString> &yearly,
-                            const std::optional<QString> &monthly);
+SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool yearly, bool monthly);
 // Reads the subscriptions, then the two alert settings, and lists them as `filter` shows them.
 // Throws when a read fails.
 QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter = {});

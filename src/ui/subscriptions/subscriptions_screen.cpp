@@ -1,5 +1,6 @@
 #include "ui/subscriptions/subscriptions_screen.h"
 
+#include "core/settings/setting_store.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
 
@@ -225,8 +226,7 @@ QCoro::Task<> SubscriptionsScreen::toggleAlerts(bool yearly)
     showAlertFlag(yearly, on);
     QPointer<SubscriptionsScreen> self(this);
     try {
-        auto write = AppDb::instance().setSetting(yearly ? subs::kAlertsYearly : subs::kAlertsMonthly,
-                                                  on ? QStringLiteral("1") : QStringLiteral("0"));
+        auto write = settings::set(yearly ? subs::kAlertsYearly : subs::kAlertsMonthly, on);
         co_await std::move(write);
     } catch (const std::exception &e) {
         if (!self)

@@ -1,6 +1,7 @@
 #include "ui/widgets/mobile_filters.h"
 
 #include "core/app_db.h"
+#include "core/settings/setting_store.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/icon_button.h"
 
@@ -11,9 +12,9 @@
 
 namespace vexo {
 
-VMobileFilters::VMobileFilters(const QString &settingKey, const QList<QWidget *> &leading, QWidget *trailing,
+VMobileFilters::VMobileFilters(settings::Setting<bool> open, const QList<QWidget *> &leading, QWidget *trailing,
                                const QList<QWidget *> &filters, QWidget *parent)
-    : QWidget(parent), m_key(settingKey)
+    : QWidget(parent), m_setting(open)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -65,8 +66,8 @@ VMobileFilters::VMobileFilters(const QString &settingKey, const QList<QWidget *>
     }
     applyOpen();
 
-    QCoro::connect(AppDb::instance().getSetting(m_key), this, [this](std::optional<QString> v) {
-        if (v && *v == QStringLiteral("1")) {
+    QCoro::connect(settings::get(m_setting), this, [this](bool open) {
+        if (open) {
             m_open = true;
             applyOpen();
         }
@@ -88,7 +89,7 @@ void VMobileFilters::toggle()
     m_open = !m_open;
     applyOpen();
     // Fire and forget: the panel's state is a convenience, a failed write changes nothing visible.
-    auto write = AppDb::instance().setSetting(m_key, m_open ? QStringLiteral("1") : QStringLiteral("0"));
+    auto write = settings::set(m_setting, m_open);
     QCoro::connect(std::move(write), this, [] {});
 }
 

@@ -1,7 +1,9 @@
 // The filter bar of a section on a narrow window: a sideways-scrolling row of leading views,
 // the section's add button, and a toggle that folds a panel of filters open. The panel's state
-// is remembered per section under `settingKey`.
+// is remembered per section in `open`.
 #pragma once
+
+#include "core/settings/setting.h"
 
 #include <QWidget>
 
@@ -12,7 +14,7 @@ namespace vexo {
 class VMobileFilters : public QWidget {
     Q_OBJECT
 public:
-    VMobileFilters(const QString &settingKey, const QList<QWidget *> &leading, QWidget *trailing,
+    VMobileFilters(settings::Setting<bool> open, const QList<QWidget *> &leading, QWidget *trailing,
                    const QList<QWidget *> &filters, QWidget *parent = nullptr);
 
     bool isOpen() const { return m_open; }
@@ -22,7 +24,7 @@ public:
 private:
     void applyOpen();
 
-    QString m_key;
+    settings::Setting<bool> m_setting;
     bool m_open = false;
     QToolButton *m_toggle = nullptr;
     QWidget *m_panel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/shell_settings.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
@@ -14,19 +15,17 @@
 
 namespace vexo {
 
-QString SectionIntro::settingKey(PortalSection section) { return shell_settings::introKey(section); }
-
 QCoro::Task<> SectionIntro::maybeShow(QPointer<QWidget> context, PortalSection section)
 {
     const auto intro = sectionIntroFor(section);
     if (!intro)
         co_return;
-    const QString key = settingKey(section);
-    const auto stored = co_await AppDb::instance().getSetting(key);
+    const settings::Member<bool> seen = shell_settings::introSeen(section);
+    const bool before = co_await settings::get(seen);
     // a shell that ended meanwhile offered nothing, so nothing is marked seen
-    if (!stored.value_or(QString()).isEmpty() || !context)
+    if (before || !context)
         co_return;
-    co_await AppDb::instance().setSetting(key, QStringLiteral("seen"));
+    co_await settings::set(seen, true);
     if (!context)
         co_return;
     auto *dialog = new SectionIntroDialog(section, *intro, context);
@@ -40,7 +39,7 @@ QCoro::Task<> SectionIntro::resetAll()
 {
     QList<std::pair<QString, QString>> values;
     for (PortalSection s : allSections())
-        values.append({settingKey(s), QString()});
+        values.append(settings::row(shell_settings::introSeen(s), false));
     co_await ops::saveSettings(AppDb::instance(), std::move(values));
 }
 

@@ -13,7 +13,6 @@ namespace vexo {
 
 class SectionIntro {
 public:
-    static QString settingKey(PortalSection section); // "intro_" + name
     // Shows the section's introduction over `context` unless it has none or was seen; marks it
     // seen before anything shows. Completes when the dialog closes.
     static QCoro::Task<> maybeShow(QPointer<QWidget> context, PortalSection section);

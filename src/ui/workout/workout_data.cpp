@@ -19,16 +19,15 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
     s.today = dayKeyOf(s.now);
     auto job = ops::workoutSection(AppDb::instance(), s.today, dayKeyBefore(s.now, 6));
     s.reads = co_await std::move(job);
-    s.perDay = s.reads.mode.value_or(QString()) == QLatin1String("perday");
+    s.perDay = s.reads.perDay;
     co_return s;
 }
 
 SectionLoader<WorkoutSnapshot> workoutLoader()
 {
     return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
-             QStringLiteral("exercise_log"), QStringLiteral("set_log"),
-             QStringLiteral("settings/") + workout_settings::kModeKey,
-             QStringLiteral("settings/") + workout_settings::kRoutineSince},
+             QStringLiteral("exercise_log"), QStringLiteral("set_log"), workout_settings::kPerDay.change(),
+             workout_settings::kRoutineSince.change()},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }

@@ -1,4 +1,5 @@
 #include "ui/workout/workout_screen.h"
+#include "core/settings/setting_store.h"
 #include "ui/kit/screen_binding.h"
 
 #include "core/app_db.h"
@@ -415,8 +416,7 @@ QCoro::Task<> WorkoutScreen::setMode(bool perDay)
     m_perDay = perDay;
     showState();
     try {
-        co_await AppDb::instance().setSetting(workout_settings::kModeKey,
-                                              perDay ? workout_settings::kModePerDay : workout_settings::kModeSame);
+        co_await settings::set(workout_settings::kPerDay, perDay);
     } catch (const std::exception &e) {
         tellFailure(QStringLiteral("Couldn't switch the routine mode"), e);
     }

@@ -2,6 +2,7 @@
 #include "core/app_db.h"
 #include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
+#include "core/settings/backup_settings.h"
 #include "core/settings/gaming_settings.h"
 #include "services/artwork.h"
 #include "services/credential_store.h"
@@ -61,7 +62,7 @@ protected:
         CredentialStore::setInstance(m_secrets);
         m_picker = BacklogGameDialog::artPicker();
         // Nothing here may reach a real host.
-        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamGridDbBase), server.url().toString()));
+        test::storeText(gaming_settings::kSteamGridDbBase, server.url().toString());
     }
     void TearDown() override
     {
@@ -101,7 +102,11 @@ protected:
         QTest::qWait(20);
         return m_shelf.get();
     }
-    std::optional<QString> setting(const char *key) { return blockOn(store().getSetting(QString::fromLatin1(key))); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
 
     test::LocalHttpServer server;
     BacklogGameDialog::ArtPicker m_picker;
@@ -123,8 +128,8 @@ TEST_F(BacklogHubTest, FirstStartShowsGamesAtSmallTiles)
 
 TEST_F(BacklogHubTest, UnknownStoredValuesShowBooksAndSmallTilesWithNothingSelected)
 {
-    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kTab), QStringLiteral("shelf")));
-    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kPosterSize), QStringLiteral("xl")));
+    test::storeText(backlog_settings::kTab, QStringLiteral("shelf"));
+    test::storeText(backlog_settings::kPosterSize, QStringLiteral("xl"));
     BacklogHub *hub = openHub();
     EXPECT_EQ(hub->currentShelf(), hub->booksShelf());
     EXPECT_EQ(hub->tabPicker()->selected(), QString());
@@ -216,8 +221,8 @@ TEST_F(BacklogHubTest, RestoredFilterNoGameUsesStillAppliesAndCanBeCleared)
     game(QStringLiteral("Hades"));
     BacklogFilters f;
     f.platform = QStringLiteral("Dreamcast");
-    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kFilters), f.toJson()));
-    blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kFiltersOpen), QStringLiteral("1")));
+    test::storeText(backlog_settings::kFilters, f.toJson());
+    test::storeText(backlog_settings::kFiltersOpen, QStringLiteral("1"));
     BacklogScreen *s = openShelf();
     ASSERT_TRUE(waitFor([&] { return s->filters().platform.has_value(); }));
     EXPECT_TRUE(s->shown().isEmpty());
@@ -267,7 +272,7 @@ TEST_F(BacklogHubTest, CoverBatchStoresFilesWithoutCountingAsChange)
     game(QStringLiteral("Unknown Thing"));
     const int data = store().dataChanged.value();
     const int writes = store().changed.value();
-    const auto rev = setting("data_rev");
+    const auto rev = setting(backup_settings::kDataRev);
     BacklogScreen *s = openShelf();
     ASSERT_TRUE(waitFor([&] { return s->fetchDone() == 2 && !s->fetching(); }, 8000));
     const QString expected = QDir(Artwork::_artDir()).filePath(QStringLiteral("backlog_Hollow_Knight.jpg"));
@@ -278,7 +283,7 @@ TEST_F(BacklogHubTest, CoverBatchStoresFilesWithoutCountingAsChange)
     EXPECT_TRUE(stored[1].imagePath.isEmpty());
     EXPECT_EQ(store().dataChanged.value(), data);
     EXPECT_EQ(store().changed.value(), writes);
-    EXPECT_EQ(setting("data_rev"), rev);
+    EXPECT_EQ(setting(backup_settings::kDataRev), rev);
     EXPECT_EQ(s->gridModel()->coverAt(0), expected);
 }
 

@@ -118,8 +118,8 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookSearchBase), server.url().toString()));
-        blockOn(store().setSetting(QString::fromLatin1(backlog_settings::kBookCoverBase), server.url().toString()));
+        test::storeText(backlog_settings::kBookSearchBase, server.url().toString());
+        test::storeText(backlog_settings::kBookCoverBase, server.url().toString());
     }
     void TearDown() override
     {

@@ -149,10 +149,10 @@ TEST_F(CollectionsShots, Cooking)
     c.ingredients = {ing(2, "piece", "eggs")};
     for (Recipe *r : {&a, &b, &c})
         r->id = blockOn(ops::saveRecipe(store(), *r));
-    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
-                               QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":0},"
-                                              "{\"n\":\"olive oil\",\"u\":\"\",\"q\":0,\"c\":1},"
-                                              "{\"n\":\"tomatoes\",\"u\":\"kg\",\"q\":1.5,\"c\":0}]")));
+    test::storeText(dash_settings::kShoppingList,
+                    QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":0},"
+                                   "{\"n\":\"olive oil\",\"u\":\"\",\"q\":0,\"c\":1},"
+                                   "{\"n\":\"tomatoes\",\"u\":\"kg\",\"q\":1.5,\"c\":0}]"));
     for (bool light : {false, true}) {
         switchPalette(light);
         const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");

@@ -1,6 +1,7 @@
 #include "core/amount.h"
 #include "core/app_db.h"
 #include "core/ops/recipe_ops.h"
+#include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "ui/cooking/basket_button.h"
 #include "ui/cooking/cooking_data.h"
@@ -134,10 +135,7 @@ protected:
         m_screen = showScreen<CookingScreen>(QSize(width, height), [](CookingScreen &s) { return s.loaded(); });
         return m_screen.get();
     }
-    QString shopSetting()
-    {
-        return blockOn(store().getSetting(QString::fromLatin1(dash_settings::kShoppingList))).value_or(QString());
-    }
+    QString shopSetting() { return test::storedText(dash_settings::kShoppingList).value_or(QString()); }
     std::unique_ptr<CookingScreen> m_screen;
 };
 
@@ -161,9 +159,8 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
 
     s->unitSwitch()->segment(1)->click();
     EXPECT_EQ(s->units(), QStringLiteral("us"));
-    ASSERT_TRUE(waitFor([&] {
-        return blockOn(store().getSetting(QStringLiteral("cooking_units"))) == std::optional(QStringLiteral("us"));
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return test::storedText(cooking_settings::kUnits) == std::optional(QStringLiteral("us")); }));
     EXPECT_EQ(blockOn(ops::recipes(store()))[0].ingredients[0].q, 150); // nothing converted
 }
 
@@ -187,8 +184,8 @@ TEST_F(CookingTest, AReloadWithAsManyRecipesRepaintsTheCardsInPlace)
 
 TEST_F(CookingTest, CartMergesIntoTheSharedListAndTheBadgeCountsOpenItems)
 {
-    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
-                               QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":100.0,\"c\":1,\"x\":7}]")));
+    test::storeText(dash_settings::kShoppingList,
+                    QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":100.0,\"c\":1,\"x\":7}]"));
     const Recipe r = save(recipe("Bread", {ing(200, "g", "Flour"), ing(1, "kg", "flour")}));
     CookingScreen *s = open();
     EXPECT_TRUE(s->basket()->badge()->isHidden()); // all ticked
@@ -371,9 +368,9 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
 
 TEST_F(CookingTest, ShoppingDialogAddsTicksAndClears)
 {
-    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
-                               QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":true,\"shop\":\"A\"},"
-                                              "{\"n\":\"milk\",\"u\":\"\",\"q\":0,\"c\":0}]")));
+    test::storeText(dash_settings::kShoppingList,
+                    QStringLiteral("[{\"n\":\"flour\",\"u\":\"g\",\"q\":450.0,\"c\":true,\"shop\":\"A\"},"
+                                   "{\"n\":\"milk\",\"u\":\"\",\"q\":0,\"c\":0}]"));
     CookingScreen *s = open();
     s->setUnits(QStringLiteral("us"));
     ShoppingListDialog dlg(s);
@@ -406,8 +403,7 @@ TEST_F(CookingTest, ALongShoppingListIsPaintedRowsThatTickAndRemove)
     QStringList items;
     for (int i = 0; i < 300; ++i)
         items << QStringLiteral("{\"n\":\"item %1\",\"u\":\"\",\"q\":0,\"c\":0}").arg(i);
-    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kShoppingList),
-                               QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']')));
+    test::storeText(dash_settings::kShoppingList, QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']'));
     CookingScreen *s = open();
     ShoppingListDialog dlg(s);
     dlg.resize(700, 600);

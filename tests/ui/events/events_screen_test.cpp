@@ -1,4 +1,5 @@
 #include "core/ops/event_ops.h"
+#include "core/settings/events_settings.h"
 #include "services/gcal_service.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/events/day_panel.h"
@@ -70,7 +71,7 @@ protected:
     void feed(const QList<EventItem> &events)
     {
         const GCalCalendar c = blockOn(GCalService::addCalendar(QStringLiteral("Work"), QStringLiteral("https://x/")));
-        blockOn(store().setSetting(kGCalCacheKey, encodeGCalCache({{c.id, gcalEntryText(events)}})));
+        test::storeText(kGCalCache, encodeGCalCache({{c.id, gcalEntryText(events)}}));
     }
     EventsScreen *screen()
     {

@@ -1,6 +1,7 @@
 // Pictures of the calendar section for a person to look at: written only when VEXO_SHOTS_DIR names
 // a folder, otherwise the test is skipped.
 #include "core/ops/event_ops.h"
+#include "core/settings/events_settings.h"
 #include "services/gcal_service.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
@@ -60,7 +61,7 @@ TEST_F(EventsShots, ListGridDayPanelAndDialogInBothPalettes)
     offsite.endAt = at(2026, 3, 27);
     offsite.externalId = QStringLiteral("offsite");
     const GCalCalendar c = blockOn(GCalService::addCalendar(QStringLiteral("Work"), QStringLiteral("https://x/")));
-    blockOn(store().setSetting(kGCalCacheKey, encodeGCalCache({{c.id, gcalEntryText({standup, offsite})}})));
+    test::storeText(kGCalCache, encodeGCalCache({{c.id, gcalEntryText({standup, offsite})}}));
     store().runBlocking([](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO todos (title, dueAt) VALUES ('Send invoice', '2026-03-15T14:00:00.000')"));
         s.exec(QStringLiteral("INSERT INTO todos (title, dueAt) VALUES ('Renew passport', '2026-03-20T10:00:00.000')"));

@@ -2,6 +2,7 @@
 // to look at, wide and narrow in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "ui/finances/budgets_dialog.h"
 #include "ui/finances/debt_editor.h"
 #include "ui/finances/finances_keys.h"
@@ -72,17 +73,17 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
     s.price = 15.99;
     s.startDate = QDate(2025, 1, 1).startOfDay();
     blockOn(ops::saveSubscription(store(), s));
-    blockOn(store().setSetting(fin::kSavings, QStringLiteral("14250.0")));
+    test::storeText(fin::kSavings, QStringLiteral("14250.0"));
     QJsonArray log;
     for (int i = 0; i < 7; ++i)
         appendFinLog(log, QDateTime(QDate(2025, 11 + i / 2, 1 + i * 3), QTime(9, 0)), 9000 + i * 850 - (i == 4) * 1500,
                      60);
-    blockOn(store().setSetting(fin::kSavingsLog, QString::fromUtf8(QJsonDocument(log).toJson())));
-    blockOn(store().setSetting(fin::kHouseBought, QStringLiteral("280000.0")));
-    blockOn(store().setSetting(fin::kHousePaid, QStringLiteral("64000.0")));
-    blockOn(store().setSetting(fin::kHouseWorth, QStringLiteral("335000.0")));
-    blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{\"Food\":400.0,\"Travel\":500.0,\"Housing\":1250.0,"
-                                                             "\"fun\":80.0}")));
+    test::storeText(fin::kSavingsLog, QString::fromUtf8(QJsonDocument(log).toJson()));
+    test::storeText(fin::kHouseBought, QStringLiteral("280000.0"));
+    test::storeText(fin::kHousePaid, QStringLiteral("64000.0"));
+    test::storeText(fin::kHouseWorth, QStringLiteral("335000.0"));
+    test::storeText(fin::kBudgets, QStringLiteral("{\"Food\":400.0,\"Travel\":500.0,\"Housing\":1250.0,"
+                                                  "\"fun\":80.0}"));
     DebtItem loan;
     loan.name = QStringLiteral("DUO student loan");
     loan.kind = QStringLiteral("Student loan");
@@ -139,7 +140,7 @@ TEST_F(FigureShots, StatsDebtsAndDialogs)
         d.grab().save(dir + QStringLiteral("/dialog_debt.png"));
     }
     // A fresh book: empty trend and an empty Debts tab.
-    blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{}")));
+    test::storeText(fin::kBudgets, QStringLiteral("{}"));
     FinProfile shop;
     shop.name = QStringLiteral("Shop");
     shop.id = blockOn(ops::saveFinProfile(store(), shop));
@@ -158,8 +159,8 @@ TEST_F(FigureShots, LongAmountsAndAZeroNet)
     entry("Coffee", fin::kIncome, QDate(2026, 5, 3), 0.10);
     entry("Tea", fin::kIncome, QDate(2026, 5, 3), 0.20);
     entry("Everything", fin::kExpense, QDate(2026, 5, 4), 123456789012.64, "Life");
-    blockOn(store().setSetting(fin::kSavings, QStringLiteral("987654321.99")));
-    blockOn(store().setSetting(fin::kBudgets, QStringLiteral("{\"Life\":123456789012.64}")));
+    test::storeText(fin::kSavings, QStringLiteral("987654321.99"));
+    test::storeText(fin::kBudgets, QStringLiteral("{\"Life\":123456789012.64}"));
     FinancesScreen screen;
     screen.resize(1280, 900);
     screen.show();

@@ -3,6 +3,7 @@
 #include "core/cents.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "support/case_name.h"
 #include "ui/finances/budget_bars.h"
 #include "ui/finances/budgets_dialog.h"
@@ -361,14 +362,18 @@ protected:
         m_parent.reset();
         ScreenTest::TearDown();
     }
-    QString setting(const QString &key) { return blockOn(store().getSetting(key)).value_or(QStringLiteral("<none>")); }
+    template <settings::Handle H>
+    QString setting(const H &h)
+    {
+        return test::storedText(h).value_or(QStringLiteral("<none>"));
+    }
     std::unique_ptr<QWidget> m_parent;
 };
 
 TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
 {
     {
-        FinSavingsDialog d(m_parent.get(), 0, std::nullopt);
+        FinSavingsDialog d(m_parent.get(), 0, fin::kSavingsLog.decode(std::nullopt));
         EXPECT_EQ(d.amountEdit()->text(), QString());
         EXPECT_EQ(d.historyList(), nullptr);
         d.amountEdit()->setText(QStringLiteral("12.500,00 or so"));

@@ -1,5 +1,6 @@
 // The finances section's plain rules: what the load derives from subscriptions, inventory and
 // settings; the CSV text and file names; invoice names and copies.
+#include "core/settings/finance_settings.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/finances/finance_csv.h"
@@ -101,11 +102,11 @@ TEST(FinLoadRules, HouseProfileAndSettings)
     EXPECT_EQ(profileIdOf(QStringLiteral("7"), {p}), std::nullopt);
     EXPECT_EQ(profileIdOf(QStringLiteral("3"), {p}), 3);
     EXPECT_EQ(profileIdOf(QString(), {p}), std::nullopt);
-    EXPECT_EQ(profileIdOf(std::nullopt, {p}), std::nullopt);
+    EXPECT_EQ(profileIdOf(fin::kProfile.decode(std::nullopt), {p}), std::nullopt);
     EXPECT_EQ(profileNameOf(7, {p}), QStringLiteral("Personal"));
     EXPECT_EQ(profileNameOf(3, {p}), QStringLiteral("Side Gig"));
-    EXPECT_EQ(numberSettingOf(QStringLiteral("12500.0")), 12500);
-    EXPECT_EQ(numberSettingOf(QStringLiteral("abc")), 0);
+    EXPECT_EQ(fin::kSavings.decode(QStringLiteral("12500.0")), 12500);
+    EXPECT_EQ(fin::kSavings.decode(QStringLiteral("abc")), 0);
     EXPECT_EQ(savingsSeriesOf(QStringLiteral(R"([{"d":"x","v":5},{"v":null},{}])")), (QList<double>{5, 0, 0}));
     EXPECT_TRUE(savingsSeriesOf(QStringLiteral(R"([{"v":5},3])")).isEmpty());
     EXPECT_TRUE(savingsSeriesOf(QStringLiteral("{")).isEmpty());

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "services/error_log.h"
 #include "ui/finances/entry_editor.h"
 #include "ui/finances/entry_list.h"
@@ -161,7 +162,7 @@ TEST_F(FinScreen, AStoredProfileThatIsGoneSelectsPersonal)
     addProfile(QStringLiteral("Side"));
     add(QStringLiteral("Orphan"), QStringLiteral("Income"), at(2026, 5, 2), 10);
     sql([](Sql &q) { q.exec(QStringLiteral("UPDATE fin_entries SET profileId = 7")); });
-    blockOn(store().setSetting(fin::kProfile, QStringLiteral("7")));
+    test::storeText(fin::kProfile, QStringLiteral("7"));
     FinancesScreen *s = open();
     EXPECT_EQ(s->profileId(), std::nullopt);
     EXPECT_EQ(s->view().profileName, QStringLiteral("Personal"));
@@ -513,7 +514,7 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
     EXPECT_TRUE(s->snapshot()->profiles.isEmpty());
     EXPECT_EQ(s->profileId(), std::nullopt);
     EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, std::nullopt);
-    EXPECT_EQ(blockOn(store().getSetting(fin::kProfile)).value_or(QStringLiteral("?")), QString());
+    EXPECT_EQ(test::storedText(fin::kProfile).value_or(QStringLiteral("?")), QString());
 }
 
 // Reads a CSV file the way Python's csv module does (the reader spreadsheet imports follow):
@@ -575,7 +576,7 @@ TEST_F(FinScreen, WhileAmountsAreHiddenNoTooltipTellsOne)
 {
     add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 2), 3000);
     add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 5, 3), 1000);
-    blockOn(store().setSetting(fin::kSavings, QStringLiteral("6000.0")));
+    test::storeText(fin::kSavings, QStringLiteral("6000.0"));
     FinancesScreen *s = open();
     auto tip = [&](const char *tile) {
         auto *t = s->figures() ? s->figures()->findChild<QWidget *>(QString::fromLatin1(tile)) : nullptr;

@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
 #include "core/ops/finance_ops.h"
+#include "core/settings/finance_settings.h"
 #include "ui/dashboard/blocks/money_block.h"
 #include "ui/dashboard/dash_data.h"
 #include "ui/finances/debts_tab.h"
@@ -73,8 +74,8 @@ protected:
             i.ownedFlag = true;
             blockOn(ops::saveInventoryItem(db, i));
         }
-        blockOn(db.setSetting(fin::kSavings, QStringLiteral("0.3")));
-        blockOn(db.setSetting(fin::kBudgets, QStringLiteral("{\"Food\":0.3}")));
+        test::storeText(fin::kSavings, QStringLiteral("0.3"));
+        test::storeText(fin::kBudgets, QStringLiteral("{\"Food\":0.3}"));
     }
     static QString tileValue(QWidget *row, const char *name)
     {

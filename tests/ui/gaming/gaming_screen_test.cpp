@@ -84,8 +84,8 @@ protected:
         CredentialStore::setInstance(m_secrets);
         GameStorePaths::set({});
         // Nothing here may reach a real host.
-        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamImageBase), server.url().toString()));
-        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kSteamGridDbBase), server.url().toString()));
+        test::storeText(gaming_settings::kSteamImageBase, server.url().toString());
+        test::storeText(gaming_settings::kSteamGridDbBase, server.url().toString());
     }
     void TearDown() override
     {
@@ -115,10 +115,7 @@ protected:
         QTest::qWait(10);
         return m_screen.get();
     }
-    void setDirs(const QStringList &dirs)
-    {
-        blockOn(store().setSetting(QString::fromLatin1(gaming_settings::kScanDirs), dirs.join(QLatin1Char('\n'))));
-    }
+    void setDirs(const QStringList &dirs) { test::storeText(gaming_settings::kScanDirs, dirs.join(QLatin1Char('\n'))); }
     // A Steam install with the given games, each with a cover in the client's cache when `cached`.
     void steamFixture(const QList<std::tuple<QString, QString, bool>> &games)
     {
@@ -162,14 +159,13 @@ TEST_F(GamingScreenTest, CoverSizeSurvivesReopeningAndUnknownSizeIsSmall)
     s->sizeSwitch()->segment(2)->click();
     EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
     EXPECT_EQ(s->grid()->maxTileWidth(), 290);
-    ASSERT_TRUE(waitFor(
-        [&] { return blockOn(store().getSetting(QStringLiteral("gaming_cover_size"))) == QStringLiteral("l"); }));
+    ASSERT_TRUE(waitFor([&] { return test::storedText(gaming_settings::kCoverSize) == QStringLiteral("l"); }));
     s = open();
     EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
     EXPECT_EQ(s->sizeSwitch()->selected(), QStringLiteral("l"));
     EXPECT_EQ(s->grid()->maxTileWidth(), 290);
 
-    blockOn(store().setSetting(QStringLiteral("gaming_cover_size"), QStringLiteral("xl")));
+    test::storeText(gaming_settings::kCoverSize, QStringLiteral("xl"));
     s = open();
     EXPECT_EQ(s->grid()->maxTileWidth(), 168);
     EXPECT_EQ(s->sizeSwitch()->selected(), QString());
@@ -511,7 +507,7 @@ TEST_F(GamingScreenTest, ScanFoldersDialogKeepsOneEntryPerFolder)
     blockOn(d->addFolder());
     EXPECT_EQ(d->dirs(), QStringList{QStringLiteral("/games/one")});
     EXPECT_TRUE(d->scanButton()->isEnabled());
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("game_scan_dirs"))), QStringLiteral("/games/one"));
+    EXPECT_EQ(test::storedText(gaming_settings::kScanDirs), QStringLiteral("/games/one"));
     blockOn(d->removeFolder(QStringLiteral("/games/one")));
     EXPECT_FALSE(d->scanButton()->isEnabled());
     d->reject();
@@ -535,7 +531,7 @@ TEST_F(GamingScreenTest, AFolderPickedAfterTheDialogClosedIsDropped)
     QPointer<ScanDirsDialog> gone(d);
     blockOn(d->addFolder());
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("game_scan_dirs"))), std::nullopt);
+    EXPECT_EQ(test::storedText(gaming_settings::kScanDirs), std::nullopt);
     ScanDirsDialog::folderPicker() = system;
 }
 

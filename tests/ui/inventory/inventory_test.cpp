@@ -1,6 +1,7 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
+#include "core/settings/inventory_settings.h"
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "ui/editors/attachments_panel.h"
@@ -263,8 +264,7 @@ TEST_F(InventoryScreenTest, NarrowLayoutUsesTheFilterBarAndItsSetting)
     EXPECT_FALSE(s->addButton()->isVisible());
     EXPECT_EQ(s->searchField(true)->placeholderText(), QStringLiteral("Search (1 of 1)"));
     s->mobileBar()->toggle();
-    ASSERT_TRUE(waitFor(
-        [&] { return blockOn(store().getSetting(QStringLiteral("inv_filters_open"))) == QStringLiteral("1"); }));
+    ASSERT_TRUE(waitFor([&] { return test::storedText(inventory_settings::kFiltersOpen) == QStringLiteral("1"); }));
 }
 
 TEST_F(InventoryScreenTest, StoreButtonOpensOnlyWebAddresses)

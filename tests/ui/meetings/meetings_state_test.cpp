@@ -4,6 +4,7 @@
 #include "core/ops/event_ops.h"
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/settings/assistant_settings.h"
 #include "meetings_fakes.h"
 #include "services/credential_store.h"
 #include "ui/meetings/meetings_state.h"
@@ -41,7 +42,7 @@ protected:
         CredentialStore::setInstance(nullptr);
         ScreenTest::TearDown();
     }
-    void useServer(const QString &base) { blockOn(store().setSetting(QStringLiteral("stt_base"), base)); }
+    void useServer(const QString &base) { test::storeText(kSttBase, base); }
     QString folder() const { return AppDb::subDir(QStringLiteral("meetings")); }
     Meeting stored(const QString &title = {}, const QString &audio = QStringLiteral("a.wav"),
                    const QString &transcript = {})

@@ -5,6 +5,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "ui/projects/project_page_data.h"
 #include "ui/screen_test.h"
 
@@ -69,11 +70,11 @@ TEST_F(ProjectPageData, OneLoadReadsTheSixListsOfTheProjectOnly)
 
 TEST(ProjectPageRules, OnlyTheExactTextTrueTurnsTheBoardOn)
 {
-    EXPECT_TRUE(kanbanStoredOn(QStringLiteral("true")));
+    EXPECT_TRUE(projects::kKanban(1).decode(QStringLiteral("true")));
     for (const std::optional<QString> &v :
          {std::optional<QString>(QStringLiteral("True")), std::optional<QString>(QStringLiteral("1")),
           std::optional<QString>(QString()), std::optional<QString>()})
-        EXPECT_FALSE(kanbanStoredOn(v)) << v.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_FALSE(projects::kKanban(1).decode(v)) << v.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 TEST(ProjectPageRules, RatingChipsInOrderWithAndWithoutCount)

@@ -6,6 +6,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "services/store_stats.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
@@ -46,7 +47,7 @@ protected:
         s.pc = 1284;
         s.ir = 4.4;
         s.at = Clock::current();
-        blockOn(store().setSetting(StoreStats::settingKey(*p.id), s.toJson()));
+        test::storeText(projects::kStoreStats(*p.id), s.toJson());
 
         AppBuild dev, rel;
         dev.projectId = rel.projectId = *p.id;

@@ -4,6 +4,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "services/store_stats.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
@@ -14,7 +15,6 @@
 #include "ui/projects/project_header.h"
 #include "ui/projects/project_notes_panel.h"
 #include "ui/projects/project_todos_panel.h"
-#include "ui/projects/projects_keys.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/kanban_board.h"
 #include "ui/widgets/todo_list_model.h"
@@ -116,7 +116,7 @@ protected:
     {
         StoreStatsData d = s;
         d.at = Clock::current();
-        blockOn(store().setSetting(StoreStats::settingKey(*p.id), d.toJson()));
+        test::storeText(projects::kStoreStats(*p.id), d.toJson());
     }
 
     std::unique_ptr<ProjectDetail> m_page;
@@ -208,7 +208,7 @@ TEST_F(ProjectPageTest, TheStoredBoardChoiceIsReadOnlyForTrue)
     for (const Case &c : {Case{QStringLiteral("True"), false}, Case{QStringLiteral("1"), false},
                           Case{std::nullopt, false}, Case{QStringLiteral("true"), true}}) {
         if (c.stored)
-            blockOn(store().setSetting(projects::kanbanKey(*p.id), *c.stored));
+            test::storeText(projects::kKanban(*p.id), *c.stored);
         ProjectDetail *d = open(p);
         QTest::qWait(30);
         EXPECT_EQ(d->kanban(), c.board) << c.stored.value_or(QStringLiteral("<none>")).toStdString();
@@ -237,12 +237,10 @@ TEST_F(ProjectPageTest, CompletedOnlyShowsNothingOpenUntilTheToggleAndSwitchingI
     EXPECT_TRUE(d->kanban());
     EXPECT_EQ(panel->body()->currentWidget(), panel->board());
     EXPECT_EQ(panel->board()->column(QStringLiteral("done"))->count(), 1);
-    EXPECT_TRUE(
-        waitFor([&] { return blockOn(store().getSetting(projects::kanbanKey(*p.id))) == QStringLiteral("true"); }));
+    EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("true"); }));
     QTest::mouseClick(panel->listButton(), Qt::LeftButton);
     EXPECT_FALSE(d->kanban());
-    EXPECT_TRUE(
-        waitFor([&] { return blockOn(store().getSetting(projects::kanbanKey(*p.id))) == QStringLiteral("false"); }));
+    EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("false"); }));
 }
 
 TEST_F(ProjectPageTest, QuickAddTrimsAndBlankTextStays)
@@ -345,7 +343,7 @@ TEST(KanbanBoardTest, ColumnsAcceptRuleAndDrops)
 TEST_F(ProjectPageTest, DropsOnThePageBoardCompleteAndReopen)
 {
     const Project p = save({});
-    blockOn(store().setSetting(projects::kanbanKey(*p.id), QStringLiteral("true")));
+    test::storeText(projects::kKanban(*p.id), QStringLiteral("true"));
     const Todo prog = addTodo(p, QStringLiteral("In flight"), false, QStringLiteral("progress"));
     Todo rep;
     rep.title = QStringLiteral("Daily");
@@ -386,7 +384,7 @@ TEST_F(ProjectPageTest, DropsOnThePageBoardCompleteAndReopen)
 TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
 {
     const Project p = save({});
-    blockOn(store().setSetting(projects::kanbanKey(*p.id), QStringLiteral("true")));
+    test::storeText(projects::kKanban(*p.id), QStringLiteral("true"));
     addTodo(p, QStringLiteral("Card"));
     ProjectDetail *d = open(p, 500, 900);
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));

@@ -1,6 +1,7 @@
 #include "core/app_db.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
 #include "ui/projects/projects_data.h"
@@ -108,7 +109,7 @@ TEST_F(ProjectsLoad, CountsOnlyOpenToDosOfEachProject)
     todo(a.id, true);
     todo(std::nullopt, false);
     todo(b.id, true);
-    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    test::storeText(projects::kCardStyle, QStringLiteral("spotlight"));
 
     const ProjectsSnapshot s = blockOn(loadProjectsSnapshot(true));
     ASSERT_EQ(s.projects.size(), 2);

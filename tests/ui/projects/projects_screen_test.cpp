@@ -3,6 +3,7 @@
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/projects_settings.h"
 #include "services/project_runner.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/category_chip.h"
@@ -134,7 +135,7 @@ TEST_F(ProjectsScreenTest, TheStoredStyleIsReadAndAChoiceIsStored)
     };
     for (const Case c : {Case{"spotlight", CardStyle::spotlight}, Case{"grid", CardStyle::card},
                          Case{"", CardStyle::card}, Case{"squared", CardStyle::squared}}) {
-        blockOn(store().setSetting(QStringLiteral("project_card_style"), QString::fromLatin1(c.stored)));
+        test::storeText(projects::kCardStyle, QString::fromLatin1(c.stored));
         ProjectsScreen *s = open();
         EXPECT_EQ(s->cardStyle(), c.want) << c.stored;
         EXPECT_EQ(s->stylePicker()->styleChoice(), c.want) << c.stored;
@@ -147,7 +148,7 @@ TEST_F(ProjectsScreenTest, TheStoredStyleIsReadAndAChoiceIsStored)
     EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
     reloaded(before); // the write reloads the view, which keeps the choice
     EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("project_card_style"))), QStringLiteral("spotlight"));
+    EXPECT_EQ(test::storedText(projects::kCardStyle), QStringLiteral("spotlight"));
     // Tiles: as many columns as fit, none wider than the style's maximum.
     EXPECT_LE(s->grid()->tileSize().width(), 315);
     EXPECT_EQ(s->grid()->tileSize().height(), 190);
@@ -364,7 +365,7 @@ TEST_F(ProjectsScreenTest, HoverLiftsTheTileUnderThePointer)
 TEST_F(ProjectsScreenTest, ANarrowWindowFillsEveryColumnThatFits)
 {
     // Spotlight tiles in a narrow window: two columns fit, and two are shown side by side.
-    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    test::storeText(projects::kCardStyle, QStringLiteral("spotlight"));
     for (int i = 0; i < 12; ++i) // enough to need the scroll bar
         save(QStringLiteral("P%1").arg(i));
     // 420 is below the screen's narrowest: the list is then exactly as wide as two cells want.
@@ -386,7 +387,7 @@ TEST_F(ProjectsScreenTest, ANarrowWindowFillsEveryColumnThatFits)
 // Every width near two columns' worth: the first row holds as many tiles as the grid has columns.
 TEST_F(ProjectsScreenTest, TheFirstRowHoldsEveryColumnAtEveryWidth)
 {
-    blockOn(store().setSetting(QStringLiteral("project_card_style"), QStringLiteral("spotlight")));
+    test::storeText(projects::kCardStyle, QStringLiteral("spotlight"));
     for (int i = 0; i < 12; ++i)
         save(QStringLiteral("P%1").arg(i));
     ProjectsScreen *s = open(420, 760);

@@ -2,6 +2,8 @@
 // write-only keys, and the local speech server.
 #include "ai/ai_settings.h"
 #include "ai/transcriber.h"
+#include "core/settings/assistant_settings.h"
+#include "core/settings/finance_settings.h"
 #include "services/backup.h"
 #include "services/sync_merge.h"
 #include "settings_test_kit.h"
@@ -30,7 +32,11 @@ protected:
     {
         return qobject_cast<T *>(page.card(QString::fromLatin1(key))->body());
     }
-    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
     VFilterChip *chip(AssistantCard *card, const QString &provider)
     {
         for (VFilterChip *c : card->chips())
@@ -91,7 +97,7 @@ TEST_F(AiCards, EachServiceShowsItsStoredEntriesAndItsOwnFields)
     QTest::mouseClick(chip(card, QStringLiteral("anthropic")), Qt::LeftButton);
     EXPECT_EQ(card->modelField()->text(), QStringLiteral("claude-x"));
     // The choice is stored only by "Save connection".
-    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("openai"));
+    EXPECT_EQ(setting(kAiProvider), QStringLiteral("openai"));
 }
 
 TEST_F(AiCards, SavingStoresTheKeyOnlyInTheCredentialStore)
@@ -103,8 +109,8 @@ TEST_F(AiCards, SavingStoresTheKeyOnlyInTheCredentialStore)
     card->modelField()->clear();
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kAssistantSaved; }));
-    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("anthropic"));
-    EXPECT_EQ(setting(kAiModelKeyPrefix + QStringLiteral("anthropic")), QString());
+    EXPECT_EQ(setting(kAiProvider), QStringLiteral("anthropic"));
+    EXPECT_EQ(setting(kAiModel(QStringLiteral("anthropic"))), QString());
     // The empty key field kept the stored key; the other services' entries stayed.
     AiSettings read = blockOn(AiSettings::load());
     EXPECT_EQ(read.keys.value(QStringLiteral("anthropic")), QStringLiteral("sk-ant-stored"));
@@ -113,8 +119,8 @@ TEST_F(AiCards, SavingStoresTheKeyOnlyInTheCredentialStore)
     QTest::keyClicks(card->keyField(), QStringLiteral(" sk-ant-new "));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->keyField()->text().isEmpty(); }));
-    EXPECT_EQ(blockOn(loadSecret(kAiKeyKeyPrefix + QStringLiteral("anthropic"))), QStringLiteral("sk-ant-new"));
-    EXPECT_FALSE(setting(kAiKeyKeyPrefix + QStringLiteral("anthropic")));
+    EXPECT_EQ(blockOn(loadSecret(kAiKey(QStringLiteral("anthropic")))), QStringLiteral("sk-ant-new"));
+    EXPECT_FALSE(setting(kAiKey(QStringLiteral("anthropic"))));
     const QString exported = QDir(m_tmp->path()).filePath(QStringLiteral("export.json"));
     blockOn(BackupService::exportJson(exported));
     QFile f(exported);
@@ -125,7 +131,7 @@ TEST_F(AiCards, SavingStoresTheKeyOnlyInTheCredentialStore)
 
     QTest::mouseClick(card->removeKeyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->keyField()->placeholderText() == kNoKeyHint; }));
-    EXPECT_EQ(blockOn(loadSecret(kAiKeyKeyPrefix + QStringLiteral("anthropic"))), QString());
+    EXPECT_EQ(blockOn(loadSecret(kAiKey(QStringLiteral("anthropic")))), QString());
     EXPECT_FALSE(card->removeKeyButton()->isEnabled());
 }
 
@@ -141,7 +147,7 @@ TEST_F(AiCards, ASaveWithoutAKeyringKeepsTheTypedKeyAndSaysWhy)
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kKeyringUnavailable; }));
     EXPECT_EQ(card->keyField()->text(), QStringLiteral("sk-typed"));
-    EXPECT_EQ(setting(kAiProviderKey), QStringLiteral("openai"));
+    EXPECT_EQ(setting(kAiProvider), QStringLiteral("openai"));
 }
 
 TEST_F(AiCards, ALocalServerHidesTheKeyWhileTyping)
@@ -166,7 +172,7 @@ TEST_F(AiCards, ALocalServerHidesTheKeyWhileTyping)
 
 TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
 {
-    blockOn(saveSecret(kSttKeyKey, QStringLiteral("stt-stored")));
+    blockOn(saveSecret(kSttKey, QStringLiteral("stt-stored")));
     auto page = openPage();
     auto *card = body<TranscriptionCard>(*page, "transcription");
     EXPECT_EQ(card->keyField()->placeholderText(), kKeySavedHint);
@@ -175,17 +181,17 @@ TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
     card->languageField()->setText(QStringLiteral(" nl "));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->lastMessage() == kTranscriptionSaved; }));
-    EXPECT_EQ(setting(kSttBaseKey), kSttDefaultBase);
-    EXPECT_EQ(setting(kSttModelKey), QString());
-    EXPECT_EQ(setting(kSttLanguageKey), QStringLiteral("nl"));
-    EXPECT_EQ(blockOn(loadSecret(kSttKeyKey)), QStringLiteral("stt-stored"));
-    EXPECT_FALSE(setting(kSttKeyKey));
+    EXPECT_EQ(setting(kSttBase), kSttDefaultBase);
+    EXPECT_EQ(setting(kSttModel), QString());
+    EXPECT_EQ(setting(kSttLanguage), QStringLiteral("nl"));
+    EXPECT_EQ(blockOn(loadSecret(kSttKey)), QStringLiteral("stt-stored"));
+    EXPECT_FALSE(setting(kSttKey));
 
     // A local setup keeps the stored key though its field is hidden.
     card->baseField()->setText(QStringLiteral("http://localhost:8080/v1/"));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return setting(kSttBaseKey) == QStringLiteral("http://localhost:8080/v1/"); }));
-    EXPECT_EQ(blockOn(loadSecret(kSttKeyKey)), QStringLiteral("stt-stored"));
+    ASSERT_TRUE(waitFor([&] { return setting(kSttBase) == QStringLiteral("http://localhost:8080/v1/"); }));
+    EXPECT_EQ(blockOn(loadSecret(kSttKey)), QStringLiteral("stt-stored"));
     blockOn(page->reload());
     EXPECT_EQ(card->baseField()->text(), QStringLiteral("http://localhost:8080/v1"));
     EXPECT_EQ(card->modelField()->text(), QStringLiteral("whisper-1"));
@@ -219,7 +225,7 @@ TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
                                      R"("updatedAt":")" +
                                      ahead + R"("}]}})"));
     });
-    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("EUR"));
+    EXPECT_EQ(setting(fin::kCurrency), QStringLiteral("EUR"));
     reloaded([this] {
         sql([](Sql &db) {
             db.exec(QStringLiteral("UPDATE settings SET value = 'gpt-restored' "
@@ -241,7 +247,7 @@ TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
     EXPECT_EQ(stored.key(), QStringLiteral("sk-ant-typed"));
     EXPECT_EQ(stored.models.value(QStringLiteral("openai")), QStringLiteral("gpt-restored")); // the newest read
     QTest::mouseClick(stt->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return setting(kSttModelKey) == QStringLiteral("whisper-1-typed"); }));
+    ASSERT_TRUE(waitFor([&] { return setting(kSttModel) == QStringLiteral("whisper-1-typed"); }));
 
     // Saved: a change from elsewhere shows again.
     reloaded([this] {

@@ -1,5 +1,6 @@
 // The Device sync, Sync through a folder, Data location and Importing cards of Settings.
 #include "core/settings/settings_page_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
@@ -32,9 +33,10 @@ namespace {
 class SettingsCards : public SettingsTest {
 protected:
     QString tmpPath(const QString &name) const { return QDir(m_tmp->path()).filePath(name); }
-    QString setting(const char *key)
+    template <settings::Handle H>
+    QString setting(const H &h)
     {
-        return blockOn(store().getSetting(QString::fromLatin1(key))).value_or(QStringLiteral("<none>"));
+        return test::storedText(h).value_or(QStringLiteral("<none>"));
     }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -138,8 +140,7 @@ TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
 TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
 {
     blockOn(SyncService::setClientCode(QStringLiteral("654321")));
-    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kLast),
-                               QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23")));
+    test::storeText(sync_settings::kLast, QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23"));
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
     EXPECT_TRUE(card->codeField()->text().isEmpty());
@@ -164,8 +165,8 @@ TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
 // switches off; turning one on, a merge or "Sync now" asks first and resumes only on "Turn on".
 TEST_F(SettingsCards, WhilePausedTheSyncCardsSaySoAndAskBeforeSyncRunsAgain)
 {
-    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kLive), QStringLiteral("1")));
-    blockOn(store().setSetting(QString::fromLatin1(sync_settings::kAuto), QStringLiteral("1")));
+    test::storeText(sync_settings::kLive, QStringLiteral("1"));
+    test::storeText(sync_settings::kAuto, QStringLiteral("1"));
     const QString shared = tmpPath(QStringLiteral("shared"));
     QDir().mkpath(shared);
     blockOn(FolderSync::instance().setFolder(shared));
@@ -257,7 +258,7 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
 TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
 {
     auto keyring = std::make_shared<MemoryCredentialStore>();
-    keyring->secrets.insert(QString::fromLatin1(settings_page::kTmdbKey), QStringLiteral("tmdb"));
+    keyring->secrets.insert(settings_page::kTmdbKey.name(), QStringLiteral("tmdb"));
     CredentialStore::setInstance(keyring);
     int asked = 0;
     {

@@ -21,7 +21,11 @@ namespace {
 
 class SettingsDeferred : public SettingsTest {
 protected:
-    void put(const char *key, const QString &value) { blockOn(store().setSetting(QString::fromLatin1(key), value)); }
+    template <settings::Handle H>
+    void put(const H &h, const QString &value)
+    {
+        test::storeText(h, value);
+    }
 };
 
 TEST_F(SettingsDeferred, TheFirstScreenHasItsBodiesBeforeTheFirstFrameAndTheRestFollow)

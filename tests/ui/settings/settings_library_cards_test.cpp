@@ -2,6 +2,8 @@
 #include "core/ops/collection_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/tag_ops.h"
+#include "core/settings/lock_settings.h"
+#include "core/settings/projects_settings.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
@@ -51,7 +53,11 @@ protected:
         LockService::instance().resetForTests();
         SettingsTest::TearDown();
     }
-    QString setting(const QString &key) { return blockOn(store().getSetting(key)).value_or(QStringLiteral("<none>")); }
+    template <settings::Handle H>
+    QString setting(const H &h)
+    {
+        return test::storedText(h).value_or(QStringLiteral("<none>"));
+    }
     template <typename D>
     D *dialogOf(QWidget *page)
     {
@@ -220,7 +226,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     enter(QStringLiteral("123456"), false);
     ASSERT_TRUE(waitFor([&] { return !page->findChild<PasscodeDialog *>(); }));
     EXPECT_FALSE(card->lockSwitch()->isChecked());
-    EXPECT_EQ(setting(QStringLiteral("lock_enabled")), QStringLiteral("<none>"));
+    EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("<none>"));
 
     // A refused code keeps the dialog open with the reason and what was typed.
     for (const QString &tooShort : {QStringLiteral("  ab "), QStringLiteral("    ")}) {
@@ -235,7 +241,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
         blockOn(std::move(task));
         EXPECT_FALSE(card->lockSwitch()->isChecked());
-        EXPECT_EQ(setting(QStringLiteral("lock_enabled")), QStringLiteral("<none>"));
+        EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("<none>"));
     }
 
     auto on = card->turnLockOn();
@@ -245,13 +251,13 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     EXPECT_TRUE(card->lockSwitch()->isChecked());
     EXPECT_TRUE(card->relockRow()->isVisibleTo(card));
     EXPECT_EQ(card->relockBox()->currentText(), QStringLiteral("5 minutes"));
-    const QString hash = setting(QStringLiteral("lock_hash"));
+    const QString hash = setting(lock_settings::kHash);
     EXPECT_EQ(hash.size(), 64);
     EXPECT_FALSE(hash.contains(QStringLiteral("4711")));
 
     card->relockBox()->setCurrentIndex(0);
     Q_EMIT card->relockBox()->activated(0);
-    ASSERT_TRUE(waitFor([&] { return setting(QStringLiteral("lock_timeout_min")) == QStringLiteral("0"); }));
+    ASSERT_TRUE(waitFor([&] { return setting(lock_settings::kTimeout) == QStringLiteral("0"); }));
 
     auto wrong = card->turnLockOff();
     enter(QStringLiteral("4712"), true);
@@ -270,8 +276,8 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     blockOn(std::move(off));
     EXPECT_FALSE(card->lockSwitch()->isChecked());
     EXPECT_FALSE(card->relockRow()->isVisibleTo(card));
-    EXPECT_EQ(setting(QStringLiteral("lock_hash")), QString());
-    EXPECT_EQ(setting(QStringLiteral("lock_timeout_min")), QStringLiteral("0")); // kept for next time
+    EXPECT_EQ(setting(lock_settings::kHash), QString());
+    EXPECT_EQ(setting(lock_settings::kTimeout), QStringLiteral("0")); // kept for next time
 }
 
 // A new passcode is typed twice and stored only when the two match; the card says beforehand
@@ -298,7 +304,7 @@ TEST_F(LibraryCards, TwoPasscodesThatDifferAreRefused)
     EXPECT_EQ(dlg->errorText(), QStringLiteral("The two passcodes do not match."));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->field()->text(), QStringLiteral("4711"));
-    EXPECT_EQ(setting(QStringLiteral("lock_hash")), QStringLiteral("<none>"));
+    EXPECT_EQ(setting(lock_settings::kHash), QStringLiteral("<none>"));
     EXPECT_FALSE(card->lockSwitch()->isChecked());
 
     // Blanks around either are not part of the code, so these two match.
@@ -311,8 +317,8 @@ TEST_F(LibraryCards, TwoPasscodesThatDifferAreRefused)
 
 TEST_F(LibraryCards, AnUnreadableRelockTimeShowsFiveMinutes)
 {
-    blockOn(store().setSetting(QStringLiteral("lock_enabled"), QStringLiteral("1")));
-    blockOn(store().setSetting(QStringLiteral("lock_timeout_min"), QStringLiteral("soon")));
+    test::storeText(lock_settings::kEnabled, QStringLiteral("1"));
+    test::storeText(lock_settings::kTimeout, QStringLiteral("soon"));
     auto page = openPage();
     auto *card = page->findChild<LockCard *>();
     EXPECT_TRUE(card->lockSwitch()->isChecked());
@@ -523,7 +529,7 @@ TEST_F(LibraryCards, FlutterSaveStoresTheTextAndDetectStoresWhatItFinds)
     fake.env = [home](const QString &name) { return name == QLatin1String("HOME") ? home : QString(); };
     fake.findExecutable = [](const QString &) { return QString(); };
     RunnerPlatform::set(fake);
-    blockOn(store().setSetting(QStringLiteral("flutter_path"), QStringLiteral("/old/flutter")));
+    test::storeText(projects::kFlutterPath, QStringLiteral("/old/flutter"));
     auto page = openPage();
     auto *card = page->findChild<FlutterCard *>();
     ASSERT_NE(card, nullptr);
@@ -533,14 +539,14 @@ TEST_F(LibraryCards, FlutterSaveStoresTheTextAndDetectStoresWhatItFinds)
     card->pathField()->setText(QStringLiteral("  "));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kFlutterSaved; }));
-    EXPECT_EQ(setting(QStringLiteral("flutter_path")), QString());
+    EXPECT_EQ(setting(projects::kFlutterPath), QString());
 
     // Nothing to find: the typed text stays, the setting too.
     card->pathField()->setText(QStringLiteral("/typed/not/saved"));
     blockOn(card->detect());
     EXPECT_EQ(page->lastMessage(), kFlutterNotFound);
     EXPECT_EQ(card->pathField()->text(), QStringLiteral("/typed/not/saved"));
-    EXPECT_EQ(setting(QStringLiteral("flutter_path")), QString());
+    EXPECT_EQ(setting(projects::kFlutterPath), QString());
 
     const QString tool = QDir(home).filePath(QStringLiteral("flutter/bin/flutter"));
     QDir().mkpath(QFileInfo(tool).path());
@@ -550,7 +556,7 @@ TEST_F(LibraryCards, FlutterSaveStoresTheTextAndDetectStoresWhatItFinds)
     blockOn(card->detect());
     EXPECT_EQ(page->lastMessage(), QStringLiteral("Found Flutter at ") + tool);
     EXPECT_EQ(card->pathField()->text(), tool);
-    EXPECT_EQ(setting(QStringLiteral("flutter_path")), tool);
+    EXPECT_EQ(setting(projects::kFlutterPath), tool);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // names a folder.
 #include "core/ops/project_ops.h"
 #include "core/ops/tag_ops.h"
+#include "core/settings/events_settings.h"
+#include "core/settings/projects_settings.h"
 #include "services/gcal_service.h"
 #include "services/lock_service.h"
 #include "settings_test_kit.h"
@@ -80,8 +82,8 @@ TEST_F(LibraryShots, CardsWithDataAndTheirDialogs)
     work.enabled = false;
     work.color = 0xFFE7784E;
     blockOn(GCalService::updateCalendar(work));
-    blockOn(store().setSetting(QStringLiteral("gcal_last"), QStringLiteral("2026-12-14T09:30:00.000")));
-    blockOn(store().setSetting(QStringLiteral("flutter_path"), QStringLiteral("/home/someone/flutter/bin/flutter")));
+    test::storeText(kGCalLast, QStringLiteral("2026-12-14T09:30:00.000"));
+    test::storeText(projects::kFlutterPath, QStringLiteral("/home/someone/flutter/bin/flutter"));
     blockOn(LockService::instance().enable(QStringLiteral("4711")));
 
     for (bool light : {false, true}) {

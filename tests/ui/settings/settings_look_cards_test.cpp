@@ -1,7 +1,10 @@
 // The Sections, Appearance, Options and Diagnostics cards of Settings.
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
+#include "core/settings/workout_settings.h"
 #include "core/testing/fail_next_write.h"
 #include "core/units.h"
 #include "services/error_log.h"
@@ -79,7 +82,11 @@ protected:
     {
         return qobject_cast<T *>(page.card(QString::fromLatin1(key))->body());
     }
-    std::optional<QString> setting(const QString &key) { return blockOn(store().getSetting(key)); }
+    template <settings::Handle H>
+    std::optional<QString> setting(const H &h)
+    {
+        return test::storedText(h);
+    }
 
     QList<std::pair<QString, QTime>> pickerAsked;
     QList<std::optional<QTime>> picks;
@@ -125,13 +132,13 @@ TEST(SectionsOrder, AMoveChangesOnlyItsGroupsSlots)
 
 TEST_F(LookCards, AvailabilityFollowsTheWindowTheSwitchAndTheClock)
 {
-    blockOn(store().setSetting(QStringLiteral("gaming_from"), QStringLiteral("22:00")));
-    blockOn(store().setSetting(QStringLiteral("gaming_to"), QStringLiteral("2:00")));
-    blockOn(store().setSetting(QStringLiteral("focus_from"), QStringLiteral("18:00")));
-    blockOn(store().setSetting(QStringLiteral("focus_to"), QStringLiteral("18:00")));
-    blockOn(store().setSetting(QStringLiteral("journal_enabled"), QStringLiteral("false")));
-    blockOn(store().setSetting(QStringLiteral("journal_from"), QStringLiteral("9:05")));
-    blockOn(store().setSetting(QStringLiteral("journal_to"), QStringLiteral("17:30")));
+    test::storeText(shell_settings::ruleFrom(PortalSection::gaming), QStringLiteral("22:00"));
+    test::storeText(shell_settings::ruleTo(PortalSection::gaming), QStringLiteral("2:00"));
+    test::storeText(shell_settings::ruleFrom(PortalSection::focus), QStringLiteral("18:00"));
+    test::storeText(shell_settings::ruleTo(PortalSection::focus), QStringLiteral("18:00"));
+    test::storeText(shell_settings::ruleEnabled(PortalSection::journal), QStringLiteral("false"));
+    test::storeText(shell_settings::ruleFrom(PortalSection::journal), QStringLiteral("9:05"));
+    test::storeText(shell_settings::ruleTo(PortalSection::journal), QStringLiteral("17:30"));
     auto page = openPage();
     auto *card = body<SectionsCard>(*page, "sections");
     ASSERT_NE(card, nullptr);
@@ -167,24 +174,24 @@ TEST_F(LookCards, AvailabilityFollowsTheWindowTheSwitchAndTheClock)
     // "Clear window" works on a section that is off.
     QTest::mouseClick(journal->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return journal->clearButton()->isHidden(); }));
-    EXPECT_EQ(setting(QStringLiteral("journal_from")), QString());
-    EXPECT_EQ(setting(QStringLiteral("journal_enabled")), QStringLiteral("false"));
+    EXPECT_EQ(setting(shell_settings::ruleFrom(PortalSection::journal)), QString());
+    EXPECT_EQ(setting(shell_settings::ruleEnabled(PortalSection::journal)), QStringLiteral("false"));
 }
 
 TEST_F(LookCards, TheSwitchKeepsTheWindowAndTheOrderIsStoredAfterAMove)
 {
-    blockOn(store().setSetting(QStringLiteral("gaming_from"), QStringLiteral("18:00")));
-    blockOn(store().setSetting(QStringLiteral("gaming_to"), QStringLiteral("23:00")));
+    test::storeText(shell_settings::ruleFrom(PortalSection::gaming), QStringLiteral("18:00"));
+    test::storeText(shell_settings::ruleTo(PortalSection::gaming), QStringLiteral("23:00"));
     auto page = openPage();
     auto *card = body<SectionsCard>(*page, "sections");
     SectionRow *gaming = card->row(PortalSection::gaming);
     QTest::mouseClick(gaming->enabledSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !card->rules().value(PortalSection::gaming).enabled; }));
-    EXPECT_EQ(setting(QStringLiteral("gaming_enabled")), QStringLiteral("false"));
+    EXPECT_EQ(setting(shell_settings::ruleEnabled(PortalSection::gaming)), QStringLiteral("false"));
     EXPECT_FALSE(gaming->windowButton()->isEnabled());
     QTest::mouseClick(gaming->enabledSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->rules().value(PortalSection::gaming).enabled; }));
-    EXPECT_EQ(setting(QStringLiteral("gaming_from")), QStringLiteral("18:00"));
+    EXPECT_EQ(setting(shell_settings::ruleFrom(PortalSection::gaming)), QStringLiteral("18:00"));
     EXPECT_EQ(gaming->windowButton()->text(), QStringLiteral("18:00\u201323:00"));
 
     const QList<PortalSection> before = card->order();
@@ -193,7 +200,7 @@ TEST_F(LookCards, TheSwitchKeepsTheWindowAndTheOrderIsStoredAfterAMove)
     QStringList names;
     for (PortalSection s : card->order())
         names << sectionName(s);
-    EXPECT_EQ(setting(QString::fromLatin1(settings_page::kSectionOrder)), names.join(QLatin1Char(',')));
+    EXPECT_EQ(setting(settings_page::kSectionOrder), names.join(QLatin1Char(',')));
     EXPECT_EQ(card->groupList(NavGroup::life)->rows().first()->section(), PortalSection::journal);
 }
 
@@ -215,8 +222,8 @@ TEST_F(LookCards, TheWindowIsPickedFromThenUntilAndACancelChangesNothing)
 
     picks = {QTime(9, 5), QTime(17, 0)};
     blockOn(card->pickWindow(PortalSection::gaming));
-    EXPECT_EQ(setting(QStringLiteral("gaming_from")), QStringLiteral("9:05"));
-    EXPECT_EQ(setting(QStringLiteral("gaming_to")), QStringLiteral("17:00"));
+    EXPECT_EQ(setting(shell_settings::ruleFrom(PortalSection::gaming)), QStringLiteral("9:05"));
+    EXPECT_EQ(setting(shell_settings::ruleTo(PortalSection::gaming)), QStringLiteral("17:00"));
     EXPECT_EQ(gaming->windowButton()->text(), QStringLiteral("09:05\u201317:00"));
     // The next pick starts at the stored times.
     pickerAsked.clear();
@@ -243,7 +250,7 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
     QTest::mouseClick(card->paletteToggle()->segment(1), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return themeRev().value() == rev + 1; }));
     EXPECT_TRUE(Vexo::light);
-    EXPECT_EQ(setting(QStringLiteral("theme_mode")), QStringLiteral("light"));
+    EXPECT_EQ(setting(shell_settings::kLightTheme), QStringLiteral("light"));
     EXPECT_EQ(store().dataChanged.value(), data);
     // The selected segment again: nothing.
     QTest::mouseClick(card->paletteToggle()->segment(1), Qt::LeftButton);
@@ -252,7 +259,7 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
 
     blockOn(card->pickCurrency(QStringLiteral("USD")));
     EXPECT_GT(store().dataChanged.value(), data);
-    EXPECT_EQ(setting(QStringLiteral("currency")), QStringLiteral("USD"));
+    EXPECT_EQ(setting(fin::kCurrency), QStringLiteral("USD"));
     EXPECT_EQ(card->currencyBox()->currentData().toString(), QStringLiteral("USD"));
     EXPECT_EQ(card->currencyHintLabel()->text(), QStringLiteral("Changes how amounts are written \u2014 ") +
                                                      Money::fmt(1234.5) +
@@ -263,24 +270,23 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
     QTest::mouseClick(card->unitToggle()->segment(1), Qt::LeftButton);
     // The change notice follows the stored value by a turn of the event loop.
     ASSERT_TRUE(waitFor([&] {
-        return setting(QStringLiteral("unit_weight")) == QStringLiteral("lb") && store().dataChanged.value() > data;
+        return setting(workout_settings::kWeightInPounds) == QStringLiteral("lb") && store().dataChanged.value() > data;
     }));
     EXPECT_TRUE(card->weightHintLabel()->text().startsWith(QStringLiteral("Workout weights show as 44.1 lb \u2014")));
 
     data = store().dataChanged.value();
     QTest::keyClicks(card->nameField(), QStringLiteral(" Ann "));
     ASSERT_TRUE(waitFor([&] {
-        return setting(QString::fromLatin1(dash_settings::kUserName)) == QStringLiteral("Ann") &&
-               store().dataChanged.value() > data;
+        return setting(dash_settings::kUserName) == QStringLiteral("Ann") && store().dataChanged.value() > data;
     }));
     card->nameField()->selectAll();
     QTest::keyClick(card->nameField(), Qt::Key_Backspace);
-    ASSERT_TRUE(waitFor([&] { return setting(QString::fromLatin1(dash_settings::kUserName)) == QString(); }));
+    ASSERT_TRUE(waitFor([&] { return setting(dash_settings::kUserName) == QString(); }));
 }
 
 TEST_F(LookCards, TheStoredNameFillsTheField)
 {
-    blockOn(store().setSetting(QString::fromLatin1(dash_settings::kUserName), QStringLiteral("Ann")));
+    test::storeText(dash_settings::kUserName, QStringLiteral("Ann"));
     auto page = openPage();
     EXPECT_EQ(body<AppearanceCard>(*page, "appearance")->nameField()->text(), QStringLiteral("Ann"));
 }
@@ -304,7 +310,7 @@ TEST_F(LookCards, LinksOpenOutsideAndIntrosReplayEachTime)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(opened[i], QUrl(QString::fromLatin1(optionLinks()[i].url)));
 
-    blockOn(store().setSetting(SectionIntro::settingKey(PortalSection::gaming), QStringLiteral("1")));
+    test::storeText(shell_settings::introSeen(PortalSection::gaming), QStringLiteral("1"));
     QStringList messages;
     QObject::connect(page.get(), &SettingsScreen::messageShown, page.get(), [&](const QString &t) { messages << t; });
     for (int i = 0; i < 2; ++i) {
@@ -312,12 +318,12 @@ TEST_F(LookCards, LinksOpenOutsideAndIntrosReplayEachTime)
         ASSERT_TRUE(waitFor([&] { return messages.size() == i + 1; }));
     }
     EXPECT_EQ(messages, (QStringList{kIntrosReset, kIntrosReset}));
-    EXPECT_EQ(setting(SectionIntro::settingKey(PortalSection::gaming)), QString());
+    EXPECT_EQ(setting(shell_settings::introSeen(PortalSection::gaming)), QString());
 }
 
 TEST_F(LookCards, CoverArtKeysAreWriteOnly)
 {
-    blockOn(saveSecret(QString::fromLatin1(settings_page::kTmdbKey), QStringLiteral("tmdb-old")));
+    blockOn(saveSecret(settings_page::kTmdbKey, QStringLiteral("tmdb-old")));
     auto page = openPage();
     auto *card = body<OptionsCard>(*page, "options");
     EXPECT_EQ(card->tmdbKeyField()->text(), QString());
@@ -327,19 +333,19 @@ TEST_F(LookCards, CoverArtKeysAreWriteOnly)
     EXPECT_EQ(card->artKeyField()->echoMode(), QLineEdit::Password);
 
     // Empty: the stored key stays.
-    blockOn(card->saveKey(QString::fromLatin1(settings_page::kTmdbKey)));
-    EXPECT_EQ(blockOn(loadSecret(QString::fromLatin1(settings_page::kTmdbKey))), QStringLiteral("tmdb-old"));
+    blockOn(card->saveKey(settings_page::kTmdbKey.name()));
+    EXPECT_EQ(blockOn(loadSecret(settings_page::kTmdbKey)), QStringLiteral("tmdb-old"));
 
     QTest::keyClicks(card->artKeyField(), QStringLiteral("  sgdb-123 "));
     QTest::keyClick(card->artKeyField(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return card->artKeyField()->text().isEmpty(); }));
-    EXPECT_EQ(blockOn(loadSecret(QString::fromLatin1(settings_page::kSteamGridKey))), QStringLiteral("sgdb-123"));
+    EXPECT_EQ(blockOn(loadSecret(settings_page::kSteamGridKey)), QStringLiteral("sgdb-123"));
     EXPECT_EQ(card->artKeyField()->placeholderText(), kKeySavedHint);
-    EXPECT_FALSE(setting(QString::fromLatin1(settings_page::kSteamGridKey)));
+    EXPECT_FALSE(setting(settings_page::kSteamGridKey));
 
     QTest::mouseClick(card->removeTmdbKeyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->tmdbKeyField()->placeholderText() == kNoKeyHint; }));
-    EXPECT_EQ(blockOn(loadSecret(QString::fromLatin1(settings_page::kTmdbKey))), QString());
+    EXPECT_EQ(blockOn(loadSecret(settings_page::kTmdbKey)), QString());
 }
 
 TEST_F(LookCards, TheLogDialogShowsClearsAndTheReportIsCopied)

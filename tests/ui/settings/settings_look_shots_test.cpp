@@ -1,6 +1,8 @@
 // Pictures of the Sections, Appearance, Options, Assistant, Transcription and Diagnostics cards,
 // wide and narrow, in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
 #include "ai/ai_settings.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/shell_settings.h"
 #include "settings_test_kit.h"
 #include "ui/settings/recent_errors_dialog.h"
 #include "ui/settings/settings_card.h"
@@ -22,10 +24,10 @@ protected:
 
 TEST_F(LookShots, MyCardsWideNarrowBothPalettes)
 {
-    blockOn(store().setSetting(QStringLiteral("gaming_from"), QStringLiteral("22:00")));
-    blockOn(store().setSetting(QStringLiteral("gaming_to"), QStringLiteral("2:00")));
-    blockOn(store().setSetting(QStringLiteral("journal_enabled"), QStringLiteral("false")));
-    blockOn(store().setSetting(QStringLiteral("user_name"), QStringLiteral("Ann")));
+    test::storeText(shell_settings::ruleFrom(PortalSection::gaming), QStringLiteral("22:00"));
+    test::storeText(shell_settings::ruleTo(PortalSection::gaming), QStringLiteral("2:00"));
+    test::storeText(shell_settings::ruleEnabled(PortalSection::journal), QStringLiteral("false"));
+    test::storeText(dash_settings::kUserName, QStringLiteral("Ann"));
     AiSettings ai;
     ai.provider = QStringLiteral("openai");
     ai.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-x"));

@@ -36,8 +36,7 @@ protected:
 
 TEST_F(SettingsPage, MissingSettingsLoadTheirDefaultsAndTheOrderSkipsWhatItCannotUse)
 {
-    blockOn(store().setSetting(QString::fromLatin1(settings_page::kSectionOrder),
-                               QStringLiteral(" gaming,dashboard,gaming,foo")));
+    test::storeText(settings_page::kSectionOrder, QStringLiteral(" gaming,dashboard,gaming,foo"));
     const SettingsSnapshot s = blockOn(loadSettingsPage());
     EXPECT_TRUE(s.syncLive);
     EXPECT_FALSE(s.syncAuto);
@@ -96,7 +95,7 @@ TEST_F(SettingsPage, SeventeenCardsInOrderEachWithItsOwnControls)
 
 TEST_F(SettingsPage, CollapsingStoresTheSetAsADataChangeAndKeepsUnknownKeys)
 {
-    blockOn(store().setSetting(QString::fromLatin1(settings_page::kShut), QStringLiteral("gone,sync")));
+    test::storeText(settings_page::kShut, QStringLiteral("gone,sync"));
     auto page = openPage();
     ASSERT_TRUE(waitFor([&] { return !page->card(QStringLiteral("sync"))->isOpen(); }));
     EXPECT_EQ(page->shut(), (QStringList{QStringLiteral("gone"), QStringLiteral("sync")}));
@@ -107,8 +106,8 @@ TEST_F(SettingsPage, CollapsingStoresTheSetAsADataChangeAndKeepsUnknownKeys)
     QTest::mouseClick(data->toggleButton(), Qt::LeftButton);
     EXPECT_FALSE(data->isOpen()); // at once, before the write lands
     ASSERT_TRUE(waitFor([&] { return store().dataChanged.value() > dataChanges; }));
-    EXPECT_EQ(blockOn(store().getSetting(QString::fromLatin1(settings_page::kShut))), QStringLiteral("gone,sync,data"));
-    EXPECT_TRUE(blockOn(store().getSetting(QString::fromLatin1(sync_keys::kDataRev))).has_value());
+    EXPECT_EQ(test::storedText(settings_page::kShut), QStringLiteral("gone,sync,data"));
+    EXPECT_TRUE(test::storedText(sync_keys::kDataRev).has_value());
     EXPECT_TRUE(data->collapsedLine()->isVisibleTo(data));
     EXPECT_FALSE(data->body()->isVisibleTo(data));
     ASSERT_TRUE(waitFor([&] { return !data->animating(); }));
@@ -116,7 +115,7 @@ TEST_F(SettingsPage, CollapsingStoresTheSetAsADataChangeAndKeepsUnknownKeys)
 
     blockOn(page->toggleBlock(QStringLiteral("sync")));
     EXPECT_TRUE(page->card(QStringLiteral("sync"))->isOpen());
-    EXPECT_EQ(blockOn(store().getSetting(QString::fromLatin1(settings_page::kShut))), QStringLiteral("gone,data"));
+    EXPECT_EQ(test::storedText(settings_page::kShut), QStringLiteral("gone,data"));
 }
 
 TEST_F(SettingsPage, ExportNamesTheLocalDayAndCountsTheRows)
@@ -149,7 +148,7 @@ TEST_F(SettingsPage, ImportAsksThenBacksUpReplacesAndReloads)
     addTodo(QStringLiteral("made later"));
     const QString backups = tmpFile(QStringLiteral("backups"));
     QDir().mkpath(backups);
-    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
+    test::storeText(sync_keys::kBackupDir, backups);
     auto page = openPage();
     const int loads = page->loads();
 
@@ -216,7 +215,7 @@ TEST_F(SettingsPage, ARestoredBackupEndsTheProcessWithCodeZero)
     addTodo(QStringLiteral("in the backup"));
     const QString backups = tmpFile(QStringLiteral("backups"));
     QDir().mkpath(backups);
-    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
+    test::storeText(sync_keys::kBackupDir, backups);
     const std::optional<QString> made = blockOn(BackupService::runIfDue(true));
     ASSERT_TRUE(made.has_value());
     BackupServiceProbe::waitForPruning();

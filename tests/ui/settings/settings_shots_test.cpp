@@ -1,5 +1,7 @@
 // Pictures of the Settings page for a person to look at: wide and narrow, both palettes, cards
 // open and collapsed. Written only when VEXO_SHOTS_DIR names a folder.
+#include "core/settings/shell_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
@@ -45,11 +47,10 @@ TEST_F(SettingsShots, WideNarrowPalettesOpenAndCollapsed)
 {
     const QString backups = QDir(m_tmp->path()).filePath(QStringLiteral("Backups/a rather long folder name/VeXo"));
     QDir().mkpath(backups);
-    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupDir), backups));
-    blockOn(store().setSetting(QString::fromLatin1(sync_keys::kBackupLast), QStringLiteral("2026-12-03T14:05:00.000")));
-    blockOn(store().setSetting(QStringLiteral("sync_last"),
-                               QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23")));
-    blockOn(store().setSetting(QStringLiteral("sync_host"), QStringLiteral("192.168.1.40")));
+    test::storeText(sync_keys::kBackupDir, backups);
+    test::storeText(sync_keys::kBackupLast, QStringLiteral("2026-12-03T14:05:00.000"));
+    test::storeText(sync_settings::kLast, QStringLiteral("2026-12-03T14:05:00.000|pulled from 192.168.1.23"));
+    test::storeText(sync_settings::kHost, QStringLiteral("192.168.1.40"));
     blockOn(FolderSync::instance().setFolder(QStringLiteral("/home/someone/Dropbox/Apps/VeXo Portal exchange folder")));
     for (bool light : {false, true}) {
         switchPalette(light);
@@ -104,9 +105,9 @@ class MoveShots : public ShotsTest {};
 
 TEST_F(MoveShots, TheMoveDialogAndThePausedBanner)
 {
-    blockOn(store().setSetting(QStringLiteral("onboarded_v1"), QStringLiteral("done")));
+    test::storeText(shell_settings::kOnboarded, QStringLiteral("done"));
     for (PortalSection s : allSections())
-        blockOn(store().setSetting(SectionIntro::settingKey(s), QStringLiteral("seen")));
+        test::storeText(shell_settings::introSeen(s), QStringLiteral("seen"));
     for (bool light : {false, true}) {
         switchPalette(light);
         const QString pal = light ? QStringLiteral("light") : QStringLiteral("dark");

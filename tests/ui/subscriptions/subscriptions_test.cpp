@@ -72,7 +72,7 @@ TEST(SubsFigures, TotalsBandAndEndedRows)
          sub(QStringLiteral("Gym"), 30, QStringLiteral("Monthly"), QDate(2026, 1, 1), QStringLiteral("Paused")),
          sub(QStringLiteral("Later"), 1, QStringLiteral("Yearly"), QDate(2026, 4, 20)),
          sub(QStringLiteral("News"), 2, QStringLiteral("Monthly"), std::nullopt, QStringLiteral("Active"))},
-        kToday, std::nullopt, std::nullopt);
+        kToday, subs::kAlertsYearly.fallback, subs::kAlertsMonthly.fallback);
     EXPECT_TRUE(s.alertsYearly);
     EXPECT_FALSE(s.alertsMonthly);
     EXPECT_EQ(s.activeCount, 5); // Cloud, Music, Ending, Later, News
@@ -112,7 +112,7 @@ TEST(SubsFigures, SortKeys)
     Subscription c = sub(QStringLiteral("gamma"), 30, QStringLiteral("Monthly"));
     Subscription d = sub(QStringLiteral("Delta"), 5, QStringLiteral("Monthly"), QDate(2026, 1, 1));
     d.category = QStringLiteral("Zoo");
-    const SubsSnapshot s = subsSnapshotOf({a, b, c, d}, kToday, QStringLiteral("0"), QStringLiteral("1"));
+    const SubsSnapshot s = subsSnapshotOf({a, b, c, d}, kToday, false, true);
     EXPECT_FALSE(s.alertsYearly);
     EXPECT_TRUE(s.alertsMonthly);
     EXPECT_EQ(s.categories, (QStringList{QStringLiteral("Zoo"), QStringLiteral("apps")}));
@@ -207,12 +207,12 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     EXPECT_EQ(s->list()->subsModel()->rowAt(0).sub.name, QStringLiteral("Cloud"));
 
     // Alerts: both off, then monthly on.
-    blockOn(store().setSetting(subs::kAlertsYearly, QStringLiteral("0")));
+    test::storeText(subs::kAlertsYearly, QStringLiteral("0"));
     settle();
     EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: off"));
     blockOn(s->toggleAlerts(false));
     settle();
-    EXPECT_EQ(blockOn(store().getSetting(subs::kAlertsMonthly)), QStringLiteral("1"));
+    EXPECT_EQ(test::storedText(subs::kAlertsMonthly), QStringLiteral("1"));
     EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: monthly"));
 
     s->toggleCycleFilter(QStringLiteral("Yearly"));
@@ -251,7 +251,7 @@ TEST_F(SubsScreenTest, AnAlertSwitchThatCannotBeStoredFlipsBackAndSaysWhy)
     EXPECT_FALSE(monthly->isChecked());
     EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: yearly"));
     blockOn(store().allowWrites());
-    EXPECT_EQ(blockOn(store().getSetting(subs::kAlertsMonthly)), std::nullopt);
+    EXPECT_EQ(test::storedText(subs::kAlertsMonthly), std::nullopt);
 }
 
 TEST(SubsTotals, AddedInWholeCents)
@@ -261,7 +261,8 @@ TEST(SubsTotals, AddedInWholeCents)
     for (double price : {0.30, 9.15, 0.55})
         subs << sub(QStringLiteral("x"), price, QStringLiteral("Monthly"), QDate(2026, 1, 1));
     subs << sub(QStringLiteral("y"), 10, QStringLiteral("Yearly"), QDate(2026, 1, 1));
-    const SubsSnapshot snap = subsSnapshotOf(subs, kToday, std::nullopt, std::nullopt);
+    const SubsSnapshot snap =
+        subsSnapshotOf(subs, kToday, vexo::subs::kAlertsYearly.fallback, vexo::subs::kAlertsMonthly.fallback);
     EXPECT_EQ(snap.monthlyTotal, 10 + 10.0 / 12);
     EXPECT_EQ(snap.yearlyTotal, 130.0);
 }

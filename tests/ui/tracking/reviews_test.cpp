@@ -218,7 +218,7 @@ TEST_F(ReviewsStoreTest, WeeklyReviewFigures)
     EXPECT_EQ(screen->review()->moneyOut, 25);
     // A write elsewhere starts no load; a write to what it counts shows at once.
     const int loads = screen->binding()->live()->loads();
-    blockOn(store().setSetting(QString::fromLatin1(cooking_settings::kUnits), QStringLiteral("us")));
+    test::storeText(cooking_settings::kUnits, QStringLiteral("us"));
     settle(100);
     EXPECT_EQ(screen->binding()->live()->loads(), loads);
     todoDoneAt(now.addSecs(-60));

@@ -175,18 +175,18 @@ TEST_F(WorkoutScreenTest, ARoutineMadeTodayHasMissedNothing)
         dots << d.dot;
     EXPECT_EQ(dots, (QList<DayDot>{DayDot::rest, DayDot::rest, DayDot::rest, DayDot::rest, DayDot::missed,
                                    DayDot::missed, DayDot::today}));
-    const QString key = QString::fromLatin1(workout_settings::kRoutineSince);
-    EXPECT_EQ(blockOn(store().getSetting(key)), QStringLiteral("0=2026-12-12"));
+    const auto &key = workout_settings::kRoutineSince;
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12"));
 
     // Monday's routine, copied to Tuesday today: each day from its own first item.
     addItem(1, bench);
     blockOn(ops::copyRoutineDay(store(), 1, {2}));
-    EXPECT_EQ(blockOn(store().getSetting(key)), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
     // The last item of a day takes its start with it.
     blockOn(ops::deleteRoutineItem(store(), first));
-    EXPECT_EQ(blockOn(store().getSetting(key)), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
+    EXPECT_EQ(test::storedText(key), QStringLiteral("0=2026-12-12;1=2026-12-14;2=2026-12-14"));
     blockOn(ops::deleteExercise(store(), bench));
-    EXPECT_FALSE(blockOn(store().getSetting(key)).has_value());
+    EXPECT_FALSE(test::storedText(key).has_value());
 }
 
 // With no routine the panel holds the heading and a hint: the heading stays at the panel's top.
@@ -343,7 +343,7 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     int before = s->applied();
     blockOn(s->setMode(true));
     ASSERT_TRUE(settled(before));
-    EXPECT_EQ(blockOn(store().getSetting("workout_mode")), QStringLiteral("perday"));
+    EXPECT_EQ(test::storedText(workout_settings::kPerDay), QStringLiteral("perday"));
     EXPECT_EQ(s->routineHeading()->text(), QString::fromUtf8("ROUTINE · MON"));
     EXPECT_TRUE(s->copyButton()->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
@@ -396,7 +396,7 @@ TEST_F(WorkoutScreenTest, CopyDayReplacesTargetsInSourceOrderAndNamesDaysInChose
     addItem(1, b, 4, 8, {{8, std::nullopt, 40}});
     addItem(1, a);
     addItem(3, a);
-    blockOn(store().setSetting("workout_mode", "perday"));
+    test::writeSetting(workout_settings::kPerDay, true);
     WorkoutScreen *s = open();
     std::optional<QCoro::Task<>> task;
     task.emplace(s->copyDayTo());

@@ -4,6 +4,7 @@
 #include "core/ops/collection_ops.h"
 #include "core/ops/tag_ops.h"
 #include "core/settings/films_settings.h"
+#include "core/settings/setting_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,22 +82,19 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     s.items = co_await std::move(read);
     auto facts = offUiThread([items = s.items] { return filmsFacts(items); });
     s.facts = co_await std::move(facts);
-    auto alerts = db.getSetting(QString::fromLatin1(films_settings::kAlertNewSeasons));
-    const auto on = co_await std::move(alerts);
-    s.alertsOn = on.value_or(QString::fromLatin1(films_settings::kAlertNewSeasonsDefault)) == QLatin1String("1");
+    auto alerts = settings::get(films_settings::kAlertNewSeasons);
+    s.alertsOn = co_await std::move(alerts);
     auto st = ops::tagOptions(db, QStringLiteral("media_status"), s.facts.statusesInUse);
     s.statusOptions = labels(co_await std::move(st));
     auto gn = ops::tagOptions(db, QStringLiteral("media_genre"), s.facts.genresInUse);
     s.genreOptions = labels(co_await std::move(gn));
     if (first) {
-        auto saved = db.getSetting(QString::fromLatin1(films_settings::kFilters));
-        const auto text = co_await std::move(saved);
-        if (text && !text->isEmpty())
-            s.filters = decodeFilmsFilters(*text);
-        auto open = db.getSetting(QString::fromLatin1(films_settings::kFiltersOpen));
-        const auto o = co_await std::move(open);
-        if (o)
-            s.filtersOpen = *o == QLatin1String("1");
+        auto saved = settings::get(films_settings::kFilters);
+        const QString text = co_await std::move(saved);
+        if (!text.isEmpty())
+            s.filters = decodeFilmsFilters(text);
+        auto open = settings::get(films_settings::kFiltersOpen);
+        s.filtersOpen = co_await std::move(open);
     }
     co_return s;
 }
@@ -199,8 +197,7 @@ const QStringList &filmStatuses()
 
 SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
 {
-    return {{QStringLiteral("media"), QStringLiteral("tags"),
-             QStringLiteral("settings/") + QLatin1String(films_settings::kAlertNewSeasons)},
+    return {{QStringLiteral("media"), QStringLiteral("tags"), films_settings::kAlertNewSeasons.change()},
             false,
             [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); }};
 }

@@ -102,7 +102,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<> writeSetting(QString key, QString value, QString failure);
+    QCoro::Task<> writeSetting(QCoro::Task<> write, QString failure);
     void persistFilters();
     void refresh();
     void refreshHeader();

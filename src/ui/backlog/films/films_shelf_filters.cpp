@@ -1,5 +1,6 @@
 // The films shelf's filters: the status chips, the drop-downs, the search and the new-season pill,
 // and the settings that keep the filters, the filter switch and the alert bell.
+#include "core/settings/setting_store.h"
 #include "ui/backlog/films/films_shelf.h"
 
 #include "core/app_db.h"
@@ -65,30 +66,27 @@ void FilmsShelf::toggleFiltersOpen()
 {
     m_filtersOpen = !m_filtersOpen;
     refreshHeader();
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kFiltersOpen),
-                           m_filtersOpen ? QStringLiteral("1") : QStringLiteral("0"),
+    runLogged(writeSetting(settings::set(films_settings::kFiltersOpen, m_filtersOpen),
                            QStringLiteral("Could not keep the filter switch: ")));
 }
 
 void FilmsShelf::toggleAlerts()
 {
     // The icon follows the reload this write causes.
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kAlertNewSeasons),
-                           m_alertsOn ? QStringLiteral("0") : QStringLiteral("1"),
+    runLogged(writeSetting(settings::set(films_settings::kAlertNewSeasons, !m_alertsOn),
                            QStringLiteral("Could not change new-season notifications: ")));
 }
 
 void FilmsShelf::persistFilters()
 {
-    runLogged(writeSetting(QString::fromLatin1(films_settings::kFilters), encodeFilmsFilters(m_view.filters),
+    runLogged(writeSetting(settings::set(films_settings::kFilters, encodeFilmsFilters(m_view.filters)),
                            QStringLiteral("Could not keep the filters: ")));
 }
 
-QCoro::Task<> FilmsShelf::writeSetting(QString key, QString value, QString failure)
+QCoro::Task<> FilmsShelf::writeSetting(QCoro::Task<> write, QString failure)
 {
     QPointer<FilmsShelf> self(this);
     try {
-        auto write = AppDb::instance().setSetting(key, value);
         co_await std::move(write);
     } catch (const std::exception &e) {
         if (self)

@@ -5,11 +5,11 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/blocks/scroll_column.h"
-#include "ui/dashboard/blocks/setting_write.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -135,7 +135,7 @@ void ClockBlock::edit()
                                  QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
                                 m_lines.join(QLatin1Char('\n')), 8);
     if (text)
-        runLogged(setSettingTask(QString::fromLatin1(dash_settings::kClocks), *text));
+        runLogged(settings::set(dash_settings::kClocks, *text));
 }
 
 void ClockBlock::apply(const SnapshotPtr &s) { show(s->clocks); }

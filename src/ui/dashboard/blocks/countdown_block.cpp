@@ -5,10 +5,10 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
-#include "ui/dashboard/blocks/setting_write.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -119,9 +119,8 @@ void CountdownBlock::edit()
     field->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    runLogged(
-        setSettingTask(QString::fromLatin1(dash_settings::kCountdown),
-                       chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + field->text().trimmed()));
+    runLogged(settings::set(dash_settings::kCountdown, chosen.toString(QStringLiteral("yyyy-MM-dd")) +
+                                                           QLatin1Char('|') + field->text().trimmed()));
 }
 
 void CountdownBlock::apply(const SnapshotPtr &s) { show(s->countdown); }

@@ -5,12 +5,12 @@
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/blocks/setting_write.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
@@ -181,7 +181,7 @@ void GamingBlock::pickGames()
     QStringList ids;
     for (qint64 id : model->chosen())
         ids << QString::number(id);
-    runLogged(setSettingTask(QString::fromLatin1(dash_settings::kGamePicks), ids.join(QLatin1Char(','))));
+    runLogged(settings::set(dash_settings::kGamePicks, ids.join(QLatin1Char(','))));
 }
 
 } // namespace vexo

@@ -6,10 +6,10 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
-#include "ui/dashboard/blocks/setting_write.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -89,7 +89,7 @@ void QuoteBlock::edit()
                                   "order, so it does not change under you.")},
                   m_lines.join(QLatin1Char('\n')), 12);
     if (text)
-        runLogged(setSettingTask(QString::fromLatin1(dash_settings::kQuotes), *text));
+        runLogged(settings::set(dash_settings::kQuotes, *text));
 }
 
 void QuoteBlock::apply(const SnapshotPtr &s) { show(s->quotes); }

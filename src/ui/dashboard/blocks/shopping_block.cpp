@@ -5,12 +5,12 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/shopping_list.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/blocks/scroll_column.h"
-#include "ui/dashboard/blocks/setting_write.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -63,7 +63,7 @@ void ShoppingBlock::toggle(int index)
     m_items[index] = items[index];
     rebuild();
     // Written as the cooking section writes it, so the two views never reorder each other's keys.
-    runLogged(setSettingTask(QString::fromLatin1(dash_settings::kShoppingList), shopping::encode(items)));
+    runLogged(settings::set(dash_settings::kShoppingList, shopping::encode(items)));
 }
 
 void ShoppingBlock::rebuild()

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
@@ -71,24 +72,21 @@ SpotifyPlayer::Loader &loader()
 
 QCoro::Task<> readStored(QPointer<SpotifyPlayer> self)
 {
-    const QString v = (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifyEmbedUrl)))
-                          .value_or(QString());
+    const QString v = co_await settings::get(dash_settings::kSpotifyEmbedUrl);
     if (self)
         self->showStored(v);
 }
 
 QCoro::Task<> storeLink(QString source, QString embed)
 {
-    auto saving = ops::saveSettings(AppDb::instance(), {{QString::fromLatin1(dash_settings::kSpotifySourceUrl), source},
-                                                        {QString::fromLatin1(dash_settings::kSpotifyEmbedUrl), embed}});
+    auto saving = ops::saveSettings(AppDb::instance(), {settings::row(dash_settings::kSpotifySourceUrl, source),
+                                                        settings::row(dash_settings::kSpotifyEmbedUrl, embed)});
     co_await std::move(saving);
 }
 
 QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
 {
-    const QString source =
-        (co_await AppDb::instance().getSetting(QString::fromLatin1(dash_settings::kSpotifySourceUrl)))
-            .value_or(QString());
+    const QString source = co_await settings::get(dash_settings::kSpotifySourceUrl);
     if (!self)
         co_return;
     QDialog dlg(self->window());

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -121,8 +122,8 @@ namespace {
 
 QCoro::Task<> saveSticky(QString text, QString ink)
 {
-    auto saving = ops::saveSettings(AppDb::instance(), {{QString::fromLatin1(dash_settings::kStickyText), text},
-                                                        {QString::fromLatin1(dash_settings::kStickyInk), ink}});
+    auto saving = ops::saveSettings(AppDb::instance(), {settings::row(dash_settings::kStickyText, text),
+                                                        settings::row(dash_settings::kStickyInk, ink)});
     co_await std::move(saving);
 }
 

@@ -60,7 +60,7 @@ TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
     head->addStretch();
     head->addWidget(new VIcon(QStringLiteral("sort_rounded"), 15, VColor::faint));
     m_sortBox = new QComboBox;
-    m_sortBox->addItem(QStringLiteral("Manual"), QStringLiteral("manual"));
+    m_sortBox->addItem(QStringLiteral("Manual"), QString::fromLatin1(dash_settings::kSortManual));
     m_sortBox->addItem(QStringLiteral("Priority"), QStringLiteral("priority"));
     m_sortBox->addItem(QStringLiteral("Due time"), QStringLiteral("due"));
     m_sortBox->setObjectName(QStringLiteral("todoSort"));
@@ -100,7 +100,7 @@ TodoBlock::TodoBlock(QWidget *parent) : SnapshotBlock(parent)
     connect(m_quickAdd, &QLineEdit::returnPressed, this, &TodoBlock::quickAddTodo);
     connect(m_sortBox, &QComboBox::activated, this, [this](int i) {
         const QString v = m_sortBox->itemData(i).toString();
-        m_sort = v.isEmpty() ? QStringLiteral("manual") : v;
+        m_sort = v.isEmpty() ? QString::fromLatin1(dash_settings::kTodoSort.fallback) : v;
         m_list->setSort(m_sort);
         Q_EMIT sortChosen(m_sort);
     });
@@ -201,7 +201,7 @@ QCoro::Task<> TodoBlock::addTodo(QString title)
 
 void TodoBlock::moveTodo(int from, int to)
 {
-    if (m_sort != QLatin1String("manual") || from < 0 || to < 0 || from >= m_model->loadedOpen() ||
+    if (m_sort != QLatin1String(dash_settings::kSortManual) || from < 0 || to < 0 || from >= m_model->loadedOpen() ||
         to >= m_model->loadedOpen() || from == to)
         return;
     const std::optional<qint64> id = m_model->item(from).todo.id;

@@ -2,6 +2,7 @@
 // into a new place in manual order), quick add and recently done.
 #pragma once
 
+#include "core/settings/dashboard_settings.h"
 #include "ui/dashboard/blocks/snapshot_block.h"
 #include "ui/widgets/todo_list_model.h"
 
@@ -44,7 +45,7 @@ private:
     void rebuildRows();
 
     SnapshotPtr m_s;
-    QString m_sort = QStringLiteral("manual");
+    QString m_sort = QString::fromLatin1(dash_settings::kTodoSort.fallback);
     bool m_showDone = true;
     bool m_adding = false;
     quint64 m_listGeneration = 0; // a page read for an older list is dropped

@@ -62,8 +62,9 @@ protected:
         ScreenTest::SetUp();
         m_secrets = std::make_shared<MemoryCredentialStore>();
         CredentialStore::setInstance(m_secrets);
-        for (const char *key : {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
-            blockOn(store().setSetting(QString::fromLatin1(key), server.url().toString()));
+        for (const auto &base :
+             {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
+            test::writeSetting(base, server.url().toString());
     }
     void TearDown() override
     {
@@ -73,7 +74,7 @@ protected:
     }
     void save(MediaItem m) { blockOn(ops::saveMediaItem(store(), m)); }
     // Through the process-wide store, as Settings saves it: the store keeps what it was told.
-    void setKey() { blockOn(saveSecret(QString::fromLatin1(films_settings::kTmdbKey), QStringLiteral("k"))); }
+    void setKey() { blockOn(saveSecret(films_settings::kTmdbKey, QStringLiteral("k"))); }
     // A shelf in a plain window, loaded, its poster batch (if any) finished.
     std::unique_ptr<FilmsShelf> shown(int width = 1100)
     {
@@ -143,7 +144,7 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
     shelf->setFilter(FilmsShelf::Filter::type, QStringLiteral("Movie"));
     EXPECT_EQ(shelf->visible().size(), 1);
     ASSERT_TRUE(waitFor([&] { return store().dataChanged.value() > data; }));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("media_filters"))),
+    EXPECT_EQ(test::storedText(films_settings::kFilters),
               QStringLiteral(R"({"status":null,"type":"Movie","platform":null,"genre":null,"year":null})"));
     // Chip counts ignore the other filters.
     QStringList chips;
@@ -167,23 +168,21 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
     // The filter switch is device-local: no data change.
     // The filter writes above have landed (the last one names the platform).
     ASSERT_TRUE(waitFor([&] {
-        return blockOn(store().getSetting(QStringLiteral("media_filters")))
-            .value_or(QString())
-            .contains(QStringLiteral("\"Netflix\""));
+        return test::storedText(films_settings::kFilters).value_or(QString()).contains(QStringLiteral("\"Netflix\""));
     }));
     QTest::qWait(50);
     const int before = store().dataChanged.value();
     QTest::mouseClick(shelf->filterSwitch(), Qt::LeftButton);
     EXPECT_FALSE(shelf->filterRows()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return blockOn(store().getSetting(QStringLiteral("media_filters_open"))).has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return test::storedText(films_settings::kFiltersOpen).has_value(); }));
     EXPECT_EQ(store().dataChanged.value(), before);
 }
 
 TEST_F(FilmsShelfTest, SavedFiltersComeBackAndAMissingValueShowsTheLabel)
 {
     save(film(QStringLiteral("Alien")));
-    blockOn(store().setSetting(QStringLiteral("media_filters"), QStringLiteral(R"({"platform":"Gone","type":null})")));
-    blockOn(store().setSetting(QStringLiteral("media_filters_open"), QStringLiteral("1")));
+    test::storeText(films_settings::kFilters, QStringLiteral(R"({"platform":"Gone","type":null})"));
+    test::storeText(films_settings::kFiltersOpen, QStringLiteral("1"));
     auto shelf = shown();
     EXPECT_EQ(shelf->view().filters.platform, QStringLiteral("Gone"));
     EXPECT_TRUE(shelf->visible().isEmpty());
@@ -191,7 +190,7 @@ TEST_F(FilmsShelfTest, SavedFiltersComeBackAndAMissingValueShowsTheLabel)
     EXPECT_EQ(platforms->currentIndex(), -1);
     EXPECT_EQ(platforms->placeholderText(), QStringLiteral("Platform"));
 
-    blockOn(store().setSetting(QStringLiteral("media_filters"), QStringLiteral("[1,2]")));
+    test::storeText(films_settings::kFilters, QStringLiteral("[1,2]"));
     auto again = shown();
     EXPECT_FALSE(again->view().filters.any());
 }
@@ -203,7 +202,7 @@ TEST_F(FilmsShelfTest, BellWritesTheAlertSetting)
     EXPECT_TRUE(shelf->bellButton()->toolTip().contains(QStringLiteral("OFF")));
     QTest::mouseClick(shelf->bellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shelf->alertsOn(); }));
-    EXPECT_EQ(blockOn(store().getSetting(QStringLiteral("alert_new_seasons"))), QStringLiteral("1"));
+    EXPECT_EQ(test::storedText(films_settings::kAlertNewSeasons), QStringLiteral("1"));
     EXPECT_EQ(shelf->bellButton()->toolTip(), QStringLiteral("New-season notifications ON \u2014 click to disable"));
 }
 

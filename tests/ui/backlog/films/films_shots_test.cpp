@@ -52,8 +52,9 @@ protected:
         if (IsSkipped())
             return;
         CredentialStore::setInstance(std::make_shared<MemoryCredentialStore>());
-        for (const char *key : {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
-            blockOn(store().setSetting(QString::fromLatin1(key), server.url().toString()));
+        for (const auto &base :
+             {films_settings::kTmdbBase, films_settings::kTmdbImageBase, films_settings::kItunesBase})
+            test::writeSetting(base, server.url().toString());
     }
     void TearDown() override
     {
