@@ -254,9 +254,10 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
         co_return false;
     setBusy(false);
     if (!error.isEmpty()) {
+        const QString said = failure.isEmpty() ? error : failure + QStringLiteral(": ") + error;
         // Also to the log, where every failure the user did not cause is kept.
-        ErrorLog::instance().write(QStringLiteral("uncaught"), failure + QStringLiteral(": ") + error);
-        showError(failure + QStringLiteral(": ") + error);
+        ErrorLog::instance().write(QStringLiteral("uncaught"), said);
+        showError(said);
         co_return false;
     }
     if (saved)

@@ -74,8 +74,9 @@ public:
     // The rule of saving. Runs `write` (not started while a write is running) with the frame busy:
     // the actions are off and a second click does nothing. When it succeeds `saved` runs, the
     // dialog closes with `result` and this gives true. When it fails the dialog stays open with
-    // every field as it was, the error line says "<failure>: <the store's message>" and this gives
-    // false; false too when the dialog went away meanwhile (nothing is touched then).
+    // every field as it was, the error line says "<failure>: <the store's message>" (an empty
+    // failure: the message as the write worded it) and this gives false; false too when the
+    // dialog went away meanwhile (nothing is touched then).
     QCoro::Task<bool> commit(std::function<QCoro::Task<>()> write, QString failure, std::function<void()> saved = {},
                              int result = QDialog::Accepted);
     // While a write runs, Escape, Cancel and a click beside the card do not close the dialog: the
