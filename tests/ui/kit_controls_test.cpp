@@ -1,10 +1,14 @@
-// The kit's shared controls: the segmented control leaves the selection to its owner, and the
-// spinner turns only while it is on screen.
+// The kit's shared controls: the segmented control leaves the selection to its owner, the
+// spinner turns only while it is on screen, and a button is never pressed by Enter in a field.
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
+#include "ui/kit/styled_button.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +77,25 @@ TEST(SegmentedControl, AValueItDoesNotKnowSelectsNone)
     // Labels never become mnemonics.
     c->setLabel(0, QStringLiteral("S & M"));
     EXPECT_EQ(c->segment(0)->text(), QStringLiteral("S && M"));
+}
+
+// Enter in a dialog's field presses its focused or first auto-default button: none of the kit's.
+TEST(KitButton, EnterInADialogFieldPressesNothing)
+{
+    QDialog dialog;
+    auto *col = new QVBoxLayout(&dialog);
+    auto *field = new QLineEdit;
+    col->addWidget(field);
+    int clicks = 0;
+    col->addWidget(kit::button(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::filled, [&] { ++clicks; }));
+    QPushButton *plain = kit::button(QStringLiteral("Save"), ButtonKind::outlined);
+    QObject::connect(plain, &QPushButton::clicked, [&] { ++clicks; });
+    col->addWidget(plain);
+    dialog.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(Spinner, TurnsOnlyWhileShown)

@@ -1,6 +1,7 @@
 #include "ui/editors/editor_frame.h"
 
 #include "services/error_log.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
@@ -93,12 +94,7 @@ void EditorFrame::setTitle(const QString &title) { m_title->setText(title); }
 
 QPushButton *EditorFrame::addAction(const QString &text, ButtonKind kind)
 {
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    // Enter in a field must not press anything.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
+    QPushButton *b = kit::button(text, kind);
     m_actions->addWidget(b);
     m_buttons << b;
     return b;

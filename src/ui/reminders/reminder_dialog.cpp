@@ -5,6 +5,7 @@
 #include "core/ops/reminder_ops.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
@@ -43,16 +44,6 @@ QString ruleChipLabel(RepeatRule r)
     return {};
 }
 
-QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    setButtonKind(b, kind);
-    // Enter in the title field must not press anything.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 } // namespace
 
 ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent)
@@ -82,7 +73,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     when->addWidget(new VIcon(QStringLiteral("notifications_rounded"), 20, VColor::purpleHi));
     m_momentLabel = vLabel(dialogMomentText(m_moment));
     when->addWidget(m_momentLabel, 1);
-    QPushButton *change = actionButton(QStringLiteral("Change"), ButtonKind::outlined, this);
+    QPushButton *change = kit::button(QStringLiteral("Change"), ButtonKind::outlined);
     connect(change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
     when->addWidget(change);
     col->addLayout(when);
