@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/amount.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QPointer>
 #include <functional>

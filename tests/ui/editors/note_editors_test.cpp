@@ -5,8 +5,8 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/quick_capture.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QApplication>
 #include <QClipboard>
