@@ -39,20 +39,6 @@ QLineEdit *field(const QString &text, const QString &hint, int width = 0)
     return e;
 }
 
-QWidget *labelled(const QString &label, QWidget *w)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(11.5));
-    col->addWidget(l);
-    col->addWidget(w);
-    w->setAccessibleName(label);
-    return box;
-}
-
 QString shown(double v) { return v == 0 ? QString() : fmtQty(v); }
 
 } // namespace

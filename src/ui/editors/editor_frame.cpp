@@ -190,21 +190,29 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
     return VexoModal::eventFilter(watched, event);
 }
 
+QWidget *EditorFrame::labelled(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto *l = vLabel(label, TextRole::muted);
+    l->setFont(vFont(12));
+    l->setWordWrap(true);
+    col->addWidget(l);
+    col->addWidget(field);
+    field->setAccessibleName(label);
+    return box;
+}
+
 QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
                                       bool number)
 {
-    auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(12));
     auto *f = new QLineEdit(text);
     f->setPlaceholderText(hint);
-    f->setAccessibleName(label);
     if (number)
         f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *box = new QVBoxLayout;
-    box->setSpacing(4);
-    box->addWidget(l);
-    box->addWidget(f);
-    into->addLayout(box);
+    into->addWidget(labelled(label, f));
     return f;
 }
 

@@ -61,8 +61,11 @@ public:
     // The same again, for content that grows or shrinks while the dialog is open.
     void refitContent();
 
-    // A field with a small label above it, stacked into `into`. Number fields are plain text
-    // fields, so that what was typed stays as typed until it is read.
+    // Any field under its small label, in one box for a row or column; the label also names the
+    // field for screen readers.
+    static QWidget *labelled(const QString &label, QWidget *field);
+    // A text field under its label, stacked into `into`. Number fields are plain text fields, so
+    // that what was typed stays as typed until it is read.
     static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
                                     const QString &hint = {}, bool number = false);
     // A typed number (readAmount): blank gives `blank`; text that is not a number marks the
