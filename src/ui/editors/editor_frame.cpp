@@ -36,6 +36,9 @@ void unmarkOnEdit(QWidget *field, const QString &oldSheet)
         QObject::connect(rich, &QTextEdit::textChanged, field, restore, once);
 }
 
+// The kind of amount a number row holds, for readNumber.
+constexpr char kAmountKind[] = "vexoAmountKind";
+
 // Keeps the id a save gave, for commitSave; a free coroutine, so nothing it uses is a capture.
 QCoro::Task<> keepId(std::function<QCoro::Task<qint64>()> save, std::shared_ptr<qint64> id)
 {
@@ -205,23 +208,30 @@ QWidget *EditorFrame::labelled(const QString &label, QWidget *field)
     return box;
 }
 
-QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
-                                      bool number)
+QLineEdit *EditorFrame::textRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint)
 {
     auto *f = new QLineEdit(text);
     f->setPlaceholderText(hint);
-    if (number)
-        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     into->addWidget(labelled(label, f));
     return f;
 }
 
-std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank, AmountKind kind)
+QLineEdit *EditorFrame::numberRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
+                                  AmountKind kind)
+{
+    QLineEdit *f = textRow(into, label, text, hint);
+    f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    f->setProperty(kAmountKind, int(kind));
+    return f;
+}
+
+std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank)
 {
     const QString typed = field->text().trimmed();
     if (typed.isEmpty())
         return blank;
-    const std::optional<double> v = readAmount(typed, kind);
+    const QVariant kind = field->property(kAmountKind);
+    const std::optional<double> v = readAmount(typed, kind.isValid() ? AmountKind(kind.toInt()) : AmountKind::money);
     if (!v)
         markField(field, notANumber(typed));
     return v;

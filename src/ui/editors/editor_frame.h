@@ -64,13 +64,16 @@ public:
     // Any field under its small label, in one box for a row or column; the label also names the
     // field for screen readers.
     static QWidget *labelled(const QString &label, QWidget *field);
-    // A text field under its label, stacked into `into`. Number fields are plain text fields, so
-    // that what was typed stays as typed until it is read.
-    static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
-                                    const QString &hint = {}, bool number = false);
-    // A typed number (readAmount): blank gives `blank`; text that is not a number marks the
-    // field, shows notANumber and gives none, so the caller stores nothing and the dialog stays open.
-    std::optional<double> readNumber(QLineEdit *field, double blank = 0, AmountKind kind = AmountKind::money);
+    // The typed rows an editor's constructor lists, each a field under its label stacked into
+    // `into`. A number row keeps what was typed as typed until readNumber reads it, as the kind of
+    // amount the row was made for.
+    static QLineEdit *textRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {});
+    static QLineEdit *numberRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {},
+                                AmountKind kind = AmountKind::money);
+    // A typed number (readAmount, as the field's number row says; money for any other field):
+    // blank gives `blank`; text that is not a number marks the field, shows notANumber and gives
+    // none, so the caller stores nothing and the dialog stays open.
+    std::optional<double> readNumber(QLineEdit *field, double blank = 0);
 
     bool isBusy() const { return m_busy; }
 

@@ -22,7 +22,7 @@ NewFileDialog::NewFileDialog(QWidget *parent, const QString &title, Create creat
     : EditorFrame(parent, title, 380), m_action(std::move(create))
 {
     setObjectName(QStringLiteral("newFileDialog"));
-    m_field = labelledField(content(), QStringLiteral("File name"), QString(), QStringLiteral("File name"));
+    m_field = textRow(content(), QStringLiteral("File name"), QString(), QStringLiteral("File name"));
     m_field->setObjectName(QStringLiteral("newFileName"));
     addCancelAction();
     QPushButton *createButton = addPrimaryAction(QStringLiteral("Create"));
