@@ -35,7 +35,8 @@ const QHash<QString, QStringList> &allowedEdges()
     static const QHash<QString, QStringList> table = [] {
         QHash<QString, QStringList> t;
         t.insert(QStringLiteral("kit"), {});
-        t.insert(QStringLiteral("widgets"), {QStringLiteral("kit"), QStringLiteral("editors")});
+        // The composite views sit below the record editors, which build on them: never the other way.
+        t.insert(QStringLiteral("widgets"), {QStringLiteral("kit")});
         t.insert(QStringLiteral("editors"), {QStringLiteral("kit"), QStringLiteral("widgets")});
         t.insert(QStringLiteral("office"),
                  {QStringLiteral("kit"), QStringLiteral("widgets"), QStringLiteral("editors")});
@@ -100,12 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"section_into_shell", "settings/section_row.cpp", "shell/nav_drawer.h", false},
                       EdgeCase{"section_into_frame", "settings/settings_platform.cpp", "frame/startup.h", false},
                       EdgeCase{"widgets_into_section", "widgets/dash.cpp", "dashboard/dash_layout.h", false},
+                      EdgeCase{"widgets_into_editors", "widgets/todo_tile.cpp", "editors/todo_dialog.h", false},
                       EdgeCase{"editors_into_screens", "editors/x.cpp", "screens/screen_factory.h", false},
                       EdgeCase{"loose_file", "theme.cpp", "kit/icons.h", false},
                       EdgeCase{"unknown_folder", "extras/x.cpp", "kit/icons.h", false},
                       EdgeCase{"section_into_kit", "gaming/game_grid.cpp", "kit/cover_tile.h", true},
                       EdgeCase{"section_into_itself", "backlog/films/films_tile.cpp", "backlog/backlog_grid.h", true},
                       EdgeCase{"widgets_into_kit", "widgets/row_page.cpp", "kit/tint.h", true},
+                      EdgeCase{"editors_into_widgets", "editors/todo_dialog.cpp", "widgets/filter_chip.h", true},
                       EdgeCase{"shell_into_section", "shell/search_palette.cpp", "events/event_dialog.h", true},
                       EdgeCase{"frame_into_shell", "frame/shell_factory.cpp", "shell/home_shell.h", true}),
     vexo::test::caseName);

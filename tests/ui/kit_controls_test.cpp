@@ -1,13 +1,17 @@
-// The kit's shared controls: the segmented control leaves the selection to its owner, and the
-// spinner turns only while it is on screen. Setting a sheet, an icon or a value a widget shows
-// already asks for no new layout, so that a reload that changed nothing shown costs none.
+// The kit's shared controls: the segmented control leaves the selection to its owner, the
+// spinner turns only while it is on screen, and a button is never pressed by Enter in a field.
+// Setting a sheet, an icon or a value a widget shows already asks for no new layout, so that a
+// reload that changed nothing shown costs none.
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -132,6 +136,25 @@ TEST(KitControls, SettingWhatAWidgetShowsAlreadyAsksForNoLayout)
     EXPECT_FALSE(button->icon().isNull());
     c->setValue(QStringLiteral("l"));
     EXPECT_TRUE(c->segment(2)->isChecked());
+}
+
+// Enter in a dialog's field presses its focused or first auto-default button: none of the kit's.
+TEST(KitButton, EnterInADialogFieldPressesNothing)
+{
+    QDialog dialog;
+    auto *col = new QVBoxLayout(&dialog);
+    auto *field = new QLineEdit;
+    col->addWidget(field);
+    int clicks = 0;
+    col->addWidget(kit::button(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::filled, [&] { ++clicks; }));
+    QPushButton *plain = kit::button(QStringLiteral("Save"), ButtonKind::outlined);
+    QObject::connect(plain, &QPushButton::clicked, [&] { ++clicks; });
+    col->addWidget(plain);
+    dialog.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(Spinner, TurnsOnlyWhileShown)

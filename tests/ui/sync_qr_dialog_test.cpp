@@ -5,8 +5,8 @@
 #include "services/sync_service.h"
 #include "support/sync_service_probe.h"
 #include "support/test_env.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/settings/sync_qr_dialog.h"
 
 #include <QApplication>

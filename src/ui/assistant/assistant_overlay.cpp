@@ -3,9 +3,9 @@
 #include "core/navigation.h"
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/assistant_text.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QGraphicsOpacityEffect>

@@ -27,19 +27,6 @@ namespace vexo {
 
 namespace {
 // A text field with its label above it.
-QWidget *labelled(const QString &label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    auto *l = vLabel(label, TextRole::faint);
-    l->setFont(vFont(11));
-    col->addWidget(l);
-    col->addWidget(field);
-    return box;
-}
-
 // Fetches the chosen art as the game's cover, named after the stored name (the one the shelf's
 // batch uses), and stores its path on the row alone, so an edit saved meanwhile stays.
 QCoro::Task<> keepCover(BacklogGame g, QString url)

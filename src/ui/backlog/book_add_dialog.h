@@ -3,7 +3,7 @@
 #pragma once
 
 #include "services/book_art.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <optional>
 

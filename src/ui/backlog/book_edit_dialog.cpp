@@ -21,19 +21,6 @@
 namespace vexo {
 
 namespace {
-QWidget *labelled(const QString &label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    auto *l = vLabel(label, TextRole::faint);
-    l->setFont(vFont(11));
-    col->addWidget(l);
-    col->addWidget(field);
-    return box;
-}
-
 QString chipStyle(bool on)
 {
     return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "

@@ -8,6 +8,7 @@
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -27,16 +28,6 @@ namespace vexo {
 
 namespace {
 
-QPushButton *actionButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QLineEdit *field(const QString &text, const QString &hint, int width = 0)
 {
     auto *e = new QLineEdit(text);
@@ -46,20 +37,6 @@ QLineEdit *field(const QString &text, const QString &hint, int width = 0)
     if (width > 0)
         e->setFixedWidth(width);
     return e;
-}
-
-QWidget *labelled(const QString &label, QWidget *w)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(11.5));
-    col->addWidget(l);
-    col->addWidget(w);
-    w->setAccessibleName(label);
-    return box;
 }
 
 QString shown(double v) { return v == 0 ? QString() : fmtQty(v); }
@@ -111,7 +88,7 @@ RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
         m_title = field(start.title, QString());
         m_title->setObjectName(QStringLiteral("recipeTitleField"));
         row->addWidget(labelled(QStringLiteral("Title"), m_title), 1);
-        m_photoButton = actionButton(QStringLiteral("Photo"), ButtonKind::outlined);
+        m_photoButton = kit::button(QStringLiteral("Photo"), ButtonKind::outlined);
         m_photoButton->setObjectName(QStringLiteral("photoButton"));
         m_photoButton->setIconSize(QSize(16, 16));
         connect(m_photoButton, &QPushButton::clicked, this, &RecipeEditor::choosePhoto);
@@ -133,11 +110,11 @@ RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
         auto *label = vLabel(QStringLiteral("Serves"), TextRole::muted);
         label->setFont(vFont(12.5));
         serves->addWidget(label);
-        m_minus = actionButton(QStringLiteral("\u2212"), ButtonKind::outlined);
+        m_minus = kit::button(QStringLiteral("\u2212"), ButtonKind::outlined);
         m_minus->setObjectName(QStringLiteral("servesMinus"));
         m_minus->setFixedSize(30, 30);
         m_minus->setStyleSheet(QStringLiteral("QPushButton { padding: 0; border-radius: 15px; }"));
-        auto *plus = actionButton(QStringLiteral("+"), ButtonKind::outlined);
+        auto *plus = kit::button(QStringLiteral("+"), ButtonKind::outlined);
         plus->setObjectName(QStringLiteral("servesPlus"));
         plus->setFixedSize(30, 30);
         plus->setStyleSheet(QStringLiteral("QPushButton { padding: 0; border-radius: 15px; }"));
@@ -161,7 +138,7 @@ RecipeEditor::RecipeEditor(std::optional<Recipe> recipe, QWidget *parent)
         h->setFont(vFont(11, QFont::Bold));
         head->addWidget(h);
         head->addStretch(1);
-        auto *add = actionButton(QStringLiteral("Add"), ButtonKind::text);
+        auto *add = kit::button(QStringLiteral("Add"), ButtonKind::text);
         add->setObjectName(QStringLiteral("addIngredient"));
         add->setIcon(glyphIcon(QStringLiteral("add"), VColor::purpleHi));
         connect(add, &QPushButton::clicked, this, [this] { addRow(); });

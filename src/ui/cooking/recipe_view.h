@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/records/recipes.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QSet>
 

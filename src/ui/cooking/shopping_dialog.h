@@ -4,7 +4,7 @@
 // and is stored at once.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QPointer>
 

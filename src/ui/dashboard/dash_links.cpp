@@ -4,7 +4,7 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/todo_dialog.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/reminders/reminder_dialog.h"
 
 #include <QWidget>

@@ -3,10 +3,10 @@
 #include "core/app_db.h"
 #include "core/ops/note_ops.h"
 #include "services/asset_import.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
 

@@ -1,6 +1,7 @@
 #include "ui/editors/editor_frame.h"
 
 #include "services/error_log.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
@@ -34,6 +35,9 @@ void unmarkOnEdit(QWidget *field, const QString &oldSheet)
     else if (auto *rich = qobject_cast<QTextEdit *>(field))
         QObject::connect(rich, &QTextEdit::textChanged, field, restore, once);
 }
+
+// The kind of amount a number row holds, for readNumber.
+constexpr char kAmountKind[] = "vexoAmountKind";
 
 // Keeps the id a save gave, for commitSave; a free coroutine, so nothing it uses is a capture.
 QCoro::Task<> keepId(std::function<QCoro::Task<qint64>()> save, std::shared_ptr<qint64> id)
@@ -93,12 +97,7 @@ void EditorFrame::setTitle(const QString &title) { m_title->setText(title); }
 
 QPushButton *EditorFrame::addAction(const QString &text, ButtonKind kind)
 {
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    // Enter in a field must not press anything.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
+    QPushButton *b = kit::button(text, kind);
     m_actions->addWidget(b);
     m_buttons << b;
     return b;
@@ -194,30 +193,45 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
     return VexoModal::eventFilter(watched, event);
 }
 
-QLineEdit *EditorFrame::labelledField(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
-                                      bool number)
+QWidget *EditorFrame::labelled(const QString &label, QWidget *field)
 {
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
     auto *l = vLabel(label, TextRole::muted);
     l->setFont(vFont(12));
+    l->setWordWrap(true);
+    col->addWidget(l);
+    col->addWidget(field);
+    field->setAccessibleName(label);
+    return box;
+}
+
+QLineEdit *EditorFrame::textRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint)
+{
     auto *f = new QLineEdit(text);
     f->setPlaceholderText(hint);
-    f->setAccessibleName(label);
-    if (number)
-        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *box = new QVBoxLayout;
-    box->setSpacing(4);
-    box->addWidget(l);
-    box->addWidget(f);
-    into->addLayout(box);
+    into->addWidget(labelled(label, f));
     return f;
 }
 
-std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank, AmountKind kind)
+QLineEdit *EditorFrame::numberRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint,
+                                  AmountKind kind)
+{
+    QLineEdit *f = textRow(into, label, text, hint);
+    f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    f->setProperty(kAmountKind, int(kind));
+    return f;
+}
+
+std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank)
 {
     const QString typed = field->text().trimmed();
     if (typed.isEmpty())
         return blank;
-    const std::optional<double> v = readAmount(typed, kind);
+    const QVariant kind = field->property(kAmountKind);
+    const std::optional<double> v = readAmount(typed, kind.isValid() ? AmountKind(kind.toInt()) : AmountKind::money);
     if (!v)
         markField(field, notANumber(typed));
     return v;
@@ -254,9 +268,10 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
         co_return false;
     setBusy(false);
     if (!error.isEmpty()) {
+        const QString said = failure.isEmpty() ? error : failure + QStringLiteral(": ") + error;
         // Also to the log, where every failure the user did not cause is kept.
-        ErrorLog::instance().write(QStringLiteral("uncaught"), failure + QStringLiteral(": ") + error);
-        showError(failure + QStringLiteral(": ") + error);
+        ErrorLog::instance().write(QStringLiteral("uncaught"), said);
+        showError(said);
         co_return false;
     }
     if (saved)

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/amount.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QPointer>
 #include <functional>
@@ -61,21 +61,28 @@ public:
     // The same again, for content that grows or shrinks while the dialog is open.
     void refitContent();
 
-    // A field with a small label above it, stacked into `into`. Number fields are plain text
-    // fields, so that what was typed stays as typed until it is read.
-    static QLineEdit *labelledField(QBoxLayout *into, const QString &label, const QString &text,
-                                    const QString &hint = {}, bool number = false);
-    // A typed number (readAmount): blank gives `blank`; text that is not a number marks the
-    // field, shows notANumber and gives none, so the caller stores nothing and the dialog stays open.
-    std::optional<double> readNumber(QLineEdit *field, double blank = 0, AmountKind kind = AmountKind::money);
+    // Any field under its small label, in one box for a row or column; the label also names the
+    // field for screen readers.
+    static QWidget *labelled(const QString &label, QWidget *field);
+    // The typed rows an editor's constructor lists, each a field under its label stacked into
+    // `into`. A number row keeps what was typed as typed until readNumber reads it, as the kind of
+    // amount the row was made for.
+    static QLineEdit *textRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {});
+    static QLineEdit *numberRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {},
+                                AmountKind kind = AmountKind::money);
+    // A typed number (readAmount, as the field's number row says; money for any other field):
+    // blank gives `blank`; text that is not a number marks the field, shows notANumber and gives
+    // none, so the caller stores nothing and the dialog stays open.
+    std::optional<double> readNumber(QLineEdit *field, double blank = 0);
 
     bool isBusy() const { return m_busy; }
 
     // The rule of saving. Runs `write` (not started while a write is running) with the frame busy:
     // the actions are off and a second click does nothing. When it succeeds `saved` runs, the
     // dialog closes with `result` and this gives true. When it fails the dialog stays open with
-    // every field as it was, the error line says "<failure>: <the store's message>" and this gives
-    // false; false too when the dialog went away meanwhile (nothing is touched then).
+    // every field as it was, the error line says "<failure>: <the store's message>" (an empty
+    // failure: the message as the write worded it) and this gives false; false too when the
+    // dialog went away meanwhile (nothing is touched then).
     QCoro::Task<bool> commit(std::function<QCoro::Task<>()> write, QString failure, std::function<void()> saved = {},
                              int result = QDialog::Accepted);
     // While a write runs, Escape, Cancel and a click beside the card do not close the dialog: the

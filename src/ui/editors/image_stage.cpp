@@ -1,6 +1,6 @@
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_thumb.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include "core/app_db.h"
 #include "core/editing/note_markup.h"

@@ -2,6 +2,7 @@
 #include "ui/editors/image_stage.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_thumb.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/tap_area.h"
 
 #include "core/app_db.h"
@@ -31,16 +32,6 @@ namespace vexo {
 using namespace noteparts;
 
 namespace {
-
-QPushButton *plainButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 QScrollArea *scrollOf(QWidget *content)
 {
@@ -95,7 +86,7 @@ NoteViewer::NoteViewer(Note note, QWidget *parent) : VexoModal(parent), m_note(s
     if (m_note.pinned)
         head->addWidget(new VIcon(QStringLiteral("push_pin"), 15, VColor::lilac));
     head->addStretch(1);
-    m_edit = plainButton(QStringLiteral("Edit"), ButtonKind::text);
+    m_edit = kit::button(QStringLiteral("Edit"), ButtonKind::text);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->setIcon(glyphIcon(QStringLiteral("edit"), VColor::purpleHi));
     m_edit->setIconSize(QSize(16, 16));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/records/notes.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 class QPushButton;
 class QVBoxLayout;

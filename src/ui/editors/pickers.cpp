@@ -1,7 +1,7 @@
 #include "ui/editors/pickers.h"
 
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
 

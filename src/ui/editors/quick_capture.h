@@ -2,25 +2,22 @@
 // without a project.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
-class QPushButton;
 class QTextEdit;
 
 namespace vexo {
 
 QCoro::Task<> showQuickCapture(QWidget *parent);
 
-class QuickCaptureDialog : public VexoModal {
+class QuickCaptureDialog : public EditorFrame {
     Q_OBJECT
 public:
     explicit QuickCaptureDialog(QWidget *parent);
 
     QTextEdit *field() const { return m_field; }
-    QPushButton *captureButton() const { return m_capture; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    bool isSaving() const { return m_saving; }
 
+    // A blank field writes nothing; a failed write keeps the text and says why.
     QCoro::Task<> save();
 
 protected:
@@ -30,9 +27,6 @@ private:
     void fitField();
 
     QTextEdit *m_field = nullptr;
-    QPushButton *m_capture = nullptr;
-    QPushButton *m_cancel = nullptr;
-    bool m_saving = false;
 };
 
 } // namespace vexo

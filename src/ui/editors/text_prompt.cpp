@@ -16,7 +16,7 @@ TextPrompt::TextPrompt(QWidget *parent, TextPromptSetup setup, std::function<QCo
 {
     setObjectName(m_setup.name);
     if (!m_setup.label.isEmpty()) {
-        m_field = labelledField(content(), m_setup.label, m_setup.text);
+        m_field = textRow(content(), m_setup.label, m_setup.text);
     } else {
         m_field = new QLineEdit(m_setup.text);
         m_field->setAccessibleName(m_setup.title);

@@ -6,8 +6,9 @@
 #include "services/error_log.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
-#include "ui/editors/priority_color.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/priority_color.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/filter_chip.h"
@@ -48,16 +49,6 @@ public:
 private:
     QCheckBox *m_box;
 };
-
-QPushButton *smallButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    // Enter in the title field must not press anything.
-    b->setAutoDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 QLabel *rowLabel(const QString &text)
 {
@@ -134,10 +125,10 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         m_dueText = vLabel(QString(), TextRole::body);
         m_dueText->setObjectName(QStringLiteral("dueText"));
         row->addWidget(m_dueText, 1);
-        m_setDue = smallButton(QStringLiteral("Set time"), ButtonKind::outlined);
+        m_setDue = kit::button(QStringLiteral("Set time"), ButtonKind::outlined);
         m_setDue->setObjectName(QStringLiteral("setDue"));
         m_setDue->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
-        m_clearDue = smallButton(QStringLiteral("Clear"), ButtonKind::text);
+        m_clearDue = kit::button(QStringLiteral("Clear"), ButtonKind::text);
         m_clearDue->setObjectName(QStringLiteral("clearDue"));
         row->addWidget(m_setDue);
         row->addWidget(m_clearDue);

@@ -2,8 +2,8 @@
 // day's items of other sections, and "Add event". It rises from the bottom of the window.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
 #include "ui/events/events_state.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QAbstractButton>
 #include <optional>

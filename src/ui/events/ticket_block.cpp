@@ -1,9 +1,9 @@
 #include "ui/events/ticket_block.h"
 
 #include "services/ticket_files.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
 

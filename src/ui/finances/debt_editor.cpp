@@ -28,7 +28,7 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
         m_debt.kind = kDebtKinds.first();
     auto whole = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
 
-    m_name = labelledField(content(), QStringLiteral("Name (e.g. DUO student loan)"), m_debt.name);
+    m_name = textRow(content(), QStringLiteral("Name (e.g. DUO student loan)"), m_debt.name);
     auto *type = new QHBoxLayout;
     type->setSpacing(8);
     auto *typeLabel = vLabel(QStringLiteral("Type:"), TextRole::muted);
@@ -45,15 +45,14 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
 
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(10);
-    m_borrowed = labelledField(amounts, Money::label(QStringLiteral("Borrowed")), whole(m_debt.original), {}, true);
-    m_owed = labelledField(amounts, Money::label(QStringLiteral("Still owed")), whole(m_debt.remaining), {}, true);
+    m_borrowed = numberRow(amounts, Money::label(QStringLiteral("Borrowed")), whole(m_debt.original));
+    m_owed = numberRow(amounts, Money::label(QStringLiteral("Still owed")), whole(m_debt.remaining));
     content()->addLayout(amounts);
     auto *terms = new QHBoxLayout;
     terms->setSpacing(10);
-    m_rate = labelledField(terms, QStringLiteral("Interest % / yr"),
-                           m_debt.rate > 0 ? finShortestText(m_debt.rate) : QString(), {}, true);
-    m_payment =
-        labelledField(terms, Money::label(QStringLiteral("Payment / month")), whole(m_debt.monthlyPayment), {}, true);
+    m_rate = numberRow(terms, QStringLiteral("Interest % / yr"),
+                       m_debt.rate > 0 ? finShortestText(m_debt.rate) : QString(), {}, AmountKind::quantity);
+    m_payment = numberRow(terms, Money::label(QStringLiteral("Payment / month")), whole(m_debt.monthlyPayment));
     content()->addLayout(terms);
 
     if (m_existing)
@@ -77,8 +76,8 @@ QCoro::Task<> FinDebtEditor::save()
     std::optional<double> values[4];
     QLineEdit *fields[4] = {m_borrowed, m_owed, m_rate, m_payment};
     for (int i = 0; i < 4; ++i)
-        // The rate is a percentage shown without thousands marks: "1.125" is 1.125 %.
-        if (!(values[i] = readNumber(fields[i], 0, fields[i] == m_rate ? AmountKind::quantity : AmountKind::money)))
+        // Each as its row reads it: the rate is a percentage without thousands marks, "1.125" is 1.125 %.
+        if (!(values[i] = readNumber(fields[i])))
             co_return;
     DebtItem d = m_debt;
     d.name = name;

@@ -14,6 +14,7 @@
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
@@ -32,16 +33,6 @@
 namespace vexo {
 
 namespace {
-QPushButton *actionButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QLabel *fieldLabel(const QString &text)
 {
     auto *l = vLabel(text, TextRole::muted);
@@ -112,7 +103,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     m_dateText = vLabel(QString());
     m_dateText->setFont(vFont(13, QFont::DemiBold));
     dateRow->addWidget(m_dateText, 1);
-    auto *change = actionButton(QStringLiteral("Change"), ButtonKind::text);
+    auto *change = kit::button(QStringLiteral("Change"), ButtonKind::text);
     connect(change, &QPushButton::clicked, this, [this] { runLogged(changeDate()); });
     dateRow->addWidget(change);
     col->addLayout(dateRow);
@@ -162,7 +153,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     m_invoiceName->setMinimumWidth(40);
     m_invoiceName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     inv->addWidget(m_invoiceName, 1);
-    m_view = actionButton(QStringLiteral("View"), ButtonKind::text);
+    m_view = kit::button(QStringLiteral("View"), ButtonKind::text);
     connect(m_view, &QPushButton::clicked, this, [this] { runLogged(openFinInvoice(this, m_invoice)); });
     inv->addWidget(m_view);
     m_removeInvoice = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove invoice"), VColor::muted);
@@ -171,7 +162,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
         refreshInvoice();
     });
     inv->addWidget(m_removeInvoice);
-    m_attach = actionButton(QStringLiteral("Attach PDF"), ButtonKind::outlined);
+    m_attach = kit::button(QStringLiteral("Attach PDF"), ButtonKind::outlined);
     connect(m_attach, &QPushButton::clicked, this, &FinEntryEditor::attachInvoice);
     inv->addWidget(m_attach);
     col->addLayout(inv);

@@ -90,8 +90,8 @@ QCoro::Task<> writeHouse(double bought, double paid, double worth)
 FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const QString &log)
     : EditorFrame(parent, QStringLiteral("Savings balance"), 380), m_savings(savings), m_log(logOf(log))
 {
-    m_amount = labelledField(content(), Money::label(QStringLiteral("Amount")),
-                             savings > 0 ? moneyFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"), true);
+    m_amount = numberRow(content(), Money::label(QStringLiteral("Amount")),
+                         savings > 0 ? moneyFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"));
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { runLogged(save()); });
     if (!m_log.isEmpty()) {
         auto *caption = vLabel(QStringLiteral("HISTORY"));
@@ -147,9 +147,9 @@ FinHouseDialog::FinHouseDialog(QWidget *parent, double bought, double paid, doub
     : EditorFrame(parent, QStringLiteral("House"), 360)
 {
     auto text = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
-    m_bought = labelledField(content(), Money::label(QStringLiteral("Bought for")), text(bought), {}, true);
-    m_paid = labelledField(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid), {}, true);
-    m_worth = labelledField(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth), {}, true);
+    m_bought = numberRow(content(), Money::label(QStringLiteral("Bought for")), text(bought));
+    m_paid = numberRow(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid));
+    m_worth = numberRow(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth));
     addCancelAction();
     connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
     fitContent();

@@ -23,7 +23,7 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
 {
     setObjectName(QStringLiteral("focusLogDialog"));
     QVBoxLayout *col = content();
-    m_minutes = labelledField(col, QStringLiteral("Minutes"), QStringLiteral("30"), {}, true);
+    m_minutes = numberRow(col, QStringLiteral("Minutes"), QStringLiteral("30"));
     m_minutes->setObjectName(QStringLiteral("focusLogMinutes"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     col->addWidget(vLabel(QStringLiteral("Project"), TextRole::muted));

@@ -2,12 +2,12 @@
 
 #include "ui/focus/focus_ring.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/plain_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/plain_label.h"
 #include "ui/widgets/role_label.h"
 
 #include <QComboBox>

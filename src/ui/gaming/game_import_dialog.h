@@ -3,7 +3,7 @@
 #pragma once
 
 #include "services/game_scanner.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QAbstractListModel>
 #include <optional>

@@ -6,7 +6,6 @@
 #include "ui/gaming/gaming_data.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
 
@@ -32,14 +31,11 @@ std::function<QString(QWidget *)> &ScanDirsDialog::folderPicker()
     return pick;
 }
 
-ScanDirsDialog::ScanDirsDialog(QWidget *parent, QStringList dirs) : VexoModal(parent), m_dirs(std::move(dirs))
+ScanDirsDialog::ScanDirsDialog(QWidget *parent, QStringList dirs)
+    : EditorFrame(parent, QStringLiteral("Folders to scan"), 540), m_dirs(std::move(dirs))
 {
     setObjectName(QStringLiteral("scanDirsDialog"));
-    setCardWidth(540);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 16);
-    col->setSpacing(10);
-    col->addWidget(vLabel(QStringLiteral("Folders to scan"), TextRole::titleLarge));
+    QVBoxLayout *col = content();
     auto *intro = vLabel(QStringLiteral("Point at a folder that holds your games \u2014 each subfolder is treated as "
                                         "one game and its .exe is found for you. Handy for GOG or itch.io games, "
                                         "emulators, or games on an external drive."),
@@ -52,33 +48,17 @@ ScanDirsDialog::ScanDirsDialog(QWidget *parent, QStringList dirs) : VexoModal(pa
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(4);
     col->addLayout(m_rows);
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("scanDirsError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    col->addWidget(m_error);
 
-    auto *row = new QHBoxLayout;
-    m_add = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Add folder"));
-    m_add->setObjectName(QStringLiteral("scanDirsAdd"));
-    setButtonKind(m_add, ButtonKind::outlined);
-    row->addWidget(m_add);
-    row->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("scanDirsClose"));
-    setButtonKind(close, ButtonKind::text);
-    m_scan = new QPushButton(QStringLiteral("Scan now"));
-    m_scan->setObjectName(QStringLiteral("scanDirsScan"));
-    row->addWidget(close);
-    row->addWidget(m_scan);
-    for (QPushButton *b : {m_add, close, m_scan})
-        b->setAutoDefault(false);
-    col->addLayout(row);
-    connect(m_add, &QPushButton::clicked, this, [this] { runLogged(addFolder()); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_scan, &QPushButton::clicked, this, &QDialog::accept);
+    QPushButton *add = addAction(QStringLiteral("Add folder"), ButtonKind::outlined);
+    add->setIcon(glyphIcon(QStringLiteral("add"), VColor::purpleHi));
+    add->setObjectName(QStringLiteral("scanDirsAdd"));
+    addCancelAction(QStringLiteral("Close"))->setObjectName(QStringLiteral("scanDirsClose"));
+    QPushButton *scan = addPrimaryAction(QStringLiteral("Scan now"));
+    scan->setObjectName(QStringLiteral("scanDirsScan"));
+    connect(add, &QPushButton::clicked, this, [this] { runLogged(addFolder()); });
+    connect(scan, &QPushButton::clicked, this, &QDialog::accept);
     rebuildRows();
+    fitContent();
 }
 
 void ScanDirsDialog::rebuildRows()
@@ -109,28 +89,24 @@ void ScanDirsDialog::rebuildRows()
         m_rows->addWidget(line);
     }
     m_empty->setVisible(m_dirs.isEmpty());
-    m_scan->setEnabled(!m_dirs.isEmpty());
-    adjustSize();
+    primaryButton()->setEnabled(!m_dirs.isEmpty());
+    refitContent();
 }
 
 QCoro::Task<> ScanDirsDialog::store(QStringList dirs)
 {
+    auto job = commit([dirs] { return settings::set(gaming_settings::kScanDirs, joinScanDirs(dirs)); },
+                      QStringLiteral("Could not save the folder list"),
+                      [this, dirs] {
+                          m_dirs = dirs;
+                          rebuildRows();
+                      },
+                      kKeepOpen);
     QPointer<ScanDirsDialog> self(this);
-    try {
-        auto pending57 = settings::set(gaming_settings::kScanDirs, joinScanDirs(dirs));
-        co_await std::move(pending57);
-    } catch (const std::exception &e) {
-        if (self) {
-            m_error->setText(QStringLiteral("Could not save the folder list: ") + QString::fromUtf8(e.what()));
-            m_error->show();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_error->hide();
-    m_dirs = std::move(dirs);
-    rebuildRows();
+    co_await std::move(job);
+    // The frame turns every action back on after a write; Scan stays off with nothing to scan.
+    if (self)
+        primaryButton()->setEnabled(!m_dirs.isEmpty());
 }
 
 QCoro::Task<> ScanDirsDialog::addFolder()

@@ -1,8 +1,9 @@
 // "Folders to scan": the user's own game folders (the device-local setting game_scan_dirs).
-// Every change is written at once; "Scan now" ends the dialog accepted, "Close" rejected.
+// Every change is written at once (a failed write keeps the list as it was and says why); "Scan
+// now" ends the dialog accepted, "Close" rejected.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QStringList>
 #include <functional>
@@ -13,7 +14,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
-class ScanDirsDialog : public VexoModal {
+class ScanDirsDialog : public EditorFrame {
     Q_OBJECT
 public:
     ScanDirsDialog(QWidget *parent, QStringList dirs);
@@ -22,10 +23,7 @@ public:
     static std::function<QString(QWidget *parent)> &folderPicker();
 
     const QStringList &dirs() const { return m_dirs; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *scanButton() const { return m_scan; }
     QLabel *emptyLabel() const { return m_empty; }
-    QLabel *errorLabel() const { return m_error; }
 
     QCoro::Task<> addFolder();
     QCoro::Task<> removeFolder(QString dir);
@@ -37,9 +35,6 @@ private:
     QStringList m_dirs;
     QVBoxLayout *m_rows;
     QLabel *m_empty;
-    QLabel *m_error;
-    QPushButton *m_add;
-    QPushButton *m_scan;
 };
 
 } // namespace vexo

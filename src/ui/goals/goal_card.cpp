@@ -1,9 +1,9 @@
 #include "ui/goals/goal_card.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/plain_label.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/plain_label.h"
 #include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>

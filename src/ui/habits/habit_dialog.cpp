@@ -20,7 +20,7 @@ HabitDialog::HabitDialog(QWidget *parent, Habit habit)
 {
     setObjectName(QStringLiteral("habitDialog"));
     QVBoxLayout *col = content();
-    m_name = labelledField(col, QStringLiteral("Name"), m_habit.name);
+    m_name = textRow(col, QStringLiteral("Name"), m_habit.name);
     m_name->setObjectName(QStringLiteral("habitName"));
     auto *caption = vLabel(QStringLiteral("DAYS (none selected = every day)"), TextRole::faint);
     QFont f = vFont(9.5, QFont::Bold);

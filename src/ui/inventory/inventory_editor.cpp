@@ -72,21 +72,6 @@ private:
     QPixmap m_pixmap;
 };
 
-QWidget *labelled(const QString &label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    auto *l = vLabel(label, TextRole::muted);
-    l->setFont(vFont(11.5));
-    l->setWordWrap(true);
-    col->addWidget(l);
-    col->addWidget(field);
-    field->setAccessibleName(label);
-    return box;
-}
-
 QLineEdit *lineField(const QString &text, const QString &hint)
 {
     auto *e = new QLineEdit(text);

@@ -2,8 +2,8 @@
 
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/meetings/meeting_detail.h"
 #include "ui/meetings/meeting_list.h"
 #include "ui/meetings/meetings_empty.h"

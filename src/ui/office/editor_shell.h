@@ -6,7 +6,7 @@
 #pragma once
 
 #include "office/office_error.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QColor>
 #include <QPointer>

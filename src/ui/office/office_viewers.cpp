@@ -2,8 +2,8 @@
 
 #include "core/modules.h"
 #include "modules/pdf/pdf_api.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"

@@ -41,16 +41,6 @@ QLineEdit *field(const QString &label, const QString &hint)
     return e;
 }
 
-QWidget *labelled(const QString &label, QWidget *field)
-{
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    col->addWidget(pageText(label, 11.5, QFont::DemiBold, [] { return Vexo::muted; }));
-    col->addWidget(field);
-    return w;
-}
 } // namespace
 
 BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, QList<Todo> openTodos,

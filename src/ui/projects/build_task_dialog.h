@@ -2,32 +2,14 @@
 #pragma once
 
 #include "core/records/projects.h"
-#include "ui/editors/vexo_modal.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <qcoro/qcorotask.h>
+
+class QWidget;
 
 namespace vexo {
 
-class BuildTaskDialog : public VexoModal {
-    Q_OBJECT
-public:
-    BuildTaskDialog(AppBuild build, QWidget *parent);
-    QLineEdit *field() const { return m_field; }
-    QPushButton *addButton() const { return m_add; }
-    QLabel *errorLabel() const { return m_error; }
-    // Saves the to-do and closes; blank text closes without writing; a failure stays open.
-    QCoro::Task<> submit();
-
-private:
-    AppBuild m_build;
-    QLineEdit *m_field;
-    QLabel *m_error;
-    QPushButton *m_add;
-    bool m_busy = false;
-};
-
+// A text prompt; blank text closes it without writing, a failed write keeps it open with the text.
 QCoro::Task<> showBuildTaskDialog(QWidget *parent, AppBuild build);
 
 } // namespace vexo

@@ -3,7 +3,7 @@
 // at once.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 class QLabel;
 

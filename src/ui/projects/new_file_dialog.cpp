@@ -1,11 +1,5 @@
 #include "ui/projects/new_file_dialog.h"
 
-#include "ui/kit/theme.h"
-#include "ui/widgets/css_font.h"
-#include "ui/widgets/role_label.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -13,84 +7,52 @@
 
 namespace vexo {
 
-NewFileDialog::NewFileDialog(QWidget *parent, const QString &title, Create create)
-    : VexoModal(parent), m_action(std::move(create))
+namespace {
+
+// Keeps what Create gave, for submit; a free coroutine, so nothing it uses is a capture.
+QCoro::Task<> keepMade(NewFileDialog::Create create, QString typed, std::shared_ptr<std::optional<QString>> made)
 {
-    setObjectName(QStringLiteral("newFileDialog"));
-    setCardWidth(380);
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(22, 18, 22, 14);
-    col->setSpacing(12);
-    auto *head = vLabel(title, TextRole::titleMedium);
-    head->setFont(vFont(16, QFont::DemiBold));
-    col->addWidget(head);
-    m_field = new QLineEdit;
-    m_field->setObjectName(QStringLiteral("newFileName"));
-    m_field->setPlaceholderText(QStringLiteral("File name"));
-    col->addWidget(vLabel(QStringLiteral("File name"), TextRole::muted));
-    col->addWidget(m_field);
-    m_error = vLabel(QString());
-    m_error->setObjectName(QStringLiteral("newFileError"));
-    m_error->setWordWrap(true);
-    setCssColor(m_error, Vexo::err);
-    m_error->hide();
-    col->addWidget(m_error);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    setButtonKind(cancel, ButtonKind::text);
-    m_create = new QPushButton(QStringLiteral("Create"));
-    m_create->setObjectName(QStringLiteral("newFileCreate"));
-    for (QPushButton *b : {cancel, m_create}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_create, &QPushButton::clicked, this, [this] { runLogged(submit()); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { runLogged(submit()); });
-    m_field->setFocus();
+    auto making = create(std::move(typed));
+    *made = co_await std::move(making);
 }
 
-void NewFileDialog::showError(const QString &text)
+} // namespace
+
+NewFileDialog::NewFileDialog(QWidget *parent, const QString &title, Create create)
+    : EditorFrame(parent, title, 380), m_action(std::move(create))
 {
-    m_error->setText(text);
-    m_error->show();
+    setObjectName(QStringLiteral("newFileDialog"));
+    m_field = textRow(content(), QStringLiteral("File name"), QString(), QStringLiteral("File name"));
+    m_field->setObjectName(QStringLiteral("newFileName"));
+    addCancelAction();
+    QPushButton *createButton = addPrimaryAction(QStringLiteral("Create"));
+    createButton->setObjectName(QStringLiteral("newFileCreate"));
+    connect(createButton, &QPushButton::clicked, this, [this] { runLogged(submit()); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { runLogged(submit()); });
+    fitContent();
+    m_field->setFocus();
 }
 
 QCoro::Task<> NewFileDialog::submit()
 {
     const QString typed = m_field->text().trimmed();
-    if (m_busy)
+    if (isBusy())
         co_return;
     if (typed.isEmpty()) {
         reject();
         co_return;
     }
-    QPointer<NewFileDialog> self(this);
-    m_busy = true;
-    m_create->setEnabled(false);
-    m_error->hide();
-    std::optional<QString> made;
-    QString failure;
-    try {
-        auto making = m_action(typed);
-        made = co_await std::move(making);
-        if (!made)
-            failure = QStringLiteral("\u201C%1\u201D cannot be used as a file name.").arg(typed);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    // What Create throws is already worded for the user, so it stands without a prefix.
+    auto made = std::make_shared<std::optional<QString>>();
+    auto job =
+        commit([action = m_action, typed, made] { return keepMade(action, typed, made); }, QString(), {}, kKeepOpen);
+    if (!co_await std::move(job))
         co_return;
-    m_busy = false;
-    m_create->setEnabled(true);
-    if (!failure.isEmpty()) {
-        showError(failure);
-        m_field->setFocus();
+    if (!*made) {
+        markField(m_field, QStringLiteral("\u201C%1\u201D cannot be used as a file name.").arg(typed));
         co_return;
     }
-    m_created = made;
+    m_created = *made;
     accept();
 }
 

@@ -3,20 +3,19 @@
 // its message under the field and keeps the typed name, so the user can try again.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace vexo {
 
-class NewFileDialog : public VexoModal {
+class NewFileDialog : public EditorFrame {
     Q_OBJECT
 public:
     // Makes the file for a typed (trimmed, not empty) name: its path, or none for a name that
@@ -25,8 +24,6 @@ public:
     NewFileDialog(QWidget *parent, const QString &title, Create create);
 
     QLineEdit *field() const { return m_field; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *createButton() const { return m_create; }
     // The file made, once the dialog closed after a successful Create.
     const std::optional<QString> &createdPath() const { return m_created; }
 
@@ -34,14 +31,9 @@ public:
     QCoro::Task<> submit();
 
 private:
-    void showError(const QString &text);
-
     Create m_action;
     QLineEdit *m_field;
-    QLabel *m_error;
-    QPushButton *m_create;
     std::optional<QString> m_created;
-    bool m_busy = false;
 };
 
 // Shows the dialog; the path of the file made, or none when it was cancelled or left empty.

@@ -5,6 +5,7 @@
 #include "services/error_log.h"
 #include "services/project_icons.h"
 #include "ui/kit/picker_owner.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/projects_data.h"
@@ -31,16 +32,6 @@ namespace vexo {
 namespace {
 
 constexpr int kBoxWidth = 500, kBoxHeight = 480;
-
-QPushButton *actionButton(const QString &text, ButtonKind kind)
-{
-    auto *b = new QPushButton(text);
-    setButtonKind(b, kind);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 // The icon preview: the picture at its stored path, or a placeholder. The path is not resolved
 // here, so a path written by another installation shows the placeholder.
@@ -192,7 +183,7 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
         auto *preview = new IconPreview;
         preview->setObjectName(QStringLiteral("iconPreview"));
         m_preview = preview;
-        m_iconButton = actionButton(QString(), ButtonKind::outlined);
+        m_iconButton = kit::button(QString(), ButtonKind::outlined);
         m_iconButton->setObjectName(QStringLiteral("iconButton"));
         m_iconButton->setIcon(glyphIconOf(pglyph::addPhoto, Vexo::purpleHi));
         connect(m_iconButton, &QPushButton::clicked, this, [this] { runLogged(chooseIcon()); });

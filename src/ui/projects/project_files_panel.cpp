@@ -2,11 +2,11 @@
 
 #include "office/office_error.h"
 #include "services/error_log.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/office/office_opener.h"
 #include "ui/projects/new_file_dialog.h"
 #include "ui/projects/page_text.h"

@@ -5,6 +5,7 @@
 #include "core/ops/reminder_ops.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
@@ -43,20 +44,11 @@ QString ruleChipLabel(RepeatRule r)
     return {};
 }
 
-QPushButton *actionButton(const QString &text, ButtonKind kind, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    setButtonKind(b, kind);
-    // Enter in the title field must not press anything.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 } // namespace
 
 ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent)
-    : VexoModal(parent), m_reminder(std::move(reminder)), m_projectId(projectId)
+    : EditorFrame(parent, reminder ? QStringLiteral("Edit reminder") : QStringLiteral("New reminder"), 440 + 48),
+      m_reminder(std::move(reminder)), m_projectId(projectId)
 {
     if (m_reminder) {
         m_moment = m_reminder->remindAt;
@@ -66,16 +58,14 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     } else {
         m_moment = Clock::current().addSecs(3600);
     }
-    setWindowTitle(editing() ? QStringLiteral("Edit reminder") : QStringLiteral("New reminder"));
-    setCardWidth(440 + 48);
-
-    auto *col = new QVBoxLayout(card());
-    col->setContentsMargins(24, 22, 24, 18);
-    col->setSpacing(12);
-    col->addWidget(vLabel(windowTitle(), TextRole::titleLarge));
+    setObjectName(QStringLiteral("reminderDialog"));
+    setWindowTitle(titleLabel()->text());
+    QVBoxLayout *col = content();
 
     m_title = new QLineEdit(m_reminder ? m_reminder->title : QString());
+    m_title->setObjectName(QStringLiteral("reminderTitle"));
     m_title->setPlaceholderText(QStringLiteral("Remind me to…"));
+    m_title->setAccessibleName(QStringLiteral("Remind me to"));
     col->addWidget(m_title);
 
     auto *when = new QHBoxLayout;
@@ -83,7 +73,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     when->addWidget(new VIcon(QStringLiteral("notifications_rounded"), 20, VColor::purpleHi));
     m_momentLabel = vLabel(dialogMomentText(m_moment));
     when->addWidget(m_momentLabel, 1);
-    QPushButton *change = actionButton(QStringLiteral("Change"), ButtonKind::outlined, this);
+    QPushButton *change = kit::button(QStringLiteral("Change"), ButtonKind::outlined);
     connect(change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
     when->addWidget(change);
     col->addLayout(when);
@@ -137,23 +127,12 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     m_customRow->setVisible(m_rule == RepeatRule::custom);
     col->addWidget(m_customRow);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    if (editing()) {
-        m_delete = actionButton(QStringLiteral("Delete"), ButtonKind::text, this);
-        onTheme(m_delete, [b = m_delete] { b->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::err))); });
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
-        actions->addWidget(m_delete);
-    }
-    actions->addStretch(1);
-    m_cancel = actionButton(QStringLiteral("Cancel"), ButtonKind::text, this);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_save =
-        actionButton(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder"), ButtonKind::filled, this);
-    connect(m_save, &QPushButton::clicked, this, [this] { runLogged(save()); });
-    actions->addWidget(m_save);
-    col->addLayout(actions);
+    if (editing())
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+    addCancelAction();
+    connect(addPrimaryAction(editing() ? QStringLiteral("Save") : QStringLiteral("Set reminder")),
+            &QPushButton::clicked, this, [this] { runLogged(save()); });
+    fitContent();
 
     m_title->setFocus();
 }
@@ -174,19 +153,10 @@ void ReminderDialog::setRule(RepeatRule rule)
     m_customRow->setVisible(rule == RepeatRule::custom);
 }
 
-void ReminderDialog::setBusy(bool busy)
-{
-    m_writing = busy;
-    for (QPushButton *b : {m_save, m_delete})
-        if (b)
-            b->setEnabled(!busy);
-}
-
 QCoro::Task<> ReminderDialog::save()
 {
     const QString title = m_title->text().trimmed();
-    // A second press while the first write is on its way would insert the reminder twice.
-    if (title.isEmpty() || m_writing)
+    if (title.isEmpty() || isBusy())
         co_return;
     Reminder r;
     if (m_reminder) {
@@ -204,40 +174,24 @@ QCoro::Task<> ReminderDialog::save()
     r.interval = std::clamp(m_interval, kMinInterval, kMaxInterval);
     r.unit = m_unit;
 
-    QPointer<ReminderDialog> self(this);
-    setBusy(true);
-    try {
-        r.id = co_await ops::saveReminder(AppDb::instance(), r);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (self) {
-        self->m_reminder = r;
-        self->setBusy(false);
-        self->accept();
-    }
+    // The frame refuses a second press while the first write is on its way.
+    auto job = commitSave([r] { return ops::saveReminder(AppDb::instance(), r); },
+                          QStringLiteral("Could not save the reminder"),
+                          [this, r](qint64 id) {
+                              m_reminder = r;
+                              m_reminder->id = id;
+                          });
+    co_await std::move(job);
 }
 
 QCoro::Task<> ReminderDialog::remove()
 {
-    if (!m_reminder || !m_reminder->id || m_writing)
+    if (!m_reminder || !m_reminder->id)
         co_return;
     const qint64 id = *m_reminder->id;
-    QPointer<ReminderDialog> self(this);
-    setBusy(true);
-    try {
-        co_await ops::deleteReminder(AppDb::instance(), id);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (self) {
-        self->setBusy(false);
-        self->accept();
-    }
+    auto job = commit([id] { return ops::deleteReminder(AppDb::instance(), id); },
+                      QStringLiteral("Could not delete the reminder"));
+    co_await std::move(job);
 }
 
 QCoro::Task<> ReminderDialog::changeMoment()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/reminders.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/reminders/reminder_text.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ namespace vexo {
 
 class VFilterChip;
 
-class ReminderDialog : public VexoModal {
+class ReminderDialog : public EditorFrame {
     Q_OBJECT
 public:
     ReminderDialog(std::optional<Reminder> reminder, std::optional<qint64> projectId, QWidget *parent = nullptr);
@@ -34,7 +34,8 @@ public:
     void setRule(RepeatRule rule);
     void applyPreset(ReminderPreset preset);
 
-    // The main button: nothing happens for a blank title.
+    // The main button: nothing happens for a blank title. A failed write keeps the dialog open
+    // with its message.
     QCoro::Task<> save();
     QCoro::Task<> remove();
     // "Change": the date picker, then the time picker; a cancel at either step changes nothing.
@@ -45,31 +46,23 @@ public:
     QComboBox *unitBox() const { return m_unitBox; }
     QWidget *customRow() const { return m_customRow; }
     QLabel *momentLabel() const { return m_momentLabel; }
-    QPushButton *deleteButton() const { return m_delete; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return primaryButton(); }
     const QList<VFilterChip *> &presetChips() const { return m_presets; }
     const QList<VFilterChip *> &ruleChips() const { return m_rules; }
 
 private:
-    void setBusy(bool busy);
-
     std::optional<Reminder> m_reminder;
     std::optional<qint64> m_projectId;
     QDateTime m_moment;
     RepeatRule m_rule = RepeatRule::none;
     qint64 m_interval = 1;
     RepeatUnit m_unit = RepeatUnit::days;
-    bool m_writing = false;
 
     QLineEdit *m_title;
     QLabel *m_momentLabel;
     QWidget *m_customRow;
     QLineEdit *m_intervalField;
     QComboBox *m_unitBox;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
     QList<VFilterChip *> m_presets;
     QList<VFilterChip *> m_rules;
 };

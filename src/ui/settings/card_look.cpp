@@ -1,6 +1,7 @@
 #include "ui/settings/card_look.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/settings/wrap_label.h"
 
 #include <QHBoxLayout>
@@ -41,11 +42,8 @@ QLabel *cardHelp(const QString &text)
 
 QPushButton *cardButton(const QString &label, const QString &icon, ButtonKind kind)
 {
-    auto *b = new QPushButton(glyphIcon(icon, kind == ButtonKind::filled ? VColor::text : VColor::purpleHi), label);
+    QPushButton *b = kit::button(label, kind, icon);
     b->setIconSize(QSize(16, 16));
-    b->setAutoDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    setButtonKind(b, kind);
     return b;
 }
 

@@ -1,7 +1,7 @@
 // "Recent errors": the last lines of the error log, selectable, with "Clear log" and "Close".
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -1,9 +1,9 @@
 #include "ui/settings/settings_platform.h"
 
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/restart.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/settings/sync_qr_dialog.h"
 
 #include "services/sync_service.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/widgets/role_label.h"
 
 #include <QFrame>

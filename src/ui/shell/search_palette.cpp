@@ -4,9 +4,9 @@
 #include "core/ops/search_ops.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/todo_dialog.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/events/event_dialog.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/reminders/reminder_dialog.h"
 
 #include <QAbstractListModel>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "services/search_index.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QPointer>
 #include <atomic>

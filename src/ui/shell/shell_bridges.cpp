@@ -4,7 +4,7 @@
 #include "core/ops/shell_ops.h"
 #include "ui/assistant/assistant_overlay.h"
 #include "ui/editors/quick_capture.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/shell/search_palette.h"
 
 namespace vexo {

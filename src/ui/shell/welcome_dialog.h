@@ -1,7 +1,7 @@
 // The first-run welcome: what the app is about, and the name for the dashboard's greeting.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 class QLineEdit;
 

@@ -89,13 +89,13 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     }
     titleLabel()->setText(QFontMetrics(titleLabel()->font()).elidedText(titleLabel()->text(), Qt::ElideRight, 430));
 
-    m_name = labelledField(content(), QStringLiteral("Name"), m_existing ? m_sub.name : QString());
+    m_name = textRow(content(), QStringLiteral("Name"), m_existing ? m_sub.name : QString());
     auto *money = new QHBoxLayout;
     money->setSpacing(10);
-    m_price = labelledField(money, Money::label(QStringLiteral("Price per cycle")),
-                            m_existing ? moneyFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"), true);
-    m_category = labelledField(money, QStringLiteral("Category"), m_existing ? m_sub.category : QString(),
-                               QStringLiteral("Streaming / Utilities\u2026"));
+    m_price = numberRow(money, Money::label(QStringLiteral("Price per cycle")),
+                        m_existing ? moneyFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"));
+    m_category = textRow(money, QStringLiteral("Category"), m_existing ? m_sub.category : QString(),
+                         QStringLiteral("Streaming / Utilities\u2026"));
     content()->addLayout(money);
 
     // Cycle toggle and status.
@@ -185,8 +185,8 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     end->addWidget(changeEnd);
     content()->addWidget(m_endRow);
 
-    m_url = labelledField(content(), QStringLiteral("Manage / cancel URL"), m_existing ? m_sub.url : QString());
-    m_notes = labelledField(content(), QStringLiteral("Notes"), m_existing ? m_sub.notes : QString());
+    m_url = textRow(content(), QStringLiteral("Manage / cancel URL"), m_existing ? m_sub.url : QString());
+    m_notes = textRow(content(), QStringLiteral("Notes"), m_existing ? m_sub.notes : QString());
 
     if (m_existing) {
         m_delete = addDeleteAction();

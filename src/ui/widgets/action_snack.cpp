@@ -1,7 +1,7 @@
 #include "ui/widgets/action_snack.h"
 
 #include "ui/kit/icons.h"
-#include "ui/widgets/plain_label.h"
+#include "ui/kit/plain_label.h"
 #include "ui/widgets/snack_queue.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 // painting of a preview in its state, and the modal run that ends with the chosen address.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QAbstractListModel>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The cheat sheet of keyboard shortcuts: a list view (also used inside Settings) and a dialog.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 #include <QWidget>
 
 namespace vexo {

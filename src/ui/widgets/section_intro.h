@@ -5,7 +5,7 @@
 #include "core/records/sections.h"
 #include "ui/widgets/section_intro_data.h"
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 

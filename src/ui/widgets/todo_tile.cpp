@@ -1,11 +1,11 @@
 #include "ui/widgets/todo_tile.h"
 
 #include "core/clock.h"
-#include "ui/editors/priority_color.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/priority_color.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QCache>
 #include <QEasingCurve>

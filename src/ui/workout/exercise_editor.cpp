@@ -6,8 +6,8 @@
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/segmented_control.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/heading_label.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/segment_choice.h"
@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 namespace vexo {
 
@@ -95,10 +96,10 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
 
     m_pictureRow = new QHBoxLayout;
     m_pictureRow->setSpacing(10);
-    m_pick = button(QString(), ButtonKind::outlined, QStringLiteral("image"));
+    m_pick = kit::button(QString(), ButtonKind::outlined, QStringLiteral("image"));
     m_pick->setObjectName(QStringLiteral("pickPicture"));
     connect(m_pick, &QPushButton::clicked, this, [this] { pickPicture(); });
-    auto *howTo = button(QStringLiteral("How-to"), ButtonKind::text, QStringLiteral("play_circle_outline"));
+    auto *howTo = kit::button(QStringLiteral("How-to"), ButtonKind::text, QStringLiteral("play_circle_outline"));
     howTo->setObjectName(QStringLiteral("howTo"));
     connect(howTo, &QPushButton::clicked, this, [this] { platform().openUrl(videoSearchUrl(m_name->text())); });
     m_pictureRow->addWidget(m_pick);

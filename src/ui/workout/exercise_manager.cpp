@@ -6,9 +6,9 @@
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/undo_delete.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/routine_row.h"
@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -34,7 +35,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     auto *title = new QLabel(QStringLiteral("Exercises"));
     title->setFont(vFont(17, QFont::DemiBold));
     titleRow->addWidget(title, 1);
-    auto *add = button(QStringLiteral("New exercise"), ButtonKind::outlined, QStringLiteral("add"));
+    auto *add = kit::button(QStringLiteral("New exercise"), ButtonKind::outlined, QStringLiteral("add"));
     add->setObjectName(QStringLiteral("newExercise"));
     connect(add, &QPushButton::clicked, this, [this] { runLogged(newExercise()); });
     titleRow->addWidget(add);
@@ -54,7 +55,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     col->addWidget(scroll);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *close = button(QStringLiteral("Close"), ButtonKind::text);
+    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(close);
     col->addLayout(actions);

@@ -1,7 +1,7 @@
 // Every exercise, with controls to create, edit and delete.
 #pragma once
 
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 class QVBoxLayout;
 

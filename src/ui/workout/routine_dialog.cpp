@@ -8,8 +8,8 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/elide_label.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/heading_label.h"
@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -138,7 +139,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         m_search->addAction(glyphIcon(QStringLiteral("search"), VColor::faint), QLineEdit::LeadingPosition);
         connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
         searchRow->addWidget(m_search, 1);
-        auto *fresh = button(QStringLiteral("New…"), ButtonKind::outlined);
+        auto *fresh = kit::button(QStringLiteral("New…"), ButtonKind::outlined);
         fresh->setObjectName(QStringLiteral("newExercise"));
         connect(fresh, &QPushButton::clicked, this, [this] { runLogged(newExercise()); });
         searchRow->addWidget(fresh);
@@ -206,7 +207,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
     rowScroll->setWidget(m_rowHost);
     rowScroll->setMaximumHeight(190);
     col->addWidget(rowScroll);
-    m_addSet = button(QStringLiteral("Add set"), ButtonKind::text, QStringLiteral("add"));
+    m_addSet = kit::button(QStringLiteral("Add set"), ButtonKind::text, QStringLiteral("add"));
     connect(m_addSet, &QPushButton::clicked, this, [this] {
         QList<PlanSet> current;
         for (const PlanRow &r : m_rows) {
@@ -225,7 +226,8 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         rebuildRows();
     });
     col->addWidget(m_addSet, 0, Qt::AlignLeft);
-    auto *imageBtn = button(QStringLiteral("Exercise image && muscles…"), ButtonKind::text, QStringLiteral("image"));
+    auto *imageBtn =
+        kit::button(QStringLiteral("Exercise image && muscles…"), ButtonKind::text, QStringLiteral("image"));
     imageBtn->setObjectName(QStringLiteral("editChosen"));
     connect(imageBtn, &QPushButton::clicked, this, [this] { runLogged(editChosen()); });
     col->addWidget(imageBtn, 0, Qt::AlignLeft);

@@ -5,8 +5,8 @@
 #include "core/units.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/num_field.h"
 #include "ui/workout/text_label.h"
@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -69,7 +70,7 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
     col->addWidget(scroll);
     rebuildRows();
 
-    m_add = button(QStringLiteral("Add set"), ButtonKind::text, QStringLiteral("add"));
+    m_add = kit::button(QStringLiteral("Add set"), ButtonKind::text, QStringLiteral("add"));
     connect(m_add, &QPushButton::clicked, this, [this] {
         QList<SetLog> current;
         for (const Row &r : m_rows) {

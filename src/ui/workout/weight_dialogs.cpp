@@ -4,8 +4,8 @@
 #include "core/ops/workout_ops.h"
 #include "core/units.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/row_page.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/elide_label.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/text_label.h"
@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace vexo {
@@ -71,7 +72,7 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
     }
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *close = button(QStringLiteral("Close"), ButtonKind::text);
+    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(close);
     col->addLayout(actions);

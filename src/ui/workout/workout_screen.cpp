@@ -11,12 +11,12 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
+#include "ui/kit/styled_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
-#include "ui/workout/action_button.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/exercise_manager.h"
@@ -130,16 +130,16 @@ QWidget *WorkoutScreen::buildHeader()
     m_mode = segments({QStringLiteral("Same every day"), QStringLiteral("Per day")}, 0,
                       [this](int i) { runLogged(setMode(i == 1)); });
     m_mode->setObjectName(QStringLiteral("modeControl"));
-    m_copy = button(QStringLiteral("Copy to…"), ButtonKind::outlined, QStringLiteral("content_copy"));
+    m_copy = kit::button(QStringLiteral("Copy to…"), ButtonKind::outlined, QStringLiteral("content_copy"));
     m_copy->setObjectName(QStringLiteral("copyDay"));
     m_copy->setFont(vFont(12));
     m_copy->hide();
     connect(m_copy, &QPushButton::clicked, this, [this] { runLogged(copyDayTo()); });
-    auto *exercises = button(QStringLiteral("Exercises"), ButtonKind::outlined, QStringLiteral("fitness_center"));
+    auto *exercises = kit::button(QStringLiteral("Exercises"), ButtonKind::outlined, QStringLiteral("fitness_center"));
     exercises->setObjectName(QStringLiteral("manageExercises"));
     exercises->setFont(vFont(12));
     connect(exercises, &QPushButton::clicked, this, [this] { runLogged(manageExercises()); });
-    auto *add = button(QStringLiteral("Add"), ButtonKind::filled, QStringLiteral("add"));
+    auto *add = kit::button(QStringLiteral("Add"), ButtonKind::filled, QStringLiteral("add"));
     add->setObjectName(QStringLiteral("addToRoutine"));
     add->setFont(vFont(12));
     connect(add, &QPushButton::clicked, this, [this] { runLogged(addToRoutine(std::nullopt)); });

@@ -20,6 +20,7 @@
 #include "ui/cooking/recipe_editor.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
+#include "ui/editors/quick_capture.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/events/event_dialog.h"
@@ -31,11 +32,16 @@
 #include "ui/focus/focus_log_dialog.h"
 #include "ui/focus/focus_profiles_dialog.h"
 #include "ui/gaming/game_edit_dialog.h"
+#include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/goals/goal_dialog.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/projects/build_dialog.h"
+#include "ui/projects/build_task_dialog.h"
+#include "ui/projects/new_file_dialog.h"
 #include "ui/projects/project_editor.h"
+#include "ui/projects/project_files.h"
+#include "ui/reminders/reminder_dialog.h"
 #include "ui/screen_test.h"
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/passcode_dialog.h"
@@ -74,6 +80,10 @@ struct EditorCase {
     std::function<QCoro::Task<>(QWidget *host)> open;
     QList<Typed> typed;
     QString message; // the error line after the failed save
+    // What writes, for a dialog whose primary button does not (none: a click on the primary button).
+    std::function<void(EditorFrame *)> press = {};
+    // What must survive beside the typed text (none: the typed text alone).
+    std::function<bool(EditorFrame *)> kept = {};
 };
 
 const QString kFailure = QStringLiteral("disk I/O error");
@@ -185,6 +195,25 @@ BacklogGame storedBacklogGame()
     return g;
 }
 
+Project storedProject()
+{
+    Project p;
+    p.name = QStringLiteral("Lantern");
+    p.id = stored(ops::saveProject(AppDb::instance(), p));
+    return p;
+}
+
+QString pickNewGames(QWidget *) { return QStringLiteral("/games/new"); }
+
+// The folder list, its picker answering one new folder while it is open.
+QCoro::Task<> scanDirs(QWidget *host, QStringList dirs)
+{
+    const auto system = ScanDirsDialog::folderPicker();
+    ScanDirsDialog::folderPicker() = pickNewGames;
+    co_await runModal(new ScanDirsDialog(host, std::move(dirs)));
+    ScanDirsDialog::folderPicker() = system;
+}
+
 Launcher storedLauncher()
 {
     Launcher l;
@@ -220,12 +249,7 @@ const QList<EditorCase> kEditors = {
       {QStringLiteral("Website URL"), QStringLiteral("https://lantern.example")}},
      QStringLiteral("Could not save the project: disk I/O error")},
     {"build_new",
-     [](QWidget *host) {
-         Project p;
-         p.name = QStringLiteral("Lantern");
-         p.id = stored(ops::saveProject(AppDb::instance(), p));
-         return showBuildDialog(host, std::nullopt, p, {}, {});
-     },
+     [](QWidget *host) { return showBuildDialog(host, std::nullopt, storedProject(), {}, {}); },
      {{QStringLiteral("Version"), QStringLiteral("2.1.0")},
       {QStringLiteral("Build #"), QStringLiteral("42")},
       {QStringLiteral("Platform"), QStringLiteral("Android")}},
@@ -431,6 +455,43 @@ const QList<EditorCase> kEditors = {
      },
      {{QStringLiteral("Passcode"), QStringLiteral("4711")}},
      QStringLiteral("Could not turn the lock on: disk I/O error")},
+    {"reminder_new",
+     [](QWidget *host) { return showReminderDialog(host); },
+     {{QStringLiteral("reminderTitle"), QStringLiteral("Call the bank")}},
+     QStringLiteral("Could not save the reminder: disk I/O error")},
+    {"quick_capture",
+     [](QWidget *host) { return showQuickCapture(host); },
+     {{QStringLiteral("captureField"), QStringLiteral("buy stamps")}},
+     QStringLiteral("Could not save the note: disk I/O error")},
+    {"build_task",
+     [](QWidget *host) {
+         AppBuild b;
+         b.projectId = *storedProject().id;
+         b.version = QStringLiteral("2.0");
+         b.id = stored(ops::saveBuild(AppDb::instance(), b));
+         return showBuildTaskDialog(host, b);
+     },
+     {{QStringLiteral("buildTaskField"), QStringLiteral("Fix the crash")}},
+     QStringLiteral("Could not add the task: disk I/O error")},
+    // Create's own words stand as they are.
+    {"new_file",
+     [](QWidget *host) {
+         const qint64 id = *storedProject().id;
+         return dropResult(askNewFile(host, QStringLiteral("New document"), [id](QString typed) {
+             return createProjectFile(id, std::move(typed), NewFileKind::document);
+         }));
+     },
+     {{QStringLiteral("File name"), QStringLiteral("Plan")}},
+     QStringLiteral("disk I/O error")},
+    // Each added folder is written at once; a failed one leaves the list as it was.
+    {"scan_dirs",
+     [](QWidget *host) { return scanDirs(host, {QStringLiteral("/games/old")}); },
+     {},
+     QStringLiteral("Could not save the folder list: disk I/O error"),
+     [](EditorFrame *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("scanDirsAdd"))->click(); },
+     [](EditorFrame *dlg) {
+         return static_cast<ScanDirsDialog *>(dlg)->dirs() == QStringList{QStringLiteral("/games/old")};
+     }},
 };
 
 class EditorSaveFails : public test::ScreenTest, public ::testing::WithParamInterface<EditorCase> {};
@@ -457,7 +518,13 @@ TEST_P(EditorSaveFails, StaysOpenWithTheMessageAndEveryTypedValue)
     }
     test::failNextWriteWhenIdle(kFailure, 10);
     ASSERT_NE(dlg->primaryButton(), nullptr);
-    QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
+    const auto press = [&] {
+        if (c.press)
+            c.press(dlg);
+        else
+            QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
+    };
+    press();
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
 
     ASSERT_TRUE(dlg) << "the dialog closed on a failed write";
@@ -466,12 +533,19 @@ TEST_P(EditorSaveFails, StaysOpenWithTheMessageAndEveryTypedValue)
     EXPECT_EQ(dlg->errorText(), c.message);
     for (const Typed &t : c.typed)
         EXPECT_EQ(textOf(findField(dlg, t.field)), t.text) << t.field.toStdString();
+    if (c.kept)
+        EXPECT_TRUE(c.kept(dlg));
     EXPECT_TRUE(dlg->primaryButton()->isEnabled()) << "still busy after the failure";
     if (!test::shotsDir().isEmpty())
         test::shoot(dlg, QStringLiteral("editor_failed_") + QString::fromLatin1(c.name));
 
-    // The store is well again: the same click saves and closes.
-    QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
+    // The store is well again: the same click saves and closes (a dialog that writes as it goes
+    // clears its message and closes with its primary button).
+    press();
+    if (c.press) {
+        ASSERT_TRUE(test::waitFor([&] { return !dlg->isBusy() && dlg->errorText().isEmpty(); }));
+        QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
+    }
     EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "the dialog did not close after a save";
 }
 

@@ -5,8 +5,8 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/quick_capture.h"
-#include "ui/editors/vexo_modal.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -271,7 +271,7 @@ TEST_F(NoteEditorsTest, QuickCaptureSavesOnceTrimmedAndIgnoresBlanks)
     QTest::keyClick(dlg->field(), Qt::Key_Return);
     QTest::qWait(100);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_FALSE(dlg->isSaving());
+    EXPECT_FALSE(dlg->isBusy());
     EXPECT_TRUE(allNotes().isEmpty());
     dlg->field()->setPlainText(QStringLiteral("\n\n  buy stamps\nand envelopes  \n\n"));
     QTest::keyClick(dlg->field(), Qt::Key_Return);

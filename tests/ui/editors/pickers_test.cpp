@@ -1,6 +1,6 @@
 #include "core/async.h"
 #include "ui/editors/pickers.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QPointer>
 #include <QTest>

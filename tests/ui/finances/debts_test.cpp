@@ -160,6 +160,13 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
     }
     EXPECT_EQ(stored().log.size(), 1);
     EXPECT_EQ(stored().remaining, 15000.25);
+    {
+        // The rate's row reads a percentage, never grouped: "1.125" is 1.125 %, not 1125.
+        FinDebtEditor ed(m_parent.get(), stored());
+        ed.rateEdit()->setText(QStringLiteral("1.125"));
+        blockOn(ed.save());
+    }
+    EXPECT_EQ(stored().rate, 1.125);
 }
 
 TEST_F(DebtEditorTest, TheLogKeepsTheNewest120AndDeleteRemoves)

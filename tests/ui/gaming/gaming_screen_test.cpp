@@ -502,14 +502,14 @@ TEST_F(GamingScreenTest, ScanFoldersDialogKeepsOneEntryPerFolder)
     auto *d = waitDialog<ScanDirsDialog>(s);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->emptyLabel()->isVisible());
-    EXPECT_FALSE(d->scanButton()->isEnabled());
+    EXPECT_FALSE(d->primaryButton()->isEnabled());
     blockOn(d->addFolder());
     blockOn(d->addFolder());
     EXPECT_EQ(d->dirs(), QStringList{QStringLiteral("/games/one")});
-    EXPECT_TRUE(d->scanButton()->isEnabled());
+    EXPECT_TRUE(d->primaryButton()->isEnabled());
     EXPECT_EQ(test::storedText(gaming_settings::kScanDirs), QStringLiteral("/games/one"));
     blockOn(d->removeFolder(QStringLiteral("/games/one")));
-    EXPECT_FALSE(d->scanButton()->isEnabled());
+    EXPECT_FALSE(d->primaryButton()->isEnabled());
     d->reject();
     ScanDirsDialog::folderPicker() = system;
 }

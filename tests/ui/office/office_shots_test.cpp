@@ -128,7 +128,7 @@ TEST_F(OfficeShots, NewFileDialogThatFailed)
         NewFileDialog *dlg = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
         QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
-        dlg->createButton()->click();
+        dlg->primaryButton()->click();
         ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
         test::shoot(dlg, QStringLiteral("new_file_failed_%1").arg(light ? "light" : "dark"), 80);
         dlg->reject();

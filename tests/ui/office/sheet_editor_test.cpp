@@ -5,7 +5,7 @@
 #include "office/xlsx_editor.h"
 #include "support/case_name.h"
 #include "support/test_env.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"

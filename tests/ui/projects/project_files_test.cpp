@@ -284,7 +284,7 @@ TEST_F(ProjectFiles, AFailingStoreIsSaidAndLeavesNoFileBehind)
     NewFileDialog *dlg = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
     QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
-    dlg->createButton()->click();
+    dlg->primaryButton()->click();
     ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
     EXPECT_TRUE(dlg->errorLabel()->text().startsWith(QStringLiteral("Could not create Plan.docx: ")))
         << dlg->errorLabel()->text().toStdString();
@@ -294,7 +294,7 @@ TEST_F(ProjectFiles, AFailingStoreIsSaidAndLeavesNoFileBehind)
 
     // Once the store takes rows again, the same dialog makes the file and opens it.
     sql([](Sql &s) { s.exec(QStringLiteral("DROP TRIGGER refuse_INSERT")); });
-    dlg->createButton()->click();
+    dlg->primaryButton()->click();
     EditorShell *shell = nullptr;
     ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     shell->reject();

@@ -6,9 +6,9 @@
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
 #include "services/store_stats.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
-#include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_builds_panel.h"
 #include "ui/projects/project_detail.h"
@@ -440,11 +440,12 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
 
     // "+ task": a to-do linked to the build; blank text adds nothing.
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, cards[0]->addTaskRect().center());
-    auto *dlg = waitForChild<BuildTaskDialog>(d);
+    auto *dlg = waitForChild<TextPrompt>(d);
     ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->titleLabel()->text(), QStringLiteral("Task for v1.4.0+12"));
     int before = d->applied();
     dlg->field()->setText(QStringLiteral(" Second "));
-    QTest::mouseClick(dlg->addButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     reloaded(before);
     EXPECT_EQ(tasksOf(d->snapshot().openTodos, *dev.id).size(), 2);
 }

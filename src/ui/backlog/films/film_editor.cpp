@@ -44,19 +44,6 @@ QLineEdit *denseField(const QString &text, const QString &hint)
 }
 
 // A field with its label above it.
-QWidget *labelled(const QString &label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    auto *l = vLabel(label, TextRole::muted);
-    setCssFont(l, vFont(11.5, QFont::Medium));
-    col->addWidget(l);
-    col->addWidget(field);
-    return box;
-}
-
 QToolButton *stepButton(const QString &sign)
 {
     auto *b = new QToolButton;

@@ -6,7 +6,7 @@
 
 #include "core/ops/dashboard_ops.h"
 #include "core/records/projects.h"
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -1,9 +1,8 @@
-#include "ui/editors/vexo_modal.h"
+#include "ui/kit/vexo_modal.h"
 
 #include "services/error_log.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/role_label.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -220,8 +219,11 @@ QCoro::Task<int> askQuestion(QWidget *parent, QString name, QString title, QStri
     auto *col = new QVBoxLayout(dlg->card());
     col->setContentsMargins(24, 22, 24, 16);
     col->setSpacing(12);
-    col->addWidget(vLabel(title, TextRole::titleLarge));
-    auto *body = vLabel(text, TextRole::muted);
+    auto *head = new QLabel(title);
+    setTextRole(head, TextRole::titleLarge);
+    col->addWidget(head);
+    auto *body = new QLabel(text);
+    setTextRole(body, TextRole::muted);
     body->setWordWrap(true);
     col->addWidget(body);
     auto *row = new QHBoxLayout;
