@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
+#include "core/records/habit_day.h"
 #include "reload_harness.h"
 #include "ui/habits/habit_list.h"
 #include "ui/habits/habits_data.h"

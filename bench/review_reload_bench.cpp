@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/ops/todo_ops.h"
 #include "core/records/finance.h"
+#include "core/records/habit_day.h"
 #include "core/records/todos.h"
 #include "section_bench.h"
 #include "ui/habits/habits_data.h"

@@ -8,6 +8,7 @@
 #include "summary_reporter.h"
 
 #include "core/iso_time.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/sync_client.h"

@@ -1,13 +1,13 @@
 #include "ai/ai_settings.h"
 
 #include "ai/anthropic_provider.h"
-#include "ai/credential_store.h"
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
 #include "core/settings/setting_store.h"
 #include "core/store_changes.h"
+#include "services/credential_store.h"
 
 namespace vexo {
 

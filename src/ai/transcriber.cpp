@@ -2,10 +2,10 @@
 
 #include "ai/ai_http.h"
 #include "ai/ai_types.h"
-#include "ai/credential_store.h"
 #include "core/app_db.h"
 #include "core/ops/settings_ops.h"
 #include "core/settings/setting_store.h"
+#include "services/credential_store.h"
 
 #include <QFile>
 #include <QFileInfo>

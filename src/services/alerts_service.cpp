@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/alerts_ops.h"
 #include "core/settings/films_settings.h"

@@ -48,6 +48,22 @@ QString writeFresh(const QString &folder, NameFn nameFor, WriteFn write)
 
 } // namespace
 
+std::pair<QString, QString> safeBaseAndExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, not an extension.
+    const bool hasExt = dot > 0;
+    QString base = hasExt ? fileName.left(dot) : fileName;
+    for (QChar &c : base) {
+        const char16_t u = c.unicode();
+        const bool keep =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        if (!keep)
+            c = QLatin1Char('_');
+    }
+    return {base, hasExt ? fileName.mid(dot) : QString()};
+}
+
 QString assetCandidateName(qint64 ms, const QString &fileName, int counter)
 {
     const QString stamp = QString::number(ms);

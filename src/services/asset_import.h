@@ -7,12 +7,17 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+#include <utility>
 
 namespace vexo {
 
 struct AssetCopyError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// `fileName` split into its base name, with every character but A-Z, a-z, 0-9, "_" and "-" made
+// "_", and its last extension with the dot ("" when it has none; a leading dot is no extension).
+std::pair<QString, QString> safeBaseAndExtension(const QString &fileName);
 
 // "<ms>_<name>", then "<ms>_1_<name>", "<ms>_2_<name>", … until one is free.
 QString assetCandidateName(qint64 ms, const QString &fileName, int counter);

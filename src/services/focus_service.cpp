@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
 #include "core/settings/setting_store.h"

@@ -442,17 +442,6 @@ std::optional<QString> GameScanner::pickExecutable(const QString &folder)
 
 QStringList GameScanner::steamRoots() { return GameStorePaths::current().steamCandidates; }
 
-QStringList GameScanner::xboxRoots()
-{
-    QStringList out;
-    for (const QString &c : GameStorePaths::current().xboxCandidates)
-        orSkip(nullptr, [&] {
-            if (existsChecked(c, true))
-                out << c;
-        });
-    return out;
-}
-
 QList<ScannedGame> GameScanner::steamGames(const GameStorePaths &paths, QStringList *skipped)
 {
     QString root;

@@ -80,7 +80,6 @@ public:
     static void logSkipped(const QStringList &skipped);
 
     static QStringList steamRoots();
-    static QStringList xboxRoots();
 
     // ---- parsers: text in, records out ----
     static QStringList parseLibraryFolders(const QString &text);

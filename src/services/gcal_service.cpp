@@ -5,6 +5,7 @@
 #include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/ops/settings_ops.h"
+#include "core/settings/events_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/feed_fetch.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/iso_time.h"
 #include "core/records/field_codec.h"
+#include "core/settings/setting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/records/events.h"
-#include "core/settings/events_settings.h"
 
 #include <QDateTime>
 #include <QJsonValue>

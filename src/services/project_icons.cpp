@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "services/asset_import.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,7 @@ namespace vexo {
 
 QString projectIconName(const QString &sourceFileName, qint64 epochMs, int counter)
 {
-    const qsizetype dot = sourceFileName.lastIndexOf(QLatin1Char('.'));
-    // A leading dot names a hidden file, not an extension.
-    const bool hasExt = dot > 0;
-    QString base = hasExt ? sourceFileName.left(dot) : sourceFileName;
-    const QString ext = hasExt ? sourceFileName.mid(dot) : QString();
-    for (QChar &c : base) {
-        const char16_t u = c.unicode();
-        const bool keep =
-            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
-        if (!keep)
-            c = QLatin1Char('_');
-    }
+    const auto [base, ext] = safeBaseAndExtension(sourceFileName);
     QString name = base + QLatin1Char('_') + QString::number(epochMs % 100000);
     if (counter > 1)
         name += QLatin1Char('_') + QString::number(counter);

@@ -186,16 +186,6 @@ QList<AssetEntry> fromJson(const QJsonArray &array)
     return out;
 }
 
-void writeReplacing(const QString &file, const QByteArray &bytes)
-{
-    const QString folder = QFileInfo(file).path();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()).toStdString());
-}
-
 QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir)
 {
     QList<AssetEntry> out;

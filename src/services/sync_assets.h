@@ -78,9 +78,6 @@ QJsonArray toJson(const QList<AssetEntry> &entries);
 // are left out, an "m" that is not a number is read as unknown.
 QList<AssetEntry> fromJson(const QJsonArray &array);
 
-// Writes `bytes` to a temporary file beside `file` and renames it over `file`, creating the
-// folder when missing; a failure leaves the old file whole. Throws std::runtime_error.
-void writeReplacing(const QString &file, const QByteArray &bytes);
 // A file received from the other device, modified at `modifiedMs`: written (with that time, so
 // that both sides then agree on it, or with now when it lies ahead of the clock) unless a file
 // is there that shouldSend would keep. Answers whether it was written. Throws

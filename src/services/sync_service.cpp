@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/sync_ops.h"
 #include "core/settings/setting_store.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"

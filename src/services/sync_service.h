@@ -44,7 +44,6 @@
 // settings rows, never in exports, snapshots, exchange files or payloads.
 #pragma once
 
-#include "core/settings/sync_settings.h"
 #include "services/lan_http_server.h"
 #include "services/service_status.h"
 #include "services/sync_client.h"
@@ -132,7 +131,6 @@ public:
     // It asks no credential store: a pairing code that an older version left in settings moves
     // into the store when it is first read.
     void startLive();
-    bool liveStarted() const { return m_liveStarted; }
     // What this device knows of the other device's pause (sync_pause::PeerPause::state):
     // "restore", "import", "unknown" or "".
     ServiceStatus &peerPaused() { return m_peerPause.state; }

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "services/asset_import.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -52,17 +53,7 @@ QString TicketFiles::displayName(const QString &entry)
 
 QString TicketFiles::copyName(const QString &fileName, int remainder)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const bool hasExt = dot > 0;
-    QString base = hasExt ? fileName.left(dot) : fileName;
-    const QString ext = hasExt ? fileName.mid(dot) : QString();
-    for (QChar &c : base) {
-        const char16_t u = c.unicode();
-        const bool keep =
-            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
-        if (!keep)
-            c = QLatin1Char('_');
-    }
+    const auto [base, ext] = safeBaseAndExtension(fileName);
     return base + QLatin1Char('_') + QString::number(remainder) + ext;
 }
 

@@ -2,7 +2,6 @@
 // the credential store only.
 #include "ai/ai_settings.h"
 #include "ai/anthropic_provider.h"
-#include "ai/credential_store.h"
 #include "ai/ollama_provider.h"
 #include "ai/openai_provider.h"
 #include "ai/transcriber.h"

@@ -1,8 +1,8 @@
 // Speech-to-text: settings, the multipart request, the retry at /inference and every sentence.
-#include "ai/credential_store.h"
 #include "ai/transcriber.h"
 #include "client_test_util.h"
 #include "core/settings/assistant_settings.h"
+#include "services/credential_store.h"
 #include "support/test_env.h"
 
 #include <QFile>

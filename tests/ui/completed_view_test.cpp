@@ -3,6 +3,7 @@
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/ops/project_ops.h"
+#include "services/error_log.h"
 #include "support/test_env.h"
 #include "ui/dashboard/blocks/completed_dialog.h"
 #include "ui/dashboard/blocks/stats_block.h"

@@ -147,8 +147,8 @@ TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
     EXPECT_EQ(block.model()->rowCount(), kNotePage);
     EXPECT_EQ(block.model()->note(0).title(), QStringLiteral("Groceries")); // newest first
     QStringList shownFolders;
-    for (int i = 0; i < block.folderBox()->count(); ++i)
-        shownFolders << block.folderBox()->itemText(i);
+    for (int i = 0; i < block.findChild<QComboBox *>(QStringLiteral("folderBox"))->count(); ++i)
+        shownFolders << block.findChild<QComboBox *>(QStringLiteral("folderBox"))->itemText(i);
     EXPECT_EQ(shownFolders, (QStringList{QStringLiteral("All folders"), QStringLiteral("A"), QStringLiteral("a"),
                                          QStringLiteral("b")}));
 
@@ -163,8 +163,8 @@ TEST_F(DashDetailsStore, NotesAreSearchedAndFilteredInTheStoreAPageAtATime)
     EXPECT_EQ(block.model()->note(0).title(), QStringLiteral("Groceries"));
 
     block.search()->clear();
-    block.folderBox()->setCurrentIndex(1);
-    Q_EMIT block.folderBox()->activated(1); // "A"
+    block.findChild<QComboBox *>(QStringLiteral("folderBox"))->setCurrentIndex(1);
+    Q_EMIT block.findChild<QComboBox *>(QStringLiteral("folderBox"))->activated(1); // "A"
     ASSERT_TRUE(QTest::qWaitFor([&] { return block.model()->rowCount() == 32; }, 5000));
     for (int i = 0; i < block.model()->rowCount(); ++i)
         EXPECT_EQ(block.model()->note(i).folder, QStringLiteral("A"));

@@ -1,3 +1,4 @@
+#include "core/settings/dashboard_settings.h"
 #include "ui/dashboard/dash_layout.h"
 
 #include <QJsonArray>

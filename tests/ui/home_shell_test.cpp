@@ -417,7 +417,7 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     EXPECT_EQ(shell->notificationCentre()->emptyText(),
               QStringLiteral("All clear \u2014 nothing needs attention. \U0001F389"));
     // While the desktop refuses reminders, a line over the list says they are listed here.
-    QLabel *note = shell->notificationCentre()->undeliveredNote();
+    QLabel *note = shell->notificationCentre()->findChild<QLabel *>(QStringLiteral("centreUndelivered"));
     EXPECT_FALSE(note->isVisible());
     ReminderService::instance().undelivered.set(1);
     EXPECT_TRUE(note->isVisible());

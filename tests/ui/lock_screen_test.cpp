@@ -58,8 +58,8 @@ TEST_F(LockScreenTest, WrongCodeIsRefusedAndRightCodeRevealsTheShell)
     // Typed with a trailing blank; a second press while the first check runs does nothing.
     QTest::keyClicks(screen->codeField(), QStringLiteral("2468 "));
     const int checks = screen->checksStarted();
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("unlock")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("unlock")), Qt::LeftButton);
     screen->submit();
     EXPECT_EQ(screen->checksStarted(), checks + 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return !LockService::instance().isLocked(); }, 3000));

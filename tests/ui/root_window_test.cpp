@@ -6,6 +6,7 @@
 #include "meetings/meetings_fakes.h"
 #include "services/alerts_service.h"
 #include "services/backup.h"
+#include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/lock_service.h"
 #include "support/test_env.h"
@@ -97,10 +98,10 @@ TEST_F(RootWindowTest, AMovedDataFolderShowsABannerThatOffersTheRestart)
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->textLabel()->text(),
               QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts."));
-    EXPECT_EQ(banner->restartButton()->text(), QStringLiteral("Restart now"));
+    EXPECT_EQ(banner->findChild<QPushButton *>(QStringLiteral("restartButton"))->text(), QStringLiteral("Restart now"));
     EXPECT_EQ(banner->y(), 0);
     EXPECT_GE(win.gate()->y(), banner->height()); // above the content, not over it
-    QTest::mouseClick(banner->restartButton(), Qt::LeftButton);
+    QTest::mouseClick(banner->findChild<QPushButton *>(QStringLiteral("restartButton")), Qt::LeftButton);
     EXPECT_EQ(restarts, 1);
 
     blockOn(store().allowWrites()); // as a restart would

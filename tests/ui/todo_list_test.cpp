@@ -36,27 +36,27 @@ protected:
     }
 };
 
-TEST(TodoTileLabels, DueTextAndPhases)
+TEST(TodoRowLabels, DueTextAndPhases)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
-    EXPECT_EQ(TodoTile::dueLabel(QDateTime(QDate(2026, 3, 10), QTime(8, 5)), now), QStringLiteral("Today 08:05"));
-    EXPECT_EQ(TodoTile::dueLabel(QDateTime(QDate(2026, 3, 11), QTime(9, 0)), now), QStringLiteral("Tomorrow 09:00"));
-    EXPECT_EQ(TodoTile::dueLabel(QDateTime(QDate(2026, 3, 9), QTime(23, 59)), now), QStringLiteral("Yesterday 23:59"));
-    EXPECT_EQ(TodoTile::dueLabel(QDateTime(QDate(2026, 1, 5), QTime(14, 30)), now), QStringLiteral("Mon 5 Jan 14:30"));
-    EXPECT_DOUBLE_EQ(TodoTile::collapseAt(0.69), 0.0);
-    EXPECT_DOUBLE_EQ(TodoTile::collapseAt(1.0), 1.0);
-    EXPECT_DOUBLE_EQ(TodoTile::burstAt(0.18), 0.0);
-    EXPECT_DOUBLE_EQ(TodoTile::strikeAt(0.45), 1.0);
-    EXPECT_DOUBLE_EQ(TodoTile::popAt(0.25), 1.0);
+    EXPECT_EQ(todoRow::dueLabel(QDateTime(QDate(2026, 3, 10), QTime(8, 5)), now), QStringLiteral("Today 08:05"));
+    EXPECT_EQ(todoRow::dueLabel(QDateTime(QDate(2026, 3, 11), QTime(9, 0)), now), QStringLiteral("Tomorrow 09:00"));
+    EXPECT_EQ(todoRow::dueLabel(QDateTime(QDate(2026, 3, 9), QTime(23, 59)), now), QStringLiteral("Yesterday 23:59"));
+    EXPECT_EQ(todoRow::dueLabel(QDateTime(QDate(2026, 1, 5), QTime(14, 30)), now), QStringLiteral("Mon 5 Jan 14:30"));
+    EXPECT_DOUBLE_EQ(todoRow::collapseAt(0.69), 0.0);
+    EXPECT_DOUBLE_EQ(todoRow::collapseAt(1.0), 1.0);
+    EXPECT_DOUBLE_EQ(todoRow::burstAt(0.18), 0.0);
+    EXPECT_DOUBLE_EQ(todoRow::strikeAt(0.45), 1.0);
+    EXPECT_DOUBLE_EQ(todoRow::popAt(0.25), 1.0);
 }
 
-TEST(TodoTileLabels, ConfettiRepeatsForTheSameSeed)
+TEST(TodoRowLabels, ConfettiRepeatsForTheSameSeed)
 {
     auto draw = [](int seed) {
         QImage img(96, 96, QImage::Format_ARGB32);
         img.fill(Qt::transparent);
         QPainter p(&img);
-        TodoTile::paintConfetti(p, QSizeF(96, 96), 0.4, seed, Qt::red);
+        todoRow::paintConfetti(p, QSizeF(96, 96), 0.4, seed, Qt::red);
         return img;
     };
     EXPECT_EQ(draw(7), draw(7));
@@ -116,8 +116,8 @@ TEST_F(TodoListViewTest, RowsAreDrawnAsTilesWithTheTileTagRules)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view));
     QTest::qWait(200); // the rows lay out again at the shown width
     const QRect row = s.view.visualRect(s.model.index(0, 0));
-    TodoTile tile(a, Vexo::purpleHi, QStringLiteral("v1.2"), Vexo::warn);
-    EXPECT_EQ(row.height(), tile.heightForWidth(row.width()));
+    const TodoRowLook look{a, Vexo::purpleHi, QStringLiteral("v1.2"), Vexo::warn};
+    EXPECT_EQ(row.height(), look.height(row.width()));
     EXPECT_EQ(s.view.checkRect(0).size(), QSize(23, 23));
 }
 

@@ -30,21 +30,6 @@ ProjectStatus parseProjectStatus(const QString &text)
     return ProjectStatus::dev;
 }
 
-Swatch projectStatusColor(ProjectStatus s)
-{
-    switch (s) {
-    case ProjectStatus::live:
-        return Swatch::palette("ok");
-    case ProjectStatus::review:
-        return Swatch::palette("warn");
-    case ProjectStatus::dev:
-        return Swatch::palette("purpleHi");
-    case ProjectStatus::paused:
-        return Swatch::palette("faint");
-    }
-    return Swatch::palette("purpleHi");
-}
-
 QString runTypeName(RunType t)
 {
     switch (t) {

@@ -16,7 +16,6 @@ namespace vexo {
 enum class ProjectStatus { live, review, dev, paused };
 QString projectStatusName(ProjectStatus s);
 ProjectStatus parseProjectStatus(const QString &text); // exact name, else dev
-Swatch projectStatusColor(ProjectStatus s);
 
 enum class RunType { none, windowsExe, flutterMobile, webServer };
 QString runTypeName(RunType t);

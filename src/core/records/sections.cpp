@@ -59,22 +59,6 @@ QString navGroupName(NavGroup g)
     return {};
 }
 
-QList<PortalSection> sectionsOf(NavGroup g)
-{
-    using S = PortalSection;
-    switch (g) {
-    case NavGroup::pinned:
-        return {S::dashboard, S::assistant, S::review};
-    case NavGroup::work:
-        return {S::projects, S::meetings, S::focus, S::goals, S::events};
-    case NavGroup::life:
-        return {S::journal, S::habits, S::workout, S::cooking, S::finances, S::subscriptions, S::inventory};
-    case NavGroup::play:
-        return {S::gaming, S::backlog};
-    }
-    return {};
-}
-
 QString SectionRule::windowLabel() const
 {
     if (!from || !to)

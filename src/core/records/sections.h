@@ -37,8 +37,6 @@ QString sectionLabel(PortalSection s); // "Calendar"
 std::optional<PortalSection> sectionFromName(const QString &name);
 NavGroup sectionGroup(PortalSection s);
 QString navGroupName(NavGroup g);
-// The sections of a group in their default order.
-QList<PortalSection> sectionsOf(NavGroup g);
 
 // A time of day as stored: hour and minute, without a range check.
 struct DayTime {

@@ -43,7 +43,6 @@ public:
     ReviewCard *reviewCard() const { return m_review; }
     AttachmentsStrip *attachmentsStrip() const { return m_chips; }
     QWidget *currentBody() const;
-    QLabel *providerPill() const { return m_pill; }
 
     // ---- actions with a part on screen (the buttons run these) ----
     QCoro::Task<> send();

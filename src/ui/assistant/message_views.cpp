@@ -352,8 +352,6 @@ void TranscriptView::tick()
         m_frames.stop();
 }
 
-bool TranscriptView::atBottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
-
 void TranscriptView::toBottom()
 {
     QScrollBar *bar = verticalScrollBar();

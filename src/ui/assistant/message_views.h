@@ -62,7 +62,6 @@ public:
     BubbleDelegate *bubbles() const { return m_delegate; }
     // Animates to the end in 220 ms.
     void toBottom();
-    bool atBottom() const;
 
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;

@@ -24,16 +24,6 @@ int posterExtent(const QString &size)
     return 150;
 }
 
-bool isPosterSize(const QString &size)
-{
-    return size == QLatin1String("s") || size == QLatin1String("m") || size == QLatin1String("l");
-}
-
-bool isBacklogTab(const QString &tab)
-{
-    return tab == QLatin1String("games") || tab == QLatin1String("media") || tab == QLatin1String("books");
-}
-
 QCoro::Task<BacklogHubSettings> loadBacklogHubSettings()
 {
     BacklogHubSettings s;

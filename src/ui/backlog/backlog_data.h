@@ -18,8 +18,6 @@ namespace vexo {
 
 // Largest tile width of a poster size: 205 for "m", 265 for "l", 150 for anything else.
 int posterExtent(const QString &size);
-bool isPosterSize(const QString &size);
-bool isBacklogTab(const QString &tab);
 
 struct BacklogHubSettings {
     QString tab; // stored values, applied unchecked

@@ -4,12 +4,12 @@
 #include "core/ops/backlog_cover_ops.h"
 #include "core/ops/collection_ops.h"
 #include "services/artwork.h"
+#include "services/error_log.h"
 #include "ui/backlog/backlog_data.h"
-#include "ui/backlog/backlog_grid.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/art_picker_dialog.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/role_label.h"
 
 #include <QComboBox>

@@ -44,7 +44,6 @@ public:
     QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
     QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *artButton() const { return m_art; }
 
 private:
     void refreshStars();

@@ -5,6 +5,7 @@
 #include "ui/kit/section_loader.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 
 #include <QPainter>
 #include <QPainterPath>

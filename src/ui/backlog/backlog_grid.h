@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/kit/tone_color.h"
 #include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>

@@ -65,6 +65,7 @@ BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("backlogTitle"));
     m_wide = vHeader({title, m_tabs[0], vSpacer(), m_sizes});
     m_narrowRow = new QWidget;
+    m_narrowRow->setObjectName(QStringLiteral("narrowHeader"));
     auto *narrowRow = new QHBoxLayout(m_narrowRow);
     narrowRow->setContentsMargins(0, 0, 0, 0);
     narrowRow->addStretch(1);
@@ -106,7 +107,6 @@ QCoro::Task<> BacklogHub::restore()
     m_size = s.size;
     applySize();
     m_read = true;
-    Q_EMIT settingsApplied();
 }
 
 void BacklogHub::chooseTab(const QString &tab)

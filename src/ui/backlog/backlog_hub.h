@@ -34,16 +34,11 @@ public:
 
     // ---- views (tests, screenshots) ----
     SegmentedControl *tabPicker(bool narrow = false) const { return narrow ? m_tabs[1] : m_tabs[0]; }
-    SegmentedControl *sizePicker() const { return m_sizes; }
     QWidget *wideHeader() const { return m_wide; }
-    QWidget *narrowHeader() const { return m_narrowRow; }
     BacklogScreen *gamesShelf() const { return m_games; }
     FilmsShelf *filmsShelf() const { return m_films; }
     BooksScreen *booksShelf() const { return m_books; }
     QWidget *currentShelf() const;
-
-Q_SIGNALS:
-    void settingsApplied();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -16,7 +16,7 @@
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/css_font.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
@@ -426,7 +426,6 @@ QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
         co_return;
     m_fetching = false;
     refreshHeader();
-    Q_EMIT batchFinished();
 }
 
 } // namespace vexo

@@ -56,10 +56,7 @@ public:
 
     // ---- views (tests, screenshots) ----
     QLabel *countLabel() const { return m_count; }
-    QLabel *fetchLabel() const { return m_fetchLabel; }
-    QLabel *shownLabel() const { return m_shown; }
     QLabel *emptyLabel() const { return m_empty; }
-    QToolButton *filterButton() const { return m_filterBtn; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *clearButton() const { return m_clear; }
     QToolButton *dropButton(Drop which) const { return m_drops[which]; }
@@ -73,7 +70,6 @@ public:
 
 Q_SIGNALS:
     void snapshotApplied();
-    void batchFinished();
 
 private:
     QCoro::Task<> restore();

@@ -38,7 +38,6 @@ public:
     QLineEdit *queryField() const { return m_query; }
     QPushButton *searchButton() const { return m_searchBtn; }
     QLabel *messageLabel() const { return m_message; }
-    QListWidget *hitList() const { return m_list; }
 
 private:
     void refresh();

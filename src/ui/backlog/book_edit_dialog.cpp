@@ -2,9 +2,10 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/collection_ops.h"
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"

@@ -32,13 +32,8 @@ public:
     QCoro::Task<> remove();
 
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *authorField() const { return m_author; }
-    QLineEdit *pagesReadField() const { return m_pagesRead; }
-    QLineEdit *pagesField() const { return m_pages; }
     QPlainTextEdit *notesField() const { return m_notes; }
-    QSlider *ratingSlider() const { return m_slider; }
     QLabel *ratingLabel() const { return m_ratingText; }
-    QLabel *sliderLabel() const { return m_sliderValue; }
     QList<QPushButton *> statusChips() const { return m_statusChips; }
     QList<VFilterChip *> formChips() const { return m_formChips; }
     QPushButton *saveButton() const { return primaryButton(); }

@@ -1,5 +1,6 @@
 #include "ui/backlog/books_data.h"
 
+#include "core/amount.h"
 #include "core/app_db.h"
 #include "core/ops/collection_ops.h"
 
@@ -8,12 +9,6 @@
 #include <limits>
 
 namespace vexo {
-
-QCoro::Task<QList<Book>> loadBooks()
-{
-    auto read = ops::books(AppDb::instance());
-    co_return co_await std::move(read);
-}
 
 const QStringList &bookStatuses()
 {

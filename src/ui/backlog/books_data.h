@@ -2,8 +2,6 @@
 // summaries, and the rules of saving the "Edit book" dialog.
 #pragma once
 
-#include "core/amount.h"
-#include "core/iso_time.h" // dayKey
 #include "core/records/collections.h"
 #include "ui/kit/section_loader.h"
 
@@ -17,8 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
-
-QCoro::Task<QList<Book>> loadBooks();
 
 // The four reading statuses in chip order; the three forms of ownership in mark order.
 const QStringList &bookStatuses();

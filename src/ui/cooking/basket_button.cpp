@@ -1,9 +1,7 @@
 #include "ui/cooking/basket_button.h"
 
-#include "core/settings/cooking_settings.h"
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -38,13 +38,11 @@ public:
     };
     const QList<Row> &rows() const { return m_rows; }
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *categoryField() const { return m_category; }
     QLineEdit *minutesField() const { return m_minutes; }
     QPlainTextEdit *stepsField() const { return m_steps; }
     QLabel *servingsLabel() const { return m_servingsLabel; }
     QPushButton *minusButton() const { return m_minus; }
     QPushButton *photoButton() const { return m_photoButton; }
-    QLabel *previewLabel() const { return m_preview; }
     QPushButton *saveButton() const { return primaryButton(); }
     int servings() const { return m_servings; }
     QString imagePath() const { return m_image; }

@@ -124,7 +124,9 @@ ShoppingListDialog::ShoppingListDialog(CookingScreen *screen) : VexoModal(screen
     m_heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(m_heading, 1);
     m_clearDone = new QPushButton(QStringLiteral("Clear done"));
+    m_clearDone->setObjectName(QStringLiteral("clearDoneButton"));
     m_clearAll = new QPushButton(QStringLiteral("Clear all"));
+    m_clearAll->setObjectName(QStringLiteral("clearAllButton"));
     for (QPushButton *b : {m_clearDone, m_clearAll}) {
         setButtonKind(b, ButtonKind::text);
         b->setAutoDefault(false);

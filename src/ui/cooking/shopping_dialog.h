@@ -25,8 +25,6 @@ public:
 
     QLabel *heading() const { return m_heading; }
     QLineEdit *input() const { return m_input; }
-    QPushButton *clearDoneButton() const { return m_clearDone; }
-    QPushButton *clearAllButton() const { return m_clearAll; }
     QLabel *emptyLabel() const { return m_empty; }
     QListView *list() const { return m_list; }
     QStringList rowTexts() const;

@@ -3,8 +3,6 @@
 // here: the grid view and the screen build on these functions.
 #pragma once
 
-#include "core/settings/dashboard_settings.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QRectF>

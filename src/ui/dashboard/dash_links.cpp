@@ -1,10 +1,10 @@
 #include "ui/dashboard/dash_links.h"
 
 #include "core/navigation.h"
+#include "services/error_log.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/editors/todo_dialog.h"
-#include "ui/kit/vexo_modal.h"
 #include "ui/reminders/reminder_dialog.h"
 
 #include <QWidget>

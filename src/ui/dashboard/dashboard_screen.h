@@ -5,6 +5,7 @@
 // those parts (the pass started last is the one shown).
 #pragma once
 
+#include "core/settings/dashboard_settings.h"
 #include "ui/dashboard/blocks/snapshot_block.h"
 #include "ui/dashboard/dash_layout.h"
 
@@ -25,7 +26,6 @@ public:
     explicit DashboardScreen(QWidget *parent = nullptr);
 
     DashGrid *grid() const { return m_grid; }
-    const QList<DashBlock> &layoutBlocks() const { return m_layout; }
     bool editing() const { return m_editing; }
     void setEditing(bool editing);
     void resetLayout();

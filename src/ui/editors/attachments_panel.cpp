@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/note_ops.h"
 #include "services/asset_import.h"
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"

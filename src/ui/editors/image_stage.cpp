@@ -3,11 +3,8 @@
 #include "ui/kit/vexo_modal.h"
 
 #include "core/app_db.h"
-#include "core/editing/note_markup.h"
-#include "services/asset_import.h"
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/theme.h"
-#include "ui/widgets/flow_layout.h"
 
 #include <QFrame>
 #include <QImageReader>

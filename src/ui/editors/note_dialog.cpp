@@ -1,5 +1,4 @@
 #include "ui/editors/note_dialog.h"
-#include "ui/editors/image_stage.h"
 #include "ui/editors/note_thumb.h"
 
 #include "core/app_db.h"
@@ -7,6 +6,7 @@
 #include "core/editing/note_markup.h"
 #include "core/ops/note_ops.h"
 #include "services/asset_import.h"
+#include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"

@@ -2,8 +2,6 @@
 // change they both print.
 #pragma once
 
-#include "ui/kit/theme.h"
-
 #include <QDateTime>
 #include <QImage>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "core/editing/note_markup.h"
 #include "core/ops/note_ops.h"
-#include "services/asset_import.h"
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/note_ops.h"
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 

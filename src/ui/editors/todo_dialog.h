@@ -45,9 +45,7 @@ public:
     QWidget *dashboardRow() const { return m_dashRow; } // null without a project
     QCheckBox *dashboardCheck() const { return m_dashCheck; }
     QLabel *dueLabel() const { return m_dueText; }
-    QPushButton *clearDueButton() const { return m_clearDue; }
 
-    const RecurrenceDraft &recurrence() const { return m_recur; }
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);
     bool isEditing() const { return m_editing; }

@@ -185,6 +185,5 @@ DayPanel::DayPanel(const EventsState &state, const QDate &day, QWidget *parent) 
 }
 
 QList<DayEventLine *> DayPanel::eventLines() const { return findChildren<DayEventLine *>(); }
-QList<DayPortalLine *> DayPanel::portalLines() const { return findChildren<DayPortalLine *>(); }
 
 } // namespace vexo

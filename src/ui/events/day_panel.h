@@ -49,9 +49,7 @@ public:
     DayPanel(const cal::EventsState &state, const QDate &day, QWidget *parent);
     QDate day() const { return m_day; }
     QList<DayEventLine *> eventLines() const;
-    QList<DayPortalLine *> portalLines() const;
     QLabel *emptyLabel() const { return m_empty; } // null when the day has something
-    QLabel *moodLabel() const { return m_mood; }   // null without a mood
     QPushButton *addButton() const { return m_add; }
     // What the user chose: an event to open, or a new event on this day.
     std::optional<EventItem> chosen() const { return m_chosen; }

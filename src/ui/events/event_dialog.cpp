@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/ops/event_ops.h"
+#include "services/error_log.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/events/event_paint.h"

@@ -78,14 +78,9 @@ public:
     Mode mode() const { return m_mode; }
     QString dialogTitle() const;
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *locationField() const { return m_location; }
     QPlainTextEdit *notesField() const { return m_notes; }
     const QList<ChoiceChip *> &tagChips() const { return m_tagChips; }
-    SwitchTile *allDayTile() const { return m_allDayTile; }
     SwitchTile *bookedTile() const { return m_bookedTile; }
-    DateRow *startRow() const { return m_startRow; }
-    DateRow *endRow() const { return m_endRow; }
-    QPushButton *clearEndButton() const { return m_clearEnd; }
     TicketsBlock *ticketsBlock() const { return m_tickets; }
     QPushButton *saveButton() const { return primaryButton(); }
 

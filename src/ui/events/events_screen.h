@@ -45,19 +45,13 @@ public:
 
     // Views (tests).
     QLabel *monthLabel() const { return m_monthLabel; }
-    QLabel *bookedPill() const { return m_bookedPill; }
-    QLabel *toBookPill() const { return m_toBookPill; }
     EventsListView *listView() const { return m_list; }
     EventsGrid *grid() const { return m_grid; }
-    QWidget *emptyList() const { return m_emptyList; }
     // A snapshot of the month on show has arrived (until then the list says it is loading).
     bool monthLoaded() const;
-    QLabel *emptyListLabel() const { return m_emptyText; }
-    QPushButton *calendarsButton() const { return m_calendarsButton; }
     // The feed menu the button opens: a checked entry per shown feed, named as written; the
     // caller owns it.
     QMenu *calendarsMenu();
-    QLabel *noFeedsLabel() const { return m_noFeeds; }
     const QList<VFilterChip *> &tagChips() const { return m_tagChips; }
     VFilterChip *portalChip() const { return m_portalChip; }
 

@@ -1,5 +1,6 @@
 #include "ui/events/ticket_block.h"
 
+#include "services/error_log.h"
 #include "services/ticket_files.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"

@@ -23,7 +23,6 @@ class TicketRow : public QFrame {
 public:
     TicketRow(QWidget *context, const QString &entry, std::function<void()> onRemove, QWidget *parent = nullptr);
     QLabel *nameLabel() const { return m_name; }
-    QPushButton *openButton() const { return m_open; }
     QPushButton *removeButton() const { return m_remove; }
     QString glyph() const { return m_glyph; }
 
@@ -45,7 +44,6 @@ public:
     const QStringList &tickets() const { return m_tickets; }
     QList<TicketRow *> rows() const;
     QLabel *emptyLabel() const { return m_empty; }
-    QPushButton *fileButton() const { return m_file; }
     QPushButton *linkButton() const { return m_link; }
 
     QCoro::Task<> addTicketLink();

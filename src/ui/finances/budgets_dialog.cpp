@@ -3,10 +3,10 @@
 #include "core/amount.h"
 #include "core/app_db.h"
 #include "core/money.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/fin_figures.h"
-#include "ui/finances/finances_keys.h"
 #include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
@@ -18,22 +18,6 @@
 #include <QVBoxLayout>
 
 namespace vexo {
-
-QStringList finExpenseCategories(const QList<FinEntry> &entries)
-{
-    QSet<QString> seen;
-    QStringList out;
-    for (const FinEntry &e : entries) {
-        if (e.kind != fin::kExpense)
-            continue;
-        const QString c = e.category.trimmed();
-        if (!c.isEmpty() && !seen.contains(c)) {
-            seen.insert(c);
-            out << c;
-        }
-    }
-    return out;
-}
 
 FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budgets, const QStringList &categories)
     : EditorFrame(parent, QStringLiteral("Monthly budgets"), 380)
@@ -67,6 +51,7 @@ FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budget
         addRow(n, budgets.contains(n) ? moneyFieldText(budgets.value(n), 0) : QString());
 
     m_add = new QLineEdit;
+    m_add->setObjectName(QStringLiteral("addEdit"));
     m_add->setPlaceholderText(QStringLiteral("Add a category\u2026"));
     m_add->setAccessibleName(QStringLiteral("Add a category"));
     m_add->setFont(vFont(12.5));

@@ -19,7 +19,6 @@ public:
 
     QStringList categories() const { return m_names; }
     QLineEdit *capEdit(const QString &category) const;
-    QLineEdit *addEdit() const { return m_add; }
     void addCategory(const QString &text);
     QCoro::Task<> save();
 
@@ -31,9 +30,6 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QLineEdit *m_add = nullptr;
 };
-
-// The categories the dialog offers: every trimmed category of expense entries, any profile.
-QStringList finExpenseCategories(const QList<FinEntry> &entries);
 
 QCoro::Task<> editFinBudgets(QWidget *parent, QMap<QString, double> budgets, QStringList categories);
 

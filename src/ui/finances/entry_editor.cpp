@@ -9,7 +9,6 @@
 #include "ui/editors/attachments_panel.h"
 #include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
-#include "ui/finances/entry_list.h"
 #include "ui/finances/finance_csv.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/finances_platform.h"
@@ -56,6 +55,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
 
     // Title
     m_title = new QLineEdit(m_entry ? m_entry->title : QString());
+    m_title->setObjectName(QStringLiteral("titleEdit"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
     m_title->setAccessibleName(QStringLiteral("Title"));
     col->addWidget(fieldLabel(QStringLiteral("Title")));
@@ -132,6 +132,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
         label->setFont(vFont(13));
         books->addWidget(label);
         m_books = new QComboBox;
+        m_books->setObjectName(QStringLiteral("booksBox"));
         // A long business name must not widen the dialog; the list shows it whole.
         m_books->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_books->setMinimumContentsLength(10);
@@ -184,14 +185,6 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     refreshInvoice();
     fitContent();
     m_title->setFocus();
-}
-
-const ChoiceChip *FinEntryEditor::kindChip(const QString &kind) const
-{
-    for (ChoiceChip *c : m_kinds)
-        if (c->property("kind").toString() == kind)
-            return c;
-    return nullptr;
 }
 
 void FinEntryEditor::chooseKind(const QString &kind)

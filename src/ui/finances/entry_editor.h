@@ -28,18 +28,12 @@ public:
     FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
                    QList<FinProfile> profiles);
 
-    QLineEdit *titleEdit() const { return m_title; }
     QLineEdit *amountEdit() const { return m_amount; }
     QLineEdit *categoryEdit() const { return m_category; }
     QPlainTextEdit *notesEdit() const { return m_notes; }
-    QCheckBox *recurringBox() const { return m_recurring; }
-    QComboBox *booksBox() const { return m_books; } // null without business profiles
-    QLabel *invoiceLabel() const { return m_invoiceName; }
     QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *attachButton() const { return m_attach; }
-    QToolButton *removeInvoiceButton() const { return m_removeInvoice; }
     AttachmentsPanel *attachments() const { return m_files; }
-    const ChoiceChip *kindChip(const QString &kind) const;
     QString kind() const { return m_kind; }
     QDateTime date() const { return m_date; }
     QString invoicePath() const { return m_invoice; }

@@ -7,8 +7,8 @@
 #include "core/ops/finance_month_ops.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
-#include "ui/finances/finances_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,6 @@
 // The finances section's fixed texts and colours; its setting keys are in the settings registry.
 #pragma once
 
-#include "core/settings/finance_settings.h"
-
 #include <QString>
 
 namespace vexo::fin {

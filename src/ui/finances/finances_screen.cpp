@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/budget_bars.h"

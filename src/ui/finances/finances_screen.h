@@ -54,7 +54,6 @@ public:
     QCoro::Task<> editHouse();
     QCoro::Task<> editBudgets();
     QCoro::Task<> editDebt(std::optional<DebtItem> debt);
-    FinDebtsTab *debtsTab() const { return m_debts; }
     QWidget *figures() const { return m_figures; }
     QWidget *strip() const { return m_strip; }
     // Answers the number of entries written, or none when nothing was written.

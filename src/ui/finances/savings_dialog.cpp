@@ -6,9 +6,9 @@
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/records/finance_rules.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
-#include "ui/finances/finances_keys.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/role_label.h"
 

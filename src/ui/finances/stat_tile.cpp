@@ -19,14 +19,6 @@ FinSpark::FinSpark(QList<double> values, const QColor &color, QSize size, QWidge
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void FinSpark::setValues(const QList<double> &values)
-{
-    if (values == m_values)
-        return;
-    m_values = values;
-    update();
-}
-
 QList<QPointF> FinSpark::points(const QList<double> &values, QSizeF size)
 {
     QList<QPointF> out;

@@ -17,8 +17,6 @@ class FinSpark : public QWidget {
     Q_OBJECT
 public:
     FinSpark(QList<double> values, const QColor &color, QSize size, QWidget *parent = nullptr);
-    // Repaints only when the list differs.
-    void setValues(const QList<double> &values);
     const QList<double> &values() const { return m_values; }
     // The points the line joins, for a canvas of `size`.
     static QList<QPointF> points(const QList<double> &values, QSizeF size);

@@ -1,6 +1,7 @@
 #include "ui/finances/stats_row.h"
 
 #include "core/money.h"
+#include "core/settings/finance_settings.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/finances_keys.h"
 #include "ui/finances/stat_tile.h"

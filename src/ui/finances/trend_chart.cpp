@@ -35,14 +35,6 @@ FinTrendBars::FinTrendBars(QList<FinTrendMonth> months, QWidget *parent) : QWidg
     setFixedHeight(96);
 }
 
-void FinTrendBars::setMonths(const QList<FinTrendMonth> &months)
-{
-    if (months == m_months)
-        return;
-    m_months = months;
-    update();
-}
-
 double FinTrendBars::scaleTop(const QList<FinTrendMonth> &months)
 {
     double top = 1;

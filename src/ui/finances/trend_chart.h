@@ -13,8 +13,6 @@ class FinTrendBars : public QWidget {
     Q_OBJECT
 public:
     explicit FinTrendBars(QList<FinTrendMonth> months, QWidget *parent = nullptr);
-    // Repaints only when the list differs.
-    void setMonths(const QList<FinTrendMonth> &months);
     const QList<FinTrendMonth> &months() const { return m_months; }
     // The scale top: the largest income or expense, at least 1.
     static double scaleTop(const QList<FinTrendMonth> &months);

@@ -5,7 +5,6 @@
 #include "services/error_log.h"
 
 #include "core/ops/tracking_ops.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/role_label.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "ui/focus/focus_profile_editor.h"
 
-#include "ui/kit/nav_model.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"

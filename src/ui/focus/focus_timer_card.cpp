@@ -56,10 +56,12 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_start = new QPushButton(glyphIcon(QStringLiteral("play_arrow"), QColor(Qt::white)), QStringLiteral("Start"));
+    m_start->setObjectName(QStringLiteral("startButton"));
     m_pause = new QPushButton(glyphIcon(QStringLiteral("pause"), VColor::purpleHi), QStringLiteral("Pause"));
     setButtonKind(m_pause, ButtonKind::outlined);
     m_finish = new QPushButton(glyphIcon(QStringLiteral("stop"), VColor::purpleHi),
                                plainLabel(QStringLiteral("Finish & log")));
+    m_finish->setObjectName(QStringLiteral("finishButton"));
     setButtonKind(m_finish, ButtonKind::text);
     for (QPushButton *b : {m_start, m_pause, m_finish})
         buttons->addWidget(b);

@@ -29,14 +29,8 @@ public:
 
     FocusRing *ring() const { return m_ring; }
     VFilterChip *chip(int minutes) const;
-    QPushButton *startButton() const { return m_start; }
     QPushButton *pauseButton() const { return m_pause; }
-    QPushButton *finishButton() const { return m_finish; }
     QComboBox *projectBox() const { return m_project; }
-    QLineEdit *labelField() const { return m_label; }
-    QComboBox *profileBox() const { return m_profile; }
-    QToolButton *manageButton() const { return m_manage; }
-    QLabel *lockLine() const { return m_lock; }
 
 Q_SIGNALS:
     void finishRequested();

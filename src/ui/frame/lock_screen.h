@@ -35,10 +35,8 @@ public:
     static constexpr int kOpenMs = 300;
 
     QLineEdit *codeField() const { return m_field; }
-    QPushButton *unlockButton() const { return m_button; }
     QString errorText() const;
     bool isBusy() const { return m_busy; }
-    bool isOpening() const { return m_opening; }
     int checksStarted() const { return m_checks; }
 
     void submit();

@@ -12,6 +12,7 @@
 #include "ui/frame/shell_factory.h"
 #include "ui/frame/startup.h"
 #include "ui/kit/exit_steps.h"
+#include "ui/kit/restart.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/restart_banner.h"
 

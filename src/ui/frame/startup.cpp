@@ -21,6 +21,7 @@
 #include "ui/frame/startup_views.h"
 #include "ui/frame/tray_notifier.h"
 #include "ui/frame/window_bounds.h"
+#include "ui/kit/restart.h"
 #include "ui/kit/theme.h"
 
 #include <QDBusConnection>

@@ -3,8 +3,6 @@
 // frame is on screen.
 #pragma once
 
-#include "ui/kit/restart.h"
-
 #include <QApplication>
 #include <QString>
 #include <functional>

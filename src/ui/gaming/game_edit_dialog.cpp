@@ -4,8 +4,7 @@
 #include "core/ops/launcher_cover_ops.h"
 #include "core/ops/launcher_ops.h"
 #include "services/artwork.h"
-#include "ui/gaming/gaming_data.h"
-#include "ui/widgets/css_font.h"
+#include "services/error_log.h"
 #include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>

@@ -19,9 +19,7 @@ public:
     GameEditDialog(QWidget *parent, std::optional<Launcher> launcher);
 
     QLineEdit *nameField() const { return m_name; }
-    QLineEdit *targetField() const { return m_target; }
     QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *fetchButton() const { return m_fetch; }
     bool saved() const { return m_saved; }
     bool deleted() const { return m_deleted; }
 

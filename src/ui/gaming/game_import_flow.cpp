@@ -7,6 +7,7 @@
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "ui/gaming/game_import_dialog.h"
+#include "ui/gaming/gaming_data.h"
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/widgets/show_snack.h"
 

@@ -4,8 +4,7 @@
 // status and hands the flow the launchers already on its shelf (they are preselected away).
 #pragma once
 
-#include "ui/gaming/gaming_data.h"
-
+#include "core/records/launchers.h"
 #include <QObject>
 #include <functional>
 #include <qcoro/qcorotask.h>

@@ -22,11 +22,6 @@ QCoro::Task<GamingSnapshot> loadGamingSnapshot(bool withSize)
     co_return s;
 }
 
-bool isCoverSize(const QString &size)
-{
-    return size == QLatin1String("s") || size == QLatin1String("m") || size == QLatin1String("l");
-}
-
 int coverMaxWidth(const QString &size)
 {
     if (size == QLatin1String("m"))

@@ -26,7 +26,6 @@ SectionLoader<GamingSnapshot> gamingLoader(std::function<bool()> withSize);
 
 // Tile width limit of a size word: 168 for "s" (and anything unknown), 224 for "m", 290 for "l".
 int coverMaxWidth(const QString &size);
-bool isCoverSize(const QString &size);
 
 // What a tile without a picture shows: the name's first character, "?" for an empty name.
 QString coverInitial(const QString &name);

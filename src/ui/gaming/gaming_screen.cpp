@@ -22,7 +22,6 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/art_picker_dialog.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"

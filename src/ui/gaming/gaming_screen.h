@@ -40,7 +40,6 @@ public:
     void chooseSize(const QString &size);
     QCoro::Task<> scan();
     QCoro::Task<> manageScanDirs();
-    GameImportFlow *importFlow() const { return m_import; }
     QCoro::Task<> editLauncher(std::optional<Launcher> launcher);
     // One entry of the tile menu: "play", "pick", "grid", "art", "edit" or "remove".
     QCoro::Task<> runMenuAction(qint64 id, QString value);
@@ -59,11 +58,7 @@ public:
     QLabel *statusLabel() const { return m_statusLabel; }
     QLabel *hintLabel() const { return m_hint; }
     QPushButton *scanButton() const { return m_scanBtn; }
-    QPushButton *scanDirsButton() const { return m_dirsBtn; }
     QPushButton *addButton() const { return m_addBtn; }
-    QPushButton *scanNowButton() const { return m_scanNow; }
-    SegmentedControl *sizeSwitch() const { return m_switch; }
-    QWidget *emptyView() const { return m_empty; }
     QLabel *stateLabel() const { return m_state; }
 
 Q_SIGNALS:

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/gaming_settings.h"
 #include "core/settings/setting_store.h"
+#include "services/error_log.h"
 #include "ui/gaming/gaming_data.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"

@@ -105,6 +105,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new ProgressBar(progress, accent), 1);
     m_percent = vLabel(QStringLiteral("%1%").arg(goalPercent(progress)), TextRole::muted);
+    m_percent->setObjectName(QStringLiteral("percentLabel"));
     setCssFont(m_percent, vFont(11, QFont::Bold));
     bar->addWidget(m_percent);
     headCol->addLayout(bar);

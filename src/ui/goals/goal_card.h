@@ -19,11 +19,7 @@ public:
     qint64 goalId() const { return m_id; }
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    QLabel *percentLabel() const { return m_percent; }
-    QLabel *daysLeftLabel() const { return m_daysLeft; }
-    QLabel *pillLabel() const { return m_pill; }
     QString leadingGlyph() const { return m_glyph; }
-    QPushButton *statusButton() const { return m_status; }
 
 Q_SIGNALS:
     void toggled(qint64 goalId, bool expanded);

@@ -4,7 +4,6 @@
 #include "services/error_log.h"
 
 #include "core/ops/tracking_ops.h"
-#include "ui/widgets/css_font.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/undo_delete.h"
 
@@ -52,6 +51,7 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
     auto *periodRow = new QHBoxLayout;
     m_yearBtn = new QPushButton(QStringLiteral("Year"));
     m_quarterBtn = new QPushButton(QStringLiteral("Quarter"));
+    m_quarterBtn->setObjectName(QStringLiteral("quarterButton"));
     for (QPushButton *b : {m_yearBtn, m_quarterBtn}) {
         b->setCheckable(true);
         b->setAutoDefault(false);
@@ -81,6 +81,7 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
     for (const auto &p : snap.projects)
         m_project->addItem(p.second, p.first);
     m_habit = new QComboBox;
+    m_habit->setObjectName(QStringLiteral("habitBox"));
     m_habit->setToolTip(QStringLiteral("Track a habit"));
     m_habit->addItem(QStringLiteral("None"));
     for (const auto &h : snap.habits)

@@ -19,13 +19,8 @@ public:
     GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional<Goal> goal, const QDate &today);
 
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *whyField() const { return m_why; }
     QPushButton *yearButton() const { return m_yearBtn; }
-    QPushButton *quarterButton() const { return m_quarterBtn; }
-    QComboBox *yearBox() const { return m_year; }
-    QComboBox *quarterBox() const { return m_quarter; }
     QComboBox *projectBox() const { return m_project; }
-    QComboBox *habitBox() const { return m_habit; }
     QPushButton *saveButton() const { return primaryButton(); }
     // The goal as the dialog would save it.
     Goal result() const;

@@ -1,6 +1,7 @@
 #include "ui/habits/habit_dialog.h"
 
 #include "core/app_db.h"
+#include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "ui/habits/habits_data.h"

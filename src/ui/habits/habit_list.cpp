@@ -1,5 +1,6 @@
 #include "ui/habits/habit_list.h"
 
+#include "core/records/habit_day.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 

@@ -2,6 +2,7 @@
 // (tick, name and schedule, the strip of recent days, the streak, delete) and maps clicks on it.
 #pragma once
 
+#include "core/iso_time.h"
 #include "ui/habits/habits_data.h"
 #include "ui/kit/kept_pictures.h"
 

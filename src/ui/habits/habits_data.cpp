@@ -2,7 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
+#include "core/records/habit_day.h"
 #include "core/store_changes.h"
 
 namespace vexo {
@@ -131,13 +133,6 @@ QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsCache> ca
 }
 
 } // namespace
-
-QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today)
-{
-    HabitLog log = co_await ops::habitLog(AppDb::instance());
-    auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
-    co_return co_await std::move(job);
-}
 
 SectionLoader<HabitsSnapshotPtr> habitsLoader()
 {

@@ -3,8 +3,6 @@
 // neither skips nor repeats one.
 #pragma once
 
-#include "core/iso_time.h" // weekdayShort
-#include "core/records/habit_day.h"
 #include "core/records/tracking.h"
 #include "ui/kit/section_loader.h"
 
@@ -47,8 +45,6 @@ using HabitsSnapshotPtr = std::shared_ptr<const HabitsSnapshot>;
 HabitsSnapshot summarizeHabits(const QList<Habit> &habits, const QHash<qint64, QSet<QString>> &done,
                                const QDate &today);
 HabitSummary summarizeHabit(const Habit &habit, const QSet<QString> &days, const QDate &today);
-// Reads habits and kept days in one job on the store's worker and sums them up off the UI thread.
-QCoro::Task<HabitsSnapshotPtr> loadHabitsSnapshot(QDate today);
 
 // The section's loader. After a tick (a write naming one habit's days) only that habit's days
 // are read and summed up again; everything else is taken from the last snapshot.

@@ -2,7 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
+#include "core/records/habit_day.h"
 #include "services/error_log.h"
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"

@@ -2,6 +2,7 @@
 // streak, the edit dialog, and delete with a five-second Undo that brings the kept days back.
 #pragma once
 
+#include "core/iso_time.h"
 #include "ui/habits/habits_data.h"
 
 #include <QWidget>
@@ -23,7 +24,6 @@ public:
     void apply(HabitsSnapshotPtr snapshot);
     HabitsSnapshotPtr snapshot() const { return m_snapshot; }
     ScreenBinding *binding() const { return m_binding; }
-    QLineEdit *addField() const { return m_add; }
     HabitListView *list() const { return m_list; }
     QLabel *countLabel() const { return m_count; }
     QStackedWidget *body() const { return m_body; }

@@ -30,15 +30,10 @@ public:
     enum class Field { name, category, price, boughtFor, soldFor, buyUrl };
     QLineEdit *field(Field f) const;
     QPlainTextEdit *notesField() const { return m_notes; }
-    ChoiceChip *ownedChip() const { return m_ownedChip; }
-    ChoiceChip *wishlistChip() const { return m_wishChip; }
-    ChoiceChip *soldChip() const { return m_soldChip; }  // shown while a sale is entered
-    QLabel *soldLineLabel() const { return m_soldLine; } // null unless editing a sold item
     QPushButton *photoButton() const { return m_photoButton; }
     QPushButton *saveButton() const { return primaryButton(); }
     AttachmentsPanel *attachments() const { return m_files; }
     QString photoPath() const { return m_photo; }
-    bool ownedChoice() const { return m_owned; }
     // The stored item after Save; the deleted item after Delete.
     std::optional<InventoryItem> saved() const { return m_saved; }
     std::optional<InventoryItem> deleted() const { return m_deleted; }

@@ -33,7 +33,6 @@ public:
     QLabel *dateLabel() const { return m_date; }
     QToolButton *moodButton(int mood) const { return m_moods.value(mood - 1); }
     QPushButton *photoButton() const { return m_photoButton; }
-    QToolButton *clearPhotoButton() const { return m_clearPhoto; }
     QPushButton *saveButton() const { return m_save; }
 
 Q_SIGNALS:

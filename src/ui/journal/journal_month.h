@@ -19,7 +19,6 @@ public:
     void setData(const QDate &month, const QDate &today, QHash<QString, JournalEntry> byDay);
     // The cell of slot `i` (leading empty slots included).
     QRect cellRect(int i) const;
-    int slotCount() const { return int(m_cells.size()); }
     int emptySlots() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

@@ -41,7 +41,6 @@ public:
     JournalEditor *editor() const { return m_editor; }
     JournalEarlier *earlier() const { return m_earlier; }
     JournalMonthView *monthView() const { return m_month; }
-    QLabel *streakChip() const { return m_chip; }
     QLabel *statValue(int i) const { return m_stats.value(i); } // entries, avg mood, streak
     void showMonth(const QDate &month);
 

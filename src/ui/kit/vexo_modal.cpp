@@ -1,6 +1,5 @@
 #include "ui/kit/vexo_modal.h"
 
-#include "services/error_log.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/theme.h"
 

@@ -2,8 +2,6 @@
 // content on a card. A press on the barrier closes it without saving, Escape too.
 #pragma once
 
-#include "services/error_log.h" // runLogged, for the editors' buttons
-
 #include <QDialog>
 #include <QPixmap>
 #include <functional>

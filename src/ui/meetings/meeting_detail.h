@@ -30,12 +30,7 @@ public:
                      const QList<Project> &projects, bool busy);
 
     QLabel *titleLabel() const { return m_title; }
-    QComboBox *projectPicker() const { return m_project; }
-    QPushButton *transcribeButton() const { return m_transcribe; }
-    QPushButton *draftButton() const { return m_draft; }
-    QTextBrowser *transcriptView() const { return m_text; }
     QLabel *placeholder() const { return m_placeholder; }
-    std::optional<qint64> meetingId() const { return m_id; }
 
 Q_SIGNALS:
     void renameAsked(qint64 id);

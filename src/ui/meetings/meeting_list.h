@@ -67,7 +67,6 @@ class MeetingListView : public QListView {
     Q_OBJECT
 public:
     explicit MeetingListView(QWidget *parent = nullptr);
-    MeetingListModel *meetingModel() const { return m_model; }
     // Applies what the state shows: rows, the running transcriptions and the selection.
     void showRows(const QList<MeetingListRow> &rows, const QSet<qint64> &busy, std::optional<qint64> selected);
     // The rectangle of a meeting's row in viewport coordinates (tests).

@@ -39,7 +39,6 @@ public:
     bool recording() const { return m_recording; }
     bool paused() const { return m_paused; }
     qint64 elapsed() const { return m_elapsed; }
-    QString recordingPath() const { return m_path; }
     QTimer &timer() { return m_timer; }
 
     // ---- actions ----

@@ -35,10 +35,8 @@ public:
     explicit RecordControls(QWidget *parent = nullptr);
     void setState(bool recording, bool paused, qint64 seconds);
 
-    QPushButton *recordButton() const { return m_record; }
     QPushButton *pauseButton() const { return m_pause; }
     QPushButton *stopButton() const { return m_stop; }
-    QPushButton *discardButton() const { return m_discard; }
     RecordingPill *pill() const { return m_pill; }
 
 Q_SIGNALS:

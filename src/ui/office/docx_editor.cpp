@@ -2,9 +2,9 @@
 
 #include "office/docx_loss.h"
 #include "office/docx_writer.h"
-#include "office/office_error.h"
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
+#include "services/error_log.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"

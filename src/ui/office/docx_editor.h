@@ -44,11 +44,9 @@ public:
     // Edits since it opened or was last saved.
     bool hasUnsavedChanges() const;
     DocxTextField *field() const { return m_field; }
-    QTextBrowser *viewBody() const { return m_view; }
     QPushButton *viewButton() const { return m_viewBtn; }
     QPushButton *editButton() const { return m_editBtn; }
     QToolButton *attachButton() const { return m_attach; }
-    QToolButton *pasteButton() const { return m_paste; }
 
     // Clipboard picture first, else its text over the selection.
     void pasteSmart();

@@ -1,5 +1,6 @@
 #include "ui/office/editor_shell.h"
 
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/office/office_glyphs.h"
 #include "ui/widgets/show_snack.h"
@@ -168,7 +169,6 @@ QCoro::Task<bool> EditorShell::saveNow()
     m_message = message;
     if (isVisible())
         showSnack(this, message, 4000);
-    Q_EMIT saveFinished(ok);
     co_return ok;
 }
 

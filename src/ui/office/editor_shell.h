@@ -66,9 +66,6 @@ public:
     // Closes, after asking when there are edits that are not saved.
     void reject() override;
 
-Q_SIGNALS:
-    void saveFinished(bool ok);
-
 private:
     // The save and its message; true when the document was written.
     QCoro::Task<bool> saveNow();

@@ -3,6 +3,7 @@
 #include "office/office_error.h"
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
 #include "ui/office/editor_shell.h"
@@ -193,6 +194,7 @@ SheetEditorView::SheetEditorView(std::shared_ptr<XlsxEditor> editor, QString pat
     tools->setContentsMargins(16, 10, 16, 10);
     tools->setSpacing(8);
     m_sheetLabel = new QLabel(QStringLiteral("Sheet:"));
+    m_sheetLabel->setObjectName(QStringLiteral("sheetLabel"));
     m_sheets = new QComboBox;
     m_sheets->setObjectName(QStringLiteral("sheetPicker"));
     m_sheets->addItems(m_editor->sheetNames());

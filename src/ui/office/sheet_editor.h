@@ -64,10 +64,6 @@ public:
     XlsxEditor &editor() const { return *m_editor; }
     SheetGridView *grid() const { return m_grid; }
     SheetGridModel *model() const { return m_model; }
-    QComboBox *sheetPicker() const { return m_sheets; }
-    QLabel *sheetLabel() const { return m_sheetLabel; }
-    QPushButton *rowButton() const { return m_row; }
-    QPushButton *columnButton() const { return m_column; }
 
     void chooseSheet(const QString &name);
     void addRow();

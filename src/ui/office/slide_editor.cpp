@@ -1,6 +1,5 @@
 #include "ui/office/slide_editor.h"
 
-#include "office/office_error.h"
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
 #include "ui/kit/theme.h"

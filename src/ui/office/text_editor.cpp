@@ -4,6 +4,7 @@
 #include "office/text_lines.h"
 #include "office/worker_task.h"
 #include "office/zip_archive.h"
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/office/editor_shell.h"
 #include "ui/office/office_opener.h"

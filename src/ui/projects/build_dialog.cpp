@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/project_ops.h"
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/glyph_view.h"
 #include "ui/projects/page_glyph_button.h"
@@ -127,6 +128,7 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
     m_released->setObjectName(QStringLiteral("buildReleased"));
     m_released->setCursor(Qt::PointingHandCursor);
     m_releasedLabel = new QLabel;
+    m_releasedLabel->setObjectName(QStringLiteral("releasedLabel"));
     m_releasedLabel->setFont(vFont(13, QFont::DemiBold));
     sw->addWidget(m_released);
     sw->addWidget(m_releasedLabel);

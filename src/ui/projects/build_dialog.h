@@ -35,13 +35,7 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> remove();
 
-    QLineEdit *versionField() const { return m_version; }
-    QLineEdit *numberField() const { return m_number; }
     QLineEdit *platformField() const { return m_platform; }
-    QList<QLineEdit *> entryFields() const { return m_entryFields; }
-    QCheckBox *releasedSwitch() const { return m_released; }
-    QLabel *releasedLabel() const { return m_releasedLabel; }
-    QLabel *nothingListed() const { return m_nothing; }
     QList<QPushButton *> taskButtons() const { return m_taskButtons; }
     QPushButton *saveButton() const { return primaryButton(); }
 

@@ -2,7 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/ops/todo_ops.h"
+#include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
+#include "ui/kit/theme.h"
 
 namespace vexo {
 

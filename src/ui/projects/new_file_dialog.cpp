@@ -1,4 +1,6 @@
 #include "ui/projects/new_file_dialog.h"
+#include "services/error_log.h"
+#include "ui/kit/theme.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -68,9 +68,7 @@ public:
     ProjectNotesPanel *notesPanel() const { return m_notes; }
     ProjectTodosPanel *todosPanel() const { return m_todos; }
     ProjectBuildsPanel *buildsPanel() const { return m_builds; }
-    ProjectFilesPanel *filesPanel() const { return m_files; }
     KanbanFullDialog *fullBoard() const { return m_full; }
-    QScrollArea *narrowScroll() const { return m_scroll; }
 
 Q_SIGNALS:
     void backRequested();

@@ -260,6 +260,7 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
     // 5. run target, kept (and saved) while hidden
     {
         m_runBox = new QWidget;
+        m_runBox->setObjectName(QStringLiteral("runTargetBox"));
         auto *box = new QVBoxLayout(m_runBox);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(3);

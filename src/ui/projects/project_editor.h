@@ -30,17 +30,14 @@ public:
 
     enum class Field { name, tagline, platform, play, appStore, store, website, discord, repo, local, brand };
     QLineEdit *field(Field f) const { return m_fields.value(int(f)); }
-    QLineEdit *runTargetField() const { return m_runTarget; }
     QLabel *runTargetLabel() const { return m_runTargetLabel; }
     QLabel *runHelp() const { return m_runHelp; }
-    QWidget *runTargetBox() const { return m_runBox; }
     QComboBox *categoryBox() const { return m_category; }
     QComboBox *statusBox() const { return m_status; }
     QComboBox *runTypeBox() const { return m_runType; }
     QPushButton *iconButton() const { return m_iconButton; }
     QPushButton *saveButton() const { return primaryButton(); }
     QString iconPath() const { return m_iconPath; }
-    QString categoryValue() const { return m_categoryValue; }
     bool isEditing() const { return m_project.has_value(); }
     // The saved project after Save, or the deleted id after Delete.
     std::optional<Project> saved() const { return m_saved; }

@@ -58,7 +58,6 @@ public:
     QLabel *emptyLabel() const { return m_empty; }
     PageGlyphButton *newButton() const { return m_new; }
     PageGlyphButton *attachButton() const { return m_attach; }
-    QMenu *newMenu() const { return m_menu; }
 
     // ---- actions (complete when their dialogs and writes are done) ----
     // A failed attach or remove says so at the bottom of the window ("Could not attach …: reason");

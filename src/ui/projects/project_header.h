@@ -28,9 +28,6 @@ public:
     PageGlyphButton *backButton() const { return m_back; }
     PageGlyphButton *editButton() const { return m_edit; }
     QLabel *nameLabel() const { return m_name; }
-    QWidget *linkLine() const { return m_linkLine; }
-    QWidget *ratingsLine() const { return m_ratingsLine; } // hidden while no figures are known
-    PageGlyphButton *refreshButton() const { return m_refresh; }
     // The run button and the link buttons, in order (tests).
     QList<QPushButton *> linkButtons() const;
     QStringList ratingTexts() const;

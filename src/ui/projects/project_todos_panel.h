@@ -37,18 +37,10 @@ public:
                  const QList<Reminder> &reminders, bool kanban, bool showDone, bool narrow);
 
     QLineEdit *quickAddField() const { return m_quick; }
-    QPushButton *withTimeButton() const { return m_withTime; }
-    PageGlyphButton *doneToggle() const { return m_doneToggle; }
-    PageGlyphButton *listButton() const { return m_listButton; }
-    PageGlyphButton *boardButton() const { return m_boardButton; }
-    QLabel *openCountLabel() const { return m_openCount; }
     QLabel *emptyLabel() const { return m_empty; }
     TodoListView *list() const { return m_list; }
     KanbanBoard *board() const { return m_board; }
     QStackedWidget *body() const { return m_body; }
-    QScrollArea *remindersBox() const { return m_reminderScroll; }
-    QLabel *noRemindersLabel() const { return m_noReminders; }
-    PageGlyphButton *addReminderButton() const { return m_addReminder; }
 
     // The list lays out this many rows at a time, whatever the number of to-dos.
     static constexpr int kListPage = 100;

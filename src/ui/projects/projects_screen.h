@@ -59,7 +59,6 @@ public:
     QLabel *counter() const { return m_counter; }
     LivePill *livePill() const { return m_pill; }
     StylePicker *stylePicker() const { return m_picker; }
-    QComboBox *platformBox() const { return m_platform; }
     const QList<CategoryChip *> &categoryChips() const { return m_chips; }
     QLabel *stateLabel() const { return m_state; }
     QPushButton *newButton() const { return m_new; }

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/ops/reminder_ops.h"
+#include "services/error_log.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"

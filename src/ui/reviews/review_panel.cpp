@@ -145,8 +145,6 @@ QCoro::Task<> ReviewPanel::compute()
     m_columns = 0;
     layoutTiles();
     m_body->setCurrentIndex(1);
-    ++m_computed;
-    Q_EMIT rowsApplied();
 }
 
 void ReviewPanel::resizeEvent(QResizeEvent *e)

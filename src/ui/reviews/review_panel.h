@@ -23,19 +23,14 @@ public:
     QDate anchor() const { return m_anchor; }
     bool busy() const { return m_busy; }
     const ReviewRows &rows() const { return m_rows; }
-    int computed() const { return m_computed; }
     QLabel *caption() const { return m_caption; }
     QToolButton *previous() const { return m_prev; }
     QToolButton *next() const { return m_next; }
-    QPushButton *monthButton() const { return m_monthBtn; }
     QPushButton *yearButton() const { return m_yearBtn; }
     int tileCount() const;
 
     void shift(int step);
     void setMode(ReviewMode mode);
-
-Q_SIGNALS:
-    void rowsApplied();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -49,7 +44,6 @@ private:
     ReviewRows m_rows;
     bool m_busy = true;
     quint64 m_generation = 0;
-    int m_computed = 0;
     int m_columns = 0;
     QPushButton *m_monthBtn;
     QPushButton *m_yearBtn;

@@ -1,8 +1,6 @@
 #include "ui/reviews/review_screen.h"
 
-#include "core/clock.h"
 #include "core/money.h"
-#include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"

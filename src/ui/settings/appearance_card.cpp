@@ -99,6 +99,7 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
     col->addLayout(currencyRow);
     col->addSpacing(4);
     m_currencyHint = hintLine();
+    m_currencyHint->setObjectName(QStringLiteral("currencyHintLabel"));
     col->addWidget(m_currencyHint);
     col->addSpacing(12);
 
@@ -108,6 +109,7 @@ AppearanceCard::AppearanceCard(SettingsScreen *page) : m_page(page)
                             lineLabel(QStringLiteral("Weight units")), vSpacer(), m_unit}));
     col->addSpacing(4);
     m_weightHint = hintLine();
+    m_weightHint->setObjectName(QStringLiteral("weightHintLabel"));
     col->addWidget(m_weightHint);
     col->addSpacing(12);
 

@@ -37,10 +37,7 @@ public:
     QCoro::Task<> pickUnit(WeightUnit unit);
 
     SegmentedControl *paletteToggle() const { return m_palette; }
-    QComboBox *currencyBox() const { return m_currency; }
-    QLabel *currencyHintLabel() const { return m_currencyHint; }
     SegmentedControl *unitToggle() const { return m_unit; }
-    QLabel *weightHintLabel() const { return m_weightHint; }
     QLineEdit *nameField() const { return m_name; }
 
 private:

@@ -84,6 +84,7 @@ AssistantCard::AssistantCard(SettingsScreen *page) : m_page(page)
     col->addWidget(chips);
     col->addSpacing(8);
     m_explain = new WrapLabel;
+    m_explain->setObjectName(QStringLiteral("explanation"));
     m_explain->setFont(vFont(11.5));
     setTextRole(m_explain, TextRole::faint);
     m_explain->setWordWrap(true);

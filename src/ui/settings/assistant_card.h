@@ -49,7 +49,6 @@ public:
     const std::optional<AiSettings> &settings() const { return m_ai; }
     QWidget *content() const { return m_content; }
     QList<VFilterChip *> chips() const { return m_chips; }
-    QLabel *explanation() const { return m_explain; }
     QLineEdit *modelField() const { return m_model; }
     QLineEdit *keyField() const { return m_key; }
     QLineEdit *baseField() const { return m_base; }

@@ -63,6 +63,7 @@ DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
     m_move = cardButton(QStringLiteral("Move data folder\u2026"), QStringLiteral("drive_file_move_rounded"),
                         ButtonKind::filled);
     m_reset = new QPushButton(QStringLiteral("Reset to default"));
+    m_reset->setObjectName(QStringLiteral("resetButton"));
     m_reset->setAutoDefault(false);
     setButtonKind(m_reset, ButtonKind::outlined);
     moveRow->addWidget(m_move);
@@ -112,6 +113,7 @@ DataLocationCard::DataLocationCard(SettingsScreen *page) : m_page(page)
     auto *backupRow = new QHBoxLayout;
     backupRow->setSpacing(12);
     m_backup = cardButton(QStringLiteral("Back up now"), QStringLiteral("backup_rounded"), ButtonKind::filled);
+    m_backup->setObjectName(QStringLiteral("backupButton"));
     m_spinner = new Spinner(14, m_backup);
     m_spinner->move(14, 0);
     m_spinner->hide();

@@ -42,14 +42,9 @@ public:
     QCoro::Task<> chooseFrequency(QString value);
     QCoro::Task<> backupNow();
 
-    QLabel *dataDirBox() const { return m_dataBox; }
     QLabel *backupBox() const { return m_backupBox; }
     QLabel *lastLabel() const { return m_lastLabel; }
-    QLabel *dbFileLabel() const { return m_dbFile; }
-    QPushButton *moveButton() const { return m_move; }
-    QPushButton *resetButton() const { return m_reset; }
     QPushButton *chooseButton() const { return m_choose; }
-    QPushButton *backupButton() const { return m_backup; }
     const QList<VFilterChip *> &chips() const { return m_chips; }
 
 private:

@@ -31,9 +31,7 @@ public:
     QCoro::Task<> importJson();
     QCoro::Task<> restoreBackup();
 
-    QPushButton *exportButton() const { return m_export; }
     QPushButton *importButton() const { return m_import; }
-    QPushButton *restoreButton() const { return m_restore; }
 
 private:
     SettingsScreen *m_page;

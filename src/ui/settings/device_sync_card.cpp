@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/settings/setting_store.h"
+#include "core/settings/sync_settings.h"
 #include "services/error_log.h"
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
@@ -127,6 +128,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     serverRow->setSpacing(4);
     m_server = new SettingsSwitch;
     m_serverLine = new WrapLabel;
+    m_serverLine->setObjectName(QStringLiteral("serverLabel"));
     m_serverLine->setFont(vFont(12.5));
     m_serverLine->setWordWrap(true);
     m_serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -158,6 +160,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     auto *fields = new QHBoxLayout;
     fields->setSpacing(8);
     m_host = field(QStringLiteral("Other device IP (e.g. 192.168.1.23)"));
+    m_host->setObjectName(QStringLiteral("hostField"));
     m_code = field(QStringLiteral("Code"));
     m_code->setFixedWidth(110);
     fields->addWidget(m_host, 1);
@@ -169,7 +172,9 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     auto *flow = new FlowLayout(10, 8, false, buttons);
     flow->setContentsMargins(0, 0, 0, 0);
     m_merge = cardButton(QStringLiteral("Sync (merge both)"), QStringLiteral("sync_rounded"), ButtonKind::filled);
+    m_merge->setObjectName(QStringLiteral("mergeButton"));
     m_pull = cardButton(QStringLiteral("Pull (full copy)"), QStringLiteral("download_rounded"), ButtonKind::outlined);
+    m_pull->setObjectName(QStringLiteral("pullButton"));
     m_push = cardButton(QStringLiteral("Push (full copy)"), QStringLiteral("upload_rounded"), ButtonKind::outlined);
     for (QPushButton *b : {m_merge, m_pull, m_push})
         flow->addWidget(b);

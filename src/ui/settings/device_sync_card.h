@@ -51,20 +51,12 @@ public:
     QCoro::Task<> setAuto(bool on);
 
     SettingsSwitch *serverSwitch() const { return m_server; }
-    QLabel *serverLabel() const { return m_serverLine; }
-    QPushButton *qrButton() const { return m_qr; }
-    QLineEdit *hostField() const { return m_host; }
     QLineEdit *codeField() const { return m_code; }
-    QPushButton *mergeButton() const { return m_merge; }
-    QPushButton *pullButton() const { return m_pull; }
-    QPushButton *pushButton() const { return m_push; }
     SettingsSwitch *liveSwitch() const { return m_live; }
     SettingsSwitch *autoSwitch() const { return m_auto; }
     QLabel *lastLabel() const { return m_last; }
     Spinner *spinner() const { return m_spinner; }
     QLabel *pausedLabel() const { return m_pausedLine; }
-    QLabel *codeRefusedLabel() const { return m_refusedLine; }
-    QLabel *peerPausedLabel() const { return m_peerPausedLine; }
 
 private:
     void refreshServer();

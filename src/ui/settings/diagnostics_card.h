@@ -2,8 +2,6 @@
 // clipboard, and the recent log lines shown (and cleared) on demand. Nothing is sent anywhere.
 #pragma once
 
-#include "ui/settings/settings_data.h"
-
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 

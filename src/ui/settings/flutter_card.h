@@ -34,10 +34,7 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> detect();
 
-    QLineEdit *pathField() const { return m_field; }
-    QPushButton *detectButton() const { return m_detect; }
     QPushButton *saveButton() const { return m_save; }
-    QLabel *helpLabel() const { return m_help; }
 
 private:
     SettingsScreen *m_page;

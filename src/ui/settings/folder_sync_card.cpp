@@ -86,6 +86,7 @@ FolderSyncCard::FolderSyncCard(SettingsScreen *page) : m_page(page)
     col->addLayout(folderRow);
 
     m_rows = new QWidget;
+    m_rows->setObjectName(QStringLiteral("syncRows"));
     auto *rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 10, 0, 0);
     rows->setSpacing(8);

@@ -26,7 +26,6 @@ public:
     void apply(const SettingsSnapshot &s);
 
     QString folder() const { return m_dir; }
-    bool autoOn() const { return m_auto; }
     bool syncing() const { return m_syncing; }
 
     QCoro::Task<> chooseFolder();
@@ -40,7 +39,6 @@ public:
     QPushButton *syncButton() const { return m_sync; }
     QLabel *statusLabel() const { return m_status; }
     SettingsSwitch *autoSwitch() const { return m_switch; }
-    QWidget *syncRows() const { return m_rows; }
     QLabel *pausedLabel() const { return m_pausedLine; }
 
 private:

@@ -4,7 +4,7 @@
 // keeps the dialog open.
 #pragma once
 
-#include "services/gcal_service.h"
+#include "services/gcal_settings.h"
 #include "ui/editors/editor_frame.h"
 
 #include <optional>
@@ -27,8 +27,6 @@ class GcalFeedDialog : public EditorFrame {
 public:
     GcalFeedDialog(QWidget *parent, const std::optional<GCalCalendar> &feed);
     QLineEdit *nameField() const { return m_name; }
-    QLineEdit *urlField() const { return m_url; }
-    QLabel *problemLabel() const { return m_problem; }
     QPushButton *saveButton() const { return primaryButton(); }
 
     QCoro::Task<> save();

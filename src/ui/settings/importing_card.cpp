@@ -66,7 +66,9 @@ ImportingCard::ImportingCard(SettingsScreen *page) : m_page(page)
     auto *flow = new FlowLayout(10, 8, false, row);
     flow->setContentsMargins(0, 0, 0, 0);
     m_todos = cardButton(QStringLiteral("To-dos from CSV"), QStringLiteral("checklist"), ButtonKind::outlined);
+    m_todos->setObjectName(QStringLiteral("todosButton"));
     m_notes = cardButton(QStringLiteral("Notes from CSV"), QStringLiteral("sticky_note_2"), ButtonKind::outlined);
+    m_notes->setObjectName(QStringLiteral("notesButton"));
     m_folder =
         cardButton(QStringLiteral("Notes from a Markdown folder"), QStringLiteral("folder_open"), ButtonKind::outlined);
     m_spinner = new Spinner(16);

@@ -31,9 +31,6 @@ public:
     QCoro::Task<> importCsv(bool todos);
     QCoro::Task<> importMarkdown();
 
-    QPushButton *todosButton() const { return m_todos; }
-    QPushButton *notesButton() const { return m_notes; }
-    QPushButton *folderButton() const { return m_folder; }
     Spinner *spinner() const { return m_spinner; }
 
 private:

@@ -54,6 +54,7 @@ LockCard::LockCard(SettingsScreen *page) : m_page(page)
     col->addWidget(m_forgotten);
 
     m_relockRow = new QWidget;
+    m_relockRow->setObjectName(QStringLiteral("relockRow"));
     auto *row = new QHBoxLayout(m_relockRow);
     row->setContentsMargins(0, 10, 0, 0);
     row->setSpacing(8);

@@ -43,11 +43,7 @@ public:
     QCoro::Task<> turnLockOff();
     QCoro::Task<> setTimeout(int minutes);
 
-    SettingsSwitch *lockSwitch() const { return m_switch; }
     QLabel *textLabel() const { return m_text; }
-    QLabel *forgottenLabel() const { return m_forgotten; }
-    QWidget *relockRow() const { return m_relockRow; }
-    QComboBox *relockBox() const { return m_relock; }
 
 private:
     void refresh();

@@ -66,6 +66,7 @@ OptionsCard::OptionsCard(SettingsScreen *page) : m_page(page)
         flow->addWidget(b);
     }
     m_replay = optionButton(QStringLiteral("Replay section intros"), QStringLiteral("replay_rounded"));
+    m_replay->setObjectName(QStringLiteral("replayButton"));
     flow->addWidget(m_replay);
     col->addWidget(buttons);
     col->addSpacing(8);

@@ -43,7 +43,6 @@ public:
     QCoro::Task<> removeKey(QString name);
 
     QList<QPushButton *> linkButtons() const { return m_links; }
-    QPushButton *replayButton() const { return m_replay; }
     QLineEdit *artKeyField() const { return m_artKey; }
     QLineEdit *tmdbKeyField() const { return m_tmdbKey; }
     QPushButton *removeArtKeyButton() const { return m_removeArt; }

@@ -1,5 +1,6 @@
 #include "ui/settings/passcode_dialog.h"
 
+#include "services/error_log.h"
 #include "ui/widgets/role_label.h"
 
 #include <QLabel>

@@ -25,6 +25,7 @@ RecentErrorsDialog::RecentErrorsDialog(const QString &text, QWidget *parent) : V
     col->addWidget(title);
 
     m_text = new QPlainTextEdit(text);
+    m_text->setObjectName(QStringLiteral("textView"));
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

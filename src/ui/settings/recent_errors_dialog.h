@@ -12,7 +12,6 @@ class RecentErrorsDialog : public VexoModal {
     Q_OBJECT
 public:
     RecentErrorsDialog(const QString &text, QWidget *parent);
-    QPlainTextEdit *textView() const { return m_text; }
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *closeButton() const { return m_close; }
 

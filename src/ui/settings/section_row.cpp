@@ -43,6 +43,7 @@ SectionRow::SectionRow(PortalSection section, QWidget *parent) : QFrame(parent),
     label->setFont(vFont(13));
     setTextRole(label, TextRole::muted);
     m_window = new QPushButton(kAlwaysAvailable);
+    m_window->setObjectName(QStringLiteral("windowButton"));
     m_window->setAutoDefault(false);
     m_window->setCursor(Qt::PointingHandCursor);
     setButtonKind(m_window, ButtonKind::outlined);

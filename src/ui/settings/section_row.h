@@ -29,7 +29,6 @@ public:
 
     QLabel *availability() const { return m_available; }
     SettingsSwitch *enabledSwitch() const { return m_switch; }
-    QPushButton *windowButton() const { return m_window; }
     QPushButton *clearButton() const { return m_clear; }
 
 Q_SIGNALS:

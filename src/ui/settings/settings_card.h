@@ -36,7 +36,6 @@ public:
     QWidget *body();
     bool hasBody() const { return m_body != nullptr; }
     void ensureBody();
-    QWidget *collapsedLine() const { return m_line; }
     QToolButton *toggleButton() const;
     SettingsChevron *chevron() const { return m_chevron; }
     bool animating() const;

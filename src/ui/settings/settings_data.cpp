@@ -7,6 +7,7 @@
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/folder_sync.h"

@@ -8,7 +8,6 @@
 #include "ui/kit/section_loader.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/assistant_card.h"
-#include "ui/settings/card_look.h"
 #include "ui/settings/data_location_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/device_sync_card.h"

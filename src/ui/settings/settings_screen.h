@@ -51,7 +51,6 @@ public:
     // Cards whose bodies are still to be built.
     int unbuilt() const { return m_unbuilt; }
     int loads() const { return m_loads; }
-    bool shutRead() const { return m_shutRead; }
     const QStringList &shut() const { return m_shut; }
     QString lastMessage() const { return m_lastMessage; }
 

@@ -48,7 +48,6 @@ public:
     QComboBox *kindBox() const { return m_kindBox; }
     TagChipsView *chips() const { return m_chips; }
     QLabel *emptyLabel() const { return m_empty; }
-    QLineEdit *newField() const { return m_new; }
     QPushButton *addButton() const { return m_add; }
 
 private:

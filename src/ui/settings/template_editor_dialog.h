@@ -30,9 +30,7 @@ public:
 
     QLineEdit *nameField() const { return m_name; }
     QComboBox *kindBox() const { return m_kind; }
-    QPlainTextEdit *bodyField() const { return m_body; }
     QPushButton *saveButton() const { return primaryButton(); }
-    QString chosenKind() const { return m_chosen; }
 
     QCoro::Task<> save();
 

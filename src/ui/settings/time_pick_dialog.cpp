@@ -1,5 +1,6 @@
 #include "ui/settings/time_pick_dialog.h"
 
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 
 #include <QLabel>

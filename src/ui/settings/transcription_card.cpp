@@ -50,6 +50,7 @@ TranscriptionCard::TranscriptionCard(SettingsScreen *page) : m_page(page)
     pair->setSpacing(8);
     m_model = settingsField(kSttDefaultModel);
     m_language = settingsField(QStringLiteral("nl / en"));
+    m_language->setObjectName(QStringLiteral("languageField"));
     auto *language = new LabelledField(QStringLiteral("Language"), m_language);
     language->setFixedWidth(110);
     pair->addWidget(new LabelledField(QStringLiteral("Model"), m_model), 1);

@@ -42,7 +42,6 @@ public:
     QLabel *line() const { return m_line; }
     QLineEdit *baseField() const { return m_base; }
     QLineEdit *modelField() const { return m_model; }
-    QLineEdit *languageField() const { return m_language; }
     QLineEdit *keyField() const { return m_key; }
     QWidget *keyRow() const { return m_keyRow; }
     QPushButton *removeKeyButton() const { return m_removeKey; }

@@ -6,6 +6,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/shell/glyph_button.h"
+#include "ui/shell/shell_bridges.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/row_page.h"
 

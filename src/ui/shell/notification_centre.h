@@ -4,7 +4,6 @@
 
 #include "core/records/sections.h"
 #include "services/alerts_service.h"
-#include "ui/shell/shell_bridges.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +24,6 @@ public:
     QWidget *card(int i) const;
     QString emptyText() const;
     // The line over the list while desktop notifications do not get through.
-    QLabel *undeliveredNote() const { return m_undelivered; }
 
 Q_SIGNALS:
     void closeRequested();

@@ -24,6 +24,7 @@ RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent) : Q
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
     m_restart = new QPushButton(glyphIcon(QStringLiteral("restart_alt"), VColor::text), QStringLiteral("Restart now"));
+    m_restart->setObjectName(QStringLiteral("restartButton"));
     m_restart->setIconSize(QSize(16, 16));
     m_restart->setAutoDefault(false);
     m_restart->setCursor(Qt::PointingHandCursor);

@@ -16,7 +16,6 @@ public:
     explicit RestartBanner(std::function<void()> restart, QWidget *parent = nullptr);
 
     QLabel *textLabel() const { return m_text; }
-    QPushButton *restartButton() const { return m_restart; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;

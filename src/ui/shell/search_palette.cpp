@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/search_ops.h"
+#include "services/error_log.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/events/event_dialog.h"
@@ -223,7 +224,6 @@ void SearchPalette::showHits(const QList<SearchHit> &hits, const QString &messag
     // The list grows with its rows and scrolls once the dialog's height is used up.
     const int room = kMaxHeight - 24 - m_field->sizeHint().height() - 8;
     m_list->setFixedHeight(std::min(int(m_shownHits.size()) * kRowHeight + 2, std::max(kRowHeight, room)));
-    emit shownChanged();
 }
 
 namespace {

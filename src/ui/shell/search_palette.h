@@ -56,9 +56,6 @@ public:
     QLabel *message() const { return m_message; }
     QListView *list() const { return m_list; }
 
-Q_SIGNALS:
-    void shownChanged();
-
 private:
     void refilter();
     QCoro::Task<> search(QString query, quint64 generation);

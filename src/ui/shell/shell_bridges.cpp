@@ -2,9 +2,9 @@
 
 #include "core/app_db.h"
 #include "core/ops/shell_ops.h"
+#include "services/error_log.h"
 #include "ui/assistant/assistant_overlay.h"
 #include "ui/editors/quick_capture.h"
-#include "ui/kit/vexo_modal.h"
 #include "ui/shell/search_palette.h"
 
 namespace vexo {

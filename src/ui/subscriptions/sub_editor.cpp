@@ -161,6 +161,7 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     auto *renew = new QHBoxLayout(frame);
     renew->setContentsMargins(12, 8, 12, 8);
     m_renew = new QCheckBox;
+    m_renew->setObjectName(QStringLiteral("renewBox"));
     connect(m_renew, &QCheckBox::clicked, this, [this](bool on) { setWillNotRenew(on); });
     renew->addWidget(m_renew);
     auto *renewText = vLabel(QStringLiteral("Set to not renew \u2014 runs until the end date, then stops"));

@@ -44,7 +44,6 @@ public:
     QLineEdit *urlEdit() const { return m_url; }
     QLineEdit *notesEdit() const { return m_notes; }
     QComboBox *statusBox() const { return m_status; }
-    QCheckBox *renewBox() const { return m_renew; }
     QLabel *startLabel() const { return m_startText; }
     QLabel *endLabel() const { return m_endText; }
     QPushButton *openSiteButton() const { return m_openSite; }

@@ -39,7 +39,6 @@ public:
     QWidget *top() const { return m_top; }
     QToolButton *alertsButton() const { return m_alerts; }
     QComboBox *categoryBox() const { return m_category; }
-    QComboBox *sortBox() const { return m_sort; }
     // The texts of the three pills, in order.
     QStringList pillTexts() const;
 

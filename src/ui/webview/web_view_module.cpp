@@ -1,7 +1,6 @@
 // The web engine lives in this library alone so that the app starts without it: linked into the
 // app, with the shared GL context it wants set up before the window, it cost the cold start about
 // 70 ms and 80 MB under Xvfb. The music block loads it when it is first seen.
-#include "ui/webview/web_view_api.h"
 
 #include <QCoreApplication>
 #include <QUrl>

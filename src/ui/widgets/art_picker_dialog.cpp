@@ -1,5 +1,6 @@
 #include "ui/widgets/art_picker_dialog.h"
 
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"

@@ -55,8 +55,6 @@ public:
     QPushButton *searchButton() const { return m_searchBtn; }
     QList<VFilterChip *> chips() const { return m_chips; }
     QLabel *messageLabel() const { return m_message; }
-    QListView *coverGrid() const { return m_grid; }
-    ArtCoverModel *coverModel() const { return m_model; }
     QLabel *footLabel() const { return m_foot; }
 
     static constexpr int kMaxChips = 20;

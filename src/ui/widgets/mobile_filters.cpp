@@ -1,6 +1,5 @@
 #include "ui/widgets/mobile_filters.h"
 
-#include "core/app_db.h"
 #include "core/settings/setting_store.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/icon_button.h"

@@ -49,7 +49,6 @@ public:
     const Todo *openAt(int row) const { return row >= 0 && row < m_open.size() ? &m_open[row] : nullptr; }
     int loadedOpen() const { return int(m_open.size()); }
     const QList<Todo> &open() const { return m_open; }
-    bool hasDone() const { return m_withDone; }
 
     // Rows whose celebration runs: to-do id → its progress (0 to 1).
     QHash<qint64, double> completing;

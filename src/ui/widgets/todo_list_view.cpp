@@ -186,12 +186,12 @@ void TodoListView::tick(int row)
     auto *anim = new QVariantAnimation(this);
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
-    anim->setDuration(TodoTile::kDurationMs);
+    anim->setDuration(todoRow::kDurationMs);
     m_running.insert(id, anim);
     connect(anim, &QVariantAnimation::valueChanged, this, [this, id](const QVariant &v) {
-        const double before = TodoTile::collapseAt(m_model->completing.value(id));
+        const double before = todoRow::collapseAt(m_model->completing.value(id));
         m_model->completing.insert(id, v.toDouble());
-        if (TodoTile::collapseAt(v.toDouble()) != before)
+        if (todoRow::collapseAt(v.toDouble()) != before)
             scheduleDelayedItemsLayout(); // the row folds away
         viewport()->update();
     });

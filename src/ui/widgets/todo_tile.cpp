@@ -10,12 +10,10 @@
 #include <QCache>
 #include <QEasingCurve>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QTextLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace vexo {
@@ -85,57 +83,9 @@ QStringList wrapTitle(const QString &title, int width)
 }
 } // namespace
 
-TodoTile::TodoTile(Todo todo, QColor accent, QString tag, QColor tagColor, QWidget *parent)
-    : QWidget(parent), m_look{std::move(todo), accent, std::move(tag), tagColor}
-{
-    setObjectName(m_look.todo.id ? QStringLiteral("todo%1").arg(*m_look.todo.id) : QStringLiteral("todo"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setMouseTracking(false);
-    m_ctrl = new QVariantAnimation(this);
-    m_ctrl->setStartValue(0.0);
-    m_ctrl->setEndValue(1.0);
-    m_ctrl->setDuration(kDurationMs);
-    connect(m_ctrl, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const double before = collapseAt(m_look.v);
-        m_look.v = v.toDouble();
-        if (collapseAt(m_look.v) != before)
-            updateGeometry();
-        update();
-    });
-    connect(m_ctrl, &QVariantAnimation::finished, this, [this] {
-        m_look.v = 1.0;
-        update();
-        if (onComplete)
-            runLogged(onComplete());
-    });
-}
-
-TodoTile::~TodoTile()
-{
-    // A row that goes away mid-animation never reports completion.
-    m_ctrl->blockSignals(true);
-    m_ctrl->stop();
-}
-
-void TodoTile::setTodo(Todo todo, QString tag, QColor tagColor)
-{
-    m_look.todo = std::move(todo);
-    m_look.tag = std::move(tag);
-    m_look.tagColor = tagColor;
-    updateGeometry();
-    update();
-}
-
-void TodoTile::setAccent(const QColor &accent)
-{
-    m_look.accent = accent;
-    update();
-}
-
 bool TodoRowLook::hasMetaLine() const { return !todo.recur.isEmpty() || todo.dueAt || !tag.isEmpty(); }
 
-QString TodoTile::dueLabel(const QDateTime &due, const QDateTime &now)
+QString todoRow::dueLabel(const QDateTime &due, const QDateTime &now)
 {
     const QLocale &us = usLocale();
     const QString time = due.toString(QStringLiteral("HH:mm"));
@@ -149,22 +99,22 @@ QString TodoTile::dueLabel(const QDateTime &due, const QDateTime &now)
     return us.toString(d, QStringLiteral("ddd d MMM")) + QLatin1Char(' ') + time;
 }
 
-double TodoTile::popAt(double v)
+double todoRow::popAt(double v)
 {
     QEasingCurve c(QEasingCurve::OutElastic);
     c.setAmplitude(1.0);
     c.setPeriod(0.4);
     return c.valueForProgress(clamp01(v / 0.25));
 }
-double TodoTile::strikeAt(double v)
+double todoRow::strikeAt(double v)
 {
     return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(clamp01((v - 0.10) / 0.35));
 }
-double TodoTile::collapseAt(double v)
+double todoRow::collapseAt(double v)
 {
     return QEasingCurve(QEasingCurve::InCubic).valueForProgress(clamp01((v - 0.70) / 0.30));
 }
-double TodoTile::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
+double todoRow::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
 
 TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
 {
@@ -187,15 +137,7 @@ int TodoRowLook::fullHeight(int width) const { return layoutFor(width).rowHeight
 
 int TodoRowLook::height(int width) const
 {
-    return int(std::round(fullHeight(width) * (1.0 - (completing ? TodoTile::collapseAt(v) : 0.0))));
-}
-
-int TodoTile::heightForWidth(int w) const { return m_look.height(w); }
-
-QSize TodoTile::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 360;
-    return {w, heightForWidth(w)};
+    return int(std::round(fullHeight(width) * (1.0 - (completing ? todoRow::collapseAt(v) : 0.0))));
 }
 
 QRect TodoRowLook::checkRect(const QSize &box) const
@@ -209,52 +151,14 @@ QRect TodoRowLook::checkRect(const QSize &box) const
     return QRect(x, top + (l.rowHeight - kCheck) / 2, kCheck, kCheck);
 }
 
-void TodoTile::tick()
-{
-    if (shownAsDone()) {
-        if (onUndo)
-            onUndo();
-        return;
-    }
-    if (m_look.completing)
-        return;
-    m_look.completing = true;
-    m_look.v = 0;
-    m_ctrl->start();
-    update();
-}
-
-void TodoTile::mousePressEvent(QMouseEvent *e)
-{
-    m_pressOnCheck = checkRect().adjusted(-6, -6, 6, 6).contains(e->position().toPoint());
-    e->accept();
-}
-
-void TodoTile::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-        return;
-    if (m_pressOnCheck && checkRect().adjusted(-6, -6, 6, 6).contains(e->position().toPoint()))
-        tick();
-    else if (!m_pressOnCheck && onTap)
-        onTap();
-}
-
-void TodoTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    m_look.paint(p, size());
-}
-
 void TodoRowLook::paint(QPainter &p, const QSize &size) const
 {
     const int width = size.width();
     const Layout l = layoutFor(width);
-    const double collapse = completing ? TodoTile::collapseAt(v) : 0.0;
-    const double pop = completing ? TodoTile::popAt(v) : 1.0;
-    const double strike = completing ? TodoTile::strikeAt(v) : (shownAsDone() ? 1.0 : 0.0);
-    const double burst = TodoTile::burstAt(v);
+    const double collapse = completing ? todoRow::collapseAt(v) : 0.0;
+    const double pop = completing ? todoRow::popAt(v) : 1.0;
+    const double strike = completing ? todoRow::strikeAt(v) : (shownAsDone() ? 1.0 : 0.0);
+    const double burst = todoRow::burstAt(v);
     const int full = l.rowHeight + kGapBelow;
     p.save();
     p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
@@ -356,7 +260,7 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
             const bool late = todo.overdue();
             const QColor c = late ? Vexo::err : Vexo::faint;
             glyph(QStringLiteral("schedule"), c);
-            words(TodoTile::dueLabel(*todo.dueAt, Clock::current()), c, late);
+            words(todoRow::dueLabel(*todo.dueAt, Clock::current()), c, late);
             mx += 8;
         }
         if (!tag.isEmpty()) {
@@ -380,13 +284,13 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
     if (completing && burst > 0 && burst < 1) {
         p.save();
         p.translate(2, -26);
-        TodoTile::paintConfetti(p, QSizeF(96, 96), burst, todo.id ? int(*todo.id) : 7, accent);
+        todoRow::paintConfetti(p, QSizeF(96, 96), burst, todo.id ? int(*todo.id) : 7, accent);
         p.restore();
     }
     p.restore();
 }
 
-void TodoTile::paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color)
+void todoRow::paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color)
 {
     static const QColor white(Qt::white);
     const QColor palette[5] = {Vexo::purpleHi, Vexo::lilac, Vexo::ok, Vexo::warn, white};

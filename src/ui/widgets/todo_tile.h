@@ -1,21 +1,17 @@
-// One to-do row: priority bar, check circle, title, repeat rule, due time and tag. Ticking it
-// plays a short celebration (pop, strike, confetti, fold) and only then reports completion.
+// One to-do row's look: priority bar, check circle, title, repeat rule, due time and tag, and the
+// short celebration (pop, strike, confetti, fold) a tick plays before it reports completion.
 #pragma once
 
 #include "core/records/todos.h"
 
 #include <QColor>
-#include <QWidget>
-#include <functional>
-#include <qcoro/qcorotask.h>
+#include <QDateTime>
 
 class QPainter;
-class QVariantAnimation;
 
 namespace vexo {
 
-// What one to-do row shows and how it is drawn. The tile widget and the to-do list's painted rows
-// share it, so a row looks the same wherever it is listed.
+// What one to-do row shows and how the to-do list's painted rows draw it.
 struct TodoRowLook {
     Todo todo;
     QColor accent;
@@ -44,59 +40,18 @@ private:
     Layout layoutFor(int width) const;
 };
 
-class TodoTile : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kDurationMs = 950;
+// The timing of the tick's celebration and the due-time words a row shows.
+namespace todoRow {
+constexpr int kDurationMs = 950;
 
-    TodoTile(Todo todo, QColor accent, QString tag, QColor tagColor, QWidget *parent = nullptr);
-    ~TodoTile() override;
-
-    // Replaces what is shown; the animation state stays (a rebuild with the same key).
-    void setTodo(Todo todo, QString tag, QColor tagColor);
-    void setAccent(const QColor &accent);
-    const Todo &todo() const { return m_look.todo; }
-    QString tag() const { return m_look.tag; }
-    QColor tagColor() const { return m_look.tagColor; }
-    QColor accent() const { return m_look.accent; }
-
-    std::function<QCoro::Task<>()> onComplete; // after the animation
-    std::function<void()> onTap;               // anywhere but the check circle
-    std::function<void()> onUndo;              // check circle of a row shown as done
-
-    bool isCompleting() const { return m_look.completing; }
-    bool shownAsDone() const { return m_look.shownAsDone(); }
-    bool ticked() const { return m_look.ticked(); }
-    double progress() const { return m_look.v; }
-    bool priorityBarShown() const { return m_look.priorityBarShown(); }
-    QRect checkRect() const { return m_look.checkRect(size()); }
-    // Whether the row has its second line (repeat, due or tag).
-    bool hasMetaLine() const { return m_look.hasMetaLine(); }
-
-    // "Today 14:30", "Tomorrow 09:00", "Yesterday 18:00", else "Mon 5 Jan 14:30".
-    static QString dueLabel(const QDateTime &due, const QDateTime &now);
-    static double popAt(double v);
-    static double strikeAt(double v);
-    static double collapseAt(double v);
-    static double burstAt(double v);
-    // 22 particles from a generator seeded with `seed`, so a frame repeats exactly.
-    static void paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color);
-
-    void tick(); // the check circle's action
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {120, 0}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-
-private:
-    TodoRowLook m_look;
-    QVariantAnimation *m_ctrl;
-    bool m_pressOnCheck = false;
-};
+// "Today 14:30", "Tomorrow 09:00", "Yesterday 18:00", else "Mon 5 Jan 14:30".
+QString dueLabel(const QDateTime &due, const QDateTime &now);
+double popAt(double v);
+double strikeAt(double v);
+double collapseAt(double v);
+double burstAt(double v);
+// 22 particles from a generator seeded with `seed`, so a frame repeats exactly.
+void paintConfetti(QPainter &p, const QSizeF &size, double progress, int seed, const QColor &color);
+} // namespace todoRow
 
 } // namespace vexo

@@ -1,7 +1,9 @@
 #include "ui/workout/copy_day_dialog.h"
 
 #include "core/app_db.h"
+#include "core/iso_time.h"
 #include "core/ops/workout_ops.h"
+#include "services/error_log.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/show_snack.h"
 #include "ui/workout/elide_label.h"

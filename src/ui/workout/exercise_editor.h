@@ -27,9 +27,7 @@ public:
     QLineEdit *nameField() const { return m_name; }
     workout_kit::ToggleChip *chip(const QString &key) const;
     SegmentedControl *measureControl() const { return m_measure; }
-    SegmentedControl *weightControl() const { return m_weight; }
     QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *pictureButton() const { return m_pick; }
     QStringList selected() const { return m_muscles; }
     QString imagePath() const { return m_imagePath; }
     std::optional<Exercise> result() const { return m_result; }

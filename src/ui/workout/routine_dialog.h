@@ -30,13 +30,10 @@ public:
     };
     qint64 chosenId() const { return m_chosen; }
     void choose(qint64 id);
-    const QList<PlanRow> &planRows() const { return m_rows; }
     QLineEdit *searchField() const { return m_search; } // null when editing
     QStringList listedNames() const;
-    QLabel *noMatch() const { return m_noMatch; }
     QList<QLineEdit *> countFields() const;
     QList<QLineEdit *> kgFields() const;
-    QPushButton *addSetButton() const { return m_addSet; }
     QPushButton *saveButton() const { return m_save; }
     SegmentedControl *measureControl() const { return m_measure; }
     QString titleText() const;

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/workout_ops.h"
 #include "core/units.h"
+#include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
@@ -170,10 +171,6 @@ QList<QLineEdit *> SetLoggerDialog::kgFields() const
 QList<QAbstractButton *> SetLoggerDialog::removeButtons() const
 {
     return m_rowHost->findChildren<QAbstractButton *>(QStringLiteral("removeSet"));
-}
-QList<QAbstractButton *> SetLoggerDialog::copyButtons() const
-{
-    return m_rowHost->findChildren<QAbstractButton *>(QStringLiteral("copySet"));
 }
 
 QCoro::Task<> SetLoggerDialog::save()

@@ -37,7 +37,6 @@ public:
     QList<QLineEdit *> countFields() const;
     QList<QLineEdit *> kgFields() const;
     QList<QAbstractButton *> removeButtons() const;
-    QList<QAbstractButton *> copyButtons() const;
     QPushButton *addButton() const { return m_add; }
     QPushButton *saveButton() const { return primaryButton(); }
     QPushButton *clearButton() const { return m_clear; } // null when the day had no sets

@@ -1,5 +1,6 @@
 #include "ui/workout/week_panel.h"
 
+#include "core/iso_time.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 

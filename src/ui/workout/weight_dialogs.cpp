@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/workout_ops.h"
 #include "core/units.h"
+#include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/row_page.h"

@@ -1,5 +1,6 @@
 #include "ui/workout/workout_rules.h"
 
+#include "core/amount.h"
 #include "core/iso_time.h"
 #include "core/text_lists.h"
 #include "core/units.h"

@@ -2,8 +2,6 @@
 // exercise search, the week figures, the typed numbers of the dialogs and the copy dialog's days.
 #pragma once
 
-#include "core/amount.h"
-#include "core/iso_time.h" // weekdayShort
 #include "core/records/workout.h"
 
 #include <QDateTime>

@@ -4,6 +4,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/workout_ops.h"
 #include "core/settings/workout_settings.h"
 #include "core/units.h"

@@ -66,12 +66,9 @@ public:
     void tellFailure(const QString &what, const std::exception &e);
 
     // Views, for tests and screenshots.
-    QPushButton *doneButton() const { return m_done; }
     QList<RoutineRow *> rows() const { return m_rows; }
     WeekPanel *weekPanel() const { return m_week; }
     DayStrip *strip() const { return m_strip; }
-    MuscleMap *muscleMap() const { return m_map; }
-    QLabel *routineHeading() const { return m_routineHeading; }
     QLabel *emptyText() const { return m_empty; }
     QPushButton *copyButton() const { return m_copy; }
     QList<workout_kit::ToggleChip *> weekdayChips() const { return m_dayChips; }

@@ -22,7 +22,8 @@ TEST_F(AssistantScreenTest, AKeylessCloudProviderShowsTheNoteWithoutComposerButK
         return t;
     }();
     EXPECT_TRUE(texts.contains(kNotConfiguredTitle));
-    EXPECT_EQ(screen->providerPill()->text(), QStringLiteral("Anthropic (Claude)"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("providerPill"))->text(),
+              QStringLiteral("Anthropic (Claude)"));
     shot(screen.get(), QStringLiteral("not_configured"));
 
     auto *history = screen->findChild<QToolButton *>(QStringLiteral("historyButton"));

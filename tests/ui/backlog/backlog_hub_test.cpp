@@ -120,10 +120,10 @@ TEST_F(BacklogHubTest, FirstStartShowsGamesAtSmallTiles)
     BacklogHub *hub = openHub();
     EXPECT_EQ(hub->currentShelf(), hub->gamesShelf());
     EXPECT_EQ(hub->tabPicker()->selected(), QStringLiteral("games"));
-    EXPECT_EQ(hub->sizePicker()->selected(), QStringLiteral("s"));
+    EXPECT_EQ(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->selected(), QStringLiteral("s"));
     EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 150);
     EXPECT_TRUE(hub->wideHeader()->isVisible());
-    EXPECT_FALSE(hub->narrowHeader()->isVisible());
+    EXPECT_FALSE(hub->findChild<QWidget *>(QStringLiteral("narrowHeader"))->isVisible());
 }
 
 TEST_F(BacklogHubTest, UnknownStoredValuesShowBooksAndSmallTilesWithNothingSelected)
@@ -133,7 +133,7 @@ TEST_F(BacklogHubTest, UnknownStoredValuesShowBooksAndSmallTilesWithNothingSelec
     BacklogHub *hub = openHub();
     EXPECT_EQ(hub->currentShelf(), hub->booksShelf());
     EXPECT_EQ(hub->tabPicker()->selected(), QString());
-    EXPECT_EQ(hub->sizePicker()->selected(), QString());
+    EXPECT_EQ(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->selected(), QString());
     EXPECT_EQ(hub->tileWidth(), 150);
 }
 
@@ -144,7 +144,7 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
     const int loads = hub->gamesShelf()->binding()->live()->loads();
     hub->tabPicker()->segment(1)->click();
     EXPECT_EQ(hub->currentShelf(), hub->filmsShelf());
-    hub->sizePicker()->segment(2)->click();
+    hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->segment(2)->click();
     EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 265);
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kPosterSize) == QStringLiteral("l"); }));
     EXPECT_EQ(setting(backlog_settings::kTab), QStringLiteral("media"));
@@ -166,7 +166,7 @@ TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
     BacklogHub *hub = openHub(520, 760);
     EXPECT_TRUE(hub->isNarrow());
     EXPECT_FALSE(hub->wideHeader()->isVisible());
-    EXPECT_FALSE(hub->sizePicker()->isVisible());
+    EXPECT_FALSE(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->isVisible());
     EXPECT_TRUE(hub->tabPicker(true)->isVisible());
     EXPECT_EQ(hub->tabPicker(true)->segment(1)->text(), QStringLiteral("Movies"));
     EXPECT_EQ(hub->tabPicker()->segment(1)->text(), QStringLiteral("Movies && Series")); // "&" escaped: no mnemonic
@@ -178,7 +178,7 @@ TEST_F(BacklogHubTest, EmptyBacklogShowsZeroesAndTheFilterText)
     EXPECT_EQ(s->countLabel()->text(), QStringLiteral("0 games"));
     ASSERT_FALSE(s->chips().isEmpty());
     EXPECT_EQ(s->chips().first()->text(), QStringLiteral("All \u00B7 0"));
-    EXPECT_EQ(s->shownLabel()->text(), QStringLiteral("0 of 0"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogShown"))->text(), QStringLiteral("0 of 0"));
     EXPECT_TRUE(s->emptyLabel()->isVisible());
     EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("No games match this filter."));
     EXPECT_FALSE(s->clearButton()->isVisible());
@@ -194,7 +194,7 @@ TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
     // The search matches the developer in any case.
     QTest::keyClicks(s->searchField(), QStringLiteral("ubi"));
     EXPECT_EQ(s->shown().size(), 2);
-    EXPECT_EQ(s->shownLabel()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogShown"))->text(), QStringLiteral("2 of 3"));
     const int data = store().dataChanged.value();
     s->chooseStatus(QStringLiteral("Finished"));
     ASSERT_EQ(s->shown().size(), 1);
@@ -206,7 +206,7 @@ TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
     // completion reaches this thread, which can be after the row is readable.
     EXPECT_TRUE(waitFor([&] { return store().dataChanged.value() > data; }));
     const int afterFilters = store().dataChanged.value();
-    s->filterButton()->click();
+    s->findChild<QToolButton *>(QStringLiteral("backlogFilterToggle"))->click();
     EXPECT_FALSE(s->filterRows()->isVisible());
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFiltersOpen) == QStringLiteral("0"); }));
     EXPECT_EQ(store().dataChanged.value(), afterFilters);

@@ -1,8 +1,10 @@
 #include "../../services/local_http_server.h"
 #include "core/app_db.h"
+#include "core/iso_time.h"
 #include "core/ops/collection_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "services/book_art.h"
+#include "services/error_log.h"
 #include "ui/backlog/book_add_dialog.h"
 #include "ui/backlog/book_edit_dialog.h"
 #include "ui/backlog/book_grid.h"
@@ -171,12 +173,12 @@ TEST_F(BooksScreenTest, NarrowSummaryCountsBooks)
     save(book(QStringLiteral("One")));
     BooksScreen *s = open(480, 760);
     EXPECT_TRUE(s->mobileBar()->isVisible());
-    EXPECT_EQ(s->summaryLabel()->text(), QStringLiteral("1 book"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksSummary"))->text(), QStringLiteral("1 book"));
     save(book(QStringLiteral("Two"), QStringLiteral("Reading")));
     ASSERT_TRUE(waitFor([&] { return s->books().size() == 2; }));
-    EXPECT_EQ(s->summaryLabel()->text(), QStringLiteral("2 books"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksSummary"))->text(), QStringLiteral("2 books"));
     s->chooseStatus(QStringLiteral("Reading"));
-    EXPECT_EQ(s->summaryLabel()->text(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksSummary"))->text(), QStringLiteral("1 of 2"));
 }
 
 TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
@@ -188,18 +190,18 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
         BookEditDialog dlg(s, b);
         dlg.show();
         EXPECT_EQ(dlg.ratingLabel()->text(), QStringLiteral("\u2014"));
-        EXPECT_EQ(dlg.sliderLabel()->text(), QStringLiteral("\u2014"));
-        dlg.pagesField()->setText(QStringLiteral("three hundred"));
-        dlg.authorField()->setText(QStringLiteral("Herbert"));
+        EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("bookRatingValue"))->text(), QStringLiteral("\u2014"));
+        dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->setText(QStringLiteral("three hundred"));
+        dlg.findChild<QLineEdit *>(QStringLiteral("bookAuthor"))->setText(QStringLiteral("Herbert"));
         blockOn(dlg.save());
         EXPECT_TRUE(dlg.errorLabel()->isVisible());
         EXPECT_EQ(dlg.errorLabel()->text(), notANumber(QStringLiteral("three hundred")));
-        EXPECT_EQ(dlg.pagesField()->text(), QStringLiteral("three hundred"));
+        EXPECT_EQ(dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->text(), QStringLiteral("three hundred"));
         EXPECT_TRUE(blockOn(ops::books(store())).first().author.isEmpty());
 
-        dlg.pagesField()->setText(QStringLiteral("320"));
+        dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->setText(QStringLiteral("320"));
         dlg.chooseStatus(QStringLiteral("Finished"));
-        dlg.ratingSlider()->setValue(9);
+        dlg.findChild<QSlider *>(QStringLiteral("bookRating"))->setValue(9);
         EXPECT_EQ(dlg.ratingLabel()->text(), QStringLiteral("9/10"));
         dlg.toggleForm(QStringLiteral("audio"));
         blockOn(dlg.save());
@@ -247,8 +249,11 @@ TEST_F(BooksScreenTest, AddDialogSearchesAndAddsAHitWithItsCover)
     dlg->queryField()->setText(QStringLiteral("hobbit"));
     blockOn(dlg->search());
     ASSERT_EQ(dlg->hits().size(), 2);
-    EXPECT_EQ(dlg->hitList()->count(), 2);
-    EXPECT_TRUE(dlg->hitList()->item(0)->text().contains(QStringLiteral("J.R.R. Tolkien \u00B7 1937 \u00B7 310 p.")));
+    EXPECT_EQ(dlg->findChild<QListWidget *>(QStringLiteral("bookHits"))->count(), 2);
+    EXPECT_TRUE(dlg->findChild<QListWidget *>(QStringLiteral("bookHits"))
+                    ->item(0)
+                    ->text()
+                    .contains(QStringLiteral("J.R.R. Tolkien \u00B7 1937 \u00B7 310 p.")));
     delete dlg;
 
     // What "Add book" does with a clicked hit, through the shelf.

@@ -376,7 +376,7 @@ TEST_F(CookingTest, ShoppingDialogAddsTicksAndClears)
     ShoppingListDialog dlg(s);
     EXPECT_EQ(dlg.heading()->text(), QStringLiteral("Shopping list \u00B7 1 to get"));
     EXPECT_EQ(dlg.rowTexts(), QStringList({QStringLiteral("15.9 oz flour"), QStringLiteral("milk")}));
-    EXPECT_TRUE(dlg.clearDoneButton()->isEnabled());
+    EXPECT_TRUE(dlg.findChild<QPushButton *>(QStringLiteral("clearDoneButton"))->isEnabled());
     dlg.input()->setText(QStringLiteral("   "));
     dlg.submit();
     EXPECT_EQ(s->shoppingItems().size(), 2);
@@ -393,7 +393,7 @@ TEST_F(CookingTest, ShoppingDialogAddsTicksAndClears)
         waitFor([&] { return shopSetting() == QStringLiteral("[{\"n\":\"eggs\",\"u\":\"\",\"q\":0,\"c\":0}]"); }));
     dlg.clearAll();
     EXPECT_TRUE(dlg.emptyLabel()->isVisibleTo(&dlg));
-    EXPECT_FALSE(dlg.clearAllButton()->isEnabled());
+    EXPECT_FALSE(dlg.findChild<QPushButton *>(QStringLiteral("clearAllButton"))->isEnabled());
     EXPECT_EQ(dlg.heading()->text(), QStringLiteral("Shopping list \u00B7 0 to get"));
 }
 

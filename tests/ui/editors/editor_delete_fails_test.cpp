@@ -4,6 +4,7 @@
 #include "core/ops/finance_ops.h"
 #include "core/ops/workout_ops.h"
 #include "core/testing/fail_next_write.h"
+#include "services/error_log.h"
 #include "support/case_name.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/finances/entry_editor.h"

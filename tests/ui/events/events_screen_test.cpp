@@ -111,10 +111,10 @@ TEST_F(EventsScreenTest, PillsAndBookingFromTheList)
     saved(QStringLiteral("Dinner"), at(2026, 3, 20, 19));
     EventsScreen *s = screen();
     EXPECT_EQ(s->monthLabel()->text(), QStringLiteral("March 2026"));
-    EXPECT_TRUE(s->bookedPill()->isVisible());
-    EXPECT_TRUE(s->bookedPill()->text().endsWith(QStringLiteral("0 booked")));
-    EXPECT_TRUE(s->toBookPill()->text().endsWith(QStringLiteral("3 to book")));
-    EXPECT_TRUE(s->noFeedsLabel()->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->text().endsWith(QStringLiteral("0 booked")));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("toBookPill"))->text().endsWith(QStringLiteral("3 to book")));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("noFeeds"))->isVisible());
 
     // The second model row is the first event; its toggle books it.
     EventsListView *list = s->listView();
@@ -123,8 +123,8 @@ TEST_F(EventsScreenTest, PillsAndBookingFromTheList)
     const QRect row = list->rowRect(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, EventsListDelegate::toggleRect(row).center());
     ASSERT_TRUE(reloaded(s, before));
-    EXPECT_TRUE(s->bookedPill()->text().endsWith(QStringLiteral("1 booked")));
-    EXPECT_TRUE(s->toBookPill()->text().endsWith(QStringLiteral("2 to book")));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->text().endsWith(QStringLiteral("1 booked")));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("toBookPill"))->text().endsWith(QStringLiteral("2 to book")));
     EXPECT_EQ(rows().size(), 3);
     EXPECT_TRUE(rows()[0].booked);
 }
@@ -139,10 +139,10 @@ TEST_F(EventsScreenTest, TheListSaysLoadingUntilReadAndOpensAtToday)
     s->resize(m_window->size());
     s->show();
     EXPECT_EQ(s->applied(), 0);
-    EXPECT_TRUE(s->emptyList()->isVisible());
-    EXPECT_EQ(s->emptyListLabel()->text(), QStringLiteral("Loading…"));
+    EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("eventsEmpty"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("eventsEmptyText"))->text(), QStringLiteral("Loading…"));
     ASSERT_TRUE(QTest::qWaitFor([s] { return s->applied() > 0; }));
-    EXPECT_FALSE(s->emptyList()->isVisible());
+    EXPECT_FALSE(s->findChild<QWidget *>(QStringLiteral("eventsEmpty"))->isVisible());
     EventsListView *list = s->listView();
     QApplication::processEvents();
     const auto &top = list->listModel()->entry(list->topRow());
@@ -152,7 +152,8 @@ TEST_F(EventsScreenTest, TheListSaysLoadingUntilReadAndOpensAtToday)
     // An empty month says so once read.
     s->shiftMonth(1);
     ASSERT_TRUE(QTest::qWaitFor([s] { return s->monthLoaded(); }));
-    EXPECT_EQ(s->emptyListLabel()->text(), QStringLiteral("Nothing scheduled in April"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("eventsEmptyText"))->text(),
+              QStringLiteral("Nothing scheduled in April"));
 
     // Back to this month by "Today": at today again, after the list was scrolled elsewhere.
     s->shiftMonth(-1);
@@ -187,10 +188,11 @@ TEST_F(EventsScreenTest, FeedEventsMergeAndBookingWithoutUidStoresALocalEvent)
     feed({standup, noUid});
     EventsScreen *s = screen();
     // Only feed events without rows: no pills.
-    EXPECT_FALSE(s->bookedPill()->isVisible());
-    EXPECT_FALSE(s->toBookPill()->isVisible());
-    EXPECT_TRUE(s->calendarsButton()->isVisible());
-    EXPECT_EQ(s->calendarsButton()->text(), QStringLiteral("Calendars (1/1) ▾"));
+    EXPECT_FALSE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->isVisible());
+    EXPECT_FALSE(s->findChild<QLabel *>(QStringLiteral("toBookPill"))->isVisible());
+    EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("calendarsMenu"))->isVisible());
+    EXPECT_EQ(s->findChild<QPushButton *>(QStringLiteral("calendarsMenu"))->text(),
+              QStringLiteral("Calendars (1/1) ▾"));
     const QList<EventItem> month = s->state().monthEvents();
     ASSERT_EQ(month.size(), 2);
 
@@ -210,7 +212,7 @@ TEST_F(EventsScreenTest, FeedEventsMergeAndBookingWithoutUidStoresALocalEvent)
     const auto merged = std::find_if(after.begin(), after.end(), [](const EventItem &e) { return e.external && e.id; });
     ASSERT_NE(merged, after.end());
     EXPECT_TRUE(merged->booked);
-    EXPECT_TRUE(s->bookedPill()->text().endsWith(QStringLiteral("2 booked")));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->text().endsWith(QStringLiteral("2 booked")));
 }
 
 TEST_F(EventsScreenTest, GridCellsAndTheDayPanel)
@@ -264,21 +266,22 @@ TEST_F(EventsScreenTest, DialogDatesAndSaving)
     EXPECT_EQ(dlg->dialogTitle(), QStringLiteral("New event"));
     EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Add event"));
     EXPECT_EQ(dlg->deleteButton(), nullptr);
-    EXPECT_EQ(dlg->endRow()->value(), QStringLiteral("Same day"));
+    EXPECT_EQ(dlg->findChild<DateRow *>(QStringLiteral("eventEnds"))->value(), QStringLiteral("Same day"));
 
     // An end on the 22nd at the start's time, then a start after it clears it.
     dlg->setPickers([](QWidget *, QDate, QDate, QDate) { return answerDate(QDate(2026, 3, 22)); },
                     [](QWidget *, QTime) { return answerTime(std::nullopt); });
     blockOn(dlg->pickEnd());
     EXPECT_EQ(dlg->end(), at(2026, 3, 22, 9));
-    EXPECT_EQ(dlg->endRow()->value(), QStringLiteral("Sun 22 Mar 2026"));
+    EXPECT_EQ(dlg->findChild<DateRow *>(QStringLiteral("eventEnds"))->value(), QStringLiteral("Sun 22 Mar 2026"));
     dlg->setPickers([](QWidget *, QDate, QDate, QDate) { return answerDate(QDate(2026, 3, 25)); },
                     [](QWidget *, QTime) { return answerTime(std::nullopt); }); // time picker cancelled
     blockOn(dlg->pickStart());
     EXPECT_EQ(dlg->start(), at(2026, 3, 25, 9)); // new date, old time
     EXPECT_FALSE(dlg->end().has_value());
-    EXPECT_EQ(dlg->endRow()->value(), QStringLiteral("Same day"));
-    EXPECT_EQ(dlg->startRow()->value(), QStringLiteral("Wed 25 Mar 2026 · 09:00"));
+    EXPECT_EQ(dlg->findChild<DateRow *>(QStringLiteral("eventEnds"))->value(), QStringLiteral("Same day"));
+    EXPECT_EQ(dlg->findChild<DateRow *>(QStringLiteral("eventStarts"))->value(),
+              QStringLiteral("Wed 25 Mar 2026 · 09:00"));
 
     // A blank title keeps the dialog open and writes nothing.
     dlg->titleField()->setText(QStringLiteral("   "));
@@ -287,7 +290,7 @@ TEST_F(EventsScreenTest, DialogDatesAndSaving)
     EXPECT_TRUE(rows().isEmpty());
     dlg->titleField()->setText(QStringLiteral("  Concert "));
     dlg->tagChips()[1]->click(); // Hotel
-    dlg->locationField()->setText(QStringLiteral(" Arena "));
+    dlg->findChild<QLineEdit *>(QStringLiteral("eventLocation"))->setText(QStringLiteral(" Arena "));
     blockOn(dlg->save());
     ASSERT_TRUE(closed());
     ASSERT_EQ(rows().size(), 1);
@@ -370,7 +373,7 @@ TEST_F(EventsScreenTest, TicketsBlockLinksAndFiles)
     ASSERT_EQ(tb->tickets(), QStringList{QStringLiteral("HTTPS://x")});
     ASSERT_EQ(tb->rows().size(), 1);
     EXPECT_EQ(tb->rows()[0]->glyph(), QStringLiteral("description")); // a file entry
-    tb->rows()[0]->openButton()->click();
+    tb->rows()[0]->findChild<QPushButton *>(QStringLiteral("ticketOpen"))->click();
     QLabel *snack = m_window->findChild<QLabel *>(QStringLiteral("vexoSnack"));
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->text(), QStringLiteral("Could not open: Not found"));

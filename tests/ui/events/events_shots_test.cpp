@@ -148,7 +148,7 @@ TEST_F(EventsShots, ListWhileLoading)
     window.show();
     shoot(&window, QStringLiteral("list_loading"), 100);
     EXPECT_EQ(screen->applied(), 0);
-    EXPECT_EQ(screen->emptyListLabel()->text(), QStringLiteral("Loading…"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("eventsEmptyText"))->text(), QStringLiteral("Loading…"));
     open = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }));
     shoot(&window, QStringLiteral("list_loaded_empty"), 100);

@@ -440,10 +440,10 @@ TEST_F(FinDialogs, BudgetsStoreCapsInListOrder)
                            {QStringLiteral("Rent"), QStringLiteral("Food"), QStringLiteral("Bar")});
         EXPECT_EQ(d.categories(), (QStringList{QStringLiteral("Bar"), QStringLiteral("Food"), QStringLiteral("Rent")}));
         EXPECT_EQ(d.capEdit(QStringLiteral("Food"))->text(), QStringLiteral("12.5"));
-        d.addEdit()->setText(QStringLiteral(" Zoo "));
-        QTest::keyClick(d.addEdit(), Qt::Key_Return);
+        d.findChild<QLineEdit *>(QStringLiteral("addEdit"))->setText(QStringLiteral(" Zoo "));
+        QTest::keyClick(d.findChild<QLineEdit *>(QStringLiteral("addEdit")), Qt::Key_Return);
         EXPECT_EQ(d.categories().last(), QStringLiteral("Zoo"));
-        EXPECT_EQ(d.addEdit()->text(), QString());
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("addEdit"))->text(), QString());
         d.capEdit(QStringLiteral("Rent"))->setText(QStringLiteral("abc"));
         blockOn(d.save());
         EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: abc"));

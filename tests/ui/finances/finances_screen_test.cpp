@@ -333,9 +333,9 @@ TEST_F(FinScreen, EditorReadsAmountsAndRefusesWhatIsNotOne)
     runLogged(s->editEntry(std::nullopt));
     FinEntryEditor *ed = dialog<FinEntryEditor>();
     ASSERT_TRUE(ed);
-    EXPECT_EQ(ed->booksBox(), nullptr); // no business: no "Books:" row
+    EXPECT_EQ(ed->findChild<QComboBox *>(QStringLiteral("booksBox")), nullptr); // no business: no "Books:" row
     EXPECT_EQ(ed->kind(), QStringLiteral("Income"));
-    ed->titleEdit()->setText(QStringLiteral("Lunch"));
+    ed->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Lunch"));
     for (const char *bad : {"0", "-3"}) {
         ed->amountEdit()->setText(QString::fromUtf8(bad));
         blockOn(ed->save());
@@ -378,17 +378,17 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
     s->selectProfile(side);
     {
         FinEntryEditor ed(s, std::nullopt, s->profileId(), s->snapshot()->profiles);
-        ASSERT_TRUE(ed.booksBox());
-        EXPECT_EQ(ed.booksBox()->currentText(), QStringLiteral("Side"));
-        ed.titleEdit()->setText(QStringLiteral("Gig"));
+        ASSERT_TRUE(ed.findChild<QComboBox *>(QStringLiteral("booksBox")));
+        EXPECT_EQ(ed.findChild<QComboBox *>(QStringLiteral("booksBox"))->currentText(), QStringLiteral("Side"));
+        ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Gig"));
         ed.amountEdit()->setText(QStringLiteral("5"));
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, side);
     }
     {
         FinEntryEditor ed(s, std::nullopt, s->profileId(), s->snapshot()->profiles);
-        ed.booksBox()->setCurrentIndex(0); // "Personal"
-        ed.titleEdit()->setText(QStringLiteral("Mine"));
+        ed.findChild<QComboBox *>(QStringLiteral("booksBox"))->setCurrentIndex(0); // "Personal"
+        ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Mine"));
         ed.amountEdit()->setText(QStringLiteral("5"));
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Mine"))->profileId, std::nullopt);
@@ -402,11 +402,11 @@ TEST_F(FinScreen, AFailedWriteIsShownAndKeepsWhatWasTyped)
     blockOn(store().refuseWrites(QStringLiteral("the data folder is being moved")));
     {
         FinEntryEditor ed(s, std::nullopt, std::nullopt, {});
-        ed.titleEdit()->setText(QStringLiteral("Typed"));
+        ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Typed"));
         ed.amountEdit()->setText(QStringLiteral("4,5"));
         blockOn(ed.save());
         EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Could not save the entry: ")));
-        EXPECT_EQ(ed.titleEdit()->text(), QStringLiteral("Typed"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->text(), QStringLiteral("Typed"));
         EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("4,5"));
         EXPECT_NE(ed.result(), QDialog::Accepted);
     }
@@ -443,7 +443,7 @@ TEST_F(FinScreen, InvoiceIsCopiedIntoTheFolderAndAMissingOneIsReported)
     };
     FinancesScreen *s = open();
     FinEntryEditor ed(s, std::nullopt, std::nullopt, {});
-    ed.titleEdit()->setText(QStringLiteral("Dinner & Café (work)"));
+    ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Dinner & Café (work)"));
     ed.attachInvoice();
     EXPECT_TRUE(QFileInfo(ed.invoicePath()).fileName().startsWith(QStringLiteral("Dinner__Caf_work_20260514-")));
     EXPECT_EQ(QFileInfo(ed.invoicePath()).absolutePath(),

@@ -141,8 +141,8 @@ TEST_F(GamingScreenTest, EmptyLibraryThenOneGame)
 {
     GamingScreen *s = open();
     EXPECT_FALSE(s->countLabel()->isVisible());
-    EXPECT_TRUE(s->emptyView()->isVisible());
-    EXPECT_TRUE(s->scanNowButton()->isVisible());
+    EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("gamingEmpty"))->isVisible());
+    EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("gamingScanNow"))->isVisible());
     EXPECT_TRUE(s->hintLabel()->text().startsWith(QStringLiteral("Click to play")));
 
     save(QStringLiteral("Celeste"));
@@ -155,20 +155,20 @@ TEST_F(GamingScreenTest, EmptyLibraryThenOneGame)
 TEST_F(GamingScreenTest, CoverSizeSurvivesReopeningAndUnknownSizeIsSmall)
 {
     GamingScreen *s = open();
-    EXPECT_EQ(s->sizeSwitch()->selected(), QStringLiteral("s"));
-    s->sizeSwitch()->segment(2)->click();
+    EXPECT_EQ(s->findChild<SegmentedControl *>(QStringLiteral("coverSizeSwitch"))->selected(), QStringLiteral("s"));
+    s->findChild<SegmentedControl *>(QStringLiteral("coverSizeSwitch"))->segment(2)->click();
     EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
     EXPECT_EQ(s->grid()->maxTileWidth(), 290);
     ASSERT_TRUE(waitFor([&] { return test::storedText(gaming_settings::kCoverSize) == QStringLiteral("l"); }));
     s = open();
     EXPECT_EQ(s->coverSize(), QStringLiteral("l"));
-    EXPECT_EQ(s->sizeSwitch()->selected(), QStringLiteral("l"));
+    EXPECT_EQ(s->findChild<SegmentedControl *>(QStringLiteral("coverSizeSwitch"))->selected(), QStringLiteral("l"));
     EXPECT_EQ(s->grid()->maxTileWidth(), 290);
 
     test::storeText(gaming_settings::kCoverSize, QStringLiteral("xl"));
     s = open();
     EXPECT_EQ(s->grid()->maxTileWidth(), 168);
-    EXPECT_EQ(s->sizeSwitch()->selected(), QString());
+    EXPECT_EQ(s->findChild<SegmentedControl *>(QStringLiteral("coverSizeSwitch"))->selected(), QString());
     // Writing the size is no data change.
     EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("gaming_cover_size")));
     EXPECT_TRUE(AppDb::_isDeviceLocalKey(QStringLiteral("game_scan_dirs")));
@@ -225,12 +225,12 @@ TEST_F(GamingScreenTest, AddRefusesBlankFieldsAndSavesDefaults)
     auto *d = waitDialog<GameEditDialog>(s);
     ASSERT_NE(d, nullptr);
     d->nameField()->setText(QStringLiteral("  Doom  "));
-    d->targetField()->setText(QStringLiteral("   "));
+    d->findChild<QLineEdit *>(QStringLiteral("gameTarget"))->setText(QStringLiteral("   "));
     d->saveButton()->click();
     QTest::qWait(50);
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(blockOn(ops::launchers(store())).isEmpty());
-    d->targetField()->setText(QStringLiteral(" /usr/games/doom "));
+    d->findChild<QLineEdit *>(QStringLiteral("gameTarget"))->setText(QStringLiteral(" /usr/games/doom "));
     d->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
     const Launcher l = s->launchers().first();
@@ -311,7 +311,7 @@ TEST_F(GamingScreenTest, ScanStatusNamesTheFolders)
     EXPECT_EQ(s->statusLabel()->text(), QStringLiteral("Scanning Steam, Epic, Xbox and 2 folders\u2026"));
     EXPECT_TRUE(s->statusLabel()->isVisible());
     EXPECT_FALSE(s->scanButton()->isEnabled());
-    EXPECT_FALSE(s->scanDirsButton()->isEnabled());
+    EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("gamingScanDirs"))->isEnabled());
     EXPECT_TRUE(s->addButton()->isEnabled());
     // Nothing found: said, and no dialog.
     ASSERT_TRUE(waitFor([&] { return !s->scanning(); }));
@@ -426,7 +426,7 @@ TEST_F(GamingScreenTest, MessagesUseStraightQuotes)
 {
     GamingScreen *s = open();
     bool found = false;
-    for (QLabel *l : s->emptyView()->findChildren<QLabel *>())
+    for (QLabel *l : s->findChild<QWidget *>(QStringLiteral("gamingEmpty"))->findChildren<QLabel *>())
         found = found || l->text() == QStringLiteral("Hit \"Scan Steam & Epic\" to import everything with cover art.");
     EXPECT_TRUE(found);
     m_secrets->secrets.insert(QStringLiteral("steamgriddb_key"), QStringLiteral("k"));

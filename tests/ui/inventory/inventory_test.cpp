@@ -290,7 +290,7 @@ TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
     QWidget host;
     host.resize(900, 800);
     InventoryEditor ed(std::nullopt, &host);
-    EXPECT_TRUE(ed.wishlistChip()->isSelected());
+    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("wishlistChip"))->isSelected());
     EXPECT_EQ(ed.attachments(), nullptr);
     EXPECT_EQ(ed.deleteButton(), nullptr);
     EXPECT_EQ(ed.saveButton()->text(), QStringLiteral("Add"));
@@ -356,8 +356,8 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
         InventoryEditor ed(owned, &host);
         EXPECT_EQ(ed.field(InventoryEditor::Field::boughtFor)->text(), QStringLiteral("25.00"));
         EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
-        EXPECT_EQ(ed.soldLineLabel(), nullptr);
-        EXPECT_TRUE(ed.ownedChip()->isSelected());
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
+        EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("40"));
         blockOn(ed.save());
     }
@@ -367,17 +367,19 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
     fixClock(QDateTime(QDate(2026, 6, 1), QTime(9, 30)));
     {
         InventoryEditor ed(sold, &host);
-        ASSERT_NE(ed.soldLineLabel(), nullptr);
-        EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit +\u20AC15"));
-        EXPECT_EQ(ed.soldLineLabel()->property("tone").toInt(), int(SoldLine::ok));
+        ASSERT_NE(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->text(),
+                  QStringLiteral("Sold on 4-5-2026  \u00B7  profit +\u20AC15"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->property("tone").toInt(), int(SoldLine::ok));
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("20"));
         blockOn(ed.save());
     }
     sold = blockOn(ops::inventory(store()))[0];
     EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4)); // the stamp stays
     InventoryEditor ed(sold, &host);
-    EXPECT_EQ(ed.soldLineLabel()->text(), QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
-    EXPECT_EQ(ed.soldLineLabel()->property("tone").toInt(), int(SoldLine::err));
+    EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->text(),
+              QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
+    EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->property("tone").toInt(), int(SoldLine::err));
 }
 
 // A sold item reopens as sold, with its sale, whatever it was before the sale; saving it
@@ -395,13 +397,15 @@ TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
         host.resize(900, 800);
         {
             InventoryEditor ed(before, &host);
-            EXPECT_TRUE(ed.soldChip()->isVisibleTo(&ed));
-            EXPECT_TRUE(ed.soldChip()->isSelected());
-            EXPECT_FALSE(ed.ownedChip()->isSelected());
-            EXPECT_FALSE(ed.wishlistChip()->isSelected());
+            EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
+            EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isSelected());
+            EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
+            EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("wishlistChip"))->isSelected());
             EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QStringLiteral("40.00"));
-            ASSERT_NE(ed.soldLineLabel(), nullptr);
-            EXPECT_TRUE(ed.soldLineLabel()->text().startsWith(QStringLiteral("Sold on 4-5-2026")));
+            ASSERT_NE(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
+            EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("soldLine"))
+                            ->text()
+                            .startsWith(QStringLiteral("Sold on 4-5-2026")));
             blockOn(ed.save());
         }
         const InventoryItem after = blockOn(ops::inventory(store())).first();
@@ -420,13 +424,13 @@ TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
     QWidget host;
     host.resize(900, 800);
     InventoryEditor ed(sold, &host);
-    QTest::mouseClick(ed.ownedChip(), Qt::LeftButton);
+    QTest::mouseClick(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip")), Qt::LeftButton);
     EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
-    EXPECT_TRUE(ed.ownedChip()->isSelected());
-    EXPECT_FALSE(ed.soldChip()->isVisibleTo(&ed));
+    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
+    EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
     ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("12"));
-    EXPECT_TRUE(ed.soldChip()->isSelected());
-    EXPECT_FALSE(ed.ownedChip()->isSelected());
+    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isSelected());
+    EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
 }
 
 TEST_F(InventoryEditorTest, PhotoIsCopiedAndCancelLeavesTheRecord)

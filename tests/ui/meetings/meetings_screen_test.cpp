@@ -112,21 +112,21 @@ TEST_F(MeetingsScreenTest, EmptyStateHasNoCountAndStaysWhileRecording)
             EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
     shot(QStringLiteral("meetings_empty"));
 
-    QTest::mouseClick(screen->controls()->recordButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingRecord")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->recording(); }));
     for (int i = 0; i < 7; ++i)
         screen->state()->tick();
     EXPECT_EQ(screen->controls()->pill()->text(), QStringLiteral("00:07"));
     EXPECT_TRUE(screen->controls()->stopButton()->isVisible());
-    EXPECT_FALSE(screen->controls()->recordButton()->isVisible());
+    EXPECT_FALSE(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingRecord"))->isVisible());
     EXPECT_EQ(screen->page(), MeetingsScreen::Page::empty);
     shot(QStringLiteral("meetings_recording"));
     QTest::mouseClick(screen->controls()->pauseButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->paused(); }));
     EXPECT_EQ(screen->controls()->pauseButton()->text(), QStringLiteral("Resume"));
-    QTest::mouseClick(screen->controls()->discardButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingDiscard")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->recording(); }));
-    EXPECT_TRUE(screen->controls()->recordButton()->isVisible());
+    EXPECT_TRUE(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingRecord"))->isVisible());
 }
 
 TEST_F(MeetingsScreenTest, ListBesideDetailAndAloneWhenNarrowOrUnselected)
@@ -145,13 +145,18 @@ TEST_F(MeetingsScreenTest, ListBesideDetailAndAloneWhenNarrowOrUnselected)
     select(*a.id);
     EXPECT_TRUE(screen->detail()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() == MeetingsScreen::kListWidth; }));
-    EXPECT_EQ(screen->detail()->transcribeButton()->text(), QStringLiteral("Transcribe again"));
-    EXPECT_TRUE(screen->detail()->draftButton()->isVisible());
-    EXPECT_TRUE(screen->detail()->transcriptView()->toPlainText().startsWith(QStringLiteral("Budget review.")));
-    EXPECT_EQ(screen->detail()->projectPicker()->currentText(), QStringLiteral("No project"));
+    EXPECT_EQ(screen->detail()->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->text(),
+              QStringLiteral("Transcribe again"));
+    EXPECT_TRUE(screen->detail()->findChild<QPushButton *>(QStringLiteral("meetingDraft"))->isVisible());
+    EXPECT_TRUE(screen->detail()
+                    ->findChild<QTextBrowser *>(QStringLiteral("meetingTranscript"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("Budget review.")));
+    EXPECT_EQ(screen->detail()->findChild<QComboBox *>(QStringLiteral("meetingProject"))->currentText(),
+              QStringLiteral("No project"));
     shot(QStringLiteral("meetings_list_detail"));
 
-    QTest::mouseClick(screen->detail()->draftButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->detail()->findChild<QPushButton *>(QStringLiteral("meetingDraft")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !clipboard->text.isEmpty(); }));
     EXPECT_TRUE(clipboard->text.endsWith(QStringLiteral("\n\nBudget review. We agreed to ship the beta on Friday.\n"
                                                         "Anna drafts the notes.")));
@@ -186,23 +191,23 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
     open();
     select(*m.id);
     MeetingDetail *d = screen->detail();
-    EXPECT_FALSE(d->transcribeButton()->isVisible());
-    EXPECT_FALSE(d->draftButton()->isVisible());
+    EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->isVisible());
+    EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("meetingDraft"))->isVisible());
     EXPECT_EQ(d->placeholder()->text(), QStringLiteral("This meeting has no recording attached."));
-    EXPECT_EQ(d->projectPicker()->currentText(), QStringLiteral("No project"));
-    EXPECT_EQ(d->projectPicker()->count(), 2);
+    EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->currentText(), QStringLiteral("No project"));
+    EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->count(), 2);
 
     // Choosing the project links it; "No project" stores none.
-    d->projectPicker()->setCurrentIndex(1);
-    Q_EMIT d->projectPicker()->activated(1);
+    d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->setCurrentIndex(1);
+    Q_EMIT d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->activated(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::meeting(store(), *m.id))->projectId == p.id; }));
-    d->projectPicker()->setCurrentIndex(0);
-    Q_EMIT d->projectPicker()->activated(0);
+    d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->setCurrentIndex(0);
+    Q_EMIT d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->activated(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !blockOn(ops::meeting(store(), *m.id))->projectId; }));
 
     select(*untranscribed.id);
-    EXPECT_TRUE(d->transcribeButton()->isVisible());
-    EXPECT_EQ(d->transcribeButton()->text(), QStringLiteral("Transcribe"));
+    EXPECT_TRUE(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->isVisible());
+    EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->text(), QStringLiteral("Transcribe"));
     EXPECT_EQ(d->placeholder()->text(), QStringLiteral("Not transcribed yet."));
 }
 

@@ -7,6 +7,7 @@
 #include "office/pptx_deck.h"
 #include "office/xlsx_editor.h"
 #include "office/xlsx_workbook.h"
+#include "services/error_log.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
 #include "ui/office/docx_editor.h"

@@ -89,7 +89,7 @@ TEST_F(DocxEditor, AnEmptyBodyOpensInEditAndTextInView)
     ASSERT_TRUE(full);
     EXPECT_EQ(full->mode(), DocxEditorView::Mode::View);
     EXPECT_FALSE(full->attachButton()->isVisibleTo(full));
-    EXPECT_FALSE(full->pasteButton()->isVisibleTo(full));
+    EXPECT_FALSE(full->findChild<QToolButton *>(QStringLiteral("docxPaste"))->isVisibleTo(full));
     close();
 }
 
@@ -105,7 +105,7 @@ TEST_F(DocxEditor, APictureLineBeyondThePicturesShowsAsText)
     // A bullet written by this editor comes back as a typed sign; a "- " line is drawn as a bullet.
     view->field()->setPlainText(view->text() + QStringLiteral("\n- item"));
     view->setMode(DocxEditorView::Mode::View);
-    const QTextDocument *doc = view->viewBody()->document();
+    const QTextDocument *doc = view->findChild<QTextBrowser *>(QStringLiteral("docxViewBody"))->document();
     EXPECT_EQ(imagesIn(doc), 3);
     const QString shown = doc->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("[img:9]")));
@@ -179,7 +179,10 @@ TEST_F(DocxEditor, ATextBoxShowsOnceAndSavingItUntouchedAsksFirst)
     auto *view = open(original);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->text(), QStringLiteral("Intro\n\nIn the box"));
-    EXPECT_EQ(view->viewBody()->toPlainText().count(QStringLiteral("In the box")), 1);
+    EXPECT_EQ(view->findChild<QTextBrowser *>(QStringLiteral("docxViewBody"))
+                  ->toPlainText()
+                  .count(QStringLiteral("In the box")),
+              1);
     int asked = 0;
     DocxEditorView::confirmOverride() = [&] {
         ++asked;

@@ -6,6 +6,7 @@
 #include "office/pptx_deck.h"
 #include "office/xlsx_editor.h"
 #include "office/zip_archive.h"
+#include "services/error_log.h"
 #include "support/case_name.h"
 #include "ui/office/docx_editor.h"
 #include "ui/office/editor_shell.h"

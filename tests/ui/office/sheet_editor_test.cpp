@@ -86,8 +86,8 @@ TEST_F(SheetEditor, ANewWorkbookShowsEightByFourWithoutAPicker)
     ASSERT_TRUE(v);
     EXPECT_EQ(v->model()->rowCount(), 8);
     EXPECT_EQ(v->model()->columnCount(), 4);
-    EXPECT_FALSE(v->sheetPicker()->isVisibleTo(v));
-    EXPECT_FALSE(v->sheetLabel()->isVisibleTo(v));
+    EXPECT_FALSE(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->isVisibleTo(v));
+    EXPECT_FALSE(v->findChild<QLabel *>(QStringLiteral("sheetLabel"))->isVisibleTo(v));
     EXPECT_EQ(v->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("D"));
     EXPECT_EQ(m_shell->titleLabel()->toolTip(), QStringLiteral("new.xlsx"));
     close();
@@ -97,18 +97,18 @@ TEST_F(SheetEditor, AddedRowsBelongToTheirSheet)
 {
     SheetEditorView *v = open(bookBytes());
     ASSERT_TRUE(v);
-    ASSERT_TRUE(v->sheetPicker()->isVisibleTo(v));
-    EXPECT_EQ(v->sheetPicker()->count(), 2);
+    ASSERT_TRUE(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->isVisibleTo(v));
+    EXPECT_EQ(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->count(), 2);
     EXPECT_EQ(v->model()->rowCount(), 8); // 4 rows of data + 4
-    v->rowButton()->click();
-    v->rowButton()->click();
-    v->columnButton()->click();
+    v->findChild<QPushButton *>(QStringLiteral("sheetAddRow"))->click();
+    v->findChild<QPushButton *>(QStringLiteral("sheetAddRow"))->click();
+    v->findChild<QPushButton *>(QStringLiteral("sheetAddColumn"))->click();
     EXPECT_EQ(v->model()->rowCount(), 10);
     EXPECT_EQ(v->model()->columnCount(), 7); // 4 + 2 + 1
-    v->chooseSheet(v->sheetPicker()->itemText(1));
+    v->chooseSheet(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->itemText(1));
     EXPECT_EQ(v->model()->rowCount(), 8);
     EXPECT_EQ(v->model()->columnCount(), 4);
-    v->chooseSheet(v->sheetPicker()->itemText(0));
+    v->chooseSheet(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->itemText(0));
     EXPECT_EQ(v->model()->rowCount(), 10);
     close(true);
 }
@@ -136,10 +136,10 @@ TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
     type(v, 5, 0, QStringLiteral(" =1"));
     EXPECT_EQ(m->data(m->index(5, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));
     // On the other sheet, then back: both edits are still pending.
-    v->chooseSheet(v->sheetPicker()->itemText(1));
+    v->chooseSheet(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->itemText(1));
     type(v, 0, 0, QStringLiteral("=B2*2"));
     EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("14"));
-    v->chooseSheet(v->sheetPicker()->itemText(0));
+    v->chooseSheet(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->itemText(0));
     EXPECT_TRUE(v->editor().isPending(2, 1));
 
     m_shell->saveButton()->click();

@@ -200,7 +200,7 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
               QStringLiteral("No files yet \u2014 attach one or create a document/sheet."));
     EXPECT_EQ(panel->attachButton()->toolTip(), QStringLiteral("Attach a file"));
     QStringList menu;
-    for (QAction *a : panel->newMenu()->actions())
+    for (QAction *a : panel->findChild<QMenu *>(QStringLiteral("filesNewMenu"))->actions())
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{QStringLiteral("New Word document"), QStringLiteral("New spreadsheet"),
                                  QStringLiteral("New text file")}));

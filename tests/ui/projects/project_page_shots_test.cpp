@@ -7,6 +7,7 @@
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
+#include "services/error_log.h"
 #include "services/store_stats.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
@@ -131,7 +132,7 @@ TEST_F(ProjectPageShots, WideNarrowPalettesBoardAndDialogs)
         page.resize(420, 900);
         QTest::qWait(30);
         shoot(&page, QStringLiteral("page_narrow_%1").arg(pal));
-        page.narrowScroll()->ensureVisible(0, 1400);
+        page.findChild<QScrollArea *>(QStringLiteral("detailScroll"))->ensureVisible(0, 1400);
         shoot(&page, QStringLiteral("page_narrow_lower_%1").arg(pal));
         if (!light) {
             runLogged(page.openKanbanFull());

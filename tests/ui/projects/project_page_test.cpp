@@ -5,10 +5,12 @@
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
+#include "services/error_log.h"
 #include "services/store_stats.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
+#include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
 #include "ui/projects/project_builds_panel.h"
 #include "ui/projects/project_detail.h"
@@ -126,8 +128,8 @@ TEST_F(ProjectPageTest, HeaderWithoutLinksOrStoresShowsAnEmptyLinkLineAndNoRatin
 {
     ProjectDetail *d = open(save({}));
     EXPECT_TRUE(d->header()->linkButtons().isEmpty());
-    EXPECT_TRUE(d->header()->linkLine()->isVisible());
-    EXPECT_FALSE(d->header()->ratingsLine()->isVisible());
+    EXPECT_TRUE(d->header()->findChild<QWidget *>(QStringLiteral("detailLinks"))->isVisible());
+    EXPECT_FALSE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
     EXPECT_FALSE(d->stats().has_value());
     EXPECT_EQ(d->header()->nameLabel()->text(), QStringLiteral("Alpha"));
     EXPECT_TRUE(d->notesPanel()->emptyLabel()->isVisible());
@@ -166,7 +168,7 @@ TEST_F(ProjectPageTest, RunAndLinkButtonsInOrderAndRatingChipsFromCachedFigures)
     EXPECT_EQ(links[0][0].toString(), p.repoUrl);
 
     ASSERT_TRUE(waitFor([&] { return d->stats().has_value(); }));
-    EXPECT_TRUE(d->header()->ratingsLine()->isVisible());
+    EXPECT_TRUE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
     EXPECT_EQ(d->header()->ratingTexts(),
               (QStringList{QStringLiteral("4.5  Play"), QStringLiteral("4.3 \u00B7 1200  App Store")}));
 
@@ -175,25 +177,25 @@ TEST_F(ProjectPageTest, RunAndLinkButtonsInOrderAndRatingChipsFromCachedFigures)
     installs.pi = QStringLiteral("10K+");
     d->applyStats(installs, true);
     EXPECT_TRUE(d->header()->ratingTexts().isEmpty());
-    EXPECT_TRUE(d->header()->refreshButton()->isVisible());
+    EXPECT_TRUE(d->header()->findChild<PageGlyphButton *>(QStringLiteral("ratingsRefresh"))->isVisible());
     // A refresh that finds nothing takes the row away; a load's absent result does not.
     d->applyStats(std::nullopt, true);
-    EXPECT_TRUE(d->header()->ratingsLine()->isVisible());
+    EXPECT_TRUE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
     d->applyStats(std::nullopt, false);
-    EXPECT_FALSE(d->header()->ratingsLine()->isVisible());
+    EXPECT_FALSE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
 }
 
 TEST_F(ProjectPageTest, BelowSixHundredFortyPixelsThePageScrollsWithFixedPanelHeights)
 {
     ProjectDetail *d = open(save({}), 600, 800);
     EXPECT_TRUE(d->narrow());
-    EXPECT_TRUE(d->narrowScroll()->isVisible());
+    EXPECT_TRUE(d->findChild<QScrollArea *>(QStringLiteral("detailScroll"))->isVisible());
     EXPECT_EQ(d->todosPanel()->height(), 560);
     EXPECT_EQ(d->notesPanel()->height(), 420);
     d->resize(1100, 800);
     QTest::qWait(10);
     EXPECT_FALSE(d->narrow());
-    EXPECT_FALSE(d->narrowScroll()->isVisible());
+    EXPECT_FALSE(d->findChild<QScrollArea *>(QStringLiteral("detailScroll"))->isVisible());
     EXPECT_GT(d->todosPanel()->width(), d->notesPanel()->width());
 }
 
@@ -224,21 +226,23 @@ TEST_F(ProjectPageTest, CompletedOnlyShowsNothingOpenUntilTheToggleAndSwitchingI
     ProjectTodosPanel *panel = d->todosPanel();
     EXPECT_EQ(panel->body()->currentWidget(), panel->emptyLabel());
     EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Nothing open for this project."));
-    EXPECT_EQ(panel->openCountLabel()->text(), QStringLiteral("0 open"));
-    EXPECT_EQ(panel->doneToggle()->toolTip(), QStringLiteral("Show completed tasks"));
-    QTest::mouseClick(panel->doneToggle(), Qt::LeftButton);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("0 open"));
+    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
+              QStringLiteral("Show completed tasks"));
+    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle")), Qt::LeftButton);
     EXPECT_TRUE(d->showDone());
-    EXPECT_EQ(panel->doneToggle()->toolTip(), QStringLiteral("Hide completed tasks"));
+    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
+              QStringLiteral("Hide completed tasks"));
     EXPECT_EQ(panel->body()->currentWidget(), panel->list());
     EXPECT_EQ(panel->list()->todoModel()->rowCount(), 1);
 
     // The board always has its DONE column; the choice is stored at once.
-    QTest::mouseClick(panel->boardButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
     EXPECT_TRUE(d->kanban());
     EXPECT_EQ(panel->body()->currentWidget(), panel->board());
     EXPECT_EQ(panel->board()->column(QStringLiteral("done"))->count(), 1);
     EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("true"); }));
-    QTest::mouseClick(panel->listButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosListButton")), Qt::LeftButton);
     EXPECT_FALSE(d->kanban());
     EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("false"); }));
 }
@@ -263,15 +267,16 @@ TEST_F(ProjectPageTest, QuickAddTrimsAndBlankTextStays)
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].title, QStringLiteral("Ship it"));
     EXPECT_EQ(open[0].boardCol, QStringLiteral("backlog"));
-    EXPECT_EQ(d->todosPanel()->openCountLabel()->text(), QStringLiteral("1 open"));
+    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("1 open"));
 }
 
 TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
 {
     const Project p = save({});
     ProjectDetail *d = open(p);
-    EXPECT_TRUE(d->todosPanel()->noRemindersLabel()->isVisible());
-    EXPECT_EQ(d->todosPanel()->noRemindersLabel()->text(), QStringLiteral("No reminders for this project."));
+    EXPECT_TRUE(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->isVisible());
+    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->text(),
+              QStringLiteral("No reminders for this project."));
     const int before = d->applied();
     for (int i = 0; i < 4; ++i) {
         Reminder r;
@@ -282,9 +287,11 @@ TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
     }
     // Each save may trigger its own reload: wait for the one that saw all four.
     reloaded(before);
-    EXPECT_TRUE(waitFor([&] { return d->todosPanel()->remindersBox()->height() == 186; }));
-    EXPECT_EQ(d->todosPanel()->remindersBox()->height(), 186);
-    EXPECT_FALSE(d->todosPanel()->noRemindersLabel()->isVisible());
+    EXPECT_TRUE(waitFor([&] {
+        return d->todosPanel()->findChild<QScrollArea *>(QStringLiteral("projectReminders"))->height() == 186;
+    }));
+    EXPECT_EQ(d->todosPanel()->findChild<QScrollArea *>(QStringLiteral("projectReminders"))->height(), 186);
+    EXPECT_FALSE(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->isVisible());
 }
 
 TEST(KanbanBoardTest, ColumnsAcceptRuleAndDrops)
@@ -390,9 +397,11 @@ TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
     ProjectTodosPanel *panel = d->todosPanel();
     EXPECT_NE(panel->body()->currentWidget(), panel->board());
-    EXPECT_EQ(panel->boardButton()->color(), QColor::fromRgba(p.color())); // lit
-    EXPECT_EQ(panel->boardButton()->toolTip(), QStringLiteral("Open kanban board (full screen)"));
-    QTest::mouseClick(panel->boardButton(), Qt::LeftButton);
+    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton"))->color(),
+              QColor::fromRgba(p.color())); // lit
+    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton"))->toolTip(),
+              QStringLiteral("Open kanban board (full screen)"));
+    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return d->fullBoard() != nullptr; }));
     KanbanFullDialog *full = d->fullBoard();
     EXPECT_EQ(full->titleLabel()->text(), QStringLiteral("Alpha \u2014 board"));
@@ -425,7 +434,7 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     blockOn(ops::saveTodo(store(), task));
     ProjectDetail *d = open(p);
     ProjectBuildsPanel *panel = d->buildsPanel();
-    EXPECT_EQ(panel->inProgressLabel()->text(), QStringLiteral("1 in progress"));
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("buildsInProgress"))->text(), QStringLiteral("1 in progress"));
     const QList<BuildCard *> cards = panel->cards();
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards[0]->texts(),
@@ -477,17 +486,17 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     ASSERT_EQ(dlg->taskButtons().size(), 2);
     EXPECT_EQ(dlg->taskButtons()[1]->toolTip(), QStringLiteral("Add to the changelog"));
 
-    dlg->numberField()->setText(QStringLiteral("x1"));
+    dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->setText(QStringLiteral("x1"));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->errorLabel()->text(), QStringLiteral("Build number must be a whole number."));
-    EXPECT_EQ(dlg->numberField()->text(), QStringLiteral("x1"));
+    EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->text(), QStringLiteral("x1"));
     EXPECT_EQ(blockOn(ops::buildsFor(store(), *p.id))[0].buildNumber, 0);
 
-    dlg->numberField()->setText(QStringLiteral("7"));
-    dlg->releasedSwitch()->setChecked(true);
-    EXPECT_EQ(dlg->releasedLabel()->text(), QStringLiteral("Released"));
+    dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->setText(QStringLiteral("7"));
+    dlg->findChild<QCheckBox *>(QStringLiteral("buildReleased"))->setChecked(true);
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("releasedLabel"))->text(), QStringLiteral("Released"));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     QPushButton *markAll = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -534,7 +543,7 @@ TEST_F(ProjectPageTest, ATickedRepeatingToDoStaysListedDueNext)
     EXPECT_FALSE(shown.completedAt.has_value());
     EXPECT_EQ(shown.dueAt, QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
     EXPECT_GT(list->visualRect(list->todoModel()->index(0, 0)).height(), 0); // unfolded
-    EXPECT_EQ(d->todosPanel()->openCountLabel()->text(), QStringLiteral("1 open"));
+    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("1 open"));
 }
 
 // A tick whose save fails: the reason shows and the row is there as it was.

@@ -4,6 +4,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
+#include "services/error_log.h"
 #include "services/project_runner.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/category_chip.h"
@@ -119,8 +120,8 @@ TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
 
     // Platforms: every tag once, sorted by codes; "steam" matches "Steam" in any case.
     QStringList items;
-    for (int i = 0; i < s->platformBox()->count(); ++i)
-        items << s->platformBox()->itemText(i);
+    for (int i = 0; i < s->findChild<QComboBox *>(QStringLiteral("platformFilter"))->count(); ++i)
+        items << s->findChild<QComboBox *>(QStringLiteral("platformFilter"))->itemText(i);
     EXPECT_EQ(items, (QStringList{"All platforms", "Android", "Linux", "Mac", "PC", "Steam", "Web", "iOS"}));
     s->setPlatformFilter(QStringLiteral("steam"));
     EXPECT_EQ(s->counter()->text(), QStringLiteral("2 of 3"));
@@ -278,7 +279,7 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->deleteButton(), nullptr);
     EXPECT_EQ(e->saveButton()->text(), QStringLiteral("Add"));
-    EXPECT_FALSE(e->runTargetBox()->isVisible());
+    EXPECT_FALSE(e->findChild<QWidget *>(QStringLiteral("runTargetBox"))->isVisible());
     e->field(ProjectEditor::Field::name)->setText(QStringLiteral("   "));
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     QTest::qWait(50);
@@ -288,13 +289,13 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     e->field(ProjectEditor::Field::name)->setText(QStringLiteral("  Rocket  "));
     e->field(ProjectEditor::Field::platform)->setText(QStringLiteral(" Android "));
     e->setRunType(RunType::webServer);
-    EXPECT_TRUE(e->runTargetBox()->isVisibleTo(e));
+    EXPECT_TRUE(e->findChild<QWidget *>(QStringLiteral("runTargetBox"))->isVisibleTo(e));
     EXPECT_EQ(e->runTargetLabel()->text(),
               QStringLiteral("Address to open (optional \u2014 defaults to http://localhost:3000)"));
     EXPECT_EQ(e->runHelp()->text(), QStringLiteral("Runs npm start in the Local folder, then opens the address."));
-    e->runTargetField()->setText(QStringLiteral(" http://localhost:8080 "));
+    e->findChild<QLineEdit *>(QStringLiteral("runTarget"))->setText(QStringLiteral(" http://localhost:8080 "));
     e->setRunType(RunType::none); // hidden, still saved
-    EXPECT_FALSE(e->runTargetBox()->isVisibleTo(e));
+    EXPECT_FALSE(e->findChild<QWidget *>(QStringLiteral("runTargetBox"))->isVisibleTo(e));
     const int before = s->applied();
     QTest::mouseClick(e->saveButton(), Qt::LeftButton);
     reloaded(before);

@@ -77,13 +77,17 @@ TEST_F(AiCards, EachServiceShowsItsStoredEntriesAndItsOwnFields)
     EXPECT_EQ(card->baseField()->text(), QStringLiteral("https://llm.example.org/v1"));
     EXPECT_EQ(card->keyField()->text(), QString()); // never shown
     EXPECT_EQ(card->keyField()->placeholderText(), kKeySavedHint);
-    EXPECT_TRUE(card->explanation()->text().endsWith(QStringLiteral("The key is kept in this computer's credential "
-                                                                    "store.")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("explanation"))
+                    ->text()
+                    .endsWith(QStringLiteral("The key is kept in this computer's credential "
+                                             "store.")));
 
     QTest::mouseClick(chip(card, QStringLiteral("ollama")), Qt::LeftButton);
     EXPECT_TRUE(card->keyRow()->isHidden());
     EXPECT_FALSE(card->baseRow()->isHidden());
-    EXPECT_TRUE(card->explanation()->text().startsWith(QStringLiteral("Runs on this machine through Ollama.")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("explanation"))
+                    ->text()
+                    .startsWith(QStringLiteral("Runs on this machine through Ollama.")));
     EXPECT_EQ(card->modelField()->placeholderText(), QStringLiteral("llama3.1"));
     EXPECT_EQ(card->modelField()->text(), QStringLiteral("qwen2"));
 
@@ -178,7 +182,7 @@ TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
     EXPECT_EQ(card->keyField()->placeholderText(), kKeySavedHint);
     card->baseField()->clear();
     card->modelField()->setText(QStringLiteral("  "));
-    card->languageField()->setText(QStringLiteral(" nl "));
+    card->findChild<QLineEdit *>(QStringLiteral("languageField"))->setText(QStringLiteral(" nl "));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->lastMessage() == kTranscriptionSaved; }));
     EXPECT_EQ(setting(kSttBase), kSttDefaultBase);

@@ -68,15 +68,17 @@ TEST_F(SettingsCards, AServerThatCannotBindShowsWhyInTheErrorColourAndStillStore
     SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.7")), blocker.serverPort());
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
-    EXPECT_TRUE(card->serverLabel()->text().startsWith(QStringLiteral("Server off \u2014 enable")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("serverLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Server off \u2014 enable")));
     QTest::mouseClick(card->serverSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !page->lastMessage().isEmpty(); }));
     const QString why = QStringLiteral("failed: port %1 is already in use \u2014 is another copy of VeXo Portal still "
                                        "running?")
                             .arg(blocker.serverPort());
     EXPECT_EQ(page->lastMessage(), why);
-    EXPECT_EQ(card->serverLabel()->text(), why);
-    EXPECT_TRUE(card->serverLabel()->property("failed").toBool());
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("serverLabel"))->text(), why);
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("serverLabel"))->property("failed").toBool());
     EXPECT_FALSE(card->serverSwitch()->isChecked());
     EXPECT_EQ(setting(sync_settings::kServerOn), QStringLiteral("1"));
 }
@@ -93,17 +95,18 @@ TEST_F(SettingsCards, WhileCodesAreRefusedTheCardSaysUntilWhen)
     DeviceSyncCard *card = page->deviceSync();
     blockOn(card->setServer(true));
     ASSERT_TRUE(SyncService::instance().isRunning());
-    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card));
     for (int i = 0; i < GuessBackoff::kFreeFailures; ++i)
         SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
-    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card)); // a handful costs nothing
+    EXPECT_FALSE(
+        card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card)); // a handful costs nothing
     SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.60")));
-    EXPECT_TRUE(card->codeRefusedLabel()->isVisibleTo(card));
-    EXPECT_EQ(card->codeRefusedLabel()->text(),
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->text(),
               SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
     card->grab().save(QStringLiteral("/tmp/i63_card_refused.png"));
     SyncService::instance().codeRefusal.set(QString()); // the wait's end
-    EXPECT_FALSE(card->codeRefusedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card));
 }
 
 TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
@@ -118,7 +121,7 @@ TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
     SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.8")), closed);
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
-    card->hostField()->setText(QStringLiteral(" 127.0.0.8 "));
+    card->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral(" 127.0.0.8 "));
     card->codeField()->setText(QStringLiteral("123456"));
 
     answer = false;
@@ -128,13 +131,13 @@ TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
     EXPECT_EQ(asked[0].text, QStringLiteral("This REPLACES all data on THIS device with the other device's data."));
     EXPECT_EQ(asked[0].label, QStringLiteral("Pull"));
     EXPECT_TRUE(page->lastMessage().isEmpty());
-    EXPECT_TRUE(card->pullButton()->isEnabled());
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("pullButton"))->isEnabled());
 
     blockOn(card->run(SyncAction::push));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Sync failed: "))) << page->lastMessage().toStdString();
     EXPECT_FALSE(card->syncBusy());
-    EXPECT_TRUE(card->mergeButton()->isEnabled());
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("mergeButton"))->isEnabled());
 }
 
 TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
@@ -153,7 +156,7 @@ TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
     QTest::keyClicks(card->codeField(), QStringLiteral(" 111222 "));
     ASSERT_TRUE(waitFor([] { return blockOn(SyncService::clientCode()) == QLatin1String("111222"); }));
     EXPECT_EQ(setting(sync_settings::kClientCode), QStringLiteral("<none>")); // never in settings
-    QTest::keyClicks(card->hostField(), QStringLiteral("10.0.0.9 "));
+    QTest::keyClicks(card->findChild<QLineEdit *>(QStringLiteral("hostField")), QStringLiteral("10.0.0.9 "));
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kHost) == QLatin1String("10.0.0.9"); }));
 
     QTest::mouseClick(card->autoSwitch(), Qt::LeftButton);
@@ -226,15 +229,16 @@ TEST_F(SettingsCards, TheSyncCardSaysWhenTheOtherDeviceHasPausedSync)
 {
     auto page = openPage();
     DeviceSyncCard *card = page->deviceSync();
-    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("syncPeerPausedLine"))->isVisibleTo(card));
     SyncService::instance().peerPaused().set(QStringLiteral("restore"));
-    EXPECT_TRUE(card->peerPausedLabel()->isVisibleTo(card));
-    EXPECT_TRUE(card->peerPausedLabel()->text().startsWith(
-        QStringLiteral("The other device has paused sync after a restore.")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("syncPeerPausedLine"))->isVisibleTo(card));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("syncPeerPausedLine"))
+                    ->text()
+                    .startsWith(QStringLiteral("The other device has paused sync after a restore.")));
     EXPECT_EQ(syncPeerPausedLine(QStringLiteral("import")).left(50),
               QStringLiteral("The other device has paused sync after an import. "));
     SyncService::instance().peerPaused().set(QString());
-    EXPECT_FALSE(card->peerPausedLabel()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("syncPeerPausedLine"))->isVisibleTo(card));
 }
 
 TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFolder)
@@ -277,10 +281,11 @@ TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
     fixClock(QDateTime(QDate(2026, 12, 3), QTime(14, 5)));
     auto page = openPage();
     DataLocationCard *card = page->dataLocation();
-    EXPECT_FALSE(card->backupButton()->isEnabled());
+    EXPECT_FALSE(card->findChild<QPushButton *>(QStringLiteral("backupButton"))->isEnabled());
     EXPECT_EQ(card->backupBox()->text(), QStringLiteral("No backup folder chosen"));
     EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Choose\u2026"));
-    EXPECT_FALSE(card->resetButton()->isVisibleTo(card)); // the default folder
+    EXPECT_FALSE(
+        card->findChild<QPushButton *>(QStringLiteral("resetButton"))->isVisibleTo(card)); // the default folder
     ASSERT_EQ(card->chips().size(), 3);
     EXPECT_TRUE(card->chips()[1]->isSelected()); // "Daily" when missing
 
@@ -290,7 +295,7 @@ TEST_F(SettingsCards, BackupsNeedAFolderAndTellWhereAndWhen)
     EXPECT_EQ(pickerTitles.last(), QStringLiteral("Choose backup folder"));
     EXPECT_EQ(setting(sync_keys::kBackupDir), nextPath);
     EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Change"));
-    EXPECT_TRUE(card->backupButton()->isEnabled());
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("backupButton"))->isEnabled());
 
     QTest::mouseClick(card->chips()[2], Qt::LeftButton);
     EXPECT_TRUE(card->chips()[2]->isSelected());
@@ -329,7 +334,7 @@ TEST_F(SettingsCards, AMoveShowsTheNewFolderAndOffersARestart)
     EXPECT_TRUE(informed[0].text.endsWith(
         QStringLiteral("Editing is paused until the restart, so that nothing is left behind in the old folder.")));
     EXPECT_EQ(card->dataDir(), moved);
-    EXPECT_TRUE(card->resetButton()->isVisibleTo(card));
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("resetButton"))->isVisibleTo(card));
     EXPECT_EQ(restarts, 0); // "Later"
     EXPECT_EQ(store().writeRefusal.value().toString(), BackupService::pausedMessage());
 
@@ -349,7 +354,7 @@ TEST_F(SettingsCards, FolderSyncRowsFollowTheFolderAndStoppingKeepsAuto)
 {
     auto page = openPage();
     FolderSyncCard *card = page->folderSync();
-    EXPECT_FALSE(card->syncRows()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("syncRows"))->isVisibleTo(card));
     EXPECT_FALSE(card->stopButton()->isVisibleTo(card));
     EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Choose\u2026"));
     EXPECT_EQ(card->folderLabel()->toolTip(), QStringLiteral("No folder chosen"));
@@ -359,7 +364,7 @@ TEST_F(SettingsCards, FolderSyncRowsFollowTheFolderAndStoppingKeepsAuto)
     blockOn(card->chooseFolder());
     EXPECT_EQ(pickerTitles.last(), QStringLiteral("Pick a synced folder"));
     EXPECT_EQ(setting(sync_keys::kFolderSyncDir), nextPath);
-    EXPECT_TRUE(card->syncRows()->isVisibleTo(card));
+    EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("syncRows"))->isVisibleTo(card));
     EXPECT_EQ(card->chooseButton()->text(), QStringLiteral("Change"));
 
     blockOn(card->setAuto(true));
@@ -373,7 +378,7 @@ TEST_F(SettingsCards, FolderSyncRowsFollowTheFolderAndStoppingKeepsAuto)
     blockOn(card->stopUsing());
     EXPECT_EQ(setting(sync_keys::kFolderSyncDir), QString());
     EXPECT_EQ(setting(sync_keys::kFolderSyncAuto), QStringLiteral("1"));
-    EXPECT_FALSE(card->syncRows()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("syncRows"))->isVisibleTo(card));
 }
 
 // ---- importing ----
@@ -405,7 +410,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
         blockOn(card->importCsv(c.todos));
         EXPECT_EQ(page->lastMessage(), c.message) << c.csv.toStdString();
         EXPECT_FALSE(card->busy());
-        EXPECT_TRUE(card->todosButton()->isEnabled());
+        EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("todosButton"))->isEnabled());
     }
 
     nextPath = tmpPath(QStringLiteral("empty-notes"));
@@ -428,7 +433,7 @@ TEST_F(SettingsCards, ImportsReportWhatTheyFound)
     nextPath.clear();
     blockOn(card->importCsv(true));
     EXPECT_TRUE(page->lastMessage().isEmpty());
-    EXPECT_TRUE(card->notesButton()->isEnabled());
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("notesButton"))->isEnabled());
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(SettingsDeferred, ACardScrolledToBeforeItsBodyIsBuiltShowsTheLoadedValues
     ASSERT_TRUE(waitFor([&] { return last->hasBody(); }));
     ASSERT_TRUE(waitFor([&] { return page.loads() > 0; }));
     EXPECT_EQ(page.dataLocation()->backupDir(), backups);
-    EXPECT_TRUE(page.dataLocation()->backupButton()->isEnabled());
+    EXPECT_TRUE(page.dataLocation()->findChild<QPushButton *>(QStringLiteral("backupButton"))->isEnabled());
     EXPECT_TRUE(page.dataLocation()->isVisibleTo(last));
 }
 
@@ -91,7 +91,7 @@ TEST_F(SettingsDeferred, ABodyBuiltForACollapsedCardStaysHidden)
         ASSERT_TRUE(waitFor([&] { return !card->isOpen(); }));
         ASSERT_TRUE(card->hasBody()) << key;
         EXPECT_FALSE(card->body()->isVisibleTo(card)) << key;
-        EXPECT_TRUE(card->collapsedLine()->isVisibleTo(card)) << key;
+        EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("settingsCardLine"))->isVisibleTo(card)) << key;
     }
 }
 

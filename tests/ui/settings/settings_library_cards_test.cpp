@@ -109,20 +109,21 @@ TEST_F(LibraryCards, TagsShowTheKindAndAddOnlyWhatIsNew)
     EXPECT_EQ(card->emptyLabel()->text(), kNoTagsText);
     EXPECT_FALSE(card->chips()->isVisibleTo(card));
 
-    card->newField()->setText(QStringLiteral("   "));
+    card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->setText(QStringLiteral("   "));
     QTest::mouseClick(card->addButton(), Qt::LeftButton);
-    EXPECT_EQ(card->newField()->text(), QStringLiteral("   ")); // nothing to add, the text stays
+    EXPECT_EQ(card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->text(),
+              QStringLiteral("   ")); // nothing to add, the text stays
     EXPECT_TRUE(blockOn(ops::tags(store(), QStringLiteral("project_platform"))).isEmpty());
 
-    card->newField()->setText(QStringLiteral(" Steam Deck "));
-    QTest::keyClick(card->newField(), Qt::Key_Return);
+    card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->setText(QStringLiteral(" Steam Deck "));
+    QTest::keyClick(card->findChild<QLineEdit *>(QStringLiteral("newTagField")), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return labels(card) == QStringList{"Steam Deck"}; }));
-    EXPECT_TRUE(card->newField()->text().isEmpty());
+    EXPECT_TRUE(card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->text().isEmpty());
     EXPECT_EQ(card->chips()->tags().first().value, QStringLiteral("steam_deck"));
 
-    card->newField()->setText(QStringLiteral("STEAM_DECK"));
+    card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->setText(QStringLiteral("STEAM_DECK"));
     blockOn(card->addTag());
-    EXPECT_TRUE(card->newField()->text().isEmpty());
+    EXPECT_TRUE(card->findChild<QLineEdit *>(QStringLiteral("newTagField"))->text().isEmpty());
     EXPECT_EQ(labels(card), QStringList{"Steam Deck"});
 }
 
@@ -204,8 +205,8 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     auto page = openPage();
     auto *card = page->findChild<LockCard *>();
     ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(card->lockSwitch()->isChecked());
-    EXPECT_FALSE(card->relockRow()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("relockRow"))->isVisibleTo(card));
     EXPECT_TRUE(card->textLabel()->text().startsWith(QStringLiteral("Your journal, finances")));
 
     const auto enter = [&](const QString &typed, bool ok) {
@@ -222,10 +223,10 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
             QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     };
     // A click asks first; cancelling leaves the switch off.
-    QTest::mouseClick(card->lockSwitch(), Qt::LeftButton);
+    QTest::mouseClick(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch")), Qt::LeftButton);
     enter(QStringLiteral("123456"), false);
     ASSERT_TRUE(waitFor([&] { return !page->findChild<PasscodeDialog *>(); }));
-    EXPECT_FALSE(card->lockSwitch()->isChecked());
+    EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
     EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("<none>"));
 
     // A refused code keeps the dialog open with the reason and what was typed.
@@ -240,7 +241,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         EXPECT_TRUE(dlg->isVisible());
         QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
         blockOn(std::move(task));
-        EXPECT_FALSE(card->lockSwitch()->isChecked());
+        EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
         EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("<none>"));
     }
 
@@ -248,15 +249,15 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
     enter(QStringLiteral(" 4711 "), true);
     blockOn(std::move(on));
     EXPECT_TRUE(card->lockOn());
-    EXPECT_TRUE(card->lockSwitch()->isChecked());
-    EXPECT_TRUE(card->relockRow()->isVisibleTo(card));
-    EXPECT_EQ(card->relockBox()->currentText(), QStringLiteral("5 minutes"));
+    EXPECT_TRUE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
+    EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("relockRow"))->isVisibleTo(card));
+    EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("relockBox"))->currentText(), QStringLiteral("5 minutes"));
     const QString hash = setting(lock_settings::kHash);
     EXPECT_EQ(hash.size(), 64);
     EXPECT_FALSE(hash.contains(QStringLiteral("4711")));
 
-    card->relockBox()->setCurrentIndex(0);
-    Q_EMIT card->relockBox()->activated(0);
+    card->findChild<QComboBox *>(QStringLiteral("relockBox"))->setCurrentIndex(0);
+    Q_EMIT card->findChild<QComboBox *>(QStringLiteral("relockBox"))->activated(0);
     ASSERT_TRUE(waitFor([&] { return setting(lock_settings::kTimeout) == QStringLiteral("0"); }));
 
     auto wrong = card->turnLockOff();
@@ -269,13 +270,13 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     }
     blockOn(std::move(wrong));
-    EXPECT_TRUE(card->lockSwitch()->isChecked());
+    EXPECT_TRUE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
 
     auto off = card->turnLockOff();
     enter(QStringLiteral("4711"), true); // the blanks were never part of it
     blockOn(std::move(off));
-    EXPECT_FALSE(card->lockSwitch()->isChecked());
-    EXPECT_FALSE(card->relockRow()->isVisibleTo(card));
+    EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("relockRow"))->isVisibleTo(card));
     EXPECT_EQ(setting(lock_settings::kHash), QString());
     EXPECT_EQ(setting(lock_settings::kTimeout), QStringLiteral("0")); // kept for next time
 }
@@ -287,8 +288,8 @@ TEST_F(LibraryCards, TwoPasscodesThatDifferAreRefused)
     auto page = openPage();
     auto *card = page->findChild<LockCard *>();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->forgottenLabel()->text(), kLockForgotten);
-    EXPECT_TRUE(card->forgottenLabel()->isVisibleTo(card));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("lockForgotten"))->text(), kLockForgotten);
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("lockForgotten"))->isVisibleTo(card));
 
     auto on = card->turnLockOn();
     auto *dlg = dialogOf<PasscodeDialog>(page.get());
@@ -305,13 +306,13 @@ TEST_F(LibraryCards, TwoPasscodesThatDifferAreRefused)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->field()->text(), QStringLiteral("4711"));
     EXPECT_EQ(setting(lock_settings::kHash), QStringLiteral("<none>"));
-    EXPECT_FALSE(card->lockSwitch()->isChecked());
+    EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
 
     // Blanks around either are not part of the code, so these two match.
     dlg->repeatField()->setText(QStringLiteral(" 4711"));
     QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     blockOn(std::move(on));
-    EXPECT_TRUE(card->lockSwitch()->isChecked());
+    EXPECT_TRUE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
     EXPECT_TRUE(blockOn(LockService::instance().verifyPasscode(QStringLiteral("4711"))));
 }
 
@@ -321,9 +322,9 @@ TEST_F(LibraryCards, AnUnreadableRelockTimeShowsFiveMinutes)
     test::storeText(lock_settings::kTimeout, QStringLiteral("soon"));
     auto page = openPage();
     auto *card = page->findChild<LockCard *>();
-    EXPECT_TRUE(card->lockSwitch()->isChecked());
-    EXPECT_EQ(card->relockBox()->currentText(), QStringLiteral("5 minutes"));
-    EXPECT_EQ(card->relockBox()->count(), 5);
+    EXPECT_TRUE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
+    EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("relockBox"))->currentText(), QStringLiteral("5 minutes"));
+    EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("relockBox"))->count(), 5);
     EXPECT_TRUE(card->textLabel()->text().startsWith(QStringLiteral("Asks for your passcode")));
 }
 
@@ -344,13 +345,13 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
         dlg->nameField()->setText(name);
         dlg->kindBox()->setCurrentIndex(kindIndex);
         Q_EMIT dlg->kindBox()->activated(kindIndex);
-        dlg->bodyField()->setPlainText(body);
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("templateBodyField"))->setPlainText(body);
         QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
         if (name.trimmed().isEmpty()) {
             // No name: the editor stays open with the field marked, and nothing is saved.
             EXPECT_TRUE(dlg->isVisible());
             EXPECT_TRUE(dlg->nameField()->property("vexoMarked").toBool());
-            EXPECT_EQ(dlg->bodyField()->toPlainText(), body);
+            EXPECT_EQ(dlg->findChild<QPlainTextEdit *>(QStringLiteral("templateBodyField"))->toPlainText(), body);
             QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
         }
         blockOn(std::move(task));
@@ -456,12 +457,14 @@ TEST_F(LibraryCards, CalendarsAreAddedRefreshedColouredAndRemoved)
     auto *dlg = dialogOf<GcalFeedDialog>(page.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Add"));
-    dlg->urlField()->setText(QStringLiteral("ftp://example.org/cal.ics"));
+    dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))->setText(QStringLiteral("ftp://example.org/cal.ics"));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(dlg->problemLabel()->isVisibleTo(dlg));
-    EXPECT_EQ(dlg->problemLabel()->text(), QStringLiteral("Use the feed's https:// or webcal:// address."));
-    dlg->urlField()->setText(QStringLiteral("http://127.0.0.1:%1/basic.ics").arg(closed));
+    EXPECT_TRUE(dlg->findChild<QLabel *>(QStringLiteral("gcalAddressProblem"))->isVisibleTo(dlg));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("gcalAddressProblem"))->text(),
+              QStringLiteral("Use the feed's https:// or webcal:// address."));
+    dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))
+        ->setText(QStringLiteral("http://127.0.0.1:%1/basic.ics").arg(closed));
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     blockOn(std::move(adding));
 
@@ -480,10 +483,10 @@ TEST_F(LibraryCards, CalendarsAreAddedRefreshedColouredAndRemoved)
     dlg = dialogOf<GcalFeedDialog>(page.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Save"));
-    dlg->urlField()->clear();
+    dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))->clear();
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(dlg->urlField()->property("vexoMarked").toBool());
+    EXPECT_TRUE(dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))->property("vexoMarked").toBool());
     QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     blockOn(std::move(editing));
     EXPECT_FALSE(card->calendars()[0].url.isEmpty());
@@ -533,19 +536,21 @@ TEST_F(LibraryCards, FlutterSaveStoresTheTextAndDetectStoresWhatItFinds)
     auto page = openPage();
     auto *card = page->findChild<FlutterCard *>();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->pathField()->text(), QStringLiteral("/old/flutter"));
-    EXPECT_EQ(card->pathField()->placeholderText(), QStringLiteral("e.g. ~/flutter/bin/flutter"));
+    EXPECT_EQ(card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->text(), QStringLiteral("/old/flutter"));
+    EXPECT_EQ(card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->placeholderText(),
+              QStringLiteral("e.g. ~/flutter/bin/flutter"));
 
-    card->pathField()->setText(QStringLiteral("  "));
+    card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->setText(QStringLiteral("  "));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kFlutterSaved; }));
     EXPECT_EQ(setting(projects::kFlutterPath), QString());
 
     // Nothing to find: the typed text stays, the setting too.
-    card->pathField()->setText(QStringLiteral("/typed/not/saved"));
+    card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->setText(QStringLiteral("/typed/not/saved"));
     blockOn(card->detect());
     EXPECT_EQ(page->lastMessage(), kFlutterNotFound);
-    EXPECT_EQ(card->pathField()->text(), QStringLiteral("/typed/not/saved"));
+    EXPECT_EQ(card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->text(),
+              QStringLiteral("/typed/not/saved"));
     EXPECT_EQ(setting(projects::kFlutterPath), QString());
 
     const QString tool = QDir(home).filePath(QStringLiteral("flutter/bin/flutter"));
@@ -555,7 +560,7 @@ TEST_F(LibraryCards, FlutterSaveStoresTheTextAndDetectStoresWhatItFinds)
     f.close();
     blockOn(card->detect());
     EXPECT_EQ(page->lastMessage(), QStringLiteral("Found Flutter at ") + tool);
-    EXPECT_EQ(card->pathField()->text(), tool);
+    EXPECT_EQ(card->findChild<QLineEdit *>(QStringLiteral("flutterPathField"))->text(), tool);
     EXPECT_EQ(setting(projects::kFlutterPath), tool);
 }
 

@@ -118,7 +118,7 @@ TEST_F(LibraryShots, CardsWithDataAndTheirDialogs)
                 auto task = page.findChild<GcalCard *>()->editCalendar(std::nullopt);
                 ASSERT_TRUE(waitFor([&] { return page.findChild<GcalFeedDialog *>(); }));
                 auto *dlg = page.findChild<GcalFeedDialog *>();
-                dlg->urlField()->setText(QStringLiteral("ftp://nope"));
+                dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))->setText(QStringLiteral("ftp://nope"));
                 dlg->saveButton()->click();
                 shootWindow(*dlg, w + QStringLiteral("_gcal_dialog"));
                 dlg->reject();

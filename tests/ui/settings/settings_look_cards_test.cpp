@@ -159,14 +159,17 @@ TEST_F(LookCards, AvailabilityFollowsTheWindowTheSwitchAndTheClock)
             << sectionName(c.section).toStdString() << " " << c.at.toString().toStdString();
     }
     SectionRow *focus = card->row(PortalSection::focus);
-    EXPECT_EQ(focus->windowButton()->text(), QStringLiteral("18:00\u201318:00"));
+    EXPECT_EQ(focus->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(),
+              QStringLiteral("18:00\u201318:00"));
     EXPECT_FALSE(focus->clearButton()->isHidden());
     SectionRow *journal = card->row(PortalSection::journal);
-    EXPECT_EQ(journal->windowButton()->text(), QStringLiteral("09:05\u201317:30"));
-    EXPECT_FALSE(journal->windowButton()->isEnabled());
+    EXPECT_EQ(journal->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(),
+              QStringLiteral("09:05\u201317:30"));
+    EXPECT_FALSE(journal->findChild<QPushButton *>(QStringLiteral("windowButton"))->isEnabled());
     EXPECT_FALSE(journal->enabledSwitch()->isChecked());
     EXPECT_TRUE(card->row(PortalSection::backlog)->clearButton()->isHidden());
-    EXPECT_EQ(card->row(PortalSection::backlog)->windowButton()->text(), kAlwaysAvailable);
+    EXPECT_EQ(card->row(PortalSection::backlog)->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(),
+              kAlwaysAvailable);
     // The pinned group holds Assistant and Review only; the dashboard has no row.
     EXPECT_EQ(card->groupList(NavGroup::pinned)->rows().size(), 2);
     EXPECT_EQ(card->row(PortalSection::dashboard), nullptr);
@@ -188,11 +191,12 @@ TEST_F(LookCards, TheSwitchKeepsTheWindowAndTheOrderIsStoredAfterAMove)
     QTest::mouseClick(gaming->enabledSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !card->rules().value(PortalSection::gaming).enabled; }));
     EXPECT_EQ(setting(shell_settings::ruleEnabled(PortalSection::gaming)), QStringLiteral("false"));
-    EXPECT_FALSE(gaming->windowButton()->isEnabled());
+    EXPECT_FALSE(gaming->findChild<QPushButton *>(QStringLiteral("windowButton"))->isEnabled());
     QTest::mouseClick(gaming->enabledSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return card->rules().value(PortalSection::gaming).enabled; }));
     EXPECT_EQ(setting(shell_settings::ruleFrom(PortalSection::gaming)), QStringLiteral("18:00"));
-    EXPECT_EQ(gaming->windowButton()->text(), QStringLiteral("18:00\u201323:00"));
+    EXPECT_EQ(gaming->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(),
+              QStringLiteral("18:00\u201323:00"));
 
     const QList<PortalSection> before = card->order();
     blockOn(card->reorderWithinGroup(NavGroup::life, 6, 0));
@@ -218,13 +222,14 @@ TEST_F(LookCards, TheWindowIsPickedFromThenUntilAndACancelChangesNothing)
     EXPECT_EQ(pickerAsked[1].first, QStringLiteral("Gaming \u2014 available UNTIL"));
     EXPECT_EQ(pickerAsked[1].second, QTime(23, 59));
     EXPECT_EQ(store().dataChanged.value(), before);
-    EXPECT_EQ(gaming->windowButton()->text(), kAlwaysAvailable);
+    EXPECT_EQ(gaming->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(), kAlwaysAvailable);
 
     picks = {QTime(9, 5), QTime(17, 0)};
     blockOn(card->pickWindow(PortalSection::gaming));
     EXPECT_EQ(setting(shell_settings::ruleFrom(PortalSection::gaming)), QStringLiteral("9:05"));
     EXPECT_EQ(setting(shell_settings::ruleTo(PortalSection::gaming)), QStringLiteral("17:00"));
-    EXPECT_EQ(gaming->windowButton()->text(), QStringLiteral("09:05\u201317:00"));
+    EXPECT_EQ(gaming->findChild<QPushButton *>(QStringLiteral("windowButton"))->text(),
+              QStringLiteral("09:05\u201317:00"));
     // The next pick starts at the stored times.
     pickerAsked.clear();
     picks = {std::nullopt};
@@ -240,10 +245,12 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
     auto page = openPage();
     auto *card = body<AppearanceCard>(*page, "appearance");
     ASSERT_NE(card, nullptr);
-    ASSERT_EQ(card->currencyBox()->count(), 46);
-    EXPECT_EQ(card->currencyBox()->itemText(0), QStringLiteral("EUR \u00B7 \u20AC \u2014 Euro"));
+    ASSERT_EQ(card->findChild<QComboBox *>(QStringLiteral("currencyBox"))->count(), 46);
+    EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("currencyBox"))->itemText(0),
+              QStringLiteral("EUR \u00B7 \u20AC \u2014 Euro"));
     for (int i = 0; i < 46; ++i)
-        EXPECT_EQ(card->currencyBox()->itemData(i).toString(), Money::currencies()[i].code);
+        EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("currencyBox"))->itemData(i).toString(),
+                  Money::currencies()[i].code);
 
     const int rev = themeRev().value();
     int data = store().dataChanged.value();
@@ -260,19 +267,24 @@ TEST_F(LookCards, ThePaletteIsLocalButCurrencyUnitAndNameAreDataChanges)
     blockOn(card->pickCurrency(QStringLiteral("USD")));
     EXPECT_GT(store().dataChanged.value(), data);
     EXPECT_EQ(setting(fin::kCurrency), QStringLiteral("USD"));
-    EXPECT_EQ(card->currencyBox()->currentData().toString(), QStringLiteral("USD"));
-    EXPECT_EQ(card->currencyHintLabel()->text(), QStringLiteral("Changes how amounts are written \u2014 ") +
-                                                     Money::fmt(1234.5) +
-                                                     QStringLiteral(". Existing numbers are not converted."));
+    EXPECT_EQ(card->findChild<QComboBox *>(QStringLiteral("currencyBox"))->currentData().toString(),
+              QStringLiteral("USD"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("currencyHintLabel"))->text(),
+              QStringLiteral("Changes how amounts are written \u2014 ") + Money::fmt(1234.5) +
+                  QStringLiteral(". Existing numbers are not converted."));
 
-    EXPECT_TRUE(card->weightHintLabel()->text().startsWith(QStringLiteral("Workout weights show as 20 kg \u2014")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("weightHintLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Workout weights show as 20 kg \u2014")));
     data = store().dataChanged.value();
     QTest::mouseClick(card->unitToggle()->segment(1), Qt::LeftButton);
     // The change notice follows the stored value by a turn of the event loop.
     ASSERT_TRUE(waitFor([&] {
         return setting(workout_settings::kWeightInPounds) == QStringLiteral("lb") && store().dataChanged.value() > data;
     }));
-    EXPECT_TRUE(card->weightHintLabel()->text().startsWith(QStringLiteral("Workout weights show as 44.1 lb \u2014")));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("weightHintLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Workout weights show as 44.1 lb \u2014")));
 
     data = store().dataChanged.value();
     QTest::keyClicks(card->nameField(), QStringLiteral(" Ann "));
@@ -314,7 +326,7 @@ TEST_F(LookCards, LinksOpenOutsideAndIntrosReplayEachTime)
     QStringList messages;
     QObject::connect(page.get(), &SettingsScreen::messageShown, page.get(), [&](const QString &t) { messages << t; });
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(card->replayButton(), Qt::LeftButton);
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("replayButton")), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return messages.size() == i + 1; }));
     }
     EXPECT_EQ(messages, (QStringList{kIntrosReset, kIntrosReset}));
@@ -361,19 +373,23 @@ TEST_F(LookCards, TheLogDialogShowsClearsAndTheReportIsCopied)
     };
     RecentErrorsDialog *dlg = open();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->textView()->toPlainText(), QStringLiteral("(nothing logged \u2014 no errors recorded)"));
+    EXPECT_EQ(dlg->findChild<QPlainTextEdit *>(QStringLiteral("textView"))->toPlainText(),
+              QStringLiteral("(nothing logged \u2014 no errors recorded)"));
     QTest::mouseClick(dlg->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->window()->findChild<RecentErrorsDialog *>() == nullptr; }));
 
     ErrorLog::instance().write(QStringLiteral("test"), QStringLiteral("something broke"));
     dlg = open();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_TRUE(dlg->textView()->toPlainText().contains(QStringLiteral("something broke")));
+    EXPECT_TRUE(dlg->findChild<QPlainTextEdit *>(QStringLiteral("textView"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("something broke")));
     QTest::mouseClick(dlg->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->window()->findChild<RecentErrorsDialog *>() == nullptr; }));
     dlg = open();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->textView()->toPlainText(), QStringLiteral("(nothing logged \u2014 no errors recorded)"));
+    EXPECT_EQ(dlg->findChild<QPlainTextEdit *>(QStringLiteral("textView"))->toPlainText(),
+              QStringLiteral("(nothing logged \u2014 no errors recorded)"));
     QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return page->window()->findChild<RecentErrorsDialog *>() == nullptr; }));
 

@@ -108,7 +108,7 @@ TEST_F(SettingsPage, CollapsingStoresTheSetAsADataChangeAndKeepsUnknownKeys)
     ASSERT_TRUE(waitFor([&] { return store().dataChanged.value() > dataChanges; }));
     EXPECT_EQ(test::storedText(settings_page::kShut), QStringLiteral("gone,sync,data"));
     EXPECT_TRUE(test::storedText(sync_keys::kDataRev).has_value());
-    EXPECT_TRUE(data->collapsedLine()->isVisibleTo(data));
+    EXPECT_TRUE(data->findChild<QWidget *>(QStringLiteral("settingsCardLine"))->isVisibleTo(data));
     EXPECT_FALSE(data->body()->isVisibleTo(data));
     ASSERT_TRUE(waitFor([&] { return !data->animating(); }));
     EXPECT_DOUBLE_EQ(data->chevron()->angle(), -90.0);

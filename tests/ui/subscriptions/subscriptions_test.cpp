@@ -302,7 +302,7 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
         EXPECT_EQ(ed.endDate(), kToday); // no start date: today
         ed.setWillNotRenew(false);
         ed.setStartDate(QDate(2026, 1, 15));
-        ed.renewBox()->click();
+        ed.findChild<QCheckBox *>(QStringLiteral("renewBox"))->click();
         EXPECT_TRUE(ed.willNotRenew());
         EXPECT_EQ(ed.endDate(), QDate(2026, 4, 15));
         EXPECT_EQ(ed.endLabel()->text(), QStringLiteral("Runs until 15 Apr 2026"));

@@ -121,20 +121,24 @@ TEST_F(FocusScreenTest, IdleAtFortyFiveShowsOnlyStart)
     EXPECT_FALSE(card->chip(25)->isSelected());
     EXPECT_EQ(card->ring()->centre(), "45:00");
     EXPECT_EQ(card->ring()->caption(), "ready when you are");
-    EXPECT_TRUE(card->startButton()->isVisible());
-    EXPECT_EQ(card->startButton()->text(), "Start");
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("startButton"))->isVisible());
+    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("startButton"))->text(), "Start");
     EXPECT_FALSE(card->pauseButton()->isVisible());
-    EXPECT_FALSE(card->finishButton()->isVisible());
-    QTest::mouseClick(card->startButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->findChild<QPushButton *>(QStringLiteral("finishButton"))->isVisible());
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("startButton")), Qt::LeftButton);
     EXPECT_EQ(card->ring()->caption(), "stay with it");
     EXPECT_FALSE(card->chip(45)->isEnabled());
-    EXPECT_TRUE(card->finishButton()->isVisible());
+    EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("finishButton"))->isVisible());
     // The ampersand is shown, not taken for a mnemonic (which would underline the blank and bind Alt+Space).
-    EXPECT_TRUE(QKeySequence::mnemonic(card->finishButton()->text()).isEmpty());
-    EXPECT_EQ(card->finishButton()->text().replace(QStringLiteral("&&"), QStringLiteral("&")), "Finish & log");
+    EXPECT_TRUE(
+        QKeySequence::mnemonic(card->findChild<QPushButton *>(QStringLiteral("finishButton"))->text()).isEmpty());
+    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("finishButton"))
+                  ->text()
+                  .replace(QStringLiteral("&&"), QStringLiteral("&")),
+              "Finish & log");
     clock->advanceMs(90'000);
     QTest::mouseClick(card->pauseButton(), Qt::LeftButton);
-    EXPECT_EQ(card->startButton()->text(), "Resume");
+    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("startButton"))->text(), "Resume");
     EXPECT_EQ(card->ring()->caption(), "paused");
 }
 
@@ -218,7 +222,7 @@ TEST_F(FocusScreenTest, NewProfileWithEmptyNameAndDeleteThenCancel)
     blockOn(FocusService::saveProfiles({*p}));
     reloadAndWait();
     // Choose it for the timer, then delete it in the manager and cancel.
-    QComboBox *box = screen->timerCard()->profileBox();
+    QComboBox *box = screen->timerCard()->findChild<QComboBox *>(QStringLiteral("focusProfile"));
     ASSERT_EQ(box->count(), 2);
     box->setCurrentIndex(1);
     Q_EMIT box->activated(1);

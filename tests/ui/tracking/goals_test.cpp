@@ -1,6 +1,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/records/habit_day.h"
 #include "core/records/projects.h"
 #include "core/records/todos.h"
 #include "tracking_test_util.h"
@@ -149,7 +150,7 @@ TEST_F(GoalsScreenTest, ProjectAndHabitProgressFromTheStore)
     EXPECT_FALSE(snap->automatic.contains(c));
     QStringList percents;
     for (GoalCard *card : screen->cards())
-        percents << card->percentLabel()->text();
+        percents << card->findChild<QLabel *>(QStringLiteral("percentLabel"))->text();
     EXPECT_EQ(percents, (QStringList{"75%", "50%", "0%"}));
 }
 
@@ -166,7 +167,7 @@ TEST_F(GoalsScreenTest, ReloadRemakesOnlyTheCardWhoseDataChanged)
     const QList<GoalCard *> before = screen->cards();
     ASSERT_EQ(before.size(), 2);
     ASSERT_EQ(before[0]->goalId(), a);
-    EXPECT_EQ(before[0]->percentLabel()->text(), "0%");
+    EXPECT_EQ(before[0]->findChild<QLabel *>(QStringLiteral("percentLabel"))->text(), "0%");
     const QPointer<GoalCard> untouched = before[1];
 
     m.done = true;
@@ -176,7 +177,7 @@ TEST_F(GoalsScreenTest, ReloadRemakesOnlyTheCardWhoseDataChanged)
     const QList<GoalCard *> after = screen->cards();
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after[0]->goalId(), a);
-    EXPECT_EQ(after[0]->percentLabel()->text(), "100%");
+    EXPECT_EQ(after[0]->findChild<QLabel *>(QStringLiteral("percentLabel"))->text(), "100%");
     EXPECT_EQ(after[1], untouched.data()); // the other goal's card is kept as it was
     EXPECT_EQ(screen->groupLabels(), QStringList{"2026"});
 }
@@ -187,15 +188,15 @@ TEST_F(GoalsScreenTest, AchievedGoalHidesUntilShowClosed)
     reloadAndWait();
     ASSERT_EQ(screen->cards().size(), 1);
     int before = screen->applied();
-    QTest::mouseClick(screen->cards().first()->statusButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->cards().first()->findChild<QPushButton *>(QStringLiteral("goalStatus")), Qt::LeftButton);
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_EQ(screen->emptyState()->isVisible(), true);
-    QTest::mouseClick(screen->closedButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("goalsShowClosed")), Qt::LeftButton);
     ASSERT_EQ(screen->cards().size(), 1);
     GoalCard *card = screen->cards().first();
     EXPECT_EQ(card->leadingGlyph(), "emoji_events");
-    EXPECT_EQ(card->percentLabel()->text(), "100%");
-    EXPECT_EQ(card->statusButton()->text(), "Reopen");
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("percentLabel"))->text(), "100%");
+    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("goalStatus"))->text(), "Reopen");
     EXPECT_TRUE(blockOn(ops::goals(store())).first().completedAt.has_value());
 }
 
@@ -216,10 +217,10 @@ TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
     EXPECT_TRUE(dlg->isVisible());
     dlg->projectBox()->setCurrentIndex(1);
     Q_EMIT dlg->projectBox()->activated(1);
-    dlg->habitBox()->setCurrentIndex(1);
-    Q_EMIT dlg->habitBox()->activated(1);
+    dlg->findChild<QComboBox *>(QStringLiteral("habitBox"))->setCurrentIndex(1);
+    Q_EMIT dlg->findChild<QComboBox *>(QStringLiteral("habitBox"))->activated(1);
     dlg->titleField()->setText(QStringLiteral(" Read 20 books "));
-    QTest::mouseClick(dlg->quarterButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("quarterButton")), Qt::LeftButton);
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     blockOn(std::move(task));
     const auto goals = blockOn(ops::goals(store()));

@@ -1,5 +1,6 @@
 #include "core/ops/tracking_ops.h"
 #include "core/ops/tracking_read_ops.h"
+#include "core/records/habit_day.h"
 #include "support/case_name.h"
 #include "tracking_test_util.h"
 #include "ui/habits/habit_dialog.h"
@@ -165,15 +166,15 @@ TEST_F(HabitsScreenTest, AtMidnightTheOpenScreenShowsTheNewDay)
 TEST_F(HabitsScreenTest, BlankAddStoresNothingAndNameIsTrimmed)
 {
     ASSERT_TRUE(waitApplied(screen, 0));
-    QTest::keyClicks(screen->addField(), QStringLiteral("   "));
-    QTest::keyClick(screen->addField(), Qt::Key_Return);
+    QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("habitAdd")), QStringLiteral("   "));
+    QTest::keyClick(screen->findChild<QLineEdit *>(QStringLiteral("habitAdd")), Qt::Key_Return);
     settle();
     EXPECT_TRUE(blockOn(ops::habits(store())).isEmpty());
-    screen->addField()->setText(QStringLiteral("  Read 10 pages "));
-    QTest::keyClick(screen->addField(), Qt::Key_Return);
+    screen->findChild<QLineEdit *>(QStringLiteral("habitAdd"))->setText(QStringLiteral("  Read 10 pages "));
+    QTest::keyClick(screen->findChild<QLineEdit *>(QStringLiteral("habitAdd")), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habits(store())).size() == 1; }));
     EXPECT_EQ(blockOn(ops::habits(store())).first().name, "Read 10 pages");
-    EXPECT_TRUE(screen->addField()->text().isEmpty());
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QStringLiteral("habitAdd"))->text().isEmpty());
 }
 
 TEST_F(HabitsScreenTest, TappingCellsTogglesDaysAndNarrowShowsSeven)

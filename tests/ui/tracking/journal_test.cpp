@@ -129,8 +129,8 @@ TEST_F(JournalScreenTest, ShowsThirtyEarlierAndTheStreakChip)
     screen->binding()->reloadNow();
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_EQ(screen->earlier()->cardCount(), 30);
-    EXPECT_EQ(screen->streakChip()->text(), "🔥 46 days");
-    EXPECT_TRUE(screen->streakChip()->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 46 days");
+    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->isVisible());
     EXPECT_EQ(screen->statValue(0)->text(), "14");
 }
 
@@ -151,7 +151,7 @@ TEST_F(JournalScreenTest, SavingTodayKeepsTheEarlierCardsAndAnEarlierEditShows)
     ASSERT_TRUE(waitApplied(screen, before));
     for (const QPointer<QWidget> &card : cards)
         EXPECT_FALSE(card.isNull()) << "an earlier card was built again";
-    EXPECT_EQ(screen->streakChip()->text(), "🔥 4 days");
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 4 days");
     before = screen->applied();
     write(kToday.addDays(-2), 5, QStringLiteral("day two, looked at again"));
     ASSERT_TRUE(waitApplied(screen, before));
@@ -171,7 +171,7 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     write(kToday.addDays(-1), 3);
     settle(150);
     EXPECT_EQ(screen->applied(), before);
-    EXPECT_FALSE(screen->streakChip()->isVisible());
+    EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->isVisible());
     // Tapping a mood twice leaves no mood.
     QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
     QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
@@ -182,7 +182,7 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->text, "a good day");
     EXPECT_EQ(entry->mood, 0);
-    EXPECT_EQ(screen->streakChip()->text(), "🔥 2 days");
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 2 days");
     // Saving again updates the one entry of the day.
     QTest::mouseClick(screen->editor()->moodButton(5), Qt::LeftButton);
     blockOn(screen->save());

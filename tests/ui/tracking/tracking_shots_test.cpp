@@ -3,6 +3,7 @@
 //       --gtest_filter='*TrackingShots*'
 #include "core/ops/project_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/records/habit_day.h"
 #include "tracking_test_util.h"
 #include "ui/focus/focus_screen.h"
 #include "ui/goals/goal_dialog.h"

@@ -1,3 +1,4 @@
+#include "core/amount.h"
 #include "core/units.h"
 #include "support/case_name.h"
 #include "ui/workout/workout_rules.h"

@@ -157,7 +157,7 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     ASSERT_EQ(s->strip()->keys().size(), 14);
     EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
     EXPECT_EQ(s->strip()->keys().last(), kToday);
-    EXPECT_EQ(s->doneButton()->text(), "Done today");
+    EXPECT_EQ(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->text(), "Done today");
 }
 
 // A routine made today has missed nothing; its start is kept with the routine's writes and goes
@@ -232,8 +232,13 @@ TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
     addItem(0, bench);
     WorkoutScreen *s = open();
     int before = s->applied();
-    QTest::mouseClick(s->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == QString::fromUtf8("Done today ✓"); }, 10000));
+    QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("doneToday")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return s->findChild<QPushButton *>(QStringLiteral("doneToday"))->text() ==
+                   QString::fromUtf8("Done today ✓");
+        },
+        10000));
     ASSERT_TRUE(settled(before));
     // The habit's writes land after the workout mark: wait for them before asserting.
     QList<Habit> habits;
@@ -246,8 +251,9 @@ TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habitDays(store(), *habits.first().id)).contains(kToday); }));
 
     before = s->applied();
-    QTest::mouseClick(s->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s->doneButton()->text() == "Done today"; }, 10000));
+    QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("doneToday")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return s->findChild<QPushButton *>(QStringLiteral("doneToday"))->text() == "Done today"; }, 10000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !blockOn(ops::habitDays(store(), *habits.first().id)).contains(kToday); }));
     EXPECT_EQ(blockOn(ops::habits(store())).size(), 1);
@@ -339,19 +345,19 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     const qint64 mon = addItem(1, a);
     WorkoutScreen *s = open();
     EXPECT_EQ(s->selectedWeekday(), 1);
-    EXPECT_EQ(s->routineHeading()->text(), "DAILY ROUTINE");
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("routineHeading"))->text(), "DAILY ROUTINE");
     int before = s->applied();
     blockOn(s->setMode(true));
     ASSERT_TRUE(settled(before));
     EXPECT_EQ(test::storedText(workout_settings::kPerDay), QStringLiteral("perday"));
-    EXPECT_EQ(s->routineHeading()->text(), QString::fromUtf8("ROUTINE · MON"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("routineHeading"))->text(), QString::fromUtf8("ROUTINE · MON"));
     EXPECT_TRUE(s->copyButton()->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_EQ(*s->rows().first()->item().id, mon);
     QTest::mouseClick(s->weekdayChips().at(2), Qt::LeftButton);
     EXPECT_EQ(s->selectedWeekday(), 3);
     EXPECT_TRUE(s->rows().isEmpty());
-    EXPECT_FALSE(s->doneButton()->isVisible());
+    EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->isVisible());
     EXPECT_EQ(s->emptyText()->text(), QString::fromUtf8("Nothing yet — hit \"Add exercise\"."));
     s->selectWeekday(1);
     before = s->applied();
@@ -572,7 +578,8 @@ TEST_F(WorkoutScreenTest, RoutineDialogNoMatchText)
     ASSERT_NE(dlg, nullptr);
     QTest::keyClicks(dlg->searchField(), "zzqx");
     EXPECT_TRUE(dlg->listedNames().isEmpty());
-    EXPECT_EQ(dlg->noMatch()->text(), QString::fromUtf8("No exercise matches “zzqx”."));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("noMatch"))->text(),
+              QString::fromUtf8("No exercise matches “zzqx”."));
     dlg->reject();
     ASSERT_TRUE(done(task));
 }

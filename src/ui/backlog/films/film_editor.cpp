@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ops/collection_ops.h"
 #include "core/ops/media_ops.h"
+#include "services/error_log.h"
 #include "services/media_art.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/backlog/films/films_tile.h"

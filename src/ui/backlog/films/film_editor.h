@@ -58,23 +58,14 @@ public:
     // ---- views (tests) ----
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *platformField() const { return m_platform; }
-    QLineEdit *genreField() const { return m_genre; }
-    QLineEdit *yearField() const { return m_year; }
     QPlainTextEdit *notesField() const { return m_notes; }
     SegmentedControl *kindSwitch() const { return m_switch; }
     QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
-    QFrame *seasonPanel() const { return m_panel; }
-    QLabel *seasonLabel() const { return m_seasonText; }
-    QLabel *totalLabel() const { return m_totalText; }
-    QLabel *statusLine() const { return m_lineText; }
-    QWidget *watchedBlock() const { return m_watched; }
     QList<QLabel *> watchedChips() const { return m_chips; }
-    QPushButton *checkButton() const { return m_check; }
     QToolButton *minusButton() const { return m_minus; }
     QToolButton *plusButton() const { return m_plus; }
     QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *posterButton() const { return m_poster; }
 
 private:
     void refresh();

@@ -2,7 +2,6 @@
 
 #include "core/settings/films_settings.h"
 #include "services/error_log.h"
-#include "services/media_batches.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
 #include "ui/backlog/films/films_tile.h"

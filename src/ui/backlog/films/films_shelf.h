@@ -53,8 +53,6 @@ public:
     int fetchTotal() const { return m_fetchTotal; }
     bool needKey() const { return m_needKey; }
     bool checking() const { return m_checking; }
-    int checkDone() const { return m_checkDone; }
-    int checkTotal() const { return m_checkTotal; }
     ScreenBinding *binding() const { return m_binding; }
 
     // ---- actions ----
@@ -77,12 +75,8 @@ public:
     // ---- views (tests, screenshots) ----
     FilmsGridView *grid() const { return m_grid; }
     QLabel *countLabel() const { return m_count; }
-    QLabel *progressLabel() const { return m_progress; }
     QLabel *hintLabel() const { return m_hint; }
-    QPushButton *newSeasonPill() const { return m_pill; }
     QToolButton *bellButton() const { return m_bell; }
-    QPushButton *seasonButton() const { return m_seasonBtn; }
-    QToolButton *filterSwitch() const { return m_filterBtn; }
     QPushButton *addButton() const { return m_add; }
     QWidget *filterRows() const { return m_rows; }
     QList<VFilterChip *> statusChips() const { return m_chips; }
@@ -95,7 +89,6 @@ public:
 
 Q_SIGNALS:
     void snapshotApplied();
-    void postersDone();
     void seasonsDone();
 
 protected:

@@ -6,7 +6,6 @@
 #include "services/media_art.h"
 #include "services/media_batches.h"
 #include "ui/backlog/films/films_grid.h"
-#include "ui/backlog/films/films_tile.h"
 #include "ui/widgets/show_snack.h"
 
 #include <QFileInfo>
@@ -76,7 +75,6 @@ QCoro::Task<> FilmsShelf::fetchMissingArt()
         co_return;
     m_fetching = false;
     refresh();
-    Q_EMIT postersDone();
 }
 
 QCoro::Task<> FilmsShelf::checkAllSeasons()

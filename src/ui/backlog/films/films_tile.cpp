@@ -1,11 +1,11 @@
 #include "ui/backlog/films/films_tile.h"
 
-#include "ui/backlog/backlog_grid.h"
 #include "ui/backlog/films/films_data.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,7 @@
 #include "ui/backlog/films/poster_picker_dialog.h"
 
 #include "core/settings/films_settings.h"
+#include "services/error_log.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"

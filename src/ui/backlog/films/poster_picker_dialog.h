@@ -57,8 +57,6 @@ public:
     QPushButton *searchButton() const { return m_searchBtn; }
     SegmentedControl *kindSwitch() const { return m_switch; }
     QLabel *messageLabel() const { return m_message; }
-    QListView *hitGrid() const { return m_grid; }
-    PosterHitModel *hitModel() const { return m_model; }
 
 Q_SIGNALS:
     void searched();

@@ -1,10 +1,6 @@
 // The clock block: the time here and in the chosen places.
 #pragma once
 
-#include "core/records/events.h"
-#include "core/records/projects.h"
-#include "core/records/tracking.h"
-#include "services/store_stats.h"
 #include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 

@@ -2,20 +2,16 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
-#include "core/iso_time.h"
-#include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/edit_lines_dialog.h"
-#include "ui/dashboard/dash_links.h"
+#include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
 
 #include <QCalendarWidget>
@@ -36,7 +32,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 CountdownBlock::CountdownBlock(QWidget *parent) : ColumnBlock(parent)
 {

@@ -1,13 +1,8 @@
 #include "ui/dashboard/blocks/focus_block.h"
 
 #include "core/app_db.h"
-#include "core/iso_time.h"
 #include "core/money.h"
-#include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
-#include "services/game_launch.h"
-#include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"

@@ -1,7 +1,6 @@
 #include "ui/dashboard/blocks/gaming_block.h"
 
 #include "core/app_db.h"
-#include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
@@ -11,7 +10,6 @@
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
-#include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"

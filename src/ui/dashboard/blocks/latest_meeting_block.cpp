@@ -1,19 +1,14 @@
 #include "ui/dashboard/blocks/latest_meeting_block.h"
 
 #include "core/app_db.h"
-#include "core/clock.h"
-#include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/flow_layout.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -33,7 +28,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 LatestMeetingBlock::LatestMeetingBlock(QWidget *parent) : ColumnBlock(parent) {}
 

@@ -2,11 +2,7 @@
 #pragma once
 
 #include "core/records/events.h"
-#include "core/records/projects.h"
-#include "core/records/tracking.h"
-#include "services/store_stats.h"
 #include "ui/dashboard/blocks/column_block.h"
-#include "ui/dashboard/dash_rules.h"
 
 #include <QJsonArray>
 #include <QTimer>

@@ -2,13 +2,10 @@
 #include "ui/widgets/clamped_text.h"
 
 #include "core/app_db.h"
-#include "core/iso_time.h"
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
-#include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
@@ -255,6 +252,7 @@ NotesBlock::NotesBlock(QWidget *parent) : SnapshotBlock(parent)
     m_search->addAction(glyphIcon(QStringLiteral("search"), VColor::faint), QLineEdit::LeadingPosition);
     row->addWidget(m_search, 1);
     m_folderBox = new QComboBox;
+    m_folderBox->setObjectName(QStringLiteral("folderBox"));
     m_folderBox->setFont(vFont(12));
     m_folderBox->hide();
     row->addWidget(m_folderBox);

@@ -47,7 +47,6 @@ public:
     void apply(const SnapshotPtr &s) override;
     NotesModel *model() const { return m_model; }
     QLineEdit *search() const { return m_search; }
-    QComboBox *folderBox() const { return m_folderBox; }
     // Counts the store reads the block made itself (a filter, a further page).
     int fetches() const { return m_fetches; }
     // The empty state's text while it shows, else empty.

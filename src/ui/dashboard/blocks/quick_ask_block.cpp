@@ -1,12 +1,6 @@
 #include "ui/dashboard/blocks/quick_ask_block.h"
 
 #include "core/app_db.h"
-#include "core/clock.h"
-#include "core/iso_time.h"
-#include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
-#include "services/focus_service.h"
-#include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
@@ -32,7 +26,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 QuickAskBlock::QuickAskBlock(QWidget *parent) : ColumnBlock(parent)
 {

@@ -1,12 +1,7 @@
 // The quick-ask block: a question for the assistant from the dashboard.
 #pragma once
 
-#include "core/records/events.h"
-#include "core/records/projects.h"
-#include "core/records/tracking.h"
-#include "services/store_stats.h"
 #include "ui/dashboard/blocks/column_block.h"
-#include "ui/dashboard/dash_rules.h"
 
 #include <QJsonArray>
 #include <QTimer>

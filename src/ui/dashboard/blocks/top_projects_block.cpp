@@ -1,17 +1,13 @@
 #include "ui/dashboard/blocks/top_projects_block.h"
 
 #include "core/app_db.h"
-#include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/dashboard_ops.h"
-#include "core/settings/dashboard_settings.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/edit_lines_dialog.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/flow_layout.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -31,7 +27,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 QList<TopProjectsBlock::Row> TopProjectsBlock::rank(const QList<Project> &projects, const QHash<qint64, qint64> &open,
                                                     const QHash<qint64, QString> &lastActivity)

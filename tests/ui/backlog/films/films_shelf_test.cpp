@@ -4,6 +4,7 @@
 #include "core/ops/media_ops.h"
 #include "core/settings/films_settings.h"
 #include "services/credential_store.h"
+#include "services/error_log.h"
 #include "services/media_art.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/backlog/films/films_grid.h"
@@ -100,22 +101,26 @@ TEST_F(FilmsShelfTest, HeaderCountsPillAndBadges)
     save(film(QStringLiteral("Alien")));
     auto shelf = shown();
     EXPECT_EQ(shelf->countLabel()->text(), QStringLiteral("1 titles"));
-    EXPECT_FALSE(shelf->newSeasonPill()->isVisible());
+    EXPECT_FALSE(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill"))->isVisible());
 
     save(series(QStringLiteral("Behind"), 2, 3));
     settle(*shelf);
-    EXPECT_TRUE(shelf->newSeasonPill()->isVisible());
-    EXPECT_TRUE(shelf->newSeasonPill()->text().startsWith(QStringLiteral("1 new season to watch")));
+    EXPECT_TRUE(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill"))->isVisible());
+    EXPECT_TRUE(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill"))
+                    ->text()
+                    .startsWith(QStringLiteral("1 new season to watch")));
     save(series(QStringLiteral("Also behind"), 1, 4));
     settle(*shelf);
-    EXPECT_TRUE(shelf->newSeasonPill()->text().startsWith(QStringLiteral("2 new seasons to watch")));
+    EXPECT_TRUE(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill"))
+                    ->text()
+                    .startsWith(QStringLiteral("2 new seasons to watch")));
 
     EXPECT_EQ(seasonBadgeText(series(QStringLiteral("x"), 0, 4)), QStringLiteral("S\u2013/4"));
     EXPECT_EQ(seasonBadgeText(series(QStringLiteral("x"), 3, 5)), QStringLiteral("S3/5"));
     EXPECT_EQ(seasonBadgeText(series(QStringLiteral("x"), 3, 0)), QString());
 
     // Only series with a new season; the pill survives as a filter until "Clear".
-    QTest::mouseClick(shelf->newSeasonPill(), Qt::LeftButton);
+    QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill")), Qt::LeftButton);
     EXPECT_EQ(shelf->visible().size(), 2);
     EXPECT_TRUE(shelf->clearButton()->isVisible());
     QTest::mouseClick(shelf->clearButton(), Qt::LeftButton);
@@ -172,7 +177,7 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
     }));
     QTest::qWait(50);
     const int before = store().dataChanged.value();
-    QTest::mouseClick(shelf->filterSwitch(), Qt::LeftButton);
+    QTest::mouseClick(shelf->findChild<QToolButton *>(QStringLiteral("filmsFilterSwitch")), Qt::LeftButton);
     EXPECT_FALSE(shelf->filterRows()->isVisible());
     ASSERT_TRUE(waitFor([&] { return test::storedText(films_settings::kFiltersOpen).has_value(); }));
     EXPECT_EQ(store().dataChanged.value(), before);
@@ -214,7 +219,7 @@ TEST_F(FilmsShelfTest, NoKeyShowsTheHintAndAsksNothing)
     ASSERT_TRUE(waitFor([&] { return shelf->needKey(); }));
     EXPECT_TRUE(shelf->hintLabel()->isVisible());
     EXPECT_EQ(shelf->hintLabel()->text(), QStringLiteral("Add a free TMDB API key in Settings to fetch all posters"));
-    QTest::mouseClick(shelf->seasonButton(), Qt::LeftButton);
+    QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsCheckSeasons")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !snackText(shelf.get()).isEmpty(); }));
     EXPECT_EQ(snackText(shelf.get()), QStringLiteral("Add a free TMDB API key in Settings to check for new seasons."));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -242,12 +247,13 @@ TEST_F(FilmsShelfTest, PosterBatchShowsProgressEveryFifthAndChangesNoData)
     shelf.resize(1000, 700);
     shelf.show();
     ASSERT_TRUE(waitFor([&] { return shelf.fetchDone() == 5; }));
-    EXPECT_TRUE(shelf.progressLabel()->isVisible());
-    EXPECT_EQ(shelf.progressLabel()->text(), QStringLiteral("posters 5/7"));
+    EXPECT_TRUE(shelf.findChild<QLabel *>(QStringLiteral("filmsProgress"))->isVisible());
+    EXPECT_EQ(shelf.findChild<QLabel *>(QStringLiteral("filmsProgress"))->text(), QStringLiteral("posters 5/7"));
     ASSERT_TRUE(waitFor([&] { return shelf.fetchDone() == 6; }));
-    EXPECT_EQ(shelf.progressLabel()->text(), QStringLiteral("posters 5/7")); // not repainted for the 6th
+    EXPECT_EQ(shelf.findChild<QLabel *>(QStringLiteral("filmsProgress"))->text(),
+              QStringLiteral("posters 5/7")); // not repainted for the 6th
     ASSERT_TRUE(waitFor([&] { return !shelf.fetching(); }));
-    EXPECT_FALSE(shelf.progressLabel()->isVisible());
+    EXPECT_FALSE(shelf.findChild<QLabel *>(QStringLiteral("filmsProgress"))->isVisible());
     EXPECT_EQ(store().dataChanged.value(), data);
     for (const MediaItem &m : blockOn(ops::media(store())))
         EXPECT_EQ(m.imagePath, MediaArt::destFor(QStringLiteral("Movie"), m.name));
@@ -257,7 +263,7 @@ TEST_F(FilmsShelfTest, SeasonCheckSummaries)
 {
     auto shelf = shown();
     setKey();
-    QTest::mouseClick(shelf->seasonButton(), Qt::LeftButton);
+    QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsCheckSeasons")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !snackText(shelf.get()).isEmpty(); }));
     EXPECT_EQ(snackText(shelf.get()),
               QStringLiteral("All caught up \u2014 no new seasons on the series you're tracking."));
@@ -268,7 +274,7 @@ TEST_F(FilmsShelfTest, SeasonCheckSummaries)
     server.answer("/3/tv/9", reply(200, "application/json", R"({"number_of_seasons":3})"));
     settle(*shelf);
     const int data = store().dataChanged.value();
-    QTest::mouseClick(shelf->seasonButton(), Qt::LeftButton);
+    QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsCheckSeasons")), Qt::LeftButton);
     EXPECT_TRUE(shelf->checking());
     ASSERT_TRUE(waitFor([&] { return !shelf->checking(); }));
     // Its message follows the one still shown.
@@ -278,7 +284,8 @@ TEST_F(FilmsShelfTest, SeasonCheckSummaries)
     EXPECT_GT(store().dataChanged.value(), data);
     // The reload after the save, and the poster batch it starts, end before the store goes.
     ASSERT_TRUE(waitFor([&] { return newSeasonCount(shelf->items()) == 1 && !shelf->fetching(); }));
-    EXPECT_EQ(shelf->seasonButton()->text(), QStringLiteral("Check new seasons"));
+    EXPECT_EQ(shelf->findChild<QPushButton *>(QStringLiteral("filmsCheckSeasons"))->text(),
+              QStringLiteral("Check new seasons"));
 }
 
 // ---- editor ----
@@ -296,13 +303,13 @@ TEST_F(FilmEditorTest, NewTitleDefaultsAndSeriesPanel)
     EXPECT_EQ(ed->status(), QStringLiteral("To Watch"));
     EXPECT_EQ(ed->saveButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(ed->deleteButton(), nullptr);
-    EXPECT_FALSE(ed->seasonPanel()->isVisible());
+    EXPECT_FALSE(ed->findChild<QFrame *>(QStringLiteral("filmSeasonPanel"))->isVisible());
     ed->setKind(QStringLiteral("Series"));
-    EXPECT_TRUE(ed->seasonPanel()->isVisible());
-    EXPECT_EQ(ed->seasonLabel()->text(), QStringLiteral("\u2014"));
+    EXPECT_TRUE(ed->findChild<QFrame *>(QStringLiteral("filmSeasonPanel"))->isVisible());
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonNow"))->text(), QStringLiteral("\u2014"));
     ed->stepUp();
     ed->stepUp();
-    EXPECT_EQ(ed->seasonLabel()->text(), QStringLiteral("S2"));
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonNow"))->text(), QStringLiteral("S2"));
     EXPECT_EQ(ed->seasonLog().keys(), (QList<int>{1, 2}));
     EXPECT_EQ(ed->watchedChips().size(), 2);
     EXPECT_EQ(ed->seasonLog().value(1).date(), QDate::currentDate());
@@ -341,13 +348,15 @@ TEST_F(FilmEditorTest, StarsStatusLinesAndSavingAsFilm)
     EXPECT_EQ(ed->rating(), 0);
     ed->tapStar(2);
     EXPECT_EQ(ed->rating(), 2);
-    EXPECT_EQ(ed->statusLine()->text(),
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonLine"))->text(),
               QStringLiteral("New season to watch! You're on S3 \u2014 S5 is out (2 behind)."));
     ed->stepUp();
     ed->stepUp();
-    EXPECT_EQ(ed->statusLine()->text(), QStringLiteral("Up to date \u2014 S5 is the latest."));
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonLine"))->text(),
+              QStringLiteral("Up to date \u2014 S5 is the latest."));
     ed->stepUp();
-    EXPECT_EQ(ed->statusLine()->text(), QStringLiteral("Up to date \u2014 S5 is the latest."));
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonLine"))->text(),
+              QStringLiteral("Up to date \u2014 S5 is the latest."));
     EXPECT_FALSE(seasonStatusLine(0, 5).has_value());
 
     // Saved as a film: no seasons and no log; the status it had stays.
@@ -383,7 +392,7 @@ TEST_F(FilmEditorTest, CheckKeepsTheIdAndFailsWithASnack)
     server.answer("/3/tv/77", reply(200, "application/json", R"({"number_of_seasons":9})"));
     blockOn(ed->checkSeasons());
     EXPECT_EQ(ed->tmdbId(), 77);
-    EXPECT_EQ(ed->totalLabel()->text(), QStringLiteral("of 9"));
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("filmSeasonTotal"))->text(), QStringLiteral("of 9"));
     ed->setKind(QStringLiteral("Movie"));
     blockOn(ed->save());
     EXPECT_EQ(blockOn(ops::media(store())).first().tmdbId, 77);
