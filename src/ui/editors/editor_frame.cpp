@@ -5,6 +5,7 @@
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,9 @@ void unmarkOnEdit(QWidget *field, const QString &oldSheet)
     else if (auto *rich = qobject_cast<QTextEdit *>(field))
         QObject::connect(rich, &QTextEdit::textChanged, field, restore, once);
 }
+
+// The narrowest a drop-down of the body becomes when the card is narrower than its entries.
+constexpr int kNarrowestDropDown = 72;
 
 // The kind of amount a number row holds, for readNumber.
 constexpr char kAmountKind[] = "vexoAmountKind";
@@ -171,6 +175,12 @@ void EditorFrame::fitContent(int maxHeight)
 
 void EditorFrame::refitContent()
 {
+    // A drop-down asks for the width of its longest entry; a long project or habit name then
+    // widened the body past the card, and the scroll area cut every field at the card's edge.
+    // Below that width it elides its entry instead.
+    for (QComboBox *box : m_body->findChildren<QComboBox *>())
+        if (box->minimumWidth() == 0)
+            box->setMinimumWidth(std::min(box->minimumSizeHint().width(), kNarrowestDropDown));
     // The height the content needs at the width it gets: before the dialog shows, the card's.
     // The scroll area's own width, so that its bar coming or going does not fit it again.
     m_fitWidth = m_scroll->isVisible()             ? m_scroll->width()

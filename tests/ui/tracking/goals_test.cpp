@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -319,6 +320,32 @@ TEST_F(GoalsScreenTest, DropDownsInTheDialogOpenToTheirFullHeight)
         EXPECT_TRUE(box->screen()->availableGeometry().contains(list));
         box->hidePopup();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    }
+    dlg->reject();
+    blockOn(std::move(task));
+}
+
+TEST_F(GoalsScreenTest, LongProjectAndHabitNamesKeepEveryFieldInsideTheCard)
+{
+    Project p;
+    p.name = QStringLiteral("Bike trip to the coast and back over the hills");
+    blockOn(ops::saveProject(store(), p));
+    Habit h(QStringLiteral("Read twenty pages of a book before going to sleep"), std::nullopt, kNow);
+    blockOn(ops::saveHabit(store(), h));
+    reloadAndWait();
+    auto task = screen->editGoal(std::nullopt);
+    GoalDialog *dlg = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    auto *scroll = dlg->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect shown(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+    for (QWidget *field : scroll->widget()->findChildren<QWidget *>()) {
+        if (!field->isVisible() || field->parentWidget() != scroll->widget())
+            continue;
+        const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
+        EXPECT_LE(at.right(), shown.right()) << field->metaObject()->className() << " "
+                                             << field->objectName().toStdString() << " is cut at the card's edge";
     }
     dlg->reject();
     blockOn(std::move(task));
