@@ -45,8 +45,8 @@ AiSettingsNotice &AiSettingsNotice::instance()
 
 bool AiSettingsNotice::touches(const QStringList &tables)
 {
-    // A write that names no table replaced or merged the whole store (a restore, an import, a
-    // merge, a folder sync): it may have changed anything, the connection too.
+    // A write that names no table replaced the whole store (a restore, an import): it may have
+    // changed anything, the connection too.
     if (tables.isEmpty())
         return true;
     return touchesTables(tables, {kAiProvider.change(), kAiModel.change(), kAiKey.change(), kAiBase.change()});

@@ -12,6 +12,12 @@ QStringList &current()
     return tables;
 }
 
+bool &merged()
+{
+    thread_local bool fromElsewhere = false;
+    return fromElsewhere;
+}
+
 // `read` ending in "*" reads every name that starts with what comes before it.
 bool meet(const QString &a, const QString &b)
 {
@@ -36,7 +42,18 @@ void bumpTables(AppDb &db, QStringList tables, bool touch)
     db._bump(touch);
 }
 
+void bumpMergedTables(AppDb &db, QStringList tables)
+{
+    merged() = true;
+    struct Clear {
+        ~Clear() { merged() = false; }
+    } clear;
+    bumpTables(db, std::move(tables), false);
+}
+
 const QStringList &lastTouchedTables() { return current(); }
+
+bool lastTablesMerged() { return merged(); }
 
 bool touchesTables(const QStringList &touched, const QStringList &read)
 {

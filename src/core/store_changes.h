@@ -13,9 +13,16 @@ class AppDb;
 // named "settings/<key>".
 void bumpTables(AppDb &db, QStringList tables, bool touch = true);
 
+// As bumpTables(db, tables, false), for rows that another device's data wrote (a merge):
+// lastTablesMerged() answers true while its notice is delivered.
+void bumpMergedTables(AppDb &db, QStringList tables);
+
 // The tables of the write whose change notice is being delivered now; empty when that write
 // named none. Only meaningful inside a slot of AppDb.changed on the thread that wrote.
 const QStringList &lastTouchedTables();
+// Whether that write brought another device's rows, so that a view whose own controls keep it
+// current (the settings page) reads again only for what arrived from elsewhere. Same limits.
+bool lastTablesMerged();
 
 // Whether a write to `touched` (empty: unknown) can change what a reader of `read` sees;
 // "settings" meets every "settings/<key>", and a read "settings/store_stats_*" every key that

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/sync_ops.h"
+#include "core/store_changes.h"
 #include "services/backup.h"
 #include "services/error_log.h"
 #include "services/sync_keys.h"
@@ -39,7 +40,7 @@ QCoro::Task<int> SyncMerge::settleStamps()
 {
     AppDb &db = AppDb::instance();
     auto job = db.run([](Sql &sql) { return ops::detail::settleFutureStamps(sql, ops::latestAcceptedStamp()); });
-    int settled = 0;
+    ops::SettledStamps settled;
     try {
         settled = co_await job;
     } catch (const std::exception &e) {
@@ -48,9 +49,9 @@ QCoro::Task<int> SyncMerge::settleStamps()
         ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("change times ahead of the clock kept: ") +
                                                                QString::fromUtf8(e.what()));
     }
-    if (settled > 0)
-        db._bump(false);
-    co_return settled;
+    if (!settled.tables.isEmpty())
+        bumpTables(db, settled.tables, false);
+    co_return settled.rows;
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
@@ -59,7 +60,10 @@ QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
     auto job = db.run(
         [tables](Sql &sql) { return ops::detail::mergeTables(sql, tables, ops::KeyFilter(&sync_keys::keptByMerge)); });
     const ops::MergeCounts counts = co_await job;
-    db._bump(false);
+    // Only what the merge wrote is announced: a poll of a device in step sends no notice at all,
+    // and a screen reads again only for its own tables.
+    if (!counts.tables.isEmpty())
+        bumpMergedTables(db, counts.tables);
     // Once per count, so that a live sync with a newer peer does not fill the log.
     static int lastLogged = 0;
     if (counts.newerRows > 0 && counts.newerRows != lastLogged)

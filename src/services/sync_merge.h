@@ -26,7 +26,8 @@
 //   device's clock, is refused whole before anything is written (such a row would win every
 //   later merge); this database's own times that lie ahead are set to now first.
 // One transaction on the store's worker with a sync_guard row: a row that cannot be written is
-// skipped, any other failure rolls everything back. Advances only AppDb::changed.
+// skipped, any other failure rolls everything back. Advances only AppDb::changed, naming the
+// tables it wrote ("settings/<key>" for a setting), and not at all when it changed nothing.
 #pragma once
 
 #include <QByteArray>
@@ -55,6 +56,7 @@ public:
     // Sets this database's change times that lie more than a day ahead to now (see
     // ops::detail::settleFutureStamps), before its document goes to another device that would
     // refuse it. Answers how many were set; never fails (a failure is written to the error log).
+    // Announces the tables it set, and nothing when none were ahead.
     static QCoro::Task<int> settleStamps();
 
 private:

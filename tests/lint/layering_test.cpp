@@ -102,8 +102,8 @@ TEST(Layering, NoSqlOutsideCore)
 }
 
 // Every write names the tables it touched, so that a screen reading none of them stays as it is.
-// Only a write that replaces or merges the whole store (restore, import, merge) may say that
-// anything changed; the counters themselves are defined in app_db and store_changes.
+// Only a write that replaces the whole store (restore, import) may say that anything changed;
+// the counters themselves are defined in app_db and store_changes.
 TEST(Layering, BareBumpOnlyInWholeStoreWrites)
 {
     static const QRegularExpression bare(QStringLiteral(R"(\b_bump\s*\()"));
@@ -113,7 +113,6 @@ TEST(Layering, BareBumpOnlyInWholeStoreWrites)
         QStringLiteral("core/store_changes.cpp"),
         QStringLiteral("services/backup_restore.cpp"),
         QStringLiteral("services/backup_export.cpp"),
-        QStringLiteral("services/sync_merge.cpp"),
     };
     const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
     QStringList hits;

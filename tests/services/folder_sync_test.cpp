@@ -1,5 +1,6 @@
 #include "services/folder_sync.h"
 #include "services/sync_keys.h"
+#include "support/change_notices.h"
 #include "sync_fixture.h"
 
 #include <QFile>
@@ -105,6 +106,18 @@ TEST_F(FolderSyncTest, DevicesPublishAndMergeThroughTheFolder)
     for (const QString &f : sharedFiles())
         EXPECT_FALSE(f.endsWith(QLatin1String(".tmp")) && f != QLatin1String("vexo-sync-half.json.tmp"))
             << f.toStdString();
+}
+
+// A sync that finds nothing new in the folder announces no change of data, only its own time.
+TEST_F(FolderSyncTest, ASyncWithNothingNewAnnouncesOnlyItsTime)
+{
+    device(QStringLiteral("A"));
+    syncNow();
+    device(QStringLiteral("B"));
+    EXPECT_EQ(syncNow(), QStringLiteral("synced with 1 device"));
+    ChangeNotices notices(store());
+    EXPECT_EQ(syncNow(), QStringLiteral("synced with 1 device"));
+    EXPECT_EQ(notices.named, QList<QStringList>{{sync_keys::kFolderSyncLast.change()}});
 }
 
 TEST_F(FolderSyncTest, OnlyUnreadableFilesIsAFailure)

@@ -5,6 +5,7 @@
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "support/case_name.h"
+#include "support/change_notices.h"
 
 using namespace vexo;
 using namespace vexo::test;
@@ -88,6 +89,18 @@ TEST_F(SyncLiveTest, MergedDataDoesNotStartAnotherLiveMerge)
     ASSERT_EQ(merges(), 1);
     advance(5000);
     EXPECT_EQ(merges(), 1);
+}
+
+TEST_F(SyncLiveTest, APollOfADeviceInStepAnnouncesNoDataChange)
+{
+    // The other device answers the merge with exactly what this one holds.
+    peer->on("POST /merge", 200, blockOn(BackupService::exportString()));
+    sync().startLive();
+    ChangeNotices notices(store());
+    advance(12'000);
+    ASSERT_TRUE(spinUntil([this] { return merges() == 1 && !sync().clientBusy(); }));
+    // Only this device's own record of the sync, which no data screen reads.
+    EXPECT_EQ(notices.named, QList<QStringList>{{sync_settings::kLast.change()}});
 }
 
 TEST_F(SyncLiveTest, AnIdleHourMakesNoMergeButAChangedPeerDoes)

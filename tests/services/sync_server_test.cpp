@@ -2,12 +2,17 @@
 #include "sync_test_support.h"
 
 #include "core/iso_time.h"
+#include "core/ops/todo_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/sync_pause.h"
+#include "support/change_notices.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QSemaphore>
 
@@ -221,6 +226,31 @@ TEST_F(SyncServerTest, AMalformedDocumentIs400AndChangesNothing)
     EXPECT_EQ(rows(QStringLiteral("notes")), before);
     EXPECT_EQ(count(QStringLiteral("sync_guard")), 0);
     EXPECT_FALSE(sync().serverBusy());
+}
+
+// A peer's merge names here what it wrote; from a device in step it announces no change of data,
+// only this device's record of the sync.
+TEST_F(SyncServerTest, APeersMergeNamesWhatItWroteHere)
+{
+    Todo todo;
+    todo.title = QStringLiteral("Shared");
+    blockOn(ops::saveTodo(store(), todo));
+    const QByteArray same = blockOn(BackupService::exportString());
+    ChangeNotices inStep(store());
+    EXPECT_EQ(call("POST", "/merge", same)->status(), 200);
+    EXPECT_EQ(inStep.named, QList<QStringList>{{sync_settings::kLast.change()}});
+
+    QJsonObject tables = tablesOf(same);
+    QJsonArray todos = tables.value(QStringLiteral("todos")).toArray();
+    QJsonObject row = todos.at(0).toObject();
+    row[QStringLiteral("title")] = QStringLiteral("Edited there");
+    row[QStringLiteral("updatedAt")] =
+        QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    todos[0] = row;
+    tables[QStringLiteral("todos")] = todos;
+    ChangeNotices edited(store());
+    EXPECT_EQ(call("POST", "/merge", text(tables))->status(), 200);
+    EXPECT_EQ(edited.named, (QList<QStringList>{{QStringLiteral("todos")}, {sync_settings::kLast.change()}}));
 }
 
 TEST_F(SyncServerTest, ASecondMergeWhileOneRunsIs429)

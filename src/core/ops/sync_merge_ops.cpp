@@ -1,6 +1,7 @@
 // Merging another installation's document into this database record by record.
 #include "core/ops/sync_rows.h"
 #include "core/schema.h"
+#include "core/settings/setting.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -31,6 +32,15 @@ public:
         settleDanglingLinks();
         mergeSettings();
         return m_counts;
+    }
+
+    // Names `table` (or "settings/<key>") in the merge's change notice, once.
+    void touch(const QString &name)
+    {
+        if (!m_named.contains(name)) {
+            m_named.insert(name);
+            m_counts.tables << name;
+        }
     }
 
 private:
@@ -162,6 +172,7 @@ private:
                 m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tbl)), {rowid});
                 local.erase(it);
                 ++m_counts.changes;
+                touch(tbl);
                 writeStone(uid, tbl, deletedAt);
                 return;
             }
@@ -195,6 +206,8 @@ private:
         bindJson(ins, 2, QJsonValue(tbl));
         bindJson(ins, 3, QJsonValue(deletedAt));
         const int rc = sqlite3_step(ins);
+        if (rc == SQLITE_DONE && sqlite3_changes(m_sql.handle()) > 0)
+            touch(kTombstones); // a deletion already known here with the same time writes nothing
         sqlite3_reset(ins);
         if (rc != SQLITE_DONE)
             m_sql.fail(rc, kTombstones);
@@ -266,6 +279,7 @@ private:
         for (const Row &r : rows) {
             m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.child)), {r.integer(u"r")});
             ++m_counts.changes;
+            touch(d.child);
             const QString uid = r.text(u"uid");
             if (!uid.isEmpty())
                 writeStone(uid, d.child, deletedAt);
@@ -332,6 +346,7 @@ private:
                     m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.child)), {it->rowid});
                     local.erase(it);
                     ++m_counts.changes;
+                    touch(d.child);
                 }
             }
             writeStone(d.uid, d.child, deletedAt);
@@ -367,10 +382,15 @@ private:
                                                               "WHERE p.id = attachments.entityId)")
                                                    .arg(type, quoted(ownerTableOf(type))));
         const QString now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now')");
-        for (const Link &l : foreignKeyMap())
-            if (usable(l) && (l.nullable || looseChildTables().contains(l.table)))
-                m_counts.changes += m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, updatedAt = %3 WHERE %4")
-                                                   .arg(quoted(l.table), quoted(l.column), now, missing(l)));
+        for (const Link &l : foreignKeyMap()) {
+            if (!usable(l) || !(l.nullable || looseChildTables().contains(l.table)))
+                continue;
+            const int cleared = m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, updatedAt = %3 WHERE %4")
+                                               .arg(quoted(l.table), quoted(l.column), now, missing(l)));
+            m_counts.changes += cleared;
+            if (cleared > 0)
+                touch(l.table);
+        }
     }
 
     void dropDangling(const QString &table, const QString &where)
@@ -383,6 +403,7 @@ private:
         for (const Row &r : rows) {
             m_sql.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table)), {r.integer(u"r")});
             ++m_counts.changes;
+            touch(table);
             if (!r.text(u"uid").isEmpty())
                 writeStone(r.text(u"uid"), table, r.text(u"gone"));
         }
@@ -414,8 +435,8 @@ private:
     // A row of the other side changed at or after its deletion here lives again: its tombstone goes.
     void revive(const QString &uid)
     {
-        if (m_tombs.remove(uid))
-            m_sql.exec(QStringLiteral("DELETE FROM tombstones WHERE uid = ?"), {uid});
+        if (m_tombs.remove(uid) && m_sql.exec(QStringLiteral("DELETE FROM tombstones WHERE uid = ?"), {uid}) > 0)
+            touch(kTombstones);
     }
 
     void readTombstones()
@@ -552,6 +573,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     local.insert(uid, {sqlite3_last_insert_rowid(m_sql.handle()), updatedAt});
                     ++m_counts.changes;
+                    touch(table);
                     revive(uid);
                 }
             } else {
@@ -570,6 +592,7 @@ private:
                 if (stepRow(m_sql, st) && sqlite3_changes(m_sql.handle()) > 0) {
                     existing->updatedAt = updatedAt;
                     ++m_counts.changes;
+                    touch(table);
                     revive(uid);
                 }
             }
@@ -616,6 +639,7 @@ private:
                 m_sql.fail(rc, kSettings);
             local.insert(key, updatedAt);
             ++m_counts.changes;
+            touch(settings::changeOf(key));
         }
     }
 
@@ -631,6 +655,7 @@ private:
     std::map<QString, QList<DependentLink>> m_dependents;
     StmtPtr m_stoneWrite;
     MergeCounts m_counts;
+    QSet<QString> m_named; // what m_counts.tables holds
 };
 
 } // namespace
@@ -643,8 +668,12 @@ MergeCounts ops::detail::mergeTables(Sql &sql, const QJsonObject &tables, const 
     const QList<std::pair<QString, QString>> ahead = futureStamps(sql, limit);
     return underGuard(sql, [&] {
         // A row of ours stamped ahead would win against every honest change the document brings.
-        settleStamps(sql, ahead, limit);
-        return Merger(sql, tables, keepLocal).run();
+        const SettledStamps settled = settleStamps(sql, ahead, limit);
+        MergeCounts counts = Merger(sql, tables, keepLocal).run();
+        for (const QString &t : settled.tables)
+            if (!counts.tables.contains(t))
+                counts.tables << t;
+        return counts;
     });
 }
 

@@ -57,11 +57,17 @@ QDateTime latestAcceptedStamp();
 // snapshot) for a document that will be refused.
 void checkDocument(const QJsonObject &tables, const QString &refusal, const KeyFilter &keepLocal,
                    const QDateTime &latest);
+// What settling change times set: how many rows, and the change names of what they lie in (the
+// table, "settings/<key>" for a setting), for the store's change notice.
+struct SettledStamps {
+    int rows = 0;
+    QStringList tables;
+};
 // Sets this database's change times that lie after `latest` (a clock that was set ahead, an
 // older version that took such times from a document) to now, so that its documents are not
-// refused and later edits elsewhere win again; answers how many were set. One transaction.
+// refused and later edits elsewhere win again. One transaction.
 namespace detail {
-int settleFutureStamps(Sql &sql, const QDateTime &latest);
+SettledStamps settleFutureStamps(Sql &sql, const QDateTime &latest);
 } // namespace detail
 
 // ---- export ----
@@ -102,6 +108,9 @@ int replaceTables(Sql &sql, const QJsonObject &tables, const KeyFilter &keepLoca
 struct MergeCounts {
     int changes = 0;   // rows deleted by tombstones, inserted, updated; settings written
     int newerRows = 0; // rows that carried members this database lacks: merged without them
+    // The change names of what the merge wrote, each once: the tables (tombstones too), and
+    // "settings/<key>" for each setting; empty when it changed nothing.
+    QStringList tables;
 };
 
 // Folds another installation's tables into this database by `uid` and `updatedAt` (see

@@ -128,7 +128,7 @@ struct SpreadRow {
 // This database's change columns holding a time after `limit` (stampLimit's text), and setting
 // them to now (no transaction of its own).
 QList<std::pair<QString, QString>> futureStamps(Sql &sql, const QString &limit);
-int settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit);
+SettledStamps settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit);
 QString stampLimit(const QDateTime &latest);
 
 // Every member of "tables" must be an array of row objects; anything else refuses the whole

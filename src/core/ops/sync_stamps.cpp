@@ -2,6 +2,7 @@
 #include "core/iso_time.h"
 #include "core/ops/sync_rows.h"
 #include "core/schema.h"
+#include "core/settings/setting.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -124,13 +125,22 @@ QList<std::pair<QString, QString>> ops::detail::futureStamps(Sql &sql, const QSt
     return found;
 }
 
-int ops::detail::settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit)
+SettledStamps ops::detail::settleStamps(Sql &sql, const QList<std::pair<QString, QString>> &found, const QString &limit)
 {
-    int settled = 0;
-    for (const auto &[table, column] : found)
-        settled += sql.exec(QStringLiteral("UPDATE %1 SET %2 = strftime('%Y-%m-%dT%H:%M:%f','now') WHERE %2 > ?")
-                                .arg(quoted(table), quoted(column)),
-                            {limit});
+    SettledStamps settled;
+    for (const auto &[table, column] : found) {
+        // A setting's change is named by its key, so that only the views showing it read again.
+        if (table == kSettings)
+            for (const Row &r :
+                 sql.query(QStringLiteral("SELECT key FROM settings WHERE %1 > ?").arg(quoted(column)), {limit}))
+                settled.tables << settings::changeOf(r.text(u"key"));
+        const int rows = sql.exec(QStringLiteral("UPDATE %1 SET %2 = strftime('%Y-%m-%dT%H:%M:%f','now') WHERE %2 > ?")
+                                      .arg(quoted(table), quoted(column)),
+                                  {limit});
+        settled.rows += rows;
+        if (rows > 0 && table != kSettings)
+            settled.tables << table;
+    }
     return settled;
 }
 
@@ -139,14 +149,14 @@ QString ops::detail::stampLimit(const QDateTime &latest)
     return latest.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-int ops::detail::settleFutureStamps(Sql &sql, const QDateTime &latest)
+SettledStamps ops::detail::settleFutureStamps(Sql &sql, const QDateTime &latest)
 {
     // Only times that sort after the limit win a comparison they should lose; text that is no
     // time but sorts before it loses every one already.
     const QString limit = stampLimit(latest);
     const QList<std::pair<QString, QString>> found = futureStamps(sql, limit);
     if (found.isEmpty())
-        return 0;
+        return {};
     return underGuard(sql, [&] { return settleStamps(sql, found, limit); });
 }
 

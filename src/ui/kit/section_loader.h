@@ -17,7 +17,7 @@
 namespace vexo {
 
 // A read no write names: a loader that declares it alone reloads only after writes that name no
-// tables (a restore, an import, a merge), for a screen whose own controls keep it current.
+// tables (a restore, an import), for a screen whose own controls keep it current.
 inline const QString kWholeStoreWrites = QStringLiteral("(whole-store writes)");
 
 template <typename Snapshot>

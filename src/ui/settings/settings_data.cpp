@@ -4,9 +4,13 @@
 #include "core/iso_time.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/section_ops.h"
+#include "core/settings/assistant_settings.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/events_settings.h"
+#include "core/settings/lock_settings.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/settings/shell_settings.h"
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
@@ -80,6 +84,24 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
 SectionLoader<SettingsSnapshot> settingsLoader()
 {
     return {{kWholeStoreWrites}, false, [](LiveReload::Ticket) { return loadSettingsPage(); }};
+}
+
+QStringList settingsMergedReads()
+{
+    QStringList reads{dash_settings::kUserName.change(),
+                      settings_page::kSectionOrder.change(),
+                      lock_settings::kEnabled.change(),
+                      lock_settings::kTimeout.change(),
+                      kGCalCalendars.change(),
+                      kGCalLegacyUrl.change(),
+                      kGCalLegacyShow.change(),
+                      kGCalLast.change(),
+                      kSttLanguage.change(),
+                      QStringLiteral("templates")};
+    for (PortalSection section : allSections())
+        reads << shell_settings::ruleEnabled(section).change() << shell_settings::ruleFrom(section).change()
+              << shell_settings::ruleTo(section).change();
+    return reads;
 }
 
 QStringList parseShut(const QString &stored)

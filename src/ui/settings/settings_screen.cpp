@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/store_changes.h"
 #include "services/error_log.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
@@ -107,6 +108,13 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     m_binding = bindScreen(
         this, settingsLoader(), [this](SettingsSnapshot s) { apply(s); },
         {QString(), QStringLiteral("Couldn't read the settings"), [this](const QString &text) { say(text, true); }});
+    // What another device changed of what the cards show; the page's own writes (a name typed
+    // key by key) load nothing.
+    connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] {
+        static const QStringList merged = settingsMergedReads();
+        if (lastTablesMerged() && touchesTables(lastTouchedTables(), merged))
+            m_binding->live()->requestFull();
+    });
 }
 
 DataToolsCard *SettingsScreen::dataTools()

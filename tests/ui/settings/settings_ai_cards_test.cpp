@@ -3,7 +3,6 @@
 #include "ai/ai_settings.h"
 #include "ai/transcriber.h"
 #include "core/settings/assistant_settings.h"
-#include "core/settings/finance_settings.h"
 #include "services/backup.h"
 #include "services/sync_merge.h"
 #include "settings_test_kit.h"
@@ -201,8 +200,8 @@ TEST_F(AiCards, AnEmptyAddressSavesTheDefaultAndATrailingSlashIsDropped)
     EXPECT_EQ(card->modelField()->text(), QStringLiteral("whisper-1"));
 }
 
-// What is being typed survives writes the page did not make: a merge that changes other
-// settings, and a whole-store write that changes the stored connection itself. "Save
+// What is being typed survives writes the page did not make: a merge that changes a setting
+// beside it, and a whole-store write that changes the stored connection itself. "Save
 // connection" then stores what the fields show.
 TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
 {
@@ -225,11 +224,12 @@ TEST_F(AiCards, AMergeKeepsWhatIsBeingTypedAndSaveStoresIt)
         // An hour ahead wins over the row written just now, and is not too far ahead to be taken.
         const QByteArray ahead =
             QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
-        blockOn(SyncMerge::mergeText(R"({"tables":{"settings":[{"key":"currency","value":"EUR",)"
+        blockOn(SyncMerge::mergeText(R"({"tables":{"settings":[{"key":"stt_language","value":"de",)"
                                      R"("updatedAt":")" +
                                      ahead + R"("}]}})"));
     });
-    EXPECT_EQ(setting(fin::kCurrency), QStringLiteral("EUR"));
+    EXPECT_EQ(setting(kSttLanguage), QStringLiteral("de"));
+    EXPECT_EQ(stt->findChild<QLineEdit *>(QStringLiteral("languageField"))->text(), QStringLiteral("de"));
     reloaded([this] {
         sql([](Sql &db) {
             db.exec(QStringLiteral("UPDATE settings SET value = 'gpt-restored' "

@@ -1,16 +1,26 @@
 // The Settings page: what it loads, its cards and their collapsing, and the Data tools card.
 #include "core/iso_time.h"
 #include "core/ops/todo_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/finance_settings.h"
 #include "core/settings/settings_page_settings.h"
 #include "services/backup.h"
 #include "services/sync_keys.h"
+#include "services/sync_merge.h"
 #include "settings_test_kit.h"
 #include "support/backup_service_probe.h"
+#include "support/change_notices.h"
+#include "ui/settings/appearance_card.h"
 #include "ui/settings/data_tools_card.h"
 #include "ui/settings/settings_card.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -33,6 +43,44 @@ protected:
     }
     QString tmpFile(const QString &name) const { return QDir(m_tmp->path()).filePath(name); }
 };
+
+// The page loads again for what another device changed of what its cards show, and for nothing
+// else: not for its own writes (a name typed key by key), a merge that changed nothing, or a
+// merged setting no card shows.
+TEST_F(SettingsPage, AMergeLoadsThePageOnlyForWhatItsCardsShow)
+{
+    auto page = openPage();
+    auto *appearance = qobject_cast<AppearanceCard *>(page->card(QStringLiteral("appearance"))->body());
+    ASSERT_TRUE(appearance);
+    const int loads = page->loads();
+    const QByteArray same = blockOn(BackupService::exportString());
+    const auto merge = [&](const QString &key, const QString &value) {
+        const QString ahead =
+            QDateTime::currentDateTimeUtc().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const QJsonArray settings{QJsonObject{
+            {QStringLiteral("key"), key}, {QStringLiteral("value"), value}, {QStringLiteral("updatedAt"), ahead}}};
+        ChangeNotices notices(store());
+        blockOn(SyncMerge::mergeText(
+            QJsonDocument(QJsonObject{{QStringLiteral("tables"), QJsonObject{{QStringLiteral("settings"), settings}}}})
+                .toJson()));
+        return notices.named;
+    };
+
+    QTest::keyClicks(appearance->nameField(), QStringLiteral("Ann"));
+    ASSERT_TRUE(waitFor([&] { return test::storedText(dash_settings::kUserName) == QStringLiteral("Ann"); }));
+    ChangeNotices inStep(store());
+    blockOn(SyncMerge::mergeText(same));
+    EXPECT_TRUE(inStep.named.isEmpty());
+    EXPECT_EQ(merge(fin::kSavings.name(), QStringLiteral("1200")), QList<QStringList>{{fin::kSavings.change()}});
+    QTest::qWait(50);
+    EXPECT_EQ(page->loads(), loads);
+
+    EXPECT_EQ(merge(dash_settings::kUserName.name(), QStringLiteral("Robin")),
+              QList<QStringList>{{dash_settings::kUserName.change()}});
+    ASSERT_TRUE(waitFor([&] { return page->loads() == loads + 1; }));
+    EXPECT_EQ(page->snapshot().userName, QStringLiteral("Robin"));
+    EXPECT_EQ(appearance->nameField()->text(), QStringLiteral("Robin")); // what was typed had been stored
+}
 
 TEST_F(SettingsPage, MissingSettingsLoadTheirDefaultsAndTheOrderSkipsWhatItCannotUse)
 {
