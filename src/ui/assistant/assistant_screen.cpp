@@ -251,10 +251,10 @@ void AssistantScreen::refresh()
 
     if (const auto &settings = m_state->settings(); settings && !vMobile(this)) {
         m_pill->setText(providerLabel(settings->provider));
-        m_pill->setStyleSheet(QStringLiteral("QLabel#providerPill { color: %1; background: %2; border: 1px solid %3; "
-                                             "border-radius: 10px; padding: 2px 10px; }")
-                                  .arg(cssColor(Vexo::purpleHi), cssColor(withAlphaF(Vexo::purpleHi, 0.12)),
-                                       cssColor(withAlphaF(Vexo::purpleHi, 0.35))));
+        setSheet(m_pill, QStringLiteral("QLabel#providerPill { color: %1; background: %2; border: 1px solid %3; "
+                                        "border-radius: 10px; padding: 2px 10px; }")
+                             .arg(cssColor(Vexo::purpleHi), cssColor(withAlphaF(Vexo::purpleHi, 0.12)),
+                                  cssColor(withAlphaF(Vexo::purpleHi, 0.35))));
         m_pill->show();
     } else {
         m_pill->hide();
@@ -271,9 +271,9 @@ void AssistantScreen::refresh()
     const QString error = m_state->errorText();
     m_errorBar->setVisible(!error.isEmpty());
     m_errorLabel->setText(error);
-    m_errorBar->setStyleSheet(QStringLiteral("QFrame#errorBar { background: %1; border-radius: 10px; } "
-                                             "QLabel#errorText { color: %2; background: transparent; }")
-                                  .arg(cssColor(withAlphaF(Vexo::err, 0.12)), cssColor(Vexo::err)));
+    setSheet(m_errorBar, QStringLiteral("QFrame#errorBar { background: %1; border-radius: 10px; } "
+                                        "QLabel#errorText { color: %2; background: transparent; }")
+                             .arg(cssColor(withAlphaF(Vexo::err, 0.12)), cssColor(Vexo::err)));
     m_composer->setBusy(m_state->busy());
     m_composer->setLocked(m_state->readOnly());
     m_lockNote->setVisible(m_state->readOnly());

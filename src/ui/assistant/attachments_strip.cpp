@@ -52,13 +52,48 @@ AttachmentsStrip::AttachmentsStrip(QWidget *parent) : QWidget(parent)
     hide();
 }
 
+namespace {
+// What a document's chip shows; two chips that show the same are the same chip.
+QString chipKey(const DocExtract &e)
+{
+    return e.path + QLatin1Char('\n') + attachmentLabel(e) + QLatin1Char(e.ok() ? '+' : '-');
+}
+} // namespace
+
 void AttachmentsStrip::setChips(const QList<DocExtract> &attached, bool reading)
+{
+    QStringList keys;
+    for (const DocExtract &e : attached)
+        keys << chipKey(e);
+    // One document fewer and nothing else changed: only its chip goes.
+    if (!reading && !m_reading && !keys.isEmpty() && keys.size() + 1 == m_shown.size()) {
+        qsizetype gone = 0;
+        while (gone < keys.size() && keys[gone] == m_shown[gone])
+            ++gone;
+        if (keys.mid(gone) == m_shown.mid(gone + 1)) {
+            QWidget *chip = m_chips.takeAt(gone);
+            m_shown.removeAt(gone);
+            delete m_flow->takeAt(m_flow->indexOf(chip));
+            chip->hide();
+            chip->deleteLater(); // its button may be the one being clicked
+            return;
+        }
+    }
+    if (keys == m_shown && reading == m_reading)
+        return;
+    rebuild(attached, reading);
+    m_shown = keys;
+    m_reading = reading;
+}
+
+void AttachmentsStrip::rebuild(const QList<DocExtract> &attached, bool reading)
 {
     while (QLayoutItem *item = m_flow->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
+    m_chips.clear();
     if (attached.isEmpty() && !reading) {
         setVisible(false);
         return;
@@ -67,8 +102,7 @@ void AttachmentsStrip::setChips(const QList<DocExtract> &attached, bool reading)
         auto *spin = new Spinner(14);
         m_flow->addWidget(chip(spin, QStringLiteral("Reading\u2026"), Vexo::panel));
     }
-    for (int i = 0; i < attached.size(); ++i) {
-        const DocExtract &e = attached.at(i);
+    for (const DocExtract &e : attached) {
         const bool ok = e.ok();
         auto *icon = new VIcon(ok ? QStringLiteral("description") : QStringLiteral("error_outline"), 16,
                                ok ? Vexo::purpleHi : kOrange);
@@ -77,9 +111,14 @@ void AttachmentsStrip::setChips(const QList<DocExtract> &attached, bool reading)
         QFrame *c = chip(icon, attachmentLabel(e), ok ? Vexo::panel : withAlphaF(kOrange, 0.12));
         auto *remove = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Remove"), VColor::muted);
         remove->setObjectName(QStringLiteral("removeAttachment"));
-        connect(remove, &QToolButton::clicked, this, [this, i] { emit removeRequested(i); });
+        // The chip's place when clicked: chips before it may have gone meanwhile.
+        connect(remove, &QToolButton::clicked, this, [this, c] {
+            if (const qsizetype i = m_chips.indexOf(c); i >= 0)
+                emit removeRequested(int(i));
+        });
         c->layout()->addWidget(remove);
         m_flow->addWidget(c);
+        m_chips << c;
     }
     setVisible(true);
     updateGeometry();

@@ -1,6 +1,7 @@
 #include "ui/finances/budget_bars.h"
 
 #include "core/money.h"
+#include "ui/kit/framed_box.h"
 #include "ui/widgets/money_text.h"
 
 #include <QLocale>
@@ -50,9 +51,7 @@ void FinBudgetBars::paintEvent(QPaintEvent *)
     QColor fill = Vexo::panel, edge = Vexo::line;
     fill.setAlphaF(0.55);
     edge.setAlphaF(0.6);
-    p.setPen(QPen(edge, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintFramedBox(p, rect(), 12, fill, edge);
 
     const QFont cap = captionFont();
     p.setFont(cap);

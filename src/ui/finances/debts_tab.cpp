@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/stat_tile.h"
+#include "ui/kit/framed_box.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/role_label.h"
@@ -143,9 +144,7 @@ void FinDebtCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QColor edge = Vexo::line;
     edge.setAlphaF(0.6);
-    p.setPen(QPen(edge, 1));
-    p.setBrush(underMouse() ? Vexo::panel2 : Vexo::panel);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintFramedBox(p, rect(), 12, underMouse() ? Vexo::panel2 : Vexo::panel, edge);
 }
 
 void FinDebtCard::mouseReleaseEvent(QMouseEvent *e)

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "ui/finances/finances_keys.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tone_color.h"
@@ -104,9 +105,7 @@ void FinEntryDelegate::paintRow(QPainter *p, const QRect &rect, const FinEntry &
     QColor fill = Vexo::panel;
     if (hovered)
         fill = Vexo::panel2;
-    p->setPen(QPen(outline, 1));
-    p->setBrush(fill);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintFramedBox(*p, card, 10, fill, outline);
 
     const QColor kc = toneQColor(FinEntry::kindColor(e.kind));
     p->setPen(Qt::NoPen);

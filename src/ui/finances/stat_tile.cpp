@@ -1,5 +1,6 @@
 #include "ui/finances/stat_tile.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/money_text.h"
 
@@ -58,9 +59,7 @@ void FinBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_edge, 1));
-    p.setBrush(m_fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    paintFramedBox(p, rect(), m_radius, m_fill, m_edge);
 }
 
 FinStatTile::FinStatTile(const QString &label, const QString &value, const QColor &color, const QString &icon,
@@ -112,9 +111,7 @@ void FinStatTile::paintEvent(QPaintEvent *)
     QColor fill = m_color, edge = m_color;
     fill.setAlphaF(0.10);
     edge.setAlphaF(0.45);
-    p.setPen(QPen(edge, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    paintFramedBox(p, rect(), 11, fill, edge);
 }
 
 void FinStatTile::mouseReleaseEvent(QMouseEvent *e)

@@ -1,5 +1,6 @@
 #include "ui/finances/trend_chart.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/theme.h"
 
 #include <QHBoxLayout>
@@ -124,9 +125,7 @@ void FinTrendBox::paintEvent(QPaintEvent *)
     QColor fill = Vexo::panel, edge = Vexo::line;
     fill.setAlphaF(0.55);
     edge.setAlphaF(0.6);
-    p.setPen(QPen(edge, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintFramedBox(p, rect(), 12, fill, edge);
 }
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
@@ -83,20 +84,19 @@ void BuildCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(chip, 5, 5);
     p.setFont(chipFont);
     p.setPen(sc);
-    p.drawText(chip, Qt::AlignCenter, label);
+    drawShapedLine(p, chip, Qt::AlignHCenter, label);
     const QFont stateFont = vFont(9, QFont::Bold);
     const QString state = buildStateText(m_build);
     const int stateW = QFontMetrics(stateFont).horizontalAdvance(state);
     p.setFont(stateFont);
-    p.drawText(QRectF(width() - kPad - stateW, chip.top(), stateW, chip.height()), Qt::AlignVCenter | Qt::AlignRight,
-               state);
+    drawShapedLine(p, QRectF(width() - kPad - stateW, chip.top(), stateW, chip.height()), Qt::AlignRight, state);
     const QFont platFont = vFont(10);
     const double platX = chip.right() + 6;
     const int platW = int(width() - kPad - stateW - 6 - platX);
     p.setFont(platFont);
     p.setPen(Vexo::faint);
-    p.drawText(QRectF(platX, chip.top(), qMax(0, platW), chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(platFont).elidedText(m_build.platform, Qt::ElideRight, qMax(0, platW)));
+    drawShapedLine(p, QRectF(platX, chip.top(), qMax(0, platW), chip.height()), Qt::AlignLeft,
+                   elidedLine(platFont, m_build.platform, qMax(0, platW)));
 
     // Changelog preview, clipped above the bottom row.
     const double bottomH = m_build.released ? 0 : addTaskRect().height() - 3;
@@ -110,19 +110,18 @@ void BuildCard::paintEvent(QPaintEvent *)
     p.setFont(entryFont);
     p.setPen(Vexo::muted);
     if (cp.lines.isEmpty()) {
-        p.drawText(QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   previewEmpty(m_build));
+        drawShapedLine(p, QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft,
+                       previewEmpty(m_build));
     } else {
         for (const QString &l : cp.lines) {
-            p.drawText(QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       ef.elidedText(QStringLiteral("\u2022 ") + l, Qt::ElideRight, int(preview.width())));
+            drawShapedLine(p, QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft,
+                           elidedLine(entryFont, QStringLiteral("\u2022 ") + l, int(preview.width())));
             y += ef.height() - 1;
         }
         if (!cp.more.isEmpty()) {
             p.setFont(vFont(9.5, QFont::Bold));
             p.setPen(Vexo::faint);
-            p.drawText(QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       cp.more);
+            drawShapedLine(p, QRectF(preview.left(), y, preview.width(), ef.height()), Qt::AlignLeft, cp.more);
         }
     }
     p.restore();
@@ -133,10 +132,10 @@ void BuildCard::paintEvent(QPaintEvent *)
         paintGlyph(p, QRectF(line.left(), line.top(), 12, line.height()), 0xE92D, 11, m_accent);
         p.setFont(vFont(10));
         p.setPen(m_accent);
-        p.drawText(QRectF(line.left() + 14, line.top(), line.width() / 2, line.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, taskCountText(m_openTasks));
+        drawShapedLine(p, QRectF(line.left() + 14, line.top(), line.width() / 2, line.height()), Qt::AlignLeft,
+                       taskCountText(m_openTasks));
         p.setFont(vFont(10.5, QFont::Bold));
-        p.drawText(add, Qt::AlignCenter, QStringLiteral("+ task"));
+        drawShapedLine(p, add, Qt::AlignHCenter, QStringLiteral("+ task"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
@@ -22,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace vexo {
 
@@ -62,6 +64,31 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     return out;
 }
 
+// The body cut to four lines at `width`, kept per text and width: every reload measures and
+// paints each card on screen again, and laying the text out was most of it.
+QString wrappedBody(const QString &body, int width)
+{
+    struct Key {
+        QFont font;
+        QString text;
+        int width;
+        bool operator==(const Key &o) const { return width == o.width && text == o.text && font == o.font; }
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const noexcept { return qHashMulti(0, k.font, k.text, k.width); }
+    };
+    thread_local std::unordered_map<Key, QString, Hash> cache;
+    const QFont font = bodyFont();
+    Key key{font, body, width};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 2000)
+        cache.clear();
+    QString out = wrapLines(body, font, width, 4).join(QLatin1Char('\n'));
+    cache.emplace(std::move(key), out);
+    return out;
+}
+
 class NoteCardDelegate : public QStyledItemDelegate {
 public:
     explicit NoteCardDelegate(NoteCardsView *view) : QStyledItemDelegate(view), m_view(view) {}
@@ -89,15 +116,15 @@ public:
         p->setFont(titleFont());
         p->setPen(Vexo::text);
         const QFontMetrics tf(titleFont());
-        p->drawText(QRectF(opt.rect.x() + kPad, y, inner, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    tf.elidedText(l.title, Qt::ElideRight, inner));
+        drawShapedLine(*p, QRectF(opt.rect.x() + kPad, y, inner, tf.height()), Qt::AlignLeft,
+                       elidedLine(titleFont(), l.title, inner));
         y += tf.height();
         if (!l.body.isEmpty()) {
             y += 3;
             p->setFont(bodyFont());
             p->setPen(Vexo::muted);
             for (const QString &line : l.body.split(QLatin1Char('\n'))) {
-                p->drawText(QRectF(opt.rect.x() + kPad, y, inner, kBodyLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+                drawShapedLine(*p, QRectF(opt.rect.x() + kPad, y, inner, kBodyLine), Qt::AlignLeft, line);
                 y += kBodyLine;
             }
         }
@@ -158,7 +185,7 @@ NoteCardLayout noteCardLayout(const Note &n, int width)
     const int inner = qMax(20, width - 2 * kPad);
     const QString body = n.body();
     if (!body.isEmpty())
-        l.body = wrapLines(body, bodyFont(), inner, 4).join(QLatin1Char('\n'));
+        l.body = wrappedBody(body, inner);
     if (!n.images.isEmpty())
         l.thumbs = noteThumbPaths(n);
     l.height = kPad + QFontMetrics(titleFont()).height();

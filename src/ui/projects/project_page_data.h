@@ -64,6 +64,28 @@ inline bool sameRecord(const Note &a, const Note &b)
            a.folder == b.folder && a.images == b.images && a.updatedAt == b.updatedAt &&
            a.updatedAt.offsetFromUtc() == b.updatedAt.offsetFromUtc();
 }
+// Reminders and builds the same way: they are compared after every write to the project's
+// to-dos, and each carries moments that a row writes out as text.
+inline bool sameMoment(const QDateTime &a, const QDateTime &b)
+{
+    return a == b && a.offsetFromUtc() == b.offsetFromUtc();
+}
+inline bool sameMoment(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameMoment(*a, *b));
+}
+inline bool sameRecord(const Reminder &a, const Reminder &b)
+{
+    return a.id == b.id && a.title == b.title && a.projectId == b.projectId && sameMoment(a.remindAt, b.remindAt) &&
+           sameMoment(a.notifiedAt, b.notifiedAt) && a.done == b.done && sameMoment(a.createdAt, b.createdAt) &&
+           a.repeat == b.repeat && a.interval == b.interval && a.unit == b.unit;
+}
+inline bool sameRecord(const AppBuild &a, const AppBuild &b)
+{
+    return a.id == b.id && a.projectId == b.projectId && a.version == b.version && a.buildNumber == b.buildNumber &&
+           a.platform == b.platform && a.changelog == b.changelog && a.released == b.released &&
+           sameMoment(a.releasedAt, b.releasedAt) && sameMoment(a.createdAt, b.createdAt);
+}
 // Whether two loads of a list hold the same records, field for field (a panel whose list did
 // not change is left as it is).
 template <typename T>

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexo {
 
@@ -134,6 +135,53 @@ QWidget *moneyTile(const QString &label, const QColor &color, double amount)
     return card;
 }
 
+// The four figure cards: label, value, comparison, icon, colour.
+struct Figure {
+    QString label, value;
+    std::optional<QString> comparison;
+    QString icon;
+    QColor color;
+};
+
+QList<Figure> figures(const WeeklyReview &r)
+{
+    return {{QStringLiteral("Tasks done"), QString::number(r.todosThis), reviewDelta(r.todosThis, r.todosLast),
+             QStringLiteral("check_circle"), Vexo::ok},
+            {QStringLiteral("Focus"), reviewHm(r.focusThis), reviewDelta(r.focusThis, r.focusLast),
+             QStringLiteral("timer"), Vexo::purpleHi},
+            {QStringLiteral("Workouts"), reviewDays(r.workoutDays), std::nullopt, QStringLiteral("fitness_center"),
+             Vexo::warn},
+            {QStringLiteral("Journalled"), reviewDays(r.journalDays), std::nullopt, QStringLiteral("menu_book"),
+             Vexo::purpleHi}};
+}
+
+// Whether two reviews show the same beside the figures' texts: the week, which figures carry a
+// comparison, the habits, the money and the goals shown.
+bool sameBesideFigures(const WeeklyReview &a, const WeeklyReview &b)
+{
+    if (a.weekStart != b.weekStart || a.moneyIn != b.moneyIn || a.moneyOut != b.moneyOut || a.moneyNet != b.moneyNet)
+        return false;
+    const QList<Figure> fa = figures(a), fb = figures(b);
+    for (qsizetype i = 0; i < fa.size(); ++i)
+        if (fa[i].comparison.has_value() != fb[i].comparison.has_value())
+            return false;
+    if (a.habits.size() != b.habits.size())
+        return false;
+    for (qsizetype i = 0; i < std::min<qsizetype>(a.habits.size(), kRowPage); ++i) {
+        const ReviewHabitLine &x = a.habits[i], &y = b.habits[i];
+        if (x.name != y.name || x.done != y.done || x.scheduled != y.scheduled)
+            return false;
+    }
+    const QList<Goal> ga = a.openGoals.mid(0, kReviewGoalsShown), gb = b.openGoals.mid(0, kReviewGoalsShown);
+    if (ga.size() != gb.size())
+        return false;
+    for (qsizetype i = 0; i < ga.size(); ++i)
+        if (ga[i].title != gb[i].title || ga[i].colorValue != gb[i].colorValue || ga[i].period != gb[i].period ||
+            ga[i].year != gb[i].year || ga[i].quarter != gb[i].quarter)
+            return false;
+    return true;
+}
+
 } // namespace
 
 ReviewScreen::ReviewScreen(QWidget *parent) : QWidget(parent)
@@ -163,10 +211,26 @@ ReviewScreen::ReviewScreen(QWidget *parent) : QWidget(parent)
 
 void ReviewScreen::apply(WeeklyReviewPtr review)
 {
-    m_review = std::move(review);
+    const WeeklyReviewPtr last = std::exchange(m_review, std::move(review));
     const WeeklyReview &r = *m_review;
     m_status->hide();
+    // A write that moved only the figures (a to-do done, a focus session) changes their texts:
+    // building the page again, every card styled anew, cost the reload most of its time.
+    if (m_content && last && m_builtLight == Vexo::light && sameBesideFigures(*last, r)) {
+        for (const Figure &f : figures(r))
+            for (QWidget *card : m_content->findChildren<QWidget *>(QStringLiteral("reviewCard")))
+                if (card->property("statLabel").toString() == f.label) {
+                    if (auto *v = card->findChild<QLabel *>(QStringLiteral("statValue")); v && v->text() != f.value)
+                        v->setText(f.value);
+                    auto *c = card->findChild<QLabel *>(QStringLiteral("statComparison"));
+                    if (c && f.comparison && c->text() != *f.comparison)
+                        c->setText(*f.comparison);
+                }
+        Q_EMIT loaded();
+        return;
+    }
     kit::discardWidget(m_content);
+    m_builtLight = Vexo::light;
     m_content = new QWidget;
     auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -181,14 +245,8 @@ void ReviewScreen::apply(WeeklyReviewPtr review)
     col->addSpacing(8);
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(12, 12, false, cards);
-    flow->addWidget(stat(QStringLiteral("Tasks done"), QString::number(r.todosThis),
-                         reviewDelta(r.todosThis, r.todosLast), QStringLiteral("check_circle"), Vexo::ok));
-    flow->addWidget(stat(QStringLiteral("Focus"), reviewHm(r.focusThis), reviewDelta(r.focusThis, r.focusLast),
-                         QStringLiteral("timer"), Vexo::purpleHi));
-    flow->addWidget(stat(QStringLiteral("Workouts"), reviewDays(r.workoutDays), std::nullopt,
-                         QStringLiteral("fitness_center"), Vexo::warn));
-    flow->addWidget(stat(QStringLiteral("Journalled"), reviewDays(r.journalDays), std::nullopt,
-                         QStringLiteral("menu_book"), Vexo::purpleHi));
+    for (const Figure &f : figures(r))
+        flow->addWidget(stat(f.label, f.value, f.comparison, f.icon, f.color));
     col->addWidget(cards);
     col->addSpacing(18);
     if (!r.habits.isEmpty()) {

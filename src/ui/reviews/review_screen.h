@@ -31,6 +31,7 @@ private:
     QVBoxLayout *m_col;
     QLabel *m_status;
     QWidget *m_content = nullptr;
+    bool m_builtLight = false; // the palette the content was built in
 };
 
 } // namespace vexo

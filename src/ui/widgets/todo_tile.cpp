@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/priority_color.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
 #include "ui/kit/vexo_modal.h"
@@ -223,13 +224,14 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
     double y = midY - textH / 2.0;
     p.setFont(titleFont());
     p.setPen(ticked() ? Vexo::muted : Vexo::text);
-    double titleW = 0;
     for (const QString &line : l.titleLines) {
-        p.drawText(QRectF(l.textX, y, width - l.textX - kPadX, lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
-        titleW = std::max<double>(titleW, tfm.horizontalAdvance(line));
+        drawShapedLine(p, QRectF(l.textX, y, width - l.textX - kPadX, lineH), Qt::AlignLeft, line);
         y += lineH;
     }
     if (strike > 0) {
+        double titleW = 0;
+        for (const QString &line : l.titleLines)
+            titleW = std::max<double>(titleW, tfm.horizontalAdvance(line));
         const double sy = midY - textH / 2.0 + int(l.titleLines.size()) * lineH / 2.0;
         p.setPen(QPen(withAlphaF(accent, 0.9), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(l.textX, sy), QPointF(l.textX + titleW * strike, sy));
@@ -248,7 +250,7 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
             p.setFont(metaFont(bold));
             p.setPen(c);
             const int w = QFontMetrics(p.font()).horizontalAdvance(t);
-            p.drawText(QRectF(mx, y, w + 1, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, t);
+            drawShapedLine(p, QRectF(mx, y, w + 1, kMetaHeight), Qt::AlignLeft, t);
             mx += w;
         };
         if (!todo.recur.isEmpty()) {
@@ -275,7 +277,7 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
             p.setPen(QPen(withAlphaF(tagColor, 0.45), 1));
             p.drawPath(cp);
             p.setPen(tagColor);
-            p.drawText(chip, Qt::AlignCenter, tag);
+            drawShapedLine(p, chip, Qt::AlignHCenter, tag);
         }
         Q_UNUSED(metaBox);
     }

@@ -224,6 +224,57 @@ TEST_F(AssistantScreenTest, AttachmentsShowAsChipsAndGoWithTheQuestion)
     EXPECT_FALSE(screen->attachmentsStrip()->isVisible());
 }
 
+// A chip's cross removes its own document, also after chips before it went; the other chips
+// stay the widgets they were, and the strip goes with the last one.
+TEST_F(AssistantScreenTest, RemovingAnAttachmentTakesOnlyItsChip)
+{
+    configure();
+    QStringList picked;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        const QString path = dataDir() + QLatin1Char('/') + QString::fromLatin1(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("words ").repeated(20));
+        picked << path;
+    }
+    AssistantScreen::pickFiles = [&](QWidget *) { return picked; };
+    open();
+    blockOn(screen->attach());
+    AttachmentsStrip *strip = screen->attachmentsStrip();
+    const auto chips = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QWidget *> out;
+        for (auto *b : strip->findChildren<QToolButton *>(QStringLiteral("removeAttachment")))
+            out << b->parentWidget();
+        return out;
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (const DocExtract &e : screen->state()->attached())
+            out << e.name;
+        return out;
+    };
+    const QList<QWidget *> before = chips();
+    ASSERT_EQ(before.size(), 3);
+    QTest::mouseClick(before[1]->findChild<QToolButton *>(QStringLiteral("removeAttachment")), Qt::LeftButton);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(strip->labels().size(), 2);
+    EXPECT_EQ(chips(), (QList<QWidget *>{before[0], before[2]}));
+
+    // the third chip is now the second document
+    QTest::mouseClick(before[2]->findChild<QToolButton *>(QStringLiteral("removeAttachment")), Qt::LeftButton);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(chips(), QList<QWidget *>{before[0]});
+    QTest::mouseClick(before[0]->findChild<QToolButton *>(QStringLiteral("removeAttachment")), Qt::LeftButton);
+    EXPECT_TRUE(screen->state()->attached().isEmpty());
+    EXPECT_FALSE(strip->isVisible());
+
+    // attaching again after that shows the chips anew
+    blockOn(screen->attach());
+    EXPECT_EQ(strip->labels().size(), 3);
+    EXPECT_TRUE(strip->isVisible());
+}
+
 TEST_F(AssistantScreenTest, FailedAttachmentsAloneSendNothing)
 {
     configure();

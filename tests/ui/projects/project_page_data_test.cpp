@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <functional>
+#include <vector>
 
 using namespace vexo;
 
@@ -237,4 +239,64 @@ TEST(ProjectPageRules, BoardMovesAndQuickAdd)
     EXPECT_EQ(q->title, QStringLiteral("Ship it"));
     EXPECT_EQ(q->projectId, 5);
     EXPECT_EQ(q->boardCol, QStringLiteral("backlog"));
+}
+
+// Reminders and builds are compared field by field: every field that reaches the stored row
+// makes two reads differ, and two reads of the same row compare equal.
+TEST(ProjectPageRules, RecordsDifferWhereTheirStoredRowsDiffer)
+{
+    const QDateTime at(QDate(2026, 12, 3), QTime(9, 30));
+    Reminder r;
+    r.id = 4;
+    r.title = QStringLiteral("Call");
+    r.projectId = 2;
+    r.remindAt = at;
+    r.createdAt = at.addDays(-1);
+    const std::vector<std::pair<const char *, std::function<void(Reminder &)>>> reminderChanges{
+        {"id", [](Reminder &x) { x.id = 5; }},
+        {"title", [](Reminder &x) { x.title += QLatin1Char('!'); }},
+        {"project", [](Reminder &x) { x.projectId.reset(); }},
+        {"remindAt", [](Reminder &x) { x.remindAt = x.remindAt.addMSecs(1); }},
+        {"notifiedAt", [&](Reminder &x) { x.notifiedAt = at; }},
+        {"done", [](Reminder &x) { x.done = true; }},
+        {"createdAt", [](Reminder &x) { x.createdAt = x.createdAt.addSecs(60); }},
+        {"repeat", [](Reminder &x) { x.repeat = RepeatRule::weekly; }},
+        {"interval", [](Reminder &x) { x.interval = 3; }},
+        {"unit", [](Reminder &x) { x.unit = RepeatUnit::weeks; }},
+    };
+    EXPECT_TRUE(sameRecord(r, Reminder(r)));
+    for (const auto &[field, change] : reminderChanges) {
+        Reminder other = r;
+        change(other);
+        ASSERT_NE(other.toRow(), r.toRow()) << field;
+        EXPECT_FALSE(sameRecord(r, other)) << field;
+        EXPECT_FALSE(sameRecords(QList<Reminder>{r}, QList<Reminder>{other})) << field;
+    }
+
+    AppBuild b;
+    b.id = 7;
+    b.projectId = 2;
+    b.version = QStringLiteral("1.4.0");
+    b.buildNumber = 12;
+    b.platform = QStringLiteral("Android");
+    b.changelog = QStringLiteral("- one");
+    b.createdAt = at;
+    const std::vector<std::pair<const char *, std::function<void(AppBuild &)>>> buildChanges{
+        {"id", [](AppBuild &x) { x.id.reset(); }},
+        {"project", [](AppBuild &x) { x.projectId = 3; }},
+        {"version", [](AppBuild &x) { x.version = QStringLiteral("1.4.1"); }},
+        {"buildNumber", [](AppBuild &x) { x.buildNumber = 13; }},
+        {"platform", [](AppBuild &x) { x.platform = QStringLiteral("iOS"); }},
+        {"changelog", [](AppBuild &x) { x.changelog += QStringLiteral("\n- two"); }},
+        {"released", [](AppBuild &x) { x.released = true; }},
+        {"releasedAt", [&](AppBuild &x) { x.releasedAt = at; }},
+        {"createdAt", [](AppBuild &x) { x.createdAt = x.createdAt.addMSecs(1); }},
+    };
+    EXPECT_TRUE(sameRecord(b, AppBuild(b)));
+    for (const auto &[field, change] : buildChanges) {
+        AppBuild other = b;
+        change(other);
+        ASSERT_NE(other.toRow(), b.toRow()) << field;
+        EXPECT_FALSE(sameRecord(b, other)) << field;
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -242,3 +243,56 @@ TEST_F(ReviewsStoreTest, WeeklyMoneyCountsFromTheWeeksStartInCents)
 }
 
 } // namespace
+
+// A reload that moved only the figures gives the cards shown their new texts; one that changed
+// anything else (a comparison coming or going, a habit's days) builds the page again.
+TEST_F(ReviewsStoreTest, OnlyTheFiguresMovedKeepsTheCardsShown)
+{
+    QWidget window;
+    window.resize(900, 700);
+    auto *screen = new ReviewScreen(&window);
+    screen->resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 10000));
+    WeeklyReview r;
+    r.weekStart = QDate(2026, 3, 9);
+    r.todosThis = 3;
+    r.todosLast = 1;
+    r.focusLast = 30;
+    r.habits = {{QStringLiteral("Read"), 1, 3}};
+    const auto show = [&](const WeeklyReview &x) {
+        screen->apply(std::make_shared<const WeeklyReview>(x));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto shown = [&](const QString &text) {
+        for (const QLabel *l : screen->findChildren<QLabel *>())
+            if (l->text() == text)
+                return true;
+        return false;
+    };
+    show(r);
+    const QPointer<QLabel> value = cardPart(*screen, "Tasks done", "statValue");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), "3");
+
+    r.todosThis = 4;
+    r.focusThis = 90;
+    show(r);
+    EXPECT_EQ(cardPart(*screen, "Tasks done", "statValue"), value.data());
+    EXPECT_EQ(cardValue(*screen, "Tasks done"), "4");
+    EXPECT_EQ(cardComparison(*screen, "Tasks done"), "+3 vs last week");
+    EXPECT_EQ(cardValue(*screen, "Focus"), "1.5h");
+    EXPECT_EQ(cardComparison(*screen, "Focus"), "+60 vs last week");
+
+    r.habits[0].done = 2;
+    show(r);
+    EXPECT_TRUE(value.isNull());
+    EXPECT_TRUE(shown("2/3"));
+    EXPECT_EQ(cardValue(*screen, "Tasks done"), "4");
+
+    r.todosThis = 0;
+    r.todosLast = 0;
+    show(r);
+    EXPECT_EQ(cardValue(*screen, "Tasks done"), "0");
+    EXPECT_EQ(cardPart(*screen, "Tasks done", "statComparison"), nullptr);
+}
