@@ -8,6 +8,7 @@
 #include "core/settings/registry.h"
 #include "core/store_changes.h"
 #include "core/store_reader.h"
+#include "core/table_recording.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,6 +374,7 @@ QCoro::Task<std::optional<QString>> AppDb::getSetting(QString key)
 {
     settings::checkKey(key);
     auto job = run([key](Sql &sql) -> std::optional<QString> {
+        const NamedSettingsRead named([&] { return QStringList{settings::changeOf(key)}; });
         auto row = sql.queryOne(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
         if (!row)
             return std::nullopt;
@@ -412,6 +414,7 @@ QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
 {
     settings::checkPrefix(prefix);
     auto job = run([prefix](Sql &sql) {
+        const NamedSettingsRead named([&] { return QStringList{settings::changeOf(prefix) + u'*'}; });
         QMap<QString, QString> out;
         for (const Row &r :
              sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key LIKE ?"), {prefix + QLatin1Char('%')}))

@@ -17,6 +17,9 @@ struct sqlite3_stmt;
 
 namespace vexo {
 
+// The tables one prepared statement reads and writes (core/table_recording.h).
+struct StatementTables;
+
 // Engine-wide settings, applied once before the first connection opens.
 void prepareEngine();
 
@@ -99,7 +102,7 @@ class Sql;
 // A prepared statement borrowed from the connection's cache; reset when it goes out of scope.
 class Stmt {
 public:
-    Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey);
+    Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey, std::shared_ptr<const StatementTables> tables = {});
     Stmt(Stmt &&other) noexcept;
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
@@ -123,7 +126,9 @@ public:
 private:
     Sql *m_db;
     sqlite3_stmt *m_stmt;
-    std::string m_cacheKey; // empty for a one-off statement
+    std::string m_cacheKey;                          // empty for a one-off statement
+    std::shared_ptr<const StatementTables> m_tables; // known when prepared during a recording
+    bool m_noted = false;                            // this run's tables went to the recordings
 };
 
 // The connection. Not thread-safe: the store gives it to one worker thread only.
@@ -137,6 +142,11 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     QString path() const { return m_path; }
+
+    // The connection's authorizer, which records tables (core/table_recording.h), also asks
+    // `fn(ctx, …)` with sqlite3_set_authorizer's arguments, except for its own reads of the schema.
+    using Authorizer = int (*)(void *, int, const char *, const char *, const char *, const char *);
+    void guardWith(Authorizer fn, void *ctx);
 
     // Runs one or more statements without parameters.
     void execScript(const QString &sql);
@@ -165,13 +175,22 @@ public:
     static bool isIdentifier(const QString &name);
     static QString checkedIdentifier(const QString &name);
 
+    struct Tap; // what the authorizer works with
+
 private:
     friend class Stmt;
-    void giveBack(std::string key, sqlite3_stmt *stmt);
+    struct Cached {
+        sqlite3_stmt *stmt;
+        std::shared_ptr<const StatementTables> tables;
+    };
+    void giveBack(std::string key, sqlite3_stmt *stmt, std::shared_ptr<const StatementTables> tables);
+    // Prepares one statement; during a recording, also learns the tables it reads and writes.
+    sqlite3_stmt *prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
-    std::unordered_map<std::string, sqlite3_stmt *> m_cache;
+    std::unordered_map<std::string, Cached> m_cache;
+    std::unique_ptr<Tap> m_tap;
 };
 
 // RAII transaction: rolls back unless committed.

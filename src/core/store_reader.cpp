@@ -116,7 +116,7 @@ Sql &StoreReader::enter(const QString &path, const Limits *limits)
         c->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
         sqlite3 *h = c->handle();
         m_defaultValueLimit = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1);
-        sqlite3_set_authorizer(h, &authorize, &m_guard);
+        c->guardWith(&authorize, &m_guard);
         sqlite3_progress_handler(h, 100000, &progress, &m_guard);
         m_conn = std::move(c);
         m_path = path;

@@ -3,6 +3,7 @@
 #include "core/records/finance_rules.h"
 #include "core/settings/registry.h"
 #include "core/settings/setting_store.h"
+#include "core/table_recording.h"
 
 #include <QLocale>
 #include <cmath>
@@ -77,6 +78,12 @@ Stored getAll(Sql &sql, const QStringList &keys)
     }
     if (args.isEmpty())
         return {};
+    const NamedSettingsRead named([&] {
+        QStringList changes;
+        for (const QString &key : keys)
+            changes << changeOf(key);
+        return changes;
+    });
     for (const Row &r :
          sql.query(QStringLiteral("SELECT key, value FROM settings WHERE key IN (%1)").arg(marks.join(u',')), args))
         if (const auto v = r.optText(u"value")) // a null value (from a peer or an import) is no value

@@ -12,7 +12,10 @@ QCoro::Task<AssistantLoad> loadAssistant()
 
 SectionLoader<AssistantLoad> assistantLoader()
 {
-    return {{kAiProvider.change(), kAiModel.change(), kAiBase.change(), QStringLiteral("ai_chats")},
+    // The chat list shows each chat's count of messages; whether a key is stored decides what the
+    // screen offers.
+    return {{kAiProvider.change(), kAiModel.change(), kAiBase.change(), kAiKey.change(), QStringLiteral("ai_chats"),
+             QStringLiteral("ai_messages")},
             false,
             [](LiveReload::Ticket) { return loadAssistant(); }};
 }

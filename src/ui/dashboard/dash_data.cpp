@@ -302,9 +302,11 @@ QCoro::Task<DashLoad> loadDashChanged(std::shared_ptr<DashPending> pending, Dash
 SectionLoader<DashLoad> dashLoader(std::function<DashAsk()> ask)
 {
     auto pending = std::make_shared<DashPending>();
-    return {dashPartTables(kAllDashParts), true, [pending, ask = std::move(ask)](LiveReload::Ticket t) {
-                return loadDashChanged(pending, ask(), std::move(t));
-            }};
+    return {
+        dashPartTables(kAllDashParts),
+        true,
+        [pending, ask = std::move(ask)](LiveReload::Ticket t) { return loadDashChanged(pending, ask(), std::move(t)); },
+        {dash_settings::kShowDone.change(), dash_settings::kLayout.change()}};
 }
 
 QList<Reminder> dueReminders(const DashSnapshot &s)

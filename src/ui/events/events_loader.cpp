@@ -179,10 +179,12 @@ QCoro::Task<EventsLoad> loadEvents(std::shared_ptr<EventsCache> cache, QDate mon
 SectionLoader<EventsLoad> eventsLoader(std::function<QDate()> month, std::function<bool()> withSettings)
 {
     auto cache = std::make_shared<EventsCache>();
-    return {eventsPartTables(kAllEventsParts), true,
+    return {eventsPartTables(kAllEventsParts),
+            true,
             [cache, month = std::move(month), withSettings = std::move(withSettings)](LiveReload::Ticket t) {
                 return loadEvents(cache, month(), withSettings(), std::move(t));
-            }};
+            },
+            {kEventsView.change(), kEventsShowPortal.change()}};
 }
 
 } // namespace vexo

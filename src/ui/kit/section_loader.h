@@ -30,6 +30,11 @@ struct SectionLoader {
     // One load. The ticket says whether it is the first (full) one and which of the reads the
     // writes since the last load touched.
     std::function<QCoro::Task<Snapshot>(LiveReload::Ticket)> load;
+    // Settings ("settings/<key>") that only the screen itself writes and that the load reads
+    // back on the screen's first load alone (a sort, a layout, open filters): a write there
+    // comes from the screen, which shows it already, so it loads nothing. Not watched; listed so
+    // that every read of the load is declared (tests/ui/loader_tables_test.cpp).
+    QStringList ownState = {};
 };
 
 // Runs `work` on the thread pool and answers its result: a loader's arithmetic over many rows

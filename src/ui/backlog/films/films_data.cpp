@@ -199,7 +199,8 @@ SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
 {
     return {{QStringLiteral("media"), QStringLiteral("tags"), films_settings::kAlertNewSeasons.change()},
             false,
-            [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); }};
+            [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); },
+            {films_settings::kFilters.change(), films_settings::kFiltersOpen.change()}};
 }
 
 } // namespace vexo

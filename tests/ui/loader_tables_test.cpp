@@ -1,0 +1,281 @@
+// Every section's loader lists the tables its load reads: a table it reads and does not list
+// leaves its screen stale after a write there. One load of each, on a seeded store, with
+// SQLite's authorizer recording what its statements read (core/table_recording.h).
+#include "core/ops/collection_ops.h"
+#include "core/ops/finance_ops.h"
+#include "core/ops/project_ops.h"
+#include "core/ops/recipe_ops.h"
+#include "core/store_changes.h"
+#include "core/table_recording.h"
+#include "dash_seed.h"
+#include "screen_test.h"
+#include "ui/assistant/assistant_data.h"
+#include "ui/backlog/backlog_data.h"
+#include "ui/backlog/books_data.h"
+#include "ui/backlog/films/films_data.h"
+#include "ui/cooking/cooking_data.h"
+#include "ui/dashboard/dash_data.h"
+#include "ui/events/events_loader.h"
+#include "ui/finances/finances_data.h"
+#include "ui/focus/focus_data.h"
+#include "ui/gaming/gaming_data.h"
+#include "ui/goals/goals_data.h"
+#include "ui/habits/habits_data.h"
+#include "ui/inventory/inventory_data.h"
+#include "ui/journal/journal_data.h"
+#include "ui/kit/screen_binding.h"
+#include "ui/meetings/meetings_data.h"
+#include "ui/projects/project_page_data.h"
+#include "ui/projects/projects_data.h"
+#include "ui/reviews/review_data.h"
+#include "ui/settings/settings_data.h"
+#include "ui/subscriptions/subs_data.h"
+#include "ui/workout/workout_data.h"
+
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <utility>
+
+using namespace vexo;
+
+namespace {
+
+// One load's record: what its statements read and wrote.
+struct Recorded {
+    QStringList read;
+    QStringList written;
+    QString failure;
+};
+
+// A loader bound as its screen binds it, on a plain widget, whose loads the test starts and
+// records one at a time.
+struct Bound {
+    QStringList declared;
+    QStringList ownState;
+    std::unique_ptr<QWidget> screen = std::make_unique<QWidget>();
+    ScreenBinding *binding = nullptr;
+    bool finished = false;
+
+    // `seen` gets each applied snapshot (a loader that reads less after a write is handed the
+    // last one by its screen).
+    template <typename S>
+    explicit Bound(SectionLoader<S> loader, std::function<void(const S &)> seen = {})
+        : declared(loader.reads), ownState(loader.ownState)
+    {
+        binding = bindScreen(screen.get(), std::move(loader),
+                             [seen](S s) {
+                                 if (seen)
+                                     seen(s);
+                             },
+                             {QString(), QString(), [](const QString &) {}});
+        QObject::connect(binding, &ScreenBinding::loadFinished, [this] { finished = true; });
+    }
+
+    // Records the load that `start` sets off.
+    Recorded load(const std::function<void()> &start)
+    {
+        Recorded out;
+        TableRecording recording;
+        finished = false;
+        start();
+        EXPECT_TRUE(test::waitFor([&] { return finished; }, 30000)) << "the load never finished";
+        out.failure = binding->failure();
+        out.read = recording.reads();
+        out.written = recording.writes();
+        return out;
+    }
+    Recorded first()
+    {
+        return load([this] { screen->show(); });
+    }
+};
+
+// Whether a write naming `table` reloads a screen that lists `declared`; a read of the whole
+// settings table is met only by "settings" itself, not by one setting's change.
+bool reloadsFor(const QString &table, const QStringList &declared)
+{
+    if (table == QLatin1String("settings"))
+        return declared.contains(table);
+    return touchesTables({table}, declared);
+}
+
+struct LoaderCase {
+    const char *name;
+    std::function<std::unique_ptr<Bound>()> bind;
+};
+
+void PrintTo(const LoaderCase &c, std::ostream *os) { *os << c.name; }
+
+std::optional<qint64> firstId(const char *table)
+{
+    return AppDb::instance().runBlocking([table](Sql &sql) -> std::optional<qint64> {
+        const QVariant id = sql.scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(QString::fromLatin1(table)));
+        return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    });
+}
+
+const QList<LoaderCase> &loaderCases()
+{
+    static const QList<LoaderCase> cases{
+        {"dashboard",
+         [] {
+             // As the screen: the last pass is the base, so a write reads only the parts it touched.
+             auto last = std::make_shared<std::shared_ptr<const DashSnapshot>>();
+             return std::make_unique<Bound>(
+                 dashLoader([last] {
+                     return DashAsk{QStringLiteral("manual"), !*last, kTodoPage, *last};
+                 }),
+                 std::function<void(const DashLoad &)>([last](const DashLoad &l) { *last = l.snapshot; }));
+         }},
+        {"assistant", [] { return std::make_unique<Bound>(assistantLoader()); }},
+        {"backlog", [] { return std::make_unique<Bound>(backlogLoader()); }},
+        {"books", [] { return std::make_unique<Bound>(booksLoader()); }},
+        {"films",
+         [] {
+             auto first = std::make_shared<bool>(true);
+             return std::make_unique<Bound>(filmsLoader([first] { return std::exchange(*first, false); }));
+         }},
+        {"cooking", [] { return std::make_unique<Bound>(cookingLoader()); }},
+        {"events",
+         [] {
+             auto first = std::make_shared<bool>(true);
+             return std::make_unique<Bound>(eventsLoader([] { return Clock::current().date(); },
+                                                         [first] { return std::exchange(*first, false); }));
+         }},
+        {"finances", [] { return std::make_unique<Bound>(financesLoader([] { return Clock::current().date(); })); }},
+        {"focus", [] { return std::make_unique<Bound>(focusLoader()); }},
+        {"gaming", [] { return std::make_unique<Bound>(gamingLoader([] { return true; })); }},
+        {"goals", [] { return std::make_unique<Bound>(goalsLoader()); }},
+        {"habits", [] { return std::make_unique<Bound>(habitsLoader()); }},
+        {"inventory", [] { return std::make_unique<Bound>(inventoryLoader()); }},
+        {"journal", [] { return std::make_unique<Bound>(journalLoader([] { return Clock::current().date(); })); }},
+        {"meetings",
+         [] {
+             const std::optional<qint64> meeting = firstId("meetings");
+             return std::make_unique<Bound>(meetingsLoader([meeting] { return meeting; }));
+         }},
+        {"projects", [] { return std::make_unique<Bound>(projectsLoader([] { return true; })); }},
+        {"project_page",
+         [] {
+             const std::optional<qint64> project = firstId("projects");
+             return std::make_unique<Bound>(projectPageLoader([project] { return project; }));
+         }},
+        {"reviews", [] { return std::make_unique<Bound>(weeklyReviewLoader()); }},
+        {"settings", [] { return std::make_unique<Bound>(settingsLoader()); }},
+        {"subscriptions", [] { return std::make_unique<Bound>(subscriptionsLoader()); }},
+        {"workout", [] { return std::make_unique<Bound>(workoutLoader()); }},
+    };
+    return cases;
+}
+
+// The dashboard's week and, beside it, a row in each table the dashboard does not show.
+void seedEverySection()
+{
+    test::seedDashboard();
+    AppDb &db = AppDb::instance();
+    InventoryItem item;
+    item.name = QStringLiteral("Tent");
+    blockOn(ops::saveInventoryItem(db, item));
+    BacklogGame game;
+    game.name = QStringLiteral("Outer Wilds");
+    blockOn(ops::saveBacklogGame(db, game));
+    MediaItem film;
+    film.name = QStringLiteral("Arrival");
+    blockOn(ops::saveMediaItem(db, film));
+    Recipe recipe;
+    recipe.title = QStringLiteral("Dal");
+    blockOn(ops::saveRecipe(db, recipe));
+    FinProfile profile;
+    profile.name = QStringLiteral("Household");
+    blockOn(ops::saveFinProfile(db, profile));
+    DebtItem debt;
+    debt.name = QStringLiteral("Car");
+    debt.original = 1000;
+    debt.remaining = 400;
+    blockOn(ops::saveDebt(db, debt));
+    blockOn(ops::saveTemplate(db, std::nullopt, QStringLiteral("Release"), QStringLiteral("todo"),
+                              QStringLiteral("Ship it")));
+    // The writes' own follow-up jobs (the data stamp) run before anything records.
+    db.runBlocking([](Sql &) {});
+}
+
+} // namespace
+
+class LoaderTables : public test::ScreenTest, public ::testing::WithParamInterface<LoaderCase> {};
+
+TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
+{
+    seedEverySection();
+    const std::unique_ptr<Bound> b = GetParam().bind();
+    const Recorded r = b->first();
+    EXPECT_EQ(r.failure, QString());
+    EXPECT_FALSE(r.read.isEmpty()) << "the load read nothing: the recording saw none of it";
+    QStringList missing;
+    for (const QString &table : r.read)
+        if (!reloadsFor(table, b->declared) && !b->ownState.contains(table))
+            missing << table;
+    const bool keepsItself = b->declared == QStringList{kWholeStoreWrites};
+    if (keepsItself) {
+        // The Settings page: its cards write what they show and keep in step themselves, so it
+        // loads again only after a write that replaced the store. Its reads are shown, not held
+        // against a list it does not keep.
+        std::printf("[ info ] %s keeps itself current; it reads: %s\n", GetParam().name,
+                    qPrintable(missing.join(u' ')));
+        missing.clear();
+    }
+    EXPECT_EQ(missing.join(u' ').toStdString(), "")
+        << "lists " << b->declared.join(u' ').toStdString() << "; reads " << r.read.join(u' ').toStdString();
+    // A load writes at most what it lists itself (the finances keep the month's net worth as
+    // they read it): a write elsewhere would reload the screens that watch it.
+    QStringList writtenElsewhere;
+    for (const QString &table : r.written)
+        if (!keepsItself && !reloadsFor(table, b->declared))
+            writtenElsewhere << table;
+    EXPECT_EQ(writtenElsewhere.join(u' ').toStdString(), "");
+    if (!r.written.isEmpty())
+        std::printf("[ info ] %s writes while it loads: %s\n", GetParam().name, qPrintable(r.written.join(u' ')));
+    // and writes it once: a load whose own write reloads it must come to rest.
+    const Recorded again = b->load([&] { b->binding->reloadNow(); });
+    EXPECT_EQ(again.written.join(u' ').toStdString(), "");
+    // Listed and not read on this load: a part this seed leaves out, or a list wider than it
+    // needs; shown, not failed.
+    QStringList unread;
+    for (const QString &table : b->declared + b->ownState)
+        if (table != kWholeStoreWrites &&
+            std::none_of(r.read.cbegin(), r.read.cend(), [&](const QString &t) { return touchesTables({t}, {table}); }))
+            unread << table;
+    if (!unread.isEmpty())
+        std::printf("[ info ] %s lists tables this load did not read: %s\n", GetParam().name,
+                    qPrintable(unread.join(u' ')));
+}
+
+// After a write to a table it lists and reads on every load (not only on the first, as a screen's
+// own sort), the screen loads and reads that table again: a loader that reads only the parts a
+// write touched must map the table to the part that reads it. A write to a table it does not
+// list loads nothing.
+TEST_P(LoaderTables, AWriteToATableItReadsLoadsItAgainAndAnUnrelatedWriteLoadsNothing)
+{
+    seedEverySection();
+    const std::unique_ptr<Bound> b = GetParam().bind();
+    b->first();
+    const Recorded full = b->load([&] { b->binding->reloadNow(); });
+    for (const QString &table : full.read) {
+        if (!reloadsFor(table, b->declared))
+            continue; // own state, or the Settings page's: checked above
+        SCOPED_TRACE(table.toStdString());
+        const Recorded after = b->load([&] { bumpTables(AppDb::instance(), {table}); });
+        EXPECT_TRUE(std::any_of(after.read.cbegin(), after.read.cend(),
+                                [&](const QString &t) { return touchesTables({t}, {table}); }))
+            << "read after the write: " << after.read.join(u' ').toStdString();
+    }
+    const int loads = b->binding->live()->loads();
+    bumpTables(AppDb::instance(), {QStringLiteral("no_section_reads_this")});
+    QTest::qWait(60);
+    EXPECT_EQ(b->binding->live()->loads(), loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySection, LoaderTables, ::testing::ValuesIn(loaderCases()),
+                         [](const ::testing::TestParamInfo<LoaderCase> &info) { return std::string(info.param.name); });
