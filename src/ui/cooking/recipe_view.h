@@ -25,8 +25,6 @@ public:
     bool isTicked(int index) const { return m_ticked.contains(index); }
     bool editRequested() const { return m_edit; }
 
-    QPushButton *minusButton() const { return m_minus; }
-    QPushButton *plusButton() const { return m_plus; }
     QPushButton *editButton() const { return m_editButton; }
     QLabel *servingsLabel() const { return m_servingsLabel; }
     QStringList lineTexts() const;

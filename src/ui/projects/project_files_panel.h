@@ -55,7 +55,6 @@ public:
     void setFiles(const QList<QVariantMap> &rows);
 
     QList<FileChip *> chips() const { return m_chips; }
-    QLabel *emptyLabel() const { return m_empty; }
     PageGlyphButton *newButton() const { return m_new; }
     PageGlyphButton *attachButton() const { return m_attach; }
 
