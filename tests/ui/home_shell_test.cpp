@@ -443,7 +443,10 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     blockOn(ops::saveSubscription(store(), sub));
     settle();
     EXPECT_EQ(shell->alertCount(), 2);
-    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->bellButton()->badge(), 2);
+    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))
+                  ->findChild<GlyphButton *>(QStringLiteral("bellButton"))
+                  ->badge(),
+              2);
     AlertsService::instance().openCenter.set(1); // a reminder notification was clicked
     EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);
     EXPECT_TRUE(shell->centrePanel()->isOpen());

@@ -28,8 +28,7 @@ public:
     QPushButton *editButton() const { return m_editButton; }
     QLabel *servingsLabel() const { return m_servingsLabel; }
     QStringList lineTexts() const;
-    QWidget *strip() const { return m_strip; } // null without nutrition
-    QStringList stripTexts() const;            // the strip's figures in order
+    QStringList stripTexts() const; // the strip's figures in order
 
 private:
     void rebuild();

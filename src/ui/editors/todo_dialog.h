@@ -36,10 +36,8 @@ public:
     static QString buildLabel(const AppBuild &b);
 
     QLineEdit *titleField() const { return m_title; }
-    QComboBox *buildBox() const { return m_build; } // null without builds
     const QList<VFilterChip *> &weekdayChips() const { return m_weekdays; }
     const QList<ChoiceChip *> &priorityChips() const { return m_priorities; }
-    QWidget *dashboardRow() const { return m_dashRow; } // null without a project
 
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);

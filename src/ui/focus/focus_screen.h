@@ -30,7 +30,6 @@ public:
     FocusSnapshotPtr snapshot() const { return m_snap; }
     int applied() const { return m_applied; }
     ScreenBinding *binding() const { return m_binding; }
-    FocusStats *stats() const { return m_stats; }
     QPushButton *logButton() const { return m_log; }
 
 Q_SIGNALS:

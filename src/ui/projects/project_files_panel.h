@@ -56,7 +56,6 @@ public:
 
     QList<FileChip *> chips() const { return m_chips; }
     PageGlyphButton *newButton() const { return m_new; }
-    PageGlyphButton *attachButton() const { return m_attach; }
 
     // ---- actions (complete when their dialogs and writes are done) ----
     // A failed attach or remove says so at the bottom of the window ("Could not attach …: reason");

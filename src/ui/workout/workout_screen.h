@@ -67,8 +67,6 @@ public:
 
     // Views, for tests and screenshots.
     QList<RoutineRow *> rows() const { return m_rows; }
-    DayStrip *strip() const { return m_strip; }
-    QList<workout_kit::ToggleChip *> weekdayChips() const { return m_dayChips; }
     SegmentedControl *modeControl() const { return m_mode; }
 
 signals:

@@ -217,7 +217,7 @@ TEST_F(CookingTest, RecipeViewScalesStopsAtOneAndMarksEstimates)
     EXPECT_EQ(view.lineTexts()[0], QStringLiteral("150 g flour"));
     view.findChild<QPushButton *>(QStringLiteral("servingsPlus"))->click();
     EXPECT_EQ(view.lineTexts()[0], QStringLiteral("225 g flour"));
-    ASSERT_NE(view.strip(), nullptr);
+    ASSERT_NE(view.findChild<QWidget *>(QStringLiteral("macroStrip")), nullptr);
     EXPECT_EQ(view.stripTexts().first(), QStringLiteral("\u2248270 kcal"));
     EXPECT_EQ(view.stripTexts().last(), QStringLiteral("\u2248810 kcal"));
     view.setServings(1);
@@ -231,7 +231,7 @@ TEST_F(CookingTest, RecipeViewScalesStopsAtOneAndMarksEstimates)
     us.findChild<QPushButton *>(QStringLiteral("servingsPlus"))->click();
     EXPECT_EQ(us.lineTexts()[0], QStringLiteral("7.9 oz flour"));
     RecipeView plain(recipe("Toast", {ing(1, "piece", "bread")}), QStringLiteral("metric"), &host);
-    EXPECT_EQ(plain.strip(), nullptr);
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("macroStrip")), nullptr);
 }
 
 TEST_F(CookingTest, NewRecipeWithOnlyATitleHasTheDefaults)

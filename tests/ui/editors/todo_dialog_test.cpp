@@ -97,8 +97,8 @@ TEST_F(TodoDialogTest, BlankTitleDoesNothingAndNothingIsWrittenBeforeAdd)
     TodoDialog *dlg = open(std::nullopt);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), QString());
-    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr); // Delete only when editing
-    EXPECT_EQ(dlg->dashboardRow(), nullptr);                                     // no project
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);   // Delete only when editing
+    EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr); // no project
     EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
     QTest::keyClicks(dlg->titleField(), QStringLiteral("   "));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
@@ -175,18 +175,19 @@ TEST_F(TodoDialogTest, ProjectToDoOffersTheDashboardAndItsBuilds)
     Todo t = stored(QStringLiteral("ship it"), QString(), 3);
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_NE(dlg->buildBox(), nullptr);
+    ASSERT_NE(dlg->findChild<QComboBox *>(QStringLiteral("build")), nullptr);
     QStringList labels;
-    for (int i = 0; i < dlg->buildBox()->count(); ++i)
-        labels << dlg->buildBox()->itemText(i);
+    for (int i = 0; i < dlg->findChild<QComboBox *>(QStringLiteral("build"))->count(); ++i)
+        labels << dlg->findChild<QComboBox *>(QStringLiteral("build"))->itemText(i);
     EXPECT_TRUE(labels.contains(QStringLiteral("v1.2.0+14 (released)")));
     EXPECT_TRUE(labels.contains(QStringLiteral("v?")));
     EXPECT_EQ(labels.first(), QStringLiteral("Not on a changelog"));
     const int pick = labels.indexOf(QStringLiteral("v1.2.0+14 (released)"));
-    dlg->buildBox()->setCurrentIndex(pick);
-    emit dlg->buildBox()->activated(pick);
-    ASSERT_NE(dlg->dashboardRow(), nullptr);
-    QTest::mouseClick(dlg->dashboardRow(), Qt::LeftButton, {}, QPoint(dlg->dashboardRow()->width() - 10, 8));
+    dlg->findChild<QComboBox *>(QStringLiteral("build"))->setCurrentIndex(pick);
+    emit dlg->findChild<QComboBox *>(QStringLiteral("build"))->activated(pick);
+    ASSERT_NE(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr);
+    QTest::mouseClick(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), Qt::LeftButton, {},
+                      QPoint(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow"))->width() - 10, 8));
     EXPECT_TRUE(dlg->findChild<QCheckBox *>(QStringLiteral("dashboardCheck"))->isChecked());
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
@@ -221,8 +222,8 @@ TEST_F(TodoDialogTest, GeneralToDoLosesItsDashboardFlag)
     t.id = blockOn(ops::saveTodo(store(), t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->dashboardRow(), nullptr);
-    EXPECT_EQ(dlg->buildBox(), nullptr);
+    EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr);
+    EXPECT_EQ(dlg->findChild<QComboBox *>(QStringLiteral("build")), nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_FALSE(allTodos().first().onDashboard);

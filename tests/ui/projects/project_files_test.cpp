@@ -198,7 +198,8 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
     EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("filesEmpty"))->isVisible());
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("filesEmpty"))->text(),
               QStringLiteral("No files yet \u2014 attach one or create a document/sheet."));
-    EXPECT_EQ(panel->attachButton()->toolTip(), QStringLiteral("Attach a file"));
+    EXPECT_EQ(panel->findChild<QAbstractButton *>(QStringLiteral("filesAttach"))->toolTip(),
+              QStringLiteral("Attach a file"));
     QStringList menu;
     for (QAction *a : panel->findChild<QMenu *>(QStringLiteral("filesNewMenu"))->actions())
         menu << a->text();

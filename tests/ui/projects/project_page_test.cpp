@@ -434,7 +434,7 @@ TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
     dropOn(full->board()->column(QStringLiteral("progress")), d->snapshot().openTodos[0]);
     reloaded(before);
     EXPECT_EQ(full->board()->column(QStringLiteral("progress"))->count(), 1);
-    QTest::mouseClick(full->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(full->findChild<QAbstractButton *>(QStringLiteral("kanbanFullClose")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return d->fullBoard() == nullptr; }));
 }
 

@@ -178,14 +178,21 @@ TEST_F(FocusScreenTest, WeekGroupsTodayTileAndRecentList)
     add(session(kNow.addSecs(-1200), 25));
     add(session(QDateTime(QDate(2026, 3, 8), QTime(23, 30)), 40, QStringLiteral("last week")));
     reloadAndWait();
-    EXPECT_EQ(groupLines(*screen->stats()), (QStringList{"reading 30m", "Unlabeled 25m"}));
-    EXPECT_EQ(screen->stats()->findChild<QLabel *>(QStringLiteral("focusWeek"))->text(), "55m");
+    EXPECT_EQ(groupLines(*screen->findChild<FocusStats *>(QStringLiteral("focusStats"))),
+              (QStringList{"reading 30m", "Unlabeled 25m"}));
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))
+                  ->findChild<QLabel *>(QStringLiteral("focusWeek"))
+                  ->text(),
+              "55m");
     // Sixteen more today: the list and the today tile see the newest 15.
     for (int i = 0; i < 16; ++i)
         add(session(kNow.addSecs(-(i + 1)), 1));
     reloadAndWait();
-    EXPECT_EQ(screen->stats()->sessionRows(), 15);
-    EXPECT_EQ(screen->stats()->findChild<QLabel *>(QStringLiteral("focusToday"))->text(), "15m");
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))->sessionRows(), 15);
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))
+                  ->findChild<QLabel *>(QStringLiteral("focusToday"))
+                  ->text(),
+              "15m");
 }
 
 TEST_F(FocusScreenTest, LogTimeRejectsTextThatIsNotANumber)

@@ -156,9 +156,9 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     EXPECT_EQ(days.at(3).dot, DayDot::done); // Friday
     EXPECT_EQ(days.at(5).dot, DayDot::missed);
     EXPECT_EQ(days.last().dot, DayDot::today);
-    ASSERT_EQ(s->strip()->keys().size(), 14);
-    EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
-    EXPECT_EQ(s->strip()->keys().last(), kToday);
+    ASSERT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().size(), 14);
+    EXPECT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().first(), "2026-12-01");
+    EXPECT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().last(), kToday);
     EXPECT_EQ(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->text(), "Done today");
 }
 
@@ -216,7 +216,7 @@ TEST_F(WorkoutScreenTest, TheNightTheClocksGoBackStillShowsFourteenDays)
     blockOn(ops::toggleWorkoutDay(store(), "2026-10-24"));
     blockOn(ops::toggleWorkoutDay(store(), "2026-10-19"));
     WorkoutScreen *s = open();
-    const QStringList keys = s->strip()->keys();
+    const QStringList keys = s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys();
     ASSERT_EQ(keys.size(), 14);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 14);
     EXPECT_EQ(keys.first(), "2026-10-12");
@@ -358,7 +358,7 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("copyDay"))->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_EQ(*s->rows().first()->item().id, mon);
-    QTest::mouseClick(s->weekdayChips().at(2), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("day3")), Qt::LeftButton);
     EXPECT_EQ(s->selectedWeekday(), 3);
     EXPECT_TRUE(s->rows().isEmpty());
     EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->isVisible());
@@ -711,7 +711,7 @@ TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_NE(s->rows().first()->action("menu"), nullptr);
     EXPECT_EQ(s->rows().first()->action("history"), nullptr);
-    EXPECT_FALSE(s->strip()->isVisible());
+    EXPECT_FALSE(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->isVisible());
     QStringList labels;
     for (const auto &[label, value] : RoutineRow::menuEntries())
         labels << label;
