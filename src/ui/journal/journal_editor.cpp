@@ -58,6 +58,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     moods->setSpacing(8);
     for (const Mood &m : journalMoods()) {
         auto *b = new QToolButton;
+        b->setObjectName(QStringLiteral("mood%1").arg(m.value));
         b->setText(m.emoji);
         b->setToolTip(m.name);
         b->setFixedSize(46, 46);

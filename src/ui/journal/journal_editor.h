@@ -29,8 +29,6 @@ public:
     QString photoPath() const { return m_photo; }
     void setPhotoPath(const QString &path); // counts as a change
 
-    QToolButton *moodButton(int mood) const { return m_moods.value(mood - 1); }
-
 Q_SIGNALS:
     void edited();
     void pickPhoto();

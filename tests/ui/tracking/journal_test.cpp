@@ -175,8 +175,8 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(screen->applied(), before);
     EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->isVisible());
     // Tapping a mood twice leaves no mood.
-    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
-    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood4")), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood4")), Qt::LeftButton);
     QTest::mouseClick(screen->editor()->findChild<QPushButton *>(QStringLiteral("journalSave")), Qt::LeftButton);
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_FALSE(screen->dirty());
@@ -186,7 +186,7 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(entry->mood, 0);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 2 days");
     // Saving again updates the one entry of the day.
-    QTest::mouseClick(screen->editor()->moodButton(5), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood5")), Qt::LeftButton);
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalEntries(store())).size(), 2);
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->mood, 5);
