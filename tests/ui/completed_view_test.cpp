@@ -97,7 +97,7 @@ TEST_F(CompletedView, AYearOfCompletionsOpensWithOnePageAndScrollsWithoutKeeping
         openOver(host, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->parentWidget(), &host); // over the window, not a window of its own
-    EXPECT_EQ(dlg->countLabel()->text(), QStringLiteral("5,000"));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("completedCount"))->text(), QStringLiteral("5,000"));
     ASSERT_NE(dlg->list(), nullptr);
     EXPECT_EQ(dlg->list()->model()->rowCount(), 5000);
     EXPECT_EQ(dlg->model()->pagesRead(), 1);
@@ -136,9 +136,10 @@ TEST_F(CompletedView, AnEmptyPeriodSaysSoWithTheCountZero)
     CompletedDialog *dlg =
         openOver(host, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 1, 8), QTime(0, 0)));
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->countLabel()->text(), QStringLiteral("0"));
-    ASSERT_NE(dlg->emptyLabel(), nullptr);
-    EXPECT_EQ(dlg->emptyLabel()->text(), QStringLiteral("Nothing completed in this period."));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("completedCount"))->text(), QStringLiteral("0"));
+    ASSERT_NE(dlg->findChild<QLabel *>(QStringLiteral("completedEmpty")), nullptr);
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("completedEmpty"))->text(),
+              QStringLiteral("Nothing completed in this period."));
     EXPECT_EQ(dlg->list(), nullptr);
 }
 
@@ -172,7 +173,7 @@ TEST_F(CompletedView, TheYearTileOpensTheYearsList)
         },
         5000));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Completed this year"));
-    EXPECT_EQ(dlg->countLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("completedCount"))->text(), QStringLiteral("3"));
 }
 
 // A project's tag shows on its rows; a row whose project was deleted has none.

@@ -768,11 +768,12 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
         StickyBlock pad;
         pad.show();
         pad.apply(pass());
-        ASSERT_EQ(pad.textField()->toPlainText(), QStringLiteral("Milk"));
-        pad.pad()->strokes = strokes;
-        Q_EMIT pad.pad()->changed();
+        ASSERT_EQ(pad.findChild<QPlainTextEdit *>(QStringLiteral("stickyText"))->toPlainText(), QStringLiteral("Milk"));
+        pad.findChild<InkPad *>(QStringLiteral("stickyPad"))->strokes = strokes;
+        Q_EMIT pad.findChild<InkPad *>(QStringLiteral("stickyPad"))->changed();
         QTest::qWait(200);
-        Q_EMIT pad.pad()->changed(); // the burst goes on: the save waits again
+        Q_EMIT pad.findChild<InkPad *>(QStringLiteral("stickyPad"))
+            ->changed(); // the burst goes on: the save waits again
         EXPECT_TRUE(pad.savePending());
         EXPECT_NE(test::storedText(dash_settings::kStickyInk), encodeInk(strokes));
         ASSERT_TRUE(
@@ -782,9 +783,10 @@ TEST_F(DashboardScreenTest, StickyInkIsSavedOnceAfterABurstAndReadBack)
     StickyBlock again;
     again.show();
     again.apply(pass());
-    EXPECT_EQ(again.pad()->strokes, strokes);
+    EXPECT_EQ(again.findChild<InkPad *>(QStringLiteral("stickyPad"))->strokes, strokes);
     // Later passes follow the pad's own saves and leave what is being typed alone.
-    again.textField()->setPlainText(QStringLiteral("Milk and eggs"));
+    again.findChild<QPlainTextEdit *>(QStringLiteral("stickyText"))->setPlainText(QStringLiteral("Milk and eggs"));
     again.apply(pass());
-    EXPECT_EQ(again.textField()->toPlainText(), QStringLiteral("Milk and eggs"));
+    EXPECT_EQ(again.findChild<QPlainTextEdit *>(QStringLiteral("stickyText"))->toPlainText(),
+              QStringLiteral("Milk and eggs"));
 }

@@ -146,13 +146,13 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     HomeShell *shell = start();
     EXPECT_TRUE(portalShellMounted());
     EXPECT_EQ(shell->viewAt(int(S::projects)), nullptr); // created only on the first visit
-    click(shell->sidebar()->itemFor(int(S::projects)));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::projects)));
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
     EXPECT_NE(qobject_cast<DashboardScreen *>(shell->viewAt(0)), nullptr);
     auto *view = qobject_cast<ProjectsScreen *>(shell->shownView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("projectsTitle"))->text(), QStringLiteral("Projects"));
-    click(shell->sidebar()->itemFor(kSettingsIdx));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(kSettingsIdx));
     EXPECT_EQ(shell->currentIndex(), kSettingsIdx);
     set(cooking_settings::kUnits, QStringLiteral("us")); // a setting no open screen reads
     settle();
@@ -171,9 +171,10 @@ TEST_F(ShellTest, SectionOutsideItsWindowIsRefusedBySidebarAndFallsBackElsewhere
     blockOn(ops::saveSectionRule(store(), S::gaming, SectionRule{true, DayTime{18, 0}, DayTime{23, 30}}));
     blockOn(ops::saveSectionRule(store(), S::habits, SectionRule{false, {}, {}}));
     HomeShell *shell = start();
-    EXPECT_EQ(shell->sidebar()->itemFor(int(S::habits)), nullptr); // switched off: not listed
+    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::habits)),
+              nullptr); // switched off: not listed
 
-    click(shell->sidebar()->itemFor(int(S::gaming)));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::gaming)));
     EXPECT_EQ(shell->currentIndex(), 0);
     EXPECT_EQ(snackText(shell), QStringLiteral("Gaming is available 18:00\u201323:30 \u2014 set in Settings"));
     EXPECT_TRUE(shell->nav().history().isEmpty());
@@ -186,7 +187,7 @@ TEST_F(ShellTest, SectionOutsideItsWindowIsRefusedBySidebarAndFallsBackElsewhere
 
     clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(19, 0)));
     shell->refresh();
-    click(shell->sidebar()->itemFor(int(S::gaming)));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::gaming)));
     EXPECT_EQ(shell->currentIndex(), int(S::gaming));
     clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(23, 31))); // the window closes while shown
     shell->refresh();
@@ -197,7 +198,7 @@ TEST_F(ShellTest, BackWalksTheHistoryFromButtonAndKeys)
 {
     quiet();
     HomeShell *shell = start();
-    EXPECT_FALSE(shell->sidebar()->backButton()->isEnabled());
+    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton()->isEnabled());
     QTest::keyClick(shell, Qt::Key_Escape); // empty history: nothing
     EXPECT_EQ(shell->currentIndex(), 0);
     shell->goSection(S::projects);
@@ -207,11 +208,11 @@ TEST_F(ShellTest, BackWalksTheHistoryFromButtonAndKeys)
     EXPECT_EQ(shell->nav().history(), (QList<int>{0, int(S::projects), int(S::events)}));
     QTest::keyClick(shell, Qt::Key_Escape);
     EXPECT_EQ(shell->currentIndex(), int(S::events));
-    click(shell->sidebar()->backButton());
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton());
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
     QTest::keyClick(shell, Qt::Key_Back);
     EXPECT_EQ(shell->currentIndex(), 0);
-    EXPECT_FALSE(shell->sidebar()->backButton()->isEnabled());
+    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton()->isEnabled());
 }
 
 TEST_F(ShellTest, ShortcutsFireOnlyForTheirExactKeys)
@@ -236,7 +237,7 @@ TEST_F(ShellTest, ShortcutsFireOnlyForTheirExactKeys)
     EXPECT_EQ(assistant, 2);
     click(shell->assistantButton());
     EXPECT_EQ(assistant, 3);
-    click(shell->sidebar()->findChild<QWidget *>(QStringLiteral("searchButton")));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->findChild<QWidget *>(QStringLiteral("searchButton")));
     EXPECT_EQ(search, 2);
     QTest::keyClick(shell, Qt::Key_Slash, Qt::ControlModifier);
     const auto sheets = openDialogs<HotkeySheet>();
@@ -294,8 +295,10 @@ TEST_F(ShellTest, WelcomeStoresTheTrimmedNameOnce)
     ASSERT_TRUE(waitFor([] { return openDialogs<WelcomeDialog>().size() == 1; }));
     EXPECT_EQ(setting(shell_settings::kOnboarded), QStringLiteral("done"));
     auto *welcome = openDialogs<WelcomeDialog>().first();
-    QTest::keyClicks(welcome->nameField(), QStringLiteral("  ada lovelace  "));
-    EXPECT_EQ(welcome->nameField()->text(), QStringLiteral("  Ada Lovelace  "));
+    QTest::keyClicks(welcome->findChild<QLineEdit *>(QStringLiteral("welcomeName")),
+                     QStringLiteral("  ada lovelace  "));
+    EXPECT_EQ(welcome->findChild<QLineEdit *>(QStringLiteral("welcomeName"))->text(),
+              QStringLiteral("  Ada Lovelace  "));
     click(welcome->findChild<QAbstractButton *>(QStringLiteral("startFresh")));
     EXPECT_TRUE(waitFor([&] { return setting(dash_settings::kUserName) == QStringLiteral("Ada Lovelace"); }));
     EXPECT_EQ(shell->currentIndex(), 0);
@@ -332,7 +335,7 @@ TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
     blockOn(ops::saveSectionRule(store(), S::habits, SectionRule{false, {}, {}}));
     HomeShell *shell = start(639, 700);
     EXPECT_TRUE(shell->narrow());
-    EXPECT_FALSE(shell->sidebar()->isVisible());
+    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->isVisible());
     EXPECT_EQ(shell->cornerOffset(), 86);
     click(shell->findChild<QWidget *>(QStringLiteral("appBarMenu")));
     ASSERT_TRUE(shell->drawerPanel()->isOpen());
@@ -360,7 +363,7 @@ TEST_F(ShellTest, NarrowWindowUsesTheAppBarAndDrawer)
     shell->resize(640, 700);
     QCoreApplication::processEvents();
     EXPECT_FALSE(shell->narrow());
-    EXPECT_TRUE(shell->sidebar()->isVisible());
+    EXPECT_TRUE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->isVisible());
     EXPECT_EQ(shell->cornerOffset(), 16);
 }
 
@@ -373,7 +376,7 @@ TEST_F(ShellTest, FocusLockRefusesBlockedSectionsButNotSettings)
         std::make_shared<FocusBlockProfile>(QStringLiteral("Deep work"), QStringList{QStringLiteral("projects")});
     focus.start();
     HomeShell *shell = start();
-    click(shell->sidebar()->itemFor(int(S::gaming)));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::gaming)));
     EXPECT_EQ(shell->currentIndex(), 0);
     EXPECT_TRUE(snackText(shell).startsWith(QStringLiteral("\U0001F512 Gaming is locked while you focus \u2014 ")));
     requestSection(S::gaming);
@@ -440,7 +443,10 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     blockOn(ops::saveSubscription(store(), sub));
     settle();
     EXPECT_EQ(shell->alertCount(), 2);
-    EXPECT_EQ(shell->sidebar()->bellButton()->badge(), 2);
+    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))
+                  ->findChild<GlyphButton *>(QStringLiteral("bellButton"))
+                  ->badge(),
+              2);
     AlertsService::instance().openCenter.set(1); // a reminder notification was clicked
     EXPECT_EQ(AlertsService::instance().openCenter.value(), 0);
     EXPECT_TRUE(shell->centrePanel()->isOpen());
@@ -515,15 +521,16 @@ TEST_F(ShellTest, CompactAndFoldedGroupsAreRemembered)
 {
     quiet();
     HomeShell *shell = start();
-    click(shell->sidebar()->groupHeader(NavGroup::life));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->groupHeader(NavGroup::life));
     EXPECT_TRUE(shell->folded().contains(QStringLiteral("life")));
-    click(shell->sidebar()->findChild<QWidget *>(QStringLiteral("widthSwitch")));
+    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->findChild<QWidget *>(QStringLiteral("widthSwitch")));
     EXPECT_TRUE(shell->compact());
-    EXPECT_EQ(shell->sidebar()->width(), Sidebar::kCompactWidth);
+    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->width(), Sidebar::kCompactWidth);
     EXPECT_TRUE(waitFor([&] { return setting(shell_settings::kSidebarCompact) == QStringLiteral("1"); }));
     EXPECT_TRUE(waitFor([&] { return setting(shell_settings::kNavFolded) == QStringLiteral("life"); }));
     // compact shows every item, folded or not, with the label as tooltip
-    EXPECT_EQ(shell->sidebar()->itemFor(int(S::journal))->toolTip(), QStringLiteral("Journal"));
+    EXPECT_EQ(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::journal))->toolTip(),
+              QStringLiteral("Journal"));
 
     m_shell.reset();
     shell = start();
@@ -534,7 +541,7 @@ TEST_F(ShellTest, SidebarHeaderKeepsItsPaddingsWideAndCompact)
 {
     quiet();
     HomeShell *shell = start();
-    Sidebar *bar = shell->sidebar();
+    Sidebar *bar = shell->findChild<Sidebar *>(QStringLiteral("sidebar"));
     auto at = [&](const char *name) {
         auto *w = bar->findChild<QWidget *>(QString::fromLatin1(name));
         return QRect(w->mapTo(bar, QPoint(0, 0)), w->size());

@@ -44,7 +44,7 @@ TEST_F(LockScreenTest, WrongCodeIsRefusedAndRightCodeRevealsTheShell)
     gate.resize(800, 600);
     gate.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gate));
-    LockScreen *screen = gate.lockScreen();
+    LockScreen *screen = gate.findChild<LockScreen *>(QStringLiteral("lockScreen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(built, 0); // nothing of the shell exists behind the lock
 
@@ -79,8 +79,8 @@ TEST_F(LockScreenTest, WrongCodeIsRefusedAndRightCodeRevealsTheShell)
 
     // Locking again hides the shell (kept, so nothing typed in it is lost) behind the lock screen.
     LockService::instance().locked.set(true);
-    ASSERT_NE(gate.lockScreen(), nullptr);
-    EXPECT_TRUE(gate.lockScreen()->isVisible());
+    ASSERT_NE(gate.findChild<LockScreen *>(QStringLiteral("lockScreen")), nullptr);
+    EXPECT_TRUE(gate.findChild<LockScreen *>(QStringLiteral("lockScreen"))->isVisible());
     ASSERT_NE(gate.child(), nullptr);
     EXPECT_FALSE(gate.child()->isVisible());
     EXPECT_EQ(gate.childAt(400, 300) == gate.child(), false);

@@ -125,10 +125,10 @@ TEST_F(ReminderViews, NewReminderKeepsTheHourAheadAndItsProject)
 {
     ReminderDialog d(std::nullopt, qint64(5));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("New reminder"));
-    EXPECT_EQ(d.saveButton()->text(), QStringLiteral("Set reminder"));
-    EXPECT_EQ(d.deleteButton(), nullptr);
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Set reminder"));
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
     EXPECT_EQ(d.titleField()->placeholderText(), QStringLiteral("Remind me to…"));
-    EXPECT_EQ(d.momentLabel()->text(), QStringLiteral("Tue 10 Mar 2026 · 21:00"));
+    EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("momentLabel"))->text(), QStringLiteral("Tue 10 Mar 2026 · 21:00"));
 
     clock->advanceMs(90000); // the dialog's moment was taken when it opened
     QTest::keyClicks(d.titleField(), QStringLiteral("  Call mum  "));
@@ -157,7 +157,7 @@ TEST_F(ReminderViews, BlankTitleAndCancelWriteNothing)
     EXPECT_FALSE(d.isHidden() && d.result() == QDialog::Accepted);
 
     d.titleField()->setText(QStringLiteral("Something"));
-    d.cancelButton()->click();
+    d.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     EXPECT_TRUE(all().isEmpty());
 }
 
@@ -165,15 +165,16 @@ TEST_F(ReminderViews, CustomIntervalIsClampedAndKeptWhenTheRuleChangesBack)
 {
     ReminderDialog d(std::nullopt, std::nullopt);
     d.titleField()->setText(QStringLiteral("Descale kettle"));
-    EXPECT_TRUE(d.customRow()->isHidden());
+    EXPECT_TRUE(d.findChild<QWidget *>(QStringLiteral("customRow"))->isHidden());
     chipButton(d.ruleChips(), QStringLiteral("Custom"))->click();
-    EXPECT_FALSE(d.customRow()->isHidden());
-    d.intervalField()->setText(QStringLiteral("5000"));
+    EXPECT_FALSE(d.findChild<QWidget *>(QStringLiteral("customRow"))->isHidden());
+    d.findChild<QLineEdit *>(QStringLiteral("intervalField"))->setText(QStringLiteral("5000"));
     EXPECT_EQ(d.interval(), 999);
-    EXPECT_EQ(d.intervalField()->text(), QStringLiteral("5000")); // the field keeps what was typed
-    d.unitBox()->setCurrentIndex(1);
+    EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("intervalField"))->text(),
+              QStringLiteral("5000")); // the field keeps what was typed
+    d.findChild<QComboBox *>(QStringLiteral("unitBox"))->setCurrentIndex(1);
     chipButton(d.ruleChips(), QStringLiteral("Once"))->click();
-    EXPECT_TRUE(d.customRow()->isHidden());
+    EXPECT_TRUE(d.findChild<QWidget *>(QStringLiteral("customRow"))->isHidden());
     blockOn(d.save());
 
     const Reminder r = all().value(0);
@@ -191,8 +192,8 @@ TEST_F(ReminderViews, EditingKeepsTheStampUnlessTheMomentMoves)
     {
         ReminderDialog d(r, std::nullopt);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit reminder"));
-        EXPECT_EQ(d.saveButton()->text(), QStringLiteral("Save"));
-        ASSERT_NE(d.deleteButton(), nullptr);
+        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Save"));
+        ASSERT_NE(d.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
         d.titleField()->setText(QStringLiteral("Pay the rent"));
         blockOn(d.save());
     }
@@ -225,13 +226,15 @@ TEST_F(ReminderViews, TileDismissesAOneOffAndSkipsARepeatingOne)
         stored(QStringLiteral("Stretch"), QDateTime(now.date().addDays(1), QTime(9, 0)), RepeatRule::daily);
 
     ReminderTile onceTile(once);
-    EXPECT_EQ(onceTile.actionButton()->toolTip(), QStringLiteral("Dismiss"));
+    EXPECT_EQ(onceTile.findChild<QToolButton *>(QStringLiteral("reminderAction"))->toolTip(),
+              QStringLiteral("Dismiss"));
     EXPECT_EQ(onceTile.relText(), QStringLiteral("overdue"));
     EXPECT_EQ(onceTile.stateColor(), Vexo::err);
     blockOn(onceTile.act());
 
     ReminderTile dailyTile(daily);
-    EXPECT_EQ(dailyTile.actionButton()->toolTip(), QStringLiteral("Skip to next"));
+    EXPECT_EQ(dailyTile.findChild<QToolButton *>(QStringLiteral("reminderAction"))->toolTip(),
+              QStringLiteral("Skip to next"));
     EXPECT_EQ(dailyTile.relText(), QStringLiteral("in 13h"));
     EXPECT_EQ(dailyTile.stateColor(), Vexo::purpleHi);
     blockOn(dailyTile.act());
@@ -318,5 +321,5 @@ TEST_F(ReminderViews, ChangeUsesTheSharedDayAndTimePickers)
     time->accept();
     blockOn(std::move(second));
     EXPECT_EQ(d.moment(), QDateTime(now.date().addDays(3), QTime(7, 45)));
-    EXPECT_EQ(d.momentLabel()->text(), dialogMomentText(d.moment()));
+    EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("momentLabel"))->text(), dialogMomentText(d.moment()));
 }

@@ -86,7 +86,7 @@ TEST_F(RootWindowTest, AMovedDataFolderShowsABannerThatOffersTheRestart)
     win.resize(900, 600);
     win.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-    RestartBanner *banner = win.restartBanner();
+    RestartBanner *banner = win.findChild<RestartBanner *>(QStringLiteral("restartBanner"));
     EXPECT_FALSE(banner->isVisible());
 
     // A refusal of another kind (the copy still running) shows no banner.
@@ -96,7 +96,7 @@ TEST_F(RootWindowTest, AMovedDataFolderShowsABannerThatOffersTheRestart)
 
     blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("Cloud"))));
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->textLabel()->text(),
+    EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("restartText"))->text(),
               QStringLiteral("The data folder was moved \u2014 editing is paused until VeXo Portal restarts."));
     EXPECT_EQ(banner->findChild<QPushButton *>(QStringLiteral("restartButton"))->text(), QStringLiteral("Restart now"));
     EXPECT_EQ(banner->y(), 0);
@@ -220,7 +220,7 @@ TEST_F(RootWindowTest, AnOpenEditorHidesBehindTheLockAndComesBackWithItsText)
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(win.gate()->child()->isVisible());
-    LockScreen *lock = win.gate()->lockScreen();
+    LockScreen *lock = win.gate()->findChild<LockScreen *>(QStringLiteral("lockScreen"));
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(lock->isVisible());
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -249,7 +249,7 @@ TEST_F(RootWindowTest, ANotificationClickedWhileLockedOpensTheCentreAfterUnlockA
     request.set(1);
     EXPECT_FALSE(win.windowState() & Qt::WindowMinimized);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-    LockScreen *lock = win.gate()->lockScreen();
+    LockScreen *lock = win.gate()->findChild<LockScreen *>(QStringLiteral("lockScreen"));
     ASSERT_NE(lock, nullptr);
     QTest::keyClicks(lock->codeField(), QStringLiteral("2468"));
     QTest::keyClick(lock->codeField(), Qt::Key_Return);

@@ -33,7 +33,8 @@ protected:
     {
         QWidget *w = SnackQueue::of(m_win.get())->shown();
         if (auto *a = qobject_cast<ActionSnack *>(w))
-            return a->label()->text() + QStringLiteral(" [") + a->actionButton()->text() + QLatin1Char(']');
+            return a->label()->text() + QStringLiteral(" [") +
+                   a->findChild<QPushButton *>(QStringLiteral("snackAction"))->text() + QLatin1Char(']');
         if (auto *l = qobject_cast<QLabel *>(w))
             return l->text();
         return {};
@@ -61,12 +62,14 @@ TEST_F(SnackQueueTest, AnUndoKeepsItsPlaceUntilDismissedAndWhatCameMeanwhileFoll
     // Well past the plain message's own time, the Undo is still the one shown.
     QTest::qWait(300);
     EXPECT_EQ(shown(), QStringLiteral("Deleted \"Dentist\" [Undo]"));
-    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())->dismissButton(),
+    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())
+                          ->findChild<QPushButton *>(QStringLiteral("snackDismiss")),
                       Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("Synced 3 events"); }, 3000));
     EXPECT_EQ(undone, 0);
     ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("Deleted \"Gym\" [Undo]"); }, 3000));
-    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())->actionButton(),
+    QTest::mouseClick(qobject_cast<ActionSnack *>(SnackQueue::of(m_win.get())->shown())
+                          ->findChild<QPushButton *>(QStringLiteral("snackAction")),
                       Qt::LeftButton);
     EXPECT_EQ(undone, 1);
     ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }, 3000));

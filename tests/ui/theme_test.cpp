@@ -354,16 +354,17 @@ class MobileFiltersTest : public test::StoreTest {};
 TEST_F(MobileFiltersTest, ToggleIsHiddenWithoutFiltersAndRemembersItsState)
 {
     VMobileFilters bare(fin::kFiltersOpen, {new QLabel(QStringLiteral("x"))}, nullptr, {});
-    EXPECT_EQ(bare.toggleButton(), nullptr);
+    EXPECT_EQ(bare.findChild<QToolButton *>(QStringLiteral("filtersToggle")), nullptr);
 
     {
         VMobileFilters bar(fin::kFiltersOpen, {}, vMiniAdd({}, QStringLiteral("Add entry")),
                            {new QLabel(QStringLiteral("filter"))});
-        ASSERT_NE(bar.toggleButton(), nullptr);
-        EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Filters"));
+        ASSERT_NE(bar.findChild<QToolButton *>(QStringLiteral("filtersToggle")), nullptr);
+        EXPECT_EQ(bar.findChild<QToolButton *>(QStringLiteral("filtersToggle"))->toolTip(), QStringLiteral("Filters"));
         bar.toggle();
         EXPECT_TRUE(bar.isOpen());
-        EXPECT_EQ(bar.toggleButton()->toolTip(), QStringLiteral("Hide filters"));
+        EXPECT_EQ(bar.findChild<QToolButton *>(QStringLiteral("filtersToggle"))->toolTip(),
+                  QStringLiteral("Hide filters"));
     }
     EXPECT_EQ(test::storedText(fin::kFiltersOpen), QStringLiteral("1"));
 

@@ -40,10 +40,7 @@ public:
     // ---- views (tests) ----
     enum Field { name, developer, hours, genres, platform, launcher, year, fieldCount };
     QLineEdit *field(Field f) const { return m_fields[f]; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
-    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void refreshStars();

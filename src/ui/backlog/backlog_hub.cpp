@@ -64,6 +64,7 @@ BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
     auto *title = vLabel(QStringLiteral("Backlog"), TextRole::headlineMedium);
     title->setObjectName(QStringLiteral("backlogTitle"));
     m_wide = vHeader({title, m_tabs[0], vSpacer(), m_sizes});
+    m_wide->setObjectName(QStringLiteral("wideHeader"));
     m_narrowRow = new QWidget;
     m_narrowRow->setObjectName(QStringLiteral("narrowHeader"));
     auto *narrowRow = new QHBoxLayout(m_narrowRow);
@@ -77,8 +78,10 @@ BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
 
     m_body = new QStackedWidget;
     m_games = new BacklogScreen;
+    m_games->setObjectName(QStringLiteral("gamesShelf"));
     m_films = new FilmsShelf;
     m_books = new BooksScreen;
+    m_books->setObjectName(QStringLiteral("booksShelf"));
     m_body->addWidget(m_games);
     m_body->addWidget(m_films);
     m_body->addWidget(m_books);

@@ -34,10 +34,6 @@ public:
 
     // ---- views (tests, screenshots) ----
     SegmentedControl *tabPicker(bool narrow = false) const { return narrow ? m_tabs[1] : m_tabs[0]; }
-    QWidget *wideHeader() const { return m_wide; }
-    BacklogScreen *gamesShelf() const { return m_games; }
-    FilmsShelf *filmsShelf() const { return m_films; }
-    BooksScreen *booksShelf() const { return m_books; }
     QWidget *currentShelf() const;
 
 protected:

@@ -55,12 +55,8 @@ public:
     QCoro::Task<> editGame(std::optional<BacklogGame> game);
 
     // ---- views (tests, screenshots) ----
-    QLabel *countLabel() const { return m_count; }
-    QLabel *emptyLabel() const { return m_empty; }
     QPushButton *addButton() const { return m_add; }
-    QPushButton *clearButton() const { return m_clear; }
     QToolButton *dropButton(Drop which) const { return m_drops[which]; }
-    QLineEdit *searchField() const { return m_search; }
     QList<VFilterChip *> chips() const { return m_chips; }
     QWidget *filterRows() const { return m_filterRows; }
     PosterGridView *grid() const { return m_grid; }

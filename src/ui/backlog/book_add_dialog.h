@@ -35,10 +35,6 @@ public:
     void pick(int row);
     void addManually();
 
-    QLineEdit *queryField() const { return m_query; }
-    QPushButton *searchButton() const { return m_searchBtn; }
-    QLabel *messageLabel() const { return m_message; }
-
 private:
     void refresh();
     QCoro::Task<> loadThumb(int row, qint64 coverId, quint64 generation);

@@ -32,11 +32,8 @@ public:
     QCoro::Task<> remove();
 
     QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QLabel *ratingLabel() const { return m_ratingText; }
     QList<QPushButton *> statusChips() const { return m_statusChips; }
     QList<VFilterChip *> formChips() const { return m_formChips; }
-    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void refresh();

@@ -44,7 +44,6 @@ public:
     // ---- views (tests, screenshots) ----
     QList<VFilterChip *> statusChips(bool narrow = false) const { return m_statusChips[narrow ? 1 : 0]; }
     QList<VFilterChip *> formChips(bool narrow = false) const { return m_formChips[narrow ? 1 : 0]; }
-    QLabel *emptyLabel() const { return m_empty; }
     QWidget *addChip() const { return m_addChip; }
     VMobileFilters *mobileBar() const { return m_mobileBar; }
     PosterGridView *grid() const { return m_grid; }

@@ -55,12 +55,9 @@ public:
     // ---- views (tests, screenshots) ----
     RecipeGridView *grid() const { return m_grid; }
     QList<VFilterChip *> chips() const { return m_chips; }
-    QLineEdit *searchField() const { return m_search; }
     SegmentedControl *unitSwitch(bool narrow = false) const { return m_switch[narrow ? 1 : 0]; }
     BasketButton *basket(bool narrow = false) const { return m_basket[narrow ? 1 : 0]; }
     QLabel *countLabel() const { return m_count[0]; }
-    QLabel *emptyLabel() const { return m_empty; }
-    QLabel *stateLabel() const { return m_state; }
     QPushButton *addButton() const { return m_add; }
     VMobileFilters *mobileBar() const { return m_mobileBar; }
     bool isNarrow() const { return m_mobile.value_or(false); }

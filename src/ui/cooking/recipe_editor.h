@@ -38,12 +38,8 @@ public:
     };
     const QList<Row> &rows() const { return m_rows; }
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *minutesField() const { return m_minutes; }
     QPlainTextEdit *stepsField() const { return m_steps; }
     QLabel *servingsLabel() const { return m_servingsLabel; }
-    QPushButton *minusButton() const { return m_minus; }
-    QPushButton *photoButton() const { return m_photoButton; }
-    QPushButton *saveButton() const { return primaryButton(); }
     int servings() const { return m_servings; }
     QString imagePath() const { return m_image; }
     std::optional<Recipe> deleted() const { return m_deleted; }

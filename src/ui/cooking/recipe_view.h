@@ -25,13 +25,10 @@ public:
     bool isTicked(int index) const { return m_ticked.contains(index); }
     bool editRequested() const { return m_edit; }
 
-    QPushButton *minusButton() const { return m_minus; }
-    QPushButton *plusButton() const { return m_plus; }
     QPushButton *editButton() const { return m_editButton; }
     QLabel *servingsLabel() const { return m_servingsLabel; }
     QStringList lineTexts() const;
-    QWidget *strip() const { return m_strip; } // null without nutrition
-    QStringList stripTexts() const;            // the strip's figures in order
+    QStringList stripTexts() const; // the strip's figures in order
 
 private:
     void rebuild();

@@ -25,7 +25,6 @@ public:
 
     QLabel *heading() const { return m_heading; }
     QLineEdit *input() const { return m_input; }
-    QLabel *emptyLabel() const { return m_empty; }
     QListView *list() const { return m_list; }
     QStringList rowTexts() const;
     // Where row `index`'s tick box and its remove cross sit, in the list's viewport.

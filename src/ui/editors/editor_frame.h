@@ -31,7 +31,6 @@ public:
 
     QVBoxLayout *content() const { return m_col; }
     QLabel *titleLabel() const { return m_title; }
-    QLabel *errorLabel() const { return m_error; }
     void setTitle(const QString &title);
     // The row the title stands in, for small buttons after it (a pin, a close button).
     QHBoxLayout *titleRow() const { return m_titleRow; }
@@ -46,8 +45,6 @@ public:
     QPushButton *addPrimaryAction(const QString &text);
     QPushButton *addAction(const QString &text, ButtonKind kind);
     void addActionStretch();
-    QPushButton *deleteButton() const { return m_delete; }
-    QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *primaryButton() const { return m_primary; }
 
     // An empty text hides the line.

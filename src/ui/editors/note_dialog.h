@@ -24,11 +24,6 @@ class NoteDialog : public EditorFrame {
 public:
     NoteDialog(std::optional<Note> note, std::optional<qint64> projectId, QWidget *parent);
 
-    QTextEdit *textField() const { return m_text; }
-    QLineEdit *folderField() const { return m_folder; }
-    QToolButton *pinButton() const { return m_pin; }
-    QPushButton *saveButton() const { return primaryButton(); }
-    QToolButton *closeButton() const { return m_close; }
     const QStringList &images() const { return m_images; }
     bool pinned() const { return m_pinned; }
     // Thumbnails shown now, one per image path (tests).

@@ -30,7 +30,6 @@ public:
     // `write` stores the typed text; the dialog closes only when it succeeded.
     TextPrompt(QWidget *parent, TextPromptSetup setup, std::function<QCoro::Task<>(QString)> write);
     QLineEdit *field() const { return m_field; }
-    QPushButton *saveButton() const { return primaryButton(); }
     QCoro::Task<> submit();
 
 private:

@@ -226,6 +226,7 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(8);
         m_dashCheck = new QCheckBox;
+        m_dashCheck->setObjectName(QStringLiteral("dashboardCheck"));
         m_dashCheck->setChecked(m_onDashboard);
         row->addWidget(m_dashCheck);
         row->addWidget(vLabel(QStringLiteral("Also show on the home dashboard"), TextRole::body));

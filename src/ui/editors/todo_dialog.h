@@ -36,15 +36,8 @@ public:
     static QString buildLabel(const AppBuild &b);
 
     QLineEdit *titleField() const { return m_title; }
-    QPushButton *saveButton() const { return primaryButton(); }
-    QComboBox *repeatBox() const { return m_repeat; }
-    QComboBox *monthDayBox() const { return m_monthDay; }
-    QComboBox *buildBox() const { return m_build; } // null without builds
     const QList<VFilterChip *> &weekdayChips() const { return m_weekdays; }
     const QList<ChoiceChip *> &priorityChips() const { return m_priorities; }
-    QWidget *dashboardRow() const { return m_dashRow; } // null without a project
-    QCheckBox *dashboardCheck() const { return m_dashCheck; }
-    QLabel *dueLabel() const { return m_dueText; }
 
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);

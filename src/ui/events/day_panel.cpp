@@ -166,10 +166,10 @@ DayPanel::DayPanel(const EventsState &state, const QDate &day, QWidget *parent) 
         scroll->setWidget(body);
         col->addWidget(scroll, 1);
     } else {
-        m_empty = vLabel(QStringLiteral("Nothing on this day yet."), TextRole::faint);
-        m_empty->setObjectName(QStringLiteral("dayEmpty"));
-        m_empty->setFont(vFont(12.5));
-        col->addWidget(m_empty);
+        QLabel *empty = vLabel(QStringLiteral("Nothing on this day yet."), TextRole::faint);
+        empty->setObjectName(QStringLiteral("dayEmpty"));
+        empty->setFont(vFont(12.5));
+        col->addWidget(empty);
     }
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

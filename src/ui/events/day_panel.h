@@ -49,7 +49,6 @@ public:
     DayPanel(const cal::EventsState &state, const QDate &day, QWidget *parent);
     QDate day() const { return m_day; }
     QList<DayEventLine *> eventLines() const;
-    QLabel *emptyLabel() const { return m_empty; } // null when the day has something
     QPushButton *addButton() const { return m_add; }
     // What the user chose: an event to open, or a new event on this day.
     std::optional<EventItem> chosen() const { return m_chosen; }
@@ -57,7 +56,6 @@ public:
 
 private:
     QDate m_day;
-    QLabel *m_empty = nullptr;
     QLabel *m_mood = nullptr;
     QPushButton *m_add;
     std::optional<EventItem> m_chosen;

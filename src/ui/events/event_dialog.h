@@ -78,11 +78,9 @@ public:
     Mode mode() const { return m_mode; }
     QString dialogTitle() const;
     QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *notesField() const { return m_notes; }
     const QList<ChoiceChip *> &tagChips() const { return m_tagChips; }
     SwitchTile *bookedTile() const { return m_bookedTile; }
     TicketsBlock *ticketsBlock() const { return m_tickets; }
-    QPushButton *saveButton() const { return primaryButton(); }
 
     QDateTime start() const { return m_start; }
     std::optional<QDateTime> end() const { return m_end; }

@@ -154,6 +154,7 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     auto *lp = new QVBoxLayout(m_listPage);
     lp->setContentsMargins(0, 0, 0, 0);
     m_list = new EventsListView;
+    m_list->setObjectName(QStringLiteral("listView"));
     m_emptyList = new QWidget;
     m_emptyList->setObjectName(QStringLiteral("eventsEmpty"));
     auto *el = new QVBoxLayout(m_emptyList);

@@ -44,8 +44,6 @@ public:
     QCoro::Task<> openDayPanel(QDate day);
 
     // Views (tests).
-    QLabel *monthLabel() const { return m_monthLabel; }
-    EventsListView *listView() const { return m_list; }
     EventsGrid *grid() const { return m_grid; }
     // A snapshot of the month on show has arrived (until then the list says it is loading).
     bool monthLoaded() const;

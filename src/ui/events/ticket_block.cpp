@@ -35,6 +35,7 @@ TicketRow::TicketRow(QWidget *context, const QString &entry, std::function<void(
     row->setSpacing(8);
     row->addWidget(new VIcon(m_glyph, 16, VColor::lilac));
     m_name = new QLabel;
+    m_name->setObjectName(QStringLiteral("ticketName"));
     m_name->setMinimumWidth(40);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setToolTip(entry);
@@ -102,6 +103,7 @@ TicketsBlock::TicketsBlock(QWidget *context, QStringList tickets, QWidget *paren
     }
     col->addLayout(head);
     m_empty = vLabel(QStringLiteral("No tickets attached yet."), TextRole::faint);
+    m_empty->setObjectName(QStringLiteral("ticketsEmpty"));
     m_empty->setFont(vFont(11.5));
     col->addWidget(m_empty);
     m_list = new QVBoxLayout;

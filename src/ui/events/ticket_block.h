@@ -22,8 +22,6 @@ class TicketRow : public QFrame {
     Q_OBJECT
 public:
     TicketRow(QWidget *context, const QString &entry, std::function<void()> onRemove, QWidget *parent = nullptr);
-    QLabel *nameLabel() const { return m_name; }
-    QPushButton *removeButton() const { return m_remove; }
     QString glyph() const { return m_glyph; }
 
 protected:
@@ -43,7 +41,6 @@ public:
     TicketsBlock(QWidget *context, QStringList tickets, QWidget *parent = nullptr);
     const QStringList &tickets() const { return m_tickets; }
     QList<TicketRow *> rows() const;
-    QLabel *emptyLabel() const { return m_empty; }
     QPushButton *linkButton() const { return m_link; }
 
     QCoro::Task<> addTicketLink();

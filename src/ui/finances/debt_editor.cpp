@@ -29,12 +29,14 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
     auto whole = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
 
     m_name = textRow(content(), QStringLiteral("Name (e.g. DUO student loan)"), m_debt.name);
+    m_name->setObjectName(QStringLiteral("debtName"));
     auto *type = new QHBoxLayout;
     type->setSpacing(8);
     auto *typeLabel = vLabel(QStringLiteral("Type:"), TextRole::muted);
     typeLabel->setFont(vFont(13));
     type->addWidget(typeLabel);
     m_kind = new QComboBox;
+    m_kind->setObjectName(QStringLiteral("debtKind"));
     m_kind->addItems(kDebtKinds);
     // A kind from elsewhere is listed after the five, so that saving keeps it unless changed.
     if (!kDebtKinds.contains(m_debt.kind))
@@ -46,17 +48,21 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(10);
     m_borrowed = numberRow(amounts, Money::label(QStringLiteral("Borrowed")), whole(m_debt.original));
+    m_borrowed->setObjectName(QStringLiteral("borrowedEdit"));
     m_owed = numberRow(amounts, Money::label(QStringLiteral("Still owed")), whole(m_debt.remaining));
+    m_owed->setObjectName(QStringLiteral("owedEdit"));
     content()->addLayout(amounts);
     auto *terms = new QHBoxLayout;
     terms->setSpacing(10);
     m_rate = numberRow(terms, QStringLiteral("Interest % / yr"),
                        m_debt.rate > 0 ? finShortestText(m_debt.rate) : QString(), {}, AmountKind::quantity);
+    m_rate->setObjectName(QStringLiteral("rateEdit"));
     m_payment = numberRow(terms, Money::label(QStringLiteral("Payment / month")), whole(m_debt.monthlyPayment));
+    m_payment->setObjectName(QStringLiteral("paymentEdit"));
     content()->addLayout(terms);
 
     if (m_existing)
-        connect(m_delete = addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
     addCancelAction();
     connect(addPrimaryAction(m_existing ? QStringLiteral("Save") : QStringLiteral("Add")), &QPushButton::clicked, this,
             [this] { runLogged(save()); });

@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace vexo {
 
@@ -20,13 +19,6 @@ class FinDebtEditor : public EditorFrame {
 public:
     FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt);
 
-    QLineEdit *nameEdit() const { return m_name; }
-    QComboBox *kindBox() const { return m_kind; }
-    QLineEdit *borrowedEdit() const { return m_borrowed; }
-    QLineEdit *owedEdit() const { return m_owed; }
-    QLineEdit *rateEdit() const { return m_rate; }
-    QLineEdit *paymentEdit() const { return m_payment; }
-    QPushButton *deleteButton() const { return m_delete; }
     QCoro::Task<> save();
     QCoro::Task<> remove();
 
@@ -39,7 +31,6 @@ private:
     QLineEdit *m_owed = nullptr;
     QLineEdit *m_rate = nullptr;
     QLineEdit *m_payment = nullptr;
-    QPushButton *m_delete = nullptr;
 };
 
 QCoro::Task<> editFinDebt(QWidget *parent, std::optional<DebtItem> debt);

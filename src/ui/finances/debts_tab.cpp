@@ -132,6 +132,7 @@ FinDebtCard::FinDebtCard(const DebtItem &debt, const QDate &today, QWidget *pare
         for (const QJsonValue &v : debt.log)
             values << v.toObject().value(QStringLiteral("v")).toDouble(0);
         m_spark = new FinSpark(values, Vexo::err, QSize(120, 24));
+        m_spark->setObjectName(QStringLiteral("spark"));
         col->addWidget(m_spark);
     }
 }
@@ -173,6 +174,7 @@ FinDebtsTab::FinDebtsTab(QWidget *parent) : QWidget(parent)
     m_col->addWidget(note);
     m_empty = new QLabel(QStringLiteral("No debts tracked \u2014 lucky you!\nAdd student loans, credit cards or car "
                                         "payments to watch them shrink."));
+    m_empty->setObjectName(QStringLiteral("debtsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setFont(vFont(13));

@@ -24,7 +24,6 @@ public:
     QStringList facts() const { return m_facts; }
     QString aprText() const { return m_apr; }
     QColor barColor() const;
-    FinSpark *spark() const { return m_spark; }
     std::function<void(const DebtItem &)> onOpen;
 
 protected:
@@ -45,7 +44,6 @@ public:
     explicit FinDebtsTab(QWidget *parent = nullptr);
     void setDebts(const QList<DebtItem> &debts, const QDate &today);
     QList<FinDebtCard *> cards() const;
-    QLabel *emptyLabel() const { return m_empty; }
     QWidget *totals() const { return m_totals; }
     std::function<void(std::optional<DebtItem>)> onEdit;
 

@@ -81,6 +81,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     auto *amountCol = new QVBoxLayout;
     amountCol->setSpacing(4);
     m_amount = new QLineEdit(m_entry ? moneyFieldText(m_entry->amount) : QString());
+    m_amount->setObjectName(QStringLiteral("entryAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     amountCol->addWidget(fieldLabel(Money::label(QStringLiteral("Amount"))));
@@ -164,6 +165,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     });
     inv->addWidget(m_removeInvoice);
     m_attach = kit::button(QStringLiteral("Attach PDF"), ButtonKind::outlined);
+    m_attach->setObjectName(QStringLiteral("entryAttach"));
     connect(m_attach, &QPushButton::clicked, this, &FinEntryEditor::attachInvoice);
     inv->addWidget(m_attach);
     col->addLayout(inv);

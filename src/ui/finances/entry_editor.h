@@ -28,11 +28,8 @@ public:
     FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
                    QList<FinProfile> profiles);
 
-    QLineEdit *amountEdit() const { return m_amount; }
     QLineEdit *categoryEdit() const { return m_category; }
     QPlainTextEdit *notesEdit() const { return m_notes; }
-    QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *attachButton() const { return m_attach; }
     AttachmentsPanel *attachments() const { return m_files; }
     QString kind() const { return m_kind; }
     QDateTime date() const { return m_date; }

@@ -101,6 +101,7 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
     m_body = new QStackedWidget(this);
     m_list = new FinEntryList(m_body);
     m_empty = new QLabel(m_body);
+    m_empty->setObjectName(QStringLiteral("finEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setFont(vFont(13));

@@ -38,7 +38,6 @@ public:
     bool narrow() const { return m_narrow; }
     ScreenBinding *binding() const { return m_binding; }
     FinEntryList *entryList() const { return m_list; }
-    QLabel *emptyLabel() const { return m_empty; }
     QWidget *top() const { return m_top; }
 
     void setMonth(const QDate &month);

@@ -71,6 +71,7 @@ FinProfileEditor::FinProfileEditor(QWidget *parent, std::optional<FinProfile> pr
     label->setFont(vFont(12));
     col->addWidget(label);
     m_name = new QLineEdit(m_profile ? m_profile->name : QString());
+    m_name->setObjectName(QStringLiteral("profileName"));
     m_name->setPlaceholderText(QStringLiteral("Acme Studio, webshop\u2026"));
     m_name->setAccessibleName(QStringLiteral("Business name"));
     col->addWidget(m_name);

@@ -19,8 +19,6 @@ public:
     // `selected` is the section's selected book, so that deleting it returns to Personal.
     FinProfileEditor(QWidget *parent, std::optional<FinProfile> profile, std::optional<qint64> selected);
 
-    QLineEdit *nameEdit() const { return m_name; }
-    QPushButton *saveButton() const { return primaryButton(); }
     quint32 color() const { return m_color; }
     void chooseColor(quint32 argb);
 

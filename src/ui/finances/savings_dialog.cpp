@@ -92,6 +92,7 @@ FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const QStrin
 {
     m_amount = numberRow(content(), Money::label(QStringLiteral("Amount")),
                          savings > 0 ? moneyFieldText(savings, 2) : QString(), QStringLiteral("e.g. 12500"));
+    m_amount->setObjectName(QStringLiteral("savingsAmount"));
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { runLogged(save()); });
     if (!m_log.isEmpty()) {
         auto *caption = vLabel(QStringLiteral("HISTORY"));
@@ -148,8 +149,11 @@ FinHouseDialog::FinHouseDialog(QWidget *parent, double bought, double paid, doub
 {
     auto text = [](double v) { return v > 0 ? moneyFieldText(v, 0) : QString(); };
     m_bought = numberRow(content(), Money::label(QStringLiteral("Bought for")), text(bought));
+    m_bought->setObjectName(QStringLiteral("boughtEdit"));
     m_paid = numberRow(content(), Money::label(QStringLiteral("Mortgage paid off")), text(paid));
+    m_paid->setObjectName(QStringLiteral("paidEdit"));
     m_worth = numberRow(content(), Money::label(QStringLiteral("Worth today (estimate)")), text(worth));
+    m_worth->setObjectName(QStringLiteral("worthEdit"));
     addCancelAction();
     connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
     fitContent();

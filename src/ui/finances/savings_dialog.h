@@ -17,8 +17,6 @@ class FinSavingsDialog : public EditorFrame {
 public:
     // `log`: the stored fin_savings_log text (none when missing).
     FinSavingsDialog(QWidget *parent, double savings, const QString &log);
-    QLineEdit *amountEdit() const { return m_amount; }
-    QWidget *historyList() const { return m_history; }
     QCoro::Task<> save();
 
 private:
@@ -32,9 +30,6 @@ class FinHouseDialog : public EditorFrame {
     Q_OBJECT
 public:
     FinHouseDialog(QWidget *parent, double bought, double paid, double worth);
-    QLineEdit *boughtEdit() const { return m_bought; }
-    QLineEdit *paidEdit() const { return m_paid; }
-    QLineEdit *worthEdit() const { return m_worth; }
     QCoro::Task<> save();
 
 private:

@@ -27,6 +27,7 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     col->addWidget(vLabel(QStringLiteral("Project"), TextRole::muted));
     m_project = new QComboBox;
+    m_project->setObjectName(QStringLiteral("focusLogProject"));
     m_project->addItem(QStringLiteral("None"));
     for (const FocusProjectRef &p : projects)
         m_project->addItem(p.name, p.id);

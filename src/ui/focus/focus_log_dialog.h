@@ -15,8 +15,6 @@ class FocusLogDialog : public EditorFrame {
     Q_OBJECT
 public:
     FocusLogDialog(QWidget *parent, const FocusProjects &projects, std::optional<qint64> projectId);
-    QLineEdit *minutesField() const { return m_minutes; }
-    QComboBox *projectBox() const { return m_project; }
     // Reads the field: a whole number (blanks around it allowed), else none.
     static std::optional<int> readMinutes(const QString &text);
     int minutes() const { return m_value; }

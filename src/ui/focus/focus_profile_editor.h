@@ -15,7 +15,6 @@ class FocusProfileEditor : public EditorFrame {
     Q_OBJECT
 public:
     FocusProfileEditor(QWidget *parent, const FocusBlockProfile &profile, bool isNew);
-    QLineEdit *nameField() const { return m_name; }
     VFilterChip *chip(PortalSection s) const { return m_chips.value(int(s)); }
     QStringList chosen() const { return m_copy; }
     // Writes the dialog's values into `profile` (what OK does).

@@ -62,6 +62,7 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
     m_status = vLabel(QStringLiteral("Loading your sessions…"), TextRole::faint);
     m_status->setWordWrap(true);
     m_timer = new FocusTimerCard(m_service);
+    m_timer->setObjectName(QStringLiteral("timerCard"));
     m_stats = new FocusStats;
     connect(m_timer, &FocusTimerCard::finishRequested, this, [this] { runLogged(finish()); });
     connect(m_timer, &FocusTimerCard::manageProfiles, this, [this] { runLogged(manageProfiles()); });

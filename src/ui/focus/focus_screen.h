@@ -30,8 +30,6 @@ public:
     FocusSnapshotPtr snapshot() const { return m_snap; }
     int applied() const { return m_applied; }
     ScreenBinding *binding() const { return m_binding; }
-    FocusTimerCard *timerCard() const { return m_timer; }
-    FocusStats *stats() const { return m_stats; }
     QPushButton *logButton() const { return m_log; }
 
 Q_SIGNALS:

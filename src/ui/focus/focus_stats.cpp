@@ -79,6 +79,8 @@ FocusStats::FocusStats(QWidget *parent) : QWidget(parent)
     tiles->setSpacing(10);
     tiles->addWidget(tile(QStringLiteral("today"), m_today), 1);
     tiles->addWidget(tile(QStringLiteral("this week"), m_week), 1);
+    m_today->setObjectName(QStringLiteral("focusToday"));
+    m_week->setObjectName(QStringLiteral("focusWeek"));
     col->addLayout(tiles);
     m_groups = new QWidget;
     auto *groups = new QVBoxLayout(m_groups);

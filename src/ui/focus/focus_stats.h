@@ -16,8 +16,6 @@ class FocusStats : public QWidget {
 public:
     explicit FocusStats(QWidget *parent = nullptr);
     void setData(FocusSnapshotPtr snapshot, const QDateTime &now, bool wide);
-    QLabel *todayValue() const { return m_today; }
-    QLabel *weekValue() const { return m_week; }
     int sessionRows() const { return m_sessionRows; }
 
 Q_SIGNALS:

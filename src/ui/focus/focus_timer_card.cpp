@@ -51,6 +51,7 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     col->addLayout(chips);
 
     m_ring = new FocusRing;
+    m_ring->setObjectName(QStringLiteral("ring"));
     col->addWidget(m_ring, 0, Qt::AlignHCenter);
 
     auto *buttons = new QHBoxLayout;
@@ -58,6 +59,7 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     m_start = new QPushButton(glyphIcon(QStringLiteral("play_arrow"), QColor(Qt::white)), QStringLiteral("Start"));
     m_start->setObjectName(QStringLiteral("startButton"));
     m_pause = new QPushButton(glyphIcon(QStringLiteral("pause"), VColor::purpleHi), QStringLiteral("Pause"));
+    m_pause->setObjectName(QStringLiteral("focusPause"));
     setButtonKind(m_pause, ButtonKind::outlined);
     m_finish = new QPushButton(glyphIcon(QStringLiteral("stop"), VColor::purpleHi),
                                plainLabel(QStringLiteral("Finish & log")));

@@ -27,10 +27,7 @@ public:
     // Repaints from the service (every tick).
     void refresh();
 
-    FocusRing *ring() const { return m_ring; }
     VFilterChip *chip(int minutes) const;
-    QPushButton *pauseButton() const { return m_pause; }
-    QComboBox *projectBox() const { return m_project; }
 
 Q_SIGNALS:
     void finishRequested();

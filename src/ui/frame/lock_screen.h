@@ -88,7 +88,6 @@ public:
     using Factory = std::function<QWidget *(QWidget *parent)>;
     explicit LockGate(Factory child, QWidget *parent = nullptr);
 
-    LockScreen *lockScreen() const { return m_lock; }
     QWidget *child() const { return m_child; }
     bool isRevealing() const { return m_cover != nullptr; }
 

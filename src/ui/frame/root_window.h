@@ -50,7 +50,6 @@ public:
     // What the banner's "Restart now" does (shown while editing waits for a restart); tests put
     // a recorder here.
     std::function<void()> restart;
-    RestartBanner *restartBanner() const { return m_banner; }
 
 protected:
     void closeEvent(QCloseEvent *e) override;

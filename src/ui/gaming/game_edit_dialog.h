@@ -18,8 +18,6 @@ class GameEditDialog : public EditorFrame {
 public:
     GameEditDialog(QWidget *parent, std::optional<Launcher> launcher);
 
-    QLineEdit *nameField() const { return m_name; }
-    QPushButton *saveButton() const { return primaryButton(); }
     bool saved() const { return m_saved; }
     bool deleted() const { return m_deleted; }
 

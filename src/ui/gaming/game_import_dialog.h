@@ -42,9 +42,6 @@ public:
 
     GamePickModel *pickModel() const { return m_model; }
     QListView *list() const { return m_list; }
-    QLabel *countLabel() const { return m_count; }
-    QPushButton *toggleButton() const { return m_toggle; }
-    QPushButton *importButton() const { return m_import; }
     QList<ScannedGame> picked() const;
     void toggleAll();
 

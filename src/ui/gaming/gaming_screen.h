@@ -54,12 +54,7 @@ public:
 
     // ---- views (tests, screenshots) ----
     GameGridView *grid() const { return m_grid; }
-    QLabel *countLabel() const { return m_count; }
-    QLabel *statusLabel() const { return m_statusLabel; }
-    QLabel *hintLabel() const { return m_hint; }
-    QPushButton *scanButton() const { return m_scanBtn; }
     QPushButton *addButton() const { return m_addBtn; }
-    QLabel *stateLabel() const { return m_state; }
 
 Q_SIGNALS:
     void snapshotApplied();

@@ -23,7 +23,6 @@ public:
     static std::function<QString(QWidget *parent)> &folderPicker();
 
     const QStringList &dirs() const { return m_dirs; }
-    QLabel *emptyLabel() const { return m_empty; }
 
     QCoro::Task<> addFolder();
     QCoro::Task<> removeFolder(QString dir);

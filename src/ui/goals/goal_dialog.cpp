@@ -50,6 +50,7 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
 
     auto *periodRow = new QHBoxLayout;
     m_yearBtn = new QPushButton(QStringLiteral("Year"));
+    m_yearBtn->setObjectName(QStringLiteral("goalYear"));
     m_quarterBtn = new QPushButton(QStringLiteral("Quarter"));
     m_quarterBtn->setObjectName(QStringLiteral("quarterButton"));
     for (QPushButton *b : {m_yearBtn, m_quarterBtn}) {
@@ -76,6 +77,7 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
 
     auto *trackRow = new QHBoxLayout;
     m_project = new QComboBox;
+    m_project->setObjectName(QStringLiteral("goalProject"));
     m_project->setToolTip(QStringLiteral("Track a project"));
     m_project->addItem(QStringLiteral("None"));
     for (const auto &p : snap.projects)

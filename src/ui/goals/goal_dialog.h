@@ -19,9 +19,6 @@ public:
     GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional<Goal> goal, const QDate &today);
 
     QLineEdit *titleField() const { return m_title; }
-    QPushButton *yearButton() const { return m_yearBtn; }
-    QComboBox *projectBox() const { return m_project; }
-    QPushButton *saveButton() const { return primaryButton(); }
     // The goal as the dialog would save it.
     Goal result() const;
 

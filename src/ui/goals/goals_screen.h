@@ -39,8 +39,6 @@ public:
     // The Reviews tab shows the panel the review section makes; the goals section only hosts it.
     void setReviewPanelMaker(std::function<QWidget *()> make) { m_makePanel = std::move(make); }
     QWidget *reviewPanel() const { return m_panel; }
-    QPushButton *newButton() const { return m_new; }
-    QWidget *emptyState() const { return m_empty; }
 
 Q_SIGNALS:
     void snapshotApplied();

@@ -16,7 +16,6 @@ class HabitDialog : public EditorFrame {
     Q_OBJECT
 public:
     HabitDialog(QWidget *parent, Habit habit);
-    QLineEdit *nameField() const { return m_name; }
     VFilterChip *chip(int weekday) const { return m_chips.value(weekday - 1); }
     QList<int> schedule() const { return m_schedule; }
     // The trimmed name, or `previous` when the field holds only blanks.

@@ -25,7 +25,6 @@ public:
     HabitsSnapshotPtr snapshot() const { return m_snapshot; }
     ScreenBinding *binding() const { return m_binding; }
     HabitListView *list() const { return m_list; }
-    QLabel *countLabel() const { return m_count; }
     QStackedWidget *body() const { return m_body; }
     int applied() const { return m_applied; }
 

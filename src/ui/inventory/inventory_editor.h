@@ -29,9 +29,6 @@ public:
 
     enum class Field { name, category, price, boughtFor, soldFor, buyUrl };
     QLineEdit *field(Field f) const;
-    QPlainTextEdit *notesField() const { return m_notes; }
-    QPushButton *photoButton() const { return m_photoButton; }
-    QPushButton *saveButton() const { return primaryButton(); }
     AttachmentsPanel *attachments() const { return m_files; }
     QString photoPath() const { return m_photo; }
     // The stored item after Save; the deleted item after Delete.

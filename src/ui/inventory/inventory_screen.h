@@ -56,9 +56,6 @@ public:
     InventoryPill *pill(int i, bool narrow = false) const; // 0 items, 1 owned, 2 wishlist, 3 sold
     QList<VFilterChip *> chips(bool narrow = false) const;
     QLineEdit *searchField(bool narrow = false) const { return narrow ? m_search[1] : m_search[0]; }
-    QLabel *counter() const { return m_counter; }
-    QLabel *stateLabel() const { return m_state; }
-    QLabel *emptyLabel() const { return m_empty; }
     QPushButton *addButton() const { return m_add; }
     VMobileFilters *mobileBar() const { return m_mobileBar; }
     bool isNarrow() const { return m_mobile.value_or(false); }

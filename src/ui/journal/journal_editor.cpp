@@ -49,6 +49,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(10);
     m_date = vLabel(QString(), TextRole::faint);
+    m_date->setObjectName(QStringLiteral("dateLabel"));
     col->addWidget(m_date);
     auto *ask = vLabel(QStringLiteral("How was today?"));
     setCssFont(ask, vFont(15, QFont::Bold));
@@ -57,6 +58,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     moods->setSpacing(8);
     for (const Mood &m : journalMoods()) {
         auto *b = new QToolButton;
+        b->setObjectName(QStringLiteral("mood%1").arg(m.value));
         b->setText(m.emoji);
         b->setToolTip(m.name);
         b->setFixedSize(46, 46);
@@ -68,6 +70,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     moods->addStretch(1);
     col->addLayout(moods);
     m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("journalText"));
     m_text->setPlaceholderText(QStringLiteral("Anything worth remembering about today? (optional)"));
     const int line = m_text->fontMetrics().lineSpacing();
     m_text->setMinimumHeight(line * 3 + 16);
@@ -80,6 +83,7 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     m_photoButton = new QPushButton(glyphIcon(QStringLiteral("photo_camera"), VColor::purpleHi), QString());
+    m_photoButton->setObjectName(QStringLiteral("journalPhoto"));
     setButtonKind(m_photoButton, ButtonKind::outlined);
     connect(m_photoButton, &QPushButton::clicked, this, &JournalEditor::pickPhoto);
     row->addWidget(m_photoButton);

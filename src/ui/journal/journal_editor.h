@@ -29,12 +29,6 @@ public:
     QString photoPath() const { return m_photo; }
     void setPhotoPath(const QString &path); // counts as a change
 
-    QPlainTextEdit *textField() const { return m_text; }
-    QLabel *dateLabel() const { return m_date; }
-    QToolButton *moodButton(int mood) const { return m_moods.value(mood - 1); }
-    QPushButton *photoButton() const { return m_photoButton; }
-    QPushButton *saveButton() const { return m_save; }
-
 Q_SIGNALS:
     void edited();
     void pickPhoto();

@@ -112,6 +112,7 @@ JournalMonthView::JournalMonthView(QWidget *parent) : QWidget(parent)
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     m_prev = vIconButton(QStringLiteral("chevron_left"), 22, QStringLiteral("Previous month"));
+    m_prev->setObjectName(QStringLiteral("monthPrevious"));
     m_next = vIconButton(QStringLiteral("chevron_right"), 22, QStringLiteral("Next month"));
     m_caption = vLabel(QString());
     setCssFont(m_caption, vFont(14, QFont::Bold));

@@ -41,7 +41,6 @@ public:
     void setData(const QDate &month, const QDate &today, const QList<JournalEntry> &entries);
     JournalMonthGrid *grid() const { return m_grid; }
     QLabel *caption() const { return m_caption; }
-    QToolButton *previous() const { return m_prev; }
     QToolButton *next() const { return m_next; }
 
 Q_SIGNALS:

@@ -92,7 +92,9 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
 
     m_editor = new JournalEditor;
     m_earlier = new JournalEarlier;
+    m_earlier->setObjectName(QStringLiteral("earlier"));
     m_month = new JournalMonthView;
+    m_month->setObjectName(QStringLiteral("monthView"));
     m_status = vLabel(QStringLiteral("Loading your journal…"), TextRole::faint);
     m_status->setWordWrap(true);
     m_statsRow = new QWidget;

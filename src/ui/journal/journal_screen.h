@@ -39,8 +39,6 @@ public:
     int streak() const;
     ScreenBinding *binding() const { return m_binding; }
     JournalEditor *editor() const { return m_editor; }
-    JournalEarlier *earlier() const { return m_earlier; }
-    JournalMonthView *monthView() const { return m_month; }
     QLabel *statValue(int i) const { return m_stats.value(i); } // entries, avg mood, streak
     void showMonth(const QDate &month);
 

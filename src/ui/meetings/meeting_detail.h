@@ -30,7 +30,6 @@ public:
                      const QList<Project> &projects, bool busy);
 
     QLabel *titleLabel() const { return m_title; }
-    QLabel *placeholder() const { return m_placeholder; }
 
 Q_SIGNALS:
     void renameAsked(qint64 id);

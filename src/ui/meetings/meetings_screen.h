@@ -38,7 +38,6 @@ public:
     MeetingListView *list() const { return m_list; }
     MeetingDetail *detail() const { return m_detail; }
     MeetingsEmpty *emptyState() const { return m_empty; }
-    QLabel *countLabel() const { return m_count; }
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -35,8 +35,6 @@ public:
     explicit RecordControls(QWidget *parent = nullptr);
     void setState(bool recording, bool paused, qint64 seconds);
 
-    QPushButton *pauseButton() const { return m_pause; }
-    QPushButton *stopButton() const { return m_stop; }
     RecordingPill *pill() const { return m_pill; }
 
 Q_SIGNALS:

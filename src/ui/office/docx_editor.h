@@ -46,7 +46,6 @@ public:
     DocxTextField *field() const { return m_field; }
     QPushButton *viewButton() const { return m_viewBtn; }
     QPushButton *editButton() const { return m_editBtn; }
-    QToolButton *attachButton() const { return m_attach; }
 
     // Clipboard picture first, else its text over the selection.
     void pasteSmart();

@@ -115,7 +115,7 @@ EditorShell::EditorShell(QWidget *parent, const ShellStyle &style, const QString
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(16, 10, 10, 10);
     row->setSpacing(8);
-    row->addWidget(shellHeading(style.icon, style.accent, title, style.subtitle, &m_title, &m_subtitle), 1);
+    row->addWidget(shellHeading(style.icon, style.accent, title, style.subtitle, &m_title, nullptr), 1);
     m_save = new QPushButton(QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("shellSave"));
     m_save->setAutoDefault(false);

@@ -53,10 +53,7 @@ public:
     EditorShell(QWidget *parent, const ShellStyle &style, const QString &title, QWidget *body, SaveAction save,
                 Unsaved unsaved = {});
 
-    QPushButton *saveButton() const { return m_save; }
-    QToolButton *closeButton() const { return m_close; }
     QLabel *titleLabel() const { return m_title; }
-    QLabel *subtitleLabel() const { return m_subtitle; }
     QWidget *body() const { return m_body; }
     // The last message the shell showed ("Saved.", "Save failed: …").
     const QString &lastMessage() const { return m_message; }
@@ -78,7 +75,6 @@ private:
     QPushButton *m_save;
     QToolButton *m_close;
     QLabel *m_title;
-    QLabel *m_subtitle = nullptr;
     QWidget *m_body;
     QString m_message;
     bool m_saving = false;

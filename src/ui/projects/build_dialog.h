@@ -35,9 +35,7 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> remove();
 
-    QLineEdit *platformField() const { return m_platform; }
     QList<QPushButton *> taskButtons() const { return m_taskButtons; }
-    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void rebuildEntries(int focus = -1);

@@ -18,7 +18,6 @@ public:
     KanbanFullDialog(const QString &projectName, const QColor &accent, QWidget *parent);
     KanbanBoard *board() const { return m_board; }
     QLabel *titleLabel() const { return m_title; }
-    PageGlyphButton *closeButton() const { return m_close; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

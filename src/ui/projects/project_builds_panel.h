@@ -51,8 +51,6 @@ public:
     void setProject(const Project &p);
     void setBuilds(const QList<AppBuild> &builds, const QList<Todo> &openTodos);
 
-    QPushButton *newButton() const { return m_new; }
-    QLabel *emptyLabel() const { return m_empty; }
     QList<BuildCard *> cards() const;
 
 Q_SIGNALS:

@@ -65,9 +65,6 @@ public:
     ProjectHeaderCard *header() const { return m_header; }
     PageGlyphButton *backButton() const;
     PageGlyphButton *editButton() const;
-    ProjectNotesPanel *notesPanel() const { return m_notes; }
-    ProjectTodosPanel *todosPanel() const { return m_todos; }
-    ProjectBuildsPanel *buildsPanel() const { return m_builds; }
     KanbanFullDialog *fullBoard() const { return m_full; }
 
 Q_SIGNALS:

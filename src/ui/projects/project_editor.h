@@ -32,11 +32,8 @@ public:
     QLineEdit *field(Field f) const { return m_fields.value(int(f)); }
     QLabel *runTargetLabel() const { return m_runTargetLabel; }
     QLabel *runHelp() const { return m_runHelp; }
-    QComboBox *categoryBox() const { return m_category; }
-    QComboBox *statusBox() const { return m_status; }
     QComboBox *runTypeBox() const { return m_runType; }
     QPushButton *iconButton() const { return m_iconButton; }
-    QPushButton *saveButton() const { return primaryButton(); }
     QString iconPath() const { return m_iconPath; }
     bool isEditing() const { return m_project.has_value(); }
     // The saved project after Save, or the deleted id after Delete.

@@ -55,9 +55,7 @@ public:
     void setFiles(const QList<QVariantMap> &rows);
 
     QList<FileChip *> chips() const { return m_chips; }
-    QLabel *emptyLabel() const { return m_empty; }
     PageGlyphButton *newButton() const { return m_new; }
-    PageGlyphButton *attachButton() const { return m_attach; }
 
     // ---- actions (complete when their dialogs and writes are done) ----
     // A failed attach or remove says so at the bottom of the window ("Could not attach …: reason");

@@ -27,7 +27,6 @@ public:
 
     PageGlyphButton *backButton() const { return m_back; }
     PageGlyphButton *editButton() const { return m_edit; }
-    QLabel *nameLabel() const { return m_name; }
     // The run button and the link buttons, in order (tests).
     QList<QPushButton *> linkButtons() const;
     QStringList ratingTexts() const;

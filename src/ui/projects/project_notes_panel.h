@@ -60,7 +60,6 @@ public:
     void setNotes(QList<Note> notes);
 
     NoteCardsView *view() const { return m_view; }
-    QLabel *emptyLabel() const { return m_empty; }
     PageGlyphButton *addButton() const { return m_add; }
 
 private:

@@ -37,7 +37,6 @@ public:
                  const QList<Reminder> &reminders, bool kanban, bool showDone, bool narrow);
 
     QLineEdit *quickAddField() const { return m_quick; }
-    QLabel *emptyLabel() const { return m_empty; }
     TodoListView *list() const { return m_list; }
     KanbanBoard *board() const { return m_board; }
     QStackedWidget *body() const { return m_body; }

@@ -137,6 +137,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
 
     m_pages->addWidget(m_gridPage);
     m_detail = new ProjectDetail;
+    m_detail->setObjectName(QStringLiteral("detailPage"));
     m_pages->addWidget(m_detail);
 
     applyMode(vMobile(this));

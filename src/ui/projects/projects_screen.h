@@ -56,13 +56,7 @@ public:
 
     // ---- views (tests, screenshots) ----
     ProjectGridView *grid() const { return m_grid; }
-    QLabel *counter() const { return m_counter; }
-    LivePill *livePill() const { return m_pill; }
-    StylePicker *stylePicker() const { return m_picker; }
     const QList<CategoryChip *> &categoryChips() const { return m_chips; }
-    QLabel *stateLabel() const { return m_state; }
-    QPushButton *newButton() const { return m_new; }
-    ProjectDetail *detailPage() const { return m_detail; }
     bool showingDetail() const;
 
 Q_SIGNALS:

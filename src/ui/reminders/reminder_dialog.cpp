@@ -73,6 +73,7 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     when->setSpacing(10);
     when->addWidget(new VIcon(QStringLiteral("notifications_rounded"), 20, VColor::purpleHi));
     m_momentLabel = vLabel(dialogMomentText(m_moment));
+    m_momentLabel->setObjectName(QStringLiteral("momentLabel"));
     when->addWidget(m_momentLabel, 1);
     QPushButton *change = kit::button(QStringLiteral("Change"), ButtonKind::outlined);
     connect(change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
@@ -108,17 +109,20 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     col->addWidget(ruleRow);
 
     m_customRow = new QWidget;
+    m_customRow->setObjectName(QStringLiteral("customRow"));
     auto *custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(8);
     custom->addWidget(vLabel(QStringLiteral("Every ")));
     m_intervalField = new QLineEdit(QString::number(m_interval));
+    m_intervalField->setObjectName(QStringLiteral("intervalField"));
     m_intervalField->setFixedWidth(54);
     m_intervalField->setAlignment(Qt::AlignCenter);
     connect(m_intervalField, &QLineEdit::textChanged, this,
             [this](const QString &t) { m_interval = intervalFromText(t); });
     custom->addWidget(m_intervalField);
     m_unitBox = new QComboBox;
+    m_unitBox->setObjectName(QStringLiteral("unitBox"));
     m_unitBox->addItems({QStringLiteral("days"), QStringLiteral("weeks"), QStringLiteral("months")});
     m_unitBox->setCurrentIndex(int(m_unit));
     connect(m_unitBox, &QComboBox::currentIndexChanged, this,

@@ -42,11 +42,6 @@ public:
     QCoro::Task<> changeMoment();
 
     QLineEdit *titleField() const { return m_title; }
-    QLineEdit *intervalField() const { return m_intervalField; }
-    QComboBox *unitBox() const { return m_unitBox; }
-    QWidget *customRow() const { return m_customRow; }
-    QLabel *momentLabel() const { return m_momentLabel; }
-    QPushButton *saveButton() const { return primaryButton(); }
     const QList<VFilterChip *> &presetChips() const { return m_presets; }
     const QList<VFilterChip *> &ruleChips() const { return m_rules; }
 

@@ -107,6 +107,7 @@ ReminderTile::ReminderTile(Reminder reminder, QString label, QColor labelColor, 
     const bool once = m_reminder.repeat == RepeatRule::none;
     m_action = vIconButton(once ? QStringLiteral("check_rounded") : QStringLiteral("skip_next_rounded"), 19,
                            once ? QStringLiteral("Dismiss") : QStringLiteral("Skip to next"));
+    m_action->setObjectName(QStringLiteral("reminderAction"));
     connect(m_action, &QToolButton::clicked, this, [this] { runLogged(act()); });
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     elideTitle();

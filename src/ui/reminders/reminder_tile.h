@@ -23,7 +23,6 @@ public:
     // err when overdue, purpleHi before it was raised, warn once raised.
     QColor stateColor() const;
     QString relText() const;
-    QToolButton *actionButton() const { return m_action; }
 
     // The action icon: a one-off reminder is marked done, a repeating one skips to its next
     // moment; then it is saved.

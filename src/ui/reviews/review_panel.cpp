@@ -60,6 +60,7 @@ ReviewPanel::ReviewPanel(QWidget *parent) : QWidget(parent)
     controls->addStretch(1);
     m_monthBtn = new QPushButton(QStringLiteral("Month"));
     m_yearBtn = new QPushButton(QStringLiteral("Year"));
+    m_yearBtn->setObjectName(QStringLiteral("reviewYear"));
     for (QPushButton *b : {m_monthBtn, m_yearBtn}) {
         b->setCheckable(true);
         b->setAutoDefault(false);
@@ -69,6 +70,7 @@ ReviewPanel::ReviewPanel(QWidget *parent) : QWidget(parent)
     connect(m_yearBtn, &QPushButton::clicked, this, [this] { setMode(ReviewMode::year); });
     controls->addSpacing(16);
     m_prev = vIconButton(QStringLiteral("chevron_left"), 22, QStringLiteral("Previous"));
+    m_prev->setObjectName(QStringLiteral("reviewPrevious"));
     m_next = vIconButton(QStringLiteral("chevron_right"), 22, QStringLiteral("Next"));
     m_caption = vLabel(QString());
     m_caption->setFixedWidth(140);

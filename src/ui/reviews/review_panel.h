@@ -24,9 +24,7 @@ public:
     bool busy() const { return m_busy; }
     const ReviewRows &rows() const { return m_rows; }
     QLabel *caption() const { return m_caption; }
-    QToolButton *previous() const { return m_prev; }
     QToolButton *next() const { return m_next; }
-    QPushButton *yearButton() const { return m_yearBtn; }
     int tileCount() const;
 
     void shift(int step);

@@ -57,7 +57,6 @@ public:
     int cornerOffset() const;         // bottom offset of the floating elements
     QWidget *viewAt(int index) const; // the created view, or null while only a placeholder
     QWidget *shownView() const;
-    Sidebar *sidebar() const { return m_sidebar; }
     // The side panels are made when first asked for: the first frame has no use for them.
     SidePanel *drawerPanel();
     SidePanel *centrePanel();

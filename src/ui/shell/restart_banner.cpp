@@ -20,6 +20,7 @@ RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent) : Q
     row->setSpacing(10);
     row->addWidget(new VIcon(QStringLiteral("pause"), 18, VColor::warn), 0, Qt::AlignVCenter);
     m_text = new QLabel;
+    m_text->setObjectName(QStringLiteral("restartText"));
     m_text->setFont(vFont(13));
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);

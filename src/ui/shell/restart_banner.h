@@ -15,8 +15,6 @@ class RestartBanner : public QFrame {
 public:
     explicit RestartBanner(std::function<void()> restart, QWidget *parent = nullptr);
 
-    QLabel *textLabel() const { return m_text; }
-
 protected:
     void paintEvent(QPaintEvent *e) override;
 

@@ -48,7 +48,6 @@ public:
     QWidget *itemFor(int index) const;
     QWidget *groupHeader(NavGroup g) const;
     GlyphButton *backButton() const { return m_back; }
-    GlyphButton *bellButton() const { return m_bell; }
     QString clockText() const;
 
 Q_SIGNALS:

@@ -12,7 +12,6 @@ class WelcomeDialog : public VexoModal {
 public:
     enum Choice { startFresh = 1, pairDevice = 2 };
     explicit WelcomeDialog(QWidget *parent);
-    QLineEdit *nameField() const { return m_name; }
     QString name() const; // trimmed
 
 Q_SIGNALS:

@@ -90,10 +90,12 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     titleLabel()->setText(QFontMetrics(titleLabel()->font()).elidedText(titleLabel()->text(), Qt::ElideRight, 430));
 
     m_name = textRow(content(), QStringLiteral("Name"), m_existing ? m_sub.name : QString());
+    m_name->setObjectName(QStringLiteral("subName"));
     auto *money = new QHBoxLayout;
     money->setSpacing(10);
     m_price = numberRow(money, Money::label(QStringLiteral("Price per cycle")),
                         m_existing ? moneyFieldText(m_sub.price, 2) : QString(), QStringLiteral("18.00"));
+    m_price->setObjectName(QStringLiteral("priceEdit"));
     m_category = textRow(money, QStringLiteral("Category"), m_existing ? m_sub.category : QString(),
                          QStringLiteral("Streaming / Utilities\u2026"));
     content()->addLayout(money);
@@ -138,6 +140,7 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     start->setSpacing(8);
     start->addWidget(new VIcon(QStringLiteral("calendar_month"), 18, VColor::purpleHi));
     m_startText = vLabel(QString());
+    m_startText->setObjectName(QStringLiteral("startLabel"));
     m_startText->setFont(vFont(13, QFont::DemiBold));
     start->addWidget(m_startText, 1);
     m_startButton = new QPushButton;
@@ -177,6 +180,7 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     end->setSpacing(8);
     end->addWidget(new VIcon(QStringLiteral("event_busy"), 18, VColor::warn));
     m_endText = vLabel(QString());
+    m_endText->setObjectName(QStringLiteral("endLabel"));
     m_endText->setFont(vFont(13, QFont::DemiBold));
     end->addWidget(m_endText, 1);
     auto *changeEnd = new QPushButton(QStringLiteral("Change end date"));
@@ -187,14 +191,15 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
     content()->addWidget(m_endRow);
 
     m_url = textRow(content(), QStringLiteral("Manage / cancel URL"), m_existing ? m_sub.url : QString());
+    m_url->setObjectName(QStringLiteral("urlEdit"));
     m_notes = textRow(content(), QStringLiteral("Notes"), m_existing ? m_sub.notes : QString());
 
     if (m_existing) {
-        m_delete = addDeleteAction();
-        connect(m_delete, &QPushButton::clicked, this, [this] { runLogged(remove()); });
+        connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });
         // The stored address, not what the field holds now.
         if (!m_sub.url.trimmed().isEmpty()) {
             m_openSite = addAction(QStringLiteral("Open site"), ButtonKind::text);
+            m_openSite->setObjectName(QStringLiteral("openSiteButton"));
             connect(m_openSite, &QPushButton::clicked, this, &SubEditor::openSite);
         }
     }

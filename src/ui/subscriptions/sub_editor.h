@@ -38,16 +38,8 @@ class SubEditor : public EditorFrame {
 public:
     SubEditor(QWidget *parent, std::optional<Subscription> sub);
 
-    QLineEdit *nameEdit() const { return m_name; }
-    QLineEdit *priceEdit() const { return m_price; }
     QLineEdit *categoryEdit() const { return m_category; }
-    QLineEdit *urlEdit() const { return m_url; }
     QLineEdit *notesEdit() const { return m_notes; }
-    QComboBox *statusBox() const { return m_status; }
-    QLabel *startLabel() const { return m_startText; }
-    QLabel *endLabel() const { return m_endText; }
-    QPushButton *openSiteButton() const { return m_openSite; }
-    QPushButton *deleteButton() const { return m_delete; }
     QString cycle() const { return m_cycle; }
     std::optional<QDate> startDate() const { return m_start; }
     std::optional<QDate> endDate() const { return m_end; }
@@ -87,7 +79,6 @@ private:
     QWidget *m_endRow = nullptr;
     QLabel *m_endText = nullptr;
     QPushButton *m_openSite = nullptr;
-    QPushButton *m_delete = nullptr;
 };
 
 QCoro::Task<> editSubscription(QWidget *parent, std::optional<Subscription> sub);

@@ -56,6 +56,7 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
     m_bandScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_bandScroll->viewport()->setAutoFillBackground(false);
     m_band = new SubsBand;
+    m_band->setObjectName(QStringLiteral("band"));
     m_bandScroll->setWidget(m_band);
     m_bandScroll->hide();
     m_list = new SubsList(this);
@@ -367,6 +368,7 @@ QToolButton *SubscriptionsScreen::buildAlertsMenu()
     connect(m_alertMonthly, &QAction::triggered, this, [this] { runLogged(toggleAlerts(false)); });
     openMenuOnClick(b, menu);
     m_alerts = b;
+    m_alerts->setObjectName(QStringLiteral("alertsButton"));
     styleAlerts();
     return b;
 }

@@ -35,10 +35,7 @@ public:
     bool narrow() const { return m_narrow; }
     ScreenBinding *binding() const { return m_binding; }
     SubsList *list() const { return m_list; }
-    SubsBand *band() const { return m_band; }
     QWidget *top() const { return m_top; }
-    QToolButton *alertsButton() const { return m_alerts; }
-    QComboBox *categoryBox() const { return m_category; }
     // The texts of the three pills, in order.
     QStringList pillTexts() const;
 

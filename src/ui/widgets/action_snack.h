@@ -16,8 +16,6 @@ class ActionSnack : public QFrame {
 public:
     ActionSnack(QWidget *window, const QString &text, const QString &action, std::function<void()> onAction,
                 int ms = 0);
-    QPushButton *actionButton() const { return m_action; }
-    QPushButton *dismissButton() const { return m_dismiss; }
     QLabel *label() const { return m_label; }
 
 protected:

@@ -51,11 +51,7 @@ public:
     void choose(int row);
 
     // ---- views (tests) ----
-    QLineEdit *queryField() const { return m_query; }
-    QPushButton *searchButton() const { return m_searchBtn; }
     QList<VFilterChip *> chips() const { return m_chips; }
-    QLabel *messageLabel() const { return m_message; }
-    QLabel *footLabel() const { return m_foot; }
 
     static constexpr int kMaxChips = 20;
 

@@ -82,8 +82,6 @@ public:
     int count() const { return int(m_view->cards()->todos().size()); }
     bool hovered() const { return m_hover; }
     KanbanCardsView *view() const { return m_view; }
-    QLabel *emptyLabel() const { return m_empty; }
-    QLabel *countLabel() const { return m_count; }
     KanbanBoard *board() const { return m_board; }
 
 protected:

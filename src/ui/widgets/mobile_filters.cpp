@@ -46,6 +46,7 @@ VMobileFilters::VMobileFilters(settings::Setting<bool> open, const QList<QWidget
         row->addSpacing(2);
         m_toggle =
             vIconButton(QStringLiteral("filter_list_rounded"), 19, QStringLiteral("Filters"), VColor::muted, this);
+        m_toggle->setObjectName(QStringLiteral("filtersToggle"));
         m_toggle->setStyleSheet(QStringLiteral("QToolButton { padding: 6px; border-radius: 8px; }"));
         connect(m_toggle, &QToolButton::clicked, this, &VMobileFilters::toggle);
         row->addWidget(m_toggle);

@@ -18,7 +18,6 @@ public:
                    const QList<QWidget *> &filters, QWidget *parent = nullptr);
 
     bool isOpen() const { return m_open; }
-    QToolButton *toggleButton() const { return m_toggle; }
     void toggle();
 
 private:

@@ -24,10 +24,8 @@ class ExerciseEditor : public EditorFrame {
 public:
     ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
 
-    QLineEdit *nameField() const { return m_name; }
     workout_kit::ToggleChip *chip(const QString &key) const;
     SegmentedControl *measureControl() const { return m_measure; }
-    QPushButton *saveButton() const { return primaryButton(); }
     QStringList selected() const { return m_muscles; }
     QString imagePath() const { return m_imagePath; }
     std::optional<Exercise> result() const { return m_result; }

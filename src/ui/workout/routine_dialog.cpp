@@ -394,15 +394,6 @@ void RoutineDialog::rebuildRows()
     m_rowBox->addStretch(1);
 }
 
-QList<QLineEdit *> RoutineDialog::countFields() const
-{
-    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("count"));
-}
-QList<QLineEdit *> RoutineDialog::kgFields() const
-{
-    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("kg"));
-}
-
 QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
 {
     std::optional<Exercise> e = chosenExercise();

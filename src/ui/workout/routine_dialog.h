@@ -30,11 +30,7 @@ public:
     };
     qint64 chosenId() const { return m_chosen; }
     void choose(qint64 id);
-    QLineEdit *searchField() const { return m_search; } // null when editing
     QStringList listedNames() const;
-    QList<QLineEdit *> countFields() const;
-    QList<QLineEdit *> kgFields() const;
-    QPushButton *saveButton() const { return m_save; }
     SegmentedControl *measureControl() const { return m_measure; }
     QString titleText() const;
 

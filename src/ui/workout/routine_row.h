@@ -37,7 +37,6 @@ public:
     QWidget *picture() const { return m_picture; }
     QToolButton *action(const QString &name) const; // "history", "video", "edit", "remove", "menu"
     QWidget *doneMark() const { return m_mark; }
-    QLabel *statusLabel() const { return m_status; }
     // The narrow menu's entries in order, as (label, value).
     static QList<QPair<QString, QString>> menuEntries();
     void runMenu(const QString &value);

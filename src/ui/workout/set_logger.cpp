@@ -52,6 +52,7 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
         row->addWidget(new VIcon(QStringLiteral("replay"), 16, VColor::purpleHi));
         m_notice =
             text(QStringLiteral("Filled in from your last session — adjust anything that changed."), 12, VColor::muted);
+        m_notice->setObjectName(QStringLiteral("lastSessionNotice"));
         m_notice->setWordWrap(true);
         row->addWidget(m_notice, 1);
         col->addLayout(row);
@@ -158,19 +159,6 @@ void SetLoggerDialog::rebuildRows()
         m_rowBox->addWidget(line);
     }
     m_rowBox->addStretch(1);
-}
-
-QList<QLineEdit *> SetLoggerDialog::countFields() const
-{
-    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("count"));
-}
-QList<QLineEdit *> SetLoggerDialog::kgFields() const
-{
-    return m_rowHost->findChildren<QLineEdit *>(QStringLiteral("kg"));
-}
-QList<QAbstractButton *> SetLoggerDialog::removeButtons() const
-{
-    return m_rowHost->findChildren<QAbstractButton *>(QStringLiteral("removeSet"));
 }
 
 QCoro::Task<> SetLoggerDialog::save()

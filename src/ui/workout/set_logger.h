@@ -6,9 +6,7 @@
 
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,13 +32,7 @@ public:
         bool kgEdited = false;
     };
     const QList<Row> &rows() const { return m_rows; }
-    QList<QLineEdit *> countFields() const;
-    QList<QLineEdit *> kgFields() const;
-    QList<QAbstractButton *> removeButtons() const;
     QPushButton *addButton() const { return m_add; }
-    QPushButton *saveButton() const { return primaryButton(); }
-    QPushButton *clearButton() const { return m_clear; } // null when the day had no sets
-    QLabel *notice() const { return m_notice; }          // null unless filled from the last session
     std::optional<bool> outcome() const { return m_outcome; }
 
     QCoro::Task<> save();

@@ -103,6 +103,7 @@ WeekPanel::WeekPanel(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(16);
     m_dots = new WeekDots;
+    m_dots->setObjectName(QStringLiteral("dots"));
     row->addWidget(m_dots, 3);
     m_statsBox = new QWidget;
     m_stats = new FlowLayout(14, 4, false, m_statsBox);

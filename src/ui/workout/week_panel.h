@@ -37,7 +37,6 @@ public:
     explicit WeekPanel(QWidget *parent = nullptr);
     void setFigures(const WeekFigures &f);
     QStringList statTexts() const;
-    WeekDots *dots() const { return m_dots; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -97,6 +97,7 @@ WeightDialog::WeightDialog(QWidget *parent, const Exercise &exercise, QString to
     col->addWidget(m_field);
     if (last) {
         m_hint = text(weightDialogHint(*last), 12, VColor::muted);
+        m_hint->setObjectName(QStringLiteral("weightHint"));
         m_hint->setWordWrap(true);
         m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
         col->addWidget(m_hint);

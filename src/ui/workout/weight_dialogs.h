@@ -28,8 +28,6 @@ public:
     WeightDialog(QWidget *parent, const Exercise &exercise, QString today, std::optional<double> prefill,
                  std::optional<double> last);
     QLineEdit *field() const { return m_field; }
-    QLabel *hint() const { return m_hint; } // null without a last weight
-    QPushButton *saveButton() const { return primaryButton(); }
     QCoro::Task<> save();
 
 private:

@@ -67,11 +67,6 @@ public:
 
     // Views, for tests and screenshots.
     QList<RoutineRow *> rows() const { return m_rows; }
-    WeekPanel *weekPanel() const { return m_week; }
-    DayStrip *strip() const { return m_strip; }
-    QLabel *emptyText() const { return m_empty; }
-    QPushButton *copyButton() const { return m_copy; }
-    QList<workout_kit::ToggleChip *> weekdayChips() const { return m_dayChips; }
     SegmentedControl *modeControl() const { return m_mode; }
 
 signals:

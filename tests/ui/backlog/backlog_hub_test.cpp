@@ -92,7 +92,8 @@ protected:
         // A hidden shelf loads when it is first shown.
         EXPECT_TRUE(waitFor([&] {
             return m_hub->settingsRead() &&
-                   (m_hub->currentShelf() != m_hub->gamesShelf() || m_hub->gamesShelf()->loaded());
+                   (m_hub->currentShelf() != m_hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf")) ||
+                    m_hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->loaded());
         }));
         return m_hub.get();
     }
@@ -118,11 +119,11 @@ protected:
 TEST_F(BacklogHubTest, FirstStartShowsGamesAtSmallTiles)
 {
     BacklogHub *hub = openHub();
-    EXPECT_EQ(hub->currentShelf(), hub->gamesShelf());
+    EXPECT_EQ(hub->currentShelf(), hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf")));
     EXPECT_EQ(hub->tabPicker()->selected(), QStringLiteral("games"));
     EXPECT_EQ(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->selected(), QStringLiteral("s"));
-    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 150);
-    EXPECT_TRUE(hub->wideHeader()->isVisible());
+    EXPECT_EQ(hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->maxTileWidth(), 150);
+    EXPECT_TRUE(hub->findChild<QWidget *>(QStringLiteral("wideHeader"))->isVisible());
     EXPECT_FALSE(hub->findChild<QWidget *>(QStringLiteral("narrowHeader"))->isVisible());
 }
 
@@ -131,7 +132,7 @@ TEST_F(BacklogHubTest, UnknownStoredValuesShowBooksAndSmallTilesWithNothingSelec
     test::storeText(backlog_settings::kTab, QStringLiteral("shelf"));
     test::storeText(backlog_settings::kPosterSize, QStringLiteral("xl"));
     BacklogHub *hub = openHub();
-    EXPECT_EQ(hub->currentShelf(), hub->booksShelf());
+    EXPECT_EQ(hub->currentShelf(), hub->findChild<BooksScreen *>(QStringLiteral("booksShelf")));
     EXPECT_EQ(hub->tabPicker()->selected(), QString());
     EXPECT_EQ(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->selected(), QString());
     EXPECT_EQ(hub->tileWidth(), 150);
@@ -141,16 +142,16 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
 {
     BacklogHub *hub = openHub();
     const int data = store().dataChanged.value();
-    const int loads = hub->gamesShelf()->binding()->live()->loads();
+    const int loads = hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->binding()->live()->loads();
     hub->tabPicker()->segment(1)->click();
-    EXPECT_EQ(hub->currentShelf(), hub->filmsShelf());
+    EXPECT_EQ(hub->currentShelf(), hub->findChild<FilmsShelf *>(QStringLiteral("filmsShelf")));
     hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->segment(2)->click();
-    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 265);
+    EXPECT_EQ(hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->maxTileWidth(), 265);
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kPosterSize) == QStringLiteral("l"); }));
     EXPECT_EQ(setting(backlog_settings::kTab), QStringLiteral("media"));
     hub->tabPicker()->segment(0)->click();
     QTest::qWait(50);
-    EXPECT_EQ(hub->gamesShelf()->binding()->live()->loads(), loads);
+    EXPECT_EQ(hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->binding()->live()->loads(), loads);
     EXPECT_EQ(store().dataChanged.value(), data);
 
     hub = openHub();
@@ -158,14 +159,14 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
     EXPECT_EQ(hub->posterSize(), QStringLiteral("l"));
     EXPECT_EQ(hub->tileWidth(), 265);
     hub->chooseSize(QStringLiteral("m"));
-    EXPECT_EQ(hub->gamesShelf()->grid()->maxTileWidth(), 205);
+    EXPECT_EQ(hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->maxTileWidth(), 205);
 }
 
 TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
 {
     BacklogHub *hub = openHub(520, 760);
     EXPECT_TRUE(hub->isNarrow());
-    EXPECT_FALSE(hub->wideHeader()->isVisible());
+    EXPECT_FALSE(hub->findChild<QWidget *>(QStringLiteral("wideHeader"))->isVisible());
     EXPECT_FALSE(hub->findChild<SegmentedControl *>(QStringLiteral("backlogSizes"))->isVisible());
     EXPECT_TRUE(hub->tabPicker(true)->isVisible());
     EXPECT_EQ(hub->tabPicker(true)->segment(1)->text(), QStringLiteral("Movies"));
@@ -175,13 +176,14 @@ TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
 TEST_F(BacklogHubTest, EmptyBacklogShowsZeroesAndTheFilterText)
 {
     BacklogScreen *s = openShelf();
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("0 games"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogCount"))->text(), QStringLiteral("0 games"));
     ASSERT_FALSE(s->chips().isEmpty());
     EXPECT_EQ(s->chips().first()->text(), QStringLiteral("All \u00B7 0"));
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogShown"))->text(), QStringLiteral("0 of 0"));
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
-    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("No games match this filter."));
-    EXPECT_FALSE(s->clearButton()->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("backlogEmpty"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogEmpty"))->text(),
+              QStringLiteral("No games match this filter."));
+    EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("backlogClear"))->isVisible());
 }
 
 TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
@@ -190,16 +192,16 @@ TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
     game(QStringLiteral("Anno 1800"), QStringLiteral("Backlog"), QStringLiteral("UBI Blue Byte"));
     game(QStringLiteral("Celeste"), QStringLiteral("Finished"), QStringLiteral("Maddy Makes Games"));
     BacklogScreen *s = openShelf();
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("3 games"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogCount"))->text(), QStringLiteral("3 games"));
     // The search matches the developer in any case.
-    QTest::keyClicks(s->searchField(), QStringLiteral("ubi"));
+    QTest::keyClicks(s->findChild<QLineEdit *>(QStringLiteral("backlogSearch")), QStringLiteral("ubi"));
     EXPECT_EQ(s->shown().size(), 2);
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("backlogShown"))->text(), QStringLiteral("2 of 3"));
     const int data = store().dataChanged.value();
     s->chooseStatus(QStringLiteral("Finished"));
     ASSERT_EQ(s->shown().size(), 1);
     EXPECT_EQ(s->shown().first().name, QStringLiteral("Rayman"));
-    EXPECT_TRUE(s->clearButton()->isVisible());
+    EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("backlogClear"))->isVisible());
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFilters).has_value(); }));
     EXPECT_EQ(BacklogFilters::fromJson(*setting(backlog_settings::kFilters))->status, QStringLiteral("Finished"));
     // The saved filters are data; the filter switch is not. The counter moves when the write's
@@ -211,7 +213,7 @@ TEST_F(BacklogHubTest, FiltersSearchAndTheirSetting)
     ASSERT_TRUE(waitFor([&] { return setting(backlog_settings::kFiltersOpen) == QStringLiteral("0"); }));
     EXPECT_EQ(store().dataChanged.value(), afterFilters);
 
-    s->clearButton()->click();
+    s->findChild<QPushButton *>(QStringLiteral("backlogClear"))->click();
     EXPECT_EQ(s->shown().size(), 2); // the search text stays
     EXPECT_FALSE(s->filters().any());
 }
@@ -226,10 +228,10 @@ TEST_F(BacklogHubTest, RestoredFilterNoGameUsesStillAppliesAndCanBeCleared)
     BacklogScreen *s = openShelf();
     ASSERT_TRUE(waitFor([&] { return s->filters().platform.has_value(); }));
     EXPECT_TRUE(s->shown().isEmpty());
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
-    EXPECT_TRUE(s->clearButton()->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("backlogEmpty"))->isVisible());
+    EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("backlogClear"))->isVisible());
     EXPECT_TRUE(s->dropButton(BacklogScreen::platformDrop)->text().startsWith(QStringLiteral("Dreamcast")));
-    s->clearButton()->click();
+    s->findChild<QPushButton *>(QStringLiteral("backlogClear"))->click();
     EXPECT_EQ(s->shown().size(), 1);
     EXPECT_TRUE(s->dropButton(BacklogScreen::platformDrop)->text().startsWith(QStringLiteral("Platform")));
 }
@@ -293,8 +295,8 @@ TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking
     {
         BacklogGameDialog dlg(s, std::nullopt);
         dlg.show();
-        EXPECT_EQ(dlg.saveButton()->text(), QStringLiteral("Add"));
-        EXPECT_EQ(dlg.deleteButton(), nullptr);
+        EXPECT_EQ(dlg.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
+        EXPECT_EQ(dlg.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
         blockOn(dlg.save()); // an empty name saves nothing, silently
         EXPECT_TRUE(blockOn(ops::backlog(store())).isEmpty());
         dlg.clickStar(3);
@@ -316,12 +318,12 @@ TEST_F(BacklogHubTest, DialogAddsWithDefaultsTogglesStarsAndDeletesWithoutAsking
     {
         BacklogGameDialog dlg(s, games[0]);
         dlg.show();
-        EXPECT_EQ(dlg.saveButton()->text(), QStringLiteral("Save"));
+        EXPECT_EQ(dlg.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Save"));
         dlg.clickStar(5);
         EXPECT_EQ(dlg.score(), 0);
         dlg.chooseStatus(QString()); // an empty choice keeps the status
         EXPECT_EQ(dlg.status(), QStringLiteral("Backlog"));
-        EXPECT_EQ(dlg.statusBox()->count(), 7);
+        EXPECT_EQ(dlg.findChild<QComboBox *>(QStringLiteral("backlogStatus"))->count(), 7);
         blockOn(dlg.remove());
     }
     EXPECT_TRUE(blockOn(ops::backlog(store())).isEmpty());

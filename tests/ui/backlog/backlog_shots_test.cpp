@@ -117,10 +117,12 @@ TEST_F(BacklogShots, ShelvesPalettesNarrowAndDialogs)
         BacklogHub empty;
         empty.resize(1100, 700);
         empty.show();
-        ASSERT_TRUE(waitFor([&] { return empty.settingsRead() && empty.gamesShelf()->loaded(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return empty.settingsRead() && empty.findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->loaded();
+        }));
         shoot(&empty, QStringLiteral("backlog_games_empty"));
         empty.chooseTab(QStringLiteral("books"));
-        ASSERT_TRUE(waitFor([&] { return empty.booksShelf()->loaded(); }));
+        ASSERT_TRUE(waitFor([&] { return empty.findChild<BooksScreen *>(QStringLiteral("booksShelf"))->loaded(); }));
         shoot(&empty, QStringLiteral("backlog_books_empty"));
         empty.chooseTab(QStringLiteral("games"));
     }
@@ -131,15 +133,17 @@ TEST_F(BacklogShots, ShelvesPalettesNarrowAndDialogs)
         BacklogHub hub;
         hub.resize(1280, 820);
         hub.show();
-        ASSERT_TRUE(waitFor([&] { return hub.settingsRead() && hub.gamesShelf()->loaded(); }));
-        hub.gamesShelf()->grid()->setHoverRow(1, true);
+        ASSERT_TRUE(waitFor([&] {
+            return hub.settingsRead() && hub.findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->loaded();
+        }));
+        hub.findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->setHoverRow(1, true);
         shoot(&hub, QStringLiteral("backlog_games_s_%1").arg(pal));
         hub.chooseSize(QStringLiteral("l"));
-        hub.gamesShelf()->grid()->setHoverRow(-1, true);
+        hub.findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->setHoverRow(-1, true);
         shoot(&hub, QStringLiteral("backlog_games_l_%1").arg(pal));
         hub.chooseSize(QStringLiteral("s"));
         hub.chooseTab(QStringLiteral("books"));
-        ASSERT_TRUE(waitFor([&] { return hub.booksShelf()->loaded(); }));
+        ASSERT_TRUE(waitFor([&] { return hub.findChild<BooksScreen *>(QStringLiteral("booksShelf"))->loaded(); }));
         shoot(&hub, QStringLiteral("backlog_books_%1").arg(pal));
         hub.chooseTab(QStringLiteral("media"));
         shoot(&hub, QStringLiteral("backlog_media_%1").arg(pal));
@@ -165,10 +169,12 @@ TEST_F(BacklogShots, ShelvesPalettesNarrowAndDialogs)
     BacklogHub narrow;
     narrow.resize(420, 780);
     narrow.show();
-    ASSERT_TRUE(waitFor([&] { return narrow.settingsRead() && narrow.gamesShelf()->loaded(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return narrow.settingsRead() && narrow.findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->loaded();
+    }));
     shoot(&narrow, QStringLiteral("backlog_games_narrow"));
     narrow.chooseTab(QStringLiteral("books"));
-    ASSERT_TRUE(waitFor([&] { return narrow.booksShelf()->loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return narrow.findChild<BooksScreen *>(QStringLiteral("booksShelf"))->loaded(); }));
     shoot(&narrow, QStringLiteral("backlog_books_narrow"));
     narrow.chooseTab(QStringLiteral("games"));
 }

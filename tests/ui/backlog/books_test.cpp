@@ -145,8 +145,9 @@ protected:
 TEST_F(BooksScreenTest, EmptyShelfThenFilteredShelf)
 {
     BooksScreen *s = open();
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
-    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("No books yet \u2014 add the one on your nightstand."));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("booksEmpty"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksEmpty"))->text(),
+              QStringLiteral("No books yet \u2014 add the one on your nightstand."));
     save(book(QStringLiteral("Paper"), QStringLiteral("Reading"), 7, 3, {QStringLiteral("physical")}));
     save(book(QStringLiteral("Wish")));
     ASSERT_TRUE(waitFor([&] { return s->books().size() == 2; }));
@@ -156,8 +157,9 @@ TEST_F(BooksScreenTest, EmptyShelfThenFilteredShelf)
     EXPECT_EQ(physical, QStringLiteral("\U0001F4D5 Physical (1)"));
     EXPECT_EQ(s->formChips()[3]->text(), QStringLiteral("\U0001F6D2 Not owned (1)"));
     s->chooseStatus(QStringLiteral("Dropped"));
-    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("Nothing with this status."));
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksEmpty"))->text(),
+              QStringLiteral("Nothing with this status."));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("booksEmpty"))->isVisible());
     EXPECT_EQ(s->formChips()[0]->text(), physical); // counts ignore the status filter
     s->chooseStatus(QStringLiteral("All"));
     s->pressForm(QStringLiteral("none"));
@@ -189,20 +191,21 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
     {
         BookEditDialog dlg(s, b);
         dlg.show();
-        EXPECT_EQ(dlg.ratingLabel()->text(), QStringLiteral("\u2014"));
+        EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("bookRatingText"))->text(), QStringLiteral("\u2014"));
         EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("bookRatingValue"))->text(), QStringLiteral("\u2014"));
         dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->setText(QStringLiteral("three hundred"));
         dlg.findChild<QLineEdit *>(QStringLiteral("bookAuthor"))->setText(QStringLiteral("Herbert"));
         blockOn(dlg.save());
-        EXPECT_TRUE(dlg.errorLabel()->isVisible());
-        EXPECT_EQ(dlg.errorLabel()->text(), notANumber(QStringLiteral("three hundred")));
+        EXPECT_TRUE(dlg.findChild<QLabel *>(QStringLiteral("editorError"))->isVisible());
+        EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("editorError"))->text(),
+                  notANumber(QStringLiteral("three hundred")));
         EXPECT_EQ(dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->text(), QStringLiteral("three hundred"));
         EXPECT_TRUE(blockOn(ops::books(store())).first().author.isEmpty());
 
         dlg.findChild<QLineEdit *>(QStringLiteral("bookPages"))->setText(QStringLiteral("320"));
         dlg.chooseStatus(QStringLiteral("Finished"));
         dlg.findChild<QSlider *>(QStringLiteral("bookRating"))->setValue(9);
-        EXPECT_EQ(dlg.ratingLabel()->text(), QStringLiteral("9/10"));
+        EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("bookRatingText"))->text(), QStringLiteral("9/10"));
         dlg.toggleForm(QStringLiteral("audio"));
         blockOn(dlg.save());
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -221,7 +224,7 @@ TEST_F(BooksScreenTest, EditDialogRefusesLettersInPagesAndSavesStatusDates)
     }
     EXPECT_TRUE(blockOn(ops::books(store())).isEmpty());
     ASSERT_TRUE(waitFor([&] { return s->books().isEmpty(); }));
-    EXPECT_EQ(s->emptyLabel()->text(), kNoBooksYet);
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("booksEmpty"))->text(), kNoBooksYet);
     BookEditDialog::today() = [] { return dayKey(QDate::currentDate()); };
 }
 
@@ -242,11 +245,12 @@ TEST_F(BooksScreenTest, AddDialogSearchesAndAddsAHitWithItsCover)
     BooksScreen *s = open();
     auto *dlg = new BookAddDialog(s);
     dlg->show();
-    dlg->queryField()->setText(QStringLiteral("   "));
+    dlg->findChild<QLineEdit *>(QStringLiteral("bookQuery"))->setText(QStringLiteral("   "));
     blockOn(dlg->search());
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_EQ(dlg->messageLabel()->text(), QStringLiteral("Search, or add manually below."));
-    dlg->queryField()->setText(QStringLiteral("hobbit"));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("bookAddMessage"))->text(),
+              QStringLiteral("Search, or add manually below."));
+    dlg->findChild<QLineEdit *>(QStringLiteral("bookQuery"))->setText(QStringLiteral("hobbit"));
     blockOn(dlg->search());
     ASSERT_EQ(dlg->hits().size(), 2);
     EXPECT_EQ(dlg->findChild<QListWidget *>(QStringLiteral("bookHits"))->count(), 2);

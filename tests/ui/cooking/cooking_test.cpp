@@ -142,8 +142,9 @@ protected:
 TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
 {
     CookingScreen *s = open();
-    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("No recipes yet \u2014 add your first one!"));
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("cookEmpty"))->text(),
+              QStringLiteral("No recipes yet \u2014 add your first one!"));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("cookEmpty"))->isVisible());
     save(recipe("Bread", {ing(150, "g", "flour")}, "Baking"));
     ASSERT_TRUE(waitFor([&] { return s->snapshot().recipes.size() == 1; }));
     EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 recipe"));
@@ -152,9 +153,9 @@ TEST_F(CookingTest, CountsChipsUnitsAndTheEmptyText)
     EXPECT_EQ(s->filter().category, QStringLiteral("Baking"));
     s->chips()[1]->click(); // again: all
     EXPECT_FALSE(s->filter().category);
-    QTest::keyClicks(s->searchField(), QStringLiteral("CAKE"));
-    EXPECT_TRUE(s->emptyLabel()->isVisible()); // recipes exist, none passes
-    s->searchField()->clear();
+    QTest::keyClicks(s->findChild<QLineEdit *>(QStringLiteral("recipeSearch")), QStringLiteral("CAKE"));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("cookEmpty"))->isVisible()); // recipes exist, none passes
+    s->findChild<QLineEdit *>(QStringLiteral("recipeSearch"))->clear();
     EXPECT_EQ(s->grid()->gridModel()->rowCount(), 1);
 
     s->unitSwitch()->segment(1)->click();
@@ -214,23 +215,23 @@ TEST_F(CookingTest, RecipeViewScalesStopsAtOneAndMarksEstimates)
     Recipe r = recipe("Bread", {ing(150, "g", "flour", 540, 15), ing(1, "piece", "egg")});
     RecipeView view(r, QStringLiteral("metric"), &host);
     EXPECT_EQ(view.lineTexts()[0], QStringLiteral("150 g flour"));
-    view.plusButton()->click();
+    view.findChild<QPushButton *>(QStringLiteral("servingsPlus"))->click();
     EXPECT_EQ(view.lineTexts()[0], QStringLiteral("225 g flour"));
-    ASSERT_NE(view.strip(), nullptr);
+    ASSERT_NE(view.findChild<QWidget *>(QStringLiteral("macroStrip")), nullptr);
     EXPECT_EQ(view.stripTexts().first(), QStringLiteral("\u2248270 kcal"));
     EXPECT_EQ(view.stripTexts().last(), QStringLiteral("\u2248810 kcal"));
     view.setServings(1);
-    EXPECT_FALSE(view.minusButton()->isEnabled());
-    view.minusButton()->click();
+    EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("servingsMinus"))->isEnabled());
+    view.findChild<QPushButton *>(QStringLiteral("servingsMinus"))->click();
     EXPECT_EQ(view.servings(), 1);
     view.toggleLine(1);
     EXPECT_TRUE(view.isTicked(1));
 
     RecipeView us(r, QStringLiteral("us"), &host);
-    us.plusButton()->click();
+    us.findChild<QPushButton *>(QStringLiteral("servingsPlus"))->click();
     EXPECT_EQ(us.lineTexts()[0], QStringLiteral("7.9 oz flour"));
     RecipeView plain(recipe("Toast", {ing(1, "piece", "bread")}), QStringLiteral("metric"), &host);
-    EXPECT_EQ(plain.strip(), nullptr);
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("macroStrip")), nullptr);
 }
 
 TEST_F(CookingTest, NewRecipeWithOnlyATitleHasTheDefaults)
@@ -238,7 +239,7 @@ TEST_F(CookingTest, NewRecipeWithOnlyATitleHasTheDefaults)
     QWidget host;
     host.resize(900, 800);
     RecipeEditor ed(std::nullopt, &host);
-    EXPECT_EQ(ed.minutesField()->text(), QStringLiteral("30"));
+    EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("minutesField"))->text(), QStringLiteral("30"));
     ed.addRow(); // a blank row is dropped
     ed.titleField()->setText(QStringLiteral("  Toast "));
     blockOn(ed.save());
@@ -264,7 +265,7 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         EXPECT_EQ(ed.rows()[0].qty->text(), QStringLiteral("0.3"));
         EXPECT_EQ(ed.rows()[1].nut[0]->text(), QStringLiteral("32"));
         ed.setServings(1);
-        EXPECT_FALSE(ed.minusButton()->isEnabled());
+        EXPECT_FALSE(ed.findChild<QPushButton *>(QStringLiteral("servesMinus"))->isEnabled());
         ed.setServings(0);
         EXPECT_EQ(ed.servings(), 1);
         ed.setServings(2);
@@ -277,14 +278,14 @@ TEST_F(CookingTest, UntouchedFieldsKeepTheirValuesAndBadNumbersSaveNothing)
         ed.rows()[1].qty->clear();
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("lots"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), notANumber(QStringLiteral("lots")));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("editorError"))->text(), notANumber(QStringLiteral("lots")));
         EXPECT_EQ(blockOn(ops::recipes(store()))[0].ingredients[1].q, 2);
         ed.rows()[1].qty->clear();
         QTest::keyClicks(ed.rows()[1].qty, QStringLiteral("1,5"));
-        ed.minutesField()->setText(QStringLiteral("soon"));
+        ed.findChild<QLineEdit *>(QStringLiteral("minutesField"))->setText(QStringLiteral("soon"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), notANumber(QStringLiteral("soon")));
-        ed.minutesField()->setText(QStringLiteral("5"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("editorError"))->text(), notANumber(QStringLiteral("soon")));
+        ed.findChild<QLineEdit *>(QStringLiteral("minutesField"))->setText(QStringLiteral("5"));
         blockOn(ed.save());
     }
     back = blockOn(ops::recipes(store()))[0];
@@ -337,7 +338,7 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
     const QString copy = ed->imagePath();
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(AppDb::subDir(QStringLiteral("recipes"))).absoluteFilePath());
     EXPECT_TRUE(copy.endsWith(QStringLiteral(".JPG")));
-    EXPECT_EQ(ed->photoButton()->text(), QStringLiteral("Photo \u2713"));
+    EXPECT_EQ(ed->findChild<QPushButton *>(QStringLiteral("photoButton"))->text(), QStringLiteral("Photo \u2713"));
     ed->choosePhoto(); // a second copy never replaces the first
     EXPECT_NE(ed->imagePath(), copy);
     EXPECT_TRUE(QFileInfo(copy).isFile());
@@ -351,13 +352,13 @@ TEST_F(CookingTest, PhotoCopyAndDeleteUndoKeepFavouriteAndPhotoUnderANewId)
         if (open->isVisible()) // the first editor may still wait for its deletion
             ed = open;
     ASSERT_NE(ed, nullptr);
-    ed->deleteButton()->click();
+    ed->findChild<QPushButton *>(QStringLiteral("delete"))->click();
     blockOn(std::move(again));
     EXPECT_TRUE(blockOn(ops::recipes(store())).isEmpty());
     auto *snack = s->window()->findChild<ActionSnack *>();
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Stew\""));
-    snack->actionButton()->click();
+    snack->findChild<QPushButton *>(QStringLiteral("snackAction"))->click();
     ASSERT_TRUE(waitFor([&] { return blockOn(ops::recipes(store())).size() == 1; }));
     const Recipe back = blockOn(ops::recipes(store()))[0];
     EXPECT_NE(back.id, saved.id);
@@ -392,7 +393,7 @@ TEST_F(CookingTest, ShoppingDialogAddsTicksAndClears)
     ASSERT_TRUE(
         waitFor([&] { return shopSetting() == QStringLiteral("[{\"n\":\"eggs\",\"u\":\"\",\"q\":0,\"c\":0}]"); }));
     dlg.clearAll();
-    EXPECT_TRUE(dlg.emptyLabel()->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.findChild<QLabel *>(QStringLiteral("shopEmpty"))->isVisibleTo(&dlg));
     EXPECT_FALSE(dlg.findChild<QPushButton *>(QStringLiteral("clearAllButton"))->isEnabled());
     EXPECT_EQ(dlg.heading()->text(), QStringLiteral("Shopping list \u00B7 0 to get"));
 }

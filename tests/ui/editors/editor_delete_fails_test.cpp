@@ -27,6 +27,8 @@ struct DeleteCase {
     // Stores the record and opens its editor over `host` the way the app does.
     std::function<QCoro::Task<>(QWidget *host)> open;
     QString message;
+    // The object name of the action that deletes (or clears).
+    const char *button = "delete";
 };
 
 template <typename T>
@@ -67,7 +69,7 @@ const QList<DeleteCase> kEditors = {
          stored(ops::saveSets(AppDb::instance(), *e.id, day, {SetLog{0, 10, std::nullopt, 20}}));
          return dropResult(showSetLogger(host, day, e, {}, 10, 3));
      },
-     QStringLiteral("Could not clear the day: disk I/O error")},
+     QStringLiteral("Could not clear the day: disk I/O error"), "clearDay"},
 };
 
 class EditorDeleteFails : public test::ScreenTest, public ::testing::WithParamInterface<DeleteCase> {};
@@ -85,18 +87,19 @@ TEST_P(EditorDeleteFails, StaysOpenWithTheMessage)
         return found && found->isVisible();
     })) << "the editor never opened";
     QPointer<EditorFrame> dlg(found);
-    ASSERT_NE(dlg->deleteButton(), nullptr);
+    const auto action = [&] { return dlg->findChild<QPushButton *>(QString::fromLatin1(c.button)); };
+    ASSERT_NE(action(), nullptr);
 
     test::failNextWriteWhenIdle(QStringLiteral("disk I/O error"), 10);
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(action(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
     ASSERT_TRUE(dlg) << "the dialog closed on a failed write";
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(faults::nextWriteFails()) << "the delete never reached the store";
     EXPECT_EQ(dlg->errorText(), c.message);
-    EXPECT_TRUE(dlg->deleteButton()->isEnabled()) << "still busy after the failure";
+    EXPECT_TRUE(action()->isEnabled()) << "still busy after the failure";
 
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(action(), Qt::LeftButton);
     EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "the dialog did not close after a delete";
 }
 

@@ -616,8 +616,8 @@ TEST_P(RecordEditorDeleteFails, StaysOpenWithTheMessageAndWhatWasTyped)
     QTest::keyClicks(f, c.typed.text);
 
     test::failNextWriteWhenIdle(kFailure, 10);
-    ASSERT_NE(dlg->deleteButton(), nullptr);
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return !dlg || !dlg->errorText().isEmpty(); }));
 
     ASSERT_TRUE(dlg) << "the dialog closed on a failed delete";
@@ -626,9 +626,9 @@ TEST_P(RecordEditorDeleteFails, StaysOpenWithTheMessageAndWhatWasTyped)
     EXPECT_EQ(dlg->errorText(), c.message);
     EXPECT_EQ(textOf(findField(dlg, c.typed.field)), c.typed.text);
     EXPECT_EQ(c.storedCount(), 1);
-    EXPECT_TRUE(dlg->deleteButton()->isEnabled()) << "still busy after the failure";
+    EXPECT_TRUE(dlg->findChild<QPushButton *>(QStringLiteral("delete"))->isEnabled()) << "still busy after the failure";
 
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "the dialog did not close after a delete";
     EXPECT_EQ(c.storedCount(), 0);
 }

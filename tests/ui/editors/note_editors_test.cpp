@@ -83,10 +83,10 @@ TEST_F(NoteEditorsTest, BlankNoteDoesNothingAndPicturesOnlySaveAsNote)
     m_task.emplace(showNoteDialog(m_window.get(), std::nullopt, 5));
     NoteDialog *dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->deleteButton(), nullptr);
-    EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Add"));
-    QTest::keyClicks(dlg->textField(), QStringLiteral("   "));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("   "));
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QTest::qWait(100);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(allNotes().isEmpty());
@@ -102,11 +102,11 @@ TEST_F(NoteEditorsTest, BlankNoteDoesNothingAndPicturesOnlySaveAsNote)
     EXPECT_TRUE(QFileInfo(dlg->images()[0]).fileName().startsWith(QStringLiteral("paste_")));
     EXPECT_TRUE(dlg->images()[1].endsWith(QStringLiteral("_cat.png")));
     EXPECT_EQ(dlg->thumbnails().size(), 2);
-    dlg->pinButton()->click();
-    EXPECT_EQ(dlg->pinButton()->toolTip(), QStringLiteral("Unpin"));
-    dlg->folderField()->setText(QStringLiteral("  Ideas "));
+    dlg->findChild<QToolButton *>(QStringLiteral("pin"))->click();
+    EXPECT_EQ(dlg->findChild<QToolButton *>(QStringLiteral("pin"))->toolTip(), QStringLiteral("Unpin"));
+    dlg->findChild<QLineEdit *>(QStringLiteral("folder"))->setText(QStringLiteral("  Ideas "));
     EXPECT_TRUE(allNotes().isEmpty()); // nothing before Add
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     const QList<Note> notes = allNotes();
     ASSERT_EQ(notes.size(), 1);
@@ -139,17 +139,18 @@ TEST_F(NoteEditorsTest, ChecklistButtonAndEditingAndDelete)
     NoteDialog *dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
     dlg->insertChecklist();
-    QTest::keyClicks(dlg->textField(), QStringLiteral("milk"));
-    EXPECT_EQ(dlg->textField()->toPlainText(), QStringLiteral("Shopping\n[] milk"));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("milk"));
+    EXPECT_EQ(dlg->findChild<QTextEdit *>(QStringLiteral("noteText"))->toPlainText(),
+              QStringLiteral("Shopping\n[] milk"));
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_EQ(allNotes().first().text, QStringLiteral("Shopping\n[] milk"));
 
     m_task.emplace(showNoteDialog(m_window.get(), allNotes().first()));
     dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
-    ASSERT_NE(dlg->deleteButton(), nullptr);
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_TRUE(allNotes().isEmpty());
 }
@@ -178,13 +179,13 @@ TEST_F(NoteEditorsTest, ClosingAnEditedNoteAsksAndAnUntouchedOneClosesAtOnce)
     m_task.emplace(showNoteDialog(m_window.get(), n));
     NoteDialog *dlg = shown<NoteDialog>();
     ASSERT_NE(dlg, nullptr);
-    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
     ASSERT_TRUE(closed());
 
     m_task.emplace(showNoteDialog(m_window.get(), n));
     dlg = shown<NoteDialog>();
-    QTest::keyClick(dlg->textField(), Qt::Key_Return);
-    QTest::keyClicks(dlg->textField(), QStringLiteral("socks"));
+    QTest::keyClick(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), Qt::Key_Return);
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("socks"));
     QTest::keyClick(dlg, Qt::Key_Escape);
     VexoModal *q = question();
     ASSERT_NE(q, nullptr);
@@ -200,9 +201,9 @@ TEST_F(NoteEditorsTest, ClosingAnEditedNoteAsksAndAnUntouchedOneClosesAtOnce)
 
     m_task.emplace(showNoteDialog(m_window.get(), n));
     dlg = shown<NoteDialog>();
-    QTest::keyClick(dlg->textField(), Qt::Key_Return);
-    QTest::keyClicks(dlg->textField(), QStringLiteral("socks"));
-    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    QTest::keyClick(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), Qt::Key_Return);
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("socks"));
+    QTest::mouseClick(dlg->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
     q = question();
     ASSERT_NE(q, nullptr);
     press(q, QStringLiteral("Save"));
@@ -212,16 +213,16 @@ TEST_F(NoteEditorsTest, ClosingAnEditedNoteAsksAndAnUntouchedOneClosesAtOnce)
     // A new note with words in it asks too; one left empty does not.
     m_task.emplace(showNoteDialog(m_window.get()));
     dlg = shown<NoteDialog>();
-    QTest::keyClicks(dlg->textField(), QStringLiteral("Idea"));
-    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("Idea"));
+    QTest::mouseClick(dlg->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
     q = question();
     ASSERT_NE(q, nullptr);
     press(q, QStringLiteral("Don't save"));
     ASSERT_TRUE(closed());
     m_task.emplace(showNoteDialog(m_window.get()));
     dlg = shown<NoteDialog>();
-    QTest::keyClicks(dlg->textField(), QStringLiteral("   "));
-    QTest::mouseClick(dlg->closeButton(), Qt::LeftButton);
+    QTest::keyClicks(dlg->findChild<QTextEdit *>(QStringLiteral("noteText")), QStringLiteral("   "));
+    QTest::mouseClick(dlg->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_EQ(allNotes().size(), 1);
 }
@@ -257,7 +258,8 @@ TEST_F(NoteEditorsTest, ViewerTicksInPlaceKeepingThePrefix)
         dlg = m_window->findChild<NoteDialog *>();
         return dlg && dlg->isVisible();
     }));
-    EXPECT_EQ(dlg->textField()->toPlainText(), QStringLiteral("# Trip\n  - [x] passport\n[] tickets\n- bullet"));
+    EXPECT_EQ(dlg->findChild<QTextEdit *>(QStringLiteral("noteText"))->toPlainText(),
+              QStringLiteral("# Trip\n  - [x] passport\n[] tickets\n- bullet"));
     dlg->reject();
     ASSERT_TRUE(closed());
 }

@@ -76,15 +76,15 @@ TEST_F(TodoDialogTest, WeeklyRuleWithJunkOpensWithItsRealDaysAndSavesThemCleaned
     const Todo t = stored(QStringLiteral("water plants"), QStringLiteral("weekly:7,x,2,9"));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->repeatBox()->currentText(), QStringLiteral("Weekly"));
+    EXPECT_EQ(dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->currentText(), QStringLiteral("Weekly"));
     QStringList chosen;
     for (auto *chip : dlg->weekdayChips())
         if (chip->isSelected())
             chosen << chip->text();
     EXPECT_EQ(chosen, (QStringList{"Tu", "Su"}));
     EXPECT_TRUE(dlg->weekdayChips().first()->isVisible());
-    EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Save"));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Save"));
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     const QList<Todo> all = allTodos();
     ASSERT_EQ(all.size(), 1);
@@ -97,11 +97,11 @@ TEST_F(TodoDialogTest, BlankTitleDoesNothingAndNothingIsWrittenBeforeAdd)
     TodoDialog *dlg = open(std::nullopt);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), QString());
-    EXPECT_EQ(dlg->deleteButton(), nullptr); // Delete only when editing
-    EXPECT_EQ(dlg->dashboardRow(), nullptr); // no project
-    EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);   // Delete only when editing
+    EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr); // no project
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
     QTest::keyClicks(dlg->titleField(), QStringLiteral("   "));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QTest::qWait(100);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(allTodos().isEmpty());
@@ -110,16 +110,16 @@ TEST_F(TodoDialogTest, BlankTitleDoesNothingAndNothingIsWrittenBeforeAdd)
     dlg->titleField()->setText(QStringLiteral("  Call the bank "));
     QTest::keyClick(dlg->titleField(), Qt::Key_Return);
     QTest::mouseClick(dlg->priorityChips()[3], Qt::LeftButton);
-    dlg->repeatBox()->setCurrentIndex(3);
-    emit dlg->repeatBox()->activated(3);
+    dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->setCurrentIndex(3);
+    emit dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->activated(3);
     dlg->setDue(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
     QTest::qWait(100);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(allTodos().isEmpty());
-    EXPECT_EQ(dlg->dueLabel()->text(), QStringLiteral("Thu 5 Mar \u00B7 09:30"));
-    EXPECT_TRUE(dlg->monthDayBox()->isVisible());
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("dueText"))->text(), QStringLiteral("Thu 5 Mar \u00B7 09:30"));
+    EXPECT_TRUE(dlg->findChild<QComboBox *>(QStringLiteral("monthDay"))->isVisible());
 
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     const QList<Todo> all = allTodos();
     ASSERT_EQ(all.size(), 1);
@@ -141,7 +141,7 @@ TEST_F(TodoDialogTest, CancelAndBarrierCloseWithoutSaving)
     dlg = open(std::nullopt, 4);
     ASSERT_NE(dlg, nullptr);
     dlg->titleField()->setText(QStringLiteral("not kept either"));
-    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_TRUE(allTodos().isEmpty());
 }
@@ -152,9 +152,9 @@ TEST_F(TodoDialogTest, DeleteRemovesAtOnce)
     stored(QStringLiteral("other"));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_NE(dlg->deleteButton(), nullptr);
-    EXPECT_EQ(dlg->deleteButton()->text(), QStringLiteral("Delete"));
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete"))->text(), QStringLiteral("Delete"));
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     const QList<Todo> all = allTodos();
     ASSERT_EQ(all.size(), 1);
@@ -175,20 +175,21 @@ TEST_F(TodoDialogTest, ProjectToDoOffersTheDashboardAndItsBuilds)
     Todo t = stored(QStringLiteral("ship it"), QString(), 3);
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_NE(dlg->buildBox(), nullptr);
+    ASSERT_NE(dlg->findChild<QComboBox *>(QStringLiteral("build")), nullptr);
     QStringList labels;
-    for (int i = 0; i < dlg->buildBox()->count(); ++i)
-        labels << dlg->buildBox()->itemText(i);
+    for (int i = 0; i < dlg->findChild<QComboBox *>(QStringLiteral("build"))->count(); ++i)
+        labels << dlg->findChild<QComboBox *>(QStringLiteral("build"))->itemText(i);
     EXPECT_TRUE(labels.contains(QStringLiteral("v1.2.0+14 (released)")));
     EXPECT_TRUE(labels.contains(QStringLiteral("v?")));
     EXPECT_EQ(labels.first(), QStringLiteral("Not on a changelog"));
     const int pick = labels.indexOf(QStringLiteral("v1.2.0+14 (released)"));
-    dlg->buildBox()->setCurrentIndex(pick);
-    emit dlg->buildBox()->activated(pick);
-    ASSERT_NE(dlg->dashboardRow(), nullptr);
-    QTest::mouseClick(dlg->dashboardRow(), Qt::LeftButton, {}, QPoint(dlg->dashboardRow()->width() - 10, 8));
-    EXPECT_TRUE(dlg->dashboardCheck()->isChecked());
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    dlg->findChild<QComboBox *>(QStringLiteral("build"))->setCurrentIndex(pick);
+    emit dlg->findChild<QComboBox *>(QStringLiteral("build"))->activated(pick);
+    ASSERT_NE(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr);
+    QTest::mouseClick(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), Qt::LeftButton, {},
+                      QPoint(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow"))->width() - 10, 8));
+    EXPECT_TRUE(dlg->findChild<QCheckBox *>(QStringLiteral("dashboardCheck"))->isChecked());
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     const Todo saved = allTodos().first();
     EXPECT_TRUE(saved.onDashboard);
@@ -204,12 +205,12 @@ TEST_F(TodoDialogTest, WeeklyStartsOnTheDueWeekdayAndNoDayMeansNoRule)
     t.id = blockOn(ops::saveTodo(store(), t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    dlg->repeatBox()->setCurrentIndex(2);
-    emit dlg->repeatBox()->activated(2);
+    dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->setCurrentIndex(2);
+    emit dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->activated(2);
     EXPECT_TRUE(dlg->weekdayChips()[3]->isSelected());
     QTest::mouseClick(dlg->weekdayChips()[3], Qt::LeftButton);
     EXPECT_FALSE(dlg->weekdayChips()[3]->isSelected());
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_EQ(allTodos().first().recur, QString());
 }
@@ -221,9 +222,9 @@ TEST_F(TodoDialogTest, GeneralToDoLosesItsDashboardFlag)
     t.id = blockOn(ops::saveTodo(store(), t));
     TodoDialog *dlg = open(t);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->dashboardRow(), nullptr);
-    EXPECT_EQ(dlg->buildBox(), nullptr);
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("dashboardRow")), nullptr);
+    EXPECT_EQ(dlg->findChild<QComboBox *>(QStringLiteral("build")), nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_FALSE(allTodos().first().onDashboard);
 }

@@ -110,14 +110,14 @@ TEST_F(EventsScreenTest, PillsAndBookingFromTheList)
     saved(QStringLiteral("Hotel"), at(2026, 3, 3, 15));
     saved(QStringLiteral("Dinner"), at(2026, 3, 20, 19));
     EventsScreen *s = screen();
-    EXPECT_EQ(s->monthLabel()->text(), QStringLiteral("March 2026"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("eventsMonth"))->text(), QStringLiteral("March 2026"));
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->isVisible());
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("bookedPill"))->text().endsWith(QStringLiteral("0 booked")));
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("toBookPill"))->text().endsWith(QStringLiteral("3 to book")));
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("noFeeds"))->isVisible());
 
     // The second model row is the first event; its toggle books it.
-    EventsListView *list = s->listView();
+    EventsListView *list = s->findChild<EventsListView *>(QStringLiteral("listView"));
     ASSERT_EQ(list->listModel()->rowCount(), 6); // three days, three events
     const int before = s->applied();
     const QRect row = list->rowRect(1);
@@ -143,7 +143,7 @@ TEST_F(EventsScreenTest, TheListSaysLoadingUntilReadAndOpensAtToday)
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("eventsEmptyText"))->text(), QStringLiteral("Loading…"));
     ASSERT_TRUE(QTest::qWaitFor([s] { return s->applied() > 0; }));
     EXPECT_FALSE(s->findChild<QWidget *>(QStringLiteral("eventsEmpty"))->isVisible());
-    EventsListView *list = s->listView();
+    EventsListView *list = s->findChild<EventsListView *>(QStringLiteral("listView"));
     QApplication::processEvents();
     const auto &top = list->listModel()->entry(list->topRow());
     EXPECT_TRUE(top.header);
@@ -247,8 +247,9 @@ TEST_F(EventsScreenTest, GridCellsAndTheDayPanel)
         panel = m_window->findChild<DayPanel *>();
         return panel && panel->isVisible();
     }));
-    ASSERT_NE(panel->emptyLabel(), nullptr);
-    EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Nothing on this day yet."));
+    ASSERT_NE(panel->findChild<QLabel *>(QStringLiteral("dayEmpty")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("dayEmpty"))->text(),
+              QStringLiteral("Nothing on this day yet."));
     panel->addButton()->click();
     EventDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -256,7 +257,7 @@ TEST_F(EventsScreenTest, GridCellsAndTheDayPanel)
         return dlg && dlg->isVisible();
     }));
     EXPECT_EQ(dlg->start(), at(2026, 3, 12, 9));
-    dlg->cancelButton()->click();
+    dlg->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
 }
 
 TEST_F(EventsScreenTest, DialogDatesAndSaving)
@@ -264,8 +265,8 @@ TEST_F(EventsScreenTest, DialogDatesAndSaving)
     EventDialog *dlg = openDialog(std::nullopt, at(2026, 3, 20, 9));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->dialogTitle(), QStringLiteral("New event"));
-    EXPECT_EQ(dlg->saveButton()->text(), QStringLiteral("Add event"));
-    EXPECT_EQ(dlg->deleteButton(), nullptr);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add event"));
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
     EXPECT_EQ(dlg->findChild<DateRow *>(QStringLiteral("eventEnds"))->value(), QStringLiteral("Same day"));
 
     // An end on the 22nd at the start's time, then a start after it clears it.
@@ -313,10 +314,10 @@ TEST_F(EventsScreenTest, FeedEventGetsItsOverlayRowAndDeleteUndoBringsItBackWith
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->mode(), EventDialog::Mode::feed);
     EXPECT_EQ(dlg->dialogTitle(), QStringLiteral("Add tickets & booking"));
-    EXPECT_EQ(dlg->deleteButton(), nullptr); // no row yet
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr); // no row yet
     EXPECT_EQ(dlg->titleField(), nullptr);
     dlg->bookedTile()->toggle()->setChecked(true);
-    dlg->notesField()->setPlainText(QStringLiteral("bring laptop"));
+    dlg->findChild<QPlainTextEdit *>(QStringLiteral("eventNotes"))->setPlainText(QStringLiteral("bring laptop"));
     blockOn(dlg->save());
     ASSERT_TRUE(closed());
     ASSERT_EQ(rows().size(), 1);
@@ -330,9 +331,9 @@ TEST_F(EventsScreenTest, FeedEventGetsItsOverlayRowAndDeleteUndoBringsItBackWith
     merged.booked = true;
     merged.notes = row.notes;
     dlg = openDialog(merged);
-    ASSERT_NE(dlg->deleteButton(), nullptr);
-    EXPECT_EQ(dlg->deleteButton()->text(), QStringLiteral("Remove added info"));
-    dlg->notesField()->setPlainText(QStringLiteral("unsaved edit"));
+    ASSERT_NE(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete"))->text(), QStringLiteral("Remove added info"));
+    dlg->findChild<QPlainTextEdit *>(QStringLiteral("eventNotes"))->setPlainText(QStringLiteral("unsaved edit"));
     blockOn(dlg->remove());
     ASSERT_TRUE(closed());
     EXPECT_TRUE(rows().isEmpty());
@@ -341,7 +342,7 @@ TEST_F(EventsScreenTest, FeedEventGetsItsOverlayRowAndDeleteUndoBringsItBackWith
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Standup\""));
     QTest::qWait(50);
     EXPECT_TRUE(snack->isVisible()); // stays until used
-    snack->actionButton()->click();
+    snack->findChild<QPushButton *>(QStringLiteral("snackAction"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1; }));
     const EventItem back = rows()[0];
     EXPECT_NE(back.id, row.id);
@@ -354,8 +355,9 @@ TEST_F(EventsScreenTest, TicketsBlockLinksAndFiles)
 {
     EventDialog *dlg = openDialog(std::nullopt);
     TicketsBlock *tb = dlg->ticketsBlock();
-    EXPECT_TRUE(tb->emptyLabel()->isVisible());
-    EXPECT_EQ(tb->emptyLabel()->text(), QStringLiteral("No tickets attached yet."));
+    EXPECT_TRUE(tb->findChild<QLabel *>(QStringLiteral("ticketsEmpty"))->isVisible());
+    EXPECT_EQ(tb->findChild<QLabel *>(QStringLiteral("ticketsEmpty"))->text(),
+              QStringLiteral("No tickets attached yet."));
     const auto addLink = [&](const QString &text) {
         auto task = tb->addTicketLink();
         VexoModal *link = nullptr;
@@ -377,9 +379,9 @@ TEST_F(EventsScreenTest, TicketsBlockLinksAndFiles)
     QLabel *snack = m_window->findChild<QLabel *>(QStringLiteral("vexoSnack"));
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->text(), QStringLiteral("Could not open: Not found"));
-    tb->rows()[0]->removeButton()->click();
+    tb->rows()[0]->findChild<QPushButton *>(QStringLiteral("ticketRemove"))->click();
     EXPECT_TRUE(tb->tickets().isEmpty());
     EXPECT_TRUE(EventItem::_decodeList(QStringLiteral("{\"a\":1}")).isEmpty());
-    dlg->cancelButton()->click();
+    dlg->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     ASSERT_TRUE(closed());
 }

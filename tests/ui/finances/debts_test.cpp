@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vexo;
@@ -77,21 +78,21 @@ TEST(DebtFigures, RateTextSparkAndTotals)
     {
         FinDebtCard card(d, kToday);
         EXPECT_EQ(card.aprText(), QStringLiteral("5.0% APR"));
-        EXPECT_EQ(card.spark(), nullptr);
+        EXPECT_EQ(card.findChild<FinSpark *>(QStringLiteral("spark")), nullptr);
     }
     appendFinLog(d.log, QDateTime(kToday, QTime(9, 0)), 500, kDebtLogCap);
     appendFinLog(d.log, QDateTime(kToday, QTime(9, 0)), 400, kDebtLogCap);
     d.log.append(QJsonObject{}); // without "v": counts as 0
     FinDebtCard card(d, kToday);
-    ASSERT_TRUE(card.spark());
-    EXPECT_EQ(card.spark()->values(), (QList<double>{500, 400, 0}));
+    ASSERT_TRUE(card.findChild<FinSpark *>(QStringLiteral("spark")));
+    EXPECT_EQ(card.findChild<FinSpark *>(QStringLiteral("spark"))->values(), (QList<double>{500, 400, 0}));
     DebtItem free = debt(0, 0, 0, 0);
     FinDebtCard none(free, kToday);
     EXPECT_TRUE(none.aprText().isEmpty());
 
     FinDebtsTab tab;
     tab.setDebts({}, kToday);
-    EXPECT_FALSE(tab.emptyLabel()->isHidden());
+    EXPECT_FALSE(tab.findChild<QLabel *>(QStringLiteral("debtsEmpty"))->isHidden());
     QStringList values;
     for (FinStatTile *t : tab.totals()->findChildren<FinStatTile *>())
         values << t->label() + "=" + t->value();
@@ -99,7 +100,7 @@ TEST(DebtFigures, RateTextSparkAndTotals)
                                    QStringLiteral("Payments / month=") + Money::fmt(0, 2),
                                    QStringLiteral("Paid off=") + Money::fmt(0, 2)}));
     tab.setDebts({debt(1000, 400, 5, 50), debt(200, 100, 0, 10)}, kToday);
-    EXPECT_TRUE(tab.emptyLabel()->isHidden());
+    EXPECT_TRUE(tab.findChild<QLabel *>(QStringLiteral("debtsEmpty"))->isHidden());
     EXPECT_EQ(tab.cards().size(), 2);
     EXPECT_EQ(tab.totals()->findChildren<FinStatTile *>().first()->value(), Money::fmt(500, 2));
 }
@@ -127,20 +128,22 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
     {
         FinDebtEditor ed(m_parent.get(), std::nullopt);
         EXPECT_EQ(ed.titleLabel()->text(), QStringLiteral("Add debt"));
-        EXPECT_EQ(ed.kindBox()->currentText(), QStringLiteral("Student loan"));
-        EXPECT_EQ(ed.deleteButton(), nullptr);
+        EXPECT_EQ(ed.findChild<QComboBox *>(QStringLiteral("debtKind"))->currentText(), QStringLiteral("Student loan"));
+        EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
         blockOn(ed.save()); // no name: nothing
         EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
-        ed.nameEdit()->setText(QStringLiteral(" DUO "));
-        ed.borrowedEdit()->setText(QStringLiteral("20000"));
-        ed.owedEdit()->setText(QStringLiteral("1.234,5.6"));
+        ed.findChild<QLineEdit *>(QStringLiteral("debtName"))->setText(QStringLiteral(" DUO "));
+        ed.findChild<QLineEdit *>(QStringLiteral("borrowedEdit"))->setText(QStringLiteral("20000"));
+        ed.findChild<QLineEdit *>(QStringLiteral("owedEdit"))->setText(QStringLiteral("1.234,5.6"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 1.234,5.6"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("editorError"))->text(),
+                  QStringLiteral("Not a number: 1.234,5.6"));
         EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
-        ed.owedEdit()->setText(QStringLiteral("15.000,25")); // the one reading of typed amounts
-        ed.rateEdit()->setText(QStringLiteral("1,5"));
-        ed.paymentEdit()->setText(QStringLiteral("150"));
-        ed.kindBox()->setCurrentText(QStringLiteral("Car"));
+        ed.findChild<QLineEdit *>(QStringLiteral("owedEdit"))
+            ->setText(QStringLiteral("15.000,25")); // the one reading of typed amounts
+        ed.findChild<QLineEdit *>(QStringLiteral("rateEdit"))->setText(QStringLiteral("1,5"));
+        ed.findChild<QLineEdit *>(QStringLiteral("paymentEdit"))->setText(QStringLiteral("150"));
+        ed.findChild<QComboBox *>(QStringLiteral("debtKind"))->setCurrentText(QStringLiteral("Car"));
         blockOn(ed.save());
         EXPECT_EQ(ed.result(), QDialog::Accepted);
     }
@@ -153,9 +156,9 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
     {
         FinDebtEditor ed(m_parent.get(), d);
         EXPECT_EQ(ed.titleLabel()->text(), QStringLiteral("Edit debt"));
-        EXPECT_EQ(ed.owedEdit()->text(), QStringLiteral("15000.25"));
-        EXPECT_EQ(ed.borrowedEdit()->text(), QStringLiteral("20000"));
-        EXPECT_EQ(ed.rateEdit()->text(), QStringLiteral("1.5"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("owedEdit"))->text(), QStringLiteral("15000.25"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("borrowedEdit"))->text(), QStringLiteral("20000"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("rateEdit"))->text(), QStringLiteral("1.5"));
         blockOn(ed.save());
     }
     EXPECT_EQ(stored().log.size(), 1);
@@ -163,7 +166,7 @@ TEST_F(DebtEditorTest, AddLogsAndAnUnchangedSaveDoesNot)
     {
         // The rate's row reads a percentage, never grouped: "1.125" is 1.125 %, not 1125.
         FinDebtEditor ed(m_parent.get(), stored());
-        ed.rateEdit()->setText(QStringLiteral("1.125"));
+        ed.findChild<QLineEdit *>(QStringLiteral("rateEdit"))->setText(QStringLiteral("1.125"));
         blockOn(ed.save());
     }
     EXPECT_EQ(stored().rate, 1.125);
@@ -177,7 +180,7 @@ TEST_F(DebtEditorTest, TheLogKeepsTheNewest120AndDeleteRemoves)
     blockOn(ops::saveDebt(store(), d));
     {
         FinDebtEditor ed(m_parent.get(), stored());
-        ed.owedEdit()->setText(QStringLiteral("500"));
+        ed.findChild<QLineEdit *>(QStringLiteral("owedEdit"))->setText(QStringLiteral("500"));
         blockOn(ed.save());
     }
     DebtItem after = stored();
@@ -185,7 +188,7 @@ TEST_F(DebtEditorTest, TheLogKeepsTheNewest120AndDeleteRemoves)
     EXPECT_EQ(after.log.first().toObject().value(QStringLiteral("v")).toDouble(), 999);
     EXPECT_EQ(after.log.last().toObject().value(QStringLiteral("v")).toDouble(), 500);
     FinDebtEditor ed(m_parent.get(), after);
-    ASSERT_TRUE(ed.deleteButton());
+    ASSERT_TRUE(ed.findChild<QPushButton *>(QStringLiteral("delete")));
     blockOn(ed.remove());
     EXPECT_TRUE(blockOn(ops::debts(store())).isEmpty());
 }

@@ -374,13 +374,14 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
 {
     {
         FinSavingsDialog d(m_parent.get(), 0, fin::kSavingsLog.decode(std::nullopt));
-        EXPECT_EQ(d.amountEdit()->text(), QString());
-        EXPECT_EQ(d.historyList(), nullptr);
-        d.amountEdit()->setText(QStringLiteral("12.500,00 or so"));
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->text(), QString());
+        EXPECT_EQ(d.findChild<QWidget *>(QStringLiteral("finSavingsHistory")), nullptr);
+        d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->setText(QStringLiteral("12.500,00 or so"));
         blockOn(d.save());
-        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: 12.500,00 or so"));
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("editorError"))->text(),
+                  QStringLiteral("Not a number: 12.500,00 or so"));
         EXPECT_EQ(setting(fin::kSavings), QStringLiteral("<none>"));
-        d.amountEdit()->setText(QStringLiteral(" 12.500,00 "));
+        d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->setText(QStringLiteral(" 12.500,00 "));
         blockOn(d.save());
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
@@ -389,15 +390,15 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
     {
         // As the balance is shown ("€12.500" in a currency that groups with dots): a thousands mark.
         FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
-        d.amountEdit()->setText(QStringLiteral("12.500"));
+        d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->setText(QStringLiteral("12.500"));
         blockOn(d.save());
     }
     EXPECT_EQ(setting(fin::kSavings), QStringLiteral("12500.0"));
     EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1); // unchanged
     {
         FinSavingsDialog d(m_parent.get(), 12500, setting(fin::kSavingsLog));
-        EXPECT_EQ(d.amountEdit()->text(), QStringLiteral("12500.00"));
-        EXPECT_TRUE(d.historyList());
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->text(), QStringLiteral("12500.00"));
+        EXPECT_TRUE(d.findChild<QWidget *>(QStringLiteral("finSavingsHistory")));
         blockOn(d.save()); // unchanged
     }
     EXPECT_EQ(QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array().size(), 1);
@@ -406,7 +407,7 @@ TEST_F(FinDialogs, SavingsLogsChangesOnlyAndKeepsSixty)
         appendFinLog(full, kNow, i, kSavingsLogCap);
     {
         FinSavingsDialog d(m_parent.get(), 59, QString::fromUtf8(QJsonDocument(full).toJson()));
-        d.amountEdit()->setText(QStringLiteral("1000,5"));
+        d.findChild<QLineEdit *>(QStringLiteral("savingsAmount"))->setText(QStringLiteral("1000,5"));
         blockOn(d.save());
     }
     const QJsonArray log = QJsonDocument::fromJson(setting(fin::kSavingsLog).toUtf8()).array();
@@ -420,16 +421,16 @@ TEST_F(FinDialogs, HouseKeepsAFractionalWorth)
 {
     {
         FinHouseDialog d(m_parent.get(), 0, 0, 250.6);
-        EXPECT_EQ(d.boughtEdit()->text(), QString());
-        EXPECT_EQ(d.worthEdit()->text(), QStringLiteral("250.6"));
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("boughtEdit"))->text(), QString());
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("worthEdit"))->text(), QStringLiteral("250.6"));
         blockOn(d.save());
     }
     EXPECT_EQ(setting(fin::kHouseWorth), QStringLiteral("250.6"));
     EXPECT_EQ(setting(fin::kHouseBought), QStringLiteral("0.0"));
     FinHouseDialog d(m_parent.get(), 0, 0, 250.6);
-    d.paidEdit()->setText(QStringLiteral("abc"));
+    d.findChild<QLineEdit *>(QStringLiteral("paidEdit"))->setText(QStringLiteral("abc"));
     blockOn(d.save());
-    EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: abc"));
+    EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("editorError"))->text(), QStringLiteral("Not a number: abc"));
     EXPECT_NE(d.result(), QDialog::Accepted);
 }
 
@@ -446,7 +447,7 @@ TEST_F(FinDialogs, BudgetsStoreCapsInListOrder)
         EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("addEdit"))->text(), QString());
         d.capEdit(QStringLiteral("Rent"))->setText(QStringLiteral("abc"));
         blockOn(d.save());
-        EXPECT_EQ(d.errorLabel()->text(), QStringLiteral("Not a number: abc"));
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("editorError"))->text(), QStringLiteral("Not a number: abc"));
         EXPECT_EQ(setting(fin::kBudgets), QStringLiteral("<none>"));
         d.capEdit(QStringLiteral("Rent"))->setText(QStringLiteral("300"));
         d.capEdit(QStringLiteral("Zoo"))->setText(QStringLiteral("1,5"));

@@ -150,9 +150,9 @@ TEST_F(FinScreen, ShowsTheMonthOfTheBookWithFilterAndEmptyText)
     s->setKindFilter(std::nullopt);
     s->stepMonth(1);
     EXPECT_EQ(s->month(), QDate(2026, 6, 1));
-    EXPECT_EQ(s->emptyLabel()->text(),
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("finEmpty"))->text(),
               QStringLiteral("No entries in June \u2014 add revenue, expenses or investments."));
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("finEmpty"))->isVisible());
     s->stepMonth(-8);
     EXPECT_EQ(s->month(), QDate(2025, 10, 1));
 }
@@ -337,18 +337,18 @@ TEST_F(FinScreen, EditorReadsAmountsAndRefusesWhatIsNotOne)
     EXPECT_EQ(ed->kind(), QStringLiteral("Income"));
     ed->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Lunch"));
     for (const char *bad : {"0", "-3"}) {
-        ed->amountEdit()->setText(QString::fromUtf8(bad));
+        ed->findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QString::fromUtf8(bad));
         blockOn(ed->save());
         EXPECT_TRUE(ed->isVisible());
-        EXPECT_FALSE(ed->errorLabel()->isVisible());
+        EXPECT_FALSE(ed->findChild<QLabel *>(QStringLiteral("editorError"))->isVisible());
     }
-    ed->amountEdit()->setText(QStringLiteral("12abc"));
+    ed->findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QStringLiteral("12abc"));
     blockOn(ed->save());
     EXPECT_TRUE(ed->isVisible());
-    EXPECT_EQ(ed->errorLabel()->text(), QStringLiteral("Not a number: 12abc"));
-    EXPECT_EQ(ed->amountEdit()->text(), QStringLiteral("12abc"));
+    EXPECT_EQ(ed->findChild<QLabel *>(QStringLiteral("editorError"))->text(), QStringLiteral("Not a number: 12abc"));
+    EXPECT_EQ(ed->findChild<QLineEdit *>(QStringLiteral("entryAmount"))->text(), QStringLiteral("12abc"));
     EXPECT_EQ(byTitle(QStringLiteral("Lunch")), std::nullopt);
-    ed->amountEdit()->setText(QStringLiteral(" 7,25 "));
+    ed->findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QStringLiteral(" 7,25 "));
     ed->chooseKind(QStringLiteral("Expense"));
     blockOn(ed->save());
     const auto saved = byTitle(QStringLiteral("Lunch"));
@@ -365,7 +365,8 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
     FinancesScreen *s = open();
     {
         FinEntryEditor ed(s, precise, std::nullopt, s->snapshot()->profiles);
-        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.3450")); // "12.345" would read as 12345
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->text(),
+                  QStringLiteral("12.3450")); // "12.345" would read as 12345
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Precise"))->amount, 12.345);
     }
@@ -373,7 +374,7 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
         FinEntry half = precise;
         half.amount = 12.5;
         FinEntryEditor ed(s, half, std::nullopt, s->snapshot()->profiles);
-        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("12.50"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->text(), QStringLiteral("12.50"));
     }
     s->selectProfile(side);
     {
@@ -381,7 +382,7 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
         ASSERT_TRUE(ed.findChild<QComboBox *>(QStringLiteral("booksBox")));
         EXPECT_EQ(ed.findChild<QComboBox *>(QStringLiteral("booksBox"))->currentText(), QStringLiteral("Side"));
         ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Gig"));
-        ed.amountEdit()->setText(QStringLiteral("5"));
+        ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QStringLiteral("5"));
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Gig"))->profileId, side);
     }
@@ -389,7 +390,7 @@ TEST_F(FinScreen, EditorKeepsTheStoredPrecisionAndTheBook)
         FinEntryEditor ed(s, std::nullopt, s->profileId(), s->snapshot()->profiles);
         ed.findChild<QComboBox *>(QStringLiteral("booksBox"))->setCurrentIndex(0); // "Personal"
         ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Mine"));
-        ed.amountEdit()->setText(QStringLiteral("5"));
+        ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QStringLiteral("5"));
         blockOn(ed.save());
         EXPECT_EQ(byTitle(QStringLiteral("Mine"))->profileId, std::nullopt);
     }
@@ -403,17 +404,21 @@ TEST_F(FinScreen, AFailedWriteIsShownAndKeepsWhatWasTyped)
     {
         FinEntryEditor ed(s, std::nullopt, std::nullopt, {});
         ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Typed"));
-        ed.amountEdit()->setText(QStringLiteral("4,5"));
+        ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->setText(QStringLiteral("4,5"));
         blockOn(ed.save());
-        EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Could not save the entry: ")));
+        EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("editorError"))
+                        ->text()
+                        .startsWith(QStringLiteral("Could not save the entry: ")));
         EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("titleEdit"))->text(), QStringLiteral("Typed"));
-        EXPECT_EQ(ed.amountEdit()->text(), QStringLiteral("4,5"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("entryAmount"))->text(), QStringLiteral("4,5"));
         EXPECT_NE(ed.result(), QDialog::Accepted);
     }
     {
         FinEntryEditor ed(s, stored, std::nullopt, {});
         blockOn(ed.remove());
-        EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Could not delete the entry: ")));
+        EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("editorError"))
+                        ->text()
+                        .startsWith(QStringLiteral("Could not delete the entry: ")));
     }
     blockOn(store().allowWrites());
     EXPECT_EQ(byTitle(QStringLiteral("Typed")), std::nullopt);
@@ -466,10 +471,10 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
 
     {
         FinProfileEditor ed(s, std::nullopt, s->profileId());
-        ed.nameEdit()->setText(QStringLiteral("  "));
+        ed.findChild<QLineEdit *>(QStringLiteral("profileName"))->setText(QStringLiteral("  "));
         blockOn(ed.save());
         EXPECT_TRUE(blockOn(ops::finProfiles(store())).isEmpty());
-        ed.nameEdit()->setText(QStringLiteral(" Side Gig "));
+        ed.findChild<QLineEdit *>(QStringLiteral("profileName"))->setText(QStringLiteral(" Side Gig "));
         ed.chooseColor(0xFFB86ADF);
         blockOn(ed.save());
     }
@@ -487,7 +492,7 @@ TEST_F(FinScreen, ProfilesAddSelectRenameAndDelete)
         FinProfile p = made;
         p.sortOrder = 4;
         FinProfileEditor ed(s, p, s->profileId());
-        ed.nameEdit()->setText(QStringLiteral("Shop"));
+        ed.findChild<QLineEdit *>(QStringLiteral("profileName"))->setText(QStringLiteral("Shop"));
         blockOn(ed.save());
     }
     settle();

@@ -140,15 +140,16 @@ protected:
 TEST_F(GamingScreenTest, EmptyLibraryThenOneGame)
 {
     GamingScreen *s = open();
-    EXPECT_FALSE(s->countLabel()->isVisible());
+    EXPECT_FALSE(s->findChild<QLabel *>(QStringLiteral("gamingCount"))->isVisible());
     EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("gamingEmpty"))->isVisible());
     EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("gamingScanNow"))->isVisible());
-    EXPECT_TRUE(s->hintLabel()->text().startsWith(QStringLiteral("Click to play")));
+    EXPECT_TRUE(
+        s->findChild<QLabel *>(QStringLiteral("gamingHint"))->text().startsWith(QStringLiteral("Click to play")));
 
     save(QStringLiteral("Celeste"));
     ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
-    EXPECT_TRUE(s->countLabel()->isVisible());
-    EXPECT_EQ(s->countLabel()->text(), QStringLiteral("1 game"));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("gamingCount"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("gamingCount"))->text(), QStringLiteral("1 game"));
     EXPECT_TRUE(s->grid()->isVisible());
 }
 
@@ -224,14 +225,14 @@ TEST_F(GamingScreenTest, AddRefusesBlankFieldsAndSavesDefaults)
     s->addButton()->click();
     auto *d = waitDialog<GameEditDialog>(s);
     ASSERT_NE(d, nullptr);
-    d->nameField()->setText(QStringLiteral("  Doom  "));
+    d->findChild<QLineEdit *>(QStringLiteral("gameName"))->setText(QStringLiteral("  Doom  "));
     d->findChild<QLineEdit *>(QStringLiteral("gameTarget"))->setText(QStringLiteral("   "));
-    d->saveButton()->click();
+    d->findChild<QPushButton *>(QStringLiteral("save"))->click();
     QTest::qWait(50);
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(blockOn(ops::launchers(store())).isEmpty());
     d->findChild<QLineEdit *>(QStringLiteral("gameTarget"))->setText(QStringLiteral(" /usr/games/doom "));
-    d->saveButton()->click();
+    d->findChild<QPushButton *>(QStringLiteral("save"))->click();
     ASSERT_TRUE(waitFor([&] { return s->launchers().size() == 1; }));
     const Launcher l = s->launchers().first();
     EXPECT_EQ(l.name, QStringLiteral("Doom"));
@@ -251,8 +252,8 @@ TEST_F(GamingScreenTest, MenuRemoveAndDialogDeleteAskNothing)
     runLogged(s->runMenuAction(*s->launchers()[0].id, QStringLiteral("edit")));
     auto *d = waitDialog<GameEditDialog>(s);
     ASSERT_NE(d, nullptr);
-    ASSERT_NE(d->deleteButton(), nullptr);
-    d->deleteButton()->click();
+    ASSERT_NE(d->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    d->findChild<QPushButton *>(QStringLiteral("delete"))->click();
     ASSERT_TRUE(waitFor([&] { return s->launchers().isEmpty(); }));
 }
 
@@ -308,9 +309,10 @@ TEST_F(GamingScreenTest, ScanStatusNamesTheFolders)
     GamingScreen *s = open();
     runLogged(s->scan());
     ASSERT_TRUE(waitFor([&] { return s->scanning(); }));
-    EXPECT_EQ(s->statusLabel()->text(), QStringLiteral("Scanning Steam, Epic, Xbox and 2 folders\u2026"));
-    EXPECT_TRUE(s->statusLabel()->isVisible());
-    EXPECT_FALSE(s->scanButton()->isEnabled());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("gamingStatus"))->text(),
+              QStringLiteral("Scanning Steam, Epic, Xbox and 2 folders\u2026"));
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("gamingStatus"))->isVisible());
+    EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("gamingScan"))->isEnabled());
     EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("gamingScanDirs"))->isEnabled());
     EXPECT_TRUE(s->addButton()->isEnabled());
     // Nothing found: said, and no dialog.
@@ -363,7 +365,7 @@ TEST_F(GamingScreenTest, AStalledArtServerEndsTheImportWithAMessage)
     ASSERT_NE(d, nullptr);
     QElapsedTimer clock;
     clock.start();
-    d->importButton()->click();
+    d->findChild<QPushButton *>(QStringLiteral("gameImportGo"))->click();
     // Both store pictures give up after the time-out; the import still ends, and says so.
     ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("Imported")); }, 10000));
     EXPECT_LT(clock.elapsed(), 5000);
@@ -450,14 +452,14 @@ TEST_F(GamingScreenTest, ImportFetchesCoversAndTheNextScanUnticksImported)
     auto *d = waitDialog<GameImportDialog>(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("gameImportTitle"))->text(), QStringLiteral("Found 3 games"));
-    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("3 selected"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("gameImportCount"))->text(), QStringLiteral("3 selected"));
     // Toggle all with everything ticked: none, and the import button is off.
-    d->toggleButton()->click();
-    EXPECT_EQ(d->importButton()->text(), QStringLiteral("Import 0"));
-    EXPECT_FALSE(d->importButton()->isEnabled());
-    d->toggleButton()->click();
-    EXPECT_EQ(d->importButton()->text(), QStringLiteral("Import 3"));
-    d->importButton()->click();
+    d->findChild<QPushButton *>(QStringLiteral("gameImportToggle"))->click();
+    EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("gameImportGo"))->text(), QStringLiteral("Import 0"));
+    EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("gameImportGo"))->isEnabled());
+    d->findChild<QPushButton *>(QStringLiteral("gameImportToggle"))->click();
+    EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("gameImportGo"))->text(), QStringLiteral("Import 3"));
+    d->findChild<QPushButton *>(QStringLiteral("gameImportGo"))->click();
     ASSERT_TRUE(waitFor([&] { return snackText(s).startsWith(QStringLiteral("Imported")); }, 15000));
     EXPECT_EQ(snackText(s), QStringLiteral("Imported 3 game(s), 2 with cover art."));
     EXPECT_FALSE(s->scanning());
@@ -483,11 +485,11 @@ TEST_F(GamingScreenTest, ImportFetchesCoversAndTheNextScanUnticksImported)
     for (const ScannedGame &g : d->pickModel()->games())
         ticks << g.selected;
     EXPECT_EQ(ticks, (QList<bool>{false, false, true, false})); // Alpha, Beta, Delta, Gamma
-    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("gameImportCount"))->text(), QStringLiteral("1 selected"));
     // Clicking a row flips it.
     const QRect row0 = d->list()->visualRect(d->pickModel()->index(0));
     QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, row0.center());
-    EXPECT_EQ(d->countLabel()->text(), QStringLiteral("2 selected"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("gameImportCount"))->text(), QStringLiteral("2 selected"));
     d->reject();
     ASSERT_TRUE(waitFor([&] { return s->window()->findChild<GameImportDialog *>() == nullptr; }));
 }
@@ -501,7 +503,7 @@ TEST_F(GamingScreenTest, ScanFoldersDialogKeepsOneEntryPerFolder)
     runLogged(s->manageScanDirs());
     auto *d = waitDialog<ScanDirsDialog>(s);
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->emptyLabel()->isVisible());
+    EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("scanDirsEmpty"))->isVisible());
     EXPECT_FALSE(d->primaryButton()->isEnabled());
     blockOn(d->addFolder());
     blockOn(d->addFolder());
@@ -580,9 +582,12 @@ TEST_F(ArtPickerTest, WithoutKeyNothingIsFound)
     auto *d = new ArtPickerDialog(&host, QStringLiteral("Hades"));
     d->open();
     ASSERT_TRUE(waitFor([&] { return !d->searching(); }));
-    EXPECT_EQ(d->messageLabel()->text(), QStringLiteral("No results \u2014 try a different search."));
-    EXPECT_EQ(d->footLabel()->text(), QStringLiteral("Click a cover to use it."));
-    EXPECT_EQ(d->queryField()->placeholderText(), QStringLiteral("Search SteamGridDB\u2026"));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("artPickerMessage"))->text(),
+              QStringLiteral("No results \u2014 try a different search."));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("artPickerFoot"))->text(),
+              QStringLiteral("Click a cover to use it."));
+    EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("artPickerQuery"))->placeholderText(),
+              QStringLiteral("Search SteamGridDB\u2026"));
     delete d;
 }
 
@@ -624,7 +629,8 @@ TEST_F(ArtPickerTest, ChipsNewestFirstExactNameWinsAndCoverClickAnswers)
     // Picking another hit with no covers says so.
     runLogged(d->selectGame(d->hits().first()));
     ASSERT_TRUE(waitFor([&] { return !d->loadingCovers(); }));
-    EXPECT_EQ(d->messageLabel()->text(), QStringLiteral("No covers for this entry."));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("artPickerMessage"))->text(),
+              QStringLiteral("No covers for this entry."));
     blockOn(d->selectGame(d->hits().last()));
     d->choose(0);
     ASSERT_TRUE(waitFor([&] { return done; }));

@@ -207,7 +207,7 @@ TEST_F(InventoryScreenTest, PillsChipsAndFiltersFollowTheirClicks)
     EXPECT_EQ(s->pill(1)->text(), QStringLiteral("1 owned \u00B7 \u20AC25"));
     EXPECT_EQ(s->pill(3)->text(), QStringLiteral("1 sold \u00B7 \u20AC15 (+\u20AC5)"));
     EXPECT_EQ(s->pill(3, true)->text(), QStringLiteral("1 sold \u00B7 \u20AC15"));
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("invCounter"))->text(), QStringLiteral("3 of 3"));
 
     // Chips: All, Vinyl · 1, vinyl · 1, Owned, Wishlist, Sold.
     const auto chips = s->chips();
@@ -231,12 +231,12 @@ TEST_F(InventoryScreenTest, PillsChipsAndFiltersFollowTheirClicks)
 
     QTest::keyClicks(s->searchField(), QStringLiteral("lp"));
     EXPECT_EQ(s->grid()->gridModel()->rowCount(), 2);
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("invCounter"))->text(), QStringLiteral("2 of 3"));
     EXPECT_EQ(s->searchField(true)->text(), QStringLiteral("lp"));
     QTest::keyClicks(s->searchField(), QStringLiteral("zz"));
-    EXPECT_EQ(s->stateLabel()->isVisible(), false);
-    EXPECT_TRUE(s->emptyLabel()->isVisible());
-    EXPECT_EQ(s->emptyLabel()->text(), QStringLiteral("Nothing here yet."));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("invState"))->isVisible(), false);
+    EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("invEmpty"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("invEmpty"))->text(), QStringLiteral("Nothing here yet."));
 }
 
 TEST_F(InventoryScreenTest, NothingSoldHasNoSoldPillAndACurrencySwitchRedraws)
@@ -292,8 +292,8 @@ TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
     InventoryEditor ed(std::nullopt, &host);
     EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("wishlistChip"))->isSelected());
     EXPECT_EQ(ed.attachments(), nullptr);
-    EXPECT_EQ(ed.deleteButton(), nullptr);
-    EXPECT_EQ(ed.saveButton()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
     blockOn(ed.save()); // no name: nothing
     EXPECT_TRUE(blockOn(ops::inventory(store())).isEmpty());
     ed.field(InventoryEditor::Field::name)->setText(QStringLiteral("  Lamp "));
@@ -326,7 +326,7 @@ TEST_P(InventoryAmounts, ReadAsTheFinanceEditorReadsThem)
     const auto items = blockOn(ops::inventory(store()));
     if (!GetParam().stored) {
         EXPECT_TRUE(items.isEmpty());
-        EXPECT_EQ(ed.errorLabel()->text(), notANumber(typed));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("editorError"))->text(), notANumber(typed));
         EXPECT_EQ(ed.field(InventoryEditor::Field::price)->text(), typed); // kept
         return;
     }
@@ -463,13 +463,13 @@ TEST_F(InventoryEditorTest, DeleteThenUndoBringsACopyBackUnderANewId)
     auto *ed = s->findChild<InventoryEditor *>();
     ASSERT_NE(ed, nullptr);
     ASSERT_NE(ed->attachments(), nullptr);
-    ed->deleteButton()->click();
+    ed->findChild<QPushButton *>(QStringLiteral("delete"))->click();
     blockOn(std::move(editing));
     EXPECT_TRUE(blockOn(ops::inventory(store())).isEmpty());
     auto *snack = s->window()->findChild<ActionSnack *>();
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Blue LP\""));
-    snack->actionButton()->click();
+    snack->findChild<QPushButton *>(QStringLiteral("snackAction"))->click();
     ASSERT_TRUE(waitFor([&] { return blockOn(ops::inventory(store())).size() == 1; }));
     const InventoryItem back = blockOn(ops::inventory(store()))[0];
     EXPECT_NE(back.id, it.id);

@@ -100,7 +100,7 @@ TEST_F(MeetingsScreenTest, EmptyStateHasNoCountAndStaysWhileRecording)
 {
     open();
     EXPECT_EQ(screen->page(), MeetingsScreen::Page::empty);
-    EXPECT_FALSE(screen->countLabel()->isVisible());
+    EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("meetingsCount"))->isVisible());
     QStringList texts;
     for (QLabel *l : screen->emptyState()->findChildren<QLabel *>())
         texts << l->text();
@@ -117,13 +117,14 @@ TEST_F(MeetingsScreenTest, EmptyStateHasNoCountAndStaysWhileRecording)
     for (int i = 0; i < 7; ++i)
         screen->state()->tick();
     EXPECT_EQ(screen->controls()->pill()->text(), QStringLiteral("00:07"));
-    EXPECT_TRUE(screen->controls()->stopButton()->isVisible());
+    EXPECT_TRUE(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingStop"))->isVisible());
     EXPECT_FALSE(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingRecord"))->isVisible());
     EXPECT_EQ(screen->page(), MeetingsScreen::Page::empty);
     shot(QStringLiteral("meetings_recording"));
-    QTest::mouseClick(screen->controls()->pauseButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingPause")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()->paused(); }));
-    EXPECT_EQ(screen->controls()->pauseButton()->text(), QStringLiteral("Resume"));
+    EXPECT_EQ(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingPause"))->text(),
+              QStringLiteral("Resume"));
     QTest::mouseClick(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingDiscard")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->recording(); }));
     EXPECT_TRUE(screen->controls()->findChild<QPushButton *>(QStringLiteral("meetingRecord"))->isVisible());
@@ -138,7 +139,7 @@ TEST_F(MeetingsScreenTest, ListBesideDetailAndAloneWhenNarrowOrUnselected)
     stored(QStringLiteral("Design sync"), QString(), QString(), 2);
     open();
     EXPECT_EQ(screen->page(), MeetingsScreen::Page::list);
-    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("3 recorded"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("meetingsCount"))->text(), QStringLiteral("3 recorded"));
     EXPECT_FALSE(screen->detail()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() > 900; })) << screen->list()->width();
 
@@ -193,7 +194,8 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
     MeetingDetail *d = screen->detail();
     EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->isVisible());
     EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("meetingDraft"))->isVisible());
-    EXPECT_EQ(d->placeholder()->text(), QStringLiteral("This meeting has no recording attached."));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("meetingPlaceholder"))->text(),
+              QStringLiteral("This meeting has no recording attached."));
     EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->currentText(), QStringLiteral("No project"));
     EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("meetingProject"))->count(), 2);
 
@@ -208,7 +210,8 @@ TEST_F(MeetingsScreenTest, DetailWithoutRecordingOrWithAGoneProject)
     select(*untranscribed.id);
     EXPECT_TRUE(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->isVisible());
     EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("meetingTranscribe"))->text(), QStringLiteral("Transcribe"));
-    EXPECT_EQ(d->placeholder()->text(), QStringLiteral("Not transcribed yet."));
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("meetingPlaceholder"))->text(),
+              QStringLiteral("Not transcribed yet."));
 }
 
 TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSelection)

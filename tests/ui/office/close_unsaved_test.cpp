@@ -121,7 +121,7 @@ TEST_P(CloseUnsaved, AnUntouchedDocumentClosesAtOnce)
 {
     EditorShell *shell = open();
     ASSERT_TRUE(shell);
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     EXPECT_TRUE(closed());
     EXPECT_EQ(question(), nullptr);
 }
@@ -133,7 +133,7 @@ TEST_P(CloseUnsaved, ClosingAnEditedDocumentAsksAndEachAnswerDoesWhatItSays)
     GetParam().edit(shell);
 
     // The cross asks; Cancel keeps the editor and the edit.
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     VexoModal *q = nullptr;
     ASSERT_TRUE(waitFor([&] { return (q = question()) != nullptr; }));
     QStringList texts;
@@ -159,7 +159,7 @@ TEST_P(CloseUnsaved, ClosingAnEditedDocumentAsksAndEachAnswerDoesWhatItSays)
     shell = open();
     ASSERT_TRUE(shell);
     GetParam().edit(shell);
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     ASSERT_TRUE(answerSaveChanges(QStringLiteral("Save")));
     ASSERT_TRUE(closed());
     EXPECT_NE(fileBytes(m_path), m_original);
@@ -169,9 +169,9 @@ TEST_P(CloseUnsaved, ClosingAnEditedDocumentAsksAndEachAnswerDoesWhatItSays)
     shell = open();
     ASSERT_TRUE(shell);
     GetParam().edit(shell);
-    shell->saveButton()->click();
+    shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     EXPECT_TRUE(closed());
     EXPECT_EQ(question(), nullptr);
     EXPECT_NE(fileBytes(m_path), saved);
@@ -192,7 +192,7 @@ TEST_P(CloseUnsavedShots, TheQuestion)
         ASSERT_TRUE(shell);
         switchPalette(light);
         GetParam().edit(shell);
-        shell->closeButton()->click();
+        shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
         QWidget *q = nullptr;
         ASSERT_TRUE(waitFor([&] { return (q = shownNamed<QWidget>(QStringLiteral("saveChangesDialog"))) != nullptr; }));
         shoot(q, QStringLiteral("save_changes_%1").arg(light ? "light" : "dark"), 300);

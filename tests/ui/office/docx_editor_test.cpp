@@ -51,7 +51,7 @@ protected:
     // `edited`: the edits are left unsaved, as the question before closing allows.
     void close(bool edited = false)
     {
-        m_shell->closeButton()->click();
+        m_shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
         if (edited)
             EXPECT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
         EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
@@ -80,15 +80,15 @@ TEST_F(DocxEditor, AnEmptyBodyOpensInEditAndTextInView)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->mode(), DocxEditorView::Mode::Edit);
     EXPECT_EQ(empty->text(), QString());
-    EXPECT_TRUE(empty->attachButton()->isVisibleTo(empty));
-    EXPECT_EQ(m_shell->subtitleLabel()->toolTip(),
+    EXPECT_TRUE(empty->findChild<QToolButton *>(QStringLiteral("docxAttach"))->isVisibleTo(empty));
+    EXPECT_EQ(m_shell->findChild<QLabel *>(QStringLiteral("shellSubtitle"))->toolTip(),
               QStringLiteral("View or edit \u2014 # headings, - bullets, paste/attach images (Ctrl+V)"));
     close();
 
     auto *full = open(buildDocx({QStringLiteral("# Plan"), QStringLiteral("- one")}, {}));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->mode(), DocxEditorView::Mode::View);
-    EXPECT_FALSE(full->attachButton()->isVisibleTo(full));
+    EXPECT_FALSE(full->findChild<QToolButton *>(QStringLiteral("docxAttach"))->isVisibleTo(full));
     EXPECT_FALSE(full->findChild<QToolButton *>(QStringLiteral("docxPaste"))->isVisibleTo(full));
     close();
 }
@@ -162,7 +162,7 @@ TEST_F(DocxEditor, SavingWritesTheLinesAndPictures)
     view->field()->setPlainText(QStringLiteral("# Title\n- point\nbody"));
     view->field()->moveCursor(QTextCursor::End);
     ASSERT_TRUE(view->insertImage(pngBytes(16, 16)));
-    m_shell->saveButton()->click();
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(m_path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -188,8 +188,9 @@ TEST_F(DocxEditor, ATextBoxShowsOnceAndSavingItUntouchedAsksFirst)
         ++asked;
         return false;
     };
-    m_shell->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return asked == 1 && m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->isEnabled(); }));
     EXPECT_EQ(fileBytes(m_path), original);
     EXPECT_EQ(docxLossQuestion(parseDocx(original).dropped),
               QStringLiteral("This document holds text boxes that this editor does not keep. Saving writes it anew "
@@ -222,8 +223,9 @@ TEST_F(DocxEditor, ContentTheEditorDropsIsLostOnlyAfterTheUserAgrees)
         ++asked;
         return answer;
     };
-    m_shell->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return asked == 1 && m_shell->saveButton()->isEnabled(); }));
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return asked == 1 && m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->isEnabled(); }));
     QTest::qWait(50);
     EXPECT_TRUE(m_shell->lastMessage().isEmpty());
     QFile f(m_path);
@@ -232,14 +234,14 @@ TEST_F(DocxEditor, ContentTheEditorDropsIsLostOnlyAfterTheUserAgrees)
     f.close();
 
     answer = true;
-    m_shell->saveButton()->click();
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(docxDropsContent(f.readAll()));
     f.close();
     // Asked once: the file no longer holds what would be lost.
-    m_shell->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return m_shell->saveButton()->isEnabled(); }));
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
+    ASSERT_TRUE(waitFor([&] { return m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->isEnabled(); }));
     QTest::qWait(50);
     EXPECT_EQ(asked, 2);
     close();

@@ -184,12 +184,12 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     EditorShell *shell = nullptr;
     ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     EXPECT_EQ(shell->titleLabel()->toolTip(), QStringLiteral("notes.Md"));
-    EXPECT_EQ(shell->subtitleLabel(), nullptr);
+    EXPECT_EQ(shell->findChild<QLabel *>(QStringLiteral("shellSubtitle")), nullptr);
     auto *field = shell->findChild<QPlainTextEdit *>(QStringLiteral("plainTextField"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->toPlainText(), QStringLiteral("first line\n"));
     field->setPlainText(QStringLiteral("caf\u00E9 \u2014 second"));
-    shell->saveButton()->click();
+    shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -200,12 +200,12 @@ TEST_F(OfficeOpener, PlainTextSavesAndAFailedSaveKeepsTheText)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path));
     field->setPlainText(QStringLiteral("kept"));
-    shell->saveButton()->click();
+    shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return shell->lastMessage().startsWith(QStringLiteral("Save failed: ")); }));
     EXPECT_TRUE(shell->isVisible());
     EXPECT_EQ(field->toPlainText(), QStringLiteral("kept"));
     EXPECT_FALSE(task.isReady());
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     ASSERT_TRUE(answerSaveChanges(QStringLiteral("Don't save"))); // "kept" never reached the file
     ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }

@@ -51,7 +51,7 @@ protected:
             if (prepare)
                 prepare(shell);
             test::shoot(shell, QStringLiteral("%1_%2").arg(shot, light ? "light" : "dark"), 120);
-            shell->closeButton()->click();
+            shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
             ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
         }
     }
@@ -129,7 +129,7 @@ TEST_F(OfficeShots, NewFileDialogThatFailed)
         ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
         QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
         dlg->primaryButton()->click();
-        ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return dlg->findChild<QLabel *>(QStringLiteral("editorError"))->isVisible(); }));
         test::shoot(dlg, QStringLiteral("new_file_failed_%1").arg(light ? "light" : "dark"), 80);
         dlg->reject();
         ASSERT_TRUE(waitFor([&] { return asked.isReady(); }));

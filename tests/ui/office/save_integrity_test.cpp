@@ -39,7 +39,7 @@ protected:
         zipWriteTamper() = nullptr;
         DocxEditorView::confirmOverride() = nullptr;
         if (m_shell && m_task) {
-            m_shell->closeButton()->click();
+            m_shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
             EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
         }
         ScreenTest::TearDown();
@@ -55,8 +55,11 @@ protected:
     }
     QString save()
     {
-        m_shell->saveButton()->click();
-        EXPECT_TRUE(waitFor([&] { return !m_shell->lastMessage().isEmpty() && m_shell->saveButton()->isEnabled(); }));
+        m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
+        EXPECT_TRUE(waitFor([&] {
+            return !m_shell->lastMessage().isEmpty() &&
+                   m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->isEnabled();
+        }));
         return m_shell->lastMessage();
     }
 

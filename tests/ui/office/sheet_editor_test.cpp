@@ -49,7 +49,7 @@ protected:
     // `edited`: the edits are left unsaved, as the question before closing allows.
     void close(bool edited = false)
     {
-        m_shell->closeButton()->click();
+        m_shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
         if (edited)
             EXPECT_TRUE(answerSaveChanges(QStringLiteral("Don't save")));
         EXPECT_TRUE(waitFor([&] { return m_task->isReady(); }));
@@ -142,7 +142,7 @@ TEST_F(SheetEditor, CellsShowResultsAndSaveWhatWasTyped)
     v->chooseSheet(v->findChild<QComboBox *>(QStringLiteral("sheetPicker"))->itemText(0));
     EXPECT_TRUE(v->editor().isPending(2, 1));
 
-    m_shell->saveButton()->click();
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     EXPECT_TRUE(v->editor().isPending(2, 1)); // still tinted after saving
     QFile f(m_path);
@@ -161,7 +161,7 @@ TEST_F(SheetEditor, ACellThatDoesNotReadBackIsNamedAndTheOtherEditsSave)
     ASSERT_TRUE(v);
     type(v, 0, 0, QStringLiteral("bad") + QChar(0xD800)); // a lone surrogate cannot be stored
     type(v, 2, 3, QStringLiteral("42"));                  // a number in a date cell
-    m_shell->saveButton()->click();
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return !m_shell->lastMessage().isEmpty(); }));
     EXPECT_EQ(m_shell->lastMessage(), QStringLiteral("Saved, except Data!A1, which does not read back as typed."));
     EXPECT_TRUE(v->editor().isPending(0, 0));
@@ -231,7 +231,7 @@ TEST_P(UnchangedOk, LeavesTheSavedCellIdentical)
     type(v, c.row, c.column, v->editor().valueAt(c.row, c.column)); // OK without a change
     EXPECT_FALSE(v->editor().isPending(c.row, c.column));
     type(v, c.row, 6, QStringLiteral("other")); // an edit in the same row, which is written anew
-    m_shell->saveButton()->click();
+    m_shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return m_shell->lastMessage() == QStringLiteral("Saved."); }));
     const QByteArray saved = fileBytes(m_path);
     ZipReader zip(saved);

@@ -38,7 +38,7 @@ TEST_F(SlideEditor, SlidesByNumberWithOneFieldPerRun)
     ASSERT_TRUE(waitFor([&] { return (shell = shownDialog<EditorShell>()) != nullptr; }));
     auto *view = shell->findChild<SlideEditorView *>();
     ASSERT_TRUE(view);
-    EXPECT_EQ(shell->subtitleLabel()->toolTip(),
+    EXPECT_EQ(shell->findChild<QLabel *>(QStringLiteral("shellSubtitle"))->toolTip(),
               QStringLiteral("Slide text editor \u2014 layout and images stay as they are"));
     QStringList headers;
     for (QLabel *l : view->findChildren<QLabel *>(QStringLiteral("slideHeader")))
@@ -55,7 +55,7 @@ TEST_F(SlideEditor, SlidesByNumberWithOneFieldPerRun)
 
     view->fields(0)[0]->setPlainText(QStringLiteral("A < B & C"));
     view->fields(2)[0]->setPlainText(QString());
-    shell->saveButton()->click();
+    shell->findChild<QPushButton *>(QStringLiteral("shellSave"))->click();
     ASSERT_TRUE(waitFor([&] { return shell->lastMessage() == QStringLiteral("Saved."); }));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -66,6 +66,6 @@ TEST_F(SlideEditor, SlidesByNumberWithOneFieldPerRun)
     EXPECT_EQ(texts[2], QStringList{QString()});
     ZipReader zip(saved);
     EXPECT_EQ(zip.read(QStringLiteral("ppt/slides/slide1.xml.bak")), QByteArray("keep me"));
-    shell->closeButton()->click();
+    shell->findChild<QToolButton *>(QStringLiteral("shellClose"))->click();
     ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
 }

@@ -195,10 +195,11 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
     panel->setFiles({});
     panel->resize(600, 120);
     panel->show();
-    EXPECT_TRUE(panel->emptyLabel()->isVisible());
-    EXPECT_EQ(panel->emptyLabel()->text(),
+    EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("filesEmpty"))->isVisible());
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("filesEmpty"))->text(),
               QStringLiteral("No files yet \u2014 attach one or create a document/sheet."));
-    EXPECT_EQ(panel->attachButton()->toolTip(), QStringLiteral("Attach a file"));
+    EXPECT_EQ(panel->findChild<QAbstractButton *>(QStringLiteral("filesAttach"))->toolTip(),
+              QStringLiteral("Attach a file"));
     QStringList menu;
     for (QAction *a : panel->findChild<QMenu *>(QStringLiteral("filesNewMenu"))->actions())
         menu << a->text();
@@ -234,7 +235,7 @@ TEST_F(ProjectFiles, ThePanelShowsChipsAndRunsItsActions)
 
     panel->setFiles(rows());
     ASSERT_EQ(panel->chips().size(), 2);
-    EXPECT_FALSE(panel->emptyLabel()->isVisible());
+    EXPECT_FALSE(panel->findChild<QLabel *>(QStringLiteral("filesEmpty"))->isVisible());
     EXPECT_EQ(panel->chips()[0]->name(), QStringLiteral("Plan.txt"));
     EXPECT_EQ(panel->chips()[1]->name(), QStringLiteral("archive.tar.gz"));
 
@@ -285,9 +286,11 @@ TEST_F(ProjectFiles, AFailingStoreIsSaidAndLeavesNoFileBehind)
     ASSERT_TRUE(waitFor([&] { return (dlg = shownDialog<NewFileDialog>()) != nullptr; }));
     QTest::keyClicks(dlg->field(), QStringLiteral("Plan"));
     dlg->primaryButton()->click();
-    ASSERT_TRUE(waitFor([&] { return dlg->errorLabel()->isVisible(); }));
-    EXPECT_TRUE(dlg->errorLabel()->text().startsWith(QStringLiteral("Could not create Plan.docx: ")))
-        << dlg->errorLabel()->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return dlg->findChild<QLabel *>(QStringLiteral("editorError"))->isVisible(); }));
+    EXPECT_TRUE(dlg->findChild<QLabel *>(QStringLiteral("editorError"))
+                    ->text()
+                    .startsWith(QStringLiteral("Could not create Plan.docx: ")))
+        << dlg->findChild<QLabel *>(QStringLiteral("editorError"))->text().toStdString();
     EXPECT_EQ(dlg->field()->text(), QStringLiteral("Plan"));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(storedFiles().isEmpty()) << storedFiles().join(", ").toStdString();

@@ -131,9 +131,14 @@ TEST_F(ProjectPageTest, HeaderWithoutLinksOrStoresShowsAnEmptyLinkLineAndNoRatin
     EXPECT_TRUE(d->header()->findChild<QWidget *>(QStringLiteral("detailLinks"))->isVisible());
     EXPECT_FALSE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
     EXPECT_FALSE(d->stats().has_value());
-    EXPECT_EQ(d->header()->nameLabel()->text(), QStringLiteral("Alpha"));
-    EXPECT_TRUE(d->notesPanel()->emptyLabel()->isVisible());
-    EXPECT_EQ(d->notesPanel()->emptyLabel()->text(), QStringLiteral("No notes for this project yet."));
+    EXPECT_EQ(d->header()->findChild<QLabel *>(QStringLiteral("detailName"))->text(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(d->findChild<ProjectNotesPanel *>(QStringLiteral("notesPanel"))
+                    ->findChild<QLabel *>(QStringLiteral("notesEmpty"))
+                    ->isVisible());
+    EXPECT_EQ(d->findChild<ProjectNotesPanel *>(QStringLiteral("notesPanel"))
+                  ->findChild<QLabel *>(QStringLiteral("notesEmpty"))
+                  ->text(),
+              QStringLiteral("No notes for this project yet."));
 
     QSignalSpy back(d, &ProjectDetail::backRequested), edit(d, &ProjectDetail::editRequested);
     EXPECT_EQ(d->backButton()->toolTip(), QStringLiteral("All projects"));
@@ -190,13 +195,14 @@ TEST_F(ProjectPageTest, BelowSixHundredFortyPixelsThePageScrollsWithFixedPanelHe
     ProjectDetail *d = open(save({}), 600, 800);
     EXPECT_TRUE(d->narrow());
     EXPECT_TRUE(d->findChild<QScrollArea *>(QStringLiteral("detailScroll"))->isVisible());
-    EXPECT_EQ(d->todosPanel()->height(), 560);
-    EXPECT_EQ(d->notesPanel()->height(), 420);
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->height(), 560);
+    EXPECT_EQ(d->findChild<ProjectNotesPanel *>(QStringLiteral("notesPanel"))->height(), 420);
     d->resize(1100, 800);
     QTest::qWait(10);
     EXPECT_FALSE(d->narrow());
     EXPECT_FALSE(d->findChild<QScrollArea *>(QStringLiteral("detailScroll"))->isVisible());
-    EXPECT_GT(d->todosPanel()->width(), d->notesPanel()->width());
+    EXPECT_GT(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->width(),
+              d->findChild<ProjectNotesPanel *>(QStringLiteral("notesPanel"))->width());
 }
 
 TEST_F(ProjectPageTest, TheStoredBoardChoiceIsReadOnlyForTrue)
@@ -214,7 +220,9 @@ TEST_F(ProjectPageTest, TheStoredBoardChoiceIsReadOnlyForTrue)
         ProjectDetail *d = open(p);
         QTest::qWait(30);
         EXPECT_EQ(d->kanban(), c.board) << c.stored.value_or(QStringLiteral("<none>")).toStdString();
-        EXPECT_EQ(d->todosPanel()->body()->currentWidget() == d->todosPanel()->board(), c.board);
+        EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->body()->currentWidget() ==
+                      d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->board(),
+                  c.board);
     }
 }
 
@@ -223,9 +231,10 @@ TEST_F(ProjectPageTest, CompletedOnlyShowsNothingOpenUntilTheToggleAndSwitchingI
     const Project p = save({});
     addTodo(p, QStringLiteral("finished"), true);
     ProjectDetail *d = open(p);
-    ProjectTodosPanel *panel = d->todosPanel();
-    EXPECT_EQ(panel->body()->currentWidget(), panel->emptyLabel());
-    EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Nothing open for this project."));
+    ProjectTodosPanel *panel = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"));
+    EXPECT_EQ(panel->body()->currentWidget(), panel->findChild<QLabel *>(QStringLiteral("todosEmpty")));
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("todosEmpty"))->text(),
+              QStringLiteral("Nothing open for this project."));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("0 open"));
     EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
               QStringLiteral("Show completed tasks"));
@@ -251,7 +260,7 @@ TEST_F(ProjectPageTest, QuickAddTrimsAndBlankTextStays)
 {
     const Project p = save({});
     ProjectDetail *d = open(p);
-    QLineEdit *field = d->todosPanel()->quickAddField();
+    QLineEdit *field = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->quickAddField();
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Add a to-do for this project"));
     QTest::keyClicks(field, QStringLiteral("   "));
     QTest::keyClick(field, Qt::Key_Return);
@@ -267,15 +276,22 @@ TEST_F(ProjectPageTest, QuickAddTrimsAndBlankTextStays)
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].title, QStringLiteral("Ship it"));
     EXPECT_EQ(open[0].boardCol, QStringLiteral("backlog"));
-    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("1 open"));
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                  ->findChild<QLabel *>(QStringLiteral("todosOpenCount"))
+                  ->text(),
+              QStringLiteral("1 open"));
 }
 
 TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
 {
     const Project p = save({});
     ProjectDetail *d = open(p);
-    EXPECT_TRUE(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->isVisible());
-    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->text(),
+    EXPECT_TRUE(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                    ->findChild<QLabel *>(QStringLiteral("noReminders"))
+                    ->isVisible());
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                  ->findChild<QLabel *>(QStringLiteral("noReminders"))
+                  ->text(),
               QStringLiteral("No reminders for this project."));
     const int before = d->applied();
     for (int i = 0; i < 4; ++i) {
@@ -288,10 +304,17 @@ TEST_F(ProjectPageTest, FourRemindersGiveAListOfOneHundredEightySixPixels)
     // Each save may trigger its own reload: wait for the one that saw all four.
     reloaded(before);
     EXPECT_TRUE(waitFor([&] {
-        return d->todosPanel()->findChild<QScrollArea *>(QStringLiteral("projectReminders"))->height() == 186;
+        return d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                   ->findChild<QScrollArea *>(QStringLiteral("projectReminders"))
+                   ->height() == 186;
     }));
-    EXPECT_EQ(d->todosPanel()->findChild<QScrollArea *>(QStringLiteral("projectReminders"))->height(), 186);
-    EXPECT_FALSE(d->todosPanel()->findChild<QLabel *>(QStringLiteral("noReminders"))->isVisible());
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                  ->findChild<QScrollArea *>(QStringLiteral("projectReminders"))
+                  ->height(),
+              186);
+    EXPECT_FALSE(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                     ->findChild<QLabel *>(QStringLiteral("noReminders"))
+                     ->isVisible());
 }
 
 TEST(KanbanBoardTest, ColumnsAcceptRuleAndDrops)
@@ -319,8 +342,8 @@ TEST(KanbanBoardTest, ColumnsAcceptRuleAndDrops)
     EXPECT_EQ(board.column(QStringLiteral("backlog"))->count(), 1); // an unknown column reads as backlog
     KanbanColumn *progress = board.column(QStringLiteral("progress"));
     EXPECT_EQ(progress->count(), 0);
-    EXPECT_TRUE(progress->emptyLabel()->isVisible());
-    EXPECT_EQ(progress->emptyLabel()->text(), QStringLiteral("\u2014"));
+    EXPECT_TRUE(progress->findChild<QLabel *>(QStringLiteral("kanbanEmpty"))->isVisible());
+    EXPECT_EQ(progress->findChild<QLabel *>(QStringLiteral("kanbanEmpty"))->text(), QStringLiteral("\u2014"));
 
     board.setTodos({later, prog}, {done}, QColor(Qt::red));
     KanbanColumn *doneCol = board.column(QStringLiteral("done"));
@@ -333,7 +356,7 @@ TEST(KanbanBoardTest, ColumnsAcceptRuleAndDrops)
     board.setTodos({later}, {done}, QColor(Qt::red));
     EXPECT_TRUE(dragOver(progress, later));
     EXPECT_TRUE(progress->hovered());
-    EXPECT_EQ(progress->emptyLabel()->text(), QStringLiteral("Drop here"));
+    EXPECT_EQ(progress->findChild<QLabel *>(QStringLiteral("kanbanEmpty"))->text(), QStringLiteral("Drop here"));
     // An open card dropped on its own column still reports the move; a DONE card may go back.
     dropOn(board.column(QStringLiteral("backlog")), later);
     dropOn(progress, done);
@@ -360,7 +383,7 @@ TEST_F(ProjectPageTest, DropsOnThePageBoardCompleteAndReopen)
     rep.id = blockOn(ops::saveTodo(store(), rep));
     ProjectDetail *d = open(p);
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
-    KanbanBoard *board = d->todosPanel()->board();
+    KanbanBoard *board = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->board();
     EXPECT_EQ(board->column(QStringLiteral("progress"))->count(), 1);
 
     int before = d->applied();
@@ -395,7 +418,7 @@ TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
     addTodo(p, QStringLiteral("Card"));
     ProjectDetail *d = open(p, 500, 900);
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
-    ProjectTodosPanel *panel = d->todosPanel();
+    ProjectTodosPanel *panel = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"));
     EXPECT_NE(panel->body()->currentWidget(), panel->board());
     EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton"))->color(),
               QColor::fromRgba(p.color())); // lit
@@ -411,7 +434,7 @@ TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
     dropOn(full->board()->column(QStringLiteral("progress")), d->snapshot().openTodos[0]);
     reloaded(before);
     EXPECT_EQ(full->board()->column(QStringLiteral("progress"))->count(), 1);
-    QTest::mouseClick(full->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(full->findChild<QAbstractButton *>(QStringLiteral("kanbanFullClose")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return d->fullBoard() == nullptr; }));
 }
 
@@ -433,7 +456,7 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     task.buildId = dev.id;
     blockOn(ops::saveTodo(store(), task));
     ProjectDetail *d = open(p);
-    ProjectBuildsPanel *panel = d->buildsPanel();
+    ProjectBuildsPanel *panel = d->findChild<ProjectBuildsPanel *>(QStringLiteral("buildsPanel"));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("buildsInProgress"))->text(), QStringLiteral("1 in progress"));
     const QList<BuildCard *> cards = panel->cards();
     ASSERT_EQ(cards.size(), 2);
@@ -444,7 +467,11 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     EXPECT_EQ(cards[1]->texts(), (QStringList{QStringLiteral("v1.3"), QString(), QStringLiteral("RELEASED"),
                                               QStringLiteral("No changelog.")}));
     // The open task shows the build's tag in the list.
-    EXPECT_EQ(d->todosPanel()->list()->todoModel()->tagRules().tag(d->snapshot().openTodos[0]),
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                  ->list()
+                  ->todoModel()
+                  ->tagRules()
+                  .tag(d->snapshot().openTodos[0]),
               QStringLiteral("v1.4.0+12"));
 
     // "+ task": a to-do linked to the build; blank text adds nothing.
@@ -454,7 +481,7 @@ TEST_F(ProjectPageTest, BuildCardsAndTasks)
     EXPECT_EQ(dlg->titleLabel()->text(), QStringLiteral("Task for v1.4.0+12"));
     int before = d->applied();
     dlg->field()->setText(QStringLiteral(" Second "));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     reloaded(before);
     EXPECT_EQ(tasksOf(d->snapshot().openTodos, *dev.id).size(), 2);
 }
@@ -487,17 +514,18 @@ TEST_F(ProjectPageTest, TheBuildDialogRefusesABadNumberAndReleasingAsksAboutOpen
     EXPECT_EQ(dlg->taskButtons()[1]->toolTip(), QStringLiteral("Add to the changelog"));
 
     dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->setText(QStringLiteral("x1"));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->errorLabel()->text(), QStringLiteral("Build number must be a whole number."));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("editorError"))->text(),
+              QStringLiteral("Build number must be a whole number."));
     EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->text(), QStringLiteral("x1"));
     EXPECT_EQ(blockOn(ops::buildsFor(store(), *p.id))[0].buildNumber, 0);
 
     dlg->findChild<QLineEdit *>(QStringLiteral("buildNumber"))->setText(QStringLiteral("7"));
     dlg->findChild<QCheckBox *>(QStringLiteral("buildReleased"))->setChecked(true);
     EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("releasedLabel"))->text(), QStringLiteral("Released"));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QPushButton *markAll = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -531,8 +559,8 @@ TEST_F(ProjectPageTest, ATickedRepeatingToDoStaysListedDueNext)
     t.dueAt = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
     t.id = blockOn(ops::saveTodo(store(), t));
     ProjectDetail *d = open(p);
-    TodoListView *list = d->todosPanel()->list();
-    ASSERT_EQ(d->todosPanel()->body()->currentWidget(), list);
+    TodoListView *list = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->list();
+    ASSERT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->body()->currentWidget(), list);
     const int before = d->applied();
     list->tick(0);
     reloaded(before);
@@ -543,7 +571,10 @@ TEST_F(ProjectPageTest, ATickedRepeatingToDoStaysListedDueNext)
     EXPECT_FALSE(shown.completedAt.has_value());
     EXPECT_EQ(shown.dueAt, QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
     EXPECT_GT(list->visualRect(list->todoModel()->index(0, 0)).height(), 0); // unfolded
-    EXPECT_EQ(d->todosPanel()->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("1 open"));
+    EXPECT_EQ(d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))
+                  ->findChild<QLabel *>(QStringLiteral("todosOpenCount"))
+                  ->text(),
+              QStringLiteral("1 open"));
 }
 
 // A tick whose save fails: the reason shows and the row is there as it was.
@@ -552,7 +583,7 @@ TEST_F(ProjectPageTest, ATickThatCannotBeSavedPutsTheRowBackWithTheReason)
     const Project p = save({});
     addTodo(p, QStringLiteral("Ship it"));
     ProjectDetail *d = open(p);
-    TodoListView *list = d->todosPanel()->list();
+    TodoListView *list = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->list();
     blockOn(store().refuseWrites(QStringLiteral("disk full")));
     const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });
     list->tick(0);
@@ -572,7 +603,7 @@ TEST_F(ProjectPageTest, AMoveThatCannotBeSavedPutsTheRowsBack)
     addTodo(p, QStringLiteral("first"));
     addTodo(p, QStringLiteral("second"));
     ProjectDetail *d = open(p);
-    TodoListView *list = d->todosPanel()->list();
+    TodoListView *list = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"))->list();
     ASSERT_EQ(list->todoModel()->rowCount(), 2);
     blockOn(store().refuseWrites(QStringLiteral("disk full")));
     const auto writable = qScopeGuard([&] { blockOn(store().allowWrites()); });

@@ -86,8 +86,8 @@ TEST_F(ProjectsScreenTest, AnEmptyDatabaseSaysNothingMatches)
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->isVisible());
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->text(),
               QStringLiteral("Nothing matches this filter."));
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("0 of 0"));
-    EXPECT_EQ(s->livePill()->text(), QStringLiteral("0 live"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectCounter"))->text(), QStringLiteral("0 of 0"));
+    EXPECT_EQ(s->findChild<LivePill *>(QStringLiteral("livePill"))->text(), QStringLiteral("0 live"));
     EXPECT_EQ(s->cardStyle(), CardStyle::card);
     // All and the four seeded categories.
     EXPECT_EQ(s->categoryChips().size(), 5);
@@ -101,8 +101,8 @@ TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
     save(QStringLiteral("Gamma"), QStringLiteral("tool"), QStringLiteral("PC, Mac / Linux | Web \u00B7 Steam"),
          ProjectStatus::live);
     ProjectsScreen *s = open();
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("3 of 3"));
-    EXPECT_EQ(s->livePill()->text(), QStringLiteral("2 live"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectCounter"))->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(s->findChild<LivePill *>(QStringLiteral("livePill"))->text(), QStringLiteral("2 live"));
 
     // The chip "Game" (value game) filters exactly; clicking it again keeps it.
     CategoryChip *game = s->categoryChips()[1];
@@ -110,10 +110,10 @@ TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
     QTest::mouseClick(game, Qt::LeftButton);
     EXPECT_EQ(s->filter().category, QStringLiteral("game"));
     EXPECT_TRUE(game->isSelected());
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("1 of 3"));
-    EXPECT_EQ(s->livePill()->text(), QStringLiteral("2 live"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectCounter"))->text(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(s->findChild<LivePill *>(QStringLiteral("livePill"))->text(), QStringLiteral("2 live"));
     s->setCategoryFilter(QStringLiteral("Game"));
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("0 of 3"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectCounter"))->text(), QStringLiteral("0 of 3"));
     EXPECT_TRUE(s->findChild<QLabel *>(QStringLiteral("projectsEmpty"))->isVisible());
     QTest::mouseClick(s->categoryChips()[0], Qt::LeftButton);
     EXPECT_FALSE(s->filter().category.has_value());
@@ -124,7 +124,7 @@ TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
         items << s->findChild<QComboBox *>(QStringLiteral("platformFilter"))->itemText(i);
     EXPECT_EQ(items, (QStringList{"All platforms", "Android", "Linux", "Mac", "PC", "Steam", "Web", "iOS"}));
     s->setPlatformFilter(QStringLiteral("steam"));
-    EXPECT_EQ(s->counter()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("projectCounter"))->text(), QStringLiteral("2 of 3"));
     EXPECT_EQ(s->grid()->gridModel()->rowCount(), 2);
 }
 
@@ -139,13 +139,14 @@ TEST_F(ProjectsScreenTest, TheStoredStyleIsReadAndAChoiceIsStored)
         test::storeText(projects::kCardStyle, QString::fromLatin1(c.stored));
         ProjectsScreen *s = open();
         EXPECT_EQ(s->cardStyle(), c.want) << c.stored;
-        EXPECT_EQ(s->stylePicker()->styleChoice(), c.want) << c.stored;
+        EXPECT_EQ(s->findChild<StylePicker *>(QStringLiteral("stylePicker"))->styleChoice(), c.want) << c.stored;
         EXPECT_EQ(s->grid()->cardStyle(), c.want) << c.stored;
     }
     ProjectsScreen *s = open(900);
     const int before = s->applied();
-    QTest::mouseClick(s->stylePicker(), Qt::LeftButton, {},
-                      s->stylePicker()->segmentRect(CardStyle::spotlight).center());
+    QTest::mouseClick(
+        s->findChild<StylePicker *>(QStringLiteral("stylePicker")), Qt::LeftButton, {},
+        s->findChild<StylePicker *>(QStringLiteral("stylePicker"))->segmentRect(CardStyle::spotlight).center());
     EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
     reloaded(before); // the write reloads the view, which keeps the choice
     EXPECT_EQ(s->cardStyle(), CardStyle::spotlight);
@@ -170,10 +171,10 @@ TEST_F(ProjectsScreenTest, ANavigationRequestWaitsForItsProjectAndIgnoresFilters
     EXPECT_EQ(s->selectedId(), b.id);
     EXPECT_TRUE(s->showingDetail());
     EXPECT_TRUE(portalNavProject().value().isNull());
-    EXPECT_EQ(s->detailPage()->project().name, QStringLiteral("Beta"));
+    EXPECT_EQ(s->findChild<ProjectDetail *>(QStringLiteral("detailPage"))->project().name, QStringLiteral("Beta"));
 
     // A request while the section is shown opens at once.
-    QTest::mouseClick(s->detailPage()->backButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<ProjectDetail *>(QStringLiteral("detailPage"))->backButton(), Qt::LeftButton);
     EXPECT_FALSE(s->showingDetail());
     requestProject(*a.id);
     EXPECT_EQ(s->selectedId(), a.id);
@@ -198,9 +199,9 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsI
     runLogged(s->editProject(a));
     ProjectEditor *e = editor();
     ASSERT_NE(e, nullptr);
-    ASSERT_NE(e->deleteButton(), nullptr);
+    ASSERT_NE(e->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
     const int before = s->applied();
-    QTest::mouseClick(e->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(e->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     reloaded(before);
     EXPECT_TRUE(waitFor([&] { return !s->showingDetail(); }));
     EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
@@ -209,7 +210,7 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsI
     ActionSnack *snack = nullptr;
     ASSERT_TRUE(waitFor([&] { return (snack = s->window()->findChild<ActionSnack *>()) != nullptr; }));
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Alpha\""));
-    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(snack->findChild<QPushButton *>(QStringLiteral("snackAction")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return blockOn(ops::projects(store())).size() == 1; }));
     EXPECT_EQ(blockOn(ops::projects(store())).first().id, a.id);
     const QList<Todo> todos = blockOn(ops::openTodos(store(), a.id));
@@ -277,11 +278,11 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     portalAddTick().advance();
     ProjectEditor *e = editor();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->deleteButton(), nullptr);
-    EXPECT_EQ(e->saveButton()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(e->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+    EXPECT_EQ(e->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
     EXPECT_FALSE(e->findChild<QWidget *>(QStringLiteral("runTargetBox"))->isVisible());
     e->field(ProjectEditor::Field::name)->setText(QStringLiteral("   "));
-    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(e->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(e->isVisible());
     EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
@@ -297,7 +298,7 @@ TEST_F(ProjectsScreenTest, TheEditorRefusesABlankNameAndGivesNewProjectsTheirDef
     e->setRunType(RunType::none); // hidden, still saved
     EXPECT_FALSE(e->findChild<QWidget *>(QStringLiteral("runTargetBox"))->isVisibleTo(e));
     const int before = s->applied();
-    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(e->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     reloaded(before);
     const QList<Project> all = blockOn(ops::projects(store()));
     ASSERT_EQ(all.size(), 1);
@@ -329,8 +330,9 @@ TEST_F(ProjectsScreenTest, EditingKeepsAnUnknownCategoryAndChoosesAnIcon)
     runLogged(s->editProject(s->snapshot().projects[0]));
     ProjectEditor *e = editor();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->saveButton()->text(), QStringLiteral("Save"));
-    EXPECT_EQ(e->categoryBox()->currentData().toString(), QStringLiteral("game")); // the first tag is shown
+    EXPECT_EQ(e->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Save"));
+    EXPECT_EQ(e->findChild<QComboBox *>(QStringLiteral("categoryBox"))->currentData().toString(),
+              QStringLiteral("game")); // the first tag is shown
     EXPECT_EQ(e->iconButton()->text(), QStringLiteral("Choose icon"));
     QTest::mouseClick(e->iconButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !e->iconPath().isEmpty(); }));
@@ -338,7 +340,7 @@ TEST_F(ProjectsScreenTest, EditingKeepsAnUnknownCategoryAndChoosesAnIcon)
     EXPECT_TRUE(e->iconPath().startsWith(AppDb::subDir(QStringLiteral("icons"))));
     const QString icon = e->iconPath();
     const int before = s->applied();
-    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(e->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     reloaded(before);
     const Project saved = blockOn(ops::projects(store()))[0];
     EXPECT_EQ(saved.category, QStringLiteral("hardware"));

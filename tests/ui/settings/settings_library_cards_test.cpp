@@ -188,7 +188,7 @@ TEST_F(LibraryCards, DeleteToldHowManyRecordsStillUseTheOptionAndRenameKeepsTheV
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->field()->text(), QStringLiteral("Racing"));
     dlg->field()->setText(QStringLiteral("  Driving "));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return labels(card).contains(QStringLiteral("Driving")); }));
     const auto stored = blockOn(ops::findTag(store(), QStringLiteral("game_genre"), QStringLiteral("racing")));
     ASSERT_TRUE(stored.has_value());
@@ -220,7 +220,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         if (ok)
             QTest::keyClick(dlg->repeatField() ? dlg->repeatField() : dlg->field(), Qt::Key_Return);
         else
-            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     };
     // A click asks first; cancelling leaves the switch off.
     QTest::mouseClick(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch")), Qt::LeftButton);
@@ -239,7 +239,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         EXPECT_EQ(dlg->errorText(), kLockTooShort);
         EXPECT_EQ(dlg->field()->text(), tooShort);
         EXPECT_TRUE(dlg->isVisible());
-        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
         blockOn(std::move(task));
         EXPECT_FALSE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
         EXPECT_EQ(setting(lock_settings::kEnabled), QStringLiteral("<none>"));
@@ -267,7 +267,7 @@ TEST_F(LibraryCards, LockTakesATrimmedPasscodeAndOnlyTheRightOneTurnsItOff)
         ASSERT_NE(dlg, nullptr);
         ASSERT_TRUE(waitFor([&] { return dlg->errorText() == kLockNoMatch; }));
         EXPECT_EQ(dlg->field()->text(), QStringLiteral("4712"));
-        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     }
     blockOn(std::move(wrong));
     EXPECT_TRUE(card->findChild<SettingsSwitch *>(QStringLiteral("lockSwitch"))->isChecked());
@@ -352,7 +352,7 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
             EXPECT_TRUE(dlg->isVisible());
             EXPECT_TRUE(dlg->nameField()->property("vexoMarked").toBool());
             EXPECT_EQ(dlg->findChild<QPlainTextEdit *>(QStringLiteral("templateBodyField"))->toPlainText(), body);
-            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
         }
         blockOn(std::move(task));
     };
@@ -386,7 +386,7 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->nameField()->text(), QStringLiteral("Idea"));
     EXPECT_EQ(dlg->kindBox()->currentText(), QStringLiteral("a note"));
-    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !page->findChild<TemplateEditorDialog *>(); }));
     QTest::mouseClick(card->list()->viewport(), Qt::LeftButton, {},
                       card->list()->partRect(0, TemplateDelegate::remove).center());
@@ -487,7 +487,7 @@ TEST_F(LibraryCards, CalendarsAreAddedRefreshedColouredAndRemoved)
     QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->findChild<QLineEdit *>(QStringLiteral("gcalUrlField"))->property("vexoMarked").toBool());
-    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
     blockOn(std::move(editing));
     EXPECT_FALSE(card->calendars()[0].url.isEmpty());
 

@@ -468,7 +468,8 @@ TEST_F(LookCards, ThePickerAnswersItsTimeOrNothing)
         ASSERT_TRUE(waitFor([&] { return (dlg = page->findChild<TimePickDialog *>()) != nullptr; }));
         EXPECT_EQ(dlg->editor()->time(), QTime(18, 0));
         dlg->editor()->setTime(QTime(9, 5));
-        QTest::mouseClick(ok ? dlg->okButton() : dlg->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(ok ? dlg->okButton() : dlg->findChild<QPushButton *>(QStringLiteral("cancel")),
+                          Qt::LeftButton);
         const std::optional<QTime> picked = blockOn(std::move(picking));
         EXPECT_EQ(picked, ok ? std::optional<QTime>(QTime(9, 5)) : std::nullopt);
         ASSERT_TRUE(waitFor([&] { return page->findChild<TimePickDialog *>() == nullptr; }));

@@ -120,7 +120,7 @@ TEST_F(MoveShots, TheMoveDialogAndThePausedBanner)
         QTest::qWait(600);
         const QString moved =
             blockOn(BackupService::migrateTo(QDir(m_tmp->path()).filePath(QStringLiteral("Dropbox/Apps %1").arg(pal))));
-        ASSERT_TRUE(win.restartBanner()->isVisible());
+        ASSERT_TRUE(win.findChild<RestartBanner *>(QStringLiteral("restartBanner"))->isVisible());
         shoot(&win, QStringLiteral("move_banner_") + pal, 400);
 
         auto asking =

@@ -194,7 +194,7 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     SubscriptionsScreen *s = open();
     EXPECT_EQ(s->pillTexts(), (QStringList{subsMonthlyPill(0), subsYearlyPill(0), QStringLiteral("0 active")}));
     EXPECT_EQ(s->list()->subsModel()->rowCount(), 0);
-    EXPECT_FALSE(s->band()->isVisible());
+    EXPECT_FALSE(s->findChild<SubsBand *>(QStringLiteral("band"))->isVisible());
 
     Subscription cloud = sub(QStringLiteral("Cloud"), 120, QStringLiteral("Yearly"), QDate(2025, 3, 21));
     cloud.category = QStringLiteral("Storage");
@@ -202,18 +202,21 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     add(sub(QStringLiteral("Music"), 12, QStringLiteral("Monthly"), QDate(2026, 1, 31)));
     settle();
     EXPECT_EQ(s->pillTexts(), (QStringList{subsMonthlyPill(22), subsYearlyPill(264), QStringLiteral("2 active")}));
-    EXPECT_EQ(s->band()->chipCount(), 2); // 1 day and 8 days (31 Jan, 28 Feb, then the 28th)
+    EXPECT_EQ(s->findChild<SubsBand *>(QStringLiteral("band"))->chipCount(),
+              2); // 1 day and 8 days (31 Jan, 28 Feb, then the 28th)
     EXPECT_EQ(s->snapshot()->rows.at(1).next, QDate(2026, 3, 28));
     EXPECT_EQ(s->list()->subsModel()->rowAt(0).sub.name, QStringLiteral("Cloud"));
 
     // Alerts: both off, then monthly on.
     test::storeText(subs::kAlertsYearly, QStringLiteral("0"));
     settle();
-    EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: off"));
+    EXPECT_EQ(s->top()->findChild<QToolButton *>(QStringLiteral("alertsButton"))->text(),
+              QStringLiteral("Alerts: off"));
     blockOn(s->toggleAlerts(false));
     settle();
     EXPECT_EQ(test::storedText(subs::kAlertsMonthly), QStringLiteral("1"));
-    EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: monthly"));
+    EXPECT_EQ(s->top()->findChild<QToolButton *>(QStringLiteral("alertsButton"))->text(),
+              QStringLiteral("Alerts: monthly"));
 
     s->toggleCycleFilter(QStringLiteral("Yearly"));
     EXPECT_EQ(s->list()->subsModel()->rowCount(), 1);
@@ -221,7 +224,8 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     EXPECT_EQ(s->list()->subsModel()->rowCount(), 2);
     s->setCategoryFilter(QStringLiteral("Storage"));
     EXPECT_EQ(s->list()->subsModel()->rowCount(), 1);
-    EXPECT_EQ(s->categoryBox()->currentText(), QStringLiteral("Storage"));
+    EXPECT_EQ(s->top()->findChild<QComboBox *>(QStringLiteral("subsCategory"))->currentText(),
+              QStringLiteral("Storage"));
     s->setCategoryFilter(std::nullopt);
     s->setSort(QStringLiteral("costM"));
     EXPECT_EQ(s->list()->subsModel()->rowAt(0).sub.name, QStringLiteral("Music")); // 12 a month beats 120 a year
@@ -231,7 +235,7 @@ TEST_F(SubsScreenTest, PillsBandAlertsAndFilters)
     s->resize(420, 760);
     QTest::qWait(50);
     EXPECT_TRUE(s->narrow());
-    EXPECT_FALSE(s->band()->isVisible());
+    EXPECT_FALSE(s->findChild<SubsBand *>(QStringLiteral("band"))->isVisible());
     EXPECT_TRUE(s->list()->subsDelegate()->narrow());
 }
 
@@ -239,7 +243,8 @@ TEST_F(SubsScreenTest, AnAlertSwitchThatCannotBeStoredFlipsBackAndSaysWhy)
 {
     SubscriptionsScreen *s = open();
     QAction *monthly = nullptr;
-    for (QAction *a : s->alertsButton()->findChild<QMenu *>()->actions())
+    for (QAction *a :
+         s->top()->findChild<QToolButton *>(QStringLiteral("alertsButton"))->findChild<QMenu *>()->actions())
         if (a->text() == QLatin1String("Notify for monthly renewals"))
             monthly = a;
     ASSERT_TRUE(monthly);
@@ -249,7 +254,8 @@ TEST_F(SubsScreenTest, AnAlertSwitchThatCannotBeStoredFlipsBackAndSaysWhy)
     ASSERT_TRUE(test::waitFor([&] { return !test::snackText(s).isEmpty(); }));
     EXPECT_TRUE(test::snackText(s).startsWith(QStringLiteral("Could not change the renewal alerts: ")));
     EXPECT_FALSE(monthly->isChecked());
-    EXPECT_EQ(s->alertsButton()->text(), QStringLiteral("Alerts: yearly"));
+    EXPECT_EQ(s->top()->findChild<QToolButton *>(QStringLiteral("alertsButton"))->text(),
+              QStringLiteral("Alerts: yearly"));
     blockOn(store().allowWrites());
     EXPECT_EQ(test::storedText(subs::kAlertsMonthly), std::nullopt);
 }
@@ -273,18 +279,20 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
     {
         SubEditor ed(s, std::nullopt);
         EXPECT_EQ(ed.titleLabel()->text(), QStringLiteral("Add subscription"));
-        EXPECT_EQ(ed.openSiteButton(), nullptr);
-        EXPECT_EQ(ed.deleteButton(), nullptr);
-        ed.nameEdit()->setText(QStringLiteral("  "));
+        EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("openSiteButton")), nullptr);
+        EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
+        ed.findChild<QLineEdit *>(QStringLiteral("subName"))->setText(QStringLiteral("  "));
         blockOn(ed.save());
         EXPECT_TRUE(blockOn(ops::subscriptions(store())).isEmpty());
-        ed.nameEdit()->setText(QStringLiteral("Stream"));
-        ed.priceEdit()->setText(QStringLiteral("9.99 a month"));
+        ed.findChild<QLineEdit *>(QStringLiteral("subName"))->setText(QStringLiteral("Stream"));
+        ed.findChild<QLineEdit *>(QStringLiteral("priceEdit"))->setText(QStringLiteral("9.99 a month"));
         blockOn(ed.save());
-        EXPECT_EQ(ed.errorLabel()->text(), QStringLiteral("Not a number: 9.99 a month"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("editorError"))->text(),
+                  QStringLiteral("Not a number: 9.99 a month"));
         EXPECT_TRUE(blockOn(ops::subscriptions(store())).isEmpty());
-        ed.priceEdit()->setText(QStringLiteral("9,5")); // the finance reading: a comma is the decimal point
-        ed.urlEdit()->setText(QStringLiteral("https://example.com"));
+        ed.findChild<QLineEdit *>(QStringLiteral("priceEdit"))
+            ->setText(QStringLiteral("9,5")); // the finance reading: a comma is the decimal point
+        ed.findChild<QLineEdit *>(QStringLiteral("urlEdit"))->setText(QStringLiteral("https://example.com"));
         blockOn(ed.save());
         EXPECT_EQ(ed.result(), QDialog::Accepted);
     }
@@ -296,8 +304,8 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
     {
         SubEditor ed(s, saved);
         EXPECT_EQ(ed.titleLabel()->text(), QStringLiteral("Stream"));
-        EXPECT_EQ(ed.priceEdit()->text(), QStringLiteral("9.50"));
-        EXPECT_EQ(ed.startLabel()->text(), QStringLiteral("No start date"));
+        EXPECT_EQ(ed.findChild<QLineEdit *>(QStringLiteral("priceEdit"))->text(), QStringLiteral("9.50"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("startLabel"))->text(), QStringLiteral("No start date"));
         ed.setWillNotRenew(true);
         EXPECT_EQ(ed.endDate(), kToday); // no start date: today
         ed.setWillNotRenew(false);
@@ -305,7 +313,7 @@ TEST_F(SubsScreenTest, EditorAddsEditsAndProposesAnEndDate)
         ed.findChild<QCheckBox *>(QStringLiteral("renewBox"))->click();
         EXPECT_TRUE(ed.willNotRenew());
         EXPECT_EQ(ed.endDate(), QDate(2026, 4, 15));
-        EXPECT_EQ(ed.endLabel()->text(), QStringLiteral("Runs until 15 Apr 2026"));
+        EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("endLabel"))->text(), QStringLiteral("Runs until 15 Apr 2026"));
         ed.chooseCycle(QStringLiteral("Yearly")); // does not move the end date
         EXPECT_EQ(ed.endDate(), QDate(2026, 4, 15));
         blockOn(ed.save());
@@ -334,24 +342,26 @@ TEST_F(SubsScreenTest, OpenSiteTakesOnlyAStoredWebAddress)
     Subscription typed = add(sub(QStringLiteral("Typed"), 1));
     {
         SubEditor ed(s, typed);
-        ed.urlEdit()->setText(QStringLiteral("https://example.com"));
-        EXPECT_EQ(ed.openSiteButton(), nullptr); // typed, not saved
+        ed.findChild<QLineEdit *>(QStringLiteral("urlEdit"))->setText(QStringLiteral("https://example.com"));
+        EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("openSiteButton")), nullptr); // typed, not saved
     }
     Subscription local = sub(QStringLiteral("Local"), 1);
     local.url = QStringLiteral("file:///etc/passwd");
     local = add(local);
     {
         SubEditor ed(s, local);
-        ASSERT_TRUE(ed.openSiteButton());
-        ed.openSiteButton()->click();
+        ASSERT_TRUE(ed.findChild<QPushButton *>(QStringLiteral("openSiteButton")));
+        ed.findChild<QPushButton *>(QStringLiteral("openSiteButton"))->click();
         EXPECT_TRUE(opened.isEmpty());
-        EXPECT_TRUE(ed.errorLabel()->text().startsWith(QStringLiteral("Only web addresses")));
+        EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("editorError"))
+                        ->text()
+                        .startsWith(QStringLiteral("Only web addresses")));
     }
     Subscription web = sub(QStringLiteral("Web"), 1);
     web.url = QStringLiteral("https://example.com/cancel");
     web = add(web);
     SubEditor ed(s, web);
-    ed.openSiteButton()->click();
+    ed.findChild<QPushButton *>(QStringLiteral("openSiteButton"))->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.com/cancel")));
     EXPECT_NE(ed.result(), QDialog::Accepted); // stays open

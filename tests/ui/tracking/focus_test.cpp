@@ -115,18 +115,18 @@ TEST_F(FocusScreenTest, IdleAtFortyFiveShowsOnlyStart)
 {
     service->minutes = 45;
     ASSERT_TRUE(waitApplied(screen, 0));
-    FocusTimerCard *card = screen->timerCard();
+    FocusTimerCard *card = screen->findChild<FocusTimerCard *>(QStringLiteral("timerCard"));
     card->refresh();
     EXPECT_TRUE(card->chip(45)->isSelected());
     EXPECT_FALSE(card->chip(25)->isSelected());
-    EXPECT_EQ(card->ring()->centre(), "45:00");
-    EXPECT_EQ(card->ring()->caption(), "ready when you are");
+    EXPECT_EQ(card->findChild<FocusRing *>(QStringLiteral("ring"))->centre(), "45:00");
+    EXPECT_EQ(card->findChild<FocusRing *>(QStringLiteral("ring"))->caption(), "ready when you are");
     EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("startButton"))->isVisible());
     EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("startButton"))->text(), "Start");
-    EXPECT_FALSE(card->pauseButton()->isVisible());
+    EXPECT_FALSE(card->findChild<QPushButton *>(QStringLiteral("focusPause"))->isVisible());
     EXPECT_FALSE(card->findChild<QPushButton *>(QStringLiteral("finishButton"))->isVisible());
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("startButton")), Qt::LeftButton);
-    EXPECT_EQ(card->ring()->caption(), "stay with it");
+    EXPECT_EQ(card->findChild<FocusRing *>(QStringLiteral("ring"))->caption(), "stay with it");
     EXPECT_FALSE(card->chip(45)->isEnabled());
     EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("finishButton"))->isVisible());
     // The ampersand is shown, not taken for a mnemonic (which would underline the blank and bind Alt+Space).
@@ -137,9 +137,9 @@ TEST_F(FocusScreenTest, IdleAtFortyFiveShowsOnlyStart)
                   .replace(QStringLiteral("&&"), QStringLiteral("&")),
               "Finish & log");
     clock->advanceMs(90'000);
-    QTest::mouseClick(card->pauseButton(), Qt::LeftButton);
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("focusPause")), Qt::LeftButton);
     EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("startButton"))->text(), "Resume");
-    EXPECT_EQ(card->ring()->caption(), "paused");
+    EXPECT_EQ(card->findChild<FocusRing *>(QStringLiteral("ring"))->caption(), "paused");
 }
 
 TEST_F(FocusScreenTest, AFailedLogShowsWhyAndKeepsTheTimer)
@@ -178,14 +178,21 @@ TEST_F(FocusScreenTest, WeekGroupsTodayTileAndRecentList)
     add(session(kNow.addSecs(-1200), 25));
     add(session(QDateTime(QDate(2026, 3, 8), QTime(23, 30)), 40, QStringLiteral("last week")));
     reloadAndWait();
-    EXPECT_EQ(groupLines(*screen->stats()), (QStringList{"reading 30m", "Unlabeled 25m"}));
-    EXPECT_EQ(screen->stats()->weekValue()->text(), "55m");
+    EXPECT_EQ(groupLines(*screen->findChild<FocusStats *>(QStringLiteral("focusStats"))),
+              (QStringList{"reading 30m", "Unlabeled 25m"}));
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))
+                  ->findChild<QLabel *>(QStringLiteral("focusWeek"))
+                  ->text(),
+              "55m");
     // Sixteen more today: the list and the today tile see the newest 15.
     for (int i = 0; i < 16; ++i)
         add(session(kNow.addSecs(-(i + 1)), 1));
     reloadAndWait();
-    EXPECT_EQ(screen->stats()->sessionRows(), 15);
-    EXPECT_EQ(screen->stats()->todayValue()->text(), "15m");
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))->sessionRows(), 15);
+    EXPECT_EQ(screen->findChild<FocusStats *>(QStringLiteral("focusStats"))
+                  ->findChild<QLabel *>(QStringLiteral("focusToday"))
+                  ->text(),
+              "15m");
 }
 
 TEST_F(FocusScreenTest, LogTimeRejectsTextThatIsNotANumber)
@@ -194,11 +201,11 @@ TEST_F(FocusScreenTest, LogTimeRejectsTextThatIsNotANumber)
     auto task = screen->logManually();
     FocusLogDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<FocusLogDialog *>()) != nullptr; }));
-    dlg->minutesField()->setText(QStringLiteral("ten"));
+    dlg->findChild<QLineEdit *>(QStringLiteral("focusLogMinutes"))->setText(QStringLiteral("ten"));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("focusLogButton")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->errorLabel()->text(), "Not a number: ten");
-    dlg->minutesField()->setText(QStringLiteral(" 20 "));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("editorError"))->text(), "Not a number: ten");
+    dlg->findChild<QLineEdit *>(QStringLiteral("focusLogMinutes"))->setText(QStringLiteral(" 20 "));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("focusLogButton")), Qt::LeftButton);
     blockOn(std::move(task));
     const auto all = blockOn(ops::focusSessions(store()));
@@ -222,7 +229,8 @@ TEST_F(FocusScreenTest, NewProfileWithEmptyNameAndDeleteThenCancel)
     blockOn(FocusService::saveProfiles({*p}));
     reloadAndWait();
     // Choose it for the timer, then delete it in the manager and cancel.
-    QComboBox *box = screen->timerCard()->findChild<QComboBox *>(QStringLiteral("focusProfile"));
+    QComboBox *box = screen->findChild<FocusTimerCard *>(QStringLiteral("timerCard"))
+                         ->findChild<QComboBox *>(QStringLiteral("focusProfile"));
     ASSERT_EQ(box->count(), 2);
     box->setCurrentIndex(1);
     Q_EMIT box->activated(1);

@@ -191,7 +191,7 @@ TEST_F(GoalsScreenTest, AchievedGoalHidesUntilShowClosed)
     int before = screen->applied();
     QTest::mouseClick(screen->cards().first()->findChild<QPushButton *>(QStringLiteral("goalStatus")), Qt::LeftButton);
     ASSERT_TRUE(waitApplied(screen, before));
-    EXPECT_EQ(screen->emptyState()->isVisible(), true);
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("goalsEmpty"))->isVisible(), true);
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("goalsShowClosed")), Qt::LeftButton);
     ASSERT_EQ(screen->cards().size(), 1);
     GoalCard *card = screen->cards().first();
@@ -212,17 +212,17 @@ TEST_F(GoalsScreenTest, DialogSavesHabitOnlyAndRefusesBlankTitle)
     auto task = screen->editGoal(std::nullopt);
     GoalDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
-    EXPECT_EQ(dlg->saveButton()->text(), "Add goal");
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), "Add goal");
     dlg->titleField()->setText(QStringLiteral("   "));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
-    dlg->projectBox()->setCurrentIndex(1);
-    Q_EMIT dlg->projectBox()->activated(1);
+    dlg->findChild<QComboBox *>(QStringLiteral("goalProject"))->setCurrentIndex(1);
+    Q_EMIT dlg->findChild<QComboBox *>(QStringLiteral("goalProject"))->activated(1);
     dlg->findChild<QComboBox *>(QStringLiteral("habitBox"))->setCurrentIndex(1);
     Q_EMIT dlg->findChild<QComboBox *>(QStringLiteral("habitBox"))->activated(1);
     dlg->titleField()->setText(QStringLiteral(" Read 20 books "));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("quarterButton")), Qt::LeftButton);
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     blockOn(std::move(task));
     const auto goals = blockOn(ops::goals(store()));
     ASSERT_EQ(goals.size(), 1);
@@ -264,13 +264,13 @@ TEST_F(GoalsScreenTest, UndoBringsADeletedGoalBackWithItsMilestones)
     auto task = screen->editGoal(id);
     GoalDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<GoalDialog *>()) != nullptr; }));
-    QTest::mouseClick(dlg->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("delete")), Qt::LeftButton);
     blockOn(std::move(task));
     EXPECT_TRUE(blockOn(ops::goals(store())).isEmpty());
     ActionSnack *snack = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = window->findChild<ActionSnack *>()) != nullptr; }));
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Launch\""));
-    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(snack->findChild<QPushButton *>(QStringLiteral("snackAction")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::goals(store())).size() == 1; }));
     EXPECT_EQ(blockOn(ops::goals(store())).first().id, id);
     const auto ms = blockOn(ops::allMilestones(store()));
@@ -285,7 +285,7 @@ TEST_F(GoalsScreenTest, ReviewsTabMakesAFreshPanel)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->tileCount(), 10);
-    EXPECT_FALSE(screen->newButton()->isVisible());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("goalsNew"))->isVisible());
     screen->showReviews(false);
     EXPECT_EQ(screen->reviewPanel(), nullptr);
 }

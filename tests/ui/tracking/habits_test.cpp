@@ -131,12 +131,12 @@ TEST_F(HabitsScreenTest, EmptyStateThenCountsOffScheduleDoneToday)
 {
     ASSERT_TRUE(waitApplied(screen, 0));
     EXPECT_EQ(screen->body()->currentWidget()->objectName(), "habitsEmpty");
-    EXPECT_FALSE(screen->countLabel()->isVisible());
+    EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("habitsDoneToday"))->isVisible());
     const qint64 id = addHabit(QStringLiteral("Read"), {1});
     addHabit(QStringLiteral("Walk"));
     blockOn(ops::toggleHabitDay(store(), id, habitDayKey(kSunday)));
     reloadAndWait();
-    EXPECT_EQ(screen->countLabel()->text(), "1/2 done today");
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("habitsDoneToday"))->text(), "1/2 done today");
     EXPECT_EQ(screen->list()->habitModel()->rowCount(), 2);
 }
 
@@ -154,12 +154,12 @@ TEST_F(HabitsScreenTest, AtMidnightTheOpenScreenShowsTheNewDay)
     late.show();
     ASSERT_TRUE(waitApplied(&late, 0));
     ASSERT_EQ(late.snapshot()->today, kSunday);
-    EXPECT_EQ(late.countLabel()->text(), "1/1 done today");
+    EXPECT_EQ(late.findChild<QLabel *>(QStringLiteral("habitsDoneToday"))->text(), "1/1 done today");
     const int before = late.applied();
     clock->setNow(QDateTime(kSunday.addDays(1), QTime(0, 0, 5)));
     ASSERT_TRUE(waitApplied(&late, before));
     EXPECT_EQ(late.snapshot()->today, kSunday.addDays(1));
-    EXPECT_EQ(late.countLabel()->text(), "0/1 done today");
+    EXPECT_EQ(late.findChild<QLabel *>(QStringLiteral("habitsDoneToday"))->text(), "0/1 done today");
     EXPECT_EQ(late.snapshot()->rows.first().streak, 1); // yesterday's day still counts
 }
 
@@ -208,7 +208,7 @@ TEST_F(HabitsScreenTest, EditKeepsOldNameWhenBlankAndClearingChipsMakesDaily)
     auto task = screen->editHabit(id);
     HabitDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window->findChild<HabitDialog *>()) != nullptr; }));
-    dlg->nameField()->setText(QStringLiteral("   "));
+    dlg->findChild<QLineEdit *>(QStringLiteral("habitName"))->setText(QStringLiteral("   "));
     QTest::mouseClick(dlg->chip(2), Qt::LeftButton);
     QTest::mouseClick(dlg->chip(6), Qt::LeftButton);
     QTest::mouseClick(dlg->primaryButton(), Qt::LeftButton);
@@ -230,7 +230,7 @@ TEST_F(HabitsScreenTest, UndoBringsTheHabitBackLastWithItsDays)
     EXPECT_TRUE(snack->findChild<QLabel *>()->text() == "Deleted \"Read\"");
     EXPECT_EQ(blockOn(ops::habits(store())).size(), 1);
     EXPECT_TRUE(blockOn(ops::habitDays(store(), first)).isEmpty());
-    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(snack->findChild<QPushButton *>(QStringLiteral("snackAction")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blockOn(ops::habits(store())).size() == 2; }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto all = blockOn(ops::habits(store()));

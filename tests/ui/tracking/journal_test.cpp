@@ -128,7 +128,7 @@ TEST_F(JournalScreenTest, ShowsThirtyEarlierAndTheStreakChip)
     const int before = screen->applied();
     screen->binding()->reloadNow();
     ASSERT_TRUE(waitApplied(screen, before));
-    EXPECT_EQ(screen->earlier()->cardCount(), 30);
+    EXPECT_EQ(screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->cardCount(), 30);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 46 days");
     EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->isVisible());
     EXPECT_EQ(screen->statValue(0)->text(), "14");
@@ -143,7 +143,8 @@ TEST_F(JournalScreenTest, SavingTodayKeepsTheEarlierCardsAndAnEarlierEditShows)
     screen->binding()->reloadNow();
     ASSERT_TRUE(waitApplied(screen, before));
     QList<QPointer<QWidget>> cards;
-    for (QWidget *card : screen->earlier()->findChildren<QWidget *>("journalEntryCard"))
+    for (QWidget *card :
+         screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->findChildren<QWidget *>("journalEntryCard"))
         cards << card;
     ASSERT_EQ(cards.size(), 3);
     before = screen->applied();
@@ -156,7 +157,7 @@ TEST_F(JournalScreenTest, SavingTodayKeepsTheEarlierCardsAndAnEarlierEditShows)
     write(kToday.addDays(-2), 5, QStringLiteral("day two, looked at again"));
     ASSERT_TRUE(waitApplied(screen, before));
     QStringList texts;
-    for (QLabel *l : screen->earlier()->findChildren<QLabel *>())
+    for (QLabel *l : screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->findChildren<QLabel *>())
         texts << l->text();
     EXPECT_TRUE(texts.contains("day two, looked at again")) << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains("day 2"));
@@ -165,7 +166,8 @@ TEST_F(JournalScreenTest, SavingTodayKeepsTheEarlierCardsAndAnEarlierEditShows)
 TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
 {
     ASSERT_TRUE(waitApplied(screen, 0));
-    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("  a good day "));
+    QTest::keyClicks(screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText")),
+                     QStringLiteral("  a good day "));
     EXPECT_TRUE(screen->dirty());
     const int before = screen->applied();
     write(kToday.addDays(-1), 3);
@@ -173,9 +175,9 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(screen->applied(), before);
     EXPECT_FALSE(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->isVisible());
     // Tapping a mood twice leaves no mood.
-    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
-    QTest::mouseClick(screen->editor()->moodButton(4), Qt::LeftButton);
-    QTest::mouseClick(screen->editor()->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood4")), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood4")), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QPushButton *>(QStringLiteral("journalSave")), Qt::LeftButton);
     ASSERT_TRUE(waitApplied(screen, before));
     EXPECT_FALSE(screen->dirty());
     const auto entry = blockOn(ops::journalFor(store(), journalDayKey(kToday)));
@@ -184,7 +186,7 @@ TEST_F(JournalScreenTest, UnsavedTypingHoldsOffReloadsUntilSave)
     EXPECT_EQ(entry->mood, 0);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("journalStreakChip"))->text(), "🔥 2 days");
     // Saving again updates the one entry of the day.
-    QTest::mouseClick(screen->editor()->moodButton(5), Qt::LeftButton);
+    QTest::mouseClick(screen->editor()->findChild<QToolButton *>(QStringLiteral("mood5")), Qt::LeftButton);
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalEntries(store())).size(), 2);
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->mood, 5);
@@ -199,15 +201,16 @@ TEST_F(JournalScreenTest, ADayDeletedWhileTodayIsUnsavedLeavesAndTheTextStays)
     int before = screen->applied();
     screen->binding()->reloadNow();
     ASSERT_TRUE(waitApplied(screen, before));
-    ASSERT_EQ(screen->earlier()->cardCount(), 2);
-    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("half a thought"));
+    ASSERT_EQ(screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->cardCount(), 2);
+    QTest::keyClicks(screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText")),
+                     QStringLiteral("half a thought"));
     ASSERT_TRUE(screen->dirty());
 
     before = screen->applied();
     const qint64 id = *blockOn(ops::journalFor(store(), journalDayKey(kToday.addDays(-1))))->id;
-    Q_EMIT screen->earlier()->removeEntry(id);
+    Q_EMIT screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->removeEntry(id);
     ASSERT_TRUE(waitApplied(screen, before));
-    EXPECT_EQ(screen->earlier()->cardCount(), 1);
+    EXPECT_EQ(screen->findChild<JournalEarlier *>(QStringLiteral("earlier"))->cardCount(), 1);
     EXPECT_EQ(screen->statValue(0)->text(), "1");
     EXPECT_TRUE(screen->dirty());
     EXPECT_EQ(screen->editor()->text(), QStringLiteral("half a thought"));
@@ -228,7 +231,7 @@ TEST_F(JournalScreenTest, PickedPhotoWaitsForSave)
     static const QRegularExpression shape(QStringLiteral("^journal_2026-03-14_[0-9a-z]{6}_beach\\.jpg$"));
     EXPECT_TRUE(shape.match(QFileInfo(screen->editor()->photoPath()).fileName()).hasMatch())
         << screen->editor()->photoPath().toStdString();
-    EXPECT_EQ(screen->editor()->photoButton()->text(), "Change photo");
+    EXPECT_EQ(screen->editor()->findChild<QPushButton *>(QStringLiteral("journalPhoto"))->text(), "Change photo");
     EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(kToday))).has_value());
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(kToday)))->photoPath, screen->editor()->photoPath());
@@ -243,13 +246,14 @@ TEST_F(JournalScreenTest, TheDateLineFollowsMidnightAndTheSaveGoesUnderIt)
     auto clock = fixClock(QDateTime(kToday, QTime(23, 58)));
     DayWatch::instance().check();
     ASSERT_TRUE(waitApplied(screen, 0));
-    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(kToday));
-    QTest::keyClicks(screen->editor()->textField(), QStringLiteral("late thoughts"));
+    EXPECT_EQ(screen->editor()->findChild<QLabel *>(QStringLiteral("dateLabel"))->text(), line(kToday));
+    QTest::keyClicks(screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText")),
+                     QStringLiteral("late thoughts"));
 
     // Midnight passes while the text waits: the line shows the new day, the text stays.
     clock->setNow(QDateTime(tomorrow, QTime(0, 2)));
     DayWatch::instance().check();
-    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    EXPECT_EQ(screen->editor()->findChild<QLabel *>(QStringLiteral("dateLabel"))->text(), line(tomorrow));
     EXPECT_TRUE(screen->dirty());
     EXPECT_EQ(screen->editor()->text(), QStringLiteral("late thoughts"));
     int before = screen->applied();
@@ -260,10 +264,11 @@ TEST_F(JournalScreenTest, TheDateLineFollowsMidnightAndTheSaveGoesUnderIt)
 
     // Saved in the moment after midnight before the line moved on: still the day it shows.
     clock->setNow(QDateTime(tomorrow, QTime(23, 59, 59)));
-    screen->editor()->textField()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(screen->editor()->textField(), QStringLiteral(", and more"));
+    screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText"))->moveCursor(QTextCursor::End);
+    QTest::keyClicks(screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText")),
+                     QStringLiteral(", and more"));
     clock->setNow(QDateTime(later, QTime(0, 0, 1)));
-    EXPECT_EQ(screen->editor()->dateLabel()->text(), line(tomorrow));
+    EXPECT_EQ(screen->editor()->findChild<QLabel *>(QStringLiteral("dateLabel"))->text(), line(tomorrow));
     blockOn(screen->save());
     EXPECT_EQ(blockOn(ops::journalFor(store(), journalDayKey(tomorrow)))->text,
               QStringLiteral("late thoughts, and more"));
@@ -274,10 +279,12 @@ TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)
 {
     ASSERT_TRUE(waitApplied(screen, 0));
     screen->showMonth(QDate(2026, 1, 1));
-    QTest::mouseClick(screen->monthView()->previous(), Qt::LeftButton);
-    EXPECT_TRUE(screen->monthView()->caption()->text().contains("2025"));
+    QTest::mouseClick(screen->findChild<JournalMonthView *>(QStringLiteral("monthView"))
+                          ->findChild<QToolButton *>(QStringLiteral("monthPrevious")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(screen->findChild<JournalMonthView *>(QStringLiteral("monthView"))->caption()->text().contains("2025"));
     screen->showMonth(QDate(2026, 3, 1));
-    EXPECT_EQ(screen->monthView()->grid()->emptySlots(), 6);
+    EXPECT_EQ(screen->findChild<JournalMonthView *>(QStringLiteral("monthView"))->grid()->emptySlots(), 6);
 }
 
 } // namespace

@@ -162,13 +162,13 @@ TEST_F(ReviewsStoreTest, PanelStepsBackAcrossTheYear)
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     // Quick steps: only the last one's rows may stay.
-    QTest::mouseClick(panel->previous(), Qt::LeftButton);
-    QTest::mouseClick(panel->previous(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("reviewPrevious")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("reviewPrevious")), Qt::LeftButton);
     QTest::mouseClick(panel->next(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->anchor(), QDate(2025, 12, 1));
     EXPECT_EQ(panel->caption()->text(), QLocale().toString(QDate(2025, 12, 1), QStringLiteral("MMMM yyyy")));
-    QTest::mouseClick(panel->yearButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("reviewYear")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->tileCount(), 11);
     EXPECT_EQ(panel->caption()->text(), "2025");

@@ -126,8 +126,8 @@ TEST_F(TrackingShots, GoalDialogWithItsListOpen)
     GoalDialog *dlg = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dlg = window.findChild<GoalDialog *>()) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    dlg->projectBox()->showPopup();
-    QWidget *list = dlg->projectBox()->view()->window();
+    dlg->findChild<QComboBox *>(QStringLiteral("goalProject"))->showPopup();
+    QWidget *list = dlg->findChild<QComboBox *>(QStringLiteral("goalProject"))->view()->window();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     QTest::qWait(150);
     QPixmap picture = dlg->grab();
@@ -135,7 +135,7 @@ TEST_F(TrackingShots, GoalDialogWithItsListOpen)
     painter.drawPixmap(list->geometry().topLeft() - dlg->geometry().topLeft(), list->grab());
     painter.end();
     EXPECT_TRUE(picture.save(QDir(m_dir).filePath(QStringLiteral("goal_dialog_list.png"))));
-    dlg->projectBox()->hidePopup();
+    dlg->findChild<QComboBox *>(QStringLiteral("goalProject"))->hidePopup();
     dlg->reject();
     blockOn(std::move(task));
 }

@@ -147,16 +147,18 @@ TEST_F(WorkoutScreenTest, WeekPanelAndStripCountTheirOwnDays)
     blockOn(ops::setExerciseKg(store(), bench, "2026-12-12", 50.0));
     blockOn(ops::toggleWorkoutDay(store(), "2026-12-11"));
     WorkoutScreen *s = open();
-    EXPECT_EQ(s->weekPanel()->statTexts(), (QStringList{"2 sessions", "1.0t lifted", "best 50 kg"}));
-    const QList<WeekDayFigure> days = s->weekPanel()->dots()->days();
+    EXPECT_EQ(s->findChild<WeekPanel *>(QStringLiteral("weekPanel"))->statTexts(),
+              (QStringList{"2 sessions", "1.0t lifted", "best 50 kg"}));
+    const QList<WeekDayFigure> days =
+        s->findChild<WeekPanel *>(QStringLiteral("weekPanel"))->findChild<WeekDots *>(QStringLiteral("dots"))->days();
     ASSERT_EQ(days.size(), 7);
     EXPECT_EQ(days.at(4).dot, DayDot::done); // Saturday, log rows only
     EXPECT_EQ(days.at(3).dot, DayDot::done); // Friday
     EXPECT_EQ(days.at(5).dot, DayDot::missed);
     EXPECT_EQ(days.last().dot, DayDot::today);
-    ASSERT_EQ(s->strip()->keys().size(), 14);
-    EXPECT_EQ(s->strip()->keys().first(), "2026-12-01");
-    EXPECT_EQ(s->strip()->keys().last(), kToday);
+    ASSERT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().size(), 14);
+    EXPECT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().first(), "2026-12-01");
+    EXPECT_EQ(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys().last(), kToday);
     EXPECT_EQ(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->text(), "Done today");
 }
 
@@ -171,7 +173,8 @@ TEST_F(WorkoutScreenTest, ARoutineMadeTodayHasMissedNothing)
     addItem(0, bench); // the day had an item: it keeps its start
     WorkoutScreen *s = open();
     QList<DayDot> dots;
-    for (const WeekDayFigure &d : s->weekPanel()->dots()->days())
+    for (const WeekDayFigure &d :
+         s->findChild<WeekPanel *>(QStringLiteral("weekPanel"))->findChild<WeekDots *>(QStringLiteral("dots"))->days())
         dots << d.dot;
     EXPECT_EQ(dots, (QList<DayDot>{DayDot::rest, DayDot::rest, DayDot::rest, DayDot::rest, DayDot::missed,
                                    DayDot::missed, DayDot::today}));
@@ -213,17 +216,18 @@ TEST_F(WorkoutScreenTest, TheNightTheClocksGoBackStillShowsFourteenDays)
     blockOn(ops::toggleWorkoutDay(store(), "2026-10-24"));
     blockOn(ops::toggleWorkoutDay(store(), "2026-10-19"));
     WorkoutScreen *s = open();
-    const QStringList keys = s->strip()->keys();
+    const QStringList keys = s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->keys();
     ASSERT_EQ(keys.size(), 14);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 14);
     EXPECT_EQ(keys.first(), "2026-10-12");
     EXPECT_EQ(keys.last(), "2026-10-25");
     QStringList week;
-    for (const WeekDayFigure &d : s->weekPanel()->dots()->days())
+    for (const WeekDayFigure &d :
+         s->findChild<WeekPanel *>(QStringLiteral("weekPanel"))->findChild<WeekDots *>(QStringLiteral("dots"))->days())
         week << d.key;
     EXPECT_EQ(week, (QStringList{"2026-10-19", "2026-10-20", "2026-10-21", "2026-10-22", "2026-10-23", "2026-10-24",
                                  "2026-10-25"}));
-    EXPECT_EQ(s->weekPanel()->statTexts().value(0), "3 sessions");
+    EXPECT_EQ(s->findChild<WeekPanel *>(QStringLiteral("weekPanel"))->statTexts().value(0), "3 sessions");
 }
 
 TEST_F(WorkoutScreenTest, DoneTodayCreatesWorkoutHabitAndKeepsItInStep)
@@ -351,14 +355,15 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     ASSERT_TRUE(settled(before));
     EXPECT_EQ(test::storedText(workout_settings::kPerDay), QStringLiteral("perday"));
     EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("routineHeading"))->text(), QString::fromUtf8("ROUTINE · MON"));
-    EXPECT_TRUE(s->copyButton()->isVisible());
+    EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("copyDay"))->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_EQ(*s->rows().first()->item().id, mon);
-    QTest::mouseClick(s->weekdayChips().at(2), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("day3")), Qt::LeftButton);
     EXPECT_EQ(s->selectedWeekday(), 3);
     EXPECT_TRUE(s->rows().isEmpty());
     EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->isVisible());
-    EXPECT_EQ(s->emptyText()->text(), QString::fromUtf8("Nothing yet — hit \"Add exercise\"."));
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("emptyDay"))->text(),
+              QString::fromUtf8("Nothing yet — hit \"Add exercise\"."));
     s->selectWeekday(1);
     before = s->applied();
     QTest::mouseClick(s->rows().first()->action("remove"), Qt::LeftButton);
@@ -387,7 +392,7 @@ TEST_F(WorkoutScreenTest, AnExerciseDeletedFromTheManagerComesBackWithItsRoutine
     ActionSnack *snack = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (snack = manager->findChild<ActionSnack *>()) != nullptr; }));
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Lunge\""));
-    QTest::mouseClick(snack->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(snack->findChild<QPushButton *>(QStringLiteral("snackAction")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->names().contains("Lunge"); }, 10000));
     QList<qint64> items;
     for (const RoutineItem &i : blockOn(ops::routineItems(store())))
@@ -450,13 +455,13 @@ TEST_F(WorkoutScreenTest, LoggerOpensWithTheDaysSetsAndClearsTheDay)
     task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 3));
     auto *dlg = dialog<SetLoggerDialog>();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->countFields().size(), 1);
-    EXPECT_EQ(dlg->countFields().first()->text(), "5");
-    EXPECT_EQ(dlg->kgFields().first()->text(), "80");
-    EXPECT_EQ(dlg->notice(), nullptr);
-    ASSERT_NE(dlg->clearButton(), nullptr);
-    EXPECT_FALSE(dlg->removeButtons().first()->isEnabled());
-    QTest::mouseClick(dlg->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).size(), 1);
+    EXPECT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).first()->text(), "5");
+    EXPECT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).first()->text(), "80");
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("lastSessionNotice")), nullptr);
+    ASSERT_NE(dlg->findChild<QPushButton *>(QStringLiteral("clearDay")), nullptr);
+    EXPECT_FALSE(dlg->findChildren<QAbstractButton *>(QStringLiteral("removeSet")).first()->isEnabled());
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("clearDay")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
     EXPECT_TRUE(sets(bench).isEmpty());
@@ -475,14 +480,14 @@ TEST_F(WorkoutScreenTest, LoggerFillsFromLastSessionAndAllZeroSaveEmptiesTheDay)
     task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 3));
     auto *dlg = dialog<SetLoggerDialog>();
     ASSERT_NE(dlg, nullptr);
-    ASSERT_NE(dlg->notice(), nullptr);
-    EXPECT_EQ(dlg->clearButton(), nullptr);
-    ASSERT_EQ(dlg->countFields().size(), 1);
-    EXPECT_EQ(dlg->countFields().first()->text(), "8");
+    ASSERT_NE(dlg->findChild<QLabel *>(QStringLiteral("lastSessionNotice")), nullptr);
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("clearDay")), nullptr);
+    ASSERT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).size(), 1);
+    EXPECT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).first()->text(), "8");
     // Every row at 0 reps without weight: the day ends up empty, and the result is false.
-    retype(dlg->countFields().first(), "0");
-    retype(dlg->kgFields().first(), " ");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).first(), "0");
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).first(), " ");
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(false));
     EXPECT_TRUE(sets(bench).isEmpty());
@@ -499,17 +504,17 @@ TEST_F(WorkoutScreenTest, LoggerInPoundsAndZeroRepsWithWeightAndNotANumber)
     task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 2));
     auto *dlg = dialog<SetLoggerDialog>();
     ASSERT_NE(dlg, nullptr);
-    ASSERT_EQ(dlg->countFields().size(), 2);
-    QTest::keyClicks(dlg->kgFields().at(0), "62,5");
-    retype(dlg->countFields().at(1), "0");
-    QTest::keyClicks(dlg->kgFields().at(1), "abc");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).size(), 2);
+    QTest::keyClicks(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).at(0), "62,5");
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).at(1), "0");
+    QTest::keyClicks(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).at(1), "abc");
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->errorText(), "Not a number: abc");
     EXPECT_TRUE(sets(bench).isEmpty());
-    retype(dlg->kgFields().at(1), "44,1");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).at(1), "44,1");
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::optional<bool>(true));
     const QList<SetLog> stored = sets(bench);
@@ -520,7 +525,7 @@ TEST_F(WorkoutScreenTest, LoggerInPoundsAndZeroRepsWithWeightAndNotANumber)
     task.emplace(showSetLogger(m_screen.get(), kToday, e, {}, 10, 2));
     dlg = dialog<SetLoggerDialog>();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->kgFields().at(0)->text(), "62.5");
+    EXPECT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("kg")).at(0)->text(), "62.5");
     dlg->reject();
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(std::move(*task)), std::nullopt);
@@ -536,9 +541,9 @@ TEST_F(WorkoutScreenTest, RoutineDialogStoresDefaultsAndDropsEmptyRows)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->titleText(), "Add to routine");
     EXPECT_EQ(dlg->chosenId(), bench); // alphabetically first
-    QTest::keyClicks(dlg->searchField(), "  AAA ");
+    QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("exerciseSearch")), "  AAA ");
     EXPECT_EQ(dlg->listedNames(), QStringList{"Aaa bench"});
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("saveItem")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     QList<RoutineItem> items = dayItems(0);
     ASSERT_EQ(items.size(), 1);
@@ -551,17 +556,17 @@ TEST_F(WorkoutScreenTest, RoutineDialogStoresDefaultsAndDropsEmptyRows)
     dlg = dialog<RoutineDialog>();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->titleText(), "Edit sets & reps");
-    EXPECT_EQ(dlg->searchField(), nullptr);
-    ASSERT_EQ(dlg->countFields().size(), 3);
-    retype(dlg->countFields().at(0), "12");
-    retype(dlg->countFields().at(1), "0");
-    retype(dlg->countFields().at(2), "x");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("exerciseSearch")), nullptr);
+    ASSERT_EQ(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).size(), 3);
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).at(0), "12");
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).at(1), "0");
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).at(2), "x");
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("saveItem")), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(dlg->errorText(), "Not a number: x");
     EXPECT_EQ(dayItems(0).first().plan, newItemPlan());
-    retype(dlg->countFields().at(2), "");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    retype(dlg->findChildren<QLineEdit *>(QStringLiteral("count")).at(2), "");
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("saveItem")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     items = dayItems(0);
     EXPECT_EQ(items.first().plan, (QList<PlanSet>{{12, std::nullopt, 0}}));
@@ -576,7 +581,7 @@ TEST_F(WorkoutScreenTest, RoutineDialogNoMatchText)
     task.emplace(s->addToRoutine(std::nullopt));
     auto *dlg = dialog<RoutineDialog>();
     ASSERT_NE(dlg, nullptr);
-    QTest::keyClicks(dlg->searchField(), "zzqx");
+    QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("exerciseSearch")), "zzqx");
     EXPECT_TRUE(dlg->listedNames().isEmpty());
     EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("noMatch"))->text(),
               QString::fromUtf8("No exercise matches “zzqx”."));
@@ -591,11 +596,11 @@ TEST_F(WorkoutScreenTest, EditorKeepsSelectionOrderAndDeletingKeepsHistory)
     task.emplace(s->editExercise(std::nullopt));
     auto *ed = dialog<ExerciseEditor>();
     ASSERT_NE(ed, nullptr);
-    QTest::keyClicks(ed->nameField(), "  My lift  ");
+    QTest::keyClicks(ed->findChild<QLineEdit *>(QStringLiteral("exerciseName")), "  My lift  ");
     for (const char *k : {"quads", "glutes", "quads", "quads"})
         QTest::mouseClick(ed->chip(QString::fromLatin1(k)), Qt::LeftButton);
     EXPECT_EQ(ed->selected(), (QStringList{"glutes", "quads"}));
-    QTest::mouseClick(ed->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(ed->findChild<QPushButton *>(QStringLiteral("saveExercise")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     const std::optional<Exercise> made = blockOn(std::move(*task));
     ASSERT_TRUE(made && made->id);
@@ -650,9 +655,10 @@ TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
     auto *dlg = dialog<WeightDialog>();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->field()->text(), "60");
-    EXPECT_EQ(dlg->hint()->text(), QString::fromUtf8("Last time: 60 kg — try 62.5 for progressive overload"));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("weightHint"))->text(),
+              QString::fromUtf8("Last time: 60 kg — try 62.5 for progressive overload"));
     dlg->field()->setText(" 82,5 ");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 82.5);
 
@@ -660,7 +666,7 @@ TEST_F(WorkoutScreenTest, WeightDialogHintCommaAndEmptyEntry)
     dlg = dialog<WeightDialog>();
     ASSERT_NE(dlg, nullptr);
     dlg->field()->clear();
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), std::nullopt);
     EXPECT_TRUE(blockOn(ops::exerciseLogOn(store(), kToday)).contains(bench));
@@ -682,8 +688,10 @@ TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->field()->text(), "132.3");
     EXPECT_EQ(dlg->field()->placeholderText(), "LB used today");
-    EXPECT_EQ(dlg->hint()->text(), QString::fromUtf8("Last time: 132.3 lb — try 137.3 for progressive overload"));
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton); // kept as it was: exactly 60 kg
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("weightHint"))->text(),
+              QString::fromUtf8("Last time: 132.3 lb — try 137.3 for progressive overload"));
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")),
+                      Qt::LeftButton); // kept as it was: exactly 60 kg
     ASSERT_TRUE(done(task));
     EXPECT_EQ(blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 60.0);
 
@@ -691,7 +699,7 @@ TEST_F(WorkoutScreenTest, WeightDialogTakesPoundsWhenTheUnitIsPounds)
     dlg = dialog<WeightDialog>();
     ASSERT_NE(dlg, nullptr);
     retype(dlg->field(), "140");
-    QTest::mouseClick(dlg->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(done(task));
     EXPECT_DOUBLE_EQ(*blockOn(ops::exerciseLogOn(store(), kToday)).value(bench), 140 / Units::kLbPerKg);
 }
@@ -703,7 +711,7 @@ TEST_F(WorkoutScreenTest, NarrowWindowUsesTheMenuAndHidesTheStrip)
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_NE(s->rows().first()->action("menu"), nullptr);
     EXPECT_EQ(s->rows().first()->action("history"), nullptr);
-    EXPECT_FALSE(s->strip()->isVisible());
+    EXPECT_FALSE(s->findChild<DayStrip *>(QStringLiteral("dayStrip"))->isVisible());
     QStringList labels;
     for (const auto &[label, value] : RoutineRow::menuEntries())
         labels << label;

@@ -56,16 +56,8 @@ public:
     static std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString, QString)> &posterPicker();
 
     // ---- views (tests) ----
-    QLineEdit *nameField() const { return m_name; }
-    QLineEdit *platformField() const { return m_platform; }
-    QPlainTextEdit *notesField() const { return m_notes; }
-    SegmentedControl *kindSwitch() const { return m_switch; }
-    QComboBox *statusBox() const { return m_statusBox; }
     QToolButton *star(int i) const { return m_stars[i - 1]; }
     QList<QLabel *> watchedChips() const { return m_chips; }
-    QToolButton *minusButton() const { return m_minus; }
-    QToolButton *plusButton() const { return m_plus; }
-    QPushButton *saveButton() const { return primaryButton(); }
 
 private:
     void refresh();

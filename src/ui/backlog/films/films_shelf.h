@@ -74,18 +74,10 @@ public:
 
     // ---- views (tests, screenshots) ----
     FilmsGridView *grid() const { return m_grid; }
-    QLabel *countLabel() const { return m_count; }
-    QLabel *hintLabel() const { return m_hint; }
-    QToolButton *bellButton() const { return m_bell; }
     QPushButton *addButton() const { return m_add; }
     QWidget *filterRows() const { return m_rows; }
     QList<VFilterChip *> statusChips() const { return m_chips; }
     QComboBox *dropDown(Filter which) const;
-    QLineEdit *searchField() const { return m_search; }
-    QPushButton *clearButton() const { return m_clear; }
-    QLabel *counter() const { return m_counter; }
-    QLabel *emptyLabel() const { return m_empty; }
-    QLabel *stateLabel() const { return m_state; }
 
 Q_SIGNALS:
     void snapshotApplied();

@@ -53,10 +53,6 @@ public:
     void choose(int row);
 
     // ---- views (tests) ----
-    QLineEdit *queryField() const { return m_query; }
-    QPushButton *searchButton() const { return m_searchBtn; }
-    SegmentedControl *kindSwitch() const { return m_switch; }
-    QLabel *messageLabel() const { return m_message; }
 
 Q_SIGNALS:
     void searched();

@@ -214,6 +214,7 @@ CompletedDialog::CompletedDialog(QWidget *parent, const QString &title, QDateTim
 
     if (total == 0) {
         m_empty = new QLabel(kEmptyText);
+        m_empty->setObjectName(QStringLiteral("completedEmpty"));
         m_empty->setAlignment(Qt::AlignCenter);
         m_empty->setMinimumHeight(80);
         recolor(m_empty, VColor::muted);

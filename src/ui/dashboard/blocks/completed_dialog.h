@@ -67,9 +67,7 @@ public:
 
     CompletedModel *model() const { return m_model; }
     QListView *list() const { return m_list; }
-    QLabel *countLabel() const { return m_count; }
     // The empty state's label; null when the period has rows.
-    QLabel *emptyLabel() const { return m_empty; }
     const QHash<qint64, Project> &projects() const { return m_projects; }
 
     // Reads the period's first page with its count and, unless `anchor` is gone by then, shows

@@ -189,6 +189,7 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
                 .arg(cssColor(Vexo::bg2), cssColor(Vexo::text), cssColor(Vexo::line)));
     });
     m_pad = new InkPad;
+    m_pad->setObjectName(QStringLiteral("stickyPad"));
     m_faces->addWidget(m_text);
     m_faces->addWidget(m_pad);
     col->addWidget(host, 1);

@@ -46,8 +46,6 @@ public:
     // Fills the pad from the first pass only: later passes follow its own saves, and what is
     // being typed stays.
     void apply(const SnapshotPtr &s) override;
-    QPlainTextEdit *textField() const { return m_text; }
-    InkPad *pad() const { return m_pad; }
     bool drawing() const { return m_drawing; }
     void setDrawing(bool drawing);
     void undo();

@@ -100,7 +100,7 @@ TEST_F(FilmsShelfTest, HeaderCountsPillAndBadges)
 {
     save(film(QStringLiteral("Alien")));
     auto shelf = shown();
-    EXPECT_EQ(shelf->countLabel()->text(), QStringLiteral("1 titles"));
+    EXPECT_EQ(shelf->findChild<QLabel *>(QStringLiteral("filmsCount"))->text(), QStringLiteral("1 titles"));
     EXPECT_FALSE(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill"))->isVisible());
 
     save(series(QStringLiteral("Behind"), 2, 3));
@@ -122,8 +122,8 @@ TEST_F(FilmsShelfTest, HeaderCountsPillAndBadges)
     // Only series with a new season; the pill survives as a filter until "Clear".
     QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsNewPill")), Qt::LeftButton);
     EXPECT_EQ(shelf->visible().size(), 2);
-    EXPECT_TRUE(shelf->clearButton()->isVisible());
-    QTest::mouseClick(shelf->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(shelf->findChild<QPushButton *>(QStringLiteral("filmsClear"))->isVisible());
+    QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsClear")), Qt::LeftButton);
     EXPECT_FALSE(shelf->view().newOnly);
     EXPECT_EQ(shelf->visible().size(), 3);
 }
@@ -143,7 +143,7 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
 
     shelf->setQuery(QStringLiteral("office"));
     EXPECT_EQ(shelf->visible().size(), 2);
-    EXPECT_EQ(shelf->counter()->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(shelf->findChild<QLabel *>(QStringLiteral("filmsCounter"))->text(), QStringLiteral("2 of 3"));
 
     const int data = store().dataChanged.value();
     shelf->setFilter(FilmsShelf::Filter::type, QStringLiteral("Movie"));
@@ -167,8 +167,9 @@ TEST_F(FilmsShelfTest, FiltersCountsSearchAndWhatIsSaved)
     EXPECT_EQ(shelf->view().query, QStringLiteral("office")); // the search survives "Clear"
     shelf->setFilter(FilmsShelf::Filter::platform, QStringLiteral("Netflix"));
     EXPECT_TRUE(shelf->visible().isEmpty());
-    EXPECT_TRUE(shelf->emptyLabel()->isVisible());
-    EXPECT_EQ(shelf->emptyLabel()->text(), QStringLiteral("No titles match this filter."));
+    EXPECT_TRUE(shelf->findChild<QLabel *>(QStringLiteral("filmsEmpty"))->isVisible());
+    EXPECT_EQ(shelf->findChild<QLabel *>(QStringLiteral("filmsEmpty"))->text(),
+              QStringLiteral("No titles match this filter."));
 
     // The filter switch is device-local: no data change.
     // The filter writes above have landed (the last one names the platform).
@@ -204,11 +205,13 @@ TEST_F(FilmsShelfTest, BellWritesTheAlertSetting)
 {
     auto shelf = shown();
     EXPECT_FALSE(shelf->alertsOn());
-    EXPECT_TRUE(shelf->bellButton()->toolTip().contains(QStringLiteral("OFF")));
-    QTest::mouseClick(shelf->bellButton(), Qt::LeftButton);
+    EXPECT_TRUE(
+        shelf->findChild<QToolButton *>(QStringLiteral("filmsBell"))->toolTip().contains(QStringLiteral("OFF")));
+    QTest::mouseClick(shelf->findChild<QToolButton *>(QStringLiteral("filmsBell")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shelf->alertsOn(); }));
     EXPECT_EQ(test::storedText(films_settings::kAlertNewSeasons), QStringLiteral("1"));
-    EXPECT_EQ(shelf->bellButton()->toolTip(), QStringLiteral("New-season notifications ON \u2014 click to disable"));
+    EXPECT_EQ(shelf->findChild<QToolButton *>(QStringLiteral("filmsBell"))->toolTip(),
+              QStringLiteral("New-season notifications ON \u2014 click to disable"));
 }
 
 TEST_F(FilmsShelfTest, NoKeyShowsTheHintAndAsksNothing)
@@ -217,8 +220,9 @@ TEST_F(FilmsShelfTest, NoKeyShowsTheHintAndAsksNothing)
         save(film(QString::fromLatin1(n)));
     auto shelf = shown();
     ASSERT_TRUE(waitFor([&] { return shelf->needKey(); }));
-    EXPECT_TRUE(shelf->hintLabel()->isVisible());
-    EXPECT_EQ(shelf->hintLabel()->text(), QStringLiteral("Add a free TMDB API key in Settings to fetch all posters"));
+    EXPECT_TRUE(shelf->findChild<QLabel *>(QStringLiteral("filmsKeyHint"))->isVisible());
+    EXPECT_EQ(shelf->findChild<QLabel *>(QStringLiteral("filmsKeyHint"))->text(),
+              QStringLiteral("Add a free TMDB API key in Settings to fetch all posters"));
     QTest::mouseClick(shelf->findChild<QPushButton *>(QStringLiteral("filmsCheckSeasons")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !snackText(shelf.get()).isEmpty(); }));
     EXPECT_EQ(snackText(shelf.get()), QStringLiteral("Add a free TMDB API key in Settings to check for new seasons."));
@@ -230,7 +234,7 @@ TEST_F(FilmsShelfTest, NoKeyShowsTheHintAndAsksNothing)
     save(film(QStringLiteral("D")));
     ASSERT_TRUE(
         waitFor([&] { return !shelf->needKey() && server.count("/3/search/movie") == 4 && !shelf->fetching(); }));
-    EXPECT_FALSE(shelf->hintLabel()->isVisible());
+    EXPECT_FALSE(shelf->findChild<QLabel *>(QStringLiteral("filmsKeyHint"))->isVisible());
 }
 
 TEST_F(FilmsShelfTest, PosterBatchShowsProgressEveryFifthAndChangesNoData)
@@ -301,8 +305,8 @@ TEST_F(FilmEditorTest, NewTitleDefaultsAndSeriesPanel)
     ed->open();
     EXPECT_EQ(ed->kind(), QStringLiteral("Movie"));
     EXPECT_EQ(ed->status(), QStringLiteral("To Watch"));
-    EXPECT_EQ(ed->saveButton()->text(), QStringLiteral("Add"));
-    EXPECT_EQ(ed->deleteButton(), nullptr);
+    EXPECT_EQ(ed->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
+    EXPECT_EQ(ed->findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
     EXPECT_FALSE(ed->findChild<QFrame *>(QStringLiteral("filmSeasonPanel"))->isVisible());
     ed->setKind(QStringLiteral("Series"));
     EXPECT_TRUE(ed->findChild<QFrame *>(QStringLiteral("filmSeasonPanel"))->isVisible());
@@ -320,7 +324,7 @@ TEST_F(FilmEditorTest, NewTitleDefaultsAndSeriesPanel)
     blockOn(ed->save());
     EXPECT_TRUE(ed->isVisible());
     EXPECT_TRUE(blockOn(ops::media(store())).isEmpty());
-    ed->nameField()->setText(QStringLiteral("  Severance "));
+    ed->findChild<QLineEdit *>(QStringLiteral("filmName"))->setText(QStringLiteral("  Severance "));
     blockOn(ed->save());
     const QList<MediaItem> all = blockOn(ops::media(store()));
     ASSERT_EQ(all.size(), 1);
@@ -343,7 +347,7 @@ TEST_F(FilmEditorTest, StarsStatusLinesAndSavingAsFilm)
     host.show();
     auto *ed = new FilmEditor(&host, s);
     ed->open();
-    EXPECT_EQ(ed->statusBox()->currentIndex(), -1); // not one of the six
+    EXPECT_EQ(ed->findChild<QComboBox *>(QStringLiteral("filmStatus"))->currentIndex(), -1); // not one of the six
     ed->tapStar(3);
     EXPECT_EQ(ed->rating(), 0);
     ed->tapStar(2);
@@ -379,7 +383,7 @@ TEST_F(FilmEditorTest, CheckKeepsTheIdAndFailsWithASnack)
     host.show();
     auto *ed = new FilmEditor(&host, std::nullopt);
     ed->open();
-    ed->nameField()->setText(QStringLiteral("The Office"));
+    ed->findChild<QLineEdit *>(QStringLiteral("filmName"))->setText(QStringLiteral("The Office"));
     ed->setKind(QStringLiteral("Series"));
     blockOn(ed->checkSeasons());
     EXPECT_EQ(snackText(ed),
@@ -414,7 +418,7 @@ TEST_F(FilmEditorTest, ChosenPosterGoesUnderTheSavedNameAndDeleteKeepsTheFile)
     host.show();
     auto *ed = new FilmEditor(&host, m);
     ed->open();
-    ed->nameField()->setText(QStringLiteral("Aliens"));
+    ed->findChild<QLineEdit *>(QStringLiteral("filmName"))->setText(QStringLiteral("Aliens"));
     blockOn(ed->choosePoster());
     EXPECT_EQ(askedText, QStringLiteral("Aliens"));
     EXPECT_TRUE(ed->posterChanged());
@@ -444,7 +448,7 @@ TEST_F(FilmEditorTest, BatchWritesMadeWhileTheEditorIsOpenSurviveItsSave)
     host.show();
     auto *ed = new FilmEditor(&host, m);
     ed->open();
-    ed->platformField()->setText(QStringLiteral("Netflix"));
+    ed->findChild<QLineEdit *>(QStringLiteral("filmPlatform"))->setText(QStringLiteral("Netflix"));
     blockOn(ops::setMediaImagePath(store(), *m.id, QStringLiteral("/art/dark.jpg")));
     ASSERT_TRUE(blockOn(ops::setMediaSeasons(store(), *m.id, 70523, 3)).has_value());
     blockOn(ed->save());
@@ -472,7 +476,8 @@ TEST_F(FilmsShelfTest, PosterPickerSortsSearchesAgainAndReturnsTheChoice)
     host.show();
     auto *dlg = new PosterPickerDialog(&host, QStringLiteral("Alien"), QStringLiteral("Movie"));
     dlg->open();
-    EXPECT_EQ(dlg->queryField()->placeholderText(), QStringLiteral("Search iTunes\u2026"));
+    EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("posterPickerQuery"))->placeholderText(),
+              QStringLiteral("Search iTunes\u2026"));
     ASSERT_TRUE(waitFor([&] { return !dlg->searching(); }));
     QStringList order;
     for (const MediaHit &h : dlg->hits())
@@ -480,17 +485,18 @@ TEST_F(FilmsShelfTest, PosterPickerSortsSearchesAgainAndReturnsTheChoice)
     EXPECT_EQ(order, (QStringList{QStringLiteral("New"), QStringLiteral("Old"), QStringLiteral("None")}));
     EXPECT_TRUE(server.requests().last().target.contains("media=movie"));
 
-    QTest::mouseClick(dlg->kindSwitch()->segment(1), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<SegmentedControl *>(QStringLiteral("posterPickerKind"))->segment(1),
+                      Qt::LeftButton);
     EXPECT_EQ(dlg->kind(), QStringLiteral("Series"));
     ASSERT_TRUE(waitFor([&] { return !dlg->searching(); }));
     EXPECT_TRUE(server.requests().last().target.contains("term=Alien&media=tvShow"));
 
-    dlg->queryField()->clear();
+    dlg->findChild<QLineEdit *>(QStringLiteral("posterPickerQuery"))->clear();
     server.answer("/search", reply(200, "application/json", R"({"results":[]})"));
-    QTest::mouseClick(dlg->searchButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("posterPickerSearch")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !dlg->searching(); }));
     EXPECT_TRUE(server.requests().last().target.startsWith("/search?term=&media"));
-    EXPECT_EQ(dlg->messageLabel()->text(), QStringLiteral("No results."));
+    EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("posterPickerMessage"))->text(), QStringLiteral("No results."));
     delete dlg;
 
     // Closing while a search runs gives none.
