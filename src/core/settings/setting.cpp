@@ -56,8 +56,6 @@ double Codec<double>::decode(const std::optional<QString> &stored, double fallba
 // As the money figures have always been stored: the shortest text, whole numbers with ".0".
 QString Codec<double>::encode(double value, NoForm) { return finShortestText(value); }
 
-QString changeOf(const QString &key) { return QStringLiteral("settings/") + key; }
-
 std::optional<QString> Stored::text(const QString &key) const
 {
     const auto it = m_texts.constFind(key);

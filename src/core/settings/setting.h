@@ -82,7 +82,7 @@ struct Codec<double> {
 
 // The name of the change a write of `key` sends ("settings/<key>"), which loaders list among the
 // tables they read. Handles give it; nothing else builds it.
-QString changeOf(const QString &key);
+inline QString changeOf(const QString &key) { return QStringLiteral("settings/") + key; }
 
 // One untyped row of an area's table: what the registry's questions need.
 struct KeyRow {
