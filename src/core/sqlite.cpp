@@ -1,6 +1,7 @@
 #include "core/sqlite.h"
 
 #include "core/iso_time.h"
+#include "core/sqlite_tap.h"
 #include "core/table_recording.h"
 #include "core/testing/fail_next_write.h"
 
@@ -15,21 +16,6 @@
 #include <sqlite3.h>
 
 namespace vexo {
-
-struct StatementTables {
-    QStringList reads;
-    QStringList writes;
-};
-
-struct Sql::Tap {
-    Authorizer guard = nullptr;
-    void *guardCtx = nullptr;
-    bool internal = false; // the connection reads its own schema: neither recorded nor guarded
-    // Set while a statement is prepared during a recording.
-    QSet<QString> *reads = nullptr;
-    QSet<QString> *writes = nullptr;
-    QSet<QPair<QString, QString>> *innerReads = nullptr; // a view's or a trigger's, with its name
-};
 
 // ---- the write failure tests arm ----
 
@@ -550,128 +536,6 @@ void foldedContains(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, found);
 }
 
-// Records the tables a statement prepared during a recording names (core/table_recording.h),
-// then asks the connection's guard, if it has one.
-int tapAuthorize(void *ctx, int action, const char *a, const char *b, const char *dbName, const char *inner)
-{
-    auto *tap = static_cast<Sql::Tap *>(ctx);
-    if (tap->internal)
-        return SQLITE_OK;
-    // Only the file's own tables: a temporary table is no table of the store. A read of a
-    // table's rows alone (count(*)) comes with no database name.
-    if (tap->reads && a && (!dbName || qstrcmp(dbName, "main") == 0)) {
-        switch (action) {
-        case SQLITE_READ:
-            if (inner)
-                tap->innerReads->insert({QString::fromUtf8(a), QString::fromUtf8(inner)});
-            else
-                tap->reads->insert(QString::fromUtf8(a));
-            break;
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-            tap->writes->insert(QString::fromUtf8(a));
-            break;
-        default:
-            break;
-        }
-    }
-    return tap->guard ? tap->guard(tap->guardCtx, action, a, b, dbName, inner) : SQLITE_OK;
-}
-
-// What each name of the file's schema counts as in a recording; a name it lacks counts as
-// nothing. Read afresh for every statement prepared during a recording: a recording is a test's.
-// `triggers` gets the names of the file's triggers.
-QHash<QString, QString> countedNames(sqlite3 *db, Sql::Tap &tap, QSet<QString> &triggers)
-{
-    static const QRegularExpression contentOption(QStringLiteral(R"(\bcontent\s*=\s*['"]?([A-Za-z_][A-Za-z0-9_]*))"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, QString> counted;
-    QHash<QString, QString> virtuals; // a virtual table's name: what it counts as
-    QStringList plain;
-    tap.internal = true;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM main.sqlite_schema WHERE type IN ('table', 'trigger')", -1,
-                           &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-            const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
-            if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "trigger") == 0) {
-                triggers.insert(name);
-                continue;
-            }
-            if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                continue;
-            if (sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive)) {
-                // An index over another table's rows (FTS with content=) answers for those rows.
-                const QRegularExpressionMatch m = contentOption.match(sql);
-                virtuals.insert(name, m.hasMatch() ? m.captured(1) : name);
-            } else {
-                plain << name;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    tap.internal = false;
-    for (const QString &name : plain) {
-        QString as = name;
-        // A virtual table's shadow tables (<name>_data, <name>_idx, …) count as it does.
-        for (auto it = virtuals.cbegin(); it != virtuals.cend(); ++it) {
-            const qsizetype n = it.key().size();
-            if (name.size() > n + 1 && name.startsWith(it.key()) && name.at(n) == u'_' &&
-                !name.mid(n + 1).contains(u'_'))
-                as = it.value();
-        }
-        counted.insert(name, as);
-    }
-    for (auto it = virtuals.cbegin(); it != virtuals.cend(); ++it)
-        counted.insert(it.key(), it.value());
-    return counted;
-}
-
-// What one statement, or one script, named while it was prepared.
-struct Captured {
-    QSet<QString> reads;
-    QSet<QString> writes;
-    QSet<QPair<QString, QString>> innerReads;
-
-    void arm(Sql::Tap &tap)
-    {
-        tap.reads = &reads;
-        tap.writes = &writes;
-        tap.innerReads = &innerReads;
-    }
-    static void disarm(Sql::Tap &tap)
-    {
-        tap.reads = tap.writes = nullptr;
-        tap.innerReads = nullptr;
-    }
-};
-
-std::shared_ptr<const StatementTables> countedTables(sqlite3 *db, Sql::Tap &tap, const Captured &captured)
-{
-    auto tables = std::make_shared<StatementTables>();
-    if (captured.reads.isEmpty() && captured.writes.isEmpty() && captured.innerReads.isEmpty())
-        return tables;
-    QSet<QString> triggers;
-    const QHash<QString, QString> counted = countedNames(db, tap, triggers);
-    const auto add = [&](const QString &name, QStringList &out) {
-        const QString as = counted.value(name);
-        if (!as.isEmpty() && !out.contains(as))
-            out << as;
-    };
-    for (const QString &name : captured.reads)
-        add(name, tables->reads);
-    // A view's reads are the statement's; a trigger's are the write's that fires it, not what
-    // the statement reads.
-    for (const auto &[name, inner] : captured.innerReads)
-        if (!triggers.contains(inner))
-            add(name, tables->reads);
-    for (const QString &name : captured.writes)
-        add(name, tables->writes);
-    return tables;
-}
-
 } // namespace
 
 Sql::Sql(const QString &path, Mode mode) : m_path(path), m_tap(std::make_unique<Tap>())
@@ -688,7 +552,7 @@ Sql::Sql(const QString &path, Mode mode) : m_path(path), m_tap(std::make_unique<
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Asked only while statements are prepared; it records nothing unless a recording is on.
-    sqlite3_set_authorizer(m_db, &tapAuthorize, m_tap.get());
+    sqlite3_set_authorizer(m_db, &sqlite_tap::tapAuthorize, m_tap.get());
     sqlite3_create_function_v2(m_db, "is_stored_moment", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, &isStoredMoment, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "is_int32", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
@@ -726,14 +590,14 @@ void Sql::guardWith(Authorizer fn, void *ctx)
 void Sql::execScript(const QString &sql)
 {
     char *err = nullptr;
-    Captured captured;
+    sqlite_tap::Captured captured;
     const bool recording = TableRecording::on();
     if (recording)
         captured.arm(*m_tap);
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    Captured::disarm(*m_tap);
+    sqlite_tap::Captured::disarm(*m_tap);
     if (recording) {
-        const auto tables = countedTables(m_db, *m_tap, captured);
+        const auto tables = sqlite_tap::countedTables(m_db, *m_tap, captured);
         TableRecording::note(tables->reads, tables->writes);
     }
     if (rc != SQLITE_OK) {
@@ -765,17 +629,17 @@ Stmt Sql::prepare(const QString &sql, bool cache)
 
 sqlite3_stmt *Sql::prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables)
 {
-    Captured captured;
+    sqlite_tap::Captured captured;
     const bool recording = TableRecording::on();
     if (recording)
         captured.arm(*m_tap);
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), flags, &stmt, nullptr);
-    Captured::disarm(*m_tap);
+    sqlite_tap::Captured::disarm(*m_tap);
     if (rc != SQLITE_OK)
         fail(rc, QString::fromUtf8(utf8));
     if (recording)
-        *tables = countedTables(m_db, *m_tap, captured);
+        *tables = sqlite_tap::countedTables(m_db, *m_tap, captured);
     return stmt;
 }
 
