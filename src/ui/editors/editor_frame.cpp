@@ -262,7 +262,7 @@ void EditorFrame::setBusy(bool busy)
 QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QString failure,
                                       std::function<void()> saved, int result)
 {
-    if (m_busy)
+    if (m_busy || m_closedByWrite)
         co_return false;
     QPointer<EditorFrame> self(this);
     showError(QString());
@@ -286,8 +286,10 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
     }
     if (saved)
         saved();
-    if (result != kKeepOpen)
+    if (result != kKeepOpen) {
+        m_closedByWrite = true;
         done(result);
+    }
     co_return true;
 }
 

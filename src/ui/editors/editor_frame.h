@@ -102,6 +102,9 @@ protected:
     bool m_busy = false;
 
 private:
+    // Set once a write closed the dialog: a key already on its way (a second Enter) finds it
+    // closed but not yet freed, and must not write again.
+    bool m_closedByWrite = false;
     QVBoxLayout *m_col = nullptr;
     QLabel *m_title = nullptr;
     QHBoxLayout *m_titleRow = nullptr;
