@@ -1,6 +1,7 @@
 #include "ui/office/editor_shell.h"
 
 #include "services/error_log.h"
+#include "ui/kit/elide_label.h"
 #include "ui/kit/theme.h"
 #include "ui/office/office_glyphs.h"
 #include "ui/widgets/show_snack.h"
@@ -33,33 +34,6 @@ ShellStyle slidesShellStyle()
 }
 ShellStyle textShellStyle() { return {Vexo::lilac, officeglyph::outline, {}}; }
 
-namespace {
-
-// A title that elides to the room it gets instead of widening the header.
-class ElidedTitle : public QLabel {
-public:
-    explicit ElidedTitle(const QString &text) : m_full(text)
-    {
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        QLabel::setText(text);
-    }
-    const QString &fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QLabel::resizeEvent(e);
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
-} // namespace
-
 void useShellBackground(VexoModal *modal)
 {
     modal->setFillWindow(true);
@@ -81,7 +55,8 @@ QWidget *shellHeading(char32_t icon, const QColor &accent, const QString &title,
     auto *col = new QVBoxLayout;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(1);
-    auto *t = new ElidedTitle(title);
+    auto *t = new ElideLabel(title);
+    t->setMinimumWidth(40);
     t->setObjectName(QStringLiteral("shellTitle"));
     t->setFont(vFont(15, QFont::Bold));
     t->setTextFormat(Qt::PlainText);
@@ -89,7 +64,8 @@ QWidget *shellHeading(char32_t icon, const QColor &accent, const QString &title,
     if (titleOut)
         *titleOut = t;
     if (!subtitle.isEmpty()) {
-        auto *s = new ElidedTitle(subtitle);
+        auto *s = new ElideLabel(subtitle);
+        s->setMinimumWidth(40);
         s->setObjectName(QStringLiteral("shellSubtitle"));
         s->setFont(vFont(11.5));
         s->setTextFormat(Qt::PlainText);

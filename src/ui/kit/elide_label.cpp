@@ -1,8 +1,8 @@
-#include "ui/workout/elide_label.h"
+#include "ui/kit/elide_label.h"
 
 #include <algorithm>
 
-namespace vexo::workout_kit {
+namespace vexo {
 
 ElideLabel::ElideLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
 {
@@ -26,4 +26,4 @@ void ElideLabel::resizeEvent(QResizeEvent *e)
 
 void ElideLabel::refit() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()))); }
 
-} // namespace vexo::workout_kit
+} // namespace vexo

@@ -1,11 +1,11 @@
-// A label that elides its text to its width.
+// A label that elides its text to its width: names in rows, titles in headers.
 #pragma once
 
 #include <QLabel>
 
-namespace vexo::workout_kit {
+namespace vexo {
 
-// A label that elides its text at the right end instead of growing.
+// A label that elides its text at the right end instead of growing; the whole text is its tooltip.
 class ElideLabel : public QLabel {
     Q_OBJECT
 public:
@@ -22,4 +22,4 @@ private:
     QString m_full;
 };
 
-} // namespace vexo::workout_kit
+} // namespace vexo
