@@ -1,6 +1,7 @@
 #include "ui/assistant/review_card.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/icon_button.h"
@@ -70,16 +71,12 @@ ReviewCard::ReviewCard(QWidget *parent) : QFrame(parent)
     grid->addWidget(m_all, 0, 1);
     col->addWidget(m_head);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("reviewRows"));
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    m_scroll->setWidget(body);
+    m_scroll = kit::scrollArea(body);
     col->addWidget(m_scroll, 1);
 
     onTheme(this, [this, body] {

@@ -1,6 +1,7 @@
 #include "ui/editors/editor_frame.h"
 
 #include "services/error_log.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
@@ -69,14 +70,9 @@ EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : Vex
     m_titleRow->addWidget(m_title, 1);
     outer->addLayout(m_titleRow);
 
-    m_scroll = new QScrollArea(card());
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body = new QWidget(m_scroll);
+    m_body = new QWidget;
     m_body->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->setWidget(m_body);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = kit::scrollArea(m_body, card(), true);
     m_scroll->installEventFilter(this);
     outer->addWidget(m_scroll, 1);
     m_col = new QVBoxLayout(m_body);

@@ -11,6 +11,7 @@
 #include "core/ops/note_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_button.h"
@@ -32,16 +33,6 @@ namespace vexo {
 using namespace noteparts;
 
 namespace {
-
-QScrollArea *scrollOf(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    return area;
-}
 
 QString escapedPre(const QString &text)
 {
@@ -104,7 +95,7 @@ NoteViewer::NoteViewer(Note note, QWidget *parent) : VexoModal(parent), m_note(s
     m_body = new QVBoxLayout(m_bodyHost);
     m_body->setContentsMargins(0, 0, 8, 8);
     m_body->setSpacing(4);
-    col->addWidget(scrollOf(m_bodyHost), 1);
+    col->addWidget(kit::scrollArea(m_bodyHost), 1);
     rebuild();
 }
 

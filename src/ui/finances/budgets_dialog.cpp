@@ -7,6 +7,7 @@
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/fin_figures.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
@@ -34,17 +35,12 @@ FinBudgetsDialog::FinBudgetsDialog(QWidget *parent, QMap<QString, double> budget
     intro->setFont(vFont(11.5));
     content()->addWidget(intro);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
     list->setAttribute(Qt::WA_TranslucentBackground);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = kit::scrollArea(list, nullptr, true);
     scroll->setMaximumHeight(260);
     content()->addWidget(scroll);
     for (const QString &n : names)

@@ -9,6 +9,7 @@
 #include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/role_label.h"
 
@@ -101,10 +102,6 @@ FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const QStrin
         caption->setFont(f);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::faint.name()));
         content()->addWidget(caption);
-        auto *scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_history = new QWidget;
         m_history->setObjectName(QStringLiteral("finSavingsHistory"));
         m_history->setAttribute(Qt::WA_TranslucentBackground);
@@ -114,8 +111,7 @@ FinSavingsDialog::FinSavingsDialog(QWidget *parent, double savings, const QStrin
         const qsizetype n = m_log.size();
         for (qsizetype i = n - 1; i >= 0 && i >= n - kHistoryShown; --i)
             col->addWidget(historyRow(m_log, i));
-        scroll->setWidget(m_history);
-        scroll->viewport()->setAutoFillBackground(false);
+        QScrollArea *scroll = kit::scrollArea(m_history, nullptr, true);
         scroll->setFixedHeight(kHistoryRow * int(std::clamp<qsizetype>(n, 1, 6)));
         content()->addWidget(scroll);
     }

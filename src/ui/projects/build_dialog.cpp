@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/project_ops.h"
 #include "services/error_log.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/glyph_view.h"
 #include "ui/projects/page_glyph_button.h"
@@ -74,19 +75,15 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
     col->addWidget(caption(QStringLiteral("CHANGELOG")));
     col->addSpacing(6);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("buildEntries"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(220);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_entryBox = new QWidget;
     m_entryBox->setAttribute(Qt::WA_TranslucentBackground);
     m_entryRows = new QVBoxLayout(m_entryBox);
     m_entryRows->setContentsMargins(0, 0, 0, 0);
     m_entryRows->setSpacing(6);
-    scroll->setWidget(m_entryBox);
+    QScrollArea *scroll = kit::scrollArea(m_entryBox);
+    scroll->setObjectName(QStringLiteral("buildEntries"));
+    scroll->setMaximumHeight(220);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     col->addWidget(scroll);
     m_nothing = pageText(QStringLiteral("Nothing listed yet."), 12, QFont::Normal, [] { return Vexo::faint; });
     m_nothing->setContentsMargins(0, 6, 0, 6);
@@ -105,18 +102,14 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
         tcol->setSpacing(4);
         m_tasksCaption = caption(QString());
         tcol->addWidget(m_tasksCaption);
-        auto *tscroll = new QScrollArea;
-        tscroll->setFrameShape(QFrame::NoFrame);
-        tscroll->setWidgetResizable(true);
-        tscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        tscroll->setMaximumHeight(150);
-        tscroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         auto *rows = new QWidget;
         rows->setAttribute(Qt::WA_TranslucentBackground);
         m_taskRows = new QVBoxLayout(rows);
         m_taskRows->setContentsMargins(0, 0, 0, 0);
         m_taskRows->setSpacing(2);
-        tscroll->setWidget(rows);
+        QScrollArea *tscroll = kit::scrollArea(rows);
+        tscroll->setMaximumHeight(150);
+        tscroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         tcol->addWidget(tscroll);
         col->addWidget(m_tasksBox);
     }

@@ -4,6 +4,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
@@ -189,18 +190,11 @@ ReviewScreen::ReviewScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("reviewScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
     m_col = new QVBoxLayout(inner);
     m_col->setContentsMargins(20, 16, 20, 28);
     m_col->setSpacing(8);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
+    outer->addWidget(kit::scrollArea(inner, nullptr, true));
     m_status = vLabel(QStringLiteral("Adding up your week…"), TextRole::faint);
     m_status->setAlignment(Qt::AlignCenter);
     m_col->addWidget(m_status, 1);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/line_rule.h"
 #include "ui/shell/logo_tile.h"
@@ -75,10 +76,7 @@ NavDrawer::NavDrawer(QWidget *parent) : QWidget(parent)
     setTextRole(t, TextRole::titleMedium);
     head->addWidget(t, 1);
     lay->addLayout(head);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = kit::scrollArea(nullptr, this);
     lay->addWidget(m_scroll, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "services/reminder_service.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
 #include "ui/shell/glyph_button.h"
 #include "ui/shell/shell_bridges.h"
@@ -122,17 +123,12 @@ NotificationCentre::NotificationCentre(QWidget *parent) : QWidget(parent)
     m_empty->setFont(vFont(12.5));
     setTextRole(m_empty, TextRole::faint);
     m_body->addWidget(m_empty);
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listHost = new QWidget;
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(12, 4, 12, 14);
     m_list->setSpacing(7);
     m_list->addStretch(1);
-    scroll->setWidget(m_listHost);
-    m_body->addWidget(scroll);
+    m_body->addWidget(kit::scrollArea(m_listHost, m_body));
     lay->addWidget(m_body, 1);
 }
 

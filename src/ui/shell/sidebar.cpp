@@ -2,6 +2,7 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/us_locale.h"
 #include "ui/shell/glyph_button.h"
 #include "ui/shell/line_rule.h"
@@ -333,10 +334,7 @@ Sidebar::Sidebar(QWidget *parent) : QWidget(parent)
     connect(m_bell, &QAbstractButton::clicked, this, &Sidebar::bellTapped);
     lay->addWidget(m_header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = kit::scrollArea(nullptr, this);
     lay->addWidget(m_scroll, 1);
 
     lay->addWidget(new LineRule(Qt::Horizontal, this));

@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/filter_chip.h"
@@ -121,17 +122,13 @@ ArtPickerDialog::ArtPickerDialog(QWidget *parent, QString name) : VexoModal(pare
     searchRow->addWidget(m_searchBtn);
     col->addLayout(searchRow);
 
-    m_chipArea = new QScrollArea;
-    m_chipArea->setObjectName(QStringLiteral("artPickerChips"));
-    m_chipArea->setWidgetResizable(true);
-    m_chipArea->setFrameShape(QFrame::NoFrame);
-    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setMaximumHeight(108);
-    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_chipHost = new QWidget;
     m_chipHost->setAttribute(Qt::WA_TranslucentBackground);
     m_chipFlow = new FlowLayout(6, 6, false, m_chipHost);
-    m_chipArea->setWidget(m_chipHost);
+    m_chipArea = kit::scrollArea(m_chipHost);
+    m_chipArea->setObjectName(QStringLiteral("artPickerChips"));
+    m_chipArea->setMaximumHeight(108);
+    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     col->addWidget(m_chipArea);
 
     m_coverStack = new QStackedWidget;

@@ -1,6 +1,7 @@
 #include "ui/widgets/hotkeys.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/section_intro_data.h"
 
 #include <QHBoxLayout>
@@ -103,12 +104,7 @@ HotkeyList::HotkeyList(bool scrolling, QWidget *parent) : QWidget(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     if (scrolling) {
         col->addStretch(1);
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(content);
-        lay->addWidget(scroll);
+        lay->addWidget(kit::scrollArea(content, this));
     } else {
         content->setParent(this);
         lay->addWidget(content);

@@ -7,6 +7,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/undo_delete.h"
@@ -45,12 +46,8 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     m_list = new QVBoxLayout(host);
     m_list->setContentsMargins(0, 0, 6, 0);
     m_list->setSpacing(4);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = kit::scrollArea(host);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->setWidget(host);
     scroll->setFixedHeight(420);
     col->addWidget(scroll);
     auto *actions = new QHBoxLayout;

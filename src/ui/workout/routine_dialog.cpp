@@ -8,6 +8,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
@@ -151,17 +152,13 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
             QStringLiteral("QFrame#listFrame{border:1px solid %1;border-radius:10px;}").arg(Vexo::line.name()));
         auto *fl = new QVBoxLayout(frame);
         fl->setContentsMargins(4, 4, 4, 4);
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         m_listHost = new QWidget;
         m_listHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
         m_list = new QVBoxLayout(m_listHost);
         m_list->setContentsMargins(0, 0, 0, 0);
         m_list->setSpacing(2);
-        scroll->setWidget(m_listHost);
+        QScrollArea *scroll = kit::scrollArea(m_listHost);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         fl->addWidget(scroll);
         m_noMatch = text(QString(), 12, VColor::faint);
         m_noMatch->setObjectName(QStringLiteral("noMatch"));

@@ -7,9 +7,9 @@
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
@@ -103,7 +103,7 @@ void ClockBlock::rebuild()
         return;
     }
     m_col->addSpacing(4);
-    auto *list = scrollIn(m_col, 3);
+    auto *list = kit::scrollIn(m_col, 3);
     for (const QString &line : m_lines) {
         const dash::ClockLine c = dash::parseClockLine(line);
         auto *row = new QHBoxLayout;

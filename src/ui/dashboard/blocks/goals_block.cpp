@@ -3,12 +3,12 @@
 #include "core/money.h"
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/centred_note.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/argb_color.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/thin_bar.h"
 #include "ui/kit/tint.h"
@@ -56,7 +56,7 @@ void GoalsBlock::apply(const SnapshotPtr &s)
         return;
     }
     QScrollArea *scroll = nullptr;
-    auto *list = scrollColumn(this, &scroll);
+    auto *list = kit::scrollColumn(this, &scroll);
     list->setSpacing(10);
     for (const Goal &g : s->goals) {
         const QList<GoalMilestone> ms = g.id ? s->milestones.value(*g.id) : QList<GoalMilestone>{};

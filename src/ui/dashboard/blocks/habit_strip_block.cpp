@@ -7,10 +7,10 @@
 #include "core/ops/tracking_ops.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
@@ -35,7 +35,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 namespace {
 QCoro::Task<> toggleToday(qint64 id)
@@ -99,7 +98,7 @@ void HabitStripBlock::rebuild()
         return;
     }
     const int cells = cellsFor(width());
-    auto *list = scrollIn(m_col, 6);
+    auto *list = kit::scrollIn(m_col, 6);
     for (const Row &r : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);

@@ -3,11 +3,11 @@
 #include "core/count_text.h"
 #include "core/ops/dashboard_ops.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/row_page.h"
@@ -30,7 +30,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 NextWorkoutBlock::NextWorkoutBlock(QWidget *parent) : ColumnBlock(parent) {}
 
@@ -57,7 +56,7 @@ void NextWorkoutBlock::rebuild()
     head->addWidget(
         text(countText(m_rows.size(), QStringLiteral("exercise"), QStringLiteral("exercises")), 11, VColor::faint));
     m_col->addLayout(head);
-    auto *list = scrollIn(m_col, 3);
+    auto *list = kit::scrollIn(m_col, 3);
     for (const Row &r : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);

@@ -7,11 +7,11 @@
 #include "core/shopping_list.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
@@ -36,7 +36,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 namespace {
 using shopping::ticked;
@@ -79,7 +78,7 @@ void ShoppingBlock::rebuild()
         return;
     }
     m_col->addWidget(text(QString::number(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
-    auto *list = scrollIn(m_col, 0);
+    auto *list = kit::scrollIn(m_col, 0);
     for (int i = 0; i < m_items.size() && i < kRowPage; ++i) {
         const QJsonObject o = m_items[i].toObject();
         const bool on = ticked(o);

@@ -3,10 +3,10 @@
 #include "core/app_db.h"
 #include "core/ops/dashboard_ops.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
@@ -30,7 +30,6 @@
 namespace vexo {
 
 using namespace kit;
-using namespace dashblocks;
 
 namespace {
 QWidget *score(const QString &icon, std::optional<qint64> count, double rating)
@@ -68,7 +67,7 @@ void StoreRatingBlock::rebuild()
                                          [] { dashlinks::openSection(PortalSection::projects); }));
         return;
     }
-    auto *list = scrollIn(m_col, 6);
+    auto *list = kit::scrollIn(m_col, 6);
     for (const auto &[name, s] : m_rows.mid(0, kRowPage)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);

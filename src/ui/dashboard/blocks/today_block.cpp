@@ -4,12 +4,12 @@
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/centred_note.h"
 #include "ui/dashboard/blocks/event_mark.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/mini_row.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/tint.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
@@ -55,7 +55,7 @@ void TodayBlock::apply(const SnapshotPtr &s)
         return;
     }
     QScrollArea *scroll = nullptr;
-    auto *list = scrollColumn(this, &scroll);
+    auto *list = kit::scrollColumn(this, &scroll);
     if (s->habitsTotal > 0) {
         const bool all = s->habitsDone >= s->habitsTotal;
         list->addWidget(new MiniRow(QStringLiteral("local_fire_department_rounded"),

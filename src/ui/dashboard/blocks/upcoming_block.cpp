@@ -5,12 +5,12 @@
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/blocks/centred_note.h"
 #include "ui/dashboard/blocks/event_mark.h"
-#include "ui/dashboard/blocks/scroll_column.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/mini_row.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
@@ -53,7 +53,7 @@ void UpcomingBlock::apply(const SnapshotPtr &s)
         return;
     }
     QScrollArea *scroll = nullptr;
-    auto *list = scrollColumn(this, &scroll);
+    auto *list = kit::scrollColumn(this, &scroll);
     for (const EventItem &e : s->upcoming) {
         QString trailing = e.startAt.toString(QStringLiteral("ddd d MMM"));
         if (e.booked)
