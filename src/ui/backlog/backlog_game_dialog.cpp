@@ -97,19 +97,19 @@ BacklogGameDialog::BacklogGameDialog(QWidget *parent, std::optional<BacklogGame>
 
     auto *row5 = new QHBoxLayout;
     row5->setSpacing(8);
-    row5->addWidget(vLabel(QStringLiteral("Status:"), TextRole::muted));
-    m_statusBox = new QComboBox;
+    QList<Choice> statuses;
+    for (const QString &s : backlogStatuses())
+        statuses.append({s, s});
+    m_statusBox = choiceRow(row5, QStringLiteral("Status:"), statuses, {}, LabelAt::beside);
     m_statusBox->setObjectName(QStringLiteral("backlogStatus"));
-    for (const QString &s : backlogStatuses()) {
-        m_statusBox->addItem(s);
-        m_statusBox->setItemData(m_statusBox->count() - 1, toneQColor(BacklogGame::statusColor(s)), Qt::ForegroundRole);
-    }
+    for (int i = 0; i < m_statusBox->count(); ++i)
+        m_statusBox->setItemData(i, toneQColor(BacklogGame::statusColor(m_statusBox->itemText(i))), Qt::ForegroundRole);
+    // A status written elsewhere shows as the empty box's words until another is picked.
     const int at = m_statusBox->findText(m_status);
     m_statusBox->setCurrentIndex(at);
     if (at < 0)
         m_statusBox->setPlaceholderText(m_status);
     connect(m_statusBox, &QComboBox::textActivated, this, &BacklogGameDialog::chooseStatus);
-    row5->addWidget(m_statusBox);
     row5->addStretch(1);
     row5->addWidget(vLabel(QStringLiteral("Score:"), TextRole::muted));
     for (int i = 0; i < 5; ++i) {

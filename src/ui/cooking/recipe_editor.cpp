@@ -204,16 +204,15 @@ void RecipeEditor::addRow(const Ingredient &ing)
     top->setSpacing(6);
     r.qty = field(shown(ing.q), QStringLiteral("Qty"), 62);
     r.qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    r.unit = new QComboBox;
-    r.unit->addItems(kRecipeUnits);
+    top->addWidget(r.qty);
+    QList<Choice> units;
+    for (const QString &u : kRecipeUnits)
+        units.append({u, u});
+    r.unit = choiceRow(top, QString(), units, {}, LabelAt::beside);
     // A unit written elsewhere that is not in the list is kept as it was.
-    if (!kRecipeUnits.contains(ing.u))
-        r.unit->addItem(ing.u);
-    r.unit->setCurrentText(ing.u);
+    keepChoice(r.unit, ing.u, ing.u);
     r.name = field(ing.n, QStringLiteral("Ingredient"));
     auto *removeButton = vIconButton(QStringLiteral("close"), 16, QStringLiteral("Remove"));
-    top->addWidget(r.qty);
-    top->addWidget(r.unit);
     top->addWidget(r.name, 1);
     top->addWidget(removeButton);
     col->addLayout(top);

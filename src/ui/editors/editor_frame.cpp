@@ -1,16 +1,19 @@
 #include "ui/editors/editor_frame.h"
 
 #include "services/error_log.h"
+#include "ui/kit/icons.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,6 +40,23 @@ void unmarkOnEdit(QWidget *field, const QString &oldSheet)
     else if (auto *rich = qobject_cast<QTextEdit *>(field))
         QObject::connect(rich, &QTextEdit::textChanged, field, restore, once);
 }
+
+// Presses anywhere on a switch row flip its box; the box itself still works on its own.
+class RowToggle : public QObject {
+public:
+    RowToggle(QWidget *row, QCheckBox *box) : QObject(row), m_box(box) { row->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            m_box->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QCheckBox *m_box;
+};
 
 // The narrowest a drop-down of the body becomes when the card is narrower than its entries.
 constexpr int kNarrowestDropDown = 72;
@@ -229,6 +249,80 @@ QLineEdit *EditorFrame::numberRow(QBoxLayout *into, const QString &label, const 
     f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     f->setProperty(kAmountKind, int(kind));
     return f;
+}
+
+QComboBox *EditorFrame::choiceRow(QLayout *into, const QString &label, const QList<Choice> &choices,
+                                  const QVariant &current, LabelAt at)
+{
+    auto *box = new QComboBox;
+    for (const Choice &c : choices)
+        box->addItem(c.icon, c.text, c.value);
+    box->setCurrentIndex(std::max(0, box->findData(current)));
+    if (at == LabelAt::above) {
+        into->addWidget(labelled(label, box));
+        return box;
+    }
+    if (!label.isEmpty()) {
+        auto *l = vLabel(label, TextRole::muted);
+        l->setFont(vFont(13));
+        box->setAccessibleName(label);
+        into->addWidget(l);
+    }
+    into->addWidget(box);
+    return box;
+}
+
+void EditorFrame::keepChoice(QComboBox *box, const QVariant &value, const QString &text)
+{
+    int i = box->findData(value);
+    if (i < 0) {
+        box->addItem(text, value);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+QCheckBox *EditorFrame::switchRow(QBoxLayout *into, const QString &text, bool on)
+{
+    // A frame, so that an editor can draw a box around the row.
+    auto *row = new QFrame;
+    row->setCursor(Qt::PointingHandCursor);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(8);
+    auto *box = new QCheckBox;
+    box->setChecked(on);
+    box->setAccessibleName(text);
+    line->addWidget(box);
+    auto *words = vLabel(text, TextRole::body);
+    words->setWordWrap(true);
+    words->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(words, 1);
+    new RowToggle(row, box);
+    into->addWidget(row);
+    return box;
+}
+
+EditorFrame::DateLine EditorFrame::dateRow(QBoxLayout *into, const QString &glyph, VColor tone,
+                                           const QString &changeText, const QString &clearText)
+{
+    DateLine parts{};
+    parts.row = new QWidget;
+    auto *line = new QHBoxLayout(parts.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(new VIcon(glyph, 18, tone));
+    parts.text = vLabel(QString());
+    parts.text->setFont(vFont(13, QFont::DemiBold));
+    line->addWidget(parts.text, 1);
+    parts.change = kit::button(changeText, ButtonKind::text);
+    line->addWidget(parts.change);
+    if (!clearText.isEmpty()) {
+        parts.clear = kit::button(clearText, ButtonKind::text);
+        line->addWidget(parts.clear);
+    }
+    into->addWidget(parts.row);
+    return parts;
 }
 
 std::optional<double> EditorFrame::readNumber(QLineEdit *field, double blank)

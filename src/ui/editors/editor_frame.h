@@ -8,13 +8,18 @@
 #include "core/amount.h"
 #include "ui/kit/vexo_modal.h"
 
+#include <QIcon>
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QCheckBox;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -23,6 +28,7 @@ class QVBoxLayout;
 namespace vexo {
 
 enum class ButtonKind;
+enum class VColor;
 
 class EditorFrame : public VexoModal {
     Q_OBJECT
@@ -67,6 +73,37 @@ public:
     static QLineEdit *textRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {});
     static QLineEdit *numberRow(QBoxLayout *into, const QString &label, const QString &text, const QString &hint = {},
                                 AmountKind kind = AmountKind::money);
+    // One entry of a choice row: the words shown, the value it stands for and a glyph, if any.
+    struct Choice {
+        QString text;
+        QVariant value;
+        QIcon icon = {};
+    };
+    // Where a choice row's label stands: above the drop-down in a box of their own, or beside it,
+    // both straight into `into` (a row the caller builds, with its own glyph or fields after).
+    enum class LabelAt { above, beside };
+    // A drop-down of `choices` with the one holding `current` selected (the first when none does).
+    // An empty label puts the drop-down alone in the row (its neighbours say what it is).
+    static QComboBox *choiceRow(QLayout *into, const QString &label, const QList<Choice> &choices,
+                                const QVariant &current = {}, LabelAt at = LabelAt::above);
+    // Selects the entry holding `value`; a value not offered is added as `text`, so that a save
+    // keeps a value written elsewhere unless another is picked.
+    static void keepChoice(QComboBox *box, const QVariant &value, const QString &text);
+    // A switch: a check box with its words beside it, the whole row a target (a press anywhere on
+    // it flips the box). The row, a QFrame, is the box's parent widget.
+    static QCheckBox *switchRow(QBoxLayout *into, const QString &text, bool on);
+    // A date row: a glyph, the moment in words, the button that changes it and, given its words,
+    // one that clears it. The editor picks the date and words it; the row is one widget, so that
+    // it can be hidden.
+    struct DateLine {
+        QWidget *row;
+        QLabel *text;
+        QPushButton *change;
+        QPushButton *clear;
+    };
+    static DateLine dateRow(QBoxLayout *into, const QString &glyph, VColor tone, const QString &changeText,
+                            const QString &clearText = {});
+
     // A typed number (readAmount, as the field's number row says; money for any other field):
     // blank gives `blank`; text that is not a number marks the field, shows notANumber and gives
     // none, so the caller stores nothing and the dialog stays open.

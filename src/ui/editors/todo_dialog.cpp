@@ -8,7 +8,6 @@
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/priority_color.h"
-#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/filter_chip.h"
@@ -17,13 +16,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,23 +28,6 @@ namespace vexo {
 
 namespace {
 constexpr int kContentWidth = 440;
-
-// Presses anywhere on the row flip the box; the box itself still works on its own.
-class RowToggle : public QObject {
-public:
-    RowToggle(QWidget *row, QCheckBox *box) : QObject(row), m_box(box) { row->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-            m_box->toggle();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QCheckBox *m_box;
-};
 
 QLabel *rowLabel(const QString &text)
 {
@@ -119,22 +98,18 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
 
     // 3. due moment
     {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new VIcon(QStringLiteral("schedule"), 18, VColor::muted));
-        m_dueText = vLabel(QString(), TextRole::body);
+        const DateLine due = dateRow(col, QStringLiteral("schedule"), VColor::muted, QStringLiteral("Set time"),
+                                     QStringLiteral("Clear"));
+        m_dueText = due.text;
         m_dueText->setObjectName(QStringLiteral("dueText"));
-        row->addWidget(m_dueText, 1);
-        m_setDue = kit::button(QStringLiteral("Set time"), ButtonKind::outlined);
+        m_setDue = due.change;
         m_setDue->setObjectName(QStringLiteral("setDue"));
+        setButtonKind(m_setDue, ButtonKind::outlined);
         m_setDue->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
-        m_clearDue = kit::button(QStringLiteral("Clear"), ButtonKind::text);
+        m_clearDue = due.clear;
         m_clearDue->setObjectName(QStringLiteral("clearDue"));
-        row->addWidget(m_setDue);
-        row->addWidget(m_clearDue);
         connect(m_setDue, &QPushButton::clicked, this, [this] { runLogged(pickDue()); });
         connect(m_clearDue, &QPushButton::clicked, this, [this] { setDue(std::nullopt); });
-        col->addLayout(row);
     }
 
     // 4. repeat rule
@@ -142,27 +117,24 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new VIcon(QStringLiteral("repeat"), 18, VColor::muted));
-        row->addWidget(rowLabel(QStringLiteral("Repeats:")));
-        m_repeat = new QComboBox;
+        m_repeat = choiceRow(row, QStringLiteral("Repeats:"),
+                             {{QStringLiteral("Never"), QStringLiteral("none")},
+                              {QStringLiteral("Daily"), QStringLiteral("daily")},
+                              {QStringLiteral("Weekly"), QStringLiteral("weekly")},
+                              {QStringLiteral("Monthly"), QStringLiteral("monthly")}},
+                             m_recur.kind, LabelAt::beside);
         m_repeat->setObjectName(QStringLiteral("repeatKind"));
-        m_repeat->addItem(QStringLiteral("Never"), QStringLiteral("none"));
-        m_repeat->addItem(QStringLiteral("Daily"), QStringLiteral("daily"));
-        m_repeat->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
-        m_repeat->addItem(QStringLiteral("Monthly"), QStringLiteral("monthly"));
-        m_repeat->setCurrentIndex(std::max(0, m_repeat->findData(m_recur.kind)));
-        row->addWidget(m_repeat);
         m_monthPart = new QWidget;
         auto *mp = new QHBoxLayout(m_monthPart);
         mp->setContentsMargins(0, 0, 0, 0);
         mp->setSpacing(8);
-        mp->addWidget(rowLabel(QStringLiteral("on day")));
-        m_monthDay = new QComboBox;
-        m_monthDay->setObjectName(QStringLiteral("monthDay"));
+        QList<Choice> days;
         for (int d = 1; d <= 31; ++d)
-            m_monthDay->addItem(QString::number(d), d);
+            days.append({QString::number(d), d});
         // A day outside 1..31 only comes from data written elsewhere; it shows as the nearest day.
-        m_monthDay->setCurrentIndex(std::clamp(m_recur.monthDay, 1, 31) - 1);
-        mp->addWidget(m_monthDay);
+        m_monthDay =
+            choiceRow(mp, QStringLiteral("on day"), days, std::clamp(m_recur.monthDay, 1, 31), LabelAt::beside);
+        m_monthDay->setObjectName(QStringLiteral("monthDay"));
         row->addWidget(m_monthPart);
         row->addStretch(1);
         col->addLayout(row);
@@ -198,18 +170,13 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new VIcon(QStringLiteral("rocket_launch"), 18, VColor::warn));
-        row->addWidget(rowLabel(QStringLiteral("Changelog:")));
-        m_build = new QComboBox;
-        m_build->setObjectName(QStringLiteral("build"));
-        m_build->addItem(QStringLiteral("Not on a changelog"));
+        QList<Choice> builds{{QStringLiteral("Not on a changelog"), QVariant()}};
         for (const AppBuild &b : m_builds)
-            m_build->addItem(buildLabel(b), b.id ? QVariant(*b.id) : QVariant());
-        if (m_buildId) {
-            const int at = m_build->findData(*m_buildId);
-            if (at > 0)
-                m_build->setCurrentIndex(at);
-        }
-        row->addWidget(m_build, 1);
+            builds.append({buildLabel(b), b.id ? QVariant(*b.id) : QVariant()});
+        m_build = choiceRow(row, QStringLiteral("Changelog:"), builds, m_buildId ? QVariant(*m_buildId) : QVariant(),
+                            LabelAt::beside);
+        m_build->setObjectName(QStringLiteral("build"));
+        row->setStretchFactor(m_build, 1);
         col->addLayout(row);
         connect(m_build, &QComboBox::activated, this, [this](int i) {
             const QVariant v = m_build->itemData(i);
@@ -219,22 +186,14 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
 
     // 7. dashboard flag, for project to-dos
     if (m_hasProject) {
-        m_dashRow = new QWidget;
-        m_dashRow->setObjectName(QStringLiteral("dashboardRow"));
-        m_dashRow->setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(m_dashRow);
-        row->setContentsMargins(0, 2, 0, 2);
-        row->setSpacing(8);
-        m_dashCheck = new QCheckBox;
+        m_dashCheck = switchRow(col, QStringLiteral("Also show on the home dashboard"), m_onDashboard);
         m_dashCheck->setObjectName(QStringLiteral("dashboardCheck"));
-        m_dashCheck->setChecked(m_onDashboard);
-        row->addWidget(m_dashCheck);
-        row->addWidget(vLabel(QStringLiteral("Also show on the home dashboard"), TextRole::body));
-        row->addWidget(new VIcon(QStringLiteral("dashboard"), 16, VColor::muted));
-        row->addStretch(1);
-        new RowToggle(m_dashRow, m_dashCheck);
+        m_dashRow = m_dashCheck->parentWidget();
+        m_dashRow->setObjectName(QStringLiteral("dashboardRow"));
+        auto *glyph = new VIcon(QStringLiteral("dashboard"), 16, VColor::muted);
+        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_dashRow->layout()->addWidget(glyph);
         connect(m_dashCheck, &QCheckBox::toggled, this, [this](bool on) { m_onDashboard = on; });
-        col->addWidget(m_dashRow);
     }
 
     if (m_editing)

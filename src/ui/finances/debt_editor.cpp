@@ -7,7 +7,6 @@
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "services/error_log.h"
-#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,17 +31,14 @@ FinDebtEditor::FinDebtEditor(QWidget *parent, std::optional<DebtItem> debt)
     m_name->setObjectName(QStringLiteral("debtName"));
     auto *type = new QHBoxLayout;
     type->setSpacing(8);
-    auto *typeLabel = vLabel(QStringLiteral("Type:"), TextRole::muted);
-    typeLabel->setFont(vFont(13));
-    type->addWidget(typeLabel);
-    m_kind = new QComboBox;
+    QList<Choice> kinds;
+    for (const QString &k : kDebtKinds)
+        kinds.append({k, k});
+    m_kind = choiceRow(type, QStringLiteral("Type:"), kinds, {}, LabelAt::beside);
     m_kind->setObjectName(QStringLiteral("debtKind"));
-    m_kind->addItems(kDebtKinds);
     // A kind from elsewhere is listed after the five, so that saving keeps it unless changed.
-    if (!kDebtKinds.contains(m_debt.kind))
-        m_kind->addItem(m_debt.kind);
-    m_kind->setCurrentText(m_debt.kind);
-    type->addWidget(m_kind, 1);
+    keepChoice(m_kind, m_debt.kind, m_debt.kind);
+    type->setStretchFactor(m_kind, 1);
     content()->addLayout(type);
 
     auto *amounts = new QHBoxLayout;

@@ -31,15 +31,6 @@
 
 namespace vexo {
 
-namespace {
-QLabel *fieldLabel(const QString &text)
-{
-    auto *l = vLabel(text, TextRole::muted);
-    l->setFont(vFont(12));
-    return l;
-}
-} // namespace
-
 FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
                                QList<FinProfile> profiles)
     : EditorFrame(parent, entry && entry->id ? QStringLiteral("Edit entry") : QStringLiteral("New entry"), 440),
@@ -54,12 +45,8 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     QVBoxLayout *col = content();
 
     // Title
-    m_title = new QLineEdit(m_entry ? m_entry->title : QString());
+    m_title = textRow(col, QStringLiteral("Title"), m_entry ? m_entry->title : QString(), QStringLiteral("Title"));
     m_title->setObjectName(QStringLiteral("titleEdit"));
-    m_title->setPlaceholderText(QStringLiteral("Title"));
-    m_title->setAccessibleName(QStringLiteral("Title"));
-    col->addWidget(fieldLabel(QStringLiteral("Title")));
-    col->addWidget(m_title);
 
     // Kind
     auto *kinds = new QHBoxLayout;
@@ -78,42 +65,22 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     // Amount and category
     auto *money = new QHBoxLayout;
     money->setSpacing(10);
-    auto *amountCol = new QVBoxLayout;
-    amountCol->setSpacing(4);
-    m_amount = new QLineEdit(m_entry ? moneyFieldText(m_entry->amount) : QString());
+    m_amount =
+        numberRow(money, Money::label(QStringLiteral("Amount")), m_entry ? moneyFieldText(m_entry->amount) : QString());
     m_amount->setObjectName(QStringLiteral("entryAmount"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setAccessibleName(QStringLiteral("Amount"));
-    amountCol->addWidget(fieldLabel(Money::label(QStringLiteral("Amount"))));
-    amountCol->addWidget(m_amount);
-    auto *catCol = new QVBoxLayout;
-    catCol->setSpacing(4);
-    m_category = new QLineEdit(m_entry ? m_entry->category : QString());
-    m_category->setPlaceholderText(QStringLiteral("Play / Steam / Household\u2026"));
-    m_category->setAccessibleName(QStringLiteral("Category"));
-    catCol->addWidget(fieldLabel(QStringLiteral("Category")));
-    catCol->addWidget(m_category);
-    money->addLayout(amountCol, 1);
-    money->addLayout(catCol, 1);
+    m_amount->setAccessibleName(QStringLiteral("Amount")); // the label without its currency
+    m_category = textRow(money, QStringLiteral("Category"), m_entry ? m_entry->category : QString(),
+                         QStringLiteral("Play / Steam / Household\u2026"));
     col->addLayout(money);
 
     // Date
-    auto *dateRow = new QHBoxLayout;
-    dateRow->setSpacing(8);
-    dateRow->addWidget(new VIcon(QStringLiteral("calendar_month"), 18, VColor::purpleHi));
-    m_dateText = vLabel(QString());
-    m_dateText->setFont(vFont(13, QFont::DemiBold));
-    dateRow->addWidget(m_dateText, 1);
-    auto *change = kit::button(QStringLiteral("Change"), ButtonKind::text);
-    connect(change, &QPushButton::clicked, this, [this] { runLogged(changeDate()); });
-    dateRow->addWidget(change);
-    col->addLayout(dateRow);
+    const DateLine date = dateRow(col, QStringLiteral("calendar_month"), VColor::purpleHi, QStringLiteral("Change"));
+    m_dateText = date.text;
+    connect(date.change, &QPushButton::clicked, this, [this] { runLogged(changeDate()); });
 
     // Recurring
-    m_recurring = new QCheckBox(QStringLiteral("Repeats monthly (auto-added each new month)"));
-    m_recurring->setFont(vFont(12.5));
-    m_recurring->setChecked(m_entry && m_entry->recurring);
-    col->addWidget(m_recurring);
+    m_recurring =
+        switchRow(col, QStringLiteral("Repeats monthly (auto-added each new month)"), m_entry && m_entry->recurring);
 
     // Notes
     m_notes = new QPlainTextEdit(m_entry ? m_entry->notes : QString());
@@ -127,22 +94,17 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     if (!m_profiles.isEmpty()) {
         auto *books = new QHBoxLayout;
         books->setSpacing(8);
-        auto *icon = vLabel(QStringLiteral("\U0001F4BC"));
-        books->addWidget(icon);
-        auto *label = vLabel(QStringLiteral("Books:"), TextRole::muted);
-        label->setFont(vFont(13));
-        books->addWidget(label);
-        m_books = new QComboBox;
+        books->addWidget(vLabel(QStringLiteral("\U0001F4BC")));
+        QList<Choice> choices{{QStringLiteral("Personal"), QVariant()}};
+        for (const FinProfile &p : m_profiles)
+            choices.append({p.name, p.id ? QVariant(*p.id) : QVariant()});
+        m_books = choiceRow(books, QStringLiteral("Books:"), choices, m_profileId ? QVariant(*m_profileId) : QVariant(),
+                            LabelAt::beside);
         m_books->setObjectName(QStringLiteral("booksBox"));
         // A long business name must not widen the dialog; the list shows it whole.
         m_books->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_books->setMinimumContentsLength(10);
-        m_books->addItem(QStringLiteral("Personal"), QVariant());
-        for (const FinProfile &p : m_profiles)
-            m_books->addItem(p.name, p.id ? QVariant(*p.id) : QVariant());
-        const int at = m_profileId ? m_books->findData(QVariant(*m_profileId)) : 0;
-        m_books->setCurrentIndex(std::max(0, at));
-        books->addWidget(m_books, 1);
+        books->setStretchFactor(m_books, 1);
         col->addLayout(books);
     }
 

@@ -5,11 +5,9 @@
 #include "services/error_log.h"
 
 #include "core/ops/tracking_ops.h"
-#include "ui/widgets/role_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,14 +23,11 @@ FocusLogDialog::FocusLogDialog(QWidget *parent, const FocusProjects &projects, s
     m_minutes = numberRow(col, QStringLiteral("Minutes"), QStringLiteral("30"));
     m_minutes->setObjectName(QStringLiteral("focusLogMinutes"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
-    col->addWidget(vLabel(QStringLiteral("Project"), TextRole::muted));
-    m_project = new QComboBox;
-    m_project->setObjectName(QStringLiteral("focusLogProject"));
-    m_project->addItem(QStringLiteral("None"));
+    QList<Choice> choices{{QStringLiteral("None"), QVariant()}};
     for (const FocusProjectRef &p : projects)
-        m_project->addItem(p.name, p.id);
-    m_project->setCurrentIndex(projectId ? qMax(0, m_project->findData(*projectId)) : 0);
-    col->addWidget(m_project);
+        choices.append({p.name, p.id});
+    m_project = choiceRow(col, QStringLiteral("Project"), choices, projectId ? QVariant(*projectId) : QVariant());
+    m_project->setObjectName(QStringLiteral("focusLogProject"));
     addCancelAction();
     QPushButton *logButton = addPrimaryAction(QStringLiteral("Log"));
     logButton->setObjectName(QStringLiteral("focusLogButton"));

@@ -4,7 +4,7 @@
 #include "services/error_log.h"
 
 #include "core/ops/tracking_ops.h"
-#include "ui/widgets/role_label.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/undo_delete.h"
 
 #include <QComboBox>
@@ -16,21 +16,6 @@
 #include <QVBoxLayout>
 
 namespace vexo {
-
-namespace {
-
-// Selects the item holding `value`; a value not offered is added so that it is kept.
-void selectData(QComboBox *box, const QVariant &value, const QString &text)
-{
-    int i = box->findData(value);
-    if (i < 0) {
-        box->addItem(text, value);
-        i = box->count() - 1;
-    }
-    box->setCurrentIndex(i);
-}
-
-} // namespace
 
 GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional<Goal> goal, const QDate &today)
     : EditorFrame(parent, goal ? QStringLiteral("Edit goal") : QStringLiteral("New goal"), 440), m_goal(std::move(goal))
@@ -60,38 +45,40 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
     }
     connect(m_yearBtn, &QPushButton::clicked, this, [this] { setPeriod(QStringLiteral("year")); });
     connect(m_quarterBtn, &QPushButton::clicked, this, [this] { setPeriod(QStringLiteral("quarter")); });
-    m_year = new QComboBox;
+    QList<Choice> years;
     for (int y = today.year() - 1; y <= today.year() + 3; ++y)
-        m_year->addItem(QString::number(y), y);
+        years.append({QString::number(y), y});
+    m_year = choiceRow(periodRow, QString(), years, {}, LabelAt::beside);
     const int year = isNew ? today.year() : m_goal->year;
-    selectData(m_year, year, QString::number(year));
-    periodRow->addWidget(m_year);
-    m_quarter = new QComboBox;
+    keepChoice(m_year, year, QString::number(year));
+    QList<Choice> quarters;
     for (int q = 1; q <= 4; ++q)
-        m_quarter->addItem(QStringLiteral("Q%1").arg(q), q);
+        quarters.append({QStringLiteral("Q%1").arg(q), q});
+    m_quarter = choiceRow(periodRow, QString(), quarters, {}, LabelAt::beside);
     const int quarter = !isNew && m_goal->quarter != 0 ? m_goal->quarter : (today.month() - 1) / 3 + 1;
-    selectData(m_quarter, quarter, QStringLiteral("Q%1").arg(quarter));
-    periodRow->addWidget(m_quarter);
+    keepChoice(m_quarter, quarter, QStringLiteral("Q%1").arg(quarter));
     periodRow->addStretch(1);
     col->addLayout(periodRow);
 
     auto *trackRow = new QHBoxLayout;
-    m_project = new QComboBox;
+    QList<Choice> projects{{QStringLiteral("None"), QVariant()}};
+    for (const auto &p : snap.projects)
+        projects.append({p.second, p.first});
+    QList<Choice> habits{{QStringLiteral("None"), QVariant()}};
+    for (const auto &h : snap.habits)
+        habits.append({h.second, h.first});
+    m_project = choiceRow(trackRow, QStringLiteral("Track a project"), projects);
     m_project->setObjectName(QStringLiteral("goalProject"));
     m_project->setToolTip(QStringLiteral("Track a project"));
-    m_project->addItem(QStringLiteral("None"));
-    for (const auto &p : snap.projects)
-        m_project->addItem(p.second, p.first);
-    m_habit = new QComboBox;
+    m_habit = choiceRow(trackRow, QStringLiteral("Track a habit"), habits);
     m_habit->setObjectName(QStringLiteral("habitBox"));
     m_habit->setToolTip(QStringLiteral("Track a habit"));
-    m_habit->addItem(QStringLiteral("None"));
-    for (const auto &h : snap.habits)
-        m_habit->addItem(h.second, h.first);
+    trackRow->setStretch(0, 1);
+    trackRow->setStretch(1, 1);
     if (!isNew && m_goal->projectId)
-        selectData(m_project, *m_goal->projectId, QStringLiteral("Project"));
+        keepChoice(m_project, *m_goal->projectId, QStringLiteral("Project"));
     if (!isNew && m_goal->habitId)
-        selectData(m_habit, *m_goal->habitId, QStringLiteral("Habit"));
+        keepChoice(m_habit, *m_goal->habitId, QStringLiteral("Habit"));
     // A goal tracks one of the two: picking one clears the other.
     connect(m_project, &QComboBox::activated, this, [this](int i) {
         if (i > 0)
@@ -101,12 +88,6 @@ GoalDialog::GoalDialog(QWidget *parent, const GoalsSnapshot &snap, std::optional
         if (i > 0)
             m_project->setCurrentIndex(0);
     });
-    for (auto [label, box] : {std::pair{"Track a project", m_project}, std::pair{"Track a habit", m_habit}}) {
-        auto *c = new QVBoxLayout;
-        c->addWidget(vLabel(QString::fromLatin1(label), TextRole::muted));
-        c->addWidget(box);
-        trackRow->addLayout(c, 1);
-    }
     col->addLayout(trackRow);
 
     if (!isNew)

@@ -115,18 +115,12 @@ BuildDialog::BuildDialog(std::optional<AppBuild> build, const Project &project, 
     }
 
     col->addSpacing(10);
-    auto *sw = new QHBoxLayout;
-    sw->setSpacing(4);
-    m_released = new QCheckBox;
+    // The switch's words say the state it is in; refreshReleased sets them.
+    m_released = switchRow(col, QString(), false);
     m_released->setObjectName(QStringLiteral("buildReleased"));
-    m_released->setCursor(Qt::PointingHandCursor);
-    m_releasedLabel = new QLabel;
+    m_releasedLabel = m_released->parentWidget()->findChild<QLabel *>();
     m_releasedLabel->setObjectName(QStringLiteral("releasedLabel"));
     m_releasedLabel->setFont(vFont(13, QFont::DemiBold));
-    sw->addWidget(m_released);
-    sw->addWidget(m_releasedLabel);
-    sw->addStretch(1);
-    col->addLayout(sw);
 
     if (editing())
         connect(addDeleteAction(), &QPushButton::clicked, this, [this] { runLogged(remove()); });

@@ -188,51 +188,39 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
         m_iconButton->setIcon(glyphIconOf(pglyph::addPhoto, Vexo::purpleHi));
         connect(m_iconButton, &QPushButton::clicked, this, [this] { runLogged(chooseIcon()); });
 
-        m_category = new QComboBox;
-        m_category->setObjectName(QStringLiteral("categoryBox"));
+        QList<Choice> categories;
         for (const Tag &t : m_categories)
-            m_category->addItem(glyphIconOf(categoryCode(t.value), argbColor(quint32(t.colorValue))), t.label, t.value);
+            categories.append({t.label, t.value, glyphIconOf(categoryCode(t.value), argbColor(quint32(t.colorValue)))});
+        QList<Choice> statuses;
+        for (ProjectStatus s : {ProjectStatus::live, ProjectStatus::review, ProjectStatus::dev, ProjectStatus::paused})
+            statuses.append({statusWord(s), int(s)});
+
+        flow->addWidget(preview);
+        flow->addWidget(m_iconButton);
         // The list shows the project's category when it has a tag, else the first tag; the
         // project keeps its own value until the user picks another.
-        const int at = m_category->findData(m_categoryValue);
-        m_category->setCurrentIndex(at >= 0 ? at : (m_categories.isEmpty() ? -1 : 0));
+        m_category = choiceRow(flow, QString(), categories, m_categoryValue, LabelAt::beside);
+        m_category->setObjectName(QStringLiteral("categoryBox"));
         connect(m_category, &QComboBox::activated, this,
                 [this](int i) { m_categoryValue = m_category->itemData(i).toString(); });
 
-        m_status = new QComboBox;
+        m_status = choiceRow(flow, QString(), statuses, int(m_statusValue), LabelAt::beside);
         m_status->setObjectName(QStringLiteral("statusBox"));
-        for (ProjectStatus s :
-             {ProjectStatus::live, ProjectStatus::review, ProjectStatus::dev, ProjectStatus::paused}) {
-            m_status->addItem(statusWord(s), int(s));
-            m_status->setItemData(m_status->count() - 1, statusColor(s), Qt::ForegroundRole);
-        }
-        m_status->setCurrentIndex(m_status->findData(int(m_statusValue)));
+        for (int i = 0; i < m_status->count(); ++i)
+            m_status->setItemData(i, statusColor(ProjectStatus(m_status->itemData(i).toInt())), Qt::ForegroundRole);
         connect(m_status, &QComboBox::activated, this, [this](int i) {
             m_statusValue = ProjectStatus(m_status->itemData(i).toInt());
             m_status->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; font-weight: 600; }")
                                         .arg(cssColor(Vexo::panel2), cssColor(statusColor(m_statusValue))));
         });
-
-        flow->addWidget(preview);
-        flow->addWidget(m_iconButton);
-        flow->addWidget(m_category);
-        flow->addWidget(m_status);
         body->addWidget(row);
     }
 
     // 2. the text fields
-    for (const FieldRow &row : kFields) {
-        auto *box = new QVBoxLayout;
-        box->setSpacing(3);
-        box->addWidget(fieldLabel(QString::fromUtf8(row.label)));
-        auto *edit = new QLineEdit(m_project ? *recordField(*m_project, row.field) : QString());
-        edit->setAccessibleName(QString::fromUtf8(row.label));
-        if (row.hint)
-            edit->setPlaceholderText(QString::fromUtf8(row.hint));
-        m_fields.insert(int(row.field), edit);
-        box->addWidget(edit);
-        body->addLayout(box);
-    }
+    for (const FieldRow &row : kFields)
+        m_fields.insert(int(row.field), textRow(body, QString::fromUtf8(row.label),
+                                                m_project ? *recordField(*m_project, row.field) : QString(),
+                                                row.hint ? QString::fromUtf8(row.hint) : QString()));
     m_fields.value(int(Field::name))->setObjectName(QStringLiteral("projectName"));
 
     // 3. divider, 4. run row
@@ -247,14 +235,13 @@ ProjectEditor::ProjectEditor(std::optional<Project> project, QList<Tag> categori
         title->setFont(vFont(13.5, QFont::DemiBold));
         row->addWidget(title);
         row->addStretch(1);
-        m_runType = new QComboBox;
-        m_runType->setObjectName(QStringLiteral("runTypeBox"));
+        QList<Choice> runTypes;
         for (const RunSpec &r : kRunTypes)
-            m_runType->addItem(QString::fromUtf8(r.item), int(r.type));
-        m_runType->setCurrentIndex(m_runType->findData(int(m_runTypeValue)));
+            runTypes.append({QString::fromUtf8(r.item), int(r.type)});
+        m_runType = choiceRow(row, QString(), runTypes, int(m_runTypeValue), LabelAt::beside);
+        m_runType->setObjectName(QStringLiteral("runTypeBox"));
         connect(m_runType, &QComboBox::activated, this,
                 [this](int i) { setRunType(RunType(m_runType->itemData(i).toInt())); });
-        row->addWidget(m_runType);
         body->addLayout(row);
     }
     // 5. run target, kept (and saved) while hidden

@@ -6,7 +6,7 @@
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/styled_button.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
@@ -69,16 +69,13 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     m_title->setAccessibleName(QStringLiteral("Remind me to"));
     col->addWidget(m_title);
 
-    auto *when = new QHBoxLayout;
-    when->setSpacing(10);
-    when->addWidget(new VIcon(QStringLiteral("notifications_rounded"), 20, VColor::purpleHi));
-    m_momentLabel = vLabel(dialogMomentText(m_moment));
+    const DateLine when =
+        dateRow(col, QStringLiteral("notifications_rounded"), VColor::purpleHi, QStringLiteral("Change"));
+    m_momentLabel = when.text;
     m_momentLabel->setObjectName(QStringLiteral("momentLabel"));
-    when->addWidget(m_momentLabel, 1);
-    QPushButton *change = kit::button(QStringLiteral("Change"), ButtonKind::outlined);
-    connect(change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
-    when->addWidget(change);
-    col->addLayout(when);
+    m_momentLabel->setText(dialogMomentText(m_moment));
+    setButtonKind(when.change, ButtonKind::outlined);
+    connect(when.change, &QPushButton::clicked, this, [this] { runLogged(changeMoment()); });
 
     auto *presetRow = new QWidget;
     auto *presetFlow = new FlowLayout(8, 8, false, presetRow);
@@ -121,13 +118,14 @@ ReminderDialog::ReminderDialog(std::optional<Reminder> reminder, std::optional<q
     connect(m_intervalField, &QLineEdit::textChanged, this,
             [this](const QString &t) { m_interval = intervalFromText(t); });
     custom->addWidget(m_intervalField);
-    m_unitBox = new QComboBox;
+    m_unitBox = choiceRow(custom, QString(),
+                          {{QStringLiteral("days"), int(RepeatUnit::days)},
+                           {QStringLiteral("weeks"), int(RepeatUnit::weeks)},
+                           {QStringLiteral("months"), int(RepeatUnit::months)}},
+                          int(m_unit), LabelAt::beside);
     m_unitBox->setObjectName(QStringLiteral("unitBox"));
-    m_unitBox->addItems({QStringLiteral("days"), QStringLiteral("weeks"), QStringLiteral("months")});
-    m_unitBox->setCurrentIndex(int(m_unit));
     connect(m_unitBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { m_unit = i >= 0 ? RepeatUnit(i) : RepeatUnit::days; });
-    custom->addWidget(m_unitBox);
     custom->addStretch(1);
     m_customRow->setVisible(m_rule == RepeatRule::custom);
     col->addWidget(m_customRow);

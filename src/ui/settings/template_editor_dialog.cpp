@@ -47,19 +47,16 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
 
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(10);
-    kindRow->addWidget(vLabel(QStringLiteral("Creates"), TextRole::muted));
-    m_kind = new QComboBox;
-    m_kind->setObjectName(QStringLiteral("templateKindBox"));
+    QList<Choice> kinds;
     for (const TemplateKindInfo &k : templateKinds())
-        m_kind->addItem(QString::fromUtf8(k.label), QString::fromLatin1(k.kind));
-    kindRow->addWidget(m_kind);
+        kinds.append({QString::fromUtf8(k.label), QString::fromLatin1(k.kind)});
+    const QString stored = row.value(QStringLiteral("kind")).toString();
+    // A missing kind counts as to-dos; an unknown one is kept as it is until another is chosen.
+    m_kind = choiceRow(kindRow, QStringLiteral("Creates"), kinds, stored, LabelAt::beside);
+    m_kind->setObjectName(QStringLiteral("templateKindBox"));
     kindRow->addStretch(1);
     col->addLayout(kindRow);
-    const QString stored = row.value(QStringLiteral("kind")).toString();
-    const int at = m_kind->findData(stored);
-    // A missing kind counts as to-dos; an unknown one is kept as it is until another is chosen.
     m_chosen = stored.isEmpty() ? QStringLiteral("todos") : stored;
-    m_kind->setCurrentIndex(at >= 0 ? at : 0);
     connect(m_kind, &QComboBox::activated, this, [this](int i) {
         const QString k = m_kind->itemData(i).toString();
         m_chosen = k.isEmpty() ? QStringLiteral("todos") : k;

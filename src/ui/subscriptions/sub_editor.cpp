@@ -7,16 +7,15 @@
 #include "core/ops/finance_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
-#include "ui/kit/icons.h"
-#include "ui/widgets/role_label.h"
+#include "ui/kit/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,19 +35,6 @@ QColor statusColor(const QString &s)
         return Vexo::ok;
     return s == QLatin1String("Paused") ? Vexo::warn : Vexo::err;
 }
-
-// The renewal box: a tap anywhere on it flips the check box inside.
-class TapFrame : public QFrame {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && onTap)
-            onTap();
-    }
-};
 } // namespace
 
 SubsPlatform &subsPlatform()
@@ -115,80 +101,50 @@ SubEditor::SubEditor(QWidget *parent, std::optional<Subscription> sub)
         row->addWidget(b);
     }
     row->addSpacing(12);
-    m_status = new QComboBox;
+    QList<Choice> statuses;
+    for (const QString &st : kStatuses)
+        statuses.append({st, st});
+    m_status = choiceRow(row, QString(), statuses, {}, LabelAt::beside);
     m_status->setObjectName(QStringLiteral("subStatus"));
-    for (const QString &s : kStatuses) {
-        m_status->addItem(s, s);
-        m_status->setItemData(m_status->count() - 1, statusColor(s), Qt::ForegroundRole);
-    }
+    for (int i = 0; i < m_status->count(); ++i)
+        m_status->setItemData(i, statusColor(kStatuses.at(i)), Qt::ForegroundRole);
+    // A status written elsewhere is kept unless another is picked.
     const QString status = m_existing ? m_sub.status : QStringLiteral("Active");
-    if (!kStatuses.contains(status)) // kept unless another is picked
-        m_status->addItem(status, status);
-    m_status->setCurrentIndex(m_status->findData(status));
+    keepChoice(m_status, status, status);
     auto paintStatus = [this] {
         m_status->setStyleSheet(
             QStringLiteral("QComboBox { color: %1; }").arg(statusColor(m_status->currentData().toString()).name()));
     };
     connect(m_status, &QComboBox::currentIndexChanged, this, paintStatus);
     paintStatus();
-    row->addWidget(m_status);
     row->addStretch(1);
     content()->addLayout(row);
 
     // Start date.
-    auto *start = new QHBoxLayout;
-    start->setSpacing(8);
-    start->addWidget(new VIcon(QStringLiteral("calendar_month"), 18, VColor::purpleHi));
-    m_startText = vLabel(QString());
+    const DateLine start =
+        dateRow(content(), QStringLiteral("calendar_month"), VColor::purpleHi, QString(), QStringLiteral("Clear"));
+    m_startText = start.text;
     m_startText->setObjectName(QStringLiteral("startLabel"));
-    m_startText->setFont(vFont(13, QFont::DemiBold));
-    start->addWidget(m_startText, 1);
-    m_startButton = new QPushButton;
-    setButtonKind(m_startButton, ButtonKind::text);
-    m_startButton->setAutoDefault(false);
+    m_startButton = start.change;
+    m_clearStart = start.clear;
     connect(m_startButton, &QPushButton::clicked, this, [this] { runLogged(pickStart()); });
-    start->addWidget(m_startButton);
-    m_clearStart = new QPushButton(QStringLiteral("Clear"));
-    setButtonKind(m_clearStart, ButtonKind::text);
-    m_clearStart->setAutoDefault(false);
     connect(m_clearStart, &QPushButton::clicked, this, [this] { setStartDate(std::nullopt); });
-    start->addWidget(m_clearStart);
-    content()->addLayout(start);
 
     // Will not renew.
-    auto *frame = new TapFrame;
-    frame->setObjectName(QStringLiteral("subRenewBox"));
-    frame->setCursor(Qt::PointingHandCursor);
-    frame->onTap = [this] { setWillNotRenew(!m_willNotRenew); };
-    m_renewFrame = frame;
-    auto *renew = new QHBoxLayout(frame);
-    renew->setContentsMargins(12, 8, 12, 8);
-    m_renew = new QCheckBox;
+    m_renew =
+        switchRow(content(), QStringLiteral("Set to not renew \u2014 runs until the end date, then stops"), false);
     m_renew->setObjectName(QStringLiteral("renewBox"));
     connect(m_renew, &QCheckBox::clicked, this, [this](bool on) { setWillNotRenew(on); });
-    renew->addWidget(m_renew);
-    auto *renewText = vLabel(QStringLiteral("Set to not renew \u2014 runs until the end date, then stops"));
-    renewText->setWordWrap(true);
-    renewText->setFont(vFont(12.5));
-    renewText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    renew->addWidget(renewText, 1);
-    content()->addWidget(frame);
+    m_renewFrame = qobject_cast<QFrame *>(m_renew->parentWidget());
+    m_renewFrame->setObjectName(QStringLiteral("subRenewBox"));
+    m_renewFrame->layout()->setContentsMargins(12, 8, 12, 8);
 
-    m_endRow = new QWidget;
-    auto *end = new QHBoxLayout(m_endRow);
-    end->setContentsMargins(0, 0, 0, 0);
-    end->setSpacing(8);
-    end->addWidget(new VIcon(QStringLiteral("event_busy"), 18, VColor::warn));
-    m_endText = vLabel(QString());
+    const DateLine end =
+        dateRow(content(), QStringLiteral("event_busy"), VColor::warn, QStringLiteral("Change end date"));
+    m_endRow = end.row;
+    m_endText = end.text;
     m_endText->setObjectName(QStringLiteral("endLabel"));
-    m_endText->setFont(vFont(13, QFont::DemiBold));
-    end->addWidget(m_endText, 1);
-    auto *changeEnd = new QPushButton(QStringLiteral("Change end date"));
-    setButtonKind(changeEnd, ButtonKind::text);
-    changeEnd->setAutoDefault(false);
-    connect(changeEnd, &QPushButton::clicked, this, [this] { runLogged(pickEnd()); });
-    end->addWidget(changeEnd);
-    content()->addWidget(m_endRow);
+    connect(end.change, &QPushButton::clicked, this, [this] { runLogged(pickEnd()); });
 
     m_url = textRow(content(), QStringLiteral("Manage / cancel URL"), m_existing ? m_sub.url : QString());
     m_url->setObjectName(QStringLiteral("urlEdit"));

@@ -135,16 +135,17 @@ FilmEditor::FilmEditor(QWidget *parent, std::optional<MediaItem> item)
     connect(m_switch, &SegmentedControl::chosen, this, &FilmEditor::setKind);
     kindRow->addWidget(m_switch);
     kindRow->addSpacing(14);
-    m_statusBox = new QComboBox;
+    QList<Choice> statuses;
+    for (const QString &s : filmStatuses())
+        statuses.append({s, s});
+    m_statusBox = choiceRow(kindRow, QString(), statuses, {}, LabelAt::beside);
     m_statusBox->setObjectName(QStringLiteral("filmStatus"));
     m_statusBox->setFixedHeight(34);
     m_statusBox->setMinimumWidth(120);
-    for (const QString &s : filmStatuses())
-        m_statusBox->addItem(s, s);
     m_statusBox->setPlaceholderText(QStringLiteral("Status"));
+    m_statusBox->setCurrentIndex(-1); // refresh picks the film's
     connect(m_statusBox, &QComboBox::activated, this,
             [this](int i) { setStatus(m_statusBox->itemData(i).toString()); });
-    kindRow->addWidget(m_statusBox);
     kindRow->addStretch(1);
     for (int i = 0; i < 5; ++i) {
         auto *b = new QToolButton;
