@@ -11,12 +11,11 @@
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/heading_label.h"
-#include "ui/workout/num_field.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/segment_choice.h"
+#include "ui/workout/set_rows.h"
 #include "ui/workout/text_label.h"
 #include "ui/workout/workout_rules.h"
 #include "ui/workout/workout_screen.h"
@@ -28,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 namespace vexo {
 
@@ -348,47 +346,11 @@ QStringList RoutineDialog::listedNames() const
 void RoutineDialog::rebuildRows()
 {
     kit::clearLayout(m_rowBox);
-    const bool t = timed();
     const bool bodyweight = chosenExercise() && chosenExercise()->bodyweight;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        auto *line = new QWidget;
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto *num = text(QString::number(i + 1), 13, VColor::faint, QFont::Bold);
-        num->setFixedWidth(18);
-        row->addWidget(num);
-        auto *count = numField(t ? QStringLiteral("Sec") : QStringLiteral("Reps"), 84, m_rows.at(i).count);
-        count->setObjectName(QStringLiteral("count"));
-        connect(count, &QLineEdit::textEdited, this, [this, i](const QString &s) { m_rows[i].count = s; });
-        row->addWidget(count);
-        auto *kg = numField((bodyweight ? QStringLiteral("+") : QString()) + Units::suffix(), 92, m_rows.at(i).kg);
-        kg->setObjectName(QStringLiteral("kg"));
-        connect(kg, &QLineEdit::textEdited, this, [this, i](const QString &s) {
-            m_rows[i].kg = s;
-            m_rows[i].kgEdited = true;
-        });
-        row->addWidget(kg);
-        row->addStretch(1);
-        QToolButton *copy =
-            vIconButton(QStringLiteral("content_copy"), 18, QStringLiteral("Copy set below"), VColor::faint);
-        connect(copy, &QToolButton::clicked, this, [this, i] {
-            m_rows.insert(i + 1, m_rows.at(i));
-            rebuildRows();
-        });
-        row->addWidget(copy);
-        QToolButton *remove = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove set"), VColor::faint);
-        remove->setEnabled(m_rows.size() > 1);
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            if (m_rows.size() <= 1)
-                return;
-            m_rows.removeAt(i);
-            rebuildRows();
-        });
-        row->addWidget(remove);
-        m_rowBox->addWidget(line);
-    }
-    m_rowBox->addStretch(1);
+    const SetRowLook look{timed() ? QStringLiteral("Sec") : QStringLiteral("Reps"), 84,
+                          (bodyweight ? QStringLiteral("+") : QString()) + Units::suffix(),
+                          QStringLiteral("Copy set below")};
+    fillSetRows(m_rowBox, m_rows, look, this, [this] { rebuildRows(); });
 }
 
 QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
@@ -397,23 +359,8 @@ QCoro::Task<> RoutineDialog::setMeasure(bool timedNow)
     if (!e || m_busy)
         co_return;
     e->measure = timedNow ? QStringLiteral("time") : QStringLiteral("reps");
-    QPointer<RoutineDialog> self(this);
-    try {
-        co_await ops::saveExercise(AppDb::instance(), *e);
-    } catch (const std::exception &ex) {
-        if (self) {
-            showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
-            m_measure->setIndex(timed() ? 1 : 0);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    for (Exercise &x : m_exercises)
-        if (x.id == e->id)
-            x = *e;
-    refreshChosen();
-    rebuildRows();
+    auto job = changeExercise(*e, [this] { m_measure->setIndex(timed() ? 1 : 0); });
+    co_await std::move(job);
 }
 
 QCoro::Task<> RoutineDialog::setBodyweight(bool added)
@@ -422,21 +369,28 @@ QCoro::Task<> RoutineDialog::setBodyweight(bool added)
     if (!e || m_busy)
         co_return;
     e->bodyweight = added;
+    auto job =
+        changeExercise(*e, [this] { m_weight->setIndex(chosenExercise() && chosenExercise()->bodyweight ? 1 : 0); });
+    co_await std::move(job);
+}
+
+QCoro::Task<> RoutineDialog::changeExercise(Exercise e, std::function<void()> undo)
+{
     QPointer<RoutineDialog> self(this);
     try {
-        co_await ops::saveExercise(AppDb::instance(), *e);
+        co_await ops::saveExercise(AppDb::instance(), e);
     } catch (const std::exception &ex) {
         if (self) {
             showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
-            m_weight->setIndex(chosenExercise() && chosenExercise()->bodyweight ? 1 : 0);
+            undo();
         }
         co_return;
     }
     if (!self)
         co_return;
     for (Exercise &x : m_exercises)
-        if (x.id == e->id)
-            x = *e;
+        if (x.id == e.id)
+            x = e;
     refreshChosen();
     rebuildRows();
 }

@@ -5,6 +5,7 @@
 #include "core/records/workout.h"
 #include "ui/editors/editor_frame.h"
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -46,6 +47,8 @@ private:
     void refreshChosen(); // preview, choices, title, save button
     void rebuildList();
     void rebuildRows();
+    // Saves a change to the chosen exercise; on failure says so and runs `undo` on the control.
+    QCoro::Task<> changeExercise(Exercise e, std::function<void()> undo);
     PlanRow rowFrom(const PlanSet &p) const;
 
     QPointer<WorkoutScreen> m_screen;

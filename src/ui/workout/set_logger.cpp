@@ -7,9 +7,8 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/workout/exercise_frames.h"
-#include "ui/workout/num_field.h"
+#include "ui/workout/set_rows.h"
 #include "ui/workout/text_label.h"
 #include "ui/workout/workout_rules.h"
 
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 namespace vexo {
 
@@ -117,48 +115,10 @@ SetLoggerDialog::Row SetLoggerDialog::rowFrom(const SetLog &s) const
 void SetLoggerDialog::rebuildRows()
 {
     kit::clearLayout(m_rowBox);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        auto *line = new QWidget;
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto *num = text(QString::number(i + 1), 13, VColor::faint, QFont::Bold);
-        num->setFixedWidth(18);
-        row->addWidget(num);
-        auto *count = numField(m_timed ? QStringLiteral("Seconds") : QStringLiteral("Reps"), 78, m_rows.at(i).count);
-        count->setObjectName(QStringLiteral("count"));
-        connect(count, &QLineEdit::textEdited, this, [this, i](const QString &t) { m_rows[i].count = t; });
-        row->addWidget(count);
-        const QString unit = (m_exercise.bodyweight ? QStringLiteral("+") : QString()) + Units::suffix();
-        auto *kg = numField(unit, 92, m_rows.at(i).kg);
-        kg->setObjectName(QStringLiteral("kg"));
-        connect(kg, &QLineEdit::textEdited, this, [this, i](const QString &t) {
-            m_rows[i].kg = t;
-            m_rows[i].kgEdited = true;
-        });
-        row->addWidget(kg);
-        row->addStretch(1);
-        QToolButton *copy =
-            vIconButton(QStringLiteral("content_copy"), 18, QStringLiteral("Copy this set below"), VColor::faint);
-        copy->setObjectName(QStringLiteral("copySet"));
-        connect(copy, &QToolButton::clicked, this, [this, i] {
-            m_rows.insert(i + 1, m_rows.at(i));
-            rebuildRows();
-        });
-        row->addWidget(copy);
-        QToolButton *remove = vIconButton(QStringLiteral("close"), 18, QStringLiteral("Remove set"), VColor::faint);
-        remove->setObjectName(QStringLiteral("removeSet"));
-        remove->setEnabled(m_rows.size() > 1);
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            if (m_rows.size() <= 1)
-                return;
-            m_rows.removeAt(i);
-            rebuildRows();
-        });
-        row->addWidget(remove);
-        m_rowBox->addWidget(line);
-    }
-    m_rowBox->addStretch(1);
+    const SetRowLook look{m_timed ? QStringLiteral("Seconds") : QStringLiteral("Reps"), 78,
+                          (m_exercise.bodyweight ? QStringLiteral("+") : QString()) + Units::suffix(),
+                          QStringLiteral("Copy this set below")};
+    fillSetRows(m_rowBox, m_rows, look, this, [this] { rebuildRows(); });
 }
 
 QCoro::Task<> SetLoggerDialog::save()
