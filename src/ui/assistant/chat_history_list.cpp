@@ -2,6 +2,7 @@
 
 #include "ui/assistant/assistant_text.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/role_label.h"
 
@@ -99,23 +100,18 @@ private:
 };
 
 // Taps report their row and whether they hit the bin.
-class ChatList : public QListView {
+class ChatList : public PaintedList {
 public:
     std::function<void(int row, bool onBin)> onTap;
-    using QListView::QListView;
+    using PaintedList::PaintedList;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const QModelIndex i = indexAt(e->position().toPoint());
-        QListView::mouseReleaseEvent(e);
+        PaintedList::mouseReleaseEvent(e);
         if (e->button() == Qt::LeftButton && i.isValid() && onTap)
             onTap(i.row(), binIn(visualRect(i)).contains(e->position().toPoint()));
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        QListView::mouseMoveEvent(e);
-        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 };
 
@@ -146,14 +142,6 @@ ChatHistoryList::ChatHistoryList(QWidget *parent) : QWidget(parent)
     m_model = new ChatsModel(this);
     auto *list = new ChatList(this);
     list->setObjectName(QStringLiteral("chatRows"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setMouseTracking(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->viewport()->setAutoFillBackground(false);
     list->setModel(m_model);
     list->setItemDelegate(new ChatDelegate(m_model, list));
     list->onTap = [this](int row, bool onBin) {

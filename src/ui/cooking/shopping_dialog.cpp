@@ -6,6 +6,7 @@
 #include "ui/cooking/cooking_screen.h"
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
@@ -73,16 +74,16 @@ public:
 };
 
 // A tap on a row's box ticks it, on its cross removes it.
-class ShopList : public QListView {
+class ShopList : public PaintedList {
 public:
     std::function<void(int row, bool on)> onTick;
     std::function<void(int row)> onRemove;
-    using QListView::QListView;
+    using PaintedList::PaintedList;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        QListView::mouseReleaseEvent(e);
+        PaintedList::mouseReleaseEvent(e);
         const QPoint at = e->position().toPoint();
         const QModelIndex i = indexAt(at);
         if (e->button() != Qt::LeftButton || !i.isValid())
@@ -94,11 +95,6 @@ protected:
         } else if (at.x() < removeIn(row).left() - 8 && onTick) {
             onTick(i.row(), i.data(Qt::CheckStateRole).toInt() != Qt::Checked);
         }
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        QListView::mouseMoveEvent(e);
-        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 };
 
@@ -156,15 +152,6 @@ ShoppingListDialog::ShoppingListDialog(CookingScreen *screen) : VexoModal(screen
     m_model = new QStandardItemModel(this);
     auto *list = new ShopList(this);
     list->setObjectName(QStringLiteral("shopRows"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setMouseTracking(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->setModel(m_model);
     list->setItemDelegate(new ShopDelegate(list));
     // After the click: the change redraws the rows under it.

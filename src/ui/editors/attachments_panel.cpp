@@ -5,6 +5,7 @@
 #include "services/asset_import.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
@@ -68,10 +69,10 @@ public:
 };
 
 // As tall as its rows up to kShownRows; a tap opens the file, one on the cross removes it.
-class FileList : public QListView {
+class FileList : public PaintedList {
 public:
     std::function<void(int row, bool onCross)> onTap;
-    using QListView::QListView;
+    using PaintedList::PaintedList;
     QSize sizeHint() const override
     {
         const int rows = model() ? std::min(model()->rowCount(), kShownRows) : 0;
@@ -82,16 +83,11 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        QListView::mouseReleaseEvent(e);
+        PaintedList::mouseReleaseEvent(e);
         const QPoint at = e->position().toPoint();
         const QModelIndex i = indexAt(at);
         if (e->button() == Qt::LeftButton && i.isValid() && onTap)
             onTap(i.row(), crossIn(visualRect(i)).contains(at));
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        QListView::mouseMoveEvent(e);
-        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 };
 
@@ -132,14 +128,6 @@ AttachmentsPanel::AttachmentsPanel(QString entityType, qint64 entityId, QString 
     m_model = new QStandardItemModel(this);
     auto *list = new FileList(this);
     list->setObjectName(QStringLiteral("attachmentRows"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setMouseTracking(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->setModel(m_model);
     list->setItemDelegate(new FileDelegate(list));
     list->onTap = [this](int row, bool onCross) {

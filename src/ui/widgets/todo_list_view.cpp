@@ -114,22 +114,13 @@ private:
 
 } // namespace
 
-TodoListView::TodoListView(TodoListModel *model, QWidget *parent) : QListView(parent), m_model(model)
+TodoListView::TodoListView(TodoListModel *model, QWidget *parent) : PaintedList(parent), m_model(model)
 {
     setObjectName(QStringLiteral("todoList"));
-    setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(false);
     // Heights follow the width (a title wraps to two lines), so any resize lays the rows out again.
     setResizeMode(QListView::Adjust);
     setWordWrap(true);
-    setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setModel(model);
     setItemDelegate(new TodoRowDelegate(this));
     // A reload that no longer lists a celebrating row ends its celebration unsaved, as a tile

@@ -4,11 +4,11 @@
 // dragged to a new place. Painted rows, so it stays quick with any number of to-dos.
 #pragma once
 
+#include "ui/kit/painted_list.h"
 #include "ui/widgets/todo_list_model.h"
 
 #include <QColor>
 #include <QHash>
-#include <QListView>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -16,7 +16,7 @@ class QVariantAnimation;
 
 namespace vexo {
 
-class TodoListView : public QListView {
+class TodoListView : public PaintedList {
     Q_OBJECT
 public:
     explicit TodoListView(TodoListModel *model, QWidget *parent = nullptr);

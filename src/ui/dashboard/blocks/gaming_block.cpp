@@ -9,7 +9,6 @@
 #include "services/focus_service.h"
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_column.h"
-#include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"

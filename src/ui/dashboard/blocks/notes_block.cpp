@@ -7,11 +7,11 @@
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/block_column.h"
-#include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icon_button.h"
@@ -262,7 +262,7 @@ NotesBlock::NotesBlock(QWidget *parent) : SnapshotBlock(parent)
     col->addLayout(row);
 
     m_model = new NotesModel(this);
-    auto *list = new ClickList(this);
+    auto *list = new PaintedList(this);
     // Cards differ in height; they are laid out a batch at a time, and again when the width changes.
     list->setUniformItemSizes(false);
     list->setLayoutMode(QListView::Batched);

@@ -4,7 +4,6 @@
 #include "core/app_db.h"
 #include "core/money.h"
 #include "services/focus_service.h"
-#include "ui/dashboard/blocks/click_list.h"
 #include "ui/kit/icons.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"

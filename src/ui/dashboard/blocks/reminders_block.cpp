@@ -5,9 +5,9 @@
 #include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
 #include "ui/dashboard/blocks/block_column.h"
-#include "ui/dashboard/blocks/click_list.h"
 #include "ui/dashboard/dash_links.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/tinted_label.h"
@@ -209,7 +209,7 @@ RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
     col->addLayout(head);
 
     m_model = new RemindersModel(this);
-    auto *list = new ClickList(this);
+    auto *list = new PaintedList(this);
     // Rows differ in height (a second title line, the repeat rule); they follow the width.
     list->setUniformItemSizes(false);
     list->setResizeMode(QListView::Adjust);

@@ -1,0 +1,23 @@
+// The base of every list of painted rows (a model, a delegate that paints, no widget per row).
+#pragma once
+
+#include <QListView>
+#include <functional>
+
+namespace vexo {
+
+// A list view of painted rows: no frame, selection or editing, no sideways bar, scrolled by the
+// pixel and see-through. A left click on a row reports the row and the point in it, from the
+// row's top left; the pointer is a hand over rows.
+class PaintedList : public QListView {
+public:
+    explicit PaintedList(QWidget *parent = nullptr);
+    std::function<void(const QModelIndex &row, const QPoint &inRow)> onClick;
+
+protected:
+    bool event(QEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+};
+
+} // namespace vexo
