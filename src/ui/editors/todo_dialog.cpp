@@ -4,7 +4,6 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "services/error_log.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/priority_color.h"
@@ -86,7 +85,7 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
                      {TodoPriority::high, "High"}};
         for (const auto &c : chips) {
             const QString glyph = c.p == TodoPriority::none ? QString() : QStringLiteral("flag");
-            auto *chip = new ChoiceChip(QString::fromLatin1(c.label), glyph, priorityColor(c.p));
+            auto *chip = vChoiceChip(QString::fromLatin1(c.label), glyph, priorityColor(c.p));
             chip->setProperty("priority", int(c.p));
             connect(chip, &QAbstractButton::clicked, this, [this, p = c.p] { choosePriority(p); });
             m_priorities << chip;
@@ -212,7 +211,7 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
 void TodoDialog::choosePriority(TodoPriority p)
 {
     m_priority = p;
-    for (ChoiceChip *chip : m_priorities) {
+    for (VFilterChip *chip : m_priorities) {
         const auto cp = TodoPriority(chip->property("priority").toInt());
         const QColor c = priorityColor(cp);
         chip->setColors(c, cp == TodoPriority::none ? Vexo::purpleDeep : c);

@@ -18,7 +18,6 @@ class QPushButton;
 
 namespace vexo {
 
-class ChoiceChip;
 class VFilterChip;
 
 // Edits `todo`, or without it makes a new to-do inside `projectId` (none: no project). The
@@ -37,7 +36,7 @@ public:
 
     QLineEdit *titleField() const { return m_title; }
     const QList<VFilterChip *> &weekdayChips() const { return m_weekdays; }
-    const QList<ChoiceChip *> &priorityChips() const { return m_priorities; }
+    const QList<VFilterChip *> &priorityChips() const { return m_priorities; }
 
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);
@@ -66,7 +65,7 @@ private:
     RecurrenceDraft m_recur;
 
     QLineEdit *m_title = nullptr;
-    QList<ChoiceChip *> m_priorities;
+    QList<VFilterChip *> m_priorities;
     QLabel *m_dueText = nullptr;
     QPushButton *m_setDue = nullptr;
     QPushButton *m_clearDue = nullptr;

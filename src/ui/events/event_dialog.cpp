@@ -4,13 +4,13 @@
 #include "core/clock.h"
 #include "core/ops/event_ops.h"
 #include "services/error_log.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/events/event_paint.h"
 #include "ui/events/events_state.h"
 #include "ui/events/ticket_block.h"
 #include "ui/kit/icons.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
 
@@ -178,7 +178,7 @@ EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::
         chips->setSpacing(6);
         for (const TagInfo &t : kTags) {
             const QColor c = swatchColor(eventTagColor(t.tag));
-            auto *chip = new ChoiceChip(QString::fromLatin1(t.label), QString::fromLatin1(t.glyph), c);
+            auto *chip = vChoiceChip(QString::fromLatin1(t.label), QString::fromLatin1(t.glyph), c);
             chip->setColors(c, withAlphaF(c, 0.55 / 0.6));
             const EventTag tag = t.tag;
             connect(chip, &QAbstractButton::clicked, this, [this, tag] { setTag(tag); });

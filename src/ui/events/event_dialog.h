@@ -22,7 +22,7 @@ class QPushButton;
 
 namespace vexo {
 
-class ChoiceChip;
+class VFilterChip;
 class TicketsBlock;
 
 // Opens the dialog over the window of `context`; completes when it closes. Messages (the Undo of
@@ -78,7 +78,7 @@ public:
     Mode mode() const { return m_mode; }
     QString dialogTitle() const;
     QLineEdit *titleField() const { return m_title; }
-    const QList<ChoiceChip *> &tagChips() const { return m_tagChips; }
+    const QList<VFilterChip *> &tagChips() const { return m_tagChips; }
     SwitchTile *bookedTile() const { return m_bookedTile; }
     TicketsBlock *ticketsBlock() const { return m_tickets; }
 
@@ -112,7 +112,7 @@ private:
     TimePick m_pickTime;
 
     QLineEdit *m_title = nullptr;
-    QList<ChoiceChip *> m_tagChips;
+    QList<VFilterChip *> m_tagChips;
     SwitchTile *m_allDayTile = nullptr;
     SwitchTile *m_bookedTile = nullptr;
     DateRow *m_startRow = nullptr;

@@ -7,7 +7,6 @@
 #include "core/ops/finance_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/editors/pickers.h"
 #include "ui/finances/finance_csv.h"
 #include "ui/finances/finances_keys.h"
@@ -16,6 +15,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
 
@@ -52,7 +52,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
     auto *kinds = new QHBoxLayout;
     kinds->setSpacing(8);
     for (const QString &k : {fin::kIncome, fin::kExpense, fin::kInvestment}) {
-        auto *chip = new ChoiceChip(k, QString(), toneQColor(FinEntry::kindColor(k)));
+        auto *chip = vChoiceChip(k, QString(), toneQColor(FinEntry::kindColor(k)));
         chip->setFont(vFont(12, QFont::Medium));
         chip->setProperty("kind", k);
         connect(chip, &QAbstractButton::clicked, this, [this, k] { chooseKind(k); });
@@ -154,7 +154,7 @@ FinEntryEditor::FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, s
 void FinEntryEditor::chooseKind(const QString &kind)
 {
     m_kind = kind;
-    for (ChoiceChip *chip : m_kinds) {
+    for (VFilterChip *chip : m_kinds) {
         const QColor c = toneQColor(FinEntry::kindColor(chip->property("kind").toString()));
         QColor fill = c;
         fill.setAlphaF(0.45);

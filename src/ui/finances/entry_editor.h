@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace vexo {
 
-class ChoiceChip;
+class VFilterChip;
 class AttachmentsPanel;
 
 class FinEntryEditor : public EditorFrame {
@@ -53,7 +53,7 @@ private:
     QString m_invoice;
 
     QLineEdit *m_title = nullptr;
-    QList<ChoiceChip *> m_kinds;
+    QList<VFilterChip *> m_kinds;
     QLineEdit *m_amount = nullptr;
     QLineEdit *m_category = nullptr;
     QLabel *m_dateText = nullptr;

@@ -7,13 +7,13 @@
 #include "services/error_log.h"
 #include "services/importers.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/role_label.h"
 
 #include <QFileDialog>
@@ -152,18 +152,18 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
         label->setFont(vFont(12.5));
         row->addWidget(label);
         row->addSpacing(10);
-        m_ownedChip = new ChoiceChip(QStringLiteral("Owned"), QString(), Vexo::ok);
+        m_ownedChip = vChoiceChip(QStringLiteral("Owned"), QString(), Vexo::ok);
         m_ownedChip->setObjectName(QStringLiteral("ownedChip"));
         m_ownedChip->setFont(vFont(12));
-        m_wishChip = new ChoiceChip(QStringLiteral("Wishlist"), QString(), Vexo::purpleHi);
+        m_wishChip = vChoiceChip(QStringLiteral("Wishlist"), QString(), Vexo::purpleHi);
         m_wishChip->setObjectName(QStringLiteral("wishlistChip"));
         m_wishChip->setFont(vFont(12));
         // Shown while a sale is entered: a sold item reopens as sold.
-        m_soldChip = new ChoiceChip(QStringLiteral("Sold"), QString(), Vexo::warn);
+        m_soldChip = vChoiceChip(QStringLiteral("Sold"), QString(), Vexo::warn);
         m_soldChip->setObjectName(QStringLiteral("soldChip"));
         m_soldChip->setFont(vFont(12));
         onTheme(this, [this] {
-            // ChoiceChip fills at 60 % of the given colour: these give 40 % of ok and of purple.
+            // VFilterChip fills at 60 % of the given colour: these give 40 % of ok and of purple.
             m_ownedChip->setColors(Vexo::ok, withAlphaF(Vexo::ok, 0.4 / 0.6));
             m_wishChip->setColors(Vexo::purpleHi, withAlphaF(Vexo::purple, 0.4 / 0.6));
             m_soldChip->setColors(Vexo::warn, withAlphaF(Vexo::warn, 0.4 / 0.6));

@@ -17,7 +17,7 @@ class QPlainTextEdit;
 namespace vexo {
 
 class AttachmentsPanel;
-class ChoiceChip;
+class VFilterChip;
 
 class InventoryEditor : public EditorFrame {
     Q_OBJECT
@@ -58,9 +58,9 @@ private:
     QPlainTextEdit *m_notes = nullptr;
     QWidget *m_preview = nullptr;
     QPushButton *m_photoButton = nullptr;
-    ChoiceChip *m_ownedChip = nullptr;
-    ChoiceChip *m_wishChip = nullptr;
-    ChoiceChip *m_soldChip = nullptr;
+    VFilterChip *m_ownedChip = nullptr;
+    VFilterChip *m_wishChip = nullptr;
+    VFilterChip *m_soldChip = nullptr;
     QLabel *m_soldLine = nullptr;
     AttachmentsPanel *m_files = nullptr;
 };

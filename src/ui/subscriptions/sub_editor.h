@@ -17,8 +17,6 @@ class QPushButton;
 
 namespace vexo {
 
-class ChoiceChip;
-
 // What the editor asks of the platform, replaceable in tests.
 struct SubsPlatform {
     std::function<bool(const QUrl &)> openUrl;

@@ -1,4 +1,5 @@
-// The filter chip of a section's filter bar.
+// The one chip of the app: the filter chips of the sections' filter bars and the editors'
+// one-of-a-few choices, with or without a glyph.
 #pragma once
 
 #include <QAbstractButton>
@@ -7,7 +8,9 @@
 
 namespace vexo {
 
-// A compact filter chip. It never changes its own selection: the caller sets it.
+// A compact chip. It never changes its own selection: the caller sets it. Selected, it is
+// filled with its fill colour (its accent unless setColors says otherwise) and framed in its
+// accent; a glyph, when it has one, stands before the label.
 class VFilterChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -15,6 +18,11 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     void setAccent(const QColor &accent);
+    // The frame and glyph colour, and the colour the chip is filled with while selected.
+    void setColors(const QColor &accent, const QColor &selectedFill);
+    // The editors' look (vChoiceChip): `glyph`, if any, before the label, no ground of its own,
+    // 30 px high and filled more strongly than a filter.
+    void useChoiceLook(const QString &glyph);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -23,10 +31,19 @@ protected:
 
 private:
     QColor m_accent;
+    QColor m_fill;
     bool m_selected;
+    QString m_glyph;
+    bool m_ground = true;
+    int m_pad = 12;
+    int m_height = 0; // 0: the font's
+    double m_fillAlpha = 0.5;
 };
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,
                          QWidget *parent = nullptr);
+// A chip for one of a few choices in an editor, with an optional glyph: filled with its colour at
+// 60 % when selected.
+VFilterChip *vChoiceChip(const QString &label, const QString &glyph, const QColor &color, QWidget *parent = nullptr);
 
 } // namespace vexo

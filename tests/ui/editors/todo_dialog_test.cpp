@@ -2,7 +2,6 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "support/test_env.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/filter_chip.h"

@@ -1,7 +1,6 @@
 #include "core/ops/event_ops.h"
 #include "core/settings/events_settings.h"
 #include "services/gcal_service.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/events/day_panel.h"
 #include "ui/events/event_dialog.h"
 #include "ui/events/events_grid.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,6 @@
 #include "services/importers.h"
 #include "support/case_name.h"
 #include "ui/editors/attachments_panel.h"
-#include "ui/editors/choice_chip.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"
@@ -290,7 +289,7 @@ TEST_F(InventoryEditorTest, NewItemWithOnlyANameIsAWishlistItem)
     QWidget host;
     host.resize(900, 800);
     InventoryEditor ed(std::nullopt, &host);
-    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("wishlistChip"))->isSelected());
+    EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("wishlistChip"))->isSelected());
     EXPECT_EQ(ed.attachments(), nullptr);
     EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("delete")), nullptr);
     EXPECT_EQ(ed.findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Add"));
@@ -357,7 +356,7 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
         EXPECT_EQ(ed.field(InventoryEditor::Field::boughtFor)->text(), QStringLiteral("25.00"));
         EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
         EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
-        EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
+        EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("ownedChip"))->isSelected());
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("40"));
         blockOn(ed.save());
     }
@@ -397,10 +396,10 @@ TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
         host.resize(900, 800);
         {
             InventoryEditor ed(before, &host);
-            EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
-            EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isSelected());
-            EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
-            EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("wishlistChip"))->isSelected());
+            EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
+            EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("soldChip"))->isSelected());
+            EXPECT_FALSE(ed.findChild<VFilterChip *>(QStringLiteral("ownedChip"))->isSelected());
+            EXPECT_FALSE(ed.findChild<VFilterChip *>(QStringLiteral("wishlistChip"))->isSelected());
             EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QStringLiteral("40.00"));
             ASSERT_NE(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
             EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("soldLine"))
@@ -424,13 +423,13 @@ TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
     QWidget host;
     host.resize(900, 800);
     InventoryEditor ed(sold, &host);
-    QTest::mouseClick(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip")), Qt::LeftButton);
+    QTest::mouseClick(ed.findChild<VFilterChip *>(QStringLiteral("ownedChip")), Qt::LeftButton);
     EXPECT_EQ(ed.field(InventoryEditor::Field::soldFor)->text(), QString());
-    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
-    EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
+    EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("ownedChip"))->isSelected());
+    EXPECT_FALSE(ed.findChild<VFilterChip *>(QStringLiteral("soldChip"))->isVisibleTo(&ed));
     ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("12"));
-    EXPECT_TRUE(ed.findChild<ChoiceChip *>(QStringLiteral("soldChip"))->isSelected());
-    EXPECT_FALSE(ed.findChild<ChoiceChip *>(QStringLiteral("ownedChip"))->isSelected());
+    EXPECT_TRUE(ed.findChild<VFilterChip *>(QStringLiteral("soldChip"))->isSelected());
+    EXPECT_FALSE(ed.findChild<VFilterChip *>(QStringLiteral("ownedChip"))->isSelected());
 }
 
 TEST_F(InventoryEditorTest, PhotoIsCopiedAndCancelLeavesTheRecord)
