@@ -86,6 +86,7 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         for (const auto &c : chips) {
             const QString glyph = c.p == TodoPriority::none ? QString() : QStringLiteral("flag");
             auto *chip = vChoiceChip(QString::fromLatin1(c.label), glyph, priorityColor(c.p));
+            chip->setObjectName(QStringLiteral("priority") + QString::fromLatin1(c.label));
             chip->setProperty("priority", int(c.p));
             connect(chip, &QAbstractButton::clicked, this, [this, p = c.p] { choosePriority(p); });
             m_priorities << chip;
@@ -153,6 +154,7 @@ TodoDialog::TodoDialog(std::optional<Todo> todo, std::optional<qint64> projectId
         static const char *const names[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
         for (int d = 1; d <= 7; ++d) {
             auto *chip = vFilterChip(Vexo::purple, QString::fromLatin1(names[d - 1]), {}, false);
+            chip->setObjectName(QStringLiteral("weekday%1").arg(d));
             connect(chip, &QAbstractButton::clicked, this, [this, d] {
                 m_recur.toggleWeekday(d);
                 refreshRecurrence();

@@ -35,8 +35,6 @@ public:
     static QString buildLabel(const AppBuild &b);
 
     QLineEdit *titleField() const { return m_title; }
-    const QList<VFilterChip *> &weekdayChips() const { return m_weekdays; }
-    const QList<VFilterChip *> &priorityChips() const { return m_priorities; }
 
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);

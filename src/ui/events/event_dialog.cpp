@@ -179,6 +179,7 @@ EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::
         for (const TagInfo &t : kTags) {
             const QColor c = swatchColor(eventTagColor(t.tag));
             auto *chip = vChoiceChip(QString::fromLatin1(t.label), QString::fromLatin1(t.glyph), c);
+            chip->setObjectName(QStringLiteral("tag") + QString::fromLatin1(t.label));
             chip->setColors(c, withAlphaF(c, 0.55 / 0.6));
             const EventTag tag = t.tag;
             connect(chip, &QAbstractButton::clicked, this, [this, tag] { setTag(tag); });
@@ -273,7 +274,9 @@ EventDialog::EventDialog(QWidget *context, std::optional<EventItem> event, std::
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
     col->addWidget(m_notes);
     m_tickets = new TicketsBlock(m_context, m_event ? m_event->tickets : QStringList());
+    m_tickets->setObjectName(QStringLiteral("ticketsBlock"));
     col->addWidget(m_tickets);
+    m_bookedTile->toggle()->setObjectName(QStringLiteral("bookedToggle"));
     if (m_mode != Mode::create && m_event->id)
         connect(addDeleteAction(m_mode == Mode::feed ? QStringLiteral("Remove added info") : QStringLiteral("Delete")),
                 &QPushButton::clicked, this, [this] { runLogged(remove()); });

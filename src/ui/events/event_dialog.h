@@ -78,9 +78,6 @@ public:
     Mode mode() const { return m_mode; }
     QString dialogTitle() const;
     QLineEdit *titleField() const { return m_title; }
-    const QList<VFilterChip *> &tagChips() const { return m_tagChips; }
-    SwitchTile *bookedTile() const { return m_bookedTile; }
-    TicketsBlock *ticketsBlock() const { return m_tickets; }
 
     QDateTime start() const { return m_start; }
     std::optional<QDateTime> end() const { return m_end; }

@@ -16,6 +16,19 @@
 
 using namespace vexo;
 
+namespace {
+
+// The weekday chips, Monday first.
+QList<VFilterChip *> weekdayChips(const QWidget *dlg)
+{
+    QList<VFilterChip *> out;
+    for (int d = 1; d <= 7; ++d)
+        out << dlg->findChild<VFilterChip *>(QStringLiteral("weekday%1").arg(d));
+    return out;
+}
+
+} // namespace
+
 class TodoDialogTest : public test::StoreTest {
 protected:
     void SetUp() override
@@ -77,11 +90,11 @@ TEST_F(TodoDialogTest, WeeklyRuleWithJunkOpensWithItsRealDaysAndSavesThemCleaned
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->currentText(), QStringLiteral("Weekly"));
     QStringList chosen;
-    for (auto *chip : dlg->weekdayChips())
+    for (VFilterChip *chip : weekdayChips(dlg))
         if (chip->isSelected())
             chosen << chip->text();
     EXPECT_EQ(chosen, (QStringList{"Tu", "Su"}));
-    EXPECT_TRUE(dlg->weekdayChips().first()->isVisible());
+    EXPECT_TRUE(weekdayChips(dlg).first()->isVisible());
     EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("save"))->text(), QStringLiteral("Save"));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
@@ -108,7 +121,7 @@ TEST_F(TodoDialogTest, BlankTitleDoesNothingAndNothingIsWrittenBeforeAdd)
     // Enter in the title saves nothing either; picking values writes nothing yet.
     dlg->titleField()->setText(QStringLiteral("  Call the bank "));
     QTest::keyClick(dlg->titleField(), Qt::Key_Return);
-    QTest::mouseClick(dlg->priorityChips()[3], Qt::LeftButton);
+    QTest::mouseClick(dlg->findChild<VFilterChip *>(QStringLiteral("priorityHigh")), Qt::LeftButton);
     dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->setCurrentIndex(3);
     emit dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->activated(3);
     dlg->setDue(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
@@ -206,9 +219,9 @@ TEST_F(TodoDialogTest, WeeklyStartsOnTheDueWeekdayAndNoDayMeansNoRule)
     ASSERT_NE(dlg, nullptr);
     dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->setCurrentIndex(2);
     emit dlg->findChild<QComboBox *>(QStringLiteral("repeatKind"))->activated(2);
-    EXPECT_TRUE(dlg->weekdayChips()[3]->isSelected());
-    QTest::mouseClick(dlg->weekdayChips()[3], Qt::LeftButton);
-    EXPECT_FALSE(dlg->weekdayChips()[3]->isSelected());
+    EXPECT_TRUE(weekdayChips(dlg)[3]->isSelected());
+    QTest::mouseClick(weekdayChips(dlg)[3], Qt::LeftButton);
+    EXPECT_FALSE(weekdayChips(dlg)[3]->isSelected());
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(closed());
     EXPECT_EQ(allTodos().first().recur, QString());

@@ -290,7 +290,7 @@ TEST_F(EventsScreenTest, DialogDatesAndSaving)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(rows().isEmpty());
     dlg->titleField()->setText(QStringLiteral("  Concert "));
-    dlg->tagChips()[1]->click(); // Hotel
+    dlg->findChild<VFilterChip *>(QStringLiteral("tagHotel"))->click(); // Hotel
     dlg->findChild<QLineEdit *>(QStringLiteral("eventLocation"))->setText(QStringLiteral(" Arena "));
     blockOn(dlg->save());
     ASSERT_TRUE(closed());
@@ -316,7 +316,7 @@ TEST_F(EventsScreenTest, FeedEventGetsItsOverlayRowAndDeleteUndoBringsItBackWith
     EXPECT_EQ(dlg->dialogTitle(), QStringLiteral("Add tickets & booking"));
     EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("delete")), nullptr); // no row yet
     EXPECT_EQ(dlg->titleField(), nullptr);
-    dlg->bookedTile()->toggle()->setChecked(true);
+    dlg->findChild<QCheckBox *>(QStringLiteral("bookedToggle"))->setChecked(true);
     dlg->findChild<QPlainTextEdit *>(QStringLiteral("eventNotes"))->setPlainText(QStringLiteral("bring laptop"));
     blockOn(dlg->save());
     ASSERT_TRUE(closed());
@@ -354,7 +354,7 @@ TEST_F(EventsScreenTest, FeedEventGetsItsOverlayRowAndDeleteUndoBringsItBackWith
 TEST_F(EventsScreenTest, TicketsBlockLinksAndFiles)
 {
     EventDialog *dlg = openDialog(std::nullopt);
-    TicketsBlock *tb = dlg->ticketsBlock();
+    auto *tb = dlg->findChild<TicketsBlock *>(QStringLiteral("ticketsBlock"));
     EXPECT_TRUE(tb->findChild<QLabel *>(QStringLiteral("ticketsEmpty"))->isVisible());
     EXPECT_EQ(tb->findChild<QLabel *>(QStringLiteral("ticketsEmpty"))->text(),
               QStringLiteral("No tickets attached yet."));
