@@ -163,6 +163,13 @@ void _ensureIndexes(Sql &db)
                                      "WHERE recurring = 1"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_odd_dates ON fin_entries(date) "
                                      "WHERE length(date) IS NOT 23 AND length(date) IS NOT 26"));
+        // The shelves, the inventory and the recipe book read every row in their shown order
+        // after each write: walking an index in that order spares sorting the whole table.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_backlog_name ON backlog(name COLLATE NOCASE)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_media_name ON media(name COLLATE NOCASE)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inventory_name ON inventory(name COLLATE NOCASE)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_books_title ON books(title)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_recipes_order ON recipes(favorite DESC, title)"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

@@ -273,8 +273,17 @@ Book Book::fromRow(const Row &r)
     b.startedAt = r.text(u"startedAt");
     b.finishedAt = r.text(u"finishedAt");
     b.olKey = r.text(u"olKey");
-    const QStringList f = r.text(u"formats").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    b.formats = QSet<QString>(f.cbegin(), f.cend());
+    // Thousands of books share a handful of format texts: the set read from the last text is
+    // kept (and shared) rather than made again for each book of a list.
+    thread_local QString lastText;
+    thread_local QSet<QString> lastFormats;
+    const QString text = r.text(u"formats");
+    if (text != lastText) {
+        const QStringList f = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        lastFormats = QSet<QString>(f.cbegin(), f.cend());
+        lastText = text;
+    }
+    b.formats = lastFormats;
     return b;
 }
 

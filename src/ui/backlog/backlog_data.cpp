@@ -155,26 +155,41 @@ QStringList distinctYears(const QList<BacklogGame> &games) { return distinctOf(g
 
 BacklogFacts backlogFacts(const QList<BacklogGame> &games)
 {
+    // One pass that keeps each value's first appearance: collecting every game's values and
+    // removing the repeats afterwards hashed and split ten thousand of them for a handful.
     BacklogFacts f;
+    QSet<QString> genreTexts, genres, platforms;
     for (const BacklogGame &g : games) {
-        ++f.statusCounts[g.status];
-        f.statusesInUse << g.status;
-        f.genresInUse << g.genreTags();
-        f.platformsInUse << g.platform;
+        if (f.statusCounts[g.status]++ == 0)
+            f.statusesInUse << g.status;
+        if (!genreTexts.contains(g.genre)) {
+            genreTexts.insert(g.genre);
+            for (const QString &t : g.genreTags())
+                if (!genres.contains(t)) {
+                    genres.insert(t);
+                    f.genresInUse << t;
+                }
+        }
+        if (!platforms.contains(g.platform)) {
+            platforms.insert(g.platform);
+            f.platformsInUse << g.platform;
+        }
     }
-    f.statusesInUse.removeDuplicates();
-    f.genresInUse.removeDuplicates();
-    f.platformsInUse.removeDuplicates();
     f.missingCovers = gamesMissingCovers(games);
     return f;
 }
 
 QList<BacklogGame> gamesMissingCovers(const QList<BacklogGame> &games)
 {
+    // Which ones first, so that the list is made at its size rather than grown game by game.
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < games.size(); ++i)
+        if (games[i].imagePath.isEmpty() || !QFileInfo::exists(games[i].imagePath))
+            missing << i;
     QList<BacklogGame> out;
-    for (const BacklogGame &g : games)
-        if (g.imagePath.isEmpty() || !QFileInfo::exists(g.imagePath))
-            out << g;
+    out.reserve(missing.size());
+    for (const qsizetype i : std::as_const(missing))
+        out << games[i];
     return out;
 }
 

@@ -139,7 +139,12 @@ PosterGridView *makeBacklogGrid(BacklogGridModel *model, QWidget *parent)
     grid->setObjectName(QStringLiteral("backlogGrid"));
     grid->keepTiles([model](int row) {
         const BacklogGame *g = model->gameAt(row);
-        return g ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(g->toRow()) : QString();
+        if (!g)
+            return QString();
+        // All that paintBacklogTile shows, written out plainly rather than the whole stored row.
+        const QChar sep(0x1f);
+        return model->coverAt(row) + sep + g->name + sep + g->status + sep + g->lastFinished + sep +
+               QString::number(g->score);
     });
     return grid;
 }

@@ -381,8 +381,12 @@ QCoro::Task<> BacklogScreen::editGame(std::optional<BacklogGame> game)
 
 QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
 {
-    if (m_fetching)
+    if (m_fetching) {
+        // Freeing thousands of games costs the interface thread a millisecond; a reload during
+        // a running batch hands one in each time.
+        releaseOffUiThread(std::move(batch));
         co_return;
+    }
     if (batch.isEmpty())
         co_return;
     QPointer<BacklogScreen> self(this);

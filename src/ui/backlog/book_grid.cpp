@@ -144,7 +144,12 @@ PosterGridView *makeBookGrid(BookGridModel *model, QWidget *parent)
     grid->setObjectName(QStringLiteral("bookGrid"));
     grid->keepTiles([model](int row) {
         const Book *b = model->bookAt(row);
-        return b ? model->coverAt(row) + QChar(0x1f) + rowPictureKey(b->toRow()) : QString();
+        if (!b)
+            return QString();
+        // All that paintBookCard shows, written out plainly rather than the whole stored row.
+        const QChar sep(0x1f);
+        return model->coverAt(row) + sep + b->title + sep + ownershipMarks(*b) + sep + b->status + sep + b->author +
+               sep + QString::number(b->pages) + sep + QString::number(b->pagesRead) + sep + QString::number(b->rating);
     });
     return grid;
 }

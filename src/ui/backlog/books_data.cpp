@@ -5,8 +5,10 @@
 #include "core/ops/collection_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vexo {
 
@@ -62,16 +64,35 @@ QList<Book> passingBooks(const QList<Book> &ordered, const BookFilter &filter)
     return out;
 }
 
+namespace {
+// `books` in shelf order: by status rank, then by title. Each rank's books keep the order they
+// came in and are sorted only when that is not already by title (the store reads them by
+// title); a list held by no one else gives its books up instead of copying them.
+QList<Book> shelfOrder(QList<Book> books)
+{
+    std::array<std::vector<qsizetype>, 5> byRank; // ranks -1..3
+    const QList<Book> &shared = books;
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        byRank[size_t(statusRank(shared[i].status) + 1)].push_back(i);
+    const auto byTitle = [&shared](qsizetype a, qsizetype b) {
+        return shared[a].title < shared[b].title; // UTF-16 code units: upper case first
+    };
+    const bool own = books.isDetached();
+    QList<Book> out;
+    out.reserve(shared.size());
+    for (std::vector<qsizetype> &rank : byRank) {
+        if (!std::is_sorted(rank.begin(), rank.end(), byTitle))
+            std::stable_sort(rank.begin(), rank.end(), byTitle);
+        for (const qsizetype i : rank)
+            out << (own ? std::move(books.data()[i]) : shared[i]);
+    }
+    return out;
+}
+} // namespace
+
 QList<Book> visibleBooks(const QList<Book> &books, const BookFilter &filter)
 {
-    QList<Book> out = passingBooks(books, filter);
-    std::stable_sort(out.begin(), out.end(), [](const Book &a, const Book &b) {
-        const int ra = statusRank(a.status), rb = statusRank(b.status);
-        if (ra != rb)
-            return ra < rb;
-        return a.title < b.title; // UTF-16 code units: upper case first
-    });
-    return out;
+    return shelfOrder(passingBooks(books, filter));
 }
 
 int formCount(const QList<Book> &books, const QString &form)
@@ -167,12 +188,23 @@ std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QSt
 QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
 {
     QList<Book> books = co_await ops::books(AppDb::instance());
-    auto job = offUiThread([books = std::move(books)] {
+    auto job = offUiThread([books = std::move(books)]() mutable {
         auto s = std::make_shared<BooksSnapshot>();
-        s->books = visibleBooks(books, {});
-        for (const QString &f : bookForms())
-            s->formCounts.insert(f, formCount(books, f));
-        s->formCounts.insert(QStringLiteral("none"), formCount(books, QStringLiteral("none")));
+        // The counts of formCount, in one pass over the books.
+        const QStringList &forms = bookForms();
+        QList<int> counts(forms.size());
+        int none = 0;
+        for (const Book &b : std::as_const(books)) {
+            if (b.formats.isEmpty())
+                ++none;
+            else
+                for (qsizetype k = 0; k < forms.size(); ++k)
+                    counts[k] += b.formats.contains(forms[k]);
+        }
+        for (qsizetype k = 0; k < forms.size(); ++k)
+            s->formCounts.insert(forms[k], counts[k]);
+        s->formCounts.insert(QStringLiteral("none"), none);
+        s->books = shelfOrder(std::move(books));
         return BooksSnapshotPtr(std::move(s));
     });
     co_return co_await std::move(job);

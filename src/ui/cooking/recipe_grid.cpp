@@ -1,5 +1,6 @@
 #include "ui/cooking/recipe_grid.h"
 
+#include "ui/cooking/cooking_data.h"
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/section_loader.h"
 #include "ui/kit/theme.h"
@@ -51,8 +52,15 @@ QColor RecipeGridView::tileBackdrop() const { return Vexo::bg; }
 QString RecipeGridView::tileKey(int row) const
 {
     const Recipe *r = m_model->recipeAt(row);
-    // The card lights up as soon as the mouse is over it, before the hover value rises.
-    return r ? QString::number(int(hoveredRow() == row)) + QChar(0x1f) + rowPictureKey(r->toRow()) : QString();
+    if (!r)
+        return {};
+    // All that paintRecipeCard shows, written out plainly: the stored row would write each card's
+    // ingredient list out as JSON on every repaint. The card lights up as soon as the mouse is
+    // over it, before the hover value rises.
+    const QChar sep(0x1f);
+    return QString::number(int(hoveredRow() == row)) + sep + r->title + sep + r->category + sep +
+           QString::number(r->minutes) + sep + QString::number(r->servings) + sep + r->imagePath + sep +
+           QString::number(int(r->favorite)) + sep + QString::number(r->ingredients.size()) + sep + cardKcalText(*r);
 }
 
 int RecipeGridView::hit(const QPointF &pos, int *button) const

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QSize>
+#include <QString>
 
 namespace vexo {
 
@@ -23,6 +26,9 @@ private:
     QColor m_color;
     bool m_money;
     bool m_selected = false;
+    mutable QString m_hintText;
+    mutable QFont m_hintFont;
+    mutable QSize m_hint;
 };
 
 } // namespace vexo

@@ -1,10 +1,13 @@
 #include "ui/widgets/filter_chip.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 namespace vexo {
 
@@ -59,21 +62,53 @@ QSize VFilterChip::sizeHint() const
     return {fm.horizontalAdvance(text()) + glyph + 2 * m_pad + 2, m_height > 0 ? m_height : fm.height() + 2 * 6 + 2};
 }
 
+namespace {
+// The chip's rounded box as painted over a clear ground: its fill, an optional wash over the fill
+// and its outline, kept in the shared picture cache per size and colours.
+QPixmap chipBox(const QSize &size, qreal dpr, const QColor &fill, const QColor &wash, const QColor &border)
+{
+    const QString key = QStringLiteral("filterchip:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(wash.isValid() ? wash.rgba() : 0u, 0, 16)
+                            .arg(border.rgba(), 0, 16);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap((QSizeF(size) * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    q.fillPath(path, fill);
+    if (wash.isValid())
+        q.fillPath(path, wash);
+    q.setPen(QPen(border, 1));
+    q.drawPath(path);
+    q.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+} // namespace
+
 void VFilterChip::paintEvent(QPaintEvent *)
 {
+    // A section's chip rows are painted again on every reload, dozens of chips at once: the box
+    // comes from the picture cache and the label from its kept shaping.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, 8, 8);
-    if (m_ground)
-        p.fillPath(path, Vexo::bg2);
+    QColor wash;
     if (m_selected)
-        p.fillPath(path, withAlphaF(m_fill, m_fillAlpha));
+        wash = withAlphaF(m_fill, m_fillAlpha);
     else if (underMouse())
-        p.fillPath(path, withAlphaF(Vexo::purpleHi, 0.08));
-    p.setPen(QPen(m_selected ? m_accent : Vexo::line, 1));
-    p.drawPath(path);
+        wash = withAlphaF(Vexo::purpleHi, 0.08);
+    if (!size().isEmpty())
+        p.drawPixmap(0, 0,
+                     chipBox(size(), devicePixelRatioF(), m_ground ? QColor(Vexo::bg2) : QColor(Qt::transparent), wash,
+                             m_selected ? m_accent : Vexo::line));
     int x = m_pad;
     if (!m_glyph.isEmpty()) {
         p.setFont(iconFont(kGlyph));
@@ -81,9 +116,9 @@ void VFilterChip::paintEvent(QPaintEvent *)
         p.drawText(QRect(x, 0, kGlyph, height()), Qt::AlignCenter, glyphText(m_glyph));
         x += kGlyph + kGlyphGap;
     }
-    p.setFont(font());
     p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
-    p.drawText(QRect(x, 0, width() - x - m_pad, height()), Qt::AlignCenter, text());
+    p.setFont(font());
+    drawShapedLine(p, QRectF(x, 0, width() - x - m_pad, height()), Qt::AlignHCenter, text());
 }
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,

@@ -168,6 +168,18 @@ int TileGridView::rowAt(const QPointF &pos) const
     return idx.isValid() && tileRect(idx.row()).contains(pos) ? idx.row() : -1;
 }
 
+void TileGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Every tile has the grid's size, so changed rows move nothing: the tiles in view are drawn
+    // again (unchanged ones from their kept pictures). The list view would measure each changed
+    // row's size and rectangle first, ten thousand of them when a reload swaps a shelf's rows.
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.row() != bottomRight.row()) {
+        viewport()->update();
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TileGridView::resizeEvent(QResizeEvent *e)
 {
     QListView::resizeEvent(e);

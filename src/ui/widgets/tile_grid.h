@@ -120,6 +120,8 @@ protected:
         return row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor;
     }
 
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void resizeEvent(QResizeEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;

@@ -170,6 +170,30 @@ TEST_F(BooksScreenTest, EmptyShelfThenFilteredShelf)
     EXPECT_EQ(s->filter().form, QStringLiteral("all"));
 }
 
+// The load orders and counts the stored books as the shelf's rules do for the same books:
+// formats shared by many books, several forms on one book, titles the store orders otherwise.
+TEST_F(BooksScreenTest, LoadOrdersAndCountsAsTheShelfRules)
+{
+    const QSet<QString> paper = {QStringLiteral("physical")};
+    const QSet<QString> both = {QStringLiteral("physical"), QStringLiteral("audio")};
+    QList<Book> books = {book(QStringLiteral("apple"), QStringLiteral("To Read"), 0, 0, paper),
+                         book(QStringLiteral("Banana"), QStringLiteral("Reading"), 9, 2, both),
+                         book(QStringLiteral("😀 smile"), QStringLiteral("Finished"), 0, 0, paper),
+                         book(QStringLiteral("Ａ wide"), QStringLiteral("Finished")),
+                         book(QStringLiteral("Zed"), QStringLiteral("Imported"), 0, 0, {QStringLiteral("digital")}),
+                         book(QStringLiteral("Apple"), QStringLiteral("To Read"), 0, 0, both)};
+    for (Book &b : books)
+        b = save(b);
+    const BooksSnapshotPtr snap = blockOn(loadBooksSnapshot());
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(titles(snap->books), titles(visibleBooks(books, {})));
+    for (const QString &f : bookForms())
+        EXPECT_EQ(snap->formCounts.value(f), formCount(books, f)) << f.toStdString();
+    EXPECT_EQ(snap->formCounts.value(QStringLiteral("none")), 1);
+    ASSERT_EQ(snap->books.size(), books.size());
+    EXPECT_EQ(snap->books[1].formats, both); // a shared format text is read into each book whole
+}
+
 TEST_F(BooksScreenTest, NarrowSummaryCountsBooks)
 {
     save(book(QStringLiteral("One")));

@@ -43,10 +43,15 @@ QStringList labels(const QList<Tag> &tags)
 
 QStringList distinctTrimmed(const QList<MediaItem> &items, QString MediaItem::*field)
 {
-    QSet<QString> seen;
+    // Each stored text is trimmed once: a few distinct ones stand in thousands of titles.
+    QSet<QString> stored, seen;
     QStringList out;
     for (const MediaItem &m : items) {
-        const QString v = (m.*field).trimmed();
+        const QString &raw = m.*field;
+        if (stored.contains(raw))
+            continue;
+        stored.insert(raw);
+        const QString v = raw.trimmed();
         if (!v.isEmpty() && !seen.contains(v)) {
             seen.insert(v);
             out << v;
@@ -137,14 +142,18 @@ int newSeasonCount(const QList<MediaItem> &items)
 
 FilmsFacts filmsFacts(const QList<MediaItem> &items)
 {
+    // Each value's first appearance in one pass: collecting every title's values and removing
+    // the repeats afterwards hashed ten thousand of them for a handful.
     FilmsFacts f;
+    QSet<QString> genres;
     for (const MediaItem &m : items) {
-        ++f.statusCounts[m.status];
-        f.statusesInUse << m.status;
-        f.genresInUse << m.genre;
+        if (f.statusCounts[m.status]++ == 0)
+            f.statusesInUse << m.status;
+        if (!genres.contains(m.genre)) {
+            genres.insert(m.genre);
+            f.genresInUse << m.genre;
+        }
     }
-    f.statusesInUse.removeDuplicates();
-    f.genresInUse.removeDuplicates();
     f.platforms = filmPlatforms(items);
     f.years = filmYears(items);
     f.newSeasons = newSeasonCount(items);

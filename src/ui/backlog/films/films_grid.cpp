@@ -72,7 +72,14 @@ QColor FilmsGridView::tileBackdrop() const { return Vexo::bg; }
 QString FilmsGridView::tileKey(int row) const
 {
     const MediaItem *m = m_model->itemAt(row);
-    return m ? m_model->coverAt(row) + QChar(0x1f) + rowPictureKey(m->toRow()) : QString();
+    if (!m)
+        return {};
+    // All that paintFilmTile shows, written out plainly: the stored row would write each title's
+    // season log out as JSON on every repaint.
+    const QChar sep(0x1f);
+    return m_model->coverAt(row) + sep + m->name + sep + m->type + sep + m->status + sep + m->yearWatched + sep +
+           QString::number(m->rating) + sep + QString::number(m->currentSeason) + sep +
+           QString::number(m->totalSeasons);
 }
 
 void FilmsGridView::mouseReleaseEvent(QMouseEvent *e)
