@@ -163,6 +163,11 @@ void _ensureIndexes(Sql &db)
                                      "WHERE recurring = 1"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_odd_dates ON fin_entries(date) "
                                      "WHERE length(date) IS NOT 23 AND length(date) IS NOT 26"));
+        // The sums by month (the twelve-month figures): in the order they are grouped, holding
+        // every column they read, so that the read sorts nothing and never visits the rows.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_months ON fin_entries(substr(date, "
+                                     "1, 7), profileId, kind, date, amount) WHERE typeof(title) = 'text' AND "
+                                     "length(date) IN (23, 26)"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);
