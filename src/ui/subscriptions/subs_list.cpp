@@ -55,6 +55,14 @@ QString subsMarker(const SubRow &r)
 
 void SubsModel::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
 {
+    // The same rows in the same places (a reload after one edit, most of the time): the view
+    // keeps its layout and repaints; a reset would lay out every row of a long list again.
+    if (m_snap && order == m_order) {
+        m_snap = std::move(snap);
+        if (!m_order.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_order.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_snap = std::move(snap);
     m_order = std::move(order);
@@ -277,6 +285,14 @@ SubsList::SubsList(QWidget *parent) : QListView(parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void SubsList::setNarrow(bool narrow)
+{
+    if (narrow == m_delegate->narrow())
+        return;
+    m_delegate->setNarrow(narrow);
+    scheduleDelayedItemsLayout();
 }
 
 } // namespace vexo

@@ -62,6 +62,8 @@ public:
     explicit SubsList(QWidget *parent = nullptr);
     SubsModel *subsModel() const { return m_model; }
     SubsDelegate *subsDelegate() const { return m_delegate; }
+    // Rows of the other height: the rows are laid out again.
+    void setNarrow(bool narrow);
 
 private:
     SubsModel *m_model;
