@@ -201,7 +201,14 @@ void SubsBand::paintEvent(QPaintEvent *ev)
     wash.setAlphaF(0.06);
     p.setPen(QPen(Vexo::warn, 1));
     p.setBrush(wash);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    // A long band is tens of thousands of pixels tall and shows a few lines of it: the box is
+    // drawn from a little above the exposed part to a little below, its corners beyond that cut
+    // off unseen, as stroking the whole outline would cost more than the chips.
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRect exposed = ev->rect();
+    box.setTop(std::max(box.top(), qreal(exposed.top() - 24)));
+    box.setBottom(std::min(box.bottom(), qreal(exposed.bottom() + 24)));
+    p.drawRoundedRect(box, 12, 12);
     p.setFont(iconFont(16));
     p.setPen(Vexo::warn);
     p.drawText(QRect(kPad, kPad, 18, kHead), Qt::AlignCenter, glyphText(QStringLiteral("notifications_active")));
@@ -220,7 +227,6 @@ void SubsBand::paintEvent(QPaintEvent *ev)
     m_kept.setBudget(2 * qint64(width() * dpr) * qint64(visibleRegion().boundingRect().height() * dpr) * 4 + 1);
     // The chips lie in lines from the top: only those from the first line the exposed part
     // reaches down to the last are looked at.
-    const QRect exposed = ev->rect();
     const auto first = std::lower_bound(m_rects.cbegin(), m_rects.cend(), exposed.top(),
                                         [](const QRect &r, int top) { return r.bottom() < top; });
     for (qsizetype i = first - m_rects.cbegin(); i < m_rects.size(); ++i) {

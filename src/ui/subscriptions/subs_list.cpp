@@ -55,12 +55,22 @@ QString subsMarker(const SubRow &r)
 
 void SubsModel::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
 {
-    // The same rows in the same places (a reload after one edit, most of the time): the view
-    // keeps its layout and repaints; a reset would lay out every row of a long list again.
+    // The same rows in the same places (a reload after one edit, most of the time): the list
+    // keeps its layout and its view repaints (SubsList::setRows); a reset, or a change of the
+    // data the model gives, would lay out every row of a long list again. Only rows whose name
+    // (the model's data) changed say so.
     if (m_snap && order == m_order) {
+        int first = -1, last = -1;
+        for (int i = 0; i < m_order.size(); ++i) {
+            const int at = m_order.at(i);
+            if (m_snap->rows.at(at).sub.name != snap->rows.at(at).sub.name) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
         m_snap = std::move(snap);
-        if (!m_order.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_order.size()) - 1));
+        if (first >= 0)
+            Q_EMIT dataChanged(index(first), index(last));
         return;
     }
     beginResetModel();
@@ -285,6 +295,12 @@ SubsList::SubsList(QWidget *parent) : QListView(parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void SubsList::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
+{
+    m_model->setRows(std::move(snap), std::move(order));
+    viewport()->update();
 }
 
 void SubsList::setNarrow(bool narrow)
