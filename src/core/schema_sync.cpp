@@ -170,6 +170,15 @@ void _ensureIndexes(Sql &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_inventory_name ON inventory(name COLLATE NOCASE)"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_books_title ON books(title)"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_recipes_order ON recipes(favorite DESC, title)"));
+        // The sums by month (the twelve-month figures): in the order they are grouped, holding
+        // every column they read, so that the read sorts nothing and never visits the rows.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_fin_entries_months ON fin_entries(substr(date, "
+                                     "1, 7), profileId, kind, date, amount) WHERE typeof(title) = 'text' AND "
+                                     "length(date) IN (23, 26)"));
+        // The subscriptions in the order every read of them lists them, so that no read sorts
+        // thousands of rows.
+        db.execScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_subscriptions_name ON subscriptions(name COLLATE NOCASE)"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

@@ -84,4 +84,44 @@ TEST_F(FinSums, KeepsTheBooksApart)
     EXPECT_EQ(rows[1].cents.income, 5000);
 }
 
+// Sums by month walk their own index with extra bounds on the month: whatever the query, they are
+// the sums the same entries make as records (books merged unless split, a missing kind counted
+// as income, odd dates in their month, open ends, a year's turn).
+TEST_F(FinSums, ByMonthTheStoreAddsAsTheRecordsDo)
+{
+    add("Income", 10.25, at(2025, 12, 31, 23), {}, 3);
+    add("Expense", 4.5, at(2026, 1, 1, 0));
+    add("Expense", 7, at(2026, 1, 15), QStringLiteral("Food"), 3);
+    add("Investment", 100, at(2026, 2, 28, 23));
+    add("Income", 0.1, at(2026, 3, 1, 0), {}, 5);
+    add("Gift", 2, at(2026, 3, 9));
+    const qint64 noKind = add("Income", 30, at(2026, 2, 3));
+    const qint64 odd = add("Expense", 12.5, at(2020, 1, 1), {}, 3);
+    store().runBlocking([&](Sql &sql) {
+        sql.exec(QStringLiteral("UPDATE fin_entries SET kind = NULL WHERE id = ?"), {noKind});
+        sql.exec(QStringLiteral("UPDATE fin_entries SET date = '2026-01-20' WHERE id = ?"), {odd});
+    });
+    const QList<FinEntry> all = blockOn(ops::finEntries(store()));
+    auto keyed = [](const QList<FinSum> &sums) {
+        QMap<QString, FinCents> out;
+        for (const FinSum &s : sums)
+            out[QStringLiteral("%1/%2-%3").arg(s.profileId.value_or(-1)).arg(s.year).arg(s.month)] += s.cents;
+        return out;
+    };
+    const QList<FinSumsQuery> queries{{at(2025, 12, 1, 0), at(2026, 4, 1, 0), true, true},
+                                      {at(2025, 12, 1, 0), at(2026, 4, 1, 0), false, true},
+                                      {at(2026, 1, 1, 0), at(2026, 3, 1, 0), true, true},
+                                      {at(2026, 1, 15, 12), at(2026, 3, 1, 0), false, true},
+                                      {QDateTime(), at(2026, 2, 1, 0), true, true},
+                                      {at(2026, 2, 1, 0), QDateTime(), false, true},
+                                      {QDateTime(), QDateTime(), true, true}};
+    for (const FinSumsQuery &q : queries) {
+        const QString name = q.from.toString(Qt::ISODate) + QStringLiteral("..") + q.to.toString(Qt::ISODate) +
+                             (q.byProfile ? QStringLiteral(" by book") : QString());
+        EXPECT_EQ(keyed(read(q)), keyed(finSumsOf(all, q))) << name.toStdString();
+    }
+    // Without books asked for, one row per month.
+    EXPECT_EQ(read({at(2026, 1, 1, 0), at(2026, 2, 1, 0), false, true}).size(), 1);
+}
+
 } // namespace

@@ -87,15 +87,22 @@ QList<FinSum> ops::detail::finSums(Sql &sql, const FinSumsQuery &q)
     Sums sums(q);
     // Moments in the stored shape compare as text and are summed where they are stored: each
     // amount rounded to whole cents first (halves away from zero, as toCents), then added.
+    // Sums by month walk the month index (ix_fin_entries_months) in its order: grouped by month,
+    // book and kind as it holds them, the rows need no sorting (a year of a busy book is tens of
+    // thousands). The book is a key there even when not asked for; rows of one key add up below.
+    const bool monthOrder = q.byMonth && !q.byCategory;
     QStringList columns, groups;
-    if (q.byProfile)
+    if (q.byProfile || monthOrder)
         columns << QStringLiteral("profileId");
     if (q.byMonth)
         columns << QStringLiteral("substr(date, 1, 4) AS y") << QStringLiteral("substr(date, 6, 2) AS m");
     if (q.byCategory)
         columns << QStringLiteral("category");
-    for (const QString &c : std::as_const(columns))
-        groups << c.section(QLatin1Char(' '), -1);
+    if (monthOrder)
+        groups << QStringLiteral("substr(date, 1, 7)") << QStringLiteral("profileId") << QStringLiteral("kind");
+    else
+        for (const QString &c : std::as_const(columns))
+            groups << c.section(QLatin1Char(' '), -1);
     QString where = QStringLiteral("typeof(title) = 'text' AND length(date) IN (23, 26)");
     QVariantList params;
     if (q.from.isValid()) {
@@ -106,13 +113,25 @@ QList<FinSum> ops::detail::finSums(Sql &sql, const FinSumsQuery &q)
         where += QStringLiteral(" AND date < ?");
         params << localIso(q.to);
     }
+    // The same bounds on the month the index is ordered by, so that the read starts and stops
+    // there (a moment's first seven characters are its month).
+    if (monthOrder && q.from.isValid()) {
+        where += QStringLiteral(" AND substr(date, 1, 7) >= ?");
+        params << localIso(q.from).left(7);
+    }
+    if (monthOrder && q.to.isValid()) {
+        where += QStringLiteral(" AND substr(date, 1, 7) <= ?");
+        params << localIso(q.to).left(7);
+    }
+    if (!monthOrder)
+        groups << QStringLiteral("k");
     const QString head = columns.isEmpty() ? QString() : columns.join(QStringLiteral(", ")) + QStringLiteral(", ");
     const QString statement =
         QStringLiteral("SELECT ") + head +
         QStringLiteral("COALESCE(kind, 'Income') AS k, "
                        "TOTAL(max(-9007199254740992, min(9007199254740992, round(amount * 100)))) AS cents, "
                        "COUNT(*) AS n FROM fin_entries WHERE ") +
-        where + QStringLiteral(" GROUP BY ") + (groups + QStringList{QStringLiteral("k")}).join(QStringLiteral(", "));
+        where + QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     for (const Row &r : sql.query(statement, params))
         sums.add(q.byProfile ? r.optInteger(u"profileId") : std::nullopt, q.byMonth ? r.text(u"y").toInt() : 0,
                  q.byMonth ? r.text(u"m").toInt() : 0, q.byCategory ? r.text(u"category") : QString(), r.text(u"k"),

@@ -70,13 +70,15 @@ QCoro::Task<QList<FinEntry>> ops::finEntriesBetween(AppDb &db, QDateTime from, Q
 {
     auto job = db.run([from, to](Sql &sql) {
         QList<FinEntry> out;
-        const QList<FinEntry> read =
-            queryRecords<FinEntry>(sql, kEntries,
-                                   // A union, not an OR: each part reads its own index.
-                                   QStringLiteral("SELECT * FROM fin_entries WHERE date >= ? AND date < ? UNION "
-                                                  "SELECT * FROM fin_entries WHERE ") +
-                                       kOddDates + QStringLiteral(" ORDER BY date DESC"),
-                                   {localIso(from), localIso(to)}, &FinEntry::fromRow);
+        const QString a = localIso(from), b = localIso(to);
+        const QList<FinEntry> read = queryRecords<FinEntry>(
+            sql, kEntries,
+            // A union, not an OR: each part reads its own index. The second part leaves out what
+            // the first read, so that nothing is read twice and no row needs comparing to drop one.
+            QStringLiteral("SELECT * FROM fin_entries WHERE date >= ? AND date < ? UNION ALL "
+                           "SELECT * FROM fin_entries WHERE ") +
+                kOddDates + QStringLiteral(" AND NOT coalesce(date >= ? AND date < ?, 0) ORDER BY date DESC"),
+            {a, b, a, b}, &FinEntry::fromRow);
         for (const FinEntry &e : read)
             if (e.date >= from && e.date < to)
                 out << e;
@@ -204,15 +206,38 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
     const QString to = localIso(QDateTime(first.addMonths(1), QTime(0, 0)));
     auto job = db.run([now, from, to](Sql &sql) -> int {
         Transaction tx(sql);
-        // Templates and the entries of the month; a moment stored in another shape is read too.
-        const QList<FinEntry> entries = queryRecords<FinEntry>(
-            sql, kEntries,
-            // A union, not an OR: each part reads its own index instead of the whole table.
-            QStringLiteral("SELECT * FROM fin_entries WHERE recurring = 1 UNION "
-                           "SELECT * FROM fin_entries WHERE date >= ? AND date < ? UNION "
-                           "SELECT * FROM fin_entries WHERE ") +
-                kOddDates + QStringLiteral(" AND length(date) NOT IN (23, 26) ORDER BY date DESC"),
-            {from, to}, &FinEntry::fromRow);
+        // The templates, newest first.
+        QList<FinEntry> entries = queryRecords<FinEntry>(
+            sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE recurring = 1 ORDER BY date DESC"), {},
+            &FinEntry::fromRow);
+        if (entries.isEmpty()) {
+            tx.commit();
+            return 0;
+        }
+        // Of the month's other entries (a moment stored in another shape is read too) only one
+        // titled as a template can hold its copy back: the titles are looked at first, and only
+        // those rows read whole. A month holds thousands of entries and a few templates.
+        QSet<QString> titles;
+        QSet<qint64> read;
+        for (const FinEntry &e : std::as_const(entries)) {
+            titles.insert(e.title.toLower());
+            if (e.id)
+                read.insert(*e.id);
+        }
+        QList<qint64> held;
+        for (const Row &r : sql.query(QStringLiteral("SELECT id, title FROM fin_entries WHERE date >= ? AND date < ? "
+                                                     "UNION ALL SELECT id, title FROM fin_entries WHERE ") +
+                                          kOddDates,
+                                      {from, to})) {
+            const qint64 id = r.integer(u"id");
+            if (titles.contains(r.text(u"title").toLower()) && !read.contains(id)) {
+                read.insert(id);
+                held << id;
+            }
+        }
+        for (const qint64 id : std::as_const(held))
+            entries << queryRecords<FinEntry>(sql, kEntries, QStringLiteral("SELECT * FROM fin_entries WHERE id = ?"),
+                                              {id}, &FinEntry::fromRow);
         const QList<FinEntry> copies = recurringCopies(entries, now);
         for (const FinEntry &c : copies)
             saveRow(sql, kEntries, c.toRow(), std::nullopt);

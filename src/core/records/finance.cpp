@@ -277,7 +277,11 @@ QList<QDate> paymentsBetween(const Subscription &s, const QDate &first, const QD
 
 std::optional<int> Subscription::daysLeftOn(const QDate &today) const
 {
-    const auto next = nextPaymentOn(today);
+    return daysLeftTo(nextPaymentOn(today), today);
+}
+
+std::optional<int> Subscription::daysLeftTo(const std::optional<QDate> &next, const QDate &today)
+{
     if (!next)
         return std::nullopt;
     // Calendar days: a day that is 23 or 25 hours long (clock change) still counts as one.

@@ -104,6 +104,8 @@ struct Subscription {
     bool activeOn(const QDate &today) const;
     std::optional<QDate> nextPaymentOn(const QDate &today) const;
     std::optional<int> daysLeftOn(const QDate &today) const;
+    // Days from `today` to a next payment already worked out (nextPaymentOn of the same day).
+    static std::optional<int> daysLeftTo(const std::optional<QDate> &next, const QDate &today);
 
     double monthlyCost() const { return price / cycleMonthsOf(cycle); }
     double yearlyCost() const { return price * (12 / cycleMonthsOf(cycle)); }

@@ -25,13 +25,32 @@ QString amountsText(const FinBudgetRow &r)
 }
 } // namespace
 
+namespace {
+QString captionOf(const QDate &month)
+{
+    return QStringLiteral("BUDGETS \u00B7 ") + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM"));
+}
+} // namespace
+
 FinBudgetBars::FinBudgetBars(QList<FinBudgetRow> rows, const QDate &month, QWidget *parent)
-    : QWidget(parent), m_rows(std::move(rows)),
-      m_caption(QStringLiteral("BUDGETS \u00B7 ") + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM")))
+    : QWidget(parent), m_rows(std::move(rows)), m_caption(captionOf(month))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Budgets"));
+}
+
+void FinBudgetBars::setRows(QList<FinBudgetRow> rows, const QDate &month)
+{
+    const QString caption = captionOf(month);
+    if (rows == m_rows && caption == m_caption)
+        return;
+    const bool taller = rows.size() != m_rows.size();
+    m_rows = std::move(rows);
+    m_caption = caption;
+    if (taller)
+        updateGeometry();
+    update();
 }
 
 QSize FinBudgetBars::sizeHint() const

@@ -13,6 +13,7 @@ class FinBudgetBars : public QWidget {
 public:
     FinBudgetBars(QList<FinBudgetRow> rows, const QDate &month, QWidget *parent = nullptr);
     const QList<FinBudgetRow> &rows() const { return m_rows; }
+    void setRows(QList<FinBudgetRow> rows, const QDate &month);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

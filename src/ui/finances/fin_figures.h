@@ -35,6 +35,7 @@ QString finHouseTooltip(double bought, double paid, double worth, bool hidden);
 struct FinBudgetRow {
     QString category;
     double spent = 0, cap = 0, ratio = 0;
+    bool operator==(const FinBudgetRow &) const = default;
 };
 // Every budget, in character-code order of the category.
 QList<FinBudgetRow> finBudgetRows(const QMap<QString, double> &budgets, const QMap<QString, double> &spend);

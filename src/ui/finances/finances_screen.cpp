@@ -127,7 +127,7 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
     connect(&Money::changed(), &ObservableInt::valueChanged, this, [this] {
         // A new currency changes every amount text; a new hiding changes the house tooltip.
         m_list->viewport()->update();
-        rebuildFigures();
+        rebuildFigures(true);
         if (m_snap)
             m_debts->setDebts(m_snap->debts, Clock::current().date());
     });
@@ -189,10 +189,30 @@ void FinancesScreen::recompute()
     rebuildFigures();
 }
 
-void FinancesScreen::rebuildFigures()
+bool FinancesScreen::updateFigures()
+{
+    const bool stats = !m_narrow, trend = !m_narrow || m_showTrend, budgets = !m_snap->budgets.isEmpty();
+    if (bool(m_stats) != stats || bool(m_trend) != trend || bool(m_budgets) != budgets || bool(m_strip) != m_narrow)
+        return false;
+    // Each part says whether it can show the new figures before it changes anything.
+    if (m_stats && !updateFinStatsRow(m_stats, *m_snap, m_view))
+        return false;
+    if (m_trend && !m_trend->setMonths(m_view.trend))
+        return false;
+    if (m_strip && !updateFinCompactStats(m_strip, *m_snap, m_view))
+        return false;
+    if (m_budgets)
+        m_budgets->setRows(finBudgetRows(m_snap->budgets, m_view.spendByCategory), m_month);
+    return true;
+}
+
+void FinancesScreen::rebuildFigures(bool anew)
 {
     // The figures follow every load and selection; the header around them stays.
     if (!m_figuresCol)
+        return;
+    const bool shown = m_figures || m_strip;
+    if (!anew && shown && m_snap && m_tab == QLatin1String("flow") && updateFigures())
         return;
     auto replace = [](QVBoxLayout *col, QWidget *&old, QWidget *now) {
         if (old) {
@@ -207,6 +227,9 @@ void FinancesScreen::rebuildFigures()
     const bool flow = m_tab == QLatin1String("flow");
     QWidget *figures = nullptr;
     QWidget *strip = nullptr;
+    QWidget *stats = nullptr;
+    FinTrendBox *trend = nullptr;
+    FinBudgetBars *budgets = nullptr;
     if (m_snap && flow) {
         const FinStatActions actions{[this] { runLogged(editSavings()); }, [this] { runLogged(editHouse()); }};
         figures = new QWidget;
@@ -215,13 +238,13 @@ void FinancesScreen::rebuildFigures()
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(12);
         if (!m_narrow)
-            col->addWidget(buildFinStatsRow(*m_snap, m_view, actions));
+            col->addWidget(stats = buildFinStatsRow(*m_snap, m_view, actions));
         if (!m_narrow || m_showTrend)
-            col->addWidget(new FinTrendBox(m_view.trend));
+            col->addWidget(trend = new FinTrendBox(m_view.trend));
         if (!m_snap->budgets.isEmpty()) {
-            auto *bars = new FinBudgetBars(finBudgetRows(m_snap->budgets, m_view.spendByCategory), m_month);
-            bars->setObjectName(QStringLiteral("finBudgets"));
-            col->addWidget(bars);
+            budgets = new FinBudgetBars(finBudgetRows(m_snap->budgets, m_view.spendByCategory), m_month);
+            budgets->setObjectName(QStringLiteral("finBudgets"));
+            col->addWidget(budgets);
         }
         if (m_narrow)
             strip = buildFinCompactStats(*m_snap, m_view, actions);
@@ -232,6 +255,9 @@ void FinancesScreen::rebuildFigures()
     }
     replace(m_figuresCol, m_figures, figures);
     replace(m_stripCol, m_strip, strip);
+    m_stats = stats;
+    m_trend = trend;
+    m_budgets = budgets;
 }
 
 void FinancesScreen::showBody()
@@ -568,6 +594,9 @@ void FinancesScreen::rebuildTop()
     m_figuresCol = new QVBoxLayout;
     m_figuresCol->setContentsMargins(0, 0, 0, 0);
     m_figures = nullptr;
+    m_stats = nullptr;
+    m_trend = nullptr;
+    m_budgets = nullptr;
     col->addLayout(m_figuresCol);
     if (m_tab == QLatin1String("flow") && !m_narrow)
         col->addWidget(buildKindChips());
@@ -579,7 +608,7 @@ void FinancesScreen::rebuildTop()
         m_root->insertWidget(0, top);
     }
     m_top = top;
-    rebuildFigures();
+    rebuildFigures(true);
 }
 
 } // namespace vexo

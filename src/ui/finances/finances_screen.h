@@ -18,8 +18,10 @@ class QVBoxLayout;
 namespace vexo {
 
 class ScreenBinding;
+class FinBudgetBars;
 class FinDebtsTab;
 class FinEntryList;
+class FinTrendBox;
 
 class FinancesScreen : public QWidget {
     Q_OBJECT
@@ -70,7 +72,10 @@ private:
     void showProfile(std::optional<qint64> id);
     QCoro::Task<> storeProfile(std::optional<qint64> before, std::optional<qint64> id);
     void rebuildTop();
-    void rebuildFigures();
+    // The figures of the load and selection: the widgets shown are updated in place where they
+    // show the same kinds of figure, else built anew (always with `anew`).
+    void rebuildFigures(bool anew = false);
+    bool updateFigures();
     QWidget *buildWideHeader();
     QWidget *buildNarrowHeader();
     QWidget *buildKindChips();
@@ -101,6 +106,10 @@ private:
     QWidget *m_figures = nullptr;
     QVBoxLayout *m_stripCol = nullptr; // under the body: the narrow strip
     QWidget *m_strip = nullptr;
+    // The parts of m_figures, each null when not shown.
+    QWidget *m_stats = nullptr;
+    FinTrendBox *m_trend = nullptr;
+    FinBudgetBars *m_budgets = nullptr;
 };
 
 } // namespace vexo

@@ -96,6 +96,19 @@ FinStatTile::FinStatTile(const QString &label, const QString &value, const QColo
 QString FinStatTile::label() const { return m_moneyLabel ? m_moneyLabel->text() : m_plainLabel->text(); }
 QString FinStatTile::value() const { return m_value->text(); }
 
+void FinStatTile::setLabel(const QString &label)
+{
+    if (label == this->label())
+        return;
+    setAccessibleName(label);
+    if (m_moneyLabel)
+        m_moneyLabel->setText(label);
+    else
+        m_plainLabel->setText(label);
+}
+
+void FinStatTile::setValue(const QString &value) { m_value->setText(value); }
+
 void FinStatTile::onTap(std::function<void()> fn)
 {
     m_tap = std::move(fn);

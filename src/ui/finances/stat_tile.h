@@ -53,6 +53,8 @@ public:
 
     QString label() const;
     QString value() const;
+    void setLabel(const QString &label);
+    void setValue(const QString &value);
     QColor color() const { return m_color; }
     // A tap runs `fn`; the tile shows a hand cursor.
     void onTap(std::function<void()> fn);

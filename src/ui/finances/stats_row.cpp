@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace vexo {
 
@@ -23,6 +24,19 @@ const QColor kHouse = QColor::fromRgba(0xFFE7A94E);
 
 QString amount(double v) { return Money::fmt(v, 2); }
 
+// One tile of the row as it shows: what it is (name, icon, colour, a tap) and its texts.
+struct TileSpec {
+    QString name, label, value;
+    QColor color;
+    QString icon, tip;
+    bool moneyLabel = false;
+    int tap = 0; // 0 none, 1 savings, 2 house
+    bool sameKind(const TileSpec &o) const
+    {
+        return name == o.name && color == o.color && icon == o.icon && moneyLabel == o.moneyLabel && tap == o.tap;
+    }
+};
+
 FinStatTile *tile(const QString &name, const QString &label, const QString &value, const QColor &c, const QString &icon,
                   const QString &tip = {}, bool moneyLabel = false)
 {
@@ -31,6 +45,102 @@ FinStatTile *tile(const QString &name, const QString &label, const QString &valu
     t->setToolTip(tip);
     return t;
 }
+
+FinStatTile *tile(const TileSpec &t) { return tile(t.name, t.label, t.value, t.color, t.icon, t.tip, t.moneyLabel); }
+
+TileSpec fireSpec(bool rate, const FireStats &f)
+{
+    return rate
+               ? TileSpec{QStringLiteral("finStatRate"),
+                          QStringLiteral("Savings rate \u00B7 12mo"),
+                          finRateText(f),
+                          Vexo::color(finRateColor(f)),
+                          QStringLiteral("percent"),
+                          finRateTooltip(f, Money::isHidden())}
+               : TileSpec{
+                     QStringLiteral("finStatRunway"), QStringLiteral("Runway"), finRunwayText(f),
+                     Vexo::color(finRunwayColor(f)),  QStringLiteral("shield"), finRunwayTooltip(f, Money::isHidden())};
+}
+
+// The row's tiles before the net-worth box, in order.
+QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
+{
+    QList<TileSpec> out{{QStringLiteral("finStatIncome"),
+                         QStringLiteral("Income"),
+                         amount(v.income),
+                         Vexo::ok,
+                         QStringLiteral("trending_up"),
+                         {}},
+                        {QStringLiteral("finStatExpenses"),
+                         QStringLiteral("Expenses"),
+                         amount(v.expense),
+                         Vexo::err,
+                         QStringLiteral("trending_down"),
+                         {}}};
+    if (v.personal)
+        out << TileSpec{QStringLiteral("finStatSubs"),
+                        QStringLiteral("Subscriptions"),
+                        amount(v.subs) + QStringLiteral("/mo"),
+                        Vexo::warn,
+                        QStringLiteral("autorenew"),
+                        {}};
+    out << TileSpec{QStringLiteral("finStatInvested"),
+                    QStringLiteral("Invested"),
+                    amount(v.invested),
+                    toneQColor(FinEntry::kindColor(fin::kInvestment)),
+                    QStringLiteral("savings"),
+                    {}}
+        << TileSpec{QStringLiteral("finStatNet"),
+                    QStringLiteral("Net"),
+                    amount(v.net),
+                    v.net >= 0 ? Vexo::ok : Vexo::err,
+                    QStringLiteral("account_balance_wallet"),
+                    {}};
+    if (!v.personal)
+        return out;
+    out << TileSpec{QStringLiteral("finStatSavings"),
+                    QStringLiteral("Savings (tap to edit)"),
+                    amount(s.savings),
+                    kSavings,
+                    QStringLiteral("savings"),
+                    QStringLiteral("Click to update your savings balance"),
+                    false,
+                    1}
+        << TileSpec{QStringLiteral("finStatInventory"),
+                    QStringLiteral("Inventory value"),
+                    amount(s.inventoryValue),
+                    Vexo::lilac,
+                    QStringLiteral("inventory_2"),
+                    QStringLiteral("Estimated value of owned inventory items (sold items excluded)")};
+    const double equity = houseEquityOf(s.houseWorth, s.houseBought, s.housePaid);
+    const QString houseTip = finHouseTooltip(s.houseBought, s.housePaid, s.houseWorth, Money::isHidden());
+    out << (s.houseWorth != 0 ? TileSpec{QStringLiteral("finStatHouse"),
+                                         QStringLiteral("House worth \u00B7 equity ") + amount(equity),
+                                         amount(s.houseWorth), kHouse, QStringLiteral("home"), houseTip, true, 2}
+                              : TileSpec{QStringLiteral("finStatHouse"), QStringLiteral("House (tap to add)"),
+                                         QStringLiteral("\u2014"), kHouse, QStringLiteral("home"), houseTip, false, 2});
+    out << fireSpec(true, v.fire) << fireSpec(false, v.fire);
+    return out;
+}
+
+// The series the net-worth box draws: net worth once four months are stored, else the savings
+// log once it has four changes, else none.
+const QList<double> *worthSeries(const FinSnapshot &s)
+{
+    if (s.netWorthSeries.size() >= 4)
+        return &s.netWorthSeries;
+    return s.savingsSeries.size() >= 4 ? &s.savingsSeries : nullptr;
+}
+
+// The row: its tiles with what they show, so that new figures change only the texts that differ.
+class StatsRow : public QWidget {
+public:
+    QList<TileSpec> specs;
+    QList<FinStatTile *> tiles;
+    FinStatTile *worth = nullptr;
+    std::optional<QList<double>> series; // the net-worth box's line
+    bool byWorth = false;                // the line is net worth (else savings)
+};
 
 // One item of the narrow strip: caption, amount and, with a tap action, a pencil.
 class MiniStat : public QWidget {
@@ -47,6 +157,7 @@ public:
         l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Vexo::faint.name()));
         row->addWidget(l);
         auto *m = new MoneyText(value);
+        m_value = m;
         m->setObjectName(QStringLiteral("finMiniValue"));
         m->setFont(vFont(12, QFont::Bold));
         m->setColor(c);
@@ -56,6 +167,8 @@ public:
             setCursor(Qt::PointingHandCursor);
         }
     }
+
+    void setValue(const QString &value) { m_value->setText(value); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
@@ -68,6 +181,46 @@ protected:
 
 private:
     std::function<void()> m_tap;
+    MoneyText *m_value = nullptr;
+};
+
+// One item of the strip as it shows; `tap` as TileSpec's.
+struct MiniSpec {
+    QString label, value;
+    QColor color;
+    int tap = 0;
+    bool sameKind(const MiniSpec &o) const { return label == o.label && color == o.color && tap == o.tap; }
+};
+
+QList<MiniSpec> miniSpecs(const FinSnapshot &s, const FinView &v)
+{
+    QList<MiniSpec> out{{QStringLiteral("Income"), amount(v.income), Vexo::ok},
+                        {QStringLiteral("Expenses"), amount(v.expense), Vexo::err}};
+    if (v.personal)
+        out << MiniSpec{QStringLiteral("Subs"), amount(v.subs) + QStringLiteral("/mo"), Vexo::warn};
+    out << MiniSpec{QStringLiteral("Invested"), amount(v.invested), toneQColor(FinEntry::kindColor(fin::kInvestment))}
+        << MiniSpec{QStringLiteral("Net"), amount(v.net), v.net >= 0 ? Vexo::ok : Vexo::err};
+    if (v.personal) {
+        out << MiniSpec{QStringLiteral("Savings"), amount(s.savings), kSavings, 1}
+            << MiniSpec{QStringLiteral("Inventory"), amount(s.inventoryValue), Vexo::lilac}
+            << MiniSpec{QStringLiteral("House"), s.houseWorth != 0 ? amount(s.houseWorth) : QStringLiteral("\u2014"),
+                        kHouse, 2};
+        if (s.totalDebt > 0)
+            out << MiniSpec{QStringLiteral("Debt"), QStringLiteral("\u2212") + amount(s.totalDebt), Vexo::err};
+        out << MiniSpec{QStringLiteral("Net worth"), amount(finNetWorth(s)), Vexo::purpleHi};
+        if (v.fire.income > 0)
+            out << MiniSpec{QStringLiteral("Save rate"), finRateText(v.fire), Vexo::color(finRateColor(v.fire))};
+        if (v.fire.monthlySpending() > 0)
+            out << MiniSpec{QStringLiteral("Runway"), finRunwayText(v.fire), Vexo::color(finRunwayColor(v.fire))};
+    }
+    return out;
+}
+
+// The strip's outer box: its items with what they show.
+class CompactStats : public QWidget {
+public:
+    QList<MiniSpec> specs;
+    QList<MiniStat *> items;
 };
 } // namespace
 
@@ -79,66 +232,75 @@ double finNetWorth(const FinSnapshot &s)
 
 QList<FinStatTile *> buildFinFireTiles(const FireStats &f)
 {
-    return {tile(QStringLiteral("finStatRate"), QStringLiteral("Savings rate \u00B7 12mo"), finRateText(f),
-                 Vexo::color(finRateColor(f)), QStringLiteral("percent"), finRateTooltip(f, Money::isHidden())),
-            tile(QStringLiteral("finStatRunway"), QStringLiteral("Runway"), finRunwayText(f),
-                 Vexo::color(finRunwayColor(f)), QStringLiteral("shield"), finRunwayTooltip(f, Money::isHidden()))};
+    return {tile(fireSpec(true, f)), tile(fireSpec(false, f))};
 }
 
 QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatActions &actions)
 {
-    auto *box = new QWidget;
+    auto *box = new StatsRow;
     box->setObjectName(QStringLiteral("finStats"));
     auto *flow = new FlowLayout(10, 10, false, box);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(tile(QStringLiteral("finStatIncome"), QStringLiteral("Income"), amount(v.income), Vexo::ok,
-                         QStringLiteral("trending_up")));
-    flow->addWidget(tile(QStringLiteral("finStatExpenses"), QStringLiteral("Expenses"), amount(v.expense), Vexo::err,
-                         QStringLiteral("trending_down")));
-    if (v.personal)
-        flow->addWidget(tile(QStringLiteral("finStatSubs"), QStringLiteral("Subscriptions"),
-                             amount(v.subs) + QStringLiteral("/mo"), Vexo::warn, QStringLiteral("autorenew")));
-    flow->addWidget(tile(QStringLiteral("finStatInvested"), QStringLiteral("Invested"), amount(v.invested),
-                         toneQColor(FinEntry::kindColor(fin::kInvestment)), QStringLiteral("savings")));
-    flow->addWidget(tile(QStringLiteral("finStatNet"), QStringLiteral("Net"), amount(v.net),
-                         v.net >= 0 ? Vexo::ok : Vexo::err, QStringLiteral("account_balance_wallet")));
+    box->specs = tileSpecs(s, v);
+    for (const TileSpec &spec : std::as_const(box->specs)) {
+        FinStatTile *t = tile(spec);
+        if (spec.tap == 1)
+            t->onTap(actions.editSavings);
+        else if (spec.tap == 2)
+            t->onTap(actions.editHouse);
+        box->tiles << t;
+        flow->addWidget(t);
+    }
     if (!v.personal)
         return box;
 
-    FinStatTile *savings =
-        tile(QStringLiteral("finStatSavings"), QStringLiteral("Savings (tap to edit)"), amount(s.savings), kSavings,
-             QStringLiteral("savings"), QStringLiteral("Click to update your savings balance"));
-    savings->onTap(actions.editSavings);
-    flow->addWidget(savings);
-    flow->addWidget(tile(QStringLiteral("finStatInventory"), QStringLiteral("Inventory value"),
-                         amount(s.inventoryValue), Vexo::lilac, QStringLiteral("inventory_2"),
-                         QStringLiteral("Estimated value of owned inventory items (sold items excluded)")));
-    const double equity = houseEquityOf(s.houseWorth, s.houseBought, s.housePaid);
-    const QString houseTip = finHouseTooltip(s.houseBought, s.housePaid, s.houseWorth, Money::isHidden());
-    FinStatTile *house = s.houseWorth != 0 ? tile(QStringLiteral("finStatHouse"),
-                                                  QStringLiteral("House worth \u00B7 equity ") + amount(equity),
-                                                  amount(s.houseWorth), kHouse, QStringLiteral("home"), houseTip, true)
-                                           : tile(QStringLiteral("finStatHouse"), QStringLiteral("House (tap to add)"),
-                                                  QStringLiteral("\u2014"), kHouse, QStringLiteral("home"), houseTip);
-    house->onTap(actions.editHouse);
-    flow->addWidget(house);
-    for (FinStatTile *t : buildFinFireTiles(v.fire))
-        flow->addWidget(t);
-
-    // The net-worth box with its history: net worth once four months are stored, else the
-    // savings log once it has four changes.
+    // The net-worth box with its history.
     auto *worth = new FinStatTile(QStringLiteral("Net worth"), amount(finNetWorth(s)), Vexo::purple, QString());
     worth->setObjectName(QStringLiteral("finNetWorth"));
     worth->findChild<MoneyText *>()->setColor(Vexo::purpleHi);
-    const bool byWorth = s.netWorthSeries.size() >= 4;
-    if (byWorth || s.savingsSeries.size() >= 4) {
-        auto *spark = new FinSpark(byWorth ? s.netWorthSeries : s.savingsSeries, Vexo::purpleHi, QSize(70, 26));
+    if (const QList<double> *series = worthSeries(s)) {
+        const bool byWorth = series == &s.netWorthSeries;
+        auto *spark = new FinSpark(*series, Vexo::purpleHi, QSize(70, 26));
         spark->setObjectName(QStringLiteral("finNetWorthSpark"));
         spark->setToolTip(byWorth ? QStringLiteral("Net worth over time") : QStringLiteral("Savings over time"));
         worth->addTrailing(spark);
+        box->series = *series;
+        box->byWorth = byWorth;
     }
     flow->addWidget(worth);
+    box->worth = worth;
     return box;
+}
+
+bool updateFinStatsRow(QWidget *row, const FinSnapshot &s, const FinView &v)
+{
+    auto *box = dynamic_cast<StatsRow *>(row);
+    if (!box || bool(box->worth) != v.personal)
+        return false;
+    const QList<TileSpec> specs = tileSpecs(s, v);
+    if (specs.size() != box->specs.size())
+        return false;
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        if (!specs.at(i).sameKind(box->specs.at(i)))
+            return false;
+    if (box->worth) {
+        const QList<double> *series = worthSeries(s);
+        // The line and its tooltip follow which series it draws.
+        if (bool(series) != box->series.has_value() ||
+            (series && (*series != *box->series || (series == &s.netWorthSeries) != box->byWorth)))
+            return false;
+        box->worth->setValue(amount(finNetWorth(s)));
+    }
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        const TileSpec &now = specs.at(i);
+        FinStatTile *t = box->tiles.at(i);
+        t->setLabel(now.label);
+        t->setValue(now.value);
+        if (t->toolTip() != now.tip)
+            t->setToolTip(now.tip);
+    }
+    box->specs = specs;
+    return true;
 }
 
 QWidget *buildFinCompactStats(const FinSnapshot &s, const FinView &v, const FinStatActions &actions)
@@ -149,35 +311,39 @@ QWidget *buildFinCompactStats(const FinSnapshot &s, const FinView &v, const FinS
     box->setObjectName(QStringLiteral("finCompactStats"));
     auto *flow = new FlowLayout(14, 6, false, box);
     flow->setContentsMargins(12, 9, 12, 9);
-    auto add = [&](const QString &label, const QString &value, const QColor &c, std::function<void()> tap = {}) {
-        flow->addWidget(new MiniStat(label, value, c, std::move(tap)));
-    };
-    add(QStringLiteral("Income"), amount(v.income), Vexo::ok);
-    add(QStringLiteral("Expenses"), amount(v.expense), Vexo::err);
-    if (v.personal)
-        add(QStringLiteral("Subs"), amount(v.subs) + QStringLiteral("/mo"), Vexo::warn);
-    add(QStringLiteral("Invested"), amount(v.invested), toneQColor(FinEntry::kindColor(fin::kInvestment)));
-    add(QStringLiteral("Net"), amount(v.net), v.net >= 0 ? Vexo::ok : Vexo::err);
-    if (v.personal) {
-        add(QStringLiteral("Savings"), amount(s.savings), kSavings, actions.editSavings);
-        add(QStringLiteral("Inventory"), amount(s.inventoryValue), Vexo::lilac);
-        add(QStringLiteral("House"), s.houseWorth != 0 ? amount(s.houseWorth) : QStringLiteral("\u2014"), kHouse,
-            actions.editHouse);
-        if (s.totalDebt > 0)
-            add(QStringLiteral("Debt"), QStringLiteral("\u2212") + amount(s.totalDebt), Vexo::err);
-        add(QStringLiteral("Net worth"), amount(finNetWorth(s)), Vexo::purpleHi);
-        if (v.fire.income > 0)
-            add(QStringLiteral("Save rate"), finRateText(v.fire), Vexo::color(finRateColor(v.fire)));
-        if (v.fire.monthlySpending() > 0)
-            add(QStringLiteral("Runway"), finRunwayText(v.fire), Vexo::color(finRunwayColor(v.fire)));
-    }
     // 4 pixels above and 8 below, inside the column that holds it.
-    auto *outer = new QWidget;
+    auto *outer = new CompactStats;
+    outer->specs = miniSpecs(s, v);
+    for (const MiniSpec &m : std::as_const(outer->specs)) {
+        auto *item = new MiniStat(m.label, m.value, m.color,
+                                  m.tap == 1   ? actions.editSavings
+                                  : m.tap == 2 ? actions.editHouse
+                                               : std::function<void()>());
+        outer->items << item;
+        flow->addWidget(item);
+    }
     outer->setObjectName(QStringLiteral("finCompactOuter"));
     auto *col = new QVBoxLayout(outer);
     col->setContentsMargins(0, 4, 0, 8);
     col->addWidget(box);
     return outer;
+}
+
+bool updateFinCompactStats(QWidget *strip, const FinSnapshot &s, const FinView &v)
+{
+    auto *outer = dynamic_cast<CompactStats *>(strip);
+    if (!outer)
+        return false;
+    const QList<MiniSpec> specs = miniSpecs(s, v);
+    if (specs.size() != outer->specs.size())
+        return false;
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        if (!specs.at(i).sameKind(outer->specs.at(i)))
+            return false;
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        outer->items.at(i)->setValue(specs.at(i).value);
+    outer->specs = specs;
+    return true;
 }
 
 } // namespace vexo

@@ -28,12 +28,28 @@ QWidget *legendDot(const QColor &c, const QString &text)
     row->addWidget(l);
     return w;
 }
+// Whether any month has income or expense to draw.
+bool anyFlow(const QList<FinTrendMonth> &months)
+{
+    for (const FinTrendMonth &m : months)
+        if (m.income > 0 || m.expense > 0)
+            return true;
+    return false;
+}
 } // namespace
 
 FinTrendBars::FinTrendBars(QList<FinTrendMonth> months, QWidget *parent) : QWidget(parent), m_months(std::move(months))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(96);
+}
+
+void FinTrendBars::setMonths(const QList<FinTrendMonth> &months)
+{
+    if (months == m_months)
+        return;
+    m_months = months;
+    update();
 }
 
 double FinTrendBars::scaleTop(const QList<FinTrendMonth> &months)
@@ -100,10 +116,7 @@ FinTrendBox::FinTrendBox(const QList<FinTrendMonth> &months, QWidget *parent) : 
     head->addSpacing(10);
     head->addWidget(legendDot(Vexo::err, QStringLiteral("expenses")));
     col->addLayout(head);
-    bool any = false;
-    for (const FinTrendMonth &m : months)
-        any = any || m.income > 0 || m.expense > 0;
-    if (any) {
+    if (anyFlow(months)) {
         m_bars = new FinTrendBars(months);
         col->addWidget(m_bars);
     } else {
@@ -114,6 +127,15 @@ FinTrendBox::FinTrendBox(const QList<FinTrendMonth> &months, QWidget *parent) : 
         m_empty->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Vexo::faint.name()));
         col->addWidget(m_empty);
     }
+}
+
+bool FinTrendBox::setMonths(const QList<FinTrendMonth> &months)
+{
+    if (anyFlow(months) != bool(m_bars))
+        return false;
+    if (m_bars)
+        m_bars->setMonths(months);
+    return true;
 }
 
 QString FinTrendBox::emptyText() const { return m_empty ? m_empty->text() : QString(); }

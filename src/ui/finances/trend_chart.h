@@ -14,6 +14,7 @@ class FinTrendBars : public QWidget {
 public:
     explicit FinTrendBars(QList<FinTrendMonth> months, QWidget *parent = nullptr);
     const QList<FinTrendMonth> &months() const { return m_months; }
+    void setMonths(const QList<FinTrendMonth> &months);
     // The scale top: the largest income or expense, at least 1.
     static double scaleTop(const QList<FinTrendMonth> &months);
 
@@ -31,6 +32,9 @@ public:
     explicit FinTrendBox(const QList<FinTrendMonth> &months, QWidget *parent = nullptr);
     FinTrendBars *bars() const { return m_bars; }
     QString emptyText() const;
+    // Shows other months in place; false, having changed nothing, when the box would change
+    // between the bars and the empty text.
+    bool setMonths(const QList<FinTrendMonth> &months);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -59,30 +59,55 @@ private:
 };
 } // namespace
 
+bool SubsBand::showsSame(const Chip &c, const SubRow &r)
+{
+    return r.sub.id && c.id == r.sub.id && c.amount == r.sub.price && c.days == *r.daysLeft && c.name == r.sub.name &&
+           c.cycle == r.sub.cycle;
+}
+
 void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
 {
     m_snap = std::move(snap);
-    // The last band's chips by subscription: after one write, one chip is new and thousands stay.
-    QHash<qint64, qsizetype> before;
     const QString currency = Money::active().code;
-    if (currency == m_chipCurrency) {
-        before.reserve(m_chips.size());
-        for (qsizetype i = 0; i < m_chips.size(); ++i)
+    const bool sameCurrency = currency == m_chipCurrency;
+    m_chipCurrency = currency;
+    const QList<int> &band = m_snap->band;
+    // After one write the band mostly holds the same chips in the same places: those are kept
+    // where they are, and only a band that differs is made again.
+    qsizetype same = 0;
+    if (sameCurrency)
+        while (same < band.size() && same < m_chips.size() &&
+               showsSame(m_chips.at(same), m_snap->rows.at(band.at(same))))
+            ++same;
+    if (same == band.size() && same == m_chips.size()) {
+        for (qsizetype i = 0; i < same; ++i)
+            m_chips[i].row = band.at(i);
+        return; // every chip shows what it showed, where it showed it
+    }
+    // The other chips of the last band by subscription: after one write, one chip is new and
+    // thousands stay.
+    QHash<qint64, qsizetype> before;
+    if (sameCurrency) {
+        before.reserve(m_chips.size() - same);
+        for (qsizetype i = same; i < m_chips.size(); ++i)
             if (m_chips.at(i).id)
                 before.insert(*m_chips.at(i).id, i);
     }
-    m_chipCurrency = currency;
     QList<Chip> chips;
-    chips.reserve(m_snap->band.size());
+    chips.reserve(band.size());
     std::optional<Advances> names, small, due;
     std::optional<int> badge;
-    for (int row : m_snap->band) {
+    for (qsizetype i = 0; i < band.size(); ++i) {
+        const int row = band.at(i);
         const SubRow &r = m_snap->rows.at(row);
-        const bool yearly = r.sub.yearly();
+        if (i < same) {
+            chips << m_chips.at(i);
+            chips.last().row = row;
+            continue;
+        }
         if (const auto it = r.sub.id ? before.constFind(*r.sub.id) : before.cend(); it != before.cend()) {
             const Chip &old = m_chips.at(*it);
-            if (old.amount == r.sub.price && old.days == *r.daysLeft && old.yearly == yearly &&
-                old.name == r.sub.name) {
+            if (showsSame(old, r)) {
                 chips << old;
                 chips.last().row = row;
                 continue;
@@ -94,16 +119,31 @@ void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
             due.emplace(dueFont());
             badge = QFontMetrics(badgeFont()).horizontalAdvance(kYearly) + 10 + 6;
         }
-        Chip c{row,         r.sub.name, Money::fmt(r.sub.price), subsBandDue(*r.daysLeft), 0, r.sub.id, r.sub.price,
-               *r.daysLeft, yearly};
+        const bool yearly = r.sub.yearly();
+        Chip c{row,
+               r.sub.name,
+               Money::fmt(r.sub.price),
+               subsBandDue(*r.daysLeft),
+               0,
+               r.sub.id,
+               r.sub.price,
+               *r.daysLeft,
+               yearly,
+               r.sub.cycle};
         c.width = 14 + (yearly ? *badge : 0) + std::min(names->of(c.name), kNameMax) + 8 + small->of(c.price) + 8 +
                   due->of(c.due) + 12;
         chips << c;
     }
     releaseOffUiThread(std::exchange(m_chips, std::move(chips)));
-    layoutFor(width(), &m_rects);
+    layoutChips();
     updateGeometry();
     update();
+}
+
+void SubsBand::layoutChips()
+{
+    m_rectsHeight = layoutFor(width(), &m_rects);
+    m_rectsWidth = width();
 }
 
 int SubsBand::layoutFor(int width, QList<QRect> *rects) const
@@ -125,13 +165,13 @@ int SubsBand::layoutFor(int width, QList<QRect> *rects) const
     return y + kChipH + kPad;
 }
 
-int SubsBand::heightForWidth(int w) const { return layoutFor(w, nullptr); }
+int SubsBand::heightForWidth(int w) const { return w == m_rectsWidth ? m_rectsHeight : layoutFor(w, nullptr); }
 QSize SubsBand::sizeHint() const { return {400, heightForWidth(width() > 0 ? width() : 800)}; }
 
 void SubsBand::resizeEvent(QResizeEvent *)
 {
     const int before = m_rects.isEmpty() ? 0 : m_rects.last().bottom();
-    layoutFor(width(), &m_rects);
+    layoutChips();
     if (!m_rects.isEmpty() && m_rects.last().bottom() != before)
         updateGeometry();
 }
@@ -161,7 +201,14 @@ void SubsBand::paintEvent(QPaintEvent *ev)
     wash.setAlphaF(0.06);
     p.setPen(QPen(Vexo::warn, 1));
     p.setBrush(wash);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    // A long band is tens of thousands of pixels tall and shows a few lines of it: the box is
+    // drawn from a little above the exposed part to a little below, its corners beyond that cut
+    // off unseen, as stroking the whole outline would cost more than the chips.
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRect exposed = ev->rect();
+    box.setTop(std::max(box.top(), qreal(exposed.top() - 24)));
+    box.setBottom(std::min(box.bottom(), qreal(exposed.bottom() + 24)));
+    p.drawRoundedRect(box, 12, 12);
     p.setFont(iconFont(16));
     p.setPen(Vexo::warn);
     p.drawText(QRect(kPad, kPad, 18, kHead), Qt::AlignCenter, glyphText(QStringLiteral("notifications_active")));
@@ -178,9 +225,15 @@ void SubsBand::paintEvent(QPaintEvent *ev)
     const QColor chipUnder = under.pixelColor(0, 0);
     const qreal dpr = devicePixelRatioF();
     m_kept.setBudget(2 * qint64(width() * dpr) * qint64(visibleRegion().boundingRect().height() * dpr) * 4 + 1);
-    for (int i = 0; i < m_rects.size(); ++i) {
+    // The chips lie in lines from the top: only those from the first line the exposed part
+    // reaches down to the last are looked at.
+    const auto first = std::lower_bound(m_rects.cbegin(), m_rects.cend(), exposed.top(),
+                                        [](const QRect &r, int top) { return r.bottom() < top; });
+    for (qsizetype i = first - m_rects.cbegin(); i < m_rects.size(); ++i) {
         const QRect r = m_rects.at(i);
-        if (!ev->rect().intersects(r))
+        if (r.top() > exposed.bottom())
+            break;
+        if (!exposed.intersects(r))
             continue;
         const Chip &c = m_chips.at(i);
         // A chip is painted again only when what it shows changed; the others come from pictures.

@@ -47,11 +47,16 @@ private:
         double amount;
         int days;
         bool yearly;
+        QString cycle;
         // Shaped widths of the name, price and due texts, measured at the chip's first paint.
         mutable int nameW = -1, priceW = -1, dueW = -1;
     };
     // Lays the chips out for a width; answers the height.
     int layoutFor(int width, QList<QRect> *rects) const;
+    // Lays the chips out for the band's width into m_rects.
+    void layoutChips();
+    // Whether `c` shows what a chip made of `r` would (the texts and width come from these).
+    static bool showsSame(const Chip &c, const SubRow &r);
     void paintChip(QPainter &p, const QRect &r, const Chip &c) const;
 
     std::shared_ptr<const SubsSnapshot> m_snap;
@@ -59,6 +64,7 @@ private:
     KeptPictures m_kept;    // the chips on screen
     QString m_chipCurrency; // the currency the chips' prices are written in
     QList<QRect> m_rects;
+    int m_rectsWidth = -1, m_rectsHeight = 0; // the width m_rects were laid out for, and their height
 };
 
 } // namespace vexo

@@ -13,6 +13,22 @@
 
 namespace vexo {
 
+namespace {
+// toLower, with a short way for plain ASCII names (most of them), where it gives the same:
+// the full case mapping of ten thousand names is a good part of a load.
+QString lowered(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return name.toLower();
+    QString out = name;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+} // namespace
+
 SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool yearly, bool monthly)
 {
     SubsSnapshot s;
@@ -26,9 +42,9 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool y
         r.ended = sub.endedOn(today);
         r.active = sub.activeOn(today);
         r.next = sub.nextPaymentOn(today);
-        r.daysLeft = sub.daysLeftOn(today);
+        r.daysLeft = Subscription::daysLeftTo(r.next, today);
         r.monthly = sub.monthlyCost();
-        r.nameLower = sub.name.toLower();
+        r.nameLower = lowered(sub.name);
         if (!sub.category.isEmpty())
             cats.insert(sub.category);
         r.sub = std::move(sub);

@@ -55,6 +55,24 @@ QString subsMarker(const SubRow &r)
 
 void SubsModel::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
 {
+    // The same rows in the same places (a reload after one edit, most of the time): the list
+    // keeps its layout and its view repaints (SubsList::setRows); a reset, or a change of the
+    // data the model gives, would lay out every row of a long list again. Only rows whose name
+    // (the model's data) changed say so.
+    if (m_snap && order == m_order) {
+        int first = -1, last = -1;
+        for (int i = 0; i < m_order.size(); ++i) {
+            const int at = m_order.at(i);
+            if (m_snap->rows.at(at).sub.name != snap->rows.at(at).sub.name) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        m_snap = std::move(snap);
+        if (first >= 0)
+            Q_EMIT dataChanged(index(first), index(last));
+        return;
+    }
     beginResetModel();
     m_snap = std::move(snap);
     m_order = std::move(order);
@@ -277,6 +295,20 @@ SubsList::SubsList(QWidget *parent) : QListView(parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void SubsList::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order)
+{
+    m_model->setRows(std::move(snap), std::move(order));
+    viewport()->update();
+}
+
+void SubsList::setNarrow(bool narrow)
+{
+    if (narrow == m_delegate->narrow())
+        return;
+    m_delegate->setNarrow(narrow);
+    scheduleDelayedItemsLayout();
 }
 
 } // namespace vexo

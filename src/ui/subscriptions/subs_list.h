@@ -62,6 +62,10 @@ public:
     explicit SubsList(QWidget *parent = nullptr);
     SubsModel *subsModel() const { return m_model; }
     SubsDelegate *subsDelegate() const { return m_delegate; }
+    // Rows of the other height: the rows are laid out again.
+    void setNarrow(bool narrow);
+    // The model's setRows, and the rows shown painted again.
+    void setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> order);
 
 private:
     SubsModel *m_model;

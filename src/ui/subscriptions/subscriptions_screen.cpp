@@ -158,9 +158,8 @@ void SubscriptionsScreen::refilter()
 {
     if (!m_snap)
         return;
-    m_list->subsDelegate()->setNarrow(m_narrow);
-    m_list->subsModel()->setRows(m_snap,
-                                 m_snap->listedFor == m_filter ? m_snap->listed : subsFiltered(*m_snap, m_filter));
+    m_list->setNarrow(m_narrow);
+    m_list->setRows(m_snap, m_snap->listedFor == m_filter ? m_snap->listed : subsFiltered(*m_snap, m_filter));
     const bool band = !m_narrow && !m_snap->band.isEmpty();
     if (band) {
         m_band->setRows(m_snap);

@@ -3,6 +3,7 @@
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
+#include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/finances/entry_editor.h"
 #include "ui/finances/entry_list.h"
@@ -12,6 +13,7 @@
 #include "ui/finances/finances_screen.h"
 #include "ui/finances/profile_editor.h"
 #include "ui/finances/stat_tile.h"
+#include "ui/finances/trend_chart.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tone_color.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -594,6 +597,37 @@ TEST_F(FinScreen, WhileAmountsAreHiddenNoTooltipTellsOne)
     EXPECT_EQ(tip("finStatRunway"), kFinAmountsHiddenTip);
     blockOn(Money::setHidden(false));
     EXPECT_TRUE(tip("finStatRate").contains(Money::fmt(3000, 2)));
+}
+
+// A reload shows its figures in the tiles on screen, each tile kept while it shows the same kind
+// of figure; a tile that changes kind (a house added) is made anew.
+TEST_F(FinScreen, AWriteShowsItsFiguresInTheTilesOnScreen)
+{
+    add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 2), 3000);
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 5, 3), 1000);
+    FinancesScreen *s = open();
+    auto tile = [&](const char *name) { return s->figures()->findChild<FinStatTile *>(QString::fromLatin1(name)); };
+    auto value = [&](const char *name) { return tile(name) ? tile(name)->value() : QStringLiteral("<no tile>"); };
+    const QPointer<FinStatTile> expenses = tile("finStatExpenses");
+    ASSERT_TRUE(expenses);
+    EXPECT_EQ(value("finStatExpenses"), Money::fmt(1000, 2));
+
+    add(QStringLiteral("Groceries"), QStringLiteral("Expense"), at(2026, 5, 4), 250);
+    settle();
+    EXPECT_EQ(value("finStatExpenses"), Money::fmt(1250, 2));
+    EXPECT_EQ(value("finStatNet"), Money::fmt(1750, 2));
+    EXPECT_EQ(value("finStatIncome"), Money::fmt(3000, 2));
+    EXPECT_EQ(expenses.data(), tile("finStatExpenses")); // the same tile, showing the new sum
+    auto *bars = s->figures()->findChild<FinTrendBars *>();
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->months().last().expense, 1250);
+
+    EXPECT_EQ(tile("finStatHouse")->label(), QStringLiteral("House (tap to add)"));
+    blockOn(settings::set(fin::kHouseWorth, 250000.0));
+    settle();
+    EXPECT_EQ(tile("finStatHouse")->label(), QStringLiteral("House worth \u00B7 equity ") + Money::fmt(250000, 2));
+    EXPECT_EQ(value("finStatHouse"), Money::fmt(250000, 2));
+    EXPECT_EQ(value("finStatExpenses"), Money::fmt(1250, 2));
 }
 
 TEST_F(FinScreen, ASwitchOfBookThatCannotBeStoredGoesBackAndSaysWhy)

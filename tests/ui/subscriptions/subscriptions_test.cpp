@@ -133,6 +133,20 @@ TEST(SubsFigures, SortKeys)
     EXPECT_EQ(subsFiltered(s, yearly).size(), 1);
 }
 
+// The name key is the name in lower case, plain ASCII names and others alike.
+TEST(SubsFigures, NameKeysAreLowerCaseNames)
+{
+    const QStringList names{QStringLiteral("NETFLIX Plus 4K"), QStringLiteral("\u00C9T\u00C9 Radio"),
+                            QStringLiteral("ZDF[]@`{}"), QStringLiteral("\u0130stanbul Maps"), QString()};
+    QList<Subscription> subs;
+    for (const QString &n : names)
+        subs << sub(n, 1);
+    const SubsSnapshot s = subsSnapshotOf(subs, kToday, true, false);
+    ASSERT_EQ(s.rows.size(), names.size());
+    for (const SubRow &r : s.rows)
+        EXPECT_EQ(r.nameLower, r.sub.name.toLower()) << r.sub.name.toStdString();
+}
+
 TEST(SubsEditorRules, EndDateProposalAndAddresses)
 {
     EXPECT_EQ(proposedEndDate(QStringLiteral("Monthly"), QDate(2026, 1, 15), kToday), QDate(2026, 4, 15));
