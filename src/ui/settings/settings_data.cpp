@@ -83,25 +83,44 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
 
 SectionLoader<SettingsSnapshot> settingsLoader()
 {
-    return {{kWholeStoreWrites}, false, [](LiveReload::Ticket) { return loadSettingsPage(); }};
-}
-
-QStringList settingsMergedReads()
-{
-    QStringList reads{dash_settings::kUserName.change(),
-                      settings_page::kSectionOrder.change(),
-                      lock_settings::kEnabled.change(),
-                      lock_settings::kTimeout.change(),
-                      kGCalCalendars.change(),
-                      kGCalLegacyUrl.change(),
-                      kGCalLegacyShow.change(),
-                      kGCalLast.change(),
-                      kSttLanguage.change(),
-                      QStringLiteral("templates")};
+    // What the services write while the page is open (a backup, a sync, a pause after a restore,
+    // a calendar refresh): shown at once.
+    QStringList shown{sync_keys::kBackupLast.change(), sync_settings::kLast.change(), sync_settings::kPaused.change(),
+                      kGCalLast.change()};
+    // What the cards' own controls write and show as written: read again only for a write made
+    // elsewhere (SettingsScreen), so that a field being typed in is never reloaded under the user.
+    QStringList own{settings_page::kSteamGridKey.change(),
+                    settings_page::kTmdbKey.change(),
+                    sync_keys::kBackupDir.change(),
+                    sync_keys::kBackupFreq.change(),
+                    kGCalCalendars.change(),
+                    kGCalLegacyUrl.change(),
+                    kGCalLegacyShow.change(),
+                    settings_page::kFlutterPath.change(),
+                    sync_settings::kHost.change(),
+                    sync_settings::kCode.change(),
+                    sync_settings::kClientCode.change(),
+                    sync_settings::kAuto.change(),
+                    sync_settings::kLive.change(),
+                    sync_keys::kFolderSyncDir.change(),
+                    sync_keys::kFolderSyncAuto.change(),
+                    kAiProvider.change(),
+                    kSttBase.change(),
+                    kSttKey.change(),
+                    kSttModel.change(),
+                    kSttLanguage.change(),
+                    lock_settings::kEnabled.change(),
+                    lock_settings::kTimeout.change(),
+                    dash_settings::kUserName.change(),
+                    settings_page::kSectionOrder.change(),
+                    QStringLiteral("templates")};
+    for (const QString &service : AiSettings::services())
+        own << kAiModel(service).change() << kAiKey(service).change() << kAiBase(service).change();
     for (PortalSection section : allSections())
-        reads << shell_settings::ruleEnabled(section).change() << shell_settings::ruleFrom(section).change()
-              << shell_settings::ruleTo(section).change();
-    return reads;
+        if (section != PortalSection::dashboard)
+            own << shell_settings::ruleEnabled(section).change() << shell_settings::ruleFrom(section).change()
+                << shell_settings::ruleTo(section).change();
+    return {std::move(shown), false, [](LiveReload::Ticket) { return loadSettingsPage(); }, std::move(own)};
 }
 
 QStringList parseShut(const QString &stored)
