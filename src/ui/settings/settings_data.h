@@ -4,6 +4,7 @@
 
 #include "ai/ai_settings.h"
 #include "ai/transcriber.h"
+#include "core/ops/template_ops.h"
 #include "core/records/sections.h"
 #include "services/gcal_settings.h"
 #include "ui/kit/section_loader.h"
@@ -44,7 +45,7 @@ struct SettingsSnapshot {
     TranscribeSettings stt;
     bool lockOn = false;
     int lockTimeout = 5;
-    QList<QVariantMap> templateRows;
+    QList<TemplateItem> templateRows;
     QString userName;
     QList<PortalSection> order; // the 16 sections other than the dashboard
     QString gcalLast;
