@@ -424,8 +424,37 @@ QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
     co_return co_await job;
 }
 
+AppDb::JobWrites::JobWrites(AppDb &db, Sql &sql) : m_db(db), m_sql(sql) { m_sql.collectWrites(&m_written); }
+
+AppDb::JobWrites::~JobWrites()
+{
+    m_sql.collectWrites(nullptr);
+    if (m_written.isEmpty())
+        return;
+    QMutexLocker lock(&m_db.m_writtenMutex);
+    // Jobs whose writes no notice follows (yet) must not make the list grow without end: past a
+    // few, the oldest are kept as one.
+    if (m_db.m_written.size() >= 16) {
+        const QStringList second = m_db.m_written.takeAt(1);
+        for (const QString &t : second)
+            if (!m_db.m_written.first().contains(t))
+                m_db.m_written.first().append(t);
+    }
+    m_db.m_written.append(std::move(m_written));
+}
+
+QList<QStringList> AppDb::_takeWritten()
+{
+    QMutexLocker lock(&m_writtenMutex);
+    return std::exchange(m_written, {});
+}
+
 void AppDb::_bump(bool touch)
 {
+    // A notice that names no tables says that anything may have changed: what the jobs wrote
+    // meanwhile is said with it. (One that names tables took them already: bumpTables.)
+    if (lastTouchedTables().isEmpty())
+        _takeWritten();
     changed.advance();
     if (touch) {
         _touchData();

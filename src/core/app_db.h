@@ -77,7 +77,13 @@ public:
     {
         using R = std::invoke_result_t<F &, Sql &>;
         auto fut = submitRaw([this, fn = std::move(fn)]() mutable -> R {
-            return guarded<R>([&]() -> R { return fn(connection()); }, m_writeRefusal);
+            return guarded<R>(
+                [&]() -> R {
+                    Sql &sql = connection();
+                    const JobWrites collecting(*this, sql);
+                    return fn(sql);
+                },
+                m_writeRefusal);
         });
         const auto until = std::chrono::steady_clock::now() + kAwaitSpin;
         while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
@@ -111,6 +117,9 @@ public:
     QCoro::Task<QMap<QString, QString>> settingsWithPrefix(QString prefix);
     void _bump(bool touch = true);
     void _touchData();
+    // The tables each job that ended since the last call wrote rows in (one list per job, in
+    // the order they ended), for the next change notice (core/store_changes.h).
+    QList<QStringList> _takeWritten();
     static bool _isDeviceLocalKey(const QString &key);
 
     ObservableInt changed;     // every write
@@ -119,6 +128,20 @@ public:
 private:
     AppDb();
     Sql &connection(); // worker thread only
+    // While one job runs: collects the tables its statements wrote rows in and, when it ends,
+    // leaves them for the change notice of the write that awaited it.
+    class JobWrites {
+    public:
+        JobWrites(AppDb &db, Sql &sql);
+        ~JobWrites();
+        JobWrites(const JobWrites &) = delete;
+        JobWrites &operator=(const JobWrites &) = delete;
+
+    private:
+        AppDb &m_db;
+        Sql &m_sql;
+        QStringList m_written;
+    };
     // A job on the worker that does not open the database. The future comes from a promise, not
     // from QtConcurrent::run: waiting on a QtConcurrent future whose job has not started yet runs
     // the job on the waiting thread, which would put two threads on the one connection and run
@@ -167,6 +190,8 @@ private:
     mutable QMutex m_pathMutex;
     QString m_dbPath;
     QDateTime m_lastDataStamp;
+    QMutex m_writtenMutex;
+    QList<QStringList> m_written; // _takeWritten
 };
 
 // The message a database written by a newer version is refused with.

@@ -293,14 +293,15 @@ QVariantMap Row::toMap() const
 
 // ---- Stmt ----
 
-Stmt::Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey, std::shared_ptr<const StatementTables> tables)
-    : m_db(&db), m_stmt(stmt), m_cacheKey(std::move(cacheKey)), m_tables(std::move(tables))
+Stmt::Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey, std::shared_ptr<const StatementTables> tables,
+           std::shared_ptr<const QStringList> writes)
+    : m_db(&db), m_stmt(stmt), m_cacheKey(std::move(cacheKey)), m_tables(std::move(tables)), m_writes(std::move(writes))
 {
 }
 
 Stmt::Stmt(Stmt &&other) noexcept
     : m_db(other.m_db), m_stmt(other.m_stmt), m_cacheKey(std::move(other.m_cacheKey)),
-      m_tables(std::move(other.m_tables)), m_noted(other.m_noted)
+      m_tables(std::move(other.m_tables)), m_writes(std::move(other.m_writes)), m_noted(other.m_noted)
 {
     other.m_stmt = nullptr;
 }
@@ -315,7 +316,7 @@ Stmt::~Stmt()
     }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
-    m_db->giveBack(std::move(m_cacheKey), m_stmt, std::move(m_tables));
+    m_db->giveBack(std::move(m_cacheKey), Sql::Cached{m_stmt, std::move(m_tables), std::move(m_writes)});
 }
 
 Stmt &Stmt::bind(int index, const QVariant &v)
@@ -375,7 +376,12 @@ bool Stmt::step()
     if (g_writeFailureArmed.load(std::memory_order_relaxed) && !sqlite3_stmt_readonly(m_stmt))
         if (std::optional<SqlError> failure = takeWriteFailure())
             throw *failure;
+    // Whether it changed rows: a write that changed none names nothing.
+    const bool collect = m_writes && m_db->m_written;
+    const sqlite3_int64 before = collect ? sqlite3_total_changes64(m_db->m_db) : 0;
     int rc = sqlite3_step(m_stmt);
+    if (collect && sqlite3_total_changes64(m_db->m_db) != before)
+        m_db->noteWritten(m_writes);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -592,14 +598,17 @@ void Sql::execScript(const QString &sql)
     char *err = nullptr;
     sqlite_tap::Captured captured;
     const bool recording = TableRecording::on();
-    if (recording)
-        captured.arm(*m_tap);
+    captured.arm(*m_tap, recording);
+    const sqlite3_int64 before = m_written ? sqlite3_total_changes64(m_db) : 0;
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite_tap::Captured::disarm(*m_tap);
     if (recording) {
         const auto tables = sqlite_tap::countedTables(m_db, *m_tap, captured);
         TableRecording::note(tables->reads, tables->writes);
     }
+    if (m_written && !captured.writes.isEmpty() && sqlite3_total_changes64(m_db) != before)
+        if (const auto written = sqlite_tap::countedWrites(m_db, *m_tap, captured))
+            noteWritten(written);
     if (rc != SQLITE_OK) {
         QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
@@ -617,37 +626,55 @@ Stmt Sql::prepare(const QString &sql, bool cache)
             Cached kept = std::move(it->second);
             m_cache.erase(it); // borrowed until the Stmt ends; a nested use prepares its own copy
             if (kept.tables || !TableRecording::on())
-                return Stmt(*this, kept.stmt, std::move(key), std::move(kept.tables));
+                return Stmt(*this, kept.stmt, std::move(key), std::move(kept.tables), std::move(kept.writes));
             // Prepared while nothing recorded: prepared again, it tells its tables.
             sqlite3_finalize(kept.stmt);
         }
     }
     std::shared_ptr<const StatementTables> tables;
-    sqlite3_stmt *stmt = prepareRaw(utf8, cache ? SQLITE_PREPARE_PERSISTENT : 0, &tables);
-    return Stmt(*this, stmt, std::move(key), std::move(tables));
+    std::shared_ptr<const QStringList> writes;
+    sqlite3_stmt *stmt = prepareRaw(utf8, cache ? SQLITE_PREPARE_PERSISTENT : 0, &tables, &writes);
+    return Stmt(*this, stmt, std::move(key), std::move(tables), std::move(writes));
 }
 
-sqlite3_stmt *Sql::prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables)
+sqlite3_stmt *Sql::prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables,
+                              std::shared_ptr<const QStringList> *writes)
 {
     sqlite_tap::Captured captured;
     const bool recording = TableRecording::on();
-    if (recording)
-        captured.arm(*m_tap);
+    captured.arm(*m_tap, recording);
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), flags, &stmt, nullptr);
     sqlite_tap::Captured::disarm(*m_tap);
     if (rc != SQLITE_OK)
         fail(rc, QString::fromUtf8(utf8));
-    if (recording)
+    if (recording) {
         *tables = sqlite_tap::countedTables(m_db, *m_tap, captured);
+        if (!(*tables)->writes.isEmpty())
+            *writes = std::make_shared<const QStringList>((*tables)->writes);
+    } else {
+        *writes = sqlite_tap::countedWrites(m_db, *m_tap, captured);
+    }
     return stmt;
 }
 
-void Sql::giveBack(std::string key, sqlite3_stmt *stmt, std::shared_ptr<const StatementTables> tables)
+void Sql::giveBack(std::string key, Cached kept)
 {
-    auto [it, inserted] = m_cache.emplace(std::move(key), Cached{stmt, std::move(tables)});
+    sqlite3_stmt *stmt = kept.stmt;
+    auto [it, inserted] = m_cache.emplace(std::move(key), std::move(kept));
     if (!inserted)
         sqlite3_finalize(stmt);
+}
+
+void Sql::noteWritten(const std::shared_ptr<const QStringList> &tables)
+{
+    // A statement run again and again in one job adds its names once.
+    if (tables == m_lastWritten)
+        return;
+    m_lastWritten = tables;
+    for (const QString &t : *tables)
+        if (!m_written->contains(t))
+            m_written->append(t);
 }
 
 int Sql::exec(const QString &sql, const QVariantList &params)

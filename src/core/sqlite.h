@@ -102,7 +102,8 @@ class Sql;
 // A prepared statement borrowed from the connection's cache; reset when it goes out of scope.
 class Stmt {
 public:
-    Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey, std::shared_ptr<const StatementTables> tables = {});
+    Stmt(Sql &db, sqlite3_stmt *stmt, std::string cacheKey, std::shared_ptr<const StatementTables> tables = {},
+         std::shared_ptr<const QStringList> writes = {});
     Stmt(Stmt &&other) noexcept;
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
@@ -128,6 +129,7 @@ private:
     sqlite3_stmt *m_stmt;
     std::string m_cacheKey;                          // empty for a one-off statement
     std::shared_ptr<const StatementTables> m_tables; // known when prepared during a recording
+    std::shared_ptr<const QStringList> m_writes;     // the tables it writes; null for a read
     bool m_noted = false;                            // this run's tables went to the recordings
 };
 
@@ -177,20 +179,35 @@ public:
 
     struct Tap; // what the authorizer works with
 
+    // From now on, and until called with null, adds to `into` the tables (as a change notice
+    // names them) that each statement run on this connection wrote rows in, its triggers' rows
+    // included; a statement that changed no row adds nothing.
+    void collectWrites(QStringList *into)
+    {
+        m_written = into;
+        m_lastWritten = nullptr;
+    }
+
 private:
     friend class Stmt;
     struct Cached {
         sqlite3_stmt *stmt;
         std::shared_ptr<const StatementTables> tables;
+        std::shared_ptr<const QStringList> writes;
     };
-    void giveBack(std::string key, sqlite3_stmt *stmt, std::shared_ptr<const StatementTables> tables);
-    // Prepares one statement; during a recording, also learns the tables it reads and writes.
-    sqlite3_stmt *prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables);
+    void giveBack(std::string key, Cached kept);
+    // Prepares one statement and learns the tables it writes; during a recording, also the
+    // tables it reads.
+    sqlite3_stmt *prepareRaw(const QByteArray &utf8, unsigned flags, std::shared_ptr<const StatementTables> *tables,
+                             std::shared_ptr<const QStringList> *writes);
+    void noteWritten(const std::shared_ptr<const QStringList> &tables);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unordered_map<std::string, Cached> m_cache;
     std::unique_ptr<Tap> m_tap;
+    QStringList *m_written = nullptr;                 // collectWrites
+    std::shared_ptr<const QStringList> m_lastWritten; // the list last added there
 };
 
 // RAII transaction: rolls back unless committed.

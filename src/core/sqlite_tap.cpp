@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace vexo::sqlite_tap {
@@ -68,9 +69,11 @@ int tapAuthorize(void *ctx, int action, const char *a, const char *b, const char
         return SQLITE_OK;
     // Only the file's own tables: a temporary table is no table of the store. A read of a
     // table's rows alone (count(*)) comes with no database name.
-    if (tap->reads && a && (!dbName || qstrcmp(dbName, "main") == 0)) {
+    if (tap->writes && a && (!dbName || qstrcmp(dbName, "main") == 0)) {
         switch (action) {
         case SQLITE_READ:
+            if (!tap->reads)
+                break;
             if (inner)
                 tap->innerReads->insert({QString::fromUtf8(a), QString::fromUtf8(inner)});
             else
@@ -84,6 +87,19 @@ int tapAuthorize(void *ctx, int action, const char *a, const char *b, const char
         default:
             break;
         }
+    }
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+        tap->countedStale = true; // the kept names may no longer be the schema's
+        break;
+    default:
+        break;
     }
     return tap->guard ? tap->guard(tap->guardCtx, action, a, b, dbName, inner) : SQLITE_OK;
 }
@@ -110,6 +126,38 @@ std::shared_ptr<const StatementTables> countedTables(sqlite3 *db, Sql::Tap &tap,
     for (const QString &name : captured.writes)
         add(name, tables->writes);
     return tables;
+}
+
+std::shared_ptr<const QStringList> countedWrites(sqlite3 *db, Sql::Tap &tap, const Captured &captured)
+{
+    if (captured.writes.isEmpty())
+        return {};
+    const auto refresh = [&] {
+        QSet<QString> triggers;
+        tap.counted = countedNames(db, tap, triggers);
+        tap.countedStale = false;
+    };
+    if (tap.countedStale)
+        refresh();
+    else
+        for (const QString &name : captured.writes)
+            if (!tap.counted.contains(name) && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+                refresh(); // another connection changed the schema
+                break;
+            }
+    auto out = std::make_shared<QStringList>();
+    for (const QString &name : captured.writes) {
+        // The sync triggers' switch: set and emptied again inside one job, it holds nothing to show.
+        if (name == QLatin1String("sync_guard"))
+            continue;
+        const QString as = tap.counted.value(name);
+        if (!as.isEmpty() && !out->contains(as))
+            out->append(as);
+    }
+    if (out->isEmpty())
+        return {};
+    std::sort(out->begin(), out->end());
+    return out;
 }
 
 } // namespace vexo::sqlite_tap

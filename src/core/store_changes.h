@@ -9,8 +9,11 @@ namespace vexo {
 
 class AppDb;
 
-// Advances AppDb.changed (and dataChanged when `touch`) for a write to `tables`; a setting is
-// named "settings/<key>".
+// Advances AppDb.changed (and dataChanged when `touch`) for a write to `tables`. The notice also
+// names every table that SQLite saw the store's jobs write rows in since the last notice (their
+// triggers' rows too), so a write cannot name fewer tables than it wrote; a hand name is needed
+// only where it is finer than a table ("settings/<key>" for one setting, "habit_log/<id>" for
+// one habit's days), and then stands for the table it refines. Empty `tables`: anything.
 void bumpTables(AppDb &db, QStringList tables, bool touch = true);
 
 // As bumpTables(db, tables, false), for rows that another device's data wrote (a merge):

@@ -115,7 +115,8 @@ TEST_F(RemovalStore, AProjectWithAThousandTodosAndNotesDeletedAndUndoneComesBack
     QList<QStringList> heard;
     QObject::connect(&store().changed, &ObservableInt::valueChanged, [&] { heard << lastTouchedTables(); });
     blockOn(ops::restoreRemoved(store(), removed));
-    EXPECT_EQ(heard, (QList<QStringList>{{"projects", "todos", "notes"}}));
+    // The tombstones the delete left are taken back with the rows.
+    EXPECT_EQ(heard, (QList<QStringList>{{"projects", "todos", "notes", "tombstones"}}));
     EXPECT_EQ(dump(tables), before); // ids, identities, stamps; no tombstone left to delete them again
     for (const QString &path : {file, picture})
         EXPECT_EQ(bytesOf(path), "bytes of " + path.toUtf8());

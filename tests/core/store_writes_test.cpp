@@ -4,12 +4,16 @@
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/section_ops.h"
+#include "core/ops/settings_ops.h"
 #include "core/ops/tag_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/store_changes.h"
 #include "core/testing/fail_next_write.h"
+#include "support/change_notices.h"
 #include "support/test_env.h"
 
 #include <functional>
@@ -34,7 +38,7 @@ const QList<NamedWrite> &namedWrites()
     static const QList<NamedWrite> writes = {
         {"deleteExercise",
          [](AppDb &db) { return done(ops::deleteExercise(db, 1)); },
-         {QStringLiteral("routine_items"), QStringLiteral("exercises")}},
+         {QStringLiteral("routine_items"), QStringLiteral("exercises"), QStringLiteral("tombstones")}},
         {"toggleWorkoutDay",
          [](AppDb &db) { return ops::toggleWorkoutDay(db, QStringLiteral("2026-03-14")); },
          {QStringLiteral("workout_log")}},
@@ -87,7 +91,10 @@ const QList<NamedWrite> &namedWrites()
         {"renameTag",
          [](AppDb &db) { return ops::renameTag(db, 1, QStringLiteral("Renamed")); },
          {QStringLiteral("tags")}},
-        {"removeTag", [](AppDb &db) { return ops::deleteTag(db, 1); }, {QStringLiteral("tags")}},
+        // A deleted row leaves a tombstone for sync.
+        {"removeTag",
+         [](AppDb &db) { return ops::deleteTag(db, 1); },
+         {QStringLiteral("tags"), QStringLiteral("tombstones")}},
         {"toggleHabitDay",
          [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
@@ -106,6 +113,7 @@ const QList<NamedWrite> &namedWrites()
 }
 
 class StoreWriteNames : public test::StoreTest, public ::testing::WithParamInterface<NamedWrite> {};
+class StoreNoticeNames : public test::StoreTest {};
 
 } // namespace
 
@@ -121,6 +129,55 @@ TEST_P(StoreWriteNames, NameTheTablesTheyTouched)
 
 INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteNames, ::testing::ValuesIn(namedWrites()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A notice names what SQLite saw the write change as well as what its op names: a table the op
+// forgot (one a trigger writes, a second table of its job) still reaches the views that read it;
+// a finer name stands for the table it refines; a statement that changed no row adds nothing.
+TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
+{
+    blockOn(store().db());
+    sql([](Sql &s) {
+        s.execScript(QStringLiteral("CREATE TRIGGER echo AFTER INSERT ON templates BEGIN "
+                                    "INSERT INTO journal (day, createdAt) VALUES ('2026-03-14', NEW.createdAt); END"));
+    });
+    const auto forgetful = [](AppDb &db) -> QCoro::Task<> {
+        auto job = db.run([](Sql &s) {
+            s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('a')"));
+            s.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('b')"));
+        });
+        co_await job;
+        bumpTables(db, {QStringLiteral("todos")});
+    };
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<>(AppDb &)> write;
+        QStringList named;
+    } cases[] = {
+        {"a trigger's table",
+         [](AppDb &db) {
+             return done(ops::saveTemplate(db, std::nullopt, QStringLiteral("T"), QStringLiteral("note"), {}));
+         },
+         {QStringLiteral("templates"), QStringLiteral("journal")}},
+        {"a second table of the job", forgetful, {QStringLiteral("todos"), QStringLiteral("notes")}},
+        {"one setting",
+         [](AppDb &db) {
+             return ops::saveSettings(db, {settings::row(dash_settings::kUserName, QStringLiteral("Ann"))});
+         },
+         {dash_settings::kUserName.change()}},
+        {"one habit's days",
+         [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
+         {QStringLiteral("habit_log/7")}},
+        {"a delete that found no row",
+         [](AppDb &db) { return ops::deleteTemplate(db, 999); },
+         {QStringLiteral("templates")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ChangeNotices notices(store());
+        blockOn(c.write(store()));
+        EXPECT_EQ(notices.named, QList<QStringList>{c.named});
+    }
+}
 
 class ManyRowWrites : public test::StoreTest {
 protected:

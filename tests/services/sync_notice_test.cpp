@@ -90,6 +90,8 @@ TEST_F(TwoDeviceTest, SettlingTimesAheadNamesWhatItSetAndNothingWhenNoneAre)
     guarded(QStringLiteral("INSERT INTO notes (text, uid, updatedAt) VALUES ('note', 'n1', ?)"), {kJan});
     setSettingRow(fin::kCurrency.name(), QStringLiteral("EUR"), ahead);
     setSettingRow(fin::kSavings.name(), QStringLiteral("5"), kJan);
+    // The set-up's raw writes have their notice first: the next one would name them too.
+    bumpTables(store(), {QStringLiteral("set-up")});
 
     ChangeNotices notices(store());
     EXPECT_EQ(blockOn(SyncMerge::settleStamps()), 2);

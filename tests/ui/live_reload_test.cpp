@@ -1,6 +1,8 @@
+#include "core/ops/project_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 #include "support/test_env.h"
@@ -119,6 +121,38 @@ TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
     spin();
     ASSERT_EQ(tickets.size(), 4);
     EXPECT_TRUE(tickets.last().touches({QStringLiteral("notes")}));
+}
+
+// A write whose op does not name a table it wrote (here one its trigger writes) still reloads a
+// view reading that table; a write of one setting reloads only the views of that key.
+TEST_F(LiveReloadTest, AWriteReloadsTheViewsOfEveryTableSQLiteSawItWrite)
+{
+    blockOn(store().db());
+    sql([](Sql &s) {
+        s.execScript(QStringLiteral("CREATE TRIGGER echo AFTER INSERT ON templates BEGIN "
+                                    "INSERT INTO journal (day, createdAt) VALUES ('2026-03-14', NEW.createdAt); END"));
+    });
+    const auto watching = [](QWidget &view, QStringList tables, int &loads) {
+        auto *live = new LiveReload(&view, [&loads](LiveReload::Ticket) { ++loads; });
+        live->watch(std::move(tables));
+        view.show();
+    };
+    QWidget journal, name, theme;
+    int journalLoads = 0, nameLoads = 0, themeLoads = 0;
+    watching(journal, {QStringLiteral("journal")}, journalLoads);
+    watching(name, {dash_settings::kUserName.change()}, nameLoads);
+    watching(theme, {shell_settings::kLightTheme.change()}, themeLoads);
+    spin();
+    ASSERT_EQ(journalLoads + nameLoads + themeLoads, 3);
+
+    blockOn(ops::saveTemplate(store(), std::nullopt, QStringLiteral("Day"), QStringLiteral("note"), {}));
+    spin();
+    EXPECT_EQ(journalLoads, 2);
+    blockOn(settings::set(dash_settings::kUserName, QStringLiteral("Ada")));
+    spin();
+    EXPECT_EQ(nameLoads, 2);
+    EXPECT_EQ(themeLoads, 1);
+    EXPECT_EQ(journalLoads, 2);
 }
 
 TEST(StoreChanges, TablesMeetTheirSettingsKeys)

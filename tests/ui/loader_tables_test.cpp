@@ -217,22 +217,17 @@ TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
     for (const QString &table : r.read)
         if (!reloadsFor(table, b->declared) && !b->ownState.contains(table))
             missing << table;
-    const bool keepsItself = b->declared == QStringList{kWholeStoreWrites};
-    if (keepsItself) {
-        // The Settings page: its cards write what they show and keep in step themselves, so it
-        // loads again only after a write that replaced the store. Its reads are shown, not held
-        // against a list it does not keep.
-        std::printf("[ info ] %s keeps itself current; it reads: %s\n", GetParam().name,
-                    qPrintable(missing.join(u' ')));
-        missing.clear();
-    }
     EXPECT_EQ(missing.join(u' ').toStdString(), "")
         << "lists " << b->declared.join(u' ').toStdString() << "; reads " << r.read.join(u' ').toStdString();
     // A load writes at most what it lists itself (the finances keep the month's net worth as
-    // they read it): a write elsewhere would reload the screens that watch it.
+    // they read it): a write elsewhere would reload the screens that watch it. A first load may
+    // also store a setting of its own state (the Settings page keeps the pairing code it makes);
+    // a setting's write is recorded as its table's.
+    const bool ownsSettings = std::any_of(b->ownState.cbegin(), b->ownState.cend(),
+                                          [](const QString &t) { return t.startsWith(QLatin1String("settings/")); });
     QStringList writtenElsewhere;
     for (const QString &table : r.written)
-        if (!keepsItself && !reloadsFor(table, b->declared))
+        if (!reloadsFor(table, b->declared) && !(ownsSettings && table == QLatin1String("settings")))
             writtenElsewhere << table;
     EXPECT_EQ(writtenElsewhere.join(u' ').toStdString(), "");
     if (!r.written.isEmpty())

@@ -2,8 +2,8 @@
 
 #include "core/app_db.h"
 #include "core/iso_time.h"
-#include "core/ops/project_ops.h"
-#include "core/ops/section_ops.h"
+#include "core/ops/shell_ops.h"
+#include "core/ops/template_ops.h"
 #include "core/settings/assistant_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/events_settings.h"
@@ -14,9 +14,7 @@
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
-#include "services/folder_sync.h"
 #include "services/gcal_service.h"
-#include "services/lock_service.h"
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
@@ -43,38 +41,57 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
 {
     AppDb &db = AppDb::instance();
     SettingsSnapshot s;
-    for (PortalSection section : allSections())
-        s.rules.insert(section, co_await ops::sectionRule(db, section));
+    s.rules = co_await ops::sectionRules(db);
     co_await db.db();
     s.artKeySet = co_await secretSet(loadSecret(settings_page::kSteamGridKey));
     s.tmdbKeySet = co_await secretSet(loadSecret(settings_page::kTmdbKey));
-    s.backupDir = co_await settings::get(sync_keys::kBackupDir);
-    s.backupFreq = co_await settings::get(sync_keys::kBackupFreq);
-    s.backupLast = co_await settings::get(sync_keys::kBackupLast);
     s.calendars = co_await GCalService::calendars();
-    s.flutterPath = co_await settings::get(settings_page::kFlutterPath);
-    s.syncHost = co_await settings::get(sync_settings::kHost);
     s.clientCodeSaved = co_await secretSet(SyncService::clientCode());
     s.pairingCode = co_await SyncService::instance().pairingCode();
-    // Reading them moved any settings row into the keyring; a row left means none answers.
-    const QString codeRow = co_await settings::get(sync_settings::kCode);
-    const QString clientCodeRow = co_await settings::get(sync_settings::kClientCode);
-    s.codesInDataFolder = !codeRow.isEmpty() || !clientCodeRow.isEmpty();
-    s.localIp = SyncService::localIp();
-    s.syncAuto = co_await settings::get(sync_settings::kAuto);
-    s.syncLive = co_await settings::get(sync_settings::kLive);
-    s.syncLast = co_await settings::get(sync_settings::kLast);
     s.syncPaused = (co_await sync_pause::reason()).value_or(QString());
-    s.folderSyncDir = (co_await FolderSync::instance().folder()).value_or(QString());
-    s.folderSyncAuto = co_await FolderSync::instance().autoSync();
     s.ai = co_await AiSettings::load();
     s.stt = co_await TranscribeSettings::load();
-    s.lockOn = co_await LockService::instance().isEnabled();
-    s.lockTimeout = co_await LockService::instance().timeoutMinutes();
-    s.templateRows = co_await ops::templates(db);
-    s.userName = co_await settings::get(dash_settings::kUserName);
-    s.order = settingsSectionOrder(co_await settings::get(settings_page::kSectionOrder));
-    s.gcalLast = fmtGcalLast(co_await GCalService::lastSync());
+    // The plain values in one job. The code rows are read after the codes: reading those moved
+    // any settings row into the keyring, so a row left means none answers.
+    const QStringList plain{sync_keys::kBackupDir.name(),
+                            sync_keys::kBackupFreq.name(),
+                            sync_keys::kBackupLast.name(),
+                            settings_page::kFlutterPath.name(),
+                            sync_settings::kHost.name(),
+                            sync_settings::kCode.name(),
+                            sync_settings::kClientCode.name(),
+                            sync_settings::kAuto.name(),
+                            sync_settings::kLive.name(),
+                            sync_settings::kLast.name(),
+                            sync_keys::kFolderSyncDir.name(),
+                            sync_keys::kFolderSyncAuto.name(),
+                            lock_settings::kEnabled.name(),
+                            lock_settings::kTimeout.name(),
+                            dash_settings::kUserName.name(),
+                            settings_page::kSectionOrder.name(),
+                            kGCalLast.name()};
+    auto reading = settings::getAll(plain);
+    const settings::Stored v = co_await std::move(reading);
+    s.backupDir = v.get(sync_keys::kBackupDir);
+    s.backupFreq = v.get(sync_keys::kBackupFreq);
+    s.backupLast = v.get(sync_keys::kBackupLast);
+    s.flutterPath = v.get(settings_page::kFlutterPath);
+    s.syncHost = v.get(sync_settings::kHost);
+    s.codesInDataFolder = !v.get(sync_settings::kCode).isEmpty() || !v.get(sync_settings::kClientCode).isEmpty();
+    s.localIp = SyncService::localIp();
+    s.syncAuto = v.get(sync_settings::kAuto);
+    s.syncLive = v.get(sync_settings::kLive);
+    s.syncLast = v.get(sync_settings::kLast);
+    s.folderSyncDir = v.get(sync_keys::kFolderSyncDir);
+    s.folderSyncAuto = v.get(sync_keys::kFolderSyncAuto);
+    s.lockOn = v.get(lock_settings::kEnabled);
+    s.lockTimeout = v.get(lock_settings::kTimeout);
+    s.userName = v.get(dash_settings::kUserName);
+    s.order = settingsSectionOrder(v.get(settings_page::kSectionOrder));
+    const QString gcalLast = v.get(kGCalLast);
+    s.gcalLast = gcalLast.isEmpty() ? QString() : fmtGcalLast(parseLocalIso(gcalLast));
+    // Names and kinds only: what the list shows.
+    s.templateRows = co_await ops::templateItems(db);
     s.dataDir = AppDb::dataDir();
     s.baseDir = AppDb::baseDir();
     s.dbPath = db.dbPath();
@@ -83,25 +100,43 @@ QCoro::Task<SettingsSnapshot> loadSettingsPage()
 
 SectionLoader<SettingsSnapshot> settingsLoader()
 {
-    return {{kWholeStoreWrites}, false, [](LiveReload::Ticket) { return loadSettingsPage(); }};
-}
-
-QStringList settingsMergedReads()
-{
-    QStringList reads{dash_settings::kUserName.change(),
-                      settings_page::kSectionOrder.change(),
-                      lock_settings::kEnabled.change(),
-                      lock_settings::kTimeout.change(),
-                      kGCalCalendars.change(),
-                      kGCalLegacyUrl.change(),
-                      kGCalLegacyShow.change(),
-                      kGCalLast.change(),
-                      kSttLanguage.change(),
-                      QStringLiteral("templates")};
+    // What the services write while the page is open (a backup, a sync, a pause after a restore,
+    // a calendar refresh): shown at once.
+    QStringList shown{sync_keys::kBackupLast.change(), sync_settings::kLast.change(), sync_settings::kPaused.change(),
+                      kGCalLast.change()};
+    // What the cards' own controls write and show as written: read again only for a write made
+    // elsewhere (SettingsScreen), so that a field being typed in is never reloaded under the user.
+    QStringList own{settings_page::kSteamGridKey.change(),
+                    settings_page::kTmdbKey.change(),
+                    sync_keys::kBackupDir.change(),
+                    sync_keys::kBackupFreq.change(),
+                    kGCalCalendars.change(),
+                    kGCalLegacyUrl.change(),
+                    kGCalLegacyShow.change(),
+                    settings_page::kFlutterPath.change(),
+                    sync_settings::kHost.change(),
+                    sync_settings::kCode.change(),
+                    sync_settings::kClientCode.change(),
+                    sync_settings::kAuto.change(),
+                    sync_settings::kLive.change(),
+                    sync_keys::kFolderSyncDir.change(),
+                    sync_keys::kFolderSyncAuto.change(),
+                    kAiProvider.change(),
+                    kSttBase.change(),
+                    kSttKey.change(),
+                    kSttModel.change(),
+                    kSttLanguage.change(),
+                    lock_settings::kEnabled.change(),
+                    lock_settings::kTimeout.change(),
+                    dash_settings::kUserName.change(),
+                    settings_page::kSectionOrder.change(),
+                    QStringLiteral("templates")};
+    for (const QString &service : AiSettings::services())
+        own << kAiModel(service).change() << kAiKey(service).change() << kAiBase(service).change();
     for (PortalSection section : allSections())
-        reads << shell_settings::ruleEnabled(section).change() << shell_settings::ruleFrom(section).change()
-              << shell_settings::ruleTo(section).change();
-    return reads;
+        own << shell_settings::ruleEnabled(section).change() << shell_settings::ruleFrom(section).change()
+            << shell_settings::ruleTo(section).change();
+    return {std::move(shown), false, [](LiveReload::Ticket) { return loadSettingsPage(); }, std::move(own)};
 }
 
 QStringList parseShut(const QString &stored)

@@ -4,6 +4,7 @@
 
 #include "ai/ai_settings.h"
 #include "ai/transcriber.h"
+#include "core/ops/template_ops.h"
 #include "core/records/sections.h"
 #include "services/gcal_settings.h"
 #include "ui/kit/section_loader.h"
@@ -44,7 +45,7 @@ struct SettingsSnapshot {
     TranscribeSettings stt;
     bool lockOn = false;
     int lockTimeout = 5;
-    QList<QVariantMap> templateRows;
+    QList<TemplateItem> templateRows;
     QString userName;
     QList<PortalSection> order; // the 16 sections other than the dashboard
     QString gcalLast;
@@ -55,14 +56,11 @@ struct SettingsSnapshot {
 
 // Reads every value in the page's fixed order; a failing step passes its error on.
 QCoro::Task<SettingsSnapshot> loadSettingsPage();
-// The page's loader. Its cards write what they show and keep in step themselves, so it reads
-// again only after a write that replaced the store (an import or a restore), and after a merge
-// that wrote one of settingsMergedReads (the page follows those itself).
+// The page's loader. It reads again at once for what the services write while the page is open
+// (the last backup, sync and calendar refresh, a paused sync). What the cards' own controls write
+// (its ownState) the page reads again only when another device's merge or, while the page is
+// hidden, another section wrote it (SettingsScreen); the tags card follows its table itself.
 SectionLoader<SettingsSnapshot> settingsLoader();
-// What another device can change of what the cards show again after a load: the synced
-// settings ("settings/<key>") and the tables of the snapshot. The device's own settings never
-// arrive in a merge, and the tags card follows its table itself.
-QStringList settingsMergedReads();
 // The collapsed cards as stored: every non-empty piece, untrimmed, in stored order.
 QCoro::Task<QStringList> loadSettingsShut();
 QStringList parseShut(const QString &stored);

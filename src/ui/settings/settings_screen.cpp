@@ -108,11 +108,13 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     m_binding = bindScreen(
         this, settingsLoader(), [this](SettingsSnapshot s) { apply(s); },
         {QString(), QStringLiteral("Couldn't read the settings"), [this](const QString &text) { say(text, true); }});
-    // What another device changed of what the cards show; the page's own writes (a name typed
-    // key by key) load nothing.
+    // What the cards' controls write: while the page is shown, such a write is the page's own (a
+    // name typed key by key) and loads nothing; one that another device's merge made, or that
+    // another section made while the page was hidden, is read again (when the page is shown).
     connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] {
-        static const QStringList merged = settingsMergedReads();
-        if (lastTablesMerged() && touchesTables(lastTouchedTables(), merged))
+        static const QStringList own = settingsLoader().ownState;
+        const QStringList &touched = lastTouchedTables();
+        if (!touched.isEmpty() && (lastTablesMerged() || !isVisible()) && touchesTables(touched, own))
             m_binding->live()->requestFull();
     });
 }

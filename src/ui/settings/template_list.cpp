@@ -20,7 +20,7 @@ QString templateKindIcon(const QString &kind)
     return QStringLiteral("checklist");
 }
 
-void TemplateListModel::setRows(QList<QVariantMap> rows)
+void TemplateListModel::setRows(QList<TemplateItem> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -33,14 +33,14 @@ QVariant TemplateListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const QVariantMap &r = m_rows.at(index.row());
+    const TemplateItem &r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return r.value(QStringLiteral("name")).toString();
+        return r.name;
     case KindRole:
-        return r.value(QStringLiteral("kind")).toString();
+        return r.kind;
     case IdRole:
-        return r.value(QStringLiteral("id"));
+        return r.id;
     default:
         return {};
     }
@@ -153,7 +153,7 @@ TemplateListView::TemplateListView(QWidget *parent)
     fitHeight();
 }
 
-void TemplateListView::setRows(const QList<QVariantMap> &rows)
+void TemplateListView::setRows(const QList<TemplateItem> &rows)
 {
     m_model->setRows(rows);
     m_delegate->setHover(-1, TemplateDelegate::none);

@@ -3,10 +3,11 @@
 // cross. The list is as tall as its rows; the page around it scrolls.
 #pragma once
 
+#include "core/ops/template_ops.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QVariantMap>
 
 namespace vexo {
 
@@ -18,13 +19,13 @@ class TemplateListModel : public QAbstractListModel {
 public:
     enum Role { KindRole = Qt::UserRole + 1, IdRole };
     using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<QVariantMap> rows);
-    const QList<QVariantMap> &rows() const { return m_rows; }
+    void setRows(QList<TemplateItem> rows);
+    const QList<TemplateItem> &rows() const { return m_rows; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<QVariantMap> m_rows;
+    QList<TemplateItem> m_rows;
 };
 
 class TemplateDelegate : public QStyledItemDelegate {
@@ -53,8 +54,8 @@ class TemplateListView : public QListView {
     Q_OBJECT
 public:
     explicit TemplateListView(QWidget *parent = nullptr);
-    void setRows(const QList<QVariantMap> &rows);
-    const QList<QVariantMap> &rows() const { return m_model->rows(); }
+    void setRows(const QList<TemplateItem> &rows);
+    const QList<TemplateItem> &rows() const { return m_model->rows(); }
     // A row's button in viewport coordinates (tests).
     QRect partRect(int row, TemplateDelegate::Part part) const;
 

@@ -36,18 +36,25 @@ TemplatesCard::TemplatesCard(SettingsScreen *page) : m_page(page)
     col->addWidget(m_list);
 
     connect(m_new, &QPushButton::clicked, this, [this] { runLogged(editTemplate({})); });
-    connect(m_list, &TemplateListView::useRequested, this, [this](int i) { runLogged(useTemplate(m_rows.value(i))); });
-    connect(m_list, &TemplateListView::editRequested, this,
-            [this](int i) { runLogged(editTemplate(m_rows.value(i))); });
-    connect(m_list, &TemplateListView::deleteRequested, this,
-            [this](int i) { runLogged(deleteTemplate(m_rows.value(i))); });
+    connect(m_list, &TemplateListView::useRequested, this, [this](int i) {
+        if (i >= 0 && i < m_rows.size())
+            runLogged(useTemplate(m_rows.at(i)));
+    });
+    connect(m_list, &TemplateListView::editRequested, this, [this](int i) {
+        if (i >= 0 && i < m_rows.size())
+            runLogged(editTemplate(m_rows.at(i)));
+    });
+    connect(m_list, &TemplateListView::deleteRequested, this, [this](int i) {
+        if (i >= 0 && i < m_rows.size())
+            runLogged(deleteTemplate(m_rows.at(i)));
+    });
     connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });
     showRows({});
 }
 
 void TemplatesCard::apply(const SettingsSnapshot &s) { runLogged(showChangedRows(s.templateRows)); }
 
-QCoro::Task<> TemplatesCard::showChangedRows(QList<QVariantMap> rows)
+QCoro::Task<> TemplatesCard::showChangedRows(QList<TemplateItem> rows)
 {
     // A reload that changed no template keeps the list as it is (its scroll and hover too). Thousands
     // of rows are compared off the interface thread, and the copy read again is freed there too.
@@ -56,7 +63,7 @@ QCoro::Task<> TemplatesCard::showChangedRows(QList<QVariantMap> rows)
     const int generation = ++m_compares;
     if (!rows.isEmpty() && rows.size() == m_rows.size()) {
         auto comparing = changedOffUiThread(m_rows, std::move(rows));
-        std::optional<QList<QVariantMap>> changed = co_await std::move(comparing);
+        std::optional<QList<TemplateItem>> changed = co_await std::move(comparing);
         if (!self || generation != m_compares || !changed)
             co_return;
         rows = std::move(*changed);
@@ -64,7 +71,7 @@ QCoro::Task<> TemplatesCard::showChangedRows(QList<QVariantMap> rows)
     showRows(rows);
 }
 
-void TemplatesCard::showRows(const QList<QVariantMap> &rows)
+void TemplatesCard::showRows(const QList<TemplateItem> &rows)
 {
     ++m_compares; // a comparison still under way is about an older list
     m_rows = rows;
@@ -76,28 +83,45 @@ void TemplatesCard::showRows(const QList<QVariantMap> &rows)
 QCoro::Task<> TemplatesCard::loadTemplates()
 {
     QPointer<TemplatesCard> self(this);
-    QList<QVariantMap> rows = co_await ops::templates(AppDb::instance());
+    QList<TemplateItem> rows = co_await ops::templateItems(AppDb::instance());
     if (self)
         co_await showChangedRows(std::move(rows));
 }
 
-QCoro::Task<> TemplatesCard::editTemplate(QVariantMap row)
+QCoro::Task<> TemplatesCard::editTemplate(std::optional<TemplateItem> item)
 {
     QPointer<TemplatesCard> self(this);
+    QVariantMap row;
+    if (item) {
+        auto reading = ops::templateRow(AppDb::instance(), item->id);
+        std::optional<QVariantMap> whole = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (!whole) { // deleted meanwhile
+            co_await loadTemplates();
+            co_return;
+        }
+        row = std::move(*whole);
+    }
     // The editor writes the template itself and stays open when the write fails.
     auto editing = runModal(new TemplateEditorDialog(this, row));
     if (co_await std::move(editing) == QDialog::Accepted && self)
         co_await loadTemplates();
 }
 
-QCoro::Task<> TemplatesCard::useTemplate(QVariantMap row)
+QCoro::Task<> TemplatesCard::useTemplate(TemplateItem item)
 {
-    if (row.isEmpty())
-        co_return;
     QPointer<SettingsScreen> page(m_page);
     QString message;
     try {
-        message = co_await ops::applyTemplate(AppDb::instance(), row);
+        auto reading = ops::templateRow(AppDb::instance(), item.id);
+        const std::optional<QVariantMap> row = co_await std::move(reading);
+        if (row) {
+            auto applying = ops::applyTemplate(AppDb::instance(), *row);
+            message = co_await std::move(applying);
+        } else {
+            message = QStringLiteral("That template was deleted.");
+        }
     } catch (const std::exception &e) {
         message = QStringLiteral("Could not use the template: ") + QString::fromUtf8(e.what());
     }
@@ -105,14 +129,12 @@ QCoro::Task<> TemplatesCard::useTemplate(QVariantMap row)
         page->say(message, true);
 }
 
-QCoro::Task<> TemplatesCard::deleteTemplate(QVariantMap row)
+QCoro::Task<> TemplatesCard::deleteTemplate(TemplateItem item)
 {
-    if (!row.value(QStringLiteral("id")).isValid())
-        co_return;
     QPointer<TemplatesCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     try {
-        co_await ops::deleteTemplate(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
+        co_await ops::deleteTemplate(AppDb::instance(), item.id);
     } catch (const std::exception &e) {
         if (page)
             page->say(QStringLiteral("Could not delete the template: ") + QString::fromUtf8(e.what()), true);

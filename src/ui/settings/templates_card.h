@@ -2,9 +2,9 @@
 // addition to today's journal; listed by name, applied with "Use", edited in a dialog.
 #pragma once
 
+#include "core/ops/template_ops.h"
 #include "ui/settings/settings_data.h"
 
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -25,23 +25,24 @@ public:
     explicit TemplatesCard(SettingsScreen *page);
     void apply(const SettingsSnapshot &s);
 
-    const QList<QVariantMap> &rows() const { return m_rows; }
+    const QList<TemplateItem> &rows() const { return m_rows; }
     QCoro::Task<> loadTemplates();
-    // A new template without a row, else the row's editor.
-    QCoro::Task<> editTemplate(QVariantMap row);
-    QCoro::Task<> useTemplate(QVariantMap row);
-    QCoro::Task<> deleteTemplate(QVariantMap row);
+    // A new template without one, else the template's editor. The editor and "Use" read the
+    // template whole: the list holds no bodies.
+    QCoro::Task<> editTemplate(std::optional<TemplateItem> item);
+    QCoro::Task<> useTemplate(TemplateItem item);
+    QCoro::Task<> deleteTemplate(TemplateItem item);
 
     QPushButton *newButton() const { return m_new; }
     QLabel *emptyLabel() const { return m_empty; }
     TemplateListView *list() const { return m_list; }
 
 private:
-    QCoro::Task<> showChangedRows(QList<QVariantMap> rows);
-    void showRows(const QList<QVariantMap> &rows);
+    QCoro::Task<> showChangedRows(QList<TemplateItem> rows);
+    void showRows(const QList<TemplateItem> &rows);
 
     SettingsScreen *m_page;
-    QList<QVariantMap> m_rows;
+    QList<TemplateItem> m_rows;
     int m_compares = 0; // numbers the comparisons, so that only the newest shows its rows
     QPushButton *m_new;
     QLabel *m_empty;

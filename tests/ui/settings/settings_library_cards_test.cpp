@@ -363,9 +363,9 @@ TEST_F(LibraryCards, TemplatesAreMadeInTheEditorAndUsedByKind)
     make(QStringLiteral("Blank"), 0, QStringLiteral("\n  \n"));
     make(QStringLiteral("Idea"), 1, QStringLiteral("A note body"));
     ASSERT_EQ(card->rows().size(), 3);
-    EXPECT_EQ(card->rows()[0].value("name").toString(), QStringLiteral("Blank")); // by name
-    EXPECT_EQ(card->rows()[2].value("name").toString(), QStringLiteral("Week start"));
-    EXPECT_EQ(card->rows()[1].value("kind").toString(), QStringLiteral("note"));
+    EXPECT_EQ(card->rows()[0].name, QStringLiteral("Blank")); // by name
+    EXPECT_EQ(card->rows()[2].name, QStringLiteral("Week start"));
+    EXPECT_EQ(card->rows()[1].kind, QStringLiteral("note"));
     EXPECT_TRUE(card->list()->isVisibleTo(card));
     EXPECT_FALSE(card->emptyLabel()->isVisibleTo(card));
 

@@ -2,11 +2,15 @@
 #include "core/iso_time.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/dashboard_settings.h"
+#include "core/settings/events_settings.h"
 #include "core/settings/finance_settings.h"
+#include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
+#include "core/settings/sync_settings.h"
 #include "services/backup.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
+#include "services/sync_pause.h"
 #include "settings_test_kit.h"
 #include "support/backup_service_probe.h"
 #include "support/change_notices.h"
@@ -80,6 +84,54 @@ TEST_F(SettingsPage, AMergeLoadsThePageOnlyForWhatItsCardsShow)
     ASSERT_TRUE(waitFor([&] { return page->loads() == loads + 1; }));
     EXPECT_EQ(page->snapshot().userName, QStringLiteral("Robin"));
     EXPECT_EQ(appearance->nameField()->text(), QStringLiteral("Robin")); // what was typed had been stored
+}
+
+// What the services write while the page is open shows at once; what its own controls write (a
+// name typed key by key) loads nothing; what another section wrote while the page was hidden is
+// there when it is shown again.
+TEST_F(SettingsPage, ServiceWritesShowAtOnceAndItsOwnWritesLoadNothing)
+{
+    auto page = openPage();
+    auto *appearance = qobject_cast<AppearanceCard *>(page->card(QStringLiteral("appearance"))->body());
+    ASSERT_TRUE(appearance);
+    const QString at = QStringLiteral("2026-12-03T14:05:00.000");
+    const struct {
+        const char *name;
+        std::function<void()> write;
+        std::function<QString(const SettingsSnapshot &)> shown;
+        QString expected;
+    } services[] = {
+        {"a backup", [&] { blockOn(settings::set(sync_keys::kBackupLast, at)); },
+         [](const SettingsSnapshot &s) { return s.backupLast; }, at},
+        {"a sync", [&] { blockOn(settings::set(sync_settings::kLast, at + QStringLiteral("|merged"))); },
+         [](const SettingsSnapshot &s) { return s.syncLast; }, at + QStringLiteral("|merged")},
+        {"a pause after a restore", [] { blockOn(sync_pause::pause(sync_pause::Reason::restore)); },
+         [](const SettingsSnapshot &s) { return s.syncPaused; }, QStringLiteral("restore")},
+        {"a calendar refresh", [&] { blockOn(settings::set(kGCalLast, at)); },
+         [](const SettingsSnapshot &s) { return s.gcalLast; }, fmtGcalLast(parseLocalIso(at))},
+    };
+    for (const auto &c : services) {
+        SCOPED_TRACE(c.name);
+        const int loads = page->loads();
+        c.write();
+        ASSERT_TRUE(waitFor([&] { return page->loads() > loads; }));
+        EXPECT_EQ(c.shown(page->snapshot()), c.expected);
+    }
+
+    const int loads = page->loads();
+    QTest::keyClicks(appearance->nameField(), QStringLiteral("Bo"));
+    ASSERT_TRUE(waitFor([&] { return test::storedText(dash_settings::kUserName) == QStringLiteral("Bo"); }));
+    QTest::qWait(50);
+    EXPECT_EQ(page->loads(), loads);
+    EXPECT_EQ(appearance->nameField()->text(), QStringLiteral("Bo"));
+
+    page->hide();
+    blockOn(settings::set(dash_settings::kUserName, QStringLiteral("Cy")));
+    QTest::qWait(50);
+    EXPECT_EQ(page->loads(), loads);
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return page->loads() == loads + 1; }));
+    EXPECT_EQ(appearance->nameField()->text(), QStringLiteral("Cy"));
 }
 
 TEST_F(SettingsPage, MissingSettingsLoadTheirDefaultsAndTheOrderSkipsWhatItCannotUse)
@@ -215,14 +267,17 @@ TEST_F(SettingsPage, ImportAsksThenBacksUpReplacesAndReloads)
     EXPECT_EQ(todoCount(), 1);
     EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Imported ")));
     EXPECT_TRUE(page->lastMessage().endsWith(QStringLiteral(" rows.")));
-    EXPECT_EQ(page->loads(), loads + 1);
+    // Loaded again for the import, and for the backup made before it (the time the page shows).
+    EXPECT_GE(page->loads(), loads + 1);
+    EXPECT_TRUE(waitFor([&] { return page->snapshot().backupLast == test::storedText(sync_keys::kBackupLast); }));
+    EXPECT_FALSE(page->snapshot().backupLast.isEmpty());
     // The data before the import is kept in a backup.
     const QStringList made = QDir(backups).entryList({QStringLiteral("VexoPortal-backup-*")}, QDir::Dirs);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(QFile::exists(QDir(backups).filePath(made[0] + QStringLiteral("/vexo_portal.db"))));
 }
 
-TEST_F(SettingsPage, AFileWithoutTablesChangesNothingAndDoesNotReload)
+TEST_F(SettingsPage, AFileWithoutTablesChangesNothingAndThePageShowsNoPause)
 {
     addTodo(QStringLiteral("kept"));
     const QString file = tmpFile(QStringLiteral("other.json"));
@@ -233,10 +288,18 @@ TEST_F(SettingsPage, AFileWithoutTablesChangesNothingAndDoesNotReload)
     auto page = openPage();
     const int loads = page->loads();
     nextPath = file;
+    ChangeNotices notices(store());
     blockOn(page->dataTools()->importJson());
     EXPECT_EQ(page->lastMessage(), QStringLiteral("Import failed: Not a VeXo Portal export file."));
     EXPECT_EQ(todoCount(), 1);
-    EXPECT_EQ(page->loads(), loads);
+    // Sync was paused for the import and is no more: the page, which shows the pause, read that
+    // again, and read for nothing else.
+    ASSERT_FALSE(notices.named.isEmpty());
+    for (const QStringList &named : notices.named)
+        EXPECT_EQ(named, QStringList{sync_settings::kPaused.change()});
+    QTest::qWait(50);
+    EXPECT_GT(page->loads(), loads);
+    EXPECT_TRUE(page->snapshot().syncPaused.isEmpty());
 }
 
 TEST_F(SettingsPage, RestoreAsksAndAFolderWithoutADatabaseKeepsTheAppRunning)
