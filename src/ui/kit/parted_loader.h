@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vexo {
 
@@ -123,7 +124,11 @@ public:
     {
         if (!ticket.current())
             return;
-        m_last = read.reads;
+        // The reads replaced may hold the last copies of thousands of rows.
+        if (m_last)
+            releaseOffUiThread(std::exchange(*m_last, read.reads));
+        else
+            m_last = read.reads;
         m_scopes = read.scopes;
         for (PartRows &due : m_pending)
             due = PartRows{false, {}};

@@ -81,6 +81,9 @@ bool sameRecords(const QList<T> &a, const QList<T> &b)
 {
     if (a.size() != b.size())
         return false;
+    // A list a reload did not read again is the very list shown.
+    if (a.constData() == b.constData())
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (!sameRecord(a[i], b[i]))
             return false;

@@ -19,12 +19,16 @@ VFilterChip::VFilterChip(const QColor &accent, const QString &label, bool select
 
 void VFilterChip::setSelected(bool selected)
 {
+    if (m_selected == selected)
+        return;
     m_selected = selected;
     update();
 }
 
 void VFilterChip::setAccent(const QColor &accent)
 {
+    if (m_accent == accent)
+        return;
     m_accent = accent;
     update();
 }
