@@ -23,6 +23,7 @@
 #include "ui/habits/habits_data.h"
 #include "ui/inventory/inventory_data.h"
 #include "ui/journal/journal_data.h"
+#include "ui/kit/parted_loader.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/meetings/meetings_data.h"
 #include "ui/projects/project_page_data.h"
@@ -55,6 +56,7 @@ struct Recorded {
 struct Bound {
     QStringList declared;
     QStringList ownState;
+    QList<SectionPart> parts;
     std::unique_ptr<QWidget> screen = std::make_unique<QWidget>();
     ScreenBinding *binding = nullptr;
     bool finished = false;
@@ -72,6 +74,13 @@ struct Bound {
                              },
                              {QString(), QString(), [](const QString &) {}});
         QObject::connect(binding, &ScreenBinding::loadFinished, [this] { finished = true; });
+    }
+    // A loader made of parts, with the tables of each.
+    template <typename S>
+    explicit Bound(PartedLoader<S> loader, std::function<void(const S &)> seen = {})
+        : Bound(static_cast<SectionLoader<S>>(loader), std::move(seen))
+    {
+        parts = loader.parts;
     }
 
     // Records the load that `start` sets off.
@@ -270,6 +279,37 @@ TEST_P(LoaderTables, AWriteToATableItReadsLoadsItAgainAndAnUnrelatedWriteLoadsNo
     bumpTables(AppDb::instance(), {QStringLiteral("no_section_reads_this")});
     QTest::qWait(60);
     EXPECT_EQ(b->binding->live()->loads(), loads);
+}
+
+// A loader made of parts reads again, after a write, only the parts whose tables the write
+// touched: each part must list every table its own reads read, or a write there leaves that part
+// stale. After a write to each listed table, what the load reads is held against the tables of
+// the parts that write touched; a read outside them is a part that lists too little (or one
+// read again that the write did not touch).
+TEST_P(LoaderTables, EachPartListsTheTablesItsOwnReadsRead)
+{
+    if (GetParam().bind()->parts.isEmpty())
+        return; // one load of everything: held to its list above
+    seedEverySection();
+    const std::unique_ptr<Bound> b = GetParam().bind();
+    b->first();
+    for (const SectionPart &part : b->parts) {
+        for (const QString &table : part.tables) {
+            SCOPED_TRACE((part.name + u' ' + table).toStdString());
+            QStringList listed;
+            for (const SectionPart &p : b->parts)
+                if (touchesTables({table}, p.tables))
+                    listed << p.tables;
+            const Recorded after = b->load([&] { bumpTables(AppDb::instance(), {table}); });
+            EXPECT_EQ(after.failure, QString());
+            QStringList unlisted;
+            for (const QString &t : after.read)
+                if (!reloadsFor(t, listed))
+                    unlisted << t;
+            EXPECT_EQ(unlisted.join(u' ').toStdString(), "")
+                << "the parts it touched list " << listed.join(u' ').toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySection, LoaderTables, ::testing::ValuesIn(loaderCases()),

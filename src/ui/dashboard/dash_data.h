@@ -13,7 +13,7 @@
 #include "core/records/todos.h"
 #include "core/records/tracking.h"
 #include "services/store_stats_data.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -87,8 +87,8 @@ struct DashSnapshot {
     std::optional<QString> layout;
 };
 
-// The parts of a pass, each read from its own tables (dashPartTables): after a write, only the
-// parts whose tables it touched are read again.
+// The parts of a pass, each read from its own tables (dash_data.cpp lists them in this order):
+// after a write, only the parts whose tables it touched are read again.
 enum DashPart : quint32 {
     DashTodos = 1 << 0, // open, recently done, completion counts and the week's bars
     DashNotes = 1 << 1,
@@ -115,18 +115,6 @@ enum DashPart : quint32 {
     DashRatings = 1 << 22,
 };
 inline constexpr quint32 kAllDashParts = (1u << 23) - 1;
-QStringList dashPartTables(quint32 parts);
-// The parts that read any of `tables`.
-template <typename Touches>
-quint32 dashPartsTouched(Touches touches)
-{
-    quint32 parts = 0;
-    for (quint32 p = 1; p & kAllDashParts; p <<= 1)
-        if (touches(dashPartTables(p)))
-            parts |= p;
-    return parts;
-}
-
 // The to-do block reads the open to-dos this many at a time.
 inline constexpr int kTodoPage = 100;
 // The notes block reads its cards this many at a time.
@@ -139,7 +127,8 @@ QCoro::Task<DashSnapshot> loadDashSnapshot(QString sort, bool withSettings = fal
                                            std::shared_ptr<const DashSnapshot> base = {}, int todoRows = kTodoPage);
 
 // What the screen asks of a load: the list's order and length, whether the stored settings are
-// still to be read, and the pass last shown (none: read everything).
+// still to be read, and the pass last shown (none: read everything; else the loader reads over
+// the pass it kept).
 struct DashAsk {
     QString sort;
     bool withSettings = false;
@@ -152,8 +141,8 @@ struct DashLoad {
     quint32 parts = kAllDashParts;
 };
 // The dashboard's loader: after a burst of writes it reads only the parts whose tables were
-// touched (and those of a load dropped for a newer one), the rest is taken from the base.
-SectionLoader<DashLoad> dashLoader(std::function<DashAsk()> ask);
+// touched (and those of a load dropped for a newer one), the rest is taken from the pass it kept.
+PartedLoader<DashLoad> dashLoader(std::function<DashAsk()> ask);
 
 // Helpers of the today block, on a snapshot.
 QList<Reminder> dueReminders(const DashSnapshot &s); // before tomorrow

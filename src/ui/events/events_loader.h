@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/events/events_state.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +29,6 @@ struct EventsLoad {
 };
 // The section's loader. `month` answers the month on show, `withSettings` whether the stored
 // view is still to be read.
-SectionLoader<EventsLoad> eventsLoader(std::function<QDate()> month, std::function<bool()> withSettings);
+PartedLoader<EventsLoad> eventsLoader(std::function<QDate()> month, std::function<bool()> withSettings);
 
 } // namespace vexo

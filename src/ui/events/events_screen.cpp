@@ -48,11 +48,17 @@ QLabel *pill()
 
 void setPill(QLabel *l, const QString &glyph, const QString &text, const QColor &c)
 {
-    l->setText(QStringLiteral("<span style=\"font-family:'%1'; font-size:14px;\">%2</span>&nbsp;%3")
-                   .arg(kIconFamily, glyphText(glyph), text.toHtmlEscaped()));
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 11px;"
-                                    " padding: 2px 9px; }")
-                         .arg(cssColor(c), cssColor(withAlphaF(c, 0.12)), cssColor(withAlphaF(c, 0.5))));
+    // A reload mostly leaves the pills as they were: setting the same rich text and style again
+    // would lay the label and the row out anew.
+    const QString rich = QStringLiteral("<span style=\"font-family:'%1'; font-size:14px;\">%2</span>&nbsp;%3")
+                             .arg(kIconFamily, glyphText(glyph), text.toHtmlEscaped());
+    if (l->text() != rich)
+        l->setText(rich);
+    const QString css = QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 11px;"
+                                       " padding: 2px 9px; }")
+                            .arg(cssColor(c), cssColor(withAlphaF(c, 0.12)), cssColor(withAlphaF(c, 0.5)));
+    if (l->styleSheet() != css)
+        l->setStyleSheet(css);
 }
 
 QToolButton *segment(const QString &glyph, const QString &tip)
@@ -251,9 +257,15 @@ void EventsScreen::refresh()
     m_monthLabel->setText(fmtDate(m_state.month, QStringLiteral("MMMM yyyy")));
     for (QToolButton *seg : {m_listSeg, m_gridSeg}) {
         const bool on = (seg == m_gridSeg) == (m_state.view == EventsView::calendar);
-        seg->setIcon(glyphIcon(seg->property("glyph").toString(), on ? Vexo::purpleHi : Vexo::faint));
-        seg->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
-                               .arg(on ? cssColor(withAlphaF(Vexo::purple, 0.3)) : QStringLiteral("transparent")));
+        // Styled again only when the view or the theme changed: a restyle lays the header out anew.
+        const QString css = QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+                                .arg(on ? cssColor(withAlphaF(Vexo::purple, 0.3)) : QStringLiteral("transparent"));
+        const QColor ink = on ? Vexo::purpleHi : Vexo::faint;
+        if (seg->styleSheet() == css && seg->property("shownInk").value<QColor>() == ink)
+            continue;
+        seg->setIcon(glyphIcon(seg->property("glyph").toString(), ink));
+        seg->setStyleSheet(css);
+        seg->setProperty("shownInk", ink);
     }
     const Pills p = m_state.pills();
     m_bookedPill->setVisible(p.own > 0);

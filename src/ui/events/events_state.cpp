@@ -347,7 +347,13 @@ QDateTime EventsState::defaultDay(const QDateTime &now) const
 Pills EventsState::pills() const
 {
     Pills p;
-    for (const EventItem &e : monthEvents()) {
+    if (!snap)
+        return p;
+    // Counted in place: a month of feed occurrences is not copied to be counted.
+    for (int i : snap->monthOrder) {
+        const EventItem &e = snap->all[i];
+        if (!passes(e))
+            continue;
         if (e.external && !e.id)
             continue;
         ++p.own;

@@ -5,7 +5,6 @@
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -74,72 +73,67 @@ QCoro::Task<HabitsSnapshotPtr> summed(std::function<HabitsSnapshot()> sum)
     co_return co_await std::move(job);
 }
 
-// What the loader keeps between loads: the newest snapshot it made, and the habits whose days
-// were written since (kept until a load that read them ends, so a load dropped for a newer
-// one loses nothing).
-struct HabitsCache {
-    HabitsSnapshotPtr last;
-    quint64 lastGeneration = 0;
-    bool pendingAll = true;
-    QSet<qint64> pendingDays;
+// What one load asks: the day it sums up as of.
+struct HabitsAsk {
+    QDate today;
 };
+// The snapshot is the one part's reads: after a tick (a write naming one habit's days) only that
+// habit's days are read and summed up again.
+struct HabitsReads {
+    HabitsSnapshotPtr snapshot;
+};
+using HabitsPart = LoaderPart<HabitsReads, HabitsAsk>;
 
-QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsCache> cache, LiveReload::Ticket ticket)
+QCoro::Task<> readHabits(HabitsReads &r, HabitsAsk &ask, const PartRows &rows)
 {
-    const QDate today = Clock::current().date();
-    const QString dayPrefix = QStringLiteral("habit_log/");
-    if (ticket.full() || !cache->last || cache->last->today != today)
-        cache->pendingAll = true;
-    for (const QString &t : ticket.touched()) {
-        if (t.startsWith(dayPrefix))
-            cache->pendingDays.insert(t.mid(dayPrefix.size()).toLongLong());
-        else if (touchesTables({t}, {QStringLiteral("habits"), QStringLiteral("habit_log")}))
-            cache->pendingAll = true;
-    }
-    const bool all = cache->pendingAll;
-    const QSet<qint64> ids = cache->pendingDays;
-    const HabitsSnapshotPtr base = cache->last;
     AppDb &db = AppDb::instance();
-    HabitsSnapshotPtr snap;
-    if (all) {
+    const QDate today = ask.today;
+    if (rows.all || !r.snapshot) {
         HabitLog log = co_await ops::habitLog(db);
         auto job = summed([log = std::move(log), today] { return summarizeHabits(log.habits, log.days, today); });
-        snap = co_await std::move(job);
-    } else {
-        const QList<qint64> only(ids.begin(), ids.end());
-        HabitLog log = co_await ops::habitLog(db, only);
-        auto job = summed([base, log = std::move(log)] {
-            HabitsSnapshot s = *base;
-            s.doneToday = 0;
-            for (HabitSummary &row : s.rows) {
-                if (row.habit.id && log.days.contains(*row.habit.id))
-                    row = summarizeHabit(row.habit, log.days.value(*row.habit.id), s.today);
-                if (row.doneToday)
-                    ++s.doneToday;
-            }
-            return s;
-        });
-        snap = co_await std::move(job);
+        r.snapshot = co_await std::move(job);
+        co_return;
     }
-    if (ticket.generation() > cache->lastGeneration) {
-        cache->last = snap;
-        cache->lastGeneration = ticket.generation();
-        if (all)
-            cache->pendingAll = false;
-        for (const qint64 id : ids)
-            cache->pendingDays.remove(id);
-    }
-    co_return snap;
+    QList<qint64> only;
+    for (const QString &key : rows.keys)
+        only << key.toLongLong();
+    HabitLog log = co_await ops::habitLog(db, only);
+    auto job = summed([base = r.snapshot, log = std::move(log)] {
+        HabitsSnapshot s = *base;
+        s.doneToday = 0;
+        for (HabitSummary &row : s.rows) {
+            if (row.habit.id && log.days.contains(*row.habit.id))
+                row = summarizeHabit(row.habit, log.days.value(*row.habit.id), s.today);
+            if (row.doneToday)
+                ++s.doneToday;
+        }
+        return s;
+    });
+    r.snapshot = co_await std::move(job);
+}
+
+using HabitsParts = LoaderParts<HabitsReads, HabitsAsk>;
+
+QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsParts> parts, LiveReload::Ticket ticket)
+{
+    HabitsAsk ask{Clock::current().date()};
+    std::optional<PartsRead<HabitsReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return read->reads.snapshot;
 }
 
 } // namespace
 
-SectionLoader<HabitsSnapshotPtr> habitsLoader()
+PartedLoader<HabitsSnapshotPtr> habitsLoader()
 {
-    auto cache = std::make_shared<HabitsCache>();
-    return {{QStringLiteral("habits"), QStringLiteral("habit_log")}, true, [cache](LiveReload::Ticket t) {
-                return loadHabitsChanged(cache, std::move(t));
-            }};
+    auto parts =
+        std::make_shared<HabitsParts>(QList<HabitsPart>{{QStringLiteral("habits"),
+                                                         {QStringLiteral("habits"), QStringLiteral("habit_log")},
+                                                         readHabits,
+                                                         [](const HabitsAsk &a) { return QVariant(a.today); },
+                                                         QStringLiteral("habit_log")}});
+    return {{parts->tables(), true, [parts](LiveReload::Ticket t) { return loadHabitsChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

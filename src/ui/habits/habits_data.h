@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/records/tracking.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QDate>
 #include <QList>
@@ -48,6 +48,6 @@ HabitSummary summarizeHabit(const Habit &habit, const QSet<QString> &days, const
 
 // The section's loader. After a tick (a write naming one habit's days) only that habit's days
 // are read and summed up again; everything else is taken from the last snapshot.
-SectionLoader<HabitsSnapshotPtr> habitsLoader();
+PartedLoader<HabitsSnapshotPtr> habitsLoader();
 
 } // namespace vexo

@@ -16,88 +16,95 @@
 
 namespace vexo {
 
-QStringList projectPagePartTables(quint32 parts)
+namespace {
+
+using PagePart = LoaderPart<ProjectPageSnapshot, const qint64>;
+
+// The page's lists, each read from its own table: after a write, only those whose table it
+// touched are read again. Every one is of the project shown.
+const QList<PagePart> &pageParts()
 {
-    static const QList<QPair<quint32, QString>> tables = {
-        {PageTodos, QStringLiteral("todos")},         {PageNotes, QStringLiteral("notes")},
-        {PageReminders, QStringLiteral("reminders")}, {PageBuilds, QStringLiteral("builds")},
-        {PageFiles, QStringLiteral("project_files")},
+    static const auto ofProject = [](const qint64 &projectId) { return QVariant(projectId); };
+    static const QList<PagePart> parts = {
+        {QStringLiteral("todos"),
+         {QStringLiteral("todos")},
+         [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
+             s.openTodos = co_await ops::openTodos(AppDb::instance(), id);
+             s.doneTodos = co_await ops::doneTodosForProject(AppDb::instance(), id);
+         },
+         ofProject},
+        {QStringLiteral("notes"),
+         {QStringLiteral("notes")},
+         [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
+             s.notes = co_await ops::notes(AppDb::instance(), id);
+         },
+         ofProject},
+        {QStringLiteral("reminders"),
+         {QStringLiteral("reminders")},
+         [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
+             s.reminders = co_await ops::reminders(AppDb::instance(), false, id);
+         },
+         ofProject},
+        {QStringLiteral("builds"),
+         {QStringLiteral("builds")},
+         [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
+             s.builds = co_await ops::buildsFor(AppDb::instance(), id);
+         },
+         ofProject},
+        {QStringLiteral("files"),
+         {QStringLiteral("project_files")},
+         [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
+             s.files = co_await ops::projectFiles(AppDb::instance(), id);
+         },
+         ofProject},
     };
+    return parts;
+}
+
+QStringList pageTables()
+{
     QStringList out;
-    for (const auto &[part, name] : tables)
-        if (parts & part)
-            out << name;
+    for (const PagePart &p : pageParts())
+        out << p.tables;
     return out;
 }
 
-QStringList projectPageReads(qint64 projectId)
-{
-    return projectPagePartTables(kAllPageParts) << projects::kStoreStats(projectId).change();
-}
+using PageParts = LoaderParts<ProjectPageSnapshot, const qint64>;
 
-QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts,
-                                                 std::optional<ProjectPageSnapshot> base)
-{
-    AppDb &db = AppDb::instance();
-    ProjectPageSnapshot s;
-    if (base && base->projectId == projectId)
-        s = std::move(*base);
-    else
-        parts = kAllPageParts;
-    s.projectId = projectId;
-    if (parts & PageTodos) {
-        s.openTodos = co_await ops::openTodos(db, projectId);
-        s.doneTodos = co_await ops::doneTodosForProject(db, projectId);
-    }
-    if (parts & PageNotes)
-        s.notes = co_await ops::notes(db, projectId);
-    if (parts & PageReminders)
-        s.reminders = co_await ops::reminders(db, false, projectId);
-    if (parts & PageBuilds)
-        s.builds = co_await ops::buildsFor(db, projectId);
-    if (parts & PageFiles)
-        s.files = co_await ops::projectFiles(db, projectId);
-    co_return s;
-}
-
-namespace {
-
-// What the loader keeps between loads: the snapshot of the newest load that ended while it was
-// the newest, and the parts written since (kept until such a load read them, so a load dropped
-// for a newer one loses nothing).
-struct PageCache {
-    std::optional<ProjectPageSnapshot> last;
-    quint32 pending = kAllPageParts;
-};
-
-QCoro::Task<ProjectPageSnapshot> loadPageChanged(std::shared_ptr<PageCache> cache, qint64 projectId,
+QCoro::Task<ProjectPageSnapshot> loadPageChanged(std::shared_ptr<PageParts> parts, qint64 projectId,
                                                  LiveReload::Ticket ticket)
 {
-    quint32 touched = 0;
-    for (quint32 p = 1; p & kAllPageParts; p <<= 1)
-        if (ticket.touches(projectPagePartTables(p)))
-            touched |= p;
-    cache->pending |= touched;
-    const quint32 parts = cache->pending;
-    ProjectPageSnapshot s = co_await loadProjectPage(projectId, parts, cache->last);
-    if (ticket.current()) {
-        cache->last = s;
-        cache->pending = 0;
-    }
-    co_return s;
+    const qint64 id = projectId;
+    std::optional<PartsRead<ProjectPageSnapshot>> read = co_await readParts(parts, ticket, id);
+    read->reads.projectId = projectId;
+    parts->keep(ticket, *read);
+    co_return std::move(read->reads);
 }
 
 QCoro::Task<ProjectPageSnapshot> noPage() { co_return ProjectPageSnapshot{}; }
 
 } // namespace
 
-SectionLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project)
+QStringList projectPageReads(qint64 projectId) { return pageTables() << projects::kStoreStats(projectId).change(); }
+
+QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId)
 {
-    auto cache = std::make_shared<PageCache>();
-    return {projectPagePartTables(kAllPageParts), false, [cache, project = std::move(project)](LiveReload::Ticket t) {
-                const std::optional<qint64> id = project();
-                return id ? loadPageChanged(cache, *id, std::move(t)) : noPage();
-            }};
+    ProjectPageSnapshot s;
+    s.projectId = projectId;
+    const qint64 id = projectId;
+    co_await readPartsInto(pageParts(), ~quint64(0), s, id);
+    co_return s;
+}
+
+PartedLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project)
+{
+    auto parts = std::make_shared<PageParts>(pageParts());
+    return {{parts->tables(), false,
+             [parts, project = std::move(project)](LiveReload::Ticket t) {
+                 const std::optional<qint64> id = project();
+                 return id ? loadPageChanged(parts, *id, std::move(t)) : noPage();
+             }},
+            parts->declared()};
 }
 
 QList<int> openTaskCounts(const QList<AppBuild> &builds, const QList<Todo> &openTodos)

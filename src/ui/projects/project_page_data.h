@@ -7,7 +7,7 @@
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
 #include "services/store_stats_data.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QList>
 #include <QString>
@@ -29,26 +29,14 @@ struct ProjectPageSnapshot {
     QList<QVariantMap> files;  // by name
 };
 
-// The lists of a load, each read from its own table: after a write, only those whose table it
-// touched are read again.
-enum ProjectPagePart : quint32 {
-    PageTodos = 1 << 0, // open and done
-    PageNotes = 1 << 1,
-    PageReminders = 1 << 2,
-    PageBuilds = 1 << 3,
-    PageFiles = 1 << 4,
-};
-inline constexpr quint32 kAllPageParts = (1u << 5) - 1;
-QStringList projectPagePartTables(quint32 parts);
 // The tables the page reads for `projectId`, its store figures' setting among them.
 QStringList projectPageReads(qint64 projectId);
 
 // One load, the reads one after another: open to-dos, done to-dos, notes, reminders, builds, files.
-// With a `base` of the same project, only `parts` are read and the rest is taken from it.
-QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId, quint32 parts = kAllPageParts,
-                                                 std::optional<ProjectPageSnapshot> base = std::nullopt);
-// The page's loader; `project` answers the project shown (none: nothing is read).
-SectionLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project);
+QCoro::Task<ProjectPageSnapshot> loadProjectPage(qint64 projectId);
+// The page's loader; `project` answers the project shown (none: nothing is read). After a write
+// it reads only the lists whose table the write touched.
+PartedLoader<ProjectPageSnapshot> projectPageLoader(std::function<std::optional<qint64>()> project);
 
 // Two reads of one record: the same id and the same stored row.
 template <typename T>
@@ -93,6 +81,9 @@ bool sameRecords(const QList<T> &a, const QList<T> &b)
 {
     if (a.size() != b.size())
         return false;
+    // A list a reload did not read again is the very list shown.
+    if (a.constData() == b.constData())
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (!sameRecord(a[i], b[i]))
             return false;

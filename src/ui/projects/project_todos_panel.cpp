@@ -5,6 +5,7 @@
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/section_loader.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexo {
 
@@ -176,7 +178,8 @@ void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done
         for (const AppBuild &b : builds)
             if (b.id)
                 tags.buildTags.insert(*b.id, b.label());
-        m_rows = open;
+        // The rows shown before may hold the last copies of thousands of to-dos.
+        releaseOffUiThread(std::exchange(m_rows, open));
         if (showDone)
             m_rows += done;
         ++m_presented;

@@ -28,6 +28,8 @@ VFilterChip::VFilterChip(const QColor &accent, const QString &label, bool select
 
 void VFilterChip::setSelected(bool selected)
 {
+    if (m_selected == selected)
+        return;
     m_selected = selected;
     update();
 }
@@ -36,6 +38,8 @@ void VFilterChip::setAccent(const QColor &accent) { setColors(accent, accent); }
 
 void VFilterChip::setColors(const QColor &accent, const QColor &selectedFill)
 {
+    if (m_accent == accent)
+        return;
     m_accent = accent;
     m_fill = selectedFill;
     update();
