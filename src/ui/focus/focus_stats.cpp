@@ -1,10 +1,10 @@
 #include "ui/focus/focus_stats.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,7 @@ namespace {
 
 QLabel *heading(const QString &text)
 {
-    auto *l = vLabel(text, TextRole::faint);
+    auto *l = shapedLabel(text, TextRole::faint);
     QFont f = vFont(11, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     setCssFont(l, f);
@@ -31,10 +31,10 @@ QWidget *tile(const QString &caption, QLabel *&value)
     auto *t = vCard();
     auto *col = new QVBoxLayout(t);
     col->setContentsMargins(14, 12, 14, 12);
-    value = vLabel(QStringLiteral("0m"));
+    value = shapedLabel(QStringLiteral("0m"));
     setCssFont(value, vFont(22, QFont::ExtraBold));
     col->addWidget(value);
-    col->addWidget(vLabel(caption, TextRole::muted));
+    col->addWidget(shapedLabel(caption, TextRole::muted));
     return t;
 }
 
@@ -154,13 +154,13 @@ void FocusStats::showGroups(const QList<QPair<QString, int>> &groups, int larges
         rc->setContentsMargins(0, 0, 0, 0);
         rc->setSpacing(4);
         auto *line = new QHBoxLayout;
-        auto *name = vLabel(g.first);
+        auto *name = shapedLabel(g.first);
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setText(name->fontMetrics().elidedText(g.first, Qt::ElideRight, 260));
         name->setToolTip(g.first);
         line->addWidget(name, 1);
-        auto *minutes = vLabel(focusMinutesText(g.second), TextRole::muted);
+        auto *minutes = shapedLabel(focusMinutesText(g.second), TextRole::muted);
         line->addWidget(minutes);
         rc->addLayout(line);
         auto *bar = new Bar(double(g.second) / largest);
@@ -179,7 +179,7 @@ void FocusStats::showSessions(const FocusSnapshot &snap, bool wide)
         clear(m_sessionCol);
         m_sessions.clear();
         auto *none =
-            vLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
+            shapedLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
         none->setWordWrap(true);
         m_sessionCol->addWidget(none);
         m_noSessions = none;
@@ -229,12 +229,12 @@ QWidget *FocusStats::sessionRow(const FocusSession &s, const FocusProjects &proj
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     const QString title = focusGroupName(s, projects, QStringLiteral("Focus"));
-    auto *t = vLabel(title);
+    auto *t = shapedLabel(title);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     t->setText(t->fontMetrics().elidedText(title, Qt::ElideRight, wide ? 300 : 180));
     t->setToolTip(title);
     text->addWidget(t);
-    auto *when = vLabel(
+    auto *when = shapedLabel(
         QStringLiteral("%1 min · %2")
             .arg(s.minutes)
             .arg(QLocale().toString(s.startedAt, wide ? QStringLiteral("ddd d MMM · HH:mm") : QStringLiteral("d MMM"))),

@@ -3,6 +3,7 @@
 #include "ui/focus/focus_ring.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/divider.h"
@@ -74,7 +75,7 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     connect(m_finish, &QPushButton::clicked, this, &FocusTimerCard::finishRequested);
 
     col->addWidget(vDivider());
-    col->addWidget(vLabel(QStringLiteral("Working on"), TextRole::muted));
+    col->addWidget(shapedLabel(QStringLiteral("Working on"), TextRole::muted));
     m_project = new QComboBox;
     m_project->setObjectName(QStringLiteral("focusProject"));
     col->addWidget(m_project);
