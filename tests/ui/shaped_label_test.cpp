@@ -50,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"centred", "45m", [](QLabel &l) { l.setAlignment(Qt::AlignCenter); }},
         LabelCase{"right", "12 recorded", [](QLabel &l) { l.setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
         LabelCase{"top_aligned", "Tuesday 3 March", [](QLabel &l) { l.setAlignment(Qt::AlignLeft | Qt::AlignTop); }},
+        LabelCase{"top_aligned_emoji", "🙂",
+                  [](QLabel &l) {
+                      l.setFont(vFont(20));
+                      l.setAlignment(Qt::AlignTop);
+                  }},
+        LabelCase{"bottom_aligned", "12 sets", [](QLabel &l) { l.setAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
         LabelCase{"sheet_colour_and_padding", "🔥 12 days",
                   [](QLabel &l) { l.setStyleSheet(QStringLiteral("QLabel{color:#ff8800;padding:4px 10px;}")); }},
         LabelCase{"text_role", "this week", [](QLabel &l) { setTextRole(&l, TextRole::muted); }},

@@ -1,7 +1,7 @@
 // A label whose one line of plain text paints from the shared cache of shaped lines. QLabel
 // shapes its text again on every paint, and a reload repaints every label on screen; this one
-// shapes a text once. Anything else (wrapped, rich or selectable text, a frame, an indent, a
-// picture, a mnemonic, right-to-left) paints as QLabel paints it.
+// shapes a text once (centred or at the top). Anything else (wrapped, rich or selectable text,
+// a frame, an indent, a picture, a mnemonic, right-to-left) paints as QLabel paints it.
 #pragma once
 
 #include "ui/kit/theme.h"
