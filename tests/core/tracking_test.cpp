@@ -230,6 +230,30 @@ TEST_F(TrackingStore, FocusSessionsSinceMidnightAreTodaysNewestFirst)
     EXPECT_EQ(blockOn(ops::focusSessions(store())).size(), 2);
 }
 
+// The focus section reads the newest sessions and those of the week; a start stored in another
+// form (an offset, a damaged text read as now) is still among them for the section to weigh.
+TEST_F(TrackingStore, FocusReadsHoldTheNewestAndEverySessionThatMayBeInTheWeek)
+{
+    const QDateTime monday(QDate(2026, 5, 4), QTime(0, 0));
+    fixClock(monday.addDays(2));
+    for (int day : {-30, -3, -1, 0, 1}) {
+        FocusSession s(25, std::nullopt);
+        s.startedAt = monday.addDays(day).addSecs(3600);
+        blockOn(ops::saveFocusSession(store(), s));
+    }
+    store().runBlocking([](Sql &sql) {
+        sql.exec(QStringLiteral("INSERT INTO focus_sessions (minutes, startedAt, label) VALUES "
+                                "(5, '2026-05-03T23:30:00.000-05:00', 'offset'), (5, 'garbled', 'damaged')"));
+    });
+    const FocusReads r = blockOn(ops::readFocus(store(), monday, 2));
+    ASSERT_EQ(r.recent.size(), 2);
+    EXPECT_EQ(r.recent[0].label, QStringLiteral("damaged")); // sorted as text, as every list of them is
+    QStringList since;
+    for (const FocusSession &s : r.since)
+        since << (s.label.isEmpty() ? s.startedAt.toString(QStringLiteral("MM-dd")) : s.label);
+    EXPECT_EQ(since, (QStringList{"damaged", "05-05", "05-04", "offset", "05-03"})); // not 05-01
+}
+
 // A row whose required text is not text is skipped; the rest of the list still reads.
 struct MalformedCase {
     const char *table;

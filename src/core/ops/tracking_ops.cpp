@@ -264,6 +264,24 @@ QCoro::Task<QList<FocusSession>> ops::focusSessions(AppDb &db, std::optional<QDa
     co_return co_await job;
 }
 
+QCoro::Task<FocusReads> ops::readFocus(AppDb &db, QDateTime since, int recent)
+{
+    // Two days early as text: a start stored with another offset still falls inside.
+    auto job = db.run([from = dayKey(since.date().addDays(-2)), recent](Sql &sql) {
+        FocusReads r;
+        r.recent = queryRecords<FocusSession>(
+            sql, kFocus, QStringLiteral("SELECT * FROM focus_sessions ORDER BY startedAt DESC LIMIT ?"), {recent},
+            &FocusSession::fromRow);
+        r.since = queryRecords<FocusSession>(
+            sql, kFocus,
+            QStringLiteral("SELECT * FROM focus_sessions WHERE startedAt >= ? OR startedAt IS NULL OR startedAt NOT "
+                           "GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' ORDER BY startedAt DESC"),
+            {from}, &FocusSession::fromRow);
+        return r;
+    });
+    co_return co_await job;
+}
+
 QCoro::Task<qint64> ops::saveFocusSession(AppDb &db, FocusSession session)
 {
     return ops::saveRecord(db, kFocus, std::move(session));

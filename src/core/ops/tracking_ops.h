@@ -52,6 +52,8 @@ QCoro::Task<ReviewWeekReads> readReviewWeek(AppDb &db, QDateTime weekStart, QDat
 
 // Newest first; with `since`, only those started at or after it.
 QCoro::Task<QList<FocusSession>> focusSessions(AppDb &db, std::optional<QDateTime> since = std::nullopt);
+// The newest `recent` sessions and those that may have started at or after `since`.
+QCoro::Task<FocusReads> readFocus(AppDb &db, QDateTime since, int recent);
 QCoro::Task<qint64> saveFocusSession(AppDb &db, FocusSession session);
 QCoro::Task<> deleteFocusSession(AppDb &db, qint64 id);
 } // namespace ops

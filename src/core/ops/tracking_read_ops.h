@@ -78,6 +78,14 @@ struct JournalReads {
     QSet<QString> run;
 };
 
+// The focus section's reads, newest first: the newest sessions, and every session that may have
+// started at or after a moment (a day's margin either way of the stored text, and every row whose
+// start is not stored as a date; the caller compares the moments).
+struct FocusReads {
+    QList<FocusSession> recent;
+    QList<FocusSession> since;
+};
+
 namespace ops::detail {
 
 // Every kept day of every habit, by habit id; with `only`, of those habits alone.

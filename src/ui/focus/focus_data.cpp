@@ -92,9 +92,11 @@ QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
     for (const Project &p : projects)
         if (p.id)
             snap->projects.append({*p.id, p.name});
-    const QList<FocusSession> sessions = co_await ops::focusSessions(db);
-    snap->weekTotals = focusWeekTotals(sessions, snap->projects, focusWeekStart(now));
-    snap->recent = sessions.mid(0, kFocusRecentShown);
+    // The newest few and this week's, not every session kept: the rest shows nowhere.
+    const QDateTime weekStart = focusWeekStart(now);
+    FocusReads read = co_await ops::readFocus(db, weekStart, kFocusRecentShown);
+    snap->weekTotals = focusWeekTotals(read.since, snap->projects, weekStart);
+    snap->recent = std::move(read.recent);
     const QList<FocusBlockProfile> profiles = co_await FocusService::loadProfiles();
     for (const FocusBlockProfile &p : profiles)
         snap->profiles << std::make_shared<FocusBlockProfile>(p);

@@ -1,5 +1,6 @@
 #include "ui/focus/focus_ring.h"
 
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 
 #include <QPainter>
@@ -38,10 +39,10 @@ void FocusRing::paintEvent(QPaintEvent *)
     big.setStyleHint(QFont::Monospace);
     p.setFont(big);
     p.setPen(Vexo::text);
-    p.drawText(rect().adjusted(0, -14, 0, -14), Qt::AlignCenter, m_centre);
+    drawShapedLine(p, rect().adjusted(0, -14, 0, -14), Qt::AlignHCenter, m_centre);
     p.setFont(vFont(12));
     p.setPen(Vexo::faint);
-    p.drawText(rect().adjusted(0, 44, 0, 0), Qt::AlignHCenter | Qt::AlignVCenter, m_caption);
+    drawShapedLine(p, rect().adjusted(0, 44, 0, 0), Qt::AlignHCenter, m_caption);
 }
 
 } // namespace vexo

@@ -1,10 +1,10 @@
 #include "ui/focus/focus_stats.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,7 @@ namespace {
 
 QLabel *heading(const QString &text)
 {
-    auto *l = vLabel(text, TextRole::faint);
+    auto *l = shapedLabel(text, TextRole::faint);
     QFont f = vFont(11, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     setCssFont(l, f);
@@ -31,16 +31,23 @@ QWidget *tile(const QString &caption, QLabel *&value)
     auto *t = vCard();
     auto *col = new QVBoxLayout(t);
     col->setContentsMargins(14, 12, 14, 12);
-    value = vLabel(QStringLiteral("0m"));
+    value = shapedLabel(QStringLiteral("0m"));
     setCssFont(value, vFont(22, QFont::ExtraBold));
     col->addWidget(value);
-    col->addWidget(vLabel(caption, TextRole::muted));
+    col->addWidget(shapedLabel(caption, TextRole::muted));
     return t;
 }
 
 class Bar : public QWidget {
 public:
     explicit Bar(double fill) : m_fill(fill) { setFixedHeight(5); }
+    void setFill(double fill)
+    {
+        if (fill != m_fill) {
+            m_fill = fill;
+            update();
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -65,6 +72,17 @@ void clear(QVBoxLayout *col)
             item->widget()->deleteLater();
         delete item;
     }
+}
+
+// Everything a session's row shows: equal keys, equal rows.
+QString sessionKey(const FocusSession &s, const QString &title, bool wide)
+{
+    return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f")
+               .arg(s.id.value_or(0))
+               .arg(s.minutes)
+               .arg(s.startedAt.toMSecsSinceEpoch())
+               .arg(int(wide)) +
+           title;
 }
 
 } // namespace
@@ -108,65 +126,126 @@ void FocusStats::setData(FocusSnapshotPtr snap, const QDateTime &now, bool wide)
         largest = qMax(largest, g.second);
     }
     m_week->setText(focusMinutesText(week));
-
-    clear(m_groupCol);
     m_groups->setVisible(!snap->weekTotals.isEmpty());
-    for (const auto &g : focusSortedGroups(snap->weekTotals)) {
+    showGroups(focusSortedGroups(snap->weekTotals), largest);
+    showSessions(*snap, wide);
+}
+
+void FocusStats::showGroups(const QList<QPair<QString, int>> &groups, int largest)
+{
+    QStringList names;
+    for (const auto &g : groups)
+        names << g.first;
+    // The same groups in the same order keep their rows: only the minutes and bars move.
+    if (names == m_groupNames) {
+        for (int i = 0; i < groups.size(); ++i) {
+            m_groupRows[i].minutes->setText(focusMinutesText(groups[i].second));
+            static_cast<Bar *>(m_groupRows[i].bar)->setFill(double(groups[i].second) / largest);
+        }
+        return;
+    }
+    m_groupNames = names;
+    m_groupRows.clear();
+    clear(m_groupCol);
+    for (const auto &g : groups) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("focusGroupRow"));
         auto *rc = new QVBoxLayout(row);
         rc->setContentsMargins(0, 0, 0, 0);
         rc->setSpacing(4);
         auto *line = new QHBoxLayout;
-        auto *name = vLabel(g.first);
+        auto *name = shapedLabel(g.first);
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setText(name->fontMetrics().elidedText(g.first, Qt::ElideRight, 260));
         name->setToolTip(g.first);
         line->addWidget(name, 1);
-        line->addWidget(vLabel(focusMinutesText(g.second), TextRole::muted));
+        auto *minutes = shapedLabel(focusMinutesText(g.second), TextRole::muted);
+        line->addWidget(minutes);
         rc->addLayout(line);
-        rc->addWidget(new Bar(double(g.second) / largest));
+        auto *bar = new Bar(double(g.second) / largest);
+        rc->addWidget(bar);
         m_groupCol->addWidget(row);
+        m_groupRows.append({row, name, minutes, bar});
     }
+}
 
-    clear(m_sessionCol);
-    m_sessionRows = 0;
-    if (snap->recent.isEmpty()) {
+void FocusStats::showSessions(const FocusSnapshot &snap, bool wide)
+{
+    if (snap.recent.isEmpty()) {
+        m_sessionRows = 0;
+        if (m_noSessions)
+            return;
+        clear(m_sessionCol);
+        m_sessions.clear();
         auto *none =
-            vLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
+            shapedLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
         none->setWordWrap(true);
         m_sessionCol->addWidget(none);
+        m_noSessions = none;
         return;
     }
-    for (const FocusSession &s : snap->recent) {
-        auto *row = vCard();
-        auto *rl = new QHBoxLayout(row);
-        rl->setContentsMargins(12, 8, 6, 8);
-        rl->setSpacing(10);
-        rl->addWidget(new VIcon(QStringLiteral("timer"), 18, VColor::purpleHi));
-        auto *text = new QVBoxLayout;
-        text->setSpacing(0);
-        const QString title = focusGroupName(s, snap->projects, QStringLiteral("Focus"));
-        auto *t = vLabel(title);
-        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        t->setText(t->fontMetrics().elidedText(title, Qt::ElideRight, wide ? 300 : 180));
-        t->setToolTip(title);
-        text->addWidget(t);
-        auto *when = vLabel(QStringLiteral("%1 min · %2")
-                                .arg(s.minutes)
-                                .arg(QLocale().toString(s.startedAt, wide ? QStringLiteral("ddd d MMM · HH:mm")
-                                                                          : QStringLiteral("d MMM"))),
-                            TextRole::faint);
-        text->addWidget(when);
-        rl->addLayout(text, 1);
-        auto *del = vIconButton(QStringLiteral("close"), 16, QStringLiteral("Delete session"));
-        const qint64 id = s.id.value_or(0);
-        connect(del, &QToolButton::clicked, this, [this, id] { Q_EMIT removeSession(id); });
-        rl->addWidget(del);
-        m_sessionCol->addWidget(row);
-        ++m_sessionRows;
+    if (m_noSessions) {
+        m_sessionCol->removeWidget(m_noSessions);
+        m_noSessions->deleteLater();
+        m_noSessions = nullptr;
     }
+    // A new session moves the others down one: the rows still shown keep their widgets and only
+    // the new one is made.
+    QHash<QString, QWidget *> kept;
+    for (const auto &[key, row] : std::as_const(m_sessions))
+        kept.insert(key, row);
+    QList<QPair<QString, QWidget *>> shown;
+    for (const FocusSession &s : snap.recent) {
+        const QString key = sessionKey(s, focusGroupName(s, snap.projects, QStringLiteral("Focus")), wide);
+        QWidget *row = kept.take(key);
+        shown.append({key, row ? row : sessionRow(s, snap.projects, wide)});
+    }
+    for (QWidget *gone : std::as_const(kept)) {
+        m_sessionCol->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    bool same = shown.size() == m_sessions.size();
+    for (int i = 0; same && i < shown.size(); ++i)
+        same = shown[i].second == m_sessions[i].second;
+    if (!same) {
+        while (QLayoutItem *item = m_sessionCol->takeAt(0))
+            delete item;
+        for (const auto &[key, row] : std::as_const(shown))
+            m_sessionCol->addWidget(row);
+    }
+    m_sessions = std::move(shown);
+    m_sessionRows = int(m_sessions.size());
+}
+
+QWidget *FocusStats::sessionRow(const FocusSession &s, const FocusProjects &projects, bool wide)
+{
+    auto *row = vCard();
+    auto *rl = new QHBoxLayout(row);
+    rl->setContentsMargins(12, 8, 6, 8);
+    rl->setSpacing(10);
+    rl->addWidget(new VIcon(QStringLiteral("timer"), 18, VColor::purpleHi));
+    auto *text = new QVBoxLayout;
+    text->setSpacing(0);
+    const QString title = focusGroupName(s, projects, QStringLiteral("Focus"));
+    auto *t = shapedLabel(title);
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    t->setText(t->fontMetrics().elidedText(title, Qt::ElideRight, wide ? 300 : 180));
+    t->setToolTip(title);
+    text->addWidget(t);
+    auto *when = shapedLabel(
+        QStringLiteral("%1 min · %2")
+            .arg(s.minutes)
+            .arg(QLocale().toString(s.startedAt, wide ? QStringLiteral("ddd d MMM · HH:mm") : QStringLiteral("d MMM"))),
+        TextRole::faint);
+    text->addWidget(when);
+    rl->addLayout(text, 1);
+    auto *del = vIconButton(QStringLiteral("close"), 16, QStringLiteral("Delete session"));
+    const qint64 id = s.id.value_or(0);
+    connect(del, &QToolButton::clicked, this, [this, id] { Q_EMIT removeSession(id); });
+    rl->addWidget(del);
+    return row;
 }
 
 } // namespace vexo

@@ -4,6 +4,8 @@
 
 #include "ui/focus/focus_data.h"
 
+#include <QHash>
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -22,12 +24,28 @@ Q_SIGNALS:
     void removeSession(qint64 id);
 
 private:
+    struct GroupRow {
+        QWidget *row;
+        QLabel *name;
+        QLabel *minutes;
+        QWidget *bar;
+    };
+    void showGroups(const QList<QPair<QString, int>> &groups, int largest);
+    void showSessions(const FocusSnapshot &snap, bool wide);
+    QWidget *sessionRow(const FocusSession &s, const FocusProjects &projects, bool wide);
+
     QLabel *m_today;
     QLabel *m_week;
     QWidget *m_groups;
     QVBoxLayout *m_groupCol;
     QVBoxLayout *m_sessionCol;
     int m_sessionRows = 0;
+    // What is on screen, kept between reloads: a reload gives rows whose text did not change
+    // their old widgets back instead of building, styling and shaping all of them again.
+    QList<GroupRow> m_groupRows;
+    QStringList m_groupNames;
+    QList<QPair<QString, QWidget *>> m_sessions; // by what the row shows, in order
+    QWidget *m_noSessions = nullptr;
 };
 
 } // namespace vexo

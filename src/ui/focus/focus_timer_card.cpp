@@ -3,6 +3,7 @@
 #include "ui/focus/focus_ring.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/divider.h"
@@ -74,7 +75,7 @@ FocusTimerCard::FocusTimerCard(FocusService &service, QWidget *parent) : QFrame(
     connect(m_finish, &QPushButton::clicked, this, &FocusTimerCard::finishRequested);
 
     col->addWidget(vDivider());
-    col->addWidget(vLabel(QStringLiteral("Working on"), TextRole::muted));
+    col->addWidget(shapedLabel(QStringLiteral("Working on"), TextRole::muted));
     m_project = new QComboBox;
     m_project->setObjectName(QStringLiteral("focusProject"));
     col->addWidget(m_project);
@@ -133,8 +134,30 @@ void FocusTimerCard::setData(FocusSnapshotPtr snapshot)
     refresh();
 }
 
+namespace {
+
+// Whether `box` lists exactly these texts and data after its first `skip` items: a reload that
+// changed neither leaves the drop-down as it is.
+bool listsAlready(const QComboBox *box, int skip, const QList<QPair<QString, QVariant>> &items)
+{
+    if (box->count() != skip + items.size())
+        return false;
+    for (int i = 0; i < items.size(); ++i)
+        if (box->itemText(skip + i) != items[i].first || box->itemData(skip + i) != items[i].second)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void FocusTimerCard::fillProjects()
 {
+    QList<QPair<QString, QVariant>> items;
+    if (m_snap)
+        for (const FocusProjectRef &p : m_snap->projects)
+            items.append({p.name, p.id});
+    if (listsAlready(m_project, 1, items))
+        return;
     m_project->clear();
     m_project->addItem(QStringLiteral("Nothing specific"));
     if (m_snap)
@@ -144,6 +167,12 @@ void FocusTimerCard::fillProjects()
 
 void FocusTimerCard::fillProfiles()
 {
+    QList<QPair<QString, QVariant>> items;
+    if (m_snap)
+        for (const FocusProfilePtr &p : m_snap->profiles)
+            items.append({focusProfileItem(*p), p->name});
+    if (listsAlready(m_profile, 1, items))
+        return;
     m_profile->clear();
     m_profile->addItem(QStringLiteral("Don't block anything"));
     if (m_snap)

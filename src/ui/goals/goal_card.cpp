@@ -2,6 +2,7 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -41,7 +42,7 @@ private:
 
 QLabel *elided(const QString &text, QWidget *parent = nullptr)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new ShapedLabel(text, parent);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setMinimumWidth(30);
     l->setToolTip(text);
@@ -93,7 +94,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     }
     const int left = goal.daysLeftAt(now);
     if (active && left >= 0) {
-        m_daysLeft = vLabel(QStringLiteral("%1d left").arg(left), TextRole::faint);
+        m_daysLeft = shapedLabel(QStringLiteral("%1d left").arg(left), TextRole::faint);
         setCssFont(m_daysLeft, vFont(10.5));
         line->addWidget(m_daysLeft);
     }
@@ -104,7 +105,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
                      snap.automatic.contains(m_id) ? std::optional<double>(snap.automatic.value(m_id)) : std::nullopt);
     auto *bar = new QHBoxLayout;
     bar->addWidget(new ProgressBar(progress, accent), 1);
-    m_percent = vLabel(QStringLiteral("%1%").arg(goalPercent(progress)), TextRole::muted);
+    m_percent = shapedLabel(QStringLiteral("%1%").arg(goalPercent(progress)), TextRole::muted);
     m_percent->setObjectName(QStringLiteral("percentLabel"));
     setCssFont(m_percent, vFont(11, QFont::Bold));
     bar->addWidget(m_percent);
@@ -138,7 +139,7 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         connect(tick, &QToolButton::clicked, this, [this, m] { Q_EMIT toggleMilestone(m); });
         row->addWidget(tick, 1, Qt::AlignLeft);
         if (!m.dueDate.isEmpty()) {
-            auto *due = vLabel(m.dueDate, TextRole::faint);
+            auto *due = shapedLabel(m.dueDate, TextRole::faint);
             setCssFont(due, vFont(10));
             row->addWidget(due);
         }

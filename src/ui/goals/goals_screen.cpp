@@ -10,6 +10,8 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/section_loader.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
@@ -35,7 +37,7 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("goalsScreen"));
     auto *col = new QVBoxLayout(this);
     col->setSpacing(14);
-    m_title = vLabel(QStringLiteral("Goals"), TextRole::headlineSmall);
+    m_title = shapedLabel(QStringLiteral("Goals"), TextRole::headlineSmall);
     m_goalsTab = new QPushButton(glyphIcon(QStringLiteral("flag"), VColor::purpleHi), QStringLiteral("Goals"));
     m_reviewsTab = new QPushButton(glyphIcon(QStringLiteral("insights"), VColor::purpleHi), QStringLiteral("Reviews"));
     for (QPushButton *b : {m_goalsTab, m_reviewsTab}) {
@@ -104,7 +106,8 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
 
 void GoalsScreen::apply(GoalsSnapshotPtr snapshot)
 {
-    m_snap = std::move(snapshot);
+    // The last snapshot's thousands of goals are freed on the pool, not in the frame.
+    releaseOffUiThread(std::exchange(m_snap, std::move(snapshot)));
     rebuild();
     ++m_applied;
     Q_EMIT snapshotApplied();
@@ -254,7 +257,7 @@ void GoalsScreen::rebuild()
     col->setSpacing(10);
     for (const auto &[label, goals] : groups) {
         m_groupLabels << label;
-        auto *heading = vLabel(label.toUpper());
+        auto *heading = shapedLabel(label.toUpper());
         QFont f = vFont(10.5, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
         setCssFont(heading, f);

@@ -4,6 +4,7 @@
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_editor.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
@@ -48,7 +49,7 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
     setVisible(!shown.isEmpty());
     if (shown.isEmpty())
         return;
-    auto *heading = vLabel(QStringLiteral("EARLIER"), TextRole::faint);
+    auto *heading = shapedLabel(QStringLiteral("EARLIER"), TextRole::faint);
     QFont hf = vFont(11, QFont::Bold);
     hf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     setCssFont(heading, hf);
@@ -59,14 +60,14 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(14, 12, 8, 12);
         row->setSpacing(12);
-        auto *emoji = new QLabel(journalMoodEmoji(e->mood));
+        auto *emoji = new ShapedLabel(journalMoodEmoji(e->mood));
         setCssFont(emoji, vFont(20));
         emoji->setAlignment(Qt::AlignTop);
         row->addWidget(emoji);
         auto *mid = new QVBoxLayout;
         mid->setSpacing(4);
         const QDate day = QDate::fromString(e->day, QStringLiteral("yyyy-MM-dd"));
-        auto *date = vLabel(QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM")));
+        auto *date = shapedLabel(QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM")));
         setCssFont(date, vFont(13, QFont::DemiBold));
         mid->addWidget(date);
         if (!e->text.isEmpty()) {

@@ -3,10 +3,10 @@
 #include "core/app_db.h"
 #include "ui/journal/journal_data.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/role_label.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -48,10 +48,10 @@ JournalEditor::JournalEditor(QWidget *parent) : QFrame(parent)
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(10);
-    m_date = vLabel(QString(), TextRole::faint);
+    m_date = shapedLabel(QString(), TextRole::faint);
     m_date->setObjectName(QStringLiteral("dateLabel"));
     col->addWidget(m_date);
-    auto *ask = vLabel(QStringLiteral("How was today?"));
+    auto *ask = shapedLabel(QStringLiteral("How was today?"));
     setCssFont(ask, vFont(15, QFont::Bold));
     col->addWidget(ask);
     auto *moods = new QHBoxLayout;

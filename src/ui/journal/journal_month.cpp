@@ -1,9 +1,10 @@
 #include "ui/journal/journal_month.h"
 
 #include "ui/journal/journal_data.h"
+#include "ui/kit/shaped_label.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/role_label.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -82,7 +83,7 @@ void JournalMonthGrid::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r, 6, 6);
         p.setFont(vFont(9.5, has ? QFont::Bold : QFont::Normal));
         p.setPen(has ? QColor(Qt::white) : Vexo::faint);
-        p.drawText(r, Qt::AlignCenter, QString::number(day.day()));
+        drawShapedLine(p, r, Qt::AlignHCenter, QString::number(day.day()));
     }
 }
 
@@ -114,7 +115,7 @@ JournalMonthView::JournalMonthView(QWidget *parent) : QWidget(parent)
     m_prev = vIconButton(QStringLiteral("chevron_left"), 22, QStringLiteral("Previous month"));
     m_prev->setObjectName(QStringLiteral("monthPrevious"));
     m_next = vIconButton(QStringLiteral("chevron_right"), 22, QStringLiteral("Next month"));
-    m_caption = vLabel(QString());
+    m_caption = shapedLabel(QString());
     setCssFont(m_caption, vFont(14, QFont::Bold));
     m_caption->setAlignment(Qt::AlignCenter);
     head->addWidget(m_prev);
@@ -126,7 +127,7 @@ JournalMonthView::JournalMonthView(QWidget *parent) : QWidget(parent)
     auto *initials = new QHBoxLayout;
     initials->setSpacing(kGap);
     for (const char *d : {"M", "T", "W", "T", "F", "S", "S"}) {
-        auto *l = vLabel(QString::fromLatin1(d), TextRole::faint);
+        auto *l = shapedLabel(QString::fromLatin1(d), TextRole::faint);
         l->setAlignment(Qt::AlignCenter);
         initials->addWidget(l, 1);
     }

@@ -11,6 +11,7 @@
 #include "ui/kit/day_watch.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/narrow_window.h"
@@ -49,10 +50,10 @@ QWidget *statTile(const QString &caption, QLabel *&value)
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(10, 10, 10, 10);
     col->setSpacing(2);
-    value = vLabel(QStringLiteral("—"));
+    value = shapedLabel(QStringLiteral("—"));
     setCssFont(value, vFont(20, QFont::ExtraBold));
     value->setAlignment(Qt::AlignCenter);
-    auto *cap = vLabel(caption, TextRole::muted);
+    auto *cap = shapedLabel(caption, TextRole::muted);
     setCssFont(cap, vFont(11));
     cap->setAlignment(Qt::AlignCenter);
     col->addWidget(value);
@@ -76,7 +77,7 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     m_shownMonth = QDate(today.year(), today.month(), 1);
     auto *col = new QVBoxLayout(this);
     col->setSpacing(12);
-    m_title = vLabel(QStringLiteral("Journal"), TextRole::headlineSmall);
+    m_title = shapedLabel(QStringLiteral("Journal"), TextRole::headlineSmall);
     m_chip = new QLabel;
     m_chip->setObjectName(QStringLiteral("journalStreakChip"));
     m_chip->hide();

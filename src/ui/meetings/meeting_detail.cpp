@@ -2,6 +2,7 @@
 
 #include "ui/kit/spinner.h"
 #include "ui/meetings/meeting_glyphs.h"
+#include "ui/meetings/meeting_transcript.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
 
@@ -95,7 +96,7 @@ MeetingDetail::MeetingDetail(QWidget *parent) : QWidget(parent)
     m_caption->setFont(cap);
     col->addWidget(m_caption);
 
-    m_text = new QTextBrowser;
+    m_text = new MeetingTranscript;
     m_text->setObjectName(QStringLiteral("meetingTranscript"));
     m_text->setOpenLinks(false);
     m_text->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "ui/meetings/meeting_list.h"
 
 #include "ui/kit/framed_box.h"
+#include "ui/kit/section_loader.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
@@ -54,13 +55,49 @@ QStringList twoLines(const QString &text, const QFont &font, int width)
     return out;
 }
 
+// What a row shows (its title, start, length and mark) comes from these fields alone; compared as
+// they are, since making the texts of thousands of rows costs more than the rest of a reload.
+bool looksAlike(const MeetingListRow &a, const MeetingListRow &b)
+{
+    return a.transcribed == b.transcribed && a.meeting.durationSec == b.meeting.durationSec &&
+           a.meeting.title == b.meeting.title && a.meeting.startedAt == b.meeting.startedAt;
+}
+
 } // namespace
+
+// The rows a reload replaced are freed on the pool: thousands of records take the interface
+// thread milliseconds to free.
+MeetingListModel::~MeetingListModel() { releaseOffUiThread(std::move(m_rows)); }
 
 void MeetingListModel::setRows(QList<MeetingListRow> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    releaseOffUiThread(std::exchange(m_rows, std::move(rows)));
     endResetModel();
+}
+
+bool MeetingListModel::sameMeetings(const QList<MeetingListRow> &rows) const
+{
+    if (rows.size() != m_rows.size())
+        return false;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].meeting.id != m_rows[i].meeting.id)
+            return false;
+    return true;
+}
+
+QList<int> MeetingListModel::changedRows(const QList<MeetingListRow> &rows) const
+{
+    QList<int> changed;
+    for (qsizetype i = 0; i < rows.size() && i < m_rows.size(); ++i)
+        if (!looksAlike(rows[i], m_rows[i]))
+            changed << int(i);
+    return changed;
+}
+
+void MeetingListModel::updateRows(QList<MeetingListRow> rows)
+{
+    releaseOffUiThread(std::exchange(m_rows, std::move(rows)));
 }
 
 void MeetingListModel::setTranscribing(const QSet<qint64> &ids)
@@ -262,7 +299,29 @@ void MeetingListView::showRows(const QList<MeetingListRow> &rows, const QSet<qin
     const int scroll = verticalScrollBar()->value();
     m_model->setSelected(selected);
     m_model->setTranscribing(busy);
-    m_model->setRows(rows);
+    if (!m_model->sameMeetings(rows)) {
+        m_model->setRows(rows);
+    } else {
+        // The same meetings (a rename, a transcription done): only the rows that look different
+        // are painted again, and the list is laid out again only when one of them changed height.
+        const QList<int> changed = m_model->changedRows(rows);
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        QList<QSize> before;
+        for (int r : changed)
+            before << m_delegate->sizeHint(opt, m_model->index(r));
+        m_model->updateRows(rows);
+        bool heights = false;
+        for (qsizetype i = 0; i < changed.size(); ++i)
+            heights = heights || m_delegate->sizeHint(opt, m_model->index(changed[i])) != before[i];
+        // A list view lays every row out again on any change of data; the rows keep their
+        // heights here, so only they are painted again.
+        if (heights)
+            scheduleDelayedItemsLayout();
+        else
+            for (int r : changed)
+                viewport()->update(visualRect(m_model->index(r)));
+    }
     verticalScrollBar()->setValue(scroll);
     if (m_model->anyBusy())
         m_spin.start();

@@ -24,7 +24,15 @@ public:
     enum Mark { hourglass, transcribed, busy };
 
     using QAbstractListModel::QAbstractListModel;
+    ~MeetingListModel() override;
+    // A new list: the model is reset.
     void setRows(QList<MeetingListRow> rows);
+    // Whether `rows` holds the meetings shown, in the order shown.
+    bool sameMeetings(const QList<MeetingListRow> &rows) const;
+    // Of the same meetings, the rows that look different in `rows`.
+    QList<int> changedRows(const QList<MeetingListRow> &rows) const;
+    // Of the same meetings: takes `rows`, the view repainting those that changed.
+    void updateRows(QList<MeetingListRow> rows);
     void setTranscribing(const QSet<qint64> &ids);
     void setSelected(std::optional<qint64> id);
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -111,22 +111,62 @@ void ExerciseFrames::setInterval(int ms)
     start();
 }
 
-void ExerciseFrames::paintEvent(QPaintEvent *)
+namespace {
+
+// A frame as the widget shows it: centred in `size` and cut to its rounded corners. Kept, so a
+// repaint (every row's thumbnail after each reload) copies it instead of clipping the picture
+// to an antialiased path again.
+QPixmap roundedFrame(const QString &asset, int frame, const QSize &size, ExerciseFrames::Fit fit, qreal dpr, int radius)
 {
-    QPainter p(this);
+    const QString key = QStringLiteral("exfr:%1:%2:%3x%4:%5:%6:%7")
+                            .arg(asset)
+                            .arg(frame)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(int(fit))
+                            .arg(dpr)
+                            .arg(radius);
+    QPixmap out;
+    if (QPixmapCache::find(key, &out))
+        return out;
+    const QPixmap pm = ExerciseFrames::framePixmap(asset, frame, size, fit, dpr);
+    if (pm.isNull())
+        return {};
+    out = QPixmap(size * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), m_o.radius, m_o.radius);
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
     p.setClipPath(clip);
+    const QSizeF s = QSizeF(pm.size()) / dpr;
+    p.drawPixmap(QPointF((size.width() - s.width()) / 2, (size.height() - s.height()) / 2), pm);
+    p.end();
+    QPixmapCache::insert(key, out);
+    return out;
+}
+
+} // namespace
+
+void ExerciseFrames::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
     const qreal dpr = devicePixelRatioF();
+    if (m_shownAsset != m_asset || m_shownSize != size() || m_shownDpr != dpr) {
+        for (int f : {0, 1})
+            m_shown[f] = roundedFrame(m_asset, f, size(), m_o.fit, dpr, m_o.radius);
+        m_shownAsset = m_asset;
+        m_shownSize = size();
+        m_shownDpr = dpr;
+    }
     auto draw = [&](int frame, qreal opacity) {
-        const QPixmap pm = framePixmap(m_asset, frame, size(), m_o.fit, dpr);
+        const QPixmap &pm = m_shown[frame];
         if (pm.isNull() || opacity <= 0)
             return;
-        const QSizeF s = QSizeF(pm.size()) / dpr;
         p.setOpacity(opacity);
-        p.drawPixmap(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), pm);
+        p.drawPixmap(QPointF(0, 0), pm);
     };
     const int now = m_frame ? 1 : 0;
     const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;

@@ -50,6 +50,12 @@ private:
     bool m_frame = false;
     QTimer m_timer;
     QVariantAnimation m_fade;
+    // The two frames as last painted, cut to the corners, with what they were made for: a
+    // repaint at the same size draws them without looking them up again.
+    QPixmap m_shown[2];
+    QString m_shownAsset;
+    QSize m_shownSize;
+    qreal m_shownDpr = 0;
 };
 
 } // namespace vexo
