@@ -50,10 +50,18 @@ bool Money::isHidden() { return state().hidden.value().toBool(); }
 
 QCoro::Task<> Money::load()
 {
-    const std::optional<QString> code = co_await settings::find(fin::kCurrency);
-    const bool hide = co_await settings::get(fin::kMoneyHidden);
+    const settings::Stored read = co_await settings::getAll(loadKeys());
+    load(read);
+}
+
+QStringList Money::loadKeys() { return {fin::kCurrency.name(), fin::kMoneyHidden.name()}; }
+
+void Money::load(const settings::Stored &read)
+{
+    const std::optional<QString> stored = read.text(fin::kCurrency.name());
+    const std::optional<QString> code = stored ? std::optional<QString>(fin::kCurrency.decode(stored)) : std::nullopt;
     state().active = byCode(code);
-    state().hidden.set(hide);
+    state().hidden.set(read.get(fin::kMoneyHidden));
     state().changed.advance();
 }
 

@@ -6,10 +6,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
+
+namespace settings {
+class Stored;
+} // namespace settings
 
 struct Currency {
     QString code; // ISO 4217, stored in the setting "currency"
@@ -41,6 +46,9 @@ public:
 
     // Start-up: the stored currency and the stored hiding.
     static QCoro::Task<> load();
+    // The same from rows already read (start-up reads them with others in one job).
+    static QStringList loadKeys();
+    static void load(const settings::Stored &read);
     static QCoro::Task<> set(Currency currency);
     static QCoro::Task<> setHidden(bool hide);
     // What the hide button does when pressed.

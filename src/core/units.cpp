@@ -27,8 +27,15 @@ ObservableInt &Units::changed() { return state().changed; }
 
 QCoro::Task<> Units::load()
 {
-    const bool pounds = co_await settings::get(workout_settings::kWeightInPounds);
-    state().weight = pounds ? WeightUnit::lb : WeightUnit::kg;
+    const settings::Stored read = co_await settings::getAll(loadKeys());
+    load(read);
+}
+
+QStringList Units::loadKeys() { return {workout_settings::kWeightInPounds.name()}; }
+
+void Units::load(const settings::Stored &read)
+{
+    state().weight = read.get(workout_settings::kWeightInPounds) ? WeightUnit::lb : WeightUnit::kg;
     state().changed.advance();
 }
 

@@ -5,9 +5,14 @@
 #include "core/observable.h"
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
+
+namespace settings {
+class Stored;
+} // namespace settings
 
 enum class WeightUnit { kg, lb };
 
@@ -20,6 +25,9 @@ public:
     static ObservableInt &changed();
 
     static QCoro::Task<> load();
+    // The same from rows already read (start-up reads them with others in one job).
+    static QStringList loadKeys();
+    static void load(const settings::Stored &read);
     static QCoro::Task<> set(WeightUnit unit);
 
     static double toDisplay(double kg);

@@ -60,9 +60,16 @@ QCoro::Task<bool> LockService::useBiometrics()
 
 QCoro::Task<> LockService::initialLock()
 {
-    co_await useBiometrics();
-    const bool on = co_await isEnabled();
-    locked.set(on);
+    const settings::Stored read = co_await settings::getAll(initialLockKeys());
+    initialLock(read);
+}
+
+QStringList LockService::initialLockKeys() { return {kBiometric.name(), kEnabled.name()}; }
+
+void LockService::initialLock(const settings::Stored &read)
+{
+    m_biometrics = read.get(kBiometric);
+    locked.set(read.get(kEnabled));
 }
 
 void LockService::noteBackgrounded() { m_backgroundedAt = Clock::current(); }

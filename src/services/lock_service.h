@@ -10,10 +10,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
+
+namespace settings {
+class Stored;
+} // namespace settings
 
 // Equality of two byte strings whose running time does not depend on where they differ.
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
@@ -38,6 +43,9 @@ public:
     QCoro::Task<> setTimeoutMinutes(int minutes);
     QCoro::Task<bool> useBiometrics();
     QCoro::Task<> initialLock();
+    // The same from rows already read (start-up reads them with others in one job).
+    static QStringList initialLockKeys();
+    void initialLock(const settings::Stored &read);
     void noteBackgrounded();
     QCoro::Task<> maybeRelock();
     void unlock();

@@ -54,9 +54,6 @@ int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 std::function<void(QWidget *)> g_onFirstFrame;
 
-// ---- loaders that arrive with other parts of the app; each is one line to switch over ----
-QCoro::Task<> loadMoney() { co_await Money::load(); }
-QCoro::Task<> loadUnits() { co_await Units::load(); }
 QCoro::Task<> initReminders()
 {
     ReminderService &reminders = ReminderService::instance();
@@ -148,34 +145,63 @@ QCoro::Task<> startup(QFuture<void> opening)
 
     co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
 
+    // Every setting the steps below read, in one job on the store's worker: one wait for it
+    // instead of one per setting, each of which can also wait for the thread to be scheduled.
+    // Read before the window exists, whose first section queues its data loads on that worker.
+    std::optional<settings::Stored> read;
     try {
-        Vexo::use(co_await settings::get(shell_settings::kLightTheme));
+        const QStringList keys = QStringList{shell_settings::kLightTheme.name(), shell_settings::kWindowBounds.name()} +
+                                 Money::loadKeys() + Units::loadKeys() + LockService::initialLockKeys();
+        read = co_await settings::getAll(keys);
+    } catch (...) {
+    }
+    // Without the rows, each step reads its own and a failure is ignored step by step. (No
+    // await inside a condition: g++ 12 destroys such a task twice.)
+    try {
+        if (read) {
+            Vexo::use(read->get(shell_settings::kLightTheme));
+        } else {
+            auto light = settings::get(shell_settings::kLightTheme);
+            Vexo::use(co_await std::move(light));
+        }
     } catch (...) {
     }
     BootTrace::mark(QStringLiteral("theme"));
     try {
-        co_await loadMoney();
+        if (read)
+            Money::load(*read);
+        else
+            co_await Money::load();
     } catch (...) {
     }
     BootTrace::mark(QStringLiteral("money"));
     try {
-        co_await loadUnits();
+        if (read)
+            Units::load(*read);
+        else
+            co_await Units::load();
     } catch (...) {
     }
     BootTrace::mark(QStringLiteral("units"));
     try {
-        co_await LockService::instance().initialLock();
+        if (read)
+            LockService::instance().initialLock(*read);
+        else
+            co_await LockService::instance().initialLock();
     } catch (...) {
     }
     BootTrace::mark(QStringLiteral("lock"));
 
     ErrorLog::instance().install();
 
-    // Read before the window exists: its first section queues its data loads on the store's one
-    // worker, and this small read would wait behind them.
     std::optional<QString> stored;
     try {
-        stored = co_await settings::find(shell_settings::kWindowBounds);
+        if (!read) {
+            auto bounds = settings::find(shell_settings::kWindowBounds);
+            stored = co_await std::move(bounds);
+        } else if (const std::optional<QString> text = read->text(shell_settings::kWindowBounds.name())) {
+            stored = shell_settings::kWindowBounds.decode(text);
+        }
     } catch (...) {
     }
 
