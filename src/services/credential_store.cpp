@@ -203,9 +203,10 @@ QCoro::Task<> MemoryCredentialStore::remove(QString name)
 QCoro::Task<QString> loadSecret(settings::Member<QString> key)
 {
     const QString name = key.name();
-    CredentialStore &store = CredentialStore::instance();
     auto oldRead = settings::storedText(key);
     const std::optional<QString> old = co_await oldRead;
+    // Taken after the await, not before: the keyring in use may have been replaced meanwhile.
+    CredentialStore &store = CredentialStore::instance();
     std::optional<QString> stored;
     try {
         auto read = store.read(name);

@@ -297,9 +297,7 @@ TEST_F(SettingsPage, AFileWithoutTablesChangesNothingAndThePageShowsNoPause)
     ASSERT_FALSE(notices.named.isEmpty());
     for (const QStringList &named : notices.named)
         EXPECT_EQ(named, QStringList{sync_settings::kPaused.change()});
-    QTest::qWait(50);
-    EXPECT_GT(page->loads(), loads);
-    EXPECT_TRUE(page->snapshot().syncPaused.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return page->loads() > loads && page->snapshot().syncPaused.isEmpty(); }));
 }
 
 TEST_F(SettingsPage, RestoreAsksAndAFolderWithoutADatabaseKeepsTheAppRunning)
