@@ -25,13 +25,13 @@ const QColor kHouse = QColor::fromRgba(0xFFE7A94E);
 QString amount(double v) { return Money::fmt(v, 2); }
 
 // One tile of the row as it shows: what it is (name, icon, colour, a tap) and its texts.
-struct TileSpec {
+struct TileLook {
     QString name, label, value;
     QColor color;
     QString icon, tip;
     bool moneyLabel = false;
     int tap = 0; // 0 none, 1 savings, 2 house
-    bool sameKind(const TileSpec &o) const
+    bool sameKind(const TileLook &o) const
     {
         return name == o.name && color == o.color && icon == o.icon && moneyLabel == o.moneyLabel && tap == o.tap;
     }
@@ -46,26 +46,26 @@ FinStatTile *tile(const QString &name, const QString &label, const QString &valu
     return t;
 }
 
-FinStatTile *tile(const TileSpec &t) { return tile(t.name, t.label, t.value, t.color, t.icon, t.tip, t.moneyLabel); }
+FinStatTile *tile(const TileLook &t) { return tile(t.name, t.label, t.value, t.color, t.icon, t.tip, t.moneyLabel); }
 
-TileSpec fireSpec(bool rate, const FireStats &f)
+TileLook fireLook(bool rate, const FireStats &f)
 {
     return rate
-               ? TileSpec{QStringLiteral("finStatRate"),
+               ? TileLook{QStringLiteral("finStatRate"),
                           QStringLiteral("Savings rate \u00B7 12mo"),
                           finRateText(f),
                           Vexo::color(finRateColor(f)),
                           QStringLiteral("percent"),
                           finRateTooltip(f, Money::isHidden())}
-               : TileSpec{
+               : TileLook{
                      QStringLiteral("finStatRunway"), QStringLiteral("Runway"), finRunwayText(f),
                      Vexo::color(finRunwayColor(f)),  QStringLiteral("shield"), finRunwayTooltip(f, Money::isHidden())};
 }
 
 // The row's tiles before the net-worth box, in order.
-QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
+QList<TileLook> tileLooks(const FinSnapshot &s, const FinView &v)
 {
-    QList<TileSpec> out{{QStringLiteral("finStatIncome"),
+    QList<TileLook> out{{QStringLiteral("finStatIncome"),
                          QStringLiteral("Income"),
                          amount(v.income),
                          Vexo::ok,
@@ -78,19 +78,19 @@ QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
                          QStringLiteral("trending_down"),
                          {}}};
     if (v.personal)
-        out << TileSpec{QStringLiteral("finStatSubs"),
+        out << TileLook{QStringLiteral("finStatSubs"),
                         QStringLiteral("Subscriptions"),
                         amount(v.subs) + QStringLiteral("/mo"),
                         Vexo::warn,
                         QStringLiteral("autorenew"),
                         {}};
-    out << TileSpec{QStringLiteral("finStatInvested"),
+    out << TileLook{QStringLiteral("finStatInvested"),
                     QStringLiteral("Invested"),
                     amount(v.invested),
                     toneQColor(FinEntry::kindColor(fin::kInvestment)),
                     QStringLiteral("savings"),
                     {}}
-        << TileSpec{QStringLiteral("finStatNet"),
+        << TileLook{QStringLiteral("finStatNet"),
                     QStringLiteral("Net"),
                     amount(v.net),
                     v.net >= 0 ? Vexo::ok : Vexo::err,
@@ -98,7 +98,7 @@ QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
                     {}};
     if (!v.personal)
         return out;
-    out << TileSpec{QStringLiteral("finStatSavings"),
+    out << TileLook{QStringLiteral("finStatSavings"),
                     QStringLiteral("Savings (tap to edit)"),
                     amount(s.savings),
                     kSavings,
@@ -106,7 +106,7 @@ QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
                     QStringLiteral("Click to update your savings balance"),
                     false,
                     1}
-        << TileSpec{QStringLiteral("finStatInventory"),
+        << TileLook{QStringLiteral("finStatInventory"),
                     QStringLiteral("Inventory value"),
                     amount(s.inventoryValue),
                     Vexo::lilac,
@@ -114,12 +114,12 @@ QList<TileSpec> tileSpecs(const FinSnapshot &s, const FinView &v)
                     QStringLiteral("Estimated value of owned inventory items (sold items excluded)")};
     const double equity = houseEquityOf(s.houseWorth, s.houseBought, s.housePaid);
     const QString houseTip = finHouseTooltip(s.houseBought, s.housePaid, s.houseWorth, Money::isHidden());
-    out << (s.houseWorth != 0 ? TileSpec{QStringLiteral("finStatHouse"),
+    out << (s.houseWorth != 0 ? TileLook{QStringLiteral("finStatHouse"),
                                          QStringLiteral("House worth \u00B7 equity ") + amount(equity),
                                          amount(s.houseWorth), kHouse, QStringLiteral("home"), houseTip, true, 2}
-                              : TileSpec{QStringLiteral("finStatHouse"), QStringLiteral("House (tap to add)"),
+                              : TileLook{QStringLiteral("finStatHouse"), QStringLiteral("House (tap to add)"),
                                          QStringLiteral("\u2014"), kHouse, QStringLiteral("home"), houseTip, false, 2});
-    out << fireSpec(true, v.fire) << fireSpec(false, v.fire);
+    out << fireLook(true, v.fire) << fireLook(false, v.fire);
     return out;
 }
 
@@ -135,7 +135,7 @@ const QList<double> *worthSeries(const FinSnapshot &s)
 // The row: its tiles with what they show, so that new figures change only the texts that differ.
 class StatsRow : public QWidget {
 public:
-    QList<TileSpec> specs;
+    QList<TileLook> looks;
     QList<FinStatTile *> tiles;
     FinStatTile *worth = nullptr;
     std::optional<QList<double>> series; // the net-worth box's line
@@ -184,34 +184,34 @@ private:
     MoneyText *m_value = nullptr;
 };
 
-// One item of the strip as it shows; `tap` as TileSpec's.
-struct MiniSpec {
+// One item of the strip as it shows; `tap` as TileLook's.
+struct MiniLook {
     QString label, value;
     QColor color;
     int tap = 0;
-    bool sameKind(const MiniSpec &o) const { return label == o.label && color == o.color && tap == o.tap; }
+    bool sameKind(const MiniLook &o) const { return label == o.label && color == o.color && tap == o.tap; }
 };
 
-QList<MiniSpec> miniSpecs(const FinSnapshot &s, const FinView &v)
+QList<MiniLook> miniLooks(const FinSnapshot &s, const FinView &v)
 {
-    QList<MiniSpec> out{{QStringLiteral("Income"), amount(v.income), Vexo::ok},
+    QList<MiniLook> out{{QStringLiteral("Income"), amount(v.income), Vexo::ok},
                         {QStringLiteral("Expenses"), amount(v.expense), Vexo::err}};
     if (v.personal)
-        out << MiniSpec{QStringLiteral("Subs"), amount(v.subs) + QStringLiteral("/mo"), Vexo::warn};
-    out << MiniSpec{QStringLiteral("Invested"), amount(v.invested), toneQColor(FinEntry::kindColor(fin::kInvestment))}
-        << MiniSpec{QStringLiteral("Net"), amount(v.net), v.net >= 0 ? Vexo::ok : Vexo::err};
+        out << MiniLook{QStringLiteral("Subs"), amount(v.subs) + QStringLiteral("/mo"), Vexo::warn};
+    out << MiniLook{QStringLiteral("Invested"), amount(v.invested), toneQColor(FinEntry::kindColor(fin::kInvestment))}
+        << MiniLook{QStringLiteral("Net"), amount(v.net), v.net >= 0 ? Vexo::ok : Vexo::err};
     if (v.personal) {
-        out << MiniSpec{QStringLiteral("Savings"), amount(s.savings), kSavings, 1}
-            << MiniSpec{QStringLiteral("Inventory"), amount(s.inventoryValue), Vexo::lilac}
-            << MiniSpec{QStringLiteral("House"), s.houseWorth != 0 ? amount(s.houseWorth) : QStringLiteral("\u2014"),
+        out << MiniLook{QStringLiteral("Savings"), amount(s.savings), kSavings, 1}
+            << MiniLook{QStringLiteral("Inventory"), amount(s.inventoryValue), Vexo::lilac}
+            << MiniLook{QStringLiteral("House"), s.houseWorth != 0 ? amount(s.houseWorth) : QStringLiteral("\u2014"),
                         kHouse, 2};
         if (s.totalDebt > 0)
-            out << MiniSpec{QStringLiteral("Debt"), QStringLiteral("\u2212") + amount(s.totalDebt), Vexo::err};
-        out << MiniSpec{QStringLiteral("Net worth"), amount(finNetWorth(s)), Vexo::purpleHi};
+            out << MiniLook{QStringLiteral("Debt"), QStringLiteral("\u2212") + amount(s.totalDebt), Vexo::err};
+        out << MiniLook{QStringLiteral("Net worth"), amount(finNetWorth(s)), Vexo::purpleHi};
         if (v.fire.income > 0)
-            out << MiniSpec{QStringLiteral("Save rate"), finRateText(v.fire), Vexo::color(finRateColor(v.fire))};
+            out << MiniLook{QStringLiteral("Save rate"), finRateText(v.fire), Vexo::color(finRateColor(v.fire))};
         if (v.fire.monthlySpending() > 0)
-            out << MiniSpec{QStringLiteral("Runway"), finRunwayText(v.fire), Vexo::color(finRunwayColor(v.fire))};
+            out << MiniLook{QStringLiteral("Runway"), finRunwayText(v.fire), Vexo::color(finRunwayColor(v.fire))};
     }
     return out;
 }
@@ -219,7 +219,7 @@ QList<MiniSpec> miniSpecs(const FinSnapshot &s, const FinView &v)
 // The strip's outer box: its items with what they show.
 class CompactStats : public QWidget {
 public:
-    QList<MiniSpec> specs;
+    QList<MiniLook> looks;
     QList<MiniStat *> items;
 };
 } // namespace
@@ -232,7 +232,7 @@ double finNetWorth(const FinSnapshot &s)
 
 QList<FinStatTile *> buildFinFireTiles(const FireStats &f)
 {
-    return {tile(fireSpec(true, f)), tile(fireSpec(false, f))};
+    return {tile(fireLook(true, f)), tile(fireLook(false, f))};
 }
 
 QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatActions &actions)
@@ -241,12 +241,12 @@ QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatA
     box->setObjectName(QStringLiteral("finStats"));
     auto *flow = new FlowLayout(10, 10, false, box);
     flow->setContentsMargins(0, 0, 0, 0);
-    box->specs = tileSpecs(s, v);
-    for (const TileSpec &spec : std::as_const(box->specs)) {
-        FinStatTile *t = tile(spec);
-        if (spec.tap == 1)
+    box->looks = tileLooks(s, v);
+    for (const TileLook &look : std::as_const(box->looks)) {
+        FinStatTile *t = tile(look);
+        if (look.tap == 1)
             t->onTap(actions.editSavings);
-        else if (spec.tap == 2)
+        else if (look.tap == 2)
             t->onTap(actions.editHouse);
         box->tiles << t;
         flow->addWidget(t);
@@ -277,11 +277,11 @@ bool updateFinStatsRow(QWidget *row, const FinSnapshot &s, const FinView &v)
     auto *box = dynamic_cast<StatsRow *>(row);
     if (!box || bool(box->worth) != v.personal)
         return false;
-    const QList<TileSpec> specs = tileSpecs(s, v);
-    if (specs.size() != box->specs.size())
+    const QList<TileLook> looks = tileLooks(s, v);
+    if (looks.size() != box->looks.size())
         return false;
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        if (!specs.at(i).sameKind(box->specs.at(i)))
+    for (qsizetype i = 0; i < looks.size(); ++i)
+        if (!looks.at(i).sameKind(box->looks.at(i)))
             return false;
     if (box->worth) {
         const QList<double> *series = worthSeries(s);
@@ -291,15 +291,15 @@ bool updateFinStatsRow(QWidget *row, const FinSnapshot &s, const FinView &v)
             return false;
         box->worth->setValue(amount(finNetWorth(s)));
     }
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const TileSpec &now = specs.at(i);
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+        const TileLook &now = looks.at(i);
         FinStatTile *t = box->tiles.at(i);
         t->setLabel(now.label);
         t->setValue(now.value);
         if (t->toolTip() != now.tip)
             t->setToolTip(now.tip);
     }
-    box->specs = specs;
+    box->looks = looks;
     return true;
 }
 
@@ -313,8 +313,8 @@ QWidget *buildFinCompactStats(const FinSnapshot &s, const FinView &v, const FinS
     flow->setContentsMargins(12, 9, 12, 9);
     // 4 pixels above and 8 below, inside the column that holds it.
     auto *outer = new CompactStats;
-    outer->specs = miniSpecs(s, v);
-    for (const MiniSpec &m : std::as_const(outer->specs)) {
+    outer->looks = miniLooks(s, v);
+    for (const MiniLook &m : std::as_const(outer->looks)) {
         auto *item = new MiniStat(m.label, m.value, m.color,
                                   m.tap == 1   ? actions.editSavings
                                   : m.tap == 2 ? actions.editHouse
@@ -334,15 +334,15 @@ bool updateFinCompactStats(QWidget *strip, const FinSnapshot &s, const FinView &
     auto *outer = dynamic_cast<CompactStats *>(strip);
     if (!outer)
         return false;
-    const QList<MiniSpec> specs = miniSpecs(s, v);
-    if (specs.size() != outer->specs.size())
+    const QList<MiniLook> looks = miniLooks(s, v);
+    if (looks.size() != outer->looks.size())
         return false;
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        if (!specs.at(i).sameKind(outer->specs.at(i)))
+    for (qsizetype i = 0; i < looks.size(); ++i)
+        if (!looks.at(i).sameKind(outer->looks.at(i)))
             return false;
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        outer->items.at(i)->setValue(specs.at(i).value);
-    outer->specs = specs;
+    for (qsizetype i = 0; i < looks.size(); ++i)
+        outer->items.at(i)->setValue(looks.at(i).value);
+    outer->looks = looks;
     return true;
 }
 
