@@ -587,12 +587,6 @@ void Sql::fail(int rc, const QString &context) const
     throw SqlError(msg, rc);
 }
 
-void Sql::guardWith(Authorizer fn, void *ctx)
-{
-    m_tap->guard = fn;
-    m_tap->guardCtx = ctx;
-}
-
 void Sql::execScript(const QString &sql)
 {
     char *err = nullptr;
@@ -664,17 +658,6 @@ void Sql::giveBack(std::string key, Cached kept)
     auto [it, inserted] = m_cache.emplace(std::move(key), std::move(kept));
     if (!inserted)
         sqlite3_finalize(stmt);
-}
-
-void Sql::noteWritten(const std::shared_ptr<const QStringList> &tables)
-{
-    // A statement run again and again in one job adds its names once.
-    if (tables == m_lastWritten)
-        return;
-    m_lastWritten = tables;
-    for (const QString &t : *tables)
-        if (!m_written->contains(t))
-            m_written->append(t);
 }
 
 int Sql::exec(const QString &sql, const QVariantList &params)

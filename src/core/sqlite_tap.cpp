@@ -161,3 +161,25 @@ std::shared_ptr<const QStringList> countedWrites(sqlite3 *db, Sql::Tap &tap, con
 }
 
 } // namespace vexo::sqlite_tap
+
+namespace vexo {
+
+// A connection's guard and its record of written tables, beside the authorizer that feeds them.
+void Sql::guardWith(Authorizer fn, void *ctx)
+{
+    m_tap->guard = fn;
+    m_tap->guardCtx = ctx;
+}
+
+void Sql::noteWritten(const std::shared_ptr<const QStringList> &tables)
+{
+    // A statement run again and again in one job adds its names once.
+    if (tables == m_lastWritten)
+        return;
+    m_lastWritten = tables;
+    for (const QString &t : *tables)
+        if (!m_written->contains(t))
+            m_written->append(t);
+}
+
+} // namespace vexo
