@@ -8,6 +8,7 @@
 #include "core/settings/events_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/feed_fetch.h"
+#include "services/http_fetch.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,8 +28,8 @@ namespace {
 
 QNetworkAccessManager &network()
 {
-    // Lives as long as the process; used only from the interface thread.
-    static auto *nam = new QNetworkAccessManager();
+    // Lives as long as the application; used only from the interface thread.
+    static auto *nam = newAppNetwork();
     return *nam;
 }
 

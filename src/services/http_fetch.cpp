@@ -1,16 +1,49 @@
 #include "services/http_fetch.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <memory>
 #include <qcoro/qcorosignal.h>
+#include <utility>
+#include <vector>
 
 namespace vexo {
 
+namespace {
+
+std::vector<QNetworkAccessManager *> &appNetworks()
+{
+    static std::vector<QNetworkAccessManager *> all;
+    return all;
+}
+
+void deleteAppNetworks()
+{
+    // Runs first thing in the application's destructor, on its thread: each manager stops its
+    // own thread while the application can still deliver that thread's last events.
+    for (QNetworkAccessManager *n : std::exchange(appNetworks(), {}))
+        delete n;
+}
+
+} // namespace
+
+QNetworkAccessManager *newAppNetwork()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(deleteAppNetworks);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    auto *n = new QNetworkAccessManager;
+    appNetworks().push_back(n);
+    return n;
+}
+
 QNetworkAccessManager &coverNetwork()
 {
-    static auto *nam = new QNetworkAccessManager;
+    static auto *nam = newAppNetwork();
     return *nam;
 }
 

@@ -17,8 +17,13 @@ struct HttpAnswer {
     QByteArray body;
 };
 
-// The one access manager of the cover services; it lives for the process, since replies may
-// still be finishing while the application ends.
+// A new access manager owned by the application object: it is deleted as the application ends,
+// before the application stops dispatching, so a reply or a closing connection still in flight on
+// the manager's own thread never reaches a half-ended application (a crash at exit).
+// Without an application object it is never deleted.
+QNetworkAccessManager *newAppNetwork();
+
+// The one access manager of the cover services; it lives as long as the application.
 QNetworkAccessManager &coverNetwork();
 
 // Sends `request` and collects the answer; the caller sets address, headers, redirect policy

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/settings/projects_settings.h"
 #include "core/settings/setting_store.h"
+#include "services/http_fetch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,8 +31,8 @@ QUrl &lookupBaseSlot()
 
 QNetworkAccessManager &network()
 {
-    // Lives for the process; created on the thread of the first call (the UI thread).
-    static auto *nam = new QNetworkAccessManager();
+    // Lives as long as the application; created on the thread of the first call (the UI thread).
+    static auto *nam = newAppNetwork();
     return *nam;
 }
 

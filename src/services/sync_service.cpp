@@ -9,6 +9,7 @@
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
+#include "services/http_fetch.h"
 #include "services/sync_assets.h"
 #include "services/sync_keys.h"
 #include "services/sync_merge.h"
@@ -156,7 +157,7 @@ void SyncService::setEndpoint(const QHostAddress &address, quint16 port)
 QNetworkAccessManager &SyncService::network()
 {
     if (!m_network) {
-        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network = newAppNetwork();
         // The other device is on this network: a proxy would only see the pairing code.
         m_network->setProxy(QNetworkProxy::NoProxy);
     }

@@ -188,7 +188,7 @@ private:
     std::unique_ptr<ServiceTimer> m_refusalTimer; // clears codeRefusal when the wait ends
     QHostAddress m_bind = QHostAddress(QHostAddress::AnyIPv4);
     quint16 m_port = kSyncPort;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QNetworkAccessManager *m_network = nullptr; // the application's (see newAppNetwork)
 
     QString m_code; // this device's code once read or made
     bool m_codeLoading = false;

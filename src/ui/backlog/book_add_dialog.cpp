@@ -1,6 +1,7 @@
 #include "ui/backlog/book_add_dialog.h"
 
 #include "services/error_log.h"
+#include "services/http_fetch.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
@@ -58,8 +59,8 @@ QPixmap thumbOf(const QImage &img)
 
 QNetworkAccessManager &thumbNetwork()
 {
-    // Lives for the process: a thumbnail may still be arriving when its dialog has closed.
-    static auto *nam = new QNetworkAccessManager;
+    // Lives as long as the application: a thumbnail may still be arriving when its dialog has closed.
+    static auto *nam = newAppNetwork();
     return *nam;
 }
 
