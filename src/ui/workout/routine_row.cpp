@@ -183,13 +183,14 @@ RoutineRow::RoutineRow(WorkoutScreen *screen, const RoutineItem &item, const Exe
     }
 }
 
-bool RoutineRow::showItem(const RoutineItem &item, const Today &today)
+bool RoutineRow::showItem(const RoutineItem &item, const Exercise &exercise, const Today &today)
 {
-    const bool timed = m_exercise.timed();
+    const bool timed = exercise.timed();
     const auto [status, statusColor] = statusOf(today, timed);
-    if (statusColor != m_statusColor)
+    if (statusColor != m_statusColor || timed != m_exercise.timed())
         return false;
     m_item = item;
+    m_exercise = exercise; // the actions hand on the exercise as stored now
     m_plan->setText(routinePlanLabel(item, timed));
     m_status->setText(status);
     if (today.logged != m_logged) {

@@ -376,7 +376,7 @@ void WorkoutScreen::rebuildRows()
                 // The same exercise as shown: its plan and today's status change in place, and
                 // the row keeps its picture.
                 RoutineRow *shownRow = m_rows.at(at);
-                if (sameLook(shownRow->exercise(), *ex) && shownRow->showItem(item, todayOf(item))) {
+                if (sameLook(shownRow->exercise(), *ex) && shownRow->showItem(item, *ex, todayOf(item))) {
                     m_rowLooks[at] = std::move(itemLook);
                     ++at;
                     continue;
