@@ -179,6 +179,12 @@ void _ensureIndexes(Sql &db)
         // thousands of rows.
         db.execScript(
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_subscriptions_name ON subscriptions(name COLLATE NOCASE)"));
+        // The workout section reads today's sets and logged weights, the last week's and each
+        // exercise's latest weight after every write; years of logged days stay unread.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_set_log_day ON set_log(day, exerciseId, idx)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_exercise_log_day ON exercise_log(day)"));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_exercise_log_weighed ON exercise_log(exerciseId, "
+                                     "day, kg) WHERE kg IS NOT NULL"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

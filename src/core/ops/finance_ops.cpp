@@ -252,8 +252,14 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
 
 QCoro::Task<QList<Subscription>> ops::subscriptions(AppDb &db)
 {
-    co_return co_await ops::listRecords<Subscription>(
-        db, kSubs, QStringLiteral("SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE"));
+    auto job = db.run([](Sql &sql) {
+        // Many subscriptions start on the same day: each stored moment is parsed once per read.
+        Subscription::Moments moments;
+        return queryRecords<Subscription>(
+            sql, kSubs, QStringLiteral("SELECT * FROM subscriptions ORDER BY name COLLATE NOCASE"), {},
+            [&moments](const Row &r) { return Subscription::fromRowWith(r, moments); });
+    });
+    co_return co_await job;
 }
 
 QCoro::Task<qint64> ops::saveSubscription(AppDb &db, Subscription subscription)

@@ -324,9 +324,12 @@ QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, Q
                 // A malformed row is left out, as the other readers of the table do.
             }
         }
-        // Each exercise's latest weight, picked in SQL: its kg is the one of the row holding MAX(day).
-        for (const Row &row : sql.query(QStringLiteral("SELECT exerciseId, kg, MAX(day) AS day FROM exercise_log "
-                                                       "WHERE kg IS NOT NULL GROUP BY exerciseId")))
+        // Each exercise's latest weight: one step down the weighed days' index per exercise, not a
+        // walk through years of logged days.
+        for (const Row &row : sql.query(QStringLiteral(
+                 "SELECT e.exerciseId AS exerciseId, (SELECT kg FROM exercise_log WHERE exerciseId = e.exerciseId "
+                 "AND kg IS NOT NULL ORDER BY day DESC LIMIT 1) AS kg FROM (SELECT DISTINCT exerciseId FROM "
+                 "exercise_log WHERE kg IS NOT NULL) AS e")))
             r.lastKg.insert(row.integer(u"exerciseId"), row.real(u"kg"));
         r.recentLog =
             rowMaps(sql.query(QStringLiteral("SELECT * FROM exercise_log WHERE day >= ? ORDER BY day"), {since}));

@@ -19,6 +19,16 @@ std::optional<QDateTime> optMoment(const Row &r, QStringView col)
     const auto text = r.optText(col);
     return text ? parseLocalIso(*text) : std::nullopt;
 }
+std::optional<QDateTime> optMoment(const Row &r, QStringView col, Subscription::Moments &moments)
+{
+    const auto text = r.optText(col);
+    if (!text)
+        return std::nullopt;
+    auto it = moments.constFind(*text);
+    if (it == moments.cend())
+        it = moments.insert(*text, parseLocalIso(*text));
+    return *it;
+}
 } // namespace
 
 // ---- FinEntry ----
@@ -319,6 +329,12 @@ QVariantMap Subscription::toRow() const
 
 Subscription Subscription::fromRow(const Row &r)
 {
+    Moments none;
+    return fromRowWith(r, none);
+}
+
+Subscription Subscription::fromRowWith(const Row &r, Moments &moments)
+{
     Subscription s;
     s.id = r.optInteger(u"id");
     s.name = r.requireText(u"name");
@@ -326,9 +342,9 @@ Subscription Subscription::fromRow(const Row &r)
     s.cycle = r.text(u"cycle", QStringLiteral("Monthly"));
     s.category = r.text(u"category");
     s.status = r.text(u"status", QStringLiteral("Active"));
-    s.startDate = optMoment(r, u"startDate");
+    s.startDate = optMoment(r, u"startDate", moments);
     s.willNotRenew = r.flag(u"willNotRenew");
-    s.endDate = optMoment(r, u"endDate");
+    s.endDate = optMoment(r, u"endDate", moments);
     s.url = r.text(u"url");
     s.notes = r.text(u"notes");
     return s;

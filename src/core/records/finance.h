@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -117,6 +118,10 @@ struct Subscription {
 
     QVariantMap toRow() const;
     static Subscription fromRow(const Row &r);
+    // fromRow, for a read of many rows: the moments (by their stored text) that other rows of
+    // the read already gave are taken from `moments` instead of being parsed again.
+    using Moments = QHash<QString, std::optional<QDateTime>>;
+    static Subscription fromRowWith(const Row &r, Moments &moments);
 };
 
 // Twelve-month income and spending, and how long the savings last.

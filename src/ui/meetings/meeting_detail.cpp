@@ -157,17 +157,26 @@ void MeetingDetail::showMeeting(const Meeting &fromList, const std::optional<Mee
     m_length->setText(m.lengthLabel());
     m_length->setVisible(!m.lengthLabel().isEmpty());
 
-    m_filling = true;
-    m_project->clear();
-    m_project->addItem(QStringLiteral("No project"));
-    m_project->setItemData(0, QBrush(Vexo::muted), Qt::ForegroundRole);
+    // The picker is filled again only when its entries changed: refilling it sizes the combo box
+    // again and lays the pane out anew on every reload.
+    QList<std::pair<qint64, QString>> entries;
     int current = 0;
     for (const Project &p : projects) {
         if (!p.id)
             continue;
-        m_project->addItem(p.name, QVariant::fromValue<qint64>(*p.id));
+        entries.append({*p.id, p.name});
         if (m.projectId == p.id)
-            current = m_project->count() - 1;
+            current = int(entries.size());
+    }
+    m_filling = true;
+    if (entries != m_projectEntries || Vexo::muted.rgba() != m_projectMuted) {
+        m_project->clear();
+        m_project->addItem(QStringLiteral("No project"));
+        m_project->setItemData(0, QBrush(Vexo::muted), Qt::ForegroundRole);
+        for (const auto &[id, name] : entries)
+            m_project->addItem(name, QVariant::fromValue<qint64>(id));
+        m_projectEntries = std::move(entries);
+        m_projectMuted = Vexo::muted.rgba();
     }
     m_project->setCurrentIndex(current);
     m_filling = false;

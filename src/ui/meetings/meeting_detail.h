@@ -5,8 +5,11 @@
 #include "core/records/events.h"
 #include "core/records/projects.h"
 
+#include <QList>
+#include <QRgb>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -59,6 +62,8 @@ private:
     QTextBrowser *m_text;
     QLabel *m_placeholder;
     QString m_shownTranscript;
+    QList<std::pair<qint64, QString>> m_projectEntries; // in the picker, after "No project"
+    QRgb m_projectMuted = 0;                            // the colour "No project" was given
     bool m_filling = false;
 };
 

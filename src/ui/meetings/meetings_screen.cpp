@@ -91,6 +91,7 @@ MeetingsScreen::MeetingsScreen(std::unique_ptr<AudioRecorder> recorder, QWidget 
                            [this](MeetingsLoad l) { m_state->applyLoad(std::move(l)); },
                            {QString(), QStringLiteral("Could not read the meetings"),
                             [this](const QString &) { m_state->loadFailed(m_binding->failure()); }});
+    m_state->setReloadedByStore(true);
     apply();
 }
 

@@ -347,7 +347,7 @@ QCoro::Task<> MeetingsState::rename(qint64 id, QString title)
     m->title = title.trimmed();
     auto saving = ops::saveMeeting(AppDb::instance(), *m);
     co_await std::move(saving);
-    if (self)
+    if (self && !m_storeReloads)
         runLogged(load());
 }
 
@@ -365,7 +365,7 @@ QCoro::Task<bool> MeetingsState::setProject(qint64 id, std::optional<qint64> pro
             say(QStringLiteral("Could not link the project: ") + failureOf(e));
         co_return false;
     }
-    if (self)
+    if (self && !m_storeReloads)
         co_await load();
     co_return true;
 }
@@ -389,7 +389,8 @@ QCoro::Task<bool> MeetingsState::remove(qint64 id)
         co_return true;
     if (m_selected == id)
         select(std::nullopt);
-    co_await load();
+    if (!m_storeReloads)
+        co_await load();
     co_return true;
 }
 

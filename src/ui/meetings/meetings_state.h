@@ -49,6 +49,9 @@ public:
     void applyLoad(MeetingsLoad load);
     void loadFailed(const QString &error);
     void select(std::optional<qint64> id);
+    // Whether the store's change notices reload this state (a bound screen): the writes of the
+    // detail pane then leave their reload to the notice instead of reading everything twice.
+    void setReloadedByStore(bool on) { m_storeReloads = on; }
 
     QCoro::Task<> startRecording();
     QCoro::Task<> togglePause();
@@ -95,6 +98,7 @@ private:
     bool m_paused = false;
     bool m_busy = false; // a start, pause or stop is under way
     bool m_exiting = false;
+    bool m_storeReloads = false;
     int m_exitStep = 0;
     qint64 m_elapsed = 0;
     QString m_path;

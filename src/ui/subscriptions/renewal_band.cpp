@@ -67,9 +67,14 @@ bool SubsBand::showsSame(const Chip &c, const SubRow &r)
 
 void SubsBand::setRows(std::shared_ptr<const SubsSnapshot> snap)
 {
-    m_snap = std::move(snap);
     const QString currency = Money::active().code;
     const bool sameCurrency = currency == m_chipCurrency;
+    // The load found the band the same as in the snapshot these chips show: they stay as they are.
+    if (sameCurrency && snap->bandSame && snap->comparedWithIt(m_snap) && m_chips.size() == snap->band.size()) {
+        m_snap = std::move(snap);
+        return;
+    }
+    m_snap = std::move(snap);
     m_chipCurrency = currency;
     const QList<int> &band = m_snap->band;
     // After one write the band mostly holds the same chips in the same places: those are kept

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace vexo {
 
@@ -65,7 +66,39 @@ SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool y
     return s;
 }
 
-QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter)
+bool subsLookAlike(const SubRow &a, const SubRow &b)
+{
+    const Subscription &x = a.sub, &y = b.sub;
+    return x.id == y.id && x.price == y.price && a.monthly == b.monthly && a.active == b.active && a.ended == b.ended &&
+           a.next == b.next && a.daysLeft == b.daysLeft && x.willNotRenew == y.willNotRenew && x.name == y.name &&
+           x.cycle == y.cycle && x.category == y.category && x.status == y.status;
+}
+
+void compareSubsSnapshots(SubsSnapshot &fresh, const std::shared_ptr<const SubsSnapshot> &shown)
+{
+    if (!shown || shown->rows.size() != fresh.rows.size())
+        return;
+    QList<int> changed;
+    for (int i = 0; i < fresh.rows.size(); ++i) {
+        const SubRow &now = fresh.rows.at(i), &before = shown->rows.at(i);
+        if (now.sub.id != before.sub.id || !now.sub.id)
+            return; // other subscriptions, or others in other places
+        if (!subsLookAlike(now, before))
+            changed << i;
+    }
+    bool bandSame = fresh.band == shown->band;
+    if (bandSame && !changed.isEmpty()) {
+        std::vector<bool> differs(fresh.rows.size(), false);
+        for (const int i : changed)
+            differs[i] = true;
+        bandSame = std::none_of(fresh.band.cbegin(), fresh.band.cend(), [&](int i) { return differs[i]; });
+    }
+    fresh.comparedWith = shown;
+    fresh.changed = std::move(changed);
+    fresh.bandSame = bandSame;
+}
+
+QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter, std::shared_ptr<const SubsSnapshot> shown)
 {
     AppDb &db = AppDb::instance();
     QList<Subscription> subs = co_await ops::subscriptions(db);
@@ -74,10 +107,11 @@ QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter)
     // The per-row figures of thousands of subscriptions, and their order in the list, are worked
     // out on the thread pool.
     auto shaping = offUiThread([subs = std::move(subs), today = Clock::current().date(), yearly, monthly,
-                                filter = std::move(filter)]() mutable {
+                                filter = std::move(filter), shown = std::move(shown)]() mutable {
         SubsSnapshot s = subsSnapshotOf(std::move(subs), today, yearly, monthly);
         s.listed = subsFiltered(s, filter);
         s.listedFor = std::move(filter);
+        compareSubsSnapshots(s, shown);
         return s;
     });
     co_return co_await std::move(shaping);
@@ -154,12 +188,14 @@ QString subsMobileLine(const SubRow &r)
 QString subsMonthlyPill(double total) { return Money::fmt(total) + QStringLiteral(" / month"); }
 QString subsYearlyPill(double total) { return Money::round(total) + QStringLiteral(" / year"); }
 
-SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter)
+SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter,
+                                                std::function<std::shared_ptr<const SubsSnapshot>()> shown)
 {
     return {{QStringLiteral("subscriptions"), subs::kAlertsYearly.change(), subs::kAlertsMonthly.change()},
             true, // the renewal band counts days from today
-            [filter = std::move(filter)](LiveReload::Ticket) {
-                return loadSubscriptions(filter ? filter() : SubsFilter{});
+            [filter = std::move(filter), shown = std::move(shown)](LiveReload::Ticket) {
+                return loadSubscriptions(filter ? filter() : SubsFilter{},
+                                         shown ? shown() : std::shared_ptr<const SubsSnapshot>());
             }};
 }
 

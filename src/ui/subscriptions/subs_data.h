@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +26,10 @@ struct SubRow {
     double monthly = 0;
     QString nameLower; // the "name" sort key
 };
+
+// Whether two rows show the same in the list and the band: the same subscription with the same
+// name, price, cycle, category, status, renewal and next payment.
+bool subsLookAlike(const SubRow &a, const SubRow &b);
 
 struct SubsFilter {
     std::optional<QString> status, cycle, category;
@@ -44,14 +49,29 @@ struct SubsSnapshot {
     // with the rest; a filter changed since is applied on the spot.
     SubsFilter listedFor;
     QList<int> listed;
+    // Beside the snapshot shown when the load began (`comparedWith`), when both hold the same
+    // subscriptions in the same order: the rows whose look differs, and whether the band holds
+    // the same rows. Worked out with the rest, so that applying a reload after one edit compares
+    // nothing on the interface thread.
+    std::weak_ptr<const SubsSnapshot> comparedWith;
+    QList<int> changed;
+    bool bandSame = false;
+    // Whether `shown` is the snapshot this one was compared with.
+    bool comparedWithIt(const std::shared_ptr<const SubsSnapshot> &shown) const
+    {
+        return shown && comparedWith.lock() == shown;
+    }
 };
 
 SubsSnapshot subsSnapshotOf(QList<Subscription> subs, const QDate &today, bool yearly, bool monthly);
-// Reads the subscriptions, then the two alert settings, and lists them as `filter` shows them.
-// Throws when a read fails.
-QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter = {});
-// `filter` gives the filter in force when a load begins.
-SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter = {});
+// Notes in `fresh` how it differs from `shown` (comparedWith, changed, bandSame).
+void compareSubsSnapshots(SubsSnapshot &fresh, const std::shared_ptr<const SubsSnapshot> &shown);
+// Reads the subscriptions, then the two alert settings, and lists them as `filter` shows them,
+// compared with `shown` when given. Throws when a read fails.
+QCoro::Task<SubsSnapshot> loadSubscriptions(SubsFilter filter = {}, std::shared_ptr<const SubsSnapshot> shown = {});
+// `filter` gives the filter in force when a load begins, `shown` the snapshot on screen then.
+SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter = {},
+                                                std::function<std::shared_ptr<const SubsSnapshot>()> shown = {});
 
 // Indices into `s.rows`, filtered and sorted by keys computed at load.
 QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f);

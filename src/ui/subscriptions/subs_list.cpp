@@ -61,11 +61,21 @@ void SubsModel::setRows(std::shared_ptr<const SubsSnapshot> snap, QList<int> ord
     // (the model's data) changed say so.
     if (m_snap && order == m_order) {
         int first = -1, last = -1;
-        for (int i = 0; i < m_order.size(); ++i) {
-            const int at = m_order.at(i);
-            if (m_snap->rows.at(at).sub.name != snap->rows.at(at).sub.name) {
-                first = first < 0 ? i : first;
-                last = i;
+        const auto note = [&](int i) {
+            first = first < 0 ? i : std::min(first, i);
+            last = std::max(last, i);
+        };
+        if (snap->comparedWithIt(m_snap)) {
+            // The load compared the rows already: only those it found changed are looked at.
+            for (const int at : snap->changed)
+                if (m_snap->rows.at(at).sub.name != snap->rows.at(at).sub.name)
+                    if (const qsizetype i = m_order.indexOf(at); i >= 0)
+                        note(int(i));
+        } else {
+            for (int i = 0; i < m_order.size(); ++i) {
+                const int at = m_order.at(i);
+                if (m_snap->rows.at(at).sub.name != snap->rows.at(at).sub.name)
+                    note(i);
             }
         }
         m_snap = std::move(snap);
@@ -104,6 +114,8 @@ void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
     const SubRow &r = model->rowAt(index.row());
     const bool hovered = opt.state & QStyle::State_MouseOver;
     // A row is painted again only when what it shows changed; the others come from their pictures.
+    // The key names all that paintRow reads (as subsLookAlike compares it), beside the window's state.
+    const QChar sep(0x1f);
     const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
                             .arg(int(m_narrow))
                             .arg(int(hovered))
@@ -112,9 +124,10 @@ void SubsDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
                             .arg(r.next ? r.next->toJulianDay() : -1)
                             .arg(r.daysLeft.value_or(-99999))
                             .arg(r.monthly, 0, 'g', 17)
-                            .arg(Money::active().code)
-                            .arg(int(Money::isHidden())) +
-                        rowPictureKey(r.sub.toRow());
+                            .arg(int(Money::isHidden()))
+                            .arg(r.sub.price, 0, 'g', 17) +
+                        QString::number(int(r.sub.willNotRenew)) + sep + Money::active().code + sep + r.sub.status +
+                        sep + r.sub.cycle + sep + r.sub.category + sep + r.sub.name;
     if (m_kept.drawItem(*p, opt, Vexo::bg, key,
                         [&](QPainter &q, const QRect &rect) { paintRow(&q, rect, r, hovered); }))
         return;

@@ -89,7 +89,7 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
         m_list->viewport()->update();
         m_band->update();
     });
-    m_binding = bindScreen(this, subscriptionsLoader([this] { return m_filter; }),
+    m_binding = bindScreen(this, subscriptionsLoader([this] { return m_filter; }, [this] { return m_snap; }),
                            [this](SubsSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading\u2026"), QStringLiteral("Subscriptions could not be loaded"),
                             [this](const QString &text) { m_status->setText(text); }});

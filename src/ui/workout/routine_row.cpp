@@ -56,6 +56,21 @@ private:
     int m_radius;
 };
 
+// The status line under the plan: today's sets, the weight to try, or the hint to log.
+std::pair<QString, VColor> statusOf(const RoutineRow::Today &today, bool timed)
+{
+    if (!today.sets.isEmpty())
+        return {setsSummary(today.sets, timed), VColor::lilac};
+    if (today.lastKg && !timed)
+        return {progressHint(*today.lastKg), VColor::faint};
+    return {QStringLiteral("log sets"), VColor::faint};
+}
+
+QString markGlyph(bool logged)
+{
+    return logged ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked");
+}
+
 QToolButton *iconAction(const QString &glyph, const QString &tip, const QString &name)
 {
     QToolButton *b = vIconButton(glyph, 18, tip, VColor::faint);
@@ -88,13 +103,13 @@ RoutineRow::RoutineRow(WorkoutScreen *screen, const RoutineItem &item, const Exe
     row->setContentsMargins(8, 7, 6, 7);
     row->setSpacing(10);
 
-    auto *mark = new VIcon(today.logged ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), 22,
-                           today.logged ? VColor::ok : VColor::faint);
+    auto *mark = new VIcon(markGlyph(today.logged), 22, today.logged ? VColor::ok : VColor::faint);
     mark->setObjectName(QStringLiteral("doneMark"));
     mark->setCursor(Qt::PointingHandCursor);
     mark->setToolTip(QStringLiteral("Log sets"));
     mark->installEventFilter(this);
     m_mark = mark;
+    m_logged = today.logged;
     row->addWidget(mark);
 
     m_picture = makeExercisePicture(exercise, 44, 7, true);
@@ -129,16 +144,8 @@ RoutineRow::RoutineRow(WorkoutScreen *screen, const RoutineItem &item, const Exe
     m_plan->setObjectName(QStringLiteral("planLabel"));
     m_plan->setAlignment(Qt::AlignRight);
     right->addWidget(m_plan);
-    QString status;
-    VColor statusColor = VColor::faint;
-    if (!today.sets.isEmpty()) {
-        status = setsSummary(today.sets, timed);
-        statusColor = VColor::lilac;
-    } else if (today.lastKg && !timed) {
-        status = progressHint(*today.lastKg);
-    } else {
-        status = QStringLiteral("log sets");
-    }
+    const auto [status, statusColor] = statusOf(today, timed);
+    m_statusColor = statusColor;
     m_status = text(status, 10.5, statusColor);
     m_status->setObjectName(QStringLiteral("statusLine"));
     m_status->setAlignment(Qt::AlignRight);
@@ -174,6 +181,25 @@ RoutineRow::RoutineRow(WorkoutScreen *screen, const RoutineItem &item, const Exe
             row->addWidget(b);
         }
     }
+}
+
+bool RoutineRow::showItem(const RoutineItem &item, const Exercise &exercise, const Today &today)
+{
+    const bool timed = exercise.timed();
+    const auto [status, statusColor] = statusOf(today, timed);
+    if (statusColor != m_statusColor || timed != m_exercise.timed())
+        return false;
+    m_item = item;
+    m_exercise = exercise; // the actions hand on the exercise as stored now
+    m_plan->setText(routinePlanLabel(item, timed));
+    m_status->setText(status);
+    if (today.logged != m_logged) {
+        auto *mark = static_cast<VIcon *>(m_mark);
+        mark->setGlyph(markGlyph(today.logged));
+        mark->setColor(today.logged ? VColor::ok : VColor::faint);
+        m_logged = today.logged;
+    }
+    return true;
 }
 
 QList<QPair<QString, QString>> RoutineRow::menuEntries()

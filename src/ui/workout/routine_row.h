@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/workout.h"
+#include "ui/kit/theme.h"
 
 #include <QWidget>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     QWidget *picture() const { return m_picture; }
     QToolButton *action(const QString &name) const; // "history", "video", "edit", "remove", "menu"
     QWidget *doneMark() const { return m_mark; }
+    // Shows another plan or another day of an exercise that looks the same in place (the row
+    // keeps its picture); false, with nothing changed, when the status line would take another
+    // colour or the exercise another measure.
+    bool showItem(const RoutineItem &item, const Exercise &exercise, const Today &today);
     // The narrow menu's entries in order, as (label, value).
     static QList<QPair<QString, QString>> menuEntries();
     void runMenu(const QString &value);
@@ -56,6 +61,8 @@ private:
     QWidget *m_picture = nullptr;
     QLabel *m_plan = nullptr;
     QLabel *m_status = nullptr;
+    VColor m_statusColor = VColor::faint;
+    bool m_logged = false;
 };
 
 } // namespace vexo

@@ -12,14 +12,19 @@ ToggleChip::ToggleChip(const QString &label, bool on, double px, QWidget *parent
     onTheme(this, [this] { restyle(); });
 }
 
+// A style sheet set anew polishes the chip again: only a change of look sets one.
 void ToggleChip::setOn(bool on)
 {
+    if (on == m_on)
+        return;
     m_on = on;
     restyle();
 }
 
 void ToggleChip::setTodayMark(bool today)
 {
+    if (today == m_today)
+        return;
     m_today = today;
     restyle();
 }

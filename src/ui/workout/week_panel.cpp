@@ -16,6 +16,8 @@ WeekDots::WeekDots(QWidget *parent) : QWidget(parent) { setMinimumHeight(34); }
 
 void WeekDots::setDays(const QList<WeekDayFigure> &days)
 {
+    if (days == m_days)
+        return;
     m_days = days;
     update();
 }
@@ -162,9 +164,14 @@ DayStrip::DayStrip(QWidget *parent) : QWidget(parent)
 
 void DayStrip::setDays(const QStringList &keys, const QSet<QString> &done)
 {
+    // Only the shown days' marks matter: years of other done days change nothing here.
+    bool same = keys == m_keys;
+    for (qsizetype i = 0; same && i < keys.size(); ++i)
+        same = done.contains(keys.at(i)) == m_done.contains(keys.at(i));
     m_keys = keys;
     m_done = done;
-    update();
+    if (!same)
+        update();
 }
 
 void DayStrip::paintEvent(QPaintEvent *)

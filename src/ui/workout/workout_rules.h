@@ -40,6 +40,7 @@ struct WeekDayFigure {
     int weekday = 1;
     bool isToday = false;
     DayDot dot = DayDot::rest;
+    bool operator==(const WeekDayFigure &) const = default;
 };
 struct WeekFigures {
     int sessions = 0;

@@ -68,6 +68,13 @@ QScrollArea *plainScroll()
     return s;
 }
 
+// Whether a row made for `a` shows `b` the same: what the row key names of an exercise.
+bool sameLook(const Exercise &a, const Exercise &b)
+{
+    return a.name == b.name && a.muscles == b.muscles && a.asset == b.asset && a.imagePath == b.imagePath &&
+           a.measure == b.measure;
+}
+
 } // namespace
 
 WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std::make_shared<WorkoutSnapshot>())
@@ -296,13 +303,17 @@ void WorkoutScreen::showState()
     rebuildRows();
     m_map->setCounts(counts());
 
+    // The button is styled again only when its look changed: a style sheet set anew polishes it
+    // and repaints what lies under it on every reload.
     const bool doneToday = r.doneDays.contains(dayKeyOf(now));
     m_done->setText(doneToday ? QStringLiteral("Done today ✓") : QStringLiteral("Done today"));
-    m_done->setIcon(glyphIcon(doneToday ? QStringLiteral("check") : QStringLiteral("check_circle_outline"),
-                              doneToday ? QColor(Qt::black) : QColor(Qt::white)));
-    m_done->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
-                              .arg((doneToday ? Vexo::ok : Vexo::purple).name(),
-                                   doneToday ? QStringLiteral("black") : QStringLiteral("white")));
+    setGlyphIcon(m_done, doneToday ? QStringLiteral("check") : QStringLiteral("check_circle_outline"),
+                 doneToday ? QColor(Qt::black) : QColor(Qt::white));
+    const QString doneSheet = QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
+                                  .arg((doneToday ? Vexo::ok : Vexo::purple).name(),
+                                       doneToday ? QStringLiteral("black") : QStringLiteral("white"));
+    if (m_done->styleSheet() != doneSheet)
+        m_done->setStyleSheet(doneSheet);
 }
 
 // What the list around the rows shows, in one text: the rows' order and what decides their look.
@@ -320,27 +331,20 @@ QString WorkoutScreen::rowsKey() const
     return key;
 }
 
-// What one row shows, in one text: a reload that changes none of it keeps the row as it is.
-QString WorkoutScreen::rowKey(const RoutineItem &item) const
+// What one row shows: a reload that changes none of it keeps the row as it is.
+WorkoutScreen::RowLook WorkoutScreen::rowLook(const RoutineItem &item) const
 {
     const WorkoutSectionReads &r = m_snapshot->reads;
-    QString key = QStringLiteral("%1,%2,%3,%4,%5;")
-                      .arg(item.id.value_or(0))
-                      .arg(item.exerciseId)
-                      .arg(item.sets)
-                      .arg(item.reps)
-                      .arg(encodePlan(item.plan));
+    RowLook look{item.id.value_or(0), item.exerciseId, item.sets, item.reps, item.plan};
     if (const auto ex = exercise(item.exerciseId))
-        key += ex->name + QLatin1Char(',') + ex->muscles.join(QLatin1Char(' ')) + QLatin1Char(',') + ex->asset +
-               QLatin1Char(',') + ex->imagePath + QLatin1Char(',') + ex->measure + QLatin1Char(';');
-    key += QString::number(r.todayLog.contains(item.exerciseId)) + QLatin1Char(';');
-    for (const SetLog &s : r.todaySets.value(item.exerciseId))
-        key += QStringLiteral("%1/%2/%3 ").arg(s.reps.value_or(-1)).arg(s.seconds.value_or(-1)).arg(s.kg);
-    key += QString::number(r.lastKg.value(item.exerciseId, -1));
-    return key;
+        look.exercise = {ex->name, ex->muscles.join(QLatin1Char(' ')), ex->asset, ex->imagePath, ex->measure};
+    look.logged = r.todayLog.contains(item.exerciseId);
+    look.todaySets = r.todaySets.value(item.exerciseId);
+    look.lastKg = r.lastKg.value(item.exerciseId, -1);
+    return look;
 }
 
-RoutineRow *WorkoutScreen::makeRow(const RoutineItem &item, const Exercise &ex)
+RoutineRow::Today WorkoutScreen::todayOf(const RoutineItem &item) const
 {
     const WorkoutSectionReads &r = m_snapshot->reads;
     RoutineRow::Today today;
@@ -348,7 +352,12 @@ RoutineRow *WorkoutScreen::makeRow(const RoutineItem &item, const Exercise &ex)
     today.sets = r.todaySets.value(item.exerciseId);
     if (r.lastKg.contains(item.exerciseId))
         today.lastKg = r.lastKg.value(item.exerciseId);
-    return new RoutineRow(this, item, ex, today, m_mobile.value_or(false));
+    return today;
+}
+
+RoutineRow *WorkoutScreen::makeRow(const RoutineItem &item, const Exercise &ex)
+{
+    return new RoutineRow(this, item, ex, todayOf(item), m_mobile.value_or(false));
 }
 
 void WorkoutScreen::rebuildRows()
@@ -362,13 +371,21 @@ void WorkoutScreen::rebuildRows()
             const std::optional<Exercise> ex = exercise(item.exerciseId);
             if (!ex)
                 continue;
-            QString itemKey = rowKey(item);
-            if (itemKey != m_rowKeys.at(at)) {
+            RowLook itemLook = rowLook(item);
+            if (itemLook != m_rowLooks.at(at)) {
+                // The same exercise as shown: its plan and today's status change in place, and
+                // the row keeps its picture.
+                RoutineRow *shownRow = m_rows.at(at);
+                if (sameLook(shownRow->exercise(), *ex) && shownRow->showItem(item, *ex, todayOf(item))) {
+                    m_rowLooks[at] = std::move(itemLook);
+                    ++at;
+                    continue;
+                }
                 RoutineRow *row = makeRow(item, *ex);
                 delete m_rowBox->replaceWidget(m_rows.at(at), row);
                 delete m_rows.at(at);
                 m_rows[at] = row;
-                m_rowKeys[at] = std::move(itemKey);
+                m_rowLooks[at] = std::move(itemLook);
             }
             ++at;
         }
@@ -378,7 +395,7 @@ void WorkoutScreen::rebuildRows()
     for (RoutineRow *row : m_rows)
         kit::discardWidget(row);
     m_rows.clear();
-    m_rowKeys.clear();
+    m_rowLooks.clear();
     int at = 0;
     for (const RoutineItem &item : items) {
         const std::optional<Exercise> ex = exercise(item.exerciseId);
@@ -387,7 +404,7 @@ void WorkoutScreen::rebuildRows()
         RoutineRow *row = makeRow(item, *ex);
         m_rowBox->insertWidget(at++, row);
         m_rows << row;
-        m_rowKeys << rowKey(item);
+        m_rowLooks << rowLook(item);
     }
     const bool any = !items.isEmpty();
     QString empty;

@@ -2,6 +2,7 @@
 // the done-today mark, the last 7 and 14 days, and the muscles the day works.
 #pragma once
 
+#include "ui/workout/routine_row.h"
 #include "ui/workout/workout_data.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ class SegmentedControl;
 class ScreenBinding;
 class DayStrip;
 class MuscleMap;
-class RoutineRow;
 class WeekPanel;
 namespace workout_kit {
 class ToggleChip;
@@ -80,8 +80,19 @@ private:
     void showState();
     void rebuildRows();
     QString rowsKey() const;
-    QString rowKey(const RoutineItem &item) const;
+    struct RowLook {
+        qint64 id = 0, exerciseId = 0;
+        int sets = 0, reps = 0;
+        QList<PlanSet> plan;
+        QStringList exercise; // name, muscles, asset, picture and measure, when it exists
+        bool logged = false;
+        QList<SetLog> todaySets;
+        double lastKg = -1;
+        bool operator==(const RowLook &) const = default;
+    };
+    RowLook rowLook(const RoutineItem &item) const;
     RoutineRow *makeRow(const RoutineItem &item, const Exercise &exercise);
+    RoutineRow::Today todayOf(const RoutineItem &item) const;
     void relayout();
     QWidget *buildHeader();
     QWidget *buildRoutinePanel();
@@ -114,7 +125,7 @@ private:
     QVBoxLayout *m_rowBox = nullptr;
     QList<RoutineRow *> m_rows;
     QString m_rowsKey;
-    QStringList m_rowKeys; // beside m_rows
+    QList<RowLook> m_rowLooks; // beside m_rows
     QLabel *m_empty = nullptr;
     QPushButton *m_done = nullptr;
     MuscleMap *m_map = nullptr;

@@ -245,4 +245,31 @@ TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSele
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list()->width() > 900; }));
 }
 
+TEST_F(MeetingsScreenTest, ThePickerFollowsRenamedAndAddedProjects)
+{
+    Project p;
+    p.name = QStringLiteral("Apollo");
+    p.id = blockOn(ops::saveProject(store(), p));
+    Meeting m = stored(QStringLiteral("Standup"));
+    m.projectId = p.id;
+    m.id = blockOn(ops::saveMeeting(store(), m));
+    open();
+    select(*m.id);
+    auto *picker = screen->detail()->findChild<QComboBox *>(QStringLiteral("meetingProject"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Apollo"));
+
+    p.name = QStringLiteral("Artemis");
+    blockOn(ops::saveProject(store(), p));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->currentText() == QStringLiteral("Artemis"); }));
+    EXPECT_EQ(picker->count(), 2);
+
+    Project added;
+    added.name = QStringLiteral("Gemini");
+    added.id = blockOn(ops::saveProject(store(), added));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->count() == 3; }));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Artemis"));
+    EXPECT_EQ(picker->findData(QVariant::fromValue<qint64>(*added.id)), 2);
+}
+
 } // namespace

@@ -103,6 +103,60 @@ TEST(SubsFigures, TotalsBandAndEndedRows)
                                   QStringLiteral("Music"), QStringLiteral("News"), QStringLiteral("Old")}));
 }
 
+// A load compared with the snapshot on screen: the rows whose look changed, and whether the band
+// still holds the same chips; a load of other subscriptions is not compared at all.
+TEST(SubsFigures, AReloadNamesTheRowsWhoseLookChanged)
+{
+    using Edit = std::function<void(QList<Subscription> &)>;
+    const auto load = [](const Edit &edit) {
+        QList<Subscription> subs{sub(QStringLiteral("Cloud"), 120, QStringLiteral("Yearly"), QDate(2025, 4, 19)),
+                                 sub(QStringLiteral("Music"), 10, QStringLiteral("Monthly"), QDate(2026, 1, 27)),
+                                 sub(QStringLiteral("Gym"), 30, QStringLiteral("Monthly"), QDate(2026, 1, 1)),
+                                 sub(QStringLiteral("Later"), 1, QStringLiteral("Yearly"), QDate(2026, 4, 20))};
+        for (int i = 0; i < subs.size(); ++i)
+            subs[i].id = i + 1;
+        edit(subs);
+        return subsSnapshotOf(subs, kToday, true, false);
+    };
+    const auto shown = std::make_shared<const SubsSnapshot>(load([](auto &) {}));
+    ASSERT_EQ(shown->band, (QList<int>{1, 2, 0})); // Music, Gym, Cloud; Later renews in 31 days
+    const struct {
+        const char *what;
+        Edit edit;
+        bool compared;
+        QList<int> changed;
+        bool bandSame;
+    } cases[] = {
+        {"nothing", [](auto &) {}, true, {}, true},
+        {"a price outside the band", [](auto &s) { s[3].price = 2; }, true, {3}, true},
+        {"a name in the band", [](auto &s) { s[1].name = QStringLiteral("Tunes"); }, true, {1}, false},
+        {"a category in the band", [](auto &s) { s[0].category = QStringLiteral("Work"); }, true, {0}, false},
+        {"a note, which no row shows", [](auto &s) { s[0].notes = QStringLiteral("x"); }, true, {}, true},
+        {"a pause that leaves the band", [](auto &s) { s[2].status = QStringLiteral("Paused"); }, true, {2}, false},
+        {"a start that moves the next payment",
+         [](auto &s) { s[3].startDate = QDate(2025, 4, 10).startOfDay(); },
+         true,
+         {3},
+         false},
+        {"another subscription in a place", [](auto &s) { s[2].id = 9; }, false, {}, false},
+        {"one more subscription",
+         [](auto &s) {
+             s << sub(QStringLiteral("New"), 1);
+             s.last().id = 5;
+         },
+         false,
+         {},
+         false},
+    };
+    for (const auto &c : cases) {
+        SubsSnapshot fresh = load(c.edit);
+        compareSubsSnapshots(fresh, shown);
+        EXPECT_EQ(fresh.comparedWithIt(shown), c.compared) << c.what;
+        EXPECT_EQ(fresh.changed, c.changed) << c.what;
+        EXPECT_EQ(fresh.bandSame, c.bandSame) << c.what;
+    }
+}
+
 TEST(SubsFigures, SortKeys)
 {
     Subscription a = sub(QStringLiteral("beta"), 11, QStringLiteral("Monthly"), QDate(2026, 3, 25));

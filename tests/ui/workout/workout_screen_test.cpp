@@ -1,3 +1,4 @@
+#include "ui/kit/icons.h"
 #include "ui/workout/workout_screen_fixture.h"
 
 using namespace vexo;
@@ -205,6 +206,43 @@ TEST_F(WorkoutScreenTest, ReloadRemakesOnlyTheRowWhoseItemChanged)
     EXPECT_EQ(s->rows().at(0)->planText(), QString::fromUtf8("5×10"));
     EXPECT_EQ(s->rows().at(1), untouched.data());
     EXPECT_EQ(s->rows().at(1)->planText(), QString::fromUtf8("3×10"));
+}
+
+TEST_F(WorkoutScreenTest, ARowOfTheSameExerciseShowsItsNewPlanAndDayInPlace)
+{
+    const qint64 bench = addExercise("Bench press", {"chest"});
+    addItem(0, bench, 3, 10);
+    WorkoutScreen *s = open();
+    ASSERT_EQ(s->rows().size(), 1);
+    const QPointer<RoutineRow> shown = s->rows().first();
+
+    // A new plan: the same row, holding the new item for its edit action.
+    RoutineItem changed = dayItems(0).first();
+    changed.sets = 4;
+    int before = s->applied();
+    blockOn(ops::saveRoutineItem(store(), changed));
+    ASSERT_TRUE(settled(before));
+    ASSERT_EQ(s->rows().first(), shown.data());
+    EXPECT_EQ(shown->item().sets, 4);
+    EXPECT_EQ(shown->planText(), QString::fromUtf8("4×10"));
+
+    // A weight logged today marks the row done and hints the next weight.
+    before = s->applied();
+    blockOn(ops::setExerciseKg(store(), bench, kToday, 50.0));
+    ASSERT_TRUE(settled(before));
+    ASSERT_EQ(s->rows().size(), 1);
+    auto *mark = qobject_cast<VIcon *>(s->rows().first()->doneMark());
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->glyph(), QStringLiteral("check_circle"));
+    EXPECT_EQ(s->rows().first()->statusText(), QString::fromUtf8("last 50 kg → 52.5 kg?"));
+
+    // Sets logged today change the status line's colour: the row is made again and shows them.
+    before = s->applied();
+    blockOn(ops::saveSets(store(), bench, kToday, {SetLog{0, 10, std::nullopt, 50.0}}));
+    ASSERT_TRUE(settled(before));
+    ASSERT_EQ(s->rows().size(), 1);
+    EXPECT_EQ(s->rows().first()->statusText(), QString::fromUtf8("1 × 10 · 50 kg"));
+    EXPECT_EQ(s->rows().first()->item().sets, 4);
 }
 
 TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
