@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QtGlobal>
+#include <sqlite3.h>
 
 namespace vexo {
 
@@ -45,6 +46,15 @@ void reportSkippedRow(const QString &table, const Row &row, const QString &why)
         sink(QStringLiteral("row"), message);
     else
         qWarning("%s", qPrintable(message));
+}
+
+QList<qint64> queryIds(Sql &sql, const QString &query)
+{
+    Stmt st = sql.prepare(query);
+    QList<qint64> out;
+    while (st.step())
+        out << sqlite3_column_int64(st.handle(), 0);
+    return out;
 }
 
 } // namespace vexo

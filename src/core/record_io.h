@@ -61,6 +61,9 @@ QList<T> queryRecords(Sql &sql, const QString &table, const QString &query, cons
     return out;
 }
 
+// The first column of every row of `query`, as whole numbers, in the order it gives (ids).
+QList<qint64> queryIds(Sql &sql, const QString &query);
+
 // Steps a statement and hands each row that the record read accepts to `take`, until it answers false.
 template <typename T>
 void eachRecord(Sql &sql, const QString &table, const QString &query, const QVariantList &params,

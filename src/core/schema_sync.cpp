@@ -185,6 +185,13 @@ void _ensureIndexes(Sql &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_exercise_log_day ON exercise_log(day)"));
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_exercise_log_weighed ON exercise_log(exerciseId, "
                                      "day, kg) WHERE kg IS NOT NULL"));
+        // One kind's tags in their shown order (every chip row and choice list reads them so),
+        // and the templates' names and kinds in theirs: each read walks its index instead of
+        // sorting thousands of rows.
+        db.execScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tags_shown ON tags(kind, sortOrder, label COLLATE NOCASE)"));
+        db.execScript(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_templates_name ON templates(name COLLATE NOCASE, kind)"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

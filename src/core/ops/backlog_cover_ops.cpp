@@ -17,7 +17,8 @@ QCoro::Task<> ops::storeBacklogCover(AppDb &db, qint64 id, QString path)
 {
     auto write = setBacklogCover(db, id, path);
     co_await std::move(write);
-    bumpTables(db, {QStringLiteral("backlog")});
+    // The one row, so that the shelf reads only it again.
+    bumpTables(db, {QStringLiteral("backlog/") + QString::number(id)});
 }
 
 } // namespace vexo

@@ -9,6 +9,8 @@ const QString kInventory = QStringLiteral("inventory");
 const QString kBacklog = QStringLiteral("backlog");
 const QString kMedia = QStringLiteral("media");
 const QString kBooks = QStringLiteral("books");
+const QString kByName = QStringLiteral("ORDER BY name COLLATE NOCASE");
+const QString kByTitle = QStringLiteral("ORDER BY title");
 } // namespace
 
 QCoro::Task<QList<InventoryItem>> ops::inventory(AppDb &db)
@@ -26,52 +28,68 @@ QCoro::Task<> ops::deleteInventoryItem(AppDb &db, qint64 id) { co_await ops::del
 
 QCoro::Task<QList<BacklogGame>> ops::backlog(AppDb &db)
 {
-    co_return co_await ops::listRecords<BacklogGame>(
-        db, kBacklog, QStringLiteral("SELECT * FROM backlog ORDER BY name COLLATE NOCASE"));
+    co_return co_await ops::listRecords<BacklogGame>(db, kBacklog, QStringLiteral("SELECT * FROM backlog ") + kByName);
+}
+
+QCoro::Task<QList<BacklogGame>> ops::backlog(AppDb &db, QList<BacklogGame> kept, QSet<qint64> changed)
+{
+    co_return co_await ops::refreshRecords(db, kBacklog, kByName, std::move(kept), std::move(changed));
 }
 
 QCoro::Task<qint64> ops::saveBacklogGame(AppDb &db, BacklogGame game)
 {
-    return ops::saveRecord(db, kBacklog, std::move(game));
+    return ops::saveRecord(db, kBacklog, std::move(game), Notice::row);
 }
 
 QCoro::Task<qint64> ops::saveBacklogGameChanges(AppDb &db, BacklogGame loaded, BacklogGame edited)
 {
-    co_return co_await ops::saveChanges(db, kBacklog, std::move(loaded), std::move(edited));
+    co_return co_await ops::saveChanges(db, kBacklog, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteBacklogGame(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBacklog, id); }
+QCoro::Task<> ops::deleteBacklogGame(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBacklog, id, Notice::row); }
 
 QCoro::Task<QList<MediaItem>> ops::media(AppDb &db)
 {
-    co_return co_await ops::listRecords<MediaItem>(db, kMedia,
-                                                   QStringLiteral("SELECT * FROM media ORDER BY name COLLATE NOCASE"));
+    co_return co_await ops::listRecords<MediaItem>(db, kMedia, QStringLiteral("SELECT * FROM media ") + kByName);
+}
+
+QCoro::Task<QList<MediaItem>> ops::media(AppDb &db, QList<MediaItem> kept, QSet<qint64> changed)
+{
+    co_return co_await ops::refreshRecords(db, kMedia, kByName, std::move(kept), std::move(changed));
 }
 
 QCoro::Task<qint64> ops::saveMediaItem(AppDb &db, MediaItem item)
 {
-    return ops::saveRecord(db, kMedia, std::move(item));
+    return ops::saveRecord(db, kMedia, std::move(item), Notice::row);
 }
 
 QCoro::Task<qint64> ops::saveMediaChanges(AppDb &db, MediaItem loaded, MediaItem edited)
 {
-    co_return co_await ops::saveChanges(db, kMedia, std::move(loaded), std::move(edited));
+    co_return co_await ops::saveChanges(db, kMedia, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteMediaItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kMedia, id); }
+QCoro::Task<> ops::deleteMediaItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kMedia, id, Notice::row); }
 
 QCoro::Task<QList<Book>> ops::books(AppDb &db)
 {
-    co_return co_await ops::listRecords<Book>(db, kBooks, QStringLiteral("SELECT * FROM books ORDER BY title"));
+    co_return co_await ops::listRecords<Book>(db, kBooks, QStringLiteral("SELECT * FROM books ") + kByTitle);
 }
 
-QCoro::Task<qint64> ops::saveBook(AppDb &db, Book book) { return ops::saveRecord(db, kBooks, std::move(book)); }
+QCoro::Task<QList<Book>> ops::books(AppDb &db, QList<Book> kept, QSet<qint64> changed)
+{
+    co_return co_await ops::refreshRecords(db, kBooks, kByTitle, std::move(kept), std::move(changed));
+}
+
+QCoro::Task<qint64> ops::saveBook(AppDb &db, Book book)
+{
+    return ops::saveRecord(db, kBooks, std::move(book), Notice::row);
+}
 
 QCoro::Task<qint64> ops::saveBookChanges(AppDb &db, Book loaded, Book edited)
 {
-    co_return co_await ops::saveChanges(db, kBooks, std::move(loaded), std::move(edited));
+    co_return co_await ops::saveChanges(db, kBooks, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteBook(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBooks, id); }
+QCoro::Task<> ops::deleteBook(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBooks, id, Notice::row); }
 
 } // namespace vexo

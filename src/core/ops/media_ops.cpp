@@ -18,7 +18,8 @@ QCoro::Task<> ops::storeMediaImagePath(AppDb &db, qint64 id, QString path)
 {
     auto write = setMediaImagePath(db, id, path);
     co_await std::move(write);
-    bumpTables(db, {QStringLiteral("media")});
+    // The one row, so that the shelf reads only it again.
+    bumpTables(db, {QStringLiteral("media/") + QString::number(id)});
 }
 
 QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint64 tmdbId, int totalSeasons)
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint
     });
     const std::optional<bool> fresh = co_await job;
     if (fresh)
-        bumpTables(db, {QStringLiteral("media")});
+        bumpTables(db, {QStringLiteral("media/") + QString::number(id)});
     co_return fresh;
 }
 

@@ -7,7 +7,8 @@ namespace vexo {
 
 namespace {
 const QString kRecipes = QStringLiteral("recipes");
-const QString kRecipeList = QStringLiteral("SELECT * FROM recipes ORDER BY favorite DESC, title");
+const QString kRecipeOrder = QStringLiteral("ORDER BY favorite DESC, title");
+const QString kRecipeList = QStringLiteral("SELECT * FROM recipes ") + kRecipeOrder;
 } // namespace
 
 QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db)
@@ -29,11 +30,16 @@ QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db, std::shared_ptr<IngredientMem
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveRecipe(AppDb &db, Recipe recipe)
+QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db, QList<Recipe> kept, QSet<qint64> changed)
 {
-    return ops::saveRecord(db, kRecipes, std::move(recipe));
+    co_return co_await ops::refreshRecords(db, kRecipes, kRecipeOrder, std::move(kept), std::move(changed));
 }
 
-QCoro::Task<> ops::deleteRecipe(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRecipes, id); }
+QCoro::Task<qint64> ops::saveRecipe(AppDb &db, Recipe recipe)
+{
+    return ops::saveRecord(db, kRecipes, std::move(recipe), Notice::row);
+}
+
+QCoro::Task<> ops::deleteRecipe(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRecipes, id, Notice::row); }
 
 } // namespace vexo

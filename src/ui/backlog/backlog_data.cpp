@@ -91,11 +91,12 @@ std::optional<BacklogFilters> BacklogFilters::fromJson(const QString &text)
     return f;
 }
 
-QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
+namespace {
+// The facts and the tag choices of `games`, read as a whole or again from the kept ones.
+QCoro::Task<BacklogSnapshot> backlogOf(QList<BacklogGame> games)
 {
     BacklogSnapshot s;
-    auto read = ops::backlog(AppDb::instance());
-    s.games = co_await std::move(read);
+    s.games = std::move(games);
     auto facts = offUiThread([games = s.games] { return backlogFacts(games); });
     s.facts = co_await std::move(facts);
     auto st = ops::tagOptions(AppDb::instance(), QStringLiteral("game_status"), s.facts.statusesInUse);
@@ -106,6 +107,30 @@ QCoro::Task<BacklogSnapshot> loadBacklogSnapshot()
     s.platformOptions = labelsOf(co_await std::move(pl));
     co_return s;
 }
+
+struct BacklogAsk {};
+// The one part's reads: after saves that name their games, only those are read again.
+struct BacklogReads {
+    std::optional<BacklogSnapshot> snapshot;
+};
+using BacklogParts = LoaderParts<BacklogReads, BacklogAsk>;
+
+QCoro::Task<> readBacklog(BacklogReads &r, BacklogAsk &, const PartRows &rows)
+{
+    AppDb &db = AppDb::instance();
+    auto read = rows.all || !r.snapshot ? ops::backlog(db) : ops::backlog(db, r.snapshot->games, rows.ids());
+    QList<BacklogGame> games = co_await std::move(read);
+    r.snapshot = co_await backlogOf(std::move(games));
+}
+
+QCoro::Task<BacklogSnapshot> loadBacklogChanged(std::shared_ptr<BacklogParts> parts, LiveReload::Ticket ticket)
+{
+    BacklogAsk ask;
+    std::optional<PartsRead<BacklogReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return *read->reads.snapshot;
+}
+} // namespace
 
 QCoro::Task<BacklogShelfSettings> loadBacklogShelfSettings()
 {
@@ -207,11 +232,16 @@ QString backlogCountText(int all) { return countText(all, QStringLiteral("game")
 QString backlogShownText(int shown, int all) { return QStringLiteral("%1 of %2").arg(shown).arg(all); }
 QString backlogFetchText(int done, int total) { return QStringLiteral("cover art %1/%2").arg(done).arg(total); }
 
-SectionLoader<BacklogSnapshot> backlogLoader()
+PartedLoader<BacklogSnapshot> backlogLoader()
 {
-    return {{QStringLiteral("backlog"), QStringLiteral("tags")}, false, [](LiveReload::Ticket) {
-                return loadBacklogSnapshot();
-            }};
+    auto parts =
+        std::make_shared<BacklogParts>(QList<BacklogParts::Part>{{QStringLiteral("games"),
+                                                                  {QStringLiteral("backlog"), QStringLiteral("tags")},
+                                                                  readBacklog,
+                                                                  {},
+                                                                  QStringLiteral("backlog")}});
+    return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadBacklogChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QHash>
 #include <QList>
@@ -56,8 +56,8 @@ struct BacklogSnapshot {
     QStringList genreOptions;
     QStringList platformOptions;
 };
-QCoro::Task<BacklogSnapshot> loadBacklogSnapshot();
-SectionLoader<BacklogSnapshot> backlogLoader();
+// After saves that name their games only those are read again.
+PartedLoader<BacklogSnapshot> backlogLoader();
 
 // What the shelf reads once when it starts: the saved filters and the filter switch.
 struct BacklogShelfSettings {

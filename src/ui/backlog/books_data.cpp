@@ -185,9 +185,10 @@ std::optional<QString> applyBookEdit(Book &book, const BookEdit &edit, const QSt
     return std::nullopt;
 }
 
-QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
+namespace {
+// Orders and counts `books` off the interface thread.
+QCoro::Task<BooksSnapshotPtr> shelved(QList<Book> books)
 {
-    QList<Book> books = co_await ops::books(AppDb::instance());
     auto job = offUiThread([books = std::move(books)]() mutable {
         auto s = std::make_shared<BooksSnapshot>();
         // The counts of formCount, in one pass over the books.
@@ -210,9 +211,42 @@ QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
     co_return co_await std::move(job);
 }
 
-SectionLoader<BooksSnapshotPtr> booksLoader()
+struct BooksAsk {};
+// The one part's reads: after saves that name their books, only those are read again.
+struct BooksReads {
+    BooksSnapshotPtr snapshot;
+};
+using BooksParts = LoaderParts<BooksReads, BooksAsk>;
+
+QCoro::Task<> readBooks(BooksReads &r, BooksAsk &, const PartRows &rows)
 {
-    return {{QStringLiteral("books")}, false, [](LiveReload::Ticket) { return loadBooksSnapshot(); }};
+    AppDb &db = AppDb::instance();
+    auto read = rows.all || !r.snapshot ? ops::books(db) : ops::books(db, r.snapshot->books, rows.ids());
+    QList<Book> books = co_await std::move(read);
+    r.snapshot = co_await shelved(std::move(books));
+}
+
+QCoro::Task<BooksSnapshotPtr> loadBooksChanged(std::shared_ptr<BooksParts> parts, LiveReload::Ticket ticket)
+{
+    BooksAsk ask;
+    std::optional<PartsRead<BooksReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return read->reads.snapshot;
+}
+} // namespace
+
+QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
+{
+    QList<Book> books = co_await ops::books(AppDb::instance());
+    co_return co_await shelved(std::move(books));
+}
+
+PartedLoader<BooksSnapshotPtr> booksLoader()
+{
+    auto parts = std::make_shared<BooksParts>(QList<BooksParts::Part>{
+        {QStringLiteral("books"), {QStringLiteral("books")}, readBooks, {}, QStringLiteral("books")}});
+    return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadBooksChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

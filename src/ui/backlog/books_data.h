@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QDate>
 #include <QHash>
@@ -43,7 +43,8 @@ struct BooksSnapshot {
 using BooksSnapshotPtr = std::shared_ptr<const BooksSnapshot>;
 // Reads the books; the order and the counts are worked out off the interface thread.
 QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot();
-SectionLoader<BooksSnapshotPtr> booksLoader();
+// After saves that name their books only those are read again.
+PartedLoader<BooksSnapshotPtr> booksLoader();
 
 // "1 book", "<n> books" without a filter, else "<visible> of <total>".
 QString booksSummary(int total, int visible, bool filtered);

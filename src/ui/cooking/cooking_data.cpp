@@ -13,12 +13,12 @@
 
 namespace vexo {
 
-QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo> memo)
+namespace {
+// The recipes with their categories, the unit system and the shopping list.
+QCoro::Task<CookingSnapshot> cookingOf(QList<Recipe> recipes)
 {
-    AppDb &db = AppDb::instance();
     CookingSnapshot s;
-    auto recipes = memo ? ops::recipes(db, std::move(memo)) : ops::recipes(db);
-    s.recipes = co_await std::move(recipes);
+    s.recipes = std::move(recipes);
     auto categories = offUiThread([recipes = s.recipes] { return recipeCategories(recipes); });
     s.categories = co_await std::move(categories);
     auto units = settings::get(cooking_settings::kUnits);
@@ -27,6 +27,23 @@ QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo>
     s.shopping = shopping::parse(co_await std::move(list));
     co_return s;
 }
+
+struct CookingAsk {};
+// The one part's reads: after saves that name their recipes, only those are read again; a read
+// of every recipe decodes only the ingredient lists that changed since the memo's last.
+struct CookingReads {
+    std::optional<CookingSnapshot> snapshot;
+};
+using CookingParts = LoaderParts<CookingReads, CookingAsk>;
+
+QCoro::Task<CookingSnapshot> loadCookingChanged(std::shared_ptr<CookingParts> parts, LiveReload::Ticket ticket)
+{
+    CookingAsk ask;
+    std::optional<PartsRead<CookingReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return *read->reads.snapshot;
+}
+} // namespace
 
 QStringList recipeCategories(const QList<Recipe> &recipes)
 {
@@ -160,11 +177,24 @@ QString nutritionPreview(const QList<Ingredient> &ingredients, int servings)
            r.perServing().label();
 }
 
-SectionLoader<CookingSnapshot> cookingLoader()
+PartedLoader<CookingSnapshot> cookingLoader()
 {
-    return {{QStringLiteral("recipes"), cooking_settings::kUnits.change(), dash_settings::kShoppingList.change()},
-            false,
-            [memo = std::make_shared<IngredientMemo>()](LiveReload::Ticket) { return loadCookingSnapshot(memo); }};
+    auto memo = std::make_shared<IngredientMemo>();
+    const auto read = [memo](CookingReads &r, CookingAsk &, const PartRows &rows) -> QCoro::Task<> {
+        AppDb &db = AppDb::instance();
+        auto recipes =
+            rows.all || !r.snapshot ? ops::recipes(db, memo) : ops::recipes(db, r.snapshot->recipes, rows.ids());
+        QList<Recipe> list = co_await std::move(recipes);
+        r.snapshot = co_await cookingOf(std::move(list));
+    };
+    auto parts = std::make_shared<CookingParts>(QList<CookingParts::Part>{
+        {QStringLiteral("recipes"),
+         {QStringLiteral("recipes"), cooking_settings::kUnits.change(), dash_settings::kShoppingList.change()},
+         read,
+         {},
+         QStringLiteral("recipes")}});
+    return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadCookingChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

@@ -4,7 +4,7 @@
 
 #include "core/records/recipes.h"
 #include "core/shopping_list.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QList>
 #include <QString>
@@ -20,9 +20,8 @@ struct CookingSnapshot {
     QString units;          // "metric" or "us"
     shopping::Items shopping;
 };
-// With a memo, only the ingredient lists that changed since its last read are decoded.
-QCoro::Task<CookingSnapshot> loadCookingSnapshot(std::shared_ptr<IngredientMemo> memo = {});
-SectionLoader<CookingSnapshot> cookingLoader();
+// After saves that name their recipes only those are read again.
+PartedLoader<CookingSnapshot> cookingLoader();
 
 // Distinct trimmed non-empty categories, by character code.
 QStringList recipeCategories(const QList<Recipe> &recipes);

@@ -126,8 +126,12 @@ QCoro::Task<FinSnapshot> loadFinances(QDate shown)
     // One month of entries and the sums of the figures, not every entry: what the section shows.
     s.entries = co_await ops::finEntriesBetween(db, QDateTime(s.month, QTime(0, 0)),
                                                 QDateTime(s.month.addMonths(1), QTime(0, 0)));
-    s.monthCategories = co_await ops::finSums(db, finMonthQuery(s.month));
-    s.monthSums = co_await ops::finSums(db, fireWindow(now));
+    // The month's figures are those of the entries just read: summed on the thread pool while
+    // the store sums the twelve months, instead of the store walking the month a second time.
+    auto window = ops::finSums(db, fireWindow(now));
+    auto categories = offUiThread([entries = s.entries, q = finMonthQuery(s.month)] { return finSumsOf(entries, q); });
+    s.monthCategories = co_await std::move(categories);
+    s.monthSums = co_await std::move(window);
     s.subs = SubscriptionCosts::of(co_await ops::subscriptions(db), now.date());
 
     const settings::Stored stored = co_await settings::getAll(finSettingKeys());

@@ -43,6 +43,14 @@ struct PartedLoader : SectionLoader<Snapshot> {
 struct PartRows {
     bool all = true;
     QSet<QString> keys;
+    // The keys as row ids ("7" is 7).
+    QSet<qint64> ids() const
+    {
+        QSet<qint64> out;
+        for (const QString &k : keys)
+            out.insert(k.toLongLong());
+        return out;
+    }
 };
 
 template <typename Reads, typename Ask>

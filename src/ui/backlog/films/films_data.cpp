@@ -79,12 +79,14 @@ std::optional<FilmsFilters> decodeFilmsFilters(const QString &text)
                         member(o, "year")};
 }
 
-QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
+namespace {
+// The titles with their facts, the alert switch and the tag choices; the saved filters on the
+// first load.
+QCoro::Task<FilmsSnapshot> filmsOf(QList<MediaItem> items)
 {
     AppDb &db = AppDb::instance();
     FilmsSnapshot s;
-    auto read = ops::media(db);
-    s.items = co_await std::move(read);
+    s.items = std::move(items);
     auto facts = offUiThread([items = s.items] { return filmsFacts(items); });
     s.facts = co_await std::move(facts);
     auto alerts = settings::get(films_settings::kAlertNewSeasons);
@@ -93,16 +95,45 @@ QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first)
     s.statusOptions = labels(co_await std::move(st));
     auto gn = ops::tagOptions(db, QStringLiteral("media_genre"), s.facts.genresInUse);
     s.genreOptions = labels(co_await std::move(gn));
-    if (first) {
-        auto saved = settings::get(films_settings::kFilters);
-        const QString text = co_await std::move(saved);
-        if (!text.isEmpty())
-            s.filters = decodeFilmsFilters(text);
-        auto open = settings::get(films_settings::kFiltersOpen);
-        s.filtersOpen = co_await std::move(open);
-    }
     co_return s;
 }
+
+QCoro::Task<> readSavedFilters(FilmsSnapshot &s)
+{
+    auto saved = settings::get(films_settings::kFilters);
+    const QString text = co_await std::move(saved);
+    if (!text.isEmpty())
+        s.filters = decodeFilmsFilters(text);
+    auto open = settings::get(films_settings::kFiltersOpen);
+    s.filtersOpen = co_await std::move(open);
+}
+
+struct FilmsAsk {};
+// The one part's reads: after saves that name their titles, only those are read again.
+struct FilmsReads {
+    std::optional<FilmsSnapshot> snapshot;
+};
+using FilmsParts = LoaderParts<FilmsReads, FilmsAsk>;
+
+QCoro::Task<> readFilms(FilmsReads &r, FilmsAsk &, const PartRows &rows)
+{
+    AppDb &db = AppDb::instance();
+    auto read = rows.all || !r.snapshot ? ops::media(db) : ops::media(db, r.snapshot->items, rows.ids());
+    QList<MediaItem> items = co_await std::move(read);
+    r.snapshot = co_await filmsOf(std::move(items));
+}
+
+QCoro::Task<FilmsSnapshot> loadFilmsChanged(std::shared_ptr<FilmsParts> parts, LiveReload::Ticket ticket, bool first)
+{
+    FilmsAsk ask;
+    std::optional<PartsRead<FilmsReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    FilmsSnapshot s = *read->reads.snapshot;
+    if (first)
+        co_await readSavedFilters(s);
+    co_return s;
+}
+} // namespace
 
 bool FilmsView::passes(const MediaItem &m) const
 {
@@ -204,12 +235,21 @@ const QStringList &filmStatuses()
     return s;
 }
 
-SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
+PartedLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
 {
-    return {{QStringLiteral("media"), QStringLiteral("tags"), films_settings::kAlertNewSeasons.change()},
-            false,
-            [first = std::move(first)](LiveReload::Ticket) { return loadFilmsSnapshot(first()); },
-            {films_settings::kFilters.change(), films_settings::kFiltersOpen.change()}};
+    auto parts = std::make_shared<FilmsParts>(QList<FilmsParts::Part>{
+        {QStringLiteral("titles"),
+         {QStringLiteral("media"), QStringLiteral("tags"), films_settings::kAlertNewSeasons.change()},
+         readFilms,
+         {},
+         QStringLiteral("media")}});
+    return {{parts->tables(),
+             false,
+             [parts, first = std::move(first)](LiveReload::Ticket t) {
+                 return loadFilmsChanged(parts, std::move(t), first());
+             },
+             {films_settings::kFilters.change(), films_settings::kFiltersOpen.change()}},
+            parts->declared()};
 }
 
 } // namespace vexo

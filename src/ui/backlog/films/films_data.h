@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/collections.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QHash>
 #include <QList>
@@ -46,9 +46,9 @@ struct FilmsSnapshot {
     std::optional<FilmsFilters> filters;
     std::optional<bool> filtersOpen;
 };
-QCoro::Task<FilmsSnapshot> loadFilmsSnapshot(bool first);
 // The shelf's loader; `first` answers whether the saved filters are still to be read.
-SectionLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first);
+// After saves that name their titles only those are read again.
+PartedLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first);
 
 struct FilmsView {
     FilmsFilters filters;
