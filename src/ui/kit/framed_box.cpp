@@ -15,15 +15,16 @@ namespace {
 // middle is filled as a rectangle (or left alone when the fill is clear).
 constexpr int kWholeBelow = 32 * 1024;
 
-QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal dpr)
+QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal pen, qreal dpr)
 {
-    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6:%7")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(radius)
                             .arg(fill.rgba(), 0, 16)
                             .arg(border.rgba(), 0, 16)
-                            .arg(dpr);
+                            .arg(dpr)
+                            .arg(pen);
     QPixmap pm;
     if (QPixmapCache::find(key, &pm))
         return pm;
@@ -32,24 +33,27 @@ QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QCo
     pm.fill(Qt::transparent);
     QPainter q(&pm);
     q.setRenderHint(QPainter::Antialiasing);
-    q.setPen(QPen(border, 1));
+    q.setPen(QPen(border, pen));
     q.setBrush(fill);
-    q.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    const qreal in = pen / 2;
+    q.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(in, in, -in, -in), radius, radius);
     q.end();
     QPixmapCache::insert(key, pm);
     return pm;
 }
 } // namespace
 
-void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border)
+void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border,
+                    qreal penWidth)
 {
     if (box.isEmpty())
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + 1;
+    // The corner's curve and the whole width of the outline.
+    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + int(std::ceil(std::max<qreal>(penWidth, 1)));
     if (qint64(box.width()) * box.height() <= kWholeBelow || box.width() < 2 * corner + 1 ||
         box.height() < 2 * corner + 1) {
-        p.drawPixmap(box.topLeft(), boxPixmap(box.size(), radius, fill, border, dpr));
+        p.drawPixmap(box.topLeft(), boxPixmap(box.size(), radius, fill, border, penWidth, dpr));
         return;
     }
     // A box of 2 corners + 1 pixel each way: its middle row and column are the straight edges'
@@ -57,7 +61,7 @@ void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &f
     const int side = 2 * corner + 1;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false); // a stretched slice must not blur into its neighbours
-    const QPixmap tile = boxPixmap(QSize(side, side), radius, fill, border, dpr);
+    const QPixmap tile = boxPixmap(QSize(side, side), radius, fill, border, penWidth, dpr);
     auto put = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
         p.drawPixmap(QRectF(box.x() + x, box.y() + y, w, h), tile, QRectF(sx * dpr, sy * dpr, sw * dpr, sh * dpr));
     };
