@@ -1,10 +1,13 @@
 #include "ui/kit/framed_box.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
-#include <QPixmapCache>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace vexo {
@@ -15,31 +18,58 @@ namespace {
 // middle is filled as a rectangle (or left alone when the fill is clear).
 constexpr int kWholeBelow = 32 * 1024;
 
-QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal pen, qreal dpr)
+// A box drawn once: its size, corner, colours, outline and pixel ratio.
+struct BoxKey {
+    QSize size;
+    qreal radius;
+    QRgb fill;
+    QRgb border;
+    qreal pen;
+    qreal dpr;
+    bool operator==(const BoxKey &o) const
+    {
+        return size == o.size && radius == o.radius && fill == o.fill && border == o.border && pen == o.pen &&
+               dpr == o.dpr;
+    }
+};
+
+size_t qHash(const BoxKey &k, size_t seed = 0) noexcept
 {
-    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6:%7")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(radius)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(border.rgba(), 0, 16)
-                            .arg(dpr)
-                            .arg(pen);
-    QPixmap pm;
-    if (QPixmapCache::find(key, &pm))
-        return pm;
-    pm = QPixmap((QSizeF(size) * dpr).toSize());
-    pm.setDevicePixelRatio(dpr);
+    return qHashMulti(seed, k.size.width(), k.size.height(), k.radius, k.fill, k.border, k.pen, k.dpr);
+}
+
+// The boxes of a few screens of rows, chips and cards; larger boxes keep only their small tile.
+constexpr int kBoxesKiB = 8 * 1024;
+
+QPixmap drawnBox(const BoxKey &k)
+{
+    QPixmap pm((QSizeF(k.size) * k.dpr).toSize());
+    pm.setDevicePixelRatio(k.dpr);
     pm.fill(Qt::transparent);
     QPainter q(&pm);
     q.setRenderHint(QPainter::Antialiasing);
-    q.setPen(QPen(border, pen));
-    q.setBrush(fill);
-    const qreal in = pen / 2;
-    q.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(in, in, -in, -in), radius, radius);
-    q.end();
-    QPixmapCache::insert(key, pm);
+    q.setPen(QPen(QColor::fromRgba(k.border), k.pen));
+    q.setBrush(QColor::fromRgba(k.fill));
+    const qreal in = k.pen / 2;
+    q.drawRoundedRect(QRectF(0, 0, k.size.width(), k.size.height()).adjusted(in, in, -in, -in), k.radius, k.radius);
     return pm;
+}
+
+// Kept by a key of values: a text key of formatted numbers cost more to build than the copy.
+QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal pen, qreal dpr)
+{
+    const BoxKey key{size, radius, fill.rgba(), border.rgba(), pen, dpr};
+    // Pixmaps belong to the interface thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return drawnBox(key);
+    static QCache<BoxKey, QPixmap> cache(kBoxesKiB);
+    if (const QPixmap *hit = cache.object(key))
+        return *hit;
+    auto *pm = new QPixmap(drawnBox(key));
+    const QPixmap made = *pm;
+    cache.insert(key, pm, int(std::max<qint64>(1, qint64(pm->width()) * pm->height() * 4 / 1024)));
+    return made;
 }
 } // namespace
 

@@ -24,8 +24,13 @@ size_t qHash(const KeptPictures::Key &k, size_t seed) noexcept
 QString rowPictureKey(const QVariantMap &row)
 {
     QString key;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        key += it.key() + QLatin1Char('=') + it.value().toString() + QChar(0x1f);
+    key.reserve(256);
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        key += it.key();
+        key += QLatin1Char('=');
+        key += it.value().toString();
+        key += QChar(0x1f);
+    }
     return key;
 }
 
