@@ -16,6 +16,7 @@ struct BoxCase {
     int w, h;
     qreal radius;
     QColor fill, border;
+    qreal pen = 1;
 };
 
 QImage drawn(const BoxCase &c, bool cached)
@@ -27,11 +28,12 @@ QImage drawn(const BoxCase &c, bool cached)
     p.setRenderHint(QPainter::SmoothPixmapTransform); // as some callers have it on
     const QRect box(10, 10, c.w, c.h);
     if (cached) {
-        paintFramedBox(p, box, c.radius, c.fill, c.border);
+        paintFramedBox(p, box, c.radius, c.fill, c.border, c.pen);
     } else {
-        p.setPen(QPen(c.border, 1));
+        p.setPen(QPen(c.border, c.pen));
         p.setBrush(c.fill);
-        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), c.radius, c.radius);
+        const qreal in = c.pen / 2;
+        p.drawRoundedRect(QRectF(box).adjusted(in, in, -in, -in), c.radius, c.radius);
     }
     return img;
 }
@@ -68,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"radius_larger_than_the_box", 30, 12, 20, QColor(40, 30, 70), QColor(200, 200, 200)},
                       BoxCase{"card_opaque", 400, 196, 14, QColor(40, 30, 70), QColor(120, 110, 160)},
                       BoxCase{"outline_only", 400, 196, 14, Qt::transparent, QColor(120, 110, 160)},
-                      BoxCase{"fill_only", 400, 196, 14, QColor(40, 30, 70), Qt::transparent}),
+                      BoxCase{"fill_only", 400, 196, 14, QColor(40, 30, 70), Qt::transparent},
+                      BoxCase{"pill_wider_outline", 90, 26, 12.3, QColor(240, 120, 80, 77), QColor(240, 120, 80), 1.4},
+                      BoxCase{"panel_wider_outline", 600, 300, 12, QColor(40, 30, 70), QColor(160, 90, 240, 90), 1.4}),
     vexo::test::caseName);
 
 } // namespace

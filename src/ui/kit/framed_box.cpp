@@ -1,10 +1,13 @@
 #include "ui/kit/framed_box.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
-#include <QPixmapCache>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace vexo {
@@ -15,41 +18,72 @@ namespace {
 // middle is filled as a rectangle (or left alone when the fill is clear).
 constexpr int kWholeBelow = 32 * 1024;
 
-QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal dpr)
+// A box drawn once: its size, corner, colours, outline and pixel ratio.
+struct BoxKey {
+    QSize size;
+    qreal radius;
+    QRgb fill;
+    QRgb border;
+    qreal pen;
+    qreal dpr;
+    bool operator==(const BoxKey &o) const
+    {
+        return size == o.size && radius == o.radius && fill == o.fill && border == o.border && pen == o.pen &&
+               dpr == o.dpr;
+    }
+};
+
+size_t qHash(const BoxKey &k, size_t seed = 0) noexcept
 {
-    const QString key = QStringLiteral("framedbox:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(radius)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(border.rgba(), 0, 16)
-                            .arg(dpr);
-    QPixmap pm;
-    if (QPixmapCache::find(key, &pm))
-        return pm;
-    pm = QPixmap((QSizeF(size) * dpr).toSize());
-    pm.setDevicePixelRatio(dpr);
+    return qHashMulti(seed, k.size.width(), k.size.height(), k.radius, k.fill, k.border, k.pen, k.dpr);
+}
+
+// The boxes of a few screens of rows, chips and cards; larger boxes keep only their small tile.
+constexpr int kBoxesKiB = 8 * 1024;
+
+QPixmap drawnBox(const BoxKey &k)
+{
+    QPixmap pm((QSizeF(k.size) * k.dpr).toSize());
+    pm.setDevicePixelRatio(k.dpr);
     pm.fill(Qt::transparent);
     QPainter q(&pm);
     q.setRenderHint(QPainter::Antialiasing);
-    q.setPen(QPen(border, 1));
-    q.setBrush(fill);
-    q.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    q.end();
-    QPixmapCache::insert(key, pm);
+    q.setPen(QPen(QColor::fromRgba(k.border), k.pen));
+    q.setBrush(QColor::fromRgba(k.fill));
+    const qreal in = k.pen / 2;
+    q.drawRoundedRect(QRectF(0, 0, k.size.width(), k.size.height()).adjusted(in, in, -in, -in), k.radius, k.radius);
     return pm;
+}
+
+// Kept by a key of values: a text key of formatted numbers cost more to build than the copy.
+QPixmap boxPixmap(const QSize &size, qreal radius, const QColor &fill, const QColor &border, qreal pen, qreal dpr)
+{
+    const BoxKey key{size, radius, fill.rgba(), border.rgba(), pen, dpr};
+    // Pixmaps belong to the interface thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return drawnBox(key);
+    static QCache<BoxKey, QPixmap> cache(kBoxesKiB);
+    if (const QPixmap *hit = cache.object(key))
+        return *hit;
+    auto *pm = new QPixmap(drawnBox(key));
+    const QPixmap made = *pm;
+    cache.insert(key, pm, int(std::max<qint64>(1, qint64(pm->width()) * pm->height() * 4 / 1024)));
+    return made;
 }
 } // namespace
 
-void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border)
+void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border,
+                    qreal penWidth)
 {
     if (box.isEmpty())
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + 1;
+    // The corner's curve and the whole width of the outline.
+    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + int(std::ceil(std::max<qreal>(penWidth, 1)));
     if (qint64(box.width()) * box.height() <= kWholeBelow || box.width() < 2 * corner + 1 ||
         box.height() < 2 * corner + 1) {
-        p.drawPixmap(box.topLeft(), boxPixmap(box.size(), radius, fill, border, dpr));
+        p.drawPixmap(box.topLeft(), boxPixmap(box.size(), radius, fill, border, penWidth, dpr));
         return;
     }
     // A box of 2 corners + 1 pixel each way: its middle row and column are the straight edges'
@@ -57,7 +91,7 @@ void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &f
     const int side = 2 * corner + 1;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false); // a stretched slice must not blur into its neighbours
-    const QPixmap tile = boxPixmap(QSize(side, side), radius, fill, border, dpr);
+    const QPixmap tile = boxPixmap(QSize(side, side), radius, fill, border, penWidth, dpr);
     auto put = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
         p.drawPixmap(QRectF(box.x() + x, box.y() + y, w, h), tile, QRectF(sx * dpr, sy * dpr, sw * dpr, sh * dpr));
     };

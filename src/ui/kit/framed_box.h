@@ -12,8 +12,9 @@ class QPainter;
 
 namespace vexo {
 
-// Draws what `drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius)` draws
-// with an antialiased `QPen(border, 1)` and the brush `fill`.
-void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border);
+// Draws what `drawRoundedRect(QRectF(box).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius)`
+// draws with an antialiased `QPen(border, w)` (w the pen width) and the brush `fill`.
+void paintFramedBox(QPainter &p, const QRect &box, qreal radius, const QColor &fill, const QColor &border,
+                    qreal penWidth = 1);
 
 } // namespace vexo

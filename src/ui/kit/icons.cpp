@@ -1,9 +1,16 @@
 #include "ui/kit/icons.h"
 
+#include "ui/kit/shaped_text.h"
+
 #include <QAbstractButton>
+#include <QCache>
+#include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QThread>
+#include <algorithm>
 #include <functional>
 
 namespace vexo {
@@ -212,6 +219,9 @@ QString baseName(QString name)
     return name;
 }
 
+// The glyph from the shared cache of shaped lines: shaping and laying it out again was most of
+// what an icon's paint cost, and a reload repaints every icon of the section. Drawn on the
+// painter's own device, it blends as text drawn there does.
 void drawGlyph(QPainter &p, const QRectF &rect, const QString &name, const QColor &color)
 {
     const int px = int(qMin(rect.width(), rect.height()));
@@ -222,8 +232,58 @@ void drawGlyph(QPainter &p, const QRectF &rect, const QString &name, const QColo
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(iconFont(px));
     p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, glyphText(name));
+    drawShapedLine(p, rect, Qt::AlignHCenter, glyphText(name));
     p.restore();
+}
+
+// A button's icon as a see-through picture per glyph, box, colour and pixel ratio, drawn once:
+// the style asks for the picture on every paint of the button.
+struct GlyphKey {
+    QString name;
+    QSize box;
+    QRgb color;
+    qreal dpr;
+    bool operator==(const GlyphKey &o) const
+    {
+        return box == o.box && color == o.color && dpr == o.dpr && name == o.name;
+    }
+};
+
+size_t qHash(const GlyphKey &k, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, k.name, k.box.width(), k.box.height(), k.color, k.dpr);
+}
+
+// Some hundreds of button icons of a few sizes and colours; a palette switch drops them all, as
+// no colour of the old set is asked for again.
+constexpr int kGlyphPicturesKiB = 2048;
+
+QPixmap glyphPicture(const GlyphKey &key)
+{
+    const auto make = [&] {
+        QPixmap pm((QSizeF(key.box) * key.dpr).toSize());
+        pm.setDevicePixelRatio(key.dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        drawGlyph(q, QRectF(QPointF(0, 0), QSizeF(key.box)), key.name, QColor::fromRgba(key.color));
+        return pm;
+    };
+    // Pixmaps belong to the interface thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return make();
+    static QCache<GlyphKey, QPixmap> cache(kGlyphPicturesKiB);
+    static int rev = themeRev().value();
+    if (rev != themeRev().value()) {
+        rev = themeRev().value();
+        cache.clear();
+    }
+    if (const QPixmap *hit = cache.object(key))
+        return *hit;
+    auto *pm = new QPixmap(make());
+    const QPixmap made = *pm;
+    cache.insert(key, pm, int(std::max<qint64>(1, qint64(pm->width()) * pm->height() * 4 / 1024)));
+    return made;
 }
 
 class GlyphEngine : public QIconEngine {
@@ -234,28 +294,27 @@ public:
     }
     void paint(QPainter *p, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor c = m_role ? Vexo::color(*m_role) : m_fixed;
-        if (mode == QIcon::Disabled)
-            c = Vexo::line;
-        drawGlyph(*p, rect, m_name, c);
+        drawGlyph(*p, rect, m_name, colorFor(mode));
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         return scaledPixmap(size, mode, state, 1.0);
     }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
+        return size.isEmpty() ? QPixmap() : glyphPicture({m_name, size, colorFor(mode).rgba(), scale});
     }
     QIconEngine *clone() const override { return new GlyphEngine(m_name, m_role, m_fixed); }
     QString key() const override { return QStringLiteral("vexo-glyph"); }
 
 private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        if (mode == QIcon::Disabled)
+            return Vexo::line;
+        return m_role ? Vexo::color(*m_role) : m_fixed;
+    }
+
     QString m_name;
     std::optional<VColor> m_role;
     QColor m_fixed;
@@ -280,6 +339,11 @@ QFont iconFont(int pixelSize)
     f.setPixelSize(qMax(1, pixelSize));
     f.setStyleStrategy(QFont::NoFontMerging);
     return f;
+}
+
+void paintGlyph(QPainter &p, const QRect &box, const QString &name, const QColor &color)
+{
+    drawGlyph(p, box, name, color);
 }
 
 QIcon glyphIcon(const QString &name, VColor color) { return QIcon(new GlyphEngine(name, color, {})); }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QPainter;
 
 namespace vexo {
 
@@ -20,6 +21,9 @@ char32_t glyphCode(const QString &name);
 // The glyph as text for the icon font; a missing name gives a visible placeholder glyph.
 QString glyphText(const QString &name);
 QFont iconFont(int pixelSize);
+// Draws what `drawText(box, Qt::AlignCenter, glyphText(name))` draws in `iconFont` of the box's
+// smaller side and `color`, from a kept picture of the glyph (shaped once per size and colour).
+void paintGlyph(QPainter &p, const QRect &box, const QString &name, const QColor &color);
 
 // An icon that draws the glyph in a palette colour at paint time, so it follows palette switches.
 QIcon glyphIcon(const QString &name, VColor color);

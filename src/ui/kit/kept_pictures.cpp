@@ -15,11 +15,22 @@ namespace {
 constexpr double kSpill = 2;
 } // namespace
 
+size_t qHash(const KeptPictures::Key &k, size_t seed) noexcept
+{
+    return qHashMulti(seed, k.item, k.size.width(), k.size.height(), k.part.x(), k.part.y(), k.dpr, k.under, k.rev,
+                      k.covers);
+}
+
 QString rowPictureKey(const QVariantMap &row)
 {
     QString key;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        key += it.key() + QLatin1Char('=') + it.value().toString() + QChar(0x1f);
+    key.reserve(256);
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        key += it.key();
+        key += QLatin1Char('=');
+        key += it.value().toString();
+        key += QChar(0x1f);
+    }
     return key;
 }
 
@@ -33,16 +44,9 @@ bool KeptPictures::draw(QPainter &p, const QRectF &rect, const QColor &under, qr
     const QPointF at = p.transform().map(rect.topLeft()) - QPointF(kSpill, kSpill);
     const QPointF whole(std::floor(at.x()), std::floor(at.y()));
     const QPointF part = at - whole + QPointF(kSpill, kSpill); // where in the picture the item starts
-    const QString full = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 ")
-                             .arg(rect.width())
-                             .arg(rect.height())
-                             .arg(part.x())
-                             .arg(part.y())
-                             .arg(dpr)
-                             .arg(under.rgba())
-                             .arg(themeRev().value())
-                             .arg(coverCacheGeneration()) +
-                         key;
+    // A key of values, not a text: building one text of numbers for every item painted was a
+    // fair part of a list's repaint.
+    const Key full{key, rect.size(), part, dpr, under.rgba(), themeRev().value(), coverCacheGeneration()};
     const QImage *kept = m_pictures.object(full);
     if (!kept) {
         const QSize px(int(std::ceil((part.x() + rect.width() + kSpill) * dpr)),

@@ -42,8 +42,26 @@ public:
     void setBudget(qint64 bytes);
     void clear() { m_pictures.clear(); }
 
+    // What a kept picture was made for: the item's key and all of how it lands on the screen.
+    struct Key {
+        QString item;
+        QSizeF size;
+        QPointF part;
+        qreal dpr;
+        QRgb under;
+        int rev;
+        int covers;
+        bool operator==(const Key &o) const
+        {
+            return size == o.size && part == o.part && dpr == o.dpr && under == o.under && rev == o.rev &&
+                   covers == o.covers && item == o.item;
+        }
+    };
+
 private:
-    QCache<QString, QImage> m_pictures;
+    QCache<Key, QImage> m_pictures;
 };
+
+size_t qHash(const KeptPictures::Key &k, size_t seed = 0) noexcept;
 
 } // namespace vexo

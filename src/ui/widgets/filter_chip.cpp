@@ -1,13 +1,11 @@
 #include "ui/widgets/filter_chip.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
 
 namespace vexo {
 
@@ -67,35 +65,17 @@ QSize VFilterChip::sizeHint() const
 }
 
 namespace {
-// The chip's rounded box as painted over a clear ground: its fill, an optional wash over the fill
-// and its outline, kept in the shared picture cache per size and colours.
-QPixmap chipBox(const QSize &size, qreal dpr, const QColor &fill, const QColor &wash, const QColor &border)
+// `top` laid over `under`, as painting one over the other does.
+QColor over(const QColor &top, const QColor &under)
 {
-    const QString key = QStringLiteral("filterchip:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(dpr)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(wash.isValid() ? wash.rgba() : 0u, 0, 16)
-                            .arg(border.rgba(), 0, 16);
-    QPixmap pm;
-    if (QPixmapCache::find(key, &pm))
-        return pm;
-    pm = QPixmap((QSizeF(size) * dpr).toSize());
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter q(&pm);
-    q.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    q.fillPath(path, fill);
-    if (wash.isValid())
-        q.fillPath(path, wash);
-    q.setPen(QPen(border, 1));
-    q.drawPath(path);
-    q.end();
-    QPixmapCache::insert(key, pm);
-    return pm;
+    const double ta = top.alphaF(), ua = under.alphaF() * (1 - ta), a = ta + ua;
+    if (a <= 0)
+        return QColor(Qt::transparent);
+    auto mix = [&](double t, double u) { return (t * ta + u * ua) / a; };
+    QColor c;
+    c.setRgbF(float(mix(top.redF(), under.redF())), float(mix(top.greenF(), under.greenF())),
+              float(mix(top.blueF(), under.blueF())), float(a));
+    return c;
 }
 } // namespace
 
@@ -109,15 +89,11 @@ void VFilterChip::paintEvent(QPaintEvent *)
         wash = withAlphaF(m_fill, m_fillAlpha);
     else if (underMouse())
         wash = withAlphaF(Vexo::purpleHi, 0.08);
-    if (!size().isEmpty())
-        p.drawPixmap(0, 0,
-                     chipBox(size(), devicePixelRatioF(), m_ground ? QColor(Vexo::bg2) : QColor(Qt::transparent), wash,
-                             m_selected ? m_accent : Vexo::line));
+    const QColor ground = m_ground ? QColor(Vexo::bg2) : QColor(Qt::transparent);
+    paintFramedBox(p, rect(), 8, wash.isValid() ? over(wash, ground) : ground, m_selected ? m_accent : Vexo::line);
     int x = m_pad;
     if (!m_glyph.isEmpty()) {
-        p.setFont(iconFont(kGlyph));
-        p.setPen(m_selected ? QColor(Qt::white) : m_accent);
-        p.drawText(QRect(x, 0, kGlyph, height()), Qt::AlignCenter, glyphText(m_glyph));
+        paintGlyph(p, QRect(x, 0, kGlyph, height()), m_glyph, m_selected ? QColor(Qt::white) : m_accent);
         x += kGlyph + kGlyphGap;
     }
     p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);

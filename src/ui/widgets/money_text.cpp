@@ -243,7 +243,14 @@ void MoneyText::paintEvent(QPaintEvent *)
         p.setOpacity(1 - m_mix);
         p.setPen(color);
         p.setFont(f);
-        p.drawText(r, flags, shown);
+        const Qt::Alignment h = m_align & Qt::AlignHorizontal_Mask;
+        const bool oneLine = m_maxLines == 1 && (m_align & Qt::AlignVertical_Mask) == Qt::AlignVCenter &&
+                             (h == 0 || h == Qt::AlignLeft || h == Qt::AlignRight || h == Qt::AlignHCenter) &&
+                             !shown.contains(QLatin1Char('\n')) && !shown.isRightToLeft();
+        if (oneLine)
+            drawShapedLine(p, r, h, shown); // amounts repaint on every reload
+        else
+            p.drawText(r, flags, shown);
     }
     if (m_mix > 0) {
         p.setOpacity(m_mix);
