@@ -1,6 +1,7 @@
 #include "services/credential_store.h"
 
 #include "core/app_db.h"
+#include "core/next_signal.h"
 #include "core/observable.h"
 #include "core/settings/setting_store.h"
 #include "services/lock_service.h"
@@ -64,11 +65,11 @@ private:
         for (;;) {
             LockService &lock = LockService::instance();
             if (lock.isLocked()) {
-                co_await qCoro(&lock.locked, &ObservableValue::valueChanged);
+                co_await NextSignal(&lock.locked, &ObservableValue::valueChanged);
                 continue;
             }
             if (m_asking) {
-                co_await qCoro(&m_turns, &ObservableInt::valueChanged);
+                co_await NextSignal(&m_turns, &ObservableInt::valueChanged);
                 continue;
             }
             m_asking = true;

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
+#include "core/next_signal.h"
 #include "core/ops/sync_ops.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/sync_settings.h"
@@ -29,7 +30,6 @@
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcSync, "vexo.sync", QtWarningMsg)
@@ -174,8 +174,8 @@ SyncClient SyncService::client(const QString &host, const QString &code)
 QCoro::Task<QString> SyncService::pairingCode()
 {
     while (m_codeLoading) {
-        auto ready = qCoro(this, &SyncService::codeReady);
-        co_await ready;
+        NextSignal ready(this, &SyncService::codeReady);
+        co_await std::move(ready);
     }
     // co_return of a member would move from it (QCoro takes a non-const lvalue as movable).
     if (!m_code.isEmpty())

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/app_db.h"
+#include "core/next_signal.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "core/store_changes.h"
@@ -35,7 +36,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace vexo {
 
@@ -312,7 +312,7 @@ void SettingsScreen::applyNarrow()
 
 QCoro::Task<> SettingsScreen::reload()
 {
-    auto shown = qCoro(m_binding, &ScreenBinding::loadFinished, std::chrono::seconds(30));
+    NextSignal shown(m_binding, &ScreenBinding::loadFinished, std::chrono::seconds(30));
     m_binding->reloadNow();
     co_await std::move(shown);
 }

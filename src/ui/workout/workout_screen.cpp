@@ -1,4 +1,5 @@
 #include "ui/workout/workout_screen.h"
+#include "core/next_signal.h"
 #include "core/settings/setting_store.h"
 #include "ui/kit/screen_binding.h"
 
@@ -38,7 +39,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <qcoro/qcorosignal.h>
 
 namespace vexo {
 
@@ -424,9 +424,9 @@ QCoro::Task<> WorkoutScreen::reloadAndWait()
 {
     // Listening before the load starts: a load whose read was already done when awaited
     // finishes inside reloadNow, and its signal would otherwise go unheard.
-    auto wait = qCoro(this, &WorkoutScreen::loadFinished, std::chrono::seconds(30));
+    NextSignal finished(this, &WorkoutScreen::loadFinished, std::chrono::seconds(30));
     m_binding->reloadNow();
-    co_await std::move(wait);
+    co_await std::move(finished);
 }
 
 QCoro::Task<> WorkoutScreen::setMode(bool perDay)
