@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/kept_pictures.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/chip_view.h"
 #include "ui/projects/page_glyph_button.h"
@@ -164,7 +165,7 @@ ProjectHeaderCard::ProjectHeaderCard(QWidget *parent) : QFrame(parent)
     texts->setSpacing(3);
     auto *nameLine = new QWidget;
     auto *nameFlow = new FlowLayout(12, 4, false, nameLine);
-    m_name = new QLabel;
+    m_name = new ShapedLabel; // one elided line, shaped once for every repaint
     m_name->setObjectName(QStringLiteral("detailName"));
     m_name->setFont(vFont(24, QFont::Bold, true));
     m_name->setMinimumWidth(40);
