@@ -1,5 +1,7 @@
 #include "ui/projects/category_chip.h"
 
+#include "ui/kit/framed_box.h"
+#include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
@@ -32,16 +34,14 @@ void CategoryChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor fill = m_selected ? withAlphaF(m_all ? Vexo::purpleDeep : m_color, 0.55) : Vexo::bg2;
     const QColor outline = m_selected ? withAlphaF(m_color, 0.8) : Vexo::line;
-    p.setPen(QPen(outline, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, 8, 8);
+    // The chips repaint with every reload of the grid: box and label from the shared caches.
+    paintFramedBox(p, rect(), 8, fill, outline);
     paintGlyph(p, QRectF(10, 0, 15, height()), m_icon, 15, m_selected ? QColor(Qt::white) : m_color);
     p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
     p.setFont(cardFont(12.5, QFont::Medium));
-    p.drawText(QRectF(30, 0, width() - 30 - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    drawShapedLine(p, QRectF(30, 0, width() - 30 - 10, height()), Qt::AlignLeft, text());
 }
 
 } // namespace vexo

@@ -1,12 +1,13 @@
 #include "ui/projects/page_text.h"
 
+#include "ui/kit/shaped_label.h"
 #include "ui/kit/theme.h"
 
 namespace vexo {
 
 QLabel *pageText(const QString &text, double px, int weight, std::function<QColor()> color)
 {
-    auto *l = new QLabel(text);
+    auto *l = new ShapedLabel(text);
     l->setFont(vFont(px, weight));
     setTextColor(l, std::move(color));
     return l;

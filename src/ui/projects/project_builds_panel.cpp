@@ -2,6 +2,7 @@
 
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/kept_pictures.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
@@ -66,10 +67,37 @@ QStringList BuildCard::texts() const
     return out;
 }
 
+namespace {
+// The cards' kept pictures: a page shows a few dozen, and every reload repaints them.
+KeptPictures &cardPictures()
+{
+    static KeptPictures kept;
+    static const bool budgeted = [] {
+        kept.setBudget(qint64(128) * 240 * 100 * 4);
+        return true;
+    }();
+    Q_UNUSED(budgeted);
+    return kept;
+}
+} // namespace
+
 void BuildCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A card whose build, task count, accent and hover are as before is copied from its picture.
+    const QString key = rowPictureKey(m_build.toRow()) + QChar(0x1f) + QString::number(m_openTasks) + QChar(0x1f) +
+                        QString::number(m_accent.rgba()) + (m_hover ? QStringLiteral(" hover") : QString());
+    auto paint = [this](QPainter &q, const QRectF &box) {
+        q.translate(box.topLeft());
+        paintCard(q);
+    };
+    if (!cardPictures().draw(p, QRectF(rect()), Qt::transparent, devicePixelRatioF(), key, paint))
+        paintCard(p);
+}
+
+void BuildCard::paintCard(QPainter &p) const
+{
     const QColor sc = stateColor(m_build);
     paintFramedBox(p, rect(), 10, m_hover ? Vexo::bg2.lighter(Vexo::light ? 97 : 118) : Vexo::bg2,
                    withAlphaF(sc, 0.45));

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 
@@ -38,6 +39,8 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
+    void paintCard(QPainter &p) const;
+
     AppBuild m_build;
     int m_openTasks;
     QColor m_accent;

@@ -1,5 +1,6 @@
 #include "ui/projects/project_grid.h"
 
+#include "ui/kit/kept_pictures.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
@@ -9,13 +10,26 @@ namespace vexo {
 
 // ---- model ----
 
-void ProjectGridModel::setProjects(QList<Project> shown, QHash<qint64, int> counts, QList<Tag> categories)
+void ProjectGridModel::setProjects(QList<Project> shown, QHash<qint64, int> counts, QList<Tag> categories,
+                                   QHash<qint64, QString> rowKeys)
 {
     beginResetModel();
     m_projects = std::move(shown);
     m_counts = std::move(counts);
     m_categories = std::move(categories);
+    m_rowKeys = std::move(rowKeys);
     endResetModel();
+}
+
+QString ProjectGridModel::rowKey(int row) const
+{
+    const Project *p = projectAt(row);
+    if (!p)
+        return {};
+    if (p->id)
+        if (auto it = m_rowKeys.constFind(*p->id); it != m_rowKeys.cend())
+            return it.value();
+    return rowPictureKey(p->toRow());
 }
 
 int ProjectGridModel::rowCount(const QModelIndex &parent) const
@@ -98,7 +112,7 @@ QString ProjectGridView::tileKey(int row) const
                .arg(d.openCount)
                .arg(d.categoryColor.rgba())
                .arg(d.categoryLabel) +
-           rowPictureKey(d.project->toRow());
+           m_model->rowKey(row);
 }
 
 std::optional<CardButton> ProjectGridView::buttonAt(int row, const QPointF &pos) const

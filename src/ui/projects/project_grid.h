@@ -18,17 +18,22 @@ public:
     enum Role { ProjectIdRole = Qt::UserRole + 1 };
     using QAbstractListModel::QAbstractListModel;
 
-    void setProjects(QList<Project> shown, QHash<qint64, int> counts, QList<Tag> categories);
+    // `rowKeys`: project id → its stored row as a picture key, where the load made them.
+    void setProjects(QList<Project> shown, QHash<qint64, int> counts, QList<Tag> categories,
+                     QHash<qint64, QString> rowKeys = {});
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     const Project *projectAt(int row) const;
     CardData cardAt(int row) const;
+    // The stored row of `row`'s project as a picture key.
+    QString rowKey(int row) const;
 
 private:
     QList<Project> m_projects;
     QHash<qint64, int> m_counts;
     QList<Tag> m_categories;
+    QHash<qint64, QString> m_rowKeys;
 };
 
 class ProjectGridView : public TileGridView {

@@ -1,6 +1,9 @@
 #include "ui/projects/project_header.h"
 
+#include "core/app_db.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/kept_pictures.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/chip_view.h"
 #include "ui/projects/page_glyph_button.h"
@@ -11,6 +14,7 @@
 #include "ui/projects/projects_data.h"
 #include "ui/widgets/flow_layout.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -161,7 +165,7 @@ ProjectHeaderCard::ProjectHeaderCard(QWidget *parent) : QFrame(parent)
     texts->setSpacing(3);
     auto *nameLine = new QWidget;
     auto *nameFlow = new FlowLayout(12, 4, false, nameLine);
-    m_name = new QLabel;
+    m_name = new ShapedLabel; // one elided line, shaped once for every repaint
     m_name->setObjectName(QStringLiteral("detailName"));
     m_name->setFont(vFont(24, QFont::Bold, true));
     m_name->setMinimumWidth(40);
@@ -338,6 +342,28 @@ void ProjectHeaderCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The card repaints with every reload of the page: copied from its picture while the project
+    // and the size stay the same.
+    static KeptPictures kept;
+    static const bool budgeted = [] {
+        kept.setBudget(qint64(8) << 20); // a few cards as wide as a large window
+        return true;
+    }();
+    Q_UNUSED(budgeted);
+    auto paint = [this](QPainter &q, const QRectF &box) {
+        q.translate(box.topLeft());
+        paintCard(q);
+    };
+    // The icon's file may be replaced under the same name: its time is part of the key.
+    QString key = rowPictureKey(m_project.toRow());
+    if (!m_project.iconPath.isEmpty())
+        key += QString::number(QFileInfo(AppDb::resolveAsset(m_project.iconPath)).lastModified().toMSecsSinceEpoch());
+    if (!kept.draw(p, QRectF(rect()), Qt::transparent, devicePixelRatioF(), key, paint))
+        paintCard(p);
+}
+
+void ProjectHeaderCard::paintCard(QPainter &p) const
+{
     const QColor accent = QColor::fromRgba(m_project.color());
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath box;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace vexo {
@@ -43,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    void paintCard(QPainter &p) const;
     void fitTexts();
     void rebuildLinks();
 

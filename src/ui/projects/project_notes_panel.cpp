@@ -4,6 +4,7 @@
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/note_viewer.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/kept_pictures.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
@@ -103,20 +104,31 @@ public:
     {
         const Note &n = m_view->cards()->notes()[index.row()];
         const NoteCardLayout l = noteCardLayout(n, opt.rect.width());
+        const bool hover = opt.state & QStyle::State_MouseOver;
+        // Every reload repaints the cards on screen; a card that did not change is copied from its
+        // kept picture. One with thumbnails is painted: its pictures may arrive later.
+        auto paintCard = [&](QPainter &q, const QRect &box) { paintNote(&q, box, n, l, hover); };
+        if (!l.thumbs.isEmpty() ||
+            !m_kept.drawItem(*p, opt, Qt::transparent,
+                             rowPictureKey(n.toRow()) + (hover ? QStringLiteral("hover") : QString()), paintCard))
+            paintCard(*p, opt.rect);
+    }
+
+private:
+    static void paintNote(QPainter *p, const QRect &rect, const Note &n, const NoteCardLayout &l, bool hover)
+    {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const bool hover = opt.state & QStyle::State_MouseOver;
         QColor fill = n.pinned ? Vexo::panel2 : Vexo::panel;
         if (hover)
             fill = fill.lighter(Vexo::light ? 98 : 112);
-        paintFramedBox(*p, QRect(opt.rect.x(), opt.rect.y(), opt.rect.width(), l.height), 11, fill,
-                       withAlphaF(Vexo::line, 0.65));
-        const int inner = opt.rect.width() - 2 * kPad;
-        double y = opt.rect.y() + kPad;
+        paintFramedBox(*p, QRect(rect.x(), rect.y(), rect.width(), l.height), 11, fill, withAlphaF(Vexo::line, 0.65));
+        const int inner = rect.width() - 2 * kPad;
+        double y = rect.y() + kPad;
         p->setFont(titleFont());
         p->setPen(Vexo::text);
         const QFontMetrics tf(titleFont());
-        drawShapedLine(*p, QRectF(opt.rect.x() + kPad, y, inner, tf.height()), Qt::AlignLeft,
+        drawShapedLine(*p, QRectF(rect.x() + kPad, y, inner, tf.height()), Qt::AlignLeft,
                        elidedLine(titleFont(), l.title, inner));
         y += tf.height();
         if (!l.body.isEmpty()) {
@@ -124,13 +136,13 @@ public:
             p->setFont(bodyFont());
             p->setPen(Vexo::muted);
             for (const QString &line : l.body.split(QLatin1Char('\n'))) {
-                drawShapedLine(*p, QRectF(opt.rect.x() + kPad, y, inner, kBodyLine), Qt::AlignLeft, line);
+                drawShapedLine(*p, QRectF(rect.x() + kPad, y, inner, kBodyLine), Qt::AlignLeft, line);
                 y += kBodyLine;
             }
         }
         if (!l.thumbs.isEmpty()) {
             y += 8;
-            double x = opt.rect.x() + kPad;
+            double x = rect.x() + kPad;
             for (const QString &path : l.thumbs) {
                 const QPixmap pm = noteThumbnail(path);
                 const QRectF box(x, y, kThumb, kThumb);
@@ -154,9 +166,9 @@ public:
         p->restore();
     }
 
-private:
     int cardWidth() const { return qMax(80, m_view->viewport()->width() - 1); }
     NoteCardsView *m_view;
+    mutable KeptPictures m_kept;
 };
 } // namespace
 

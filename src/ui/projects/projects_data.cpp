@@ -6,9 +6,11 @@
 #include "core/ops/tag_ops.h"
 #include "core/settings/projects_settings.h"
 #include "core/settings/setting_store.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace vexo {
 
@@ -69,6 +71,15 @@ QCoro::Task<ProjectsSnapshot> loadProjectsSnapshot(bool withStyle)
     s.openCounts = co_await ops::openTodoCounts(db);
     if (withStyle)
         s.style = co_await settings::find(projects::kCardStyle);
+    // The job is kept in a local before it is awaited (g++ 12 frees a capturing lambda written in the await twice).
+    auto keys = offUiThread([projects = s.projects] {
+        QHash<qint64, QString> out;
+        for (const Project &p : projects)
+            if (p.id)
+                out.insert(*p.id, rowPictureKey(p.toRow()));
+        return out;
+    });
+    s.rowKeys = co_await std::move(keys);
     co_return s;
 }
 

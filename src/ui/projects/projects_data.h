@@ -30,6 +30,9 @@ struct ProjectsSnapshot {
     QList<Tag> categories;         // the "project_category" vocabulary in its order
     QHash<qint64, int> openCounts; // project id → open to-dos; absent = 0
     std::optional<QString> style;  // the stored card style, when it was read and is set
+    // project id → all its stored row, as the key of its card's kept picture: made with the read,
+    // off the interface thread, which would otherwise write out every card on screen per reload
+    QHash<qint64, QString> rowKeys;
 
     int openCount(const Project &p) const { return p.id ? openCounts.value(*p.id) : 0; }
     int liveCount() const;

@@ -33,6 +33,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexo {
 
@@ -217,7 +218,14 @@ void ProjectsScreen::refreshFilters()
         c->setSelected(v.isValid() ? m_filter.category == v.toString() : !m_filter.category);
     }
 
-    const QStringList platforms = allPlatforms(m_snap.projects);
+    // Splitting every project's platform text is most of a reload's filter work: done again only
+    // when some project's text changed (the list shown is always that of the texts kept).
+    QStringList sources;
+    sources.reserve(m_snap.projects.size());
+    for (const Project &p : m_snap.projects)
+        sources << p.platform;
+    const QStringList platforms = sources == m_platformSources ? m_platforms : allPlatforms(m_snap.projects);
+    m_platformSources = std::move(sources);
     if (m_filter.platform && !platforms.contains(*m_filter.platform, Qt::CaseInsensitive))
         m_filter.platform.reset(); // its last project went
     if (platforms != m_platforms || m_platform->count() == 0) {
@@ -242,7 +250,7 @@ void ProjectsScreen::refreshGrid()
     const QList<Project> shown = filtered();
     m_counter->setText(QStringLiteral("%1 of %2").arg(shown.size()).arg(m_snap.projects.size()));
     m_pill->setCount(m_snap.liveCount());
-    m_grid->gridModel()->setProjects(shown, m_snap.openCounts, m_snap.categories);
+    m_grid->gridModel()->setProjects(shown, m_snap.openCounts, m_snap.categories, m_snap.rowKeys);
     if (!m_loaded)
         m_gridStack->setCurrentWidget(m_state);
     else

@@ -85,6 +85,7 @@ private:
     std::optional<bool> m_mobile;
     QList<Tag> m_chipTags;
     QStringList m_platforms;
+    QStringList m_platformSources; // each project's platform text, whose tags m_platforms lists
 
     QStackedWidget *m_pages;
     QWidget *m_gridPage;

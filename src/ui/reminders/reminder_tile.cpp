@@ -4,7 +4,9 @@
 #include "core/clock.h"
 #include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/shaped_label.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_text.h"
 #include "ui/widgets/icon_button.h"
@@ -23,9 +25,10 @@ namespace {
 
 constexpr int kGapBelow = 7;
 
+// One line each: shaped once, not on every repaint of the list the tile stands in.
 QLabel *coloured(const QString &text, const QColor &c, double px, int weight = QFont::Normal)
 {
-    auto *l = new QLabel(text);
+    auto *l = new ShapedLabel(text);
     l->setFont(vFont(px, weight));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(c)));
     return l;
@@ -136,10 +139,8 @@ void ReminderTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - kGapBelow);
-    p.setBrush(Vexo::panel);
-    p.setPen(QPen(m_reminder.overdue() ? withAlphaF(Vexo::err, 0.5) : withAlphaF(Vexo::line, 0.65), 1));
-    p.drawRoundedRect(box, 11, 11);
+    paintFramedBox(p, rect().adjusted(0, 0, 0, -kGapBelow), 11, Vexo::panel,
+                   m_reminder.overdue() ? withAlphaF(Vexo::err, 0.5) : withAlphaF(Vexo::line, 0.65));
 }
 
 void ReminderTile::mouseReleaseEvent(QMouseEvent *e)

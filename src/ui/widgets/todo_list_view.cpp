@@ -1,9 +1,11 @@
 #include "ui/widgets/todo_list_view.h"
 
 #include "core/app_db.h"
+#include "core/clock.h"
 #include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/kept_pictures.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_tile.h"
@@ -34,6 +36,19 @@ TodoRowLook lookOf(const TodoListModel &m, const Todo &t, const QColor &accent)
         }
     }
     return look;
+}
+
+// All that an open row's picture shows besides its size: the stored to-do, the colours, the tag
+// and the due words (which follow the clock).
+QString rowKey(const TodoRowLook &look)
+{
+    QString key = rowPictureKey(look.todo.toRow());
+    key += QString::number(look.accent.rgba()) + QChar(0x1f) + look.tag + QChar(0x1f) +
+           QString::number(look.tagColor.rgba());
+    if (look.todo.dueAt)
+        key += QChar(0x1f) + todoRow::dueLabel(*look.todo.dueAt, Clock::current()) +
+               (look.todo.overdue() ? QStringLiteral(" late") : QString());
+    return key;
 }
 
 class TodoRowDelegate : public QStyledItemDelegate {
@@ -100,16 +115,25 @@ public:
                         QFontMetrics(f).elidedText(t.title, Qt::ElideRight, tr.width()));
             break;
         }
-        case TodoListModel::Open:
-            p->translate(r.topLeft());
-            lookOf(m, item.todo, m_view->accent()).paint(*p, r.size());
+        case TodoListModel::Open: {
+            const TodoRowLook look = lookOf(m, item.todo, m_view->accent());
+            auto paintRow = [&look](QPainter &q, const QRect &box) {
+                q.translate(box.topLeft());
+                look.paint(q, box.size());
+            };
+            // Every reload repaints the rows on screen; a row that did not change is copied from
+            // its kept picture. A celebrating row changes with every frame and is painted.
+            if (look.completing || !m_kept.drawItem(*p, opt, Qt::transparent, rowKey(look), paintRow))
+                paintRow(*p, r);
             break;
+        }
         }
         p->restore();
     }
 
 private:
     TodoListView *m_view;
+    mutable KeptPictures m_kept;
 };
 
 } // namespace

@@ -48,6 +48,20 @@ int titleAdvance(const QString &title)
     return advance;
 }
 
+// The title font's line height: each row's layout asks for it, and the metrics of a font made
+// anew look its engine up every time.
+int titleLineHeight()
+{
+    thread_local QFont font;
+    thread_local int height = -1;
+    const QFont now = titleFont();
+    if (height < 0 || now != font) {
+        font = now;
+        height = QFontMetrics(now).height();
+    }
+    return height;
+}
+
 QStringList wrapTitle(const QString &title, int width)
 {
     QStringList out;
@@ -126,7 +140,7 @@ TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
     x += kCheck + 12;
     l.textX = x;
     l.titleLines = wrapTitle(todo.title, std::max(40, width - x - kPadX - 1));
-    const int lineH = QFontMetrics(titleFont()).height();
+    const int lineH = titleLineHeight();
     int textH = int(l.titleLines.size()) * lineH;
     if (hasMetaLine())
         textH += kMetaGap + kMetaHeight;
@@ -219,7 +233,7 @@ void TodoRowLook::paint(QPainter &p, const QSize &size) const
 
     // text column
     const QFontMetrics tfm(titleFont());
-    const int lineH = tfm.height();
+    const int lineH = titleLineHeight();
     int textH = int(l.titleLines.size()) * lineH + (hasMetaLine() ? kMetaGap + kMetaHeight : 0);
     double y = midY - textH / 2.0;
     p.setFont(titleFont());
