@@ -41,8 +41,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <qcoro/qcorosignal.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vexo {
@@ -279,6 +281,10 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
 {
     g_onFirstFrame = std::move(onFirstFrame);
     prepareStartHeap();
+    // Fontconfig reads its configuration (dozens of files) on first use, which the toolkit's font
+    // database comes to only once the application object exists, and the first frame's text
+    // waits for that. Read now, beside the rest of start-up, it is there when asked for.
+    std::thread([] { FcInit(); }).detach();
     pinLocalTimeZone();
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
