@@ -42,9 +42,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <future>
 #include <qcoro/qcorosignal.h>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vexo {
@@ -55,6 +55,9 @@ namespace {
 int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 std::function<void(QWidget *)> g_onFirstFrame;
+// Fontconfig's configuration, read from the process's first moment (runApplication). The font
+// thread waits for it: two first uses at once would each read the whole configuration.
+std::future<void> g_fontconfig;
 
 QCoro::Task<> initReminders()
 {
@@ -157,7 +160,10 @@ QCoro::Task<> startup(Opening opening)
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
     // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
     // style sheet waits for them, so the store's small reads go first.
-    (void)QtConcurrent::run(loadVexoFonts);
+    (void)QtConcurrent::run([] {
+        g_fontconfig.wait();
+        loadVexoFonts();
+    });
     // The first text widget asks the session bus whether an accessibility bus is there; connecting
     // to the session bus (or starting one, where none runs) takes tens of milliseconds. Connected
     // here, meanwhile, it is ready by then.
@@ -296,7 +302,7 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
     // Fontconfig reads its configuration (dozens of files) on first use, which the toolkit's font
     // database comes to only once the application object exists, and the first frame's text
     // waits for that. Read now, beside the rest of start-up, it is there when asked for.
-    std::thread([] { FcInit(); }).detach();
+    g_fontconfig = std::async(std::launch::async, [] { (void)FcInit(); });
     pinLocalTimeZone();
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
@@ -314,6 +320,7 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
     if (!onlyCopy) {
+        g_fontconfig.wait();
         installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);
