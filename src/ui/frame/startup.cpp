@@ -41,7 +41,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <qcoro/qcorosignal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -54,8 +53,6 @@ namespace {
 int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 std::function<void(QWidget *)> g_onFirstFrame;
-// Fontconfig's configuration, read from the process's first moment (runApplication).
-QFuture<void> g_fontconfig;
 
 QCoro::Task<> initReminders()
 {
@@ -157,13 +154,8 @@ QCoro::Task<> startup(Opening opening)
 {
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
     // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
-    // style sheet waits for them, so the store's small reads go first. Most often the pool thread
-    // that read fontconfig's configuration takes it: both then fill the same heap, where the
-    // memory that reading freed is used again.
-    (void)QtConcurrent::run([] {
-        g_fontconfig.waitForFinished(); // two first uses at once would each read it whole
-        loadVexoFonts();
-    });
+    // style sheet waits for them, so the store's small reads go first.
+    (void)QtConcurrent::run(loadVexoFonts);
     // The first text widget asks the session bus whether an accessibility bus is there; connecting
     // to the session bus (or starting one, where none runs) takes tens of milliseconds. Connected
     // here, meanwhile, it is ready by then.
@@ -299,10 +291,6 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
 {
     g_onFirstFrame = std::move(onFirstFrame);
     prepareStartHeap();
-    // Fontconfig reads its configuration (dozens of files) on first use, which the toolkit's font
-    // database comes to only once the application object exists, and the first frame's text
-    // waits for that. Read now, beside the rest of start-up, it is there when asked for.
-    g_fontconfig = QtConcurrent::run([] { (void)FcInit(); });
     pinLocalTimeZone();
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
@@ -320,7 +308,6 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
     if (!onlyCopy) {
-        g_fontconfig.waitForFinished();
         installVexoTheme();
         auto *w = new AlreadyRunningView;
         centreOnScreen(w);
