@@ -69,14 +69,32 @@ void centreOnScreen(QWidget *w)
         w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
+// The store's first job: it opens the file and reads the settings that start-up needs (none
+// when that read fails: each step then reads its own and ignores its failure).
+using Opening = QFuture<std::optional<settings::Stored>>;
+
+Opening openStore()
+{
+    const QStringList keys = QStringList{shell_settings::kLightTheme.name(), shell_settings::kWindowBounds.name()} +
+                             Money::loadKeys() + Units::loadKeys() + LockService::initialLockKeys();
+    return AppDb::instance().run([keys](Sql &sql) -> std::optional<settings::Stored> {
+        try {
+            return settings::getAll(sql, keys);
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
+}
+
 // Awaits the store's open, which runApplication started before the application object existed:
 // it runs on the store's worker while the toolkit sets itself up, with nothing else starting then.
-QCoro::Task<> openDatabase(QFuture<void> opening)
+QCoro::Task<> openDatabase(Opening opening)
 {
-    QFutureWatcher<void> watcher;
+    QFutureWatcher<std::optional<settings::Stored>> watcher;
     watcher.setFuture(opening);
     if (!opening.isFinished()) {
-        auto done = co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::seconds(15));
+        auto done = co_await qCoro(&watcher, &QFutureWatcher<std::optional<settings::Stored>>::finished,
+                                   std::chrono::seconds(15));
         if (!done && !opening.isFinished())
             throw SqlError(QStringLiteral("Opening the database took longer than 15 seconds."));
     }
@@ -132,7 +150,7 @@ private:
     std::function<void()> m_fn;
 };
 
-QCoro::Task<> startup(QFuture<void> opening)
+QCoro::Task<> startup(Opening opening)
 {
     QPixmapCache::setCacheLimit(int(kImageCacheBytes / 1024));
     // The fonts (and the toolkit's font database behind them) load on a thread meanwhile; only the
@@ -143,18 +161,12 @@ QCoro::Task<> startup(QFuture<void> opening)
     // here, meanwhile, it is ready by then.
     (void)QtConcurrent::run([] { (void)QDBusConnection::sessionBus().isConnected(); });
 
-    co_await BootTrace::step(QStringLiteral("db open"), openDatabase(std::move(opening)));
+    co_await BootTrace::step(QStringLiteral("db open"), openDatabase(opening));
 
-    // Every setting the steps below read, in one job on the store's worker: one wait for it
-    // instead of one per setting, each of which can also wait for the thread to be scheduled.
-    // Read before the window exists, whose first section queues its data loads on that worker.
-    std::optional<settings::Stored> read;
-    try {
-        const QStringList keys = QStringList{shell_settings::kLightTheme.name(), shell_settings::kWindowBounds.name()} +
-                                 Money::loadKeys() + Units::loadKeys() + LockService::initialLockKeys();
-        read = co_await settings::getAll(keys);
-    } catch (...) {
-    }
+    // Every setting the steps below read came with the open, in the same job on the store's
+    // worker: no second wait for that thread, and read before the window exists, whose first
+    // section queues its data loads there.
+    const std::optional<settings::Stored> read = opening.result();
     // Without the rows, each step reads its own and a failure is ignored step by step. (No
     // await inside a condition: g++ 12 destroys such a task twice.)
     try {
@@ -289,9 +301,9 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
     for (int i = 1; i < argc; ++i)
         waitForLock = waitForLock || QString::fromLocal8Bit(argv[i]) == kWaitForLockArg;
     const bool onlyCopy = acquireInstanceLock(waitForLock ? kWaitForLockMs : 0);
-    QFuture<void> opening;
+    Opening opening;
     if (onlyCopy)
-        opening = AppDb::instance().run([](Sql &) {});
+        opening = openStore();
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);

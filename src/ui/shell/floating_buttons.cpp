@@ -6,6 +6,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QTimer>
 
 namespace vexo {
 
@@ -50,11 +51,17 @@ AssistantFab::AssistantFab(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::NoFocus);
     setToolTip(QStringLiteral("Assistant  \u00b7  Ctrl+Shift+A"));
     setAttribute(Qt::WA_Hover);
-    raiseWithShadow(this);
 }
 
 void AssistantFab::paintEvent(QPaintEvent *)
 {
+    // The shadow comes a turn after the button's first paint: drawing a shadow renders the
+    // button on its own, and that first lays out every widget of the window not yet shown,
+    // hidden ones too, measuring their texts in fonts the first frame does not use.
+    if (!m_shadowed) {
+        m_shadowed = true;
+        QTimer::singleShot(0, this, [this] { raiseWithShadow(this); });
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = Vexo::purple;

@@ -15,6 +15,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_shadowed = false;
 };
 
 // Taps open Focus; a lock glyph follows the time when the session holds a profile.

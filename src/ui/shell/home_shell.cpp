@@ -72,6 +72,9 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
     m_appBar = new AppBar(this);
+    // Hidden until applyLayout finds the window narrow: a wide first frame then lays out no
+    // part of it (its title alone is a font of its own).
+    m_appBar->hide();
     main->addWidget(m_appBar);
     m_content = new ContentHost(this);
     main->addWidget(m_content, 1);

@@ -12,9 +12,17 @@
 
 namespace vexo {
 
-RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent) : QFrame(parent)
+RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent)
+    : QFrame(parent), m_restartNow(std::move(restart))
 {
     setObjectName(QStringLiteral("restartBanner"));
+    ObservableValue &refusal = AppDb::instance().writeRefusal;
+    connect(&refusal, &ObservableValue::valueChanged, this, &RestartBanner::follow);
+    follow(refusal.value());
+}
+
+void RestartBanner::build()
+{
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(10);
@@ -31,20 +39,22 @@ RestartBanner::RestartBanner(std::function<void()> restart, QWidget *parent) : Q
     m_restart->setCursor(Qt::PointingHandCursor);
     setButtonKind(m_restart, ButtonKind::filled);
     row->addWidget(m_restart, 0, Qt::AlignVCenter);
-    connect(m_restart, &QPushButton::clicked, this, [restart = std::move(restart)] {
-        if (restart)
-            restart();
+    connect(m_restart, &QPushButton::clicked, this, [this] {
+        if (m_restartNow)
+            m_restartNow();
     });
-    ObservableValue &refusal = AppDb::instance().writeRefusal;
-    connect(&refusal, &ObservableValue::valueChanged, this, &RestartBanner::follow);
-    follow(refusal.value());
 }
 
 void RestartBanner::follow(const QVariant &refusal)
 {
     // Only the pause after a move waits for a restart; while the copy runs, the card shows it.
     const bool paused = refusal.toString() == BackupService::pausedMessage();
-    m_text->setText(paused ? refusal.toString() : QString());
+    // Made when first shown: hidden, its text and button would still be measured with the
+    // window's first layout, for a banner almost no start shows.
+    if (paused && !m_text)
+        build();
+    if (m_text)
+        m_text->setText(paused ? refusal.toString() : QString());
     setVisible(paused);
 }
 

@@ -19,10 +19,12 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    void build();
     void follow(const QVariant &refusal);
 
-    QLabel *m_text;
-    QPushButton *m_restart;
+    std::function<void()> m_restartNow;
+    QLabel *m_text = nullptr;
+    QPushButton *m_restart = nullptr;
 };
 
 } // namespace vexo
