@@ -74,24 +74,16 @@ QString tagGlyph(EventTag t)
 
 EventItem mergeExternal(const EventItem &feed, const EventItem *overlay, const QDateTime &now)
 {
-    EventItem m;
+    // Made from the feed's copy and every field set below: a fresh item would read the clock for
+    // its creation time, once for each of thousands of feed events per load.
+    EventItem m = feed;
     m.id = overlay ? overlay->id : std::nullopt;
-    m.title = feed.title;
-    m.tag = feed.tag;
-    m.startAt = feed.startAt;
-    m.endAt = feed.endAt;
-    m.allDay = feed.allDay;
     m.booked = overlay && overlay->booked;
     m.location = overlay && !overlay->location.isEmpty() ? overlay->location : feed.location;
-    if (overlay) {
-        m.notes = overlay->notes;
-        m.tickets = overlay->tickets;
-    }
+    m.notes = overlay ? overlay->notes : QString();
+    m.tickets = overlay ? overlay->tickets : QStringList();
     m.linkedUid = feed.externalId;
     m.external = true;
-    m.externalId = feed.externalId;
-    m.externalSource = feed.externalSource;
-    m.externalColorValue = feed.externalColorValue;
     m.createdAt = now;
     return m;
 }
