@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vexo {
 
@@ -86,7 +87,10 @@ void JournalMonthGrid::paintEvent(QPaintEvent *)
                             journalMoodColor(2), journalMoodColor(3), journalMoodColor(4), journalMoodColor(5)})
         key += QLatin1Char(' ') + QString::number(c.rgba(), 16);
     key += vFont(9.5).key();
-    if (m_kept.draw(p, QRectF(rect()), Qt::transparent, devicePixelRatioF(), key,
+    // Room for the grid at this size and one before it (a month or a size ago).
+    const qreal dpr = devicePixelRatioF();
+    m_kept.setBudget(2 * qint64(std::ceil((width() + 4) * dpr)) * qint64(std::ceil((height() + 4) * dpr)) * 4);
+    if (m_kept.draw(p, QRectF(rect()), Qt::transparent, dpr, key,
                     [this](QPainter &q, const QRectF &r) { paintCells(q, r.topLeft()); }))
         return;
     paintCells(p, QPointF(0, 0));
