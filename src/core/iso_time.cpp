@@ -79,16 +79,27 @@ QString dayKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 
 std::optional<QDate> parseDayKey(const QString &text)
 {
-    // Anchored at the very end: "$" alone would also accept a key followed by a line break.
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{4})-(\d{2})-(\d{2}))")));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    // Exactly "dddd-dd-dd" in ASCII digits, read by hand: the journal's and the habits' streaks
+    // read thousands of keys per reload, and a pattern match per key cost most of that read.
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
         return std::nullopt;
-    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
+    const auto number = [&text](int from, int to) {
+        int n = 0;
+        for (int i = from; i < to; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const int y = number(0, 4), m = number(5, 7), d = number(8, 10);
+    if (y < 0 || m < 0 || d < 0)
         return std::nullopt;
-    return d;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 QString todayKey() { return dayKey(Clock::current().date()); }

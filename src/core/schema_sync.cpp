@@ -192,6 +192,10 @@ void _ensureIndexes(Sql &db)
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tags_shown ON tags(kind, sortOrder, label COLLATE NOCASE)"));
         db.execScript(
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_templates_name ON templates(name COLLATE NOCASE, kind)"));
+        // The journal reads its newest entries, today's, a month's and the run of days back from
+        // today after every save: each in day order from this index instead of a walk and a sort
+        // of every entry.
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_journal_day ON journal(day)"));
         // The meetings that hold a transcript, so that listing them reads no transcript.
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meetings_transcribed ON meetings(id) WHERE ") +
                       kMeetingTranscribed);

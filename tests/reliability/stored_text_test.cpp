@@ -18,6 +18,24 @@ TEST(StoredText, DayKeyWithTrailingLineBreakIsNotADay)
     EXPECT_FALSE(parseDayKey(QStringLiteral("2026-03-09\r\n")).has_value());
 }
 
+// A day key is exactly "dddd-dd-dd" in ASCII digits naming a real day; anything else is no day.
+TEST(StoredText, DayKeyIsTenAsciiCharactersOfARealDay)
+{
+    struct Case {
+        const char16_t *text;
+        std::optional<QDate> day;
+    };
+    const Case cases[] = {
+        {u"2024-02-29", QDate(2024, 2, 29)}, {u"0999-12-31", QDate(999, 12, 31)}, {u"2025-02-29", std::nullopt},
+        {u"2026-13-01", std::nullopt},       {u"2026-00-10", std::nullopt},       {u"0000-01-01", std::nullopt},
+        {u"2026-3-09", std::nullopt},        {u"2026-03-9", std::nullopt},        {u"2026/03/09", std::nullopt},
+        {u"+026-03-09", std::nullopt},       {u"2026-0a-09", std::nullopt},       {u" 2026-03-09", std::nullopt},
+        {u"2026-03-09T", std::nullopt},      {u"٢٠٢٦-03-09", std::nullopt},       {u"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseDayKey(QString::fromUtf16(c.text)), c.day) << QString::fromUtf16(c.text).toStdString();
+}
+
 TEST(StoredText, HugeWindowTimesAddUpWithoutOverflow)
 {
     const auto from = parseDayTime(QStringLiteral("61111111:0"));

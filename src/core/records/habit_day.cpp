@@ -4,10 +4,19 @@ namespace vexo {
 
 QString habitDayKey(const QDate &day)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year())
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    // Put together by hand: the streaks make thousands of keys per reload, and three passes of
+    // arg() per key cost most of that.
+    QString key = QString::number(day.year());
+    key.reserve(key.size() + 6);
+    const auto twoDigits = [&key](int n) {
+        key += QLatin1Char(char('0' + n / 10));
+        key += QLatin1Char(char('0' + n % 10));
+    };
+    key += QLatin1Char('-');
+    twoDigits(day.month());
+    key += QLatin1Char('-');
+    twoDigits(day.day());
+    return key;
 }
 
 QString habitDayKey(const QDateTime &moment) { return habitDayKey(moment.date()); }

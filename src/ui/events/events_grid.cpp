@@ -32,6 +32,8 @@ EventsGrid::EventsGrid(QWidget *parent) : QWidget(parent)
 
 void EventsGrid::setState(const EventsState &state, const QDate &today)
 {
+    const QList<Cell> before = std::exchange(m_cells, {});
+    const QStringList keysBefore = std::exchange(m_keys, {});
     m_month = state.month;
     m_rows = gridRows(m_month);
     m_cells.clear();
@@ -87,8 +89,21 @@ void EventsGrid::setState(const EventsState &state, const QDate &today)
             m_cells << cell;
         }
     layoutCells();
-    m_dirty = true;
-    update();
+    // Only the days whose pictures differ are drawn again into the kept grid; a reload that
+    // changed one event redraws its day, and one that changed nothing on show redraws none.
+    if (m_dirty || keysBefore.size() != m_keys.size()) {
+        m_dirty = true;
+        update();
+        return;
+    }
+    bool changed = false;
+    for (int i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i] != keysBefore[i]) {
+            m_stale << i;
+            changed = true;
+        }
+    if (changed)
+        update();
 }
 
 void EventsGrid::layoutCells()
@@ -123,6 +138,9 @@ void EventsGrid::layoutCells()
             chip.shown = elidedLine(titleFont, chip.title, std::max(0, room));
         }
     }
+    m_keys.clear();
+    for (const Cell &c : std::as_const(m_cells))
+        m_keys << (c.day == 0 ? QString() : cellKey(c));
 }
 
 void EventsGrid::resizeEvent(QResizeEvent *)
@@ -141,6 +159,20 @@ void EventsGrid::paintEvent(QPaintEvent *ev)
         QPainter cp(&m_cache);
         drawCells(cp);
         m_dirty = false;
+        m_stale.clear();
+    } else if (!m_stale.isEmpty()) {
+        QPainter cp(&m_cache);
+        for (int i : std::as_const(m_stale)) {
+            const Cell &cell = m_cells.at(i);
+            // The picture reaches a little past the day for its outline: cleared with it.
+            const QRect around = cell.rect.adjusted(-2, -2, 2, 2);
+            cp.setCompositionMode(QPainter::CompositionMode_Source);
+            cp.fillRect(around, Qt::transparent);
+            cp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (cell.day != 0)
+                drawCell(cp, i);
+        }
+        m_stale.clear();
     }
     QPainter p(this);
     const QRect r = ev->rect();
@@ -149,25 +181,29 @@ void EventsGrid::paintEvent(QPaintEvent *ev)
 
 void EventsGrid::drawCells(QPainter &p) const
 {
-    p.setRenderHint(QPainter::Antialiasing);
     m_kept.setBudget(2 * qint64(m_cache.width()) * m_cache.height() * 4);
-    for (const Cell &cell : m_cells) {
-        if (cell.day == 0)
-            continue;
-        // A day is drawn again only when what it shows changed: the others come from their pictures.
-        if (m_kept.draw(p, cell.rect, Qt::transparent, m_cache.devicePixelRatioF(), cellKey(cell),
-                        [&](QPainter &q, const QRectF &at) {
-                            q.setRenderHint(QPainter::Antialiasing);
-                            Cell moved = cell;
-                            const QPoint by = at.topLeft().toPoint() - cell.rect.topLeft();
-                            moved.rect.translate(by);
-                            for (Chip &chip : moved.chips)
-                                chip.rect.translate(by);
-                            drawCell(q, moved);
-                        }))
-            continue;
-        drawCell(p, cell);
-    }
+    for (int i = 0; i < m_cells.size(); ++i)
+        if (m_cells[i].day != 0)
+            drawCell(p, i);
+}
+
+void EventsGrid::drawCell(QPainter &p, int i) const
+{
+    const Cell &cell = m_cells.at(i);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A day is drawn again only when what it shows changed: the others come from their pictures.
+    if (m_kept.draw(p, cell.rect, Qt::transparent, m_cache.devicePixelRatioF(), m_keys.value(i),
+                    [&](QPainter &q, const QRectF &at) {
+                        q.setRenderHint(QPainter::Antialiasing);
+                        Cell moved = cell;
+                        const QPoint by = at.topLeft().toPoint() - cell.rect.topLeft();
+                        moved.rect.translate(by);
+                        for (Chip &chip : moved.chips)
+                            chip.rect.translate(by);
+                        drawCell(q, moved);
+                    }))
+        return;
+    drawCell(p, cell);
 }
 
 QString EventsGrid::cellKey(const Cell &c)

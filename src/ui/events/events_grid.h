@@ -59,6 +59,7 @@ protected:
 private:
     void layoutCells();
     void drawCells(QPainter &p) const;
+    void drawCell(QPainter &p, int i) const; // through its kept picture
     void drawCell(QPainter &p, const Cell &c) const;
     // All that a day's cell shows, for its kept picture.
     static QString cellKey(const Cell &c);
@@ -71,6 +72,8 @@ private:
     QDate m_month;
     int m_rows = 0;
     QList<Cell> m_cells;
+    QStringList m_keys; // per cell, what its picture shows
+    QList<int> m_stale; // cells to draw again into the kept grid
 };
 
 // Row of the seven weekday names, Monday first.

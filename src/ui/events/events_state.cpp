@@ -74,24 +74,16 @@ QString tagGlyph(EventTag t)
 
 EventItem mergeExternal(const EventItem &feed, const EventItem *overlay, const QDateTime &now)
 {
-    EventItem m;
+    // Made from the feed's copy and every field set below: a fresh item would read the clock for
+    // its creation time, once for each of thousands of feed events per load.
+    EventItem m = feed;
     m.id = overlay ? overlay->id : std::nullopt;
-    m.title = feed.title;
-    m.tag = feed.tag;
-    m.startAt = feed.startAt;
-    m.endAt = feed.endAt;
-    m.allDay = feed.allDay;
     m.booked = overlay && overlay->booked;
     m.location = overlay && !overlay->location.isEmpty() ? overlay->location : feed.location;
-    if (overlay) {
-        m.notes = overlay->notes;
-        m.tickets = overlay->tickets;
-    }
+    m.notes = overlay ? overlay->notes : QString();
+    m.tickets = overlay ? overlay->tickets : QStringList();
     m.linkedUid = feed.externalId;
     m.external = true;
-    m.externalId = feed.externalId;
-    m.externalSource = feed.externalSource;
-    m.externalColorValue = feed.externalColorValue;
     m.createdAt = now;
     return m;
 }
@@ -111,25 +103,27 @@ Merged mergeWindow(const QList<EventItem> &rows, const QList<EventItem> &feed, c
             byUid.insert(rows[i].linkedUid, i);
         }
     }
-    QHash<QString, int> occurrences;
+    QHash<QString, int> occurrences; // also: every UID the feed has
     for (const EventItem &f : feed)
         ++occurrences[f.externalId];
-    QSet<QString> seen;
     out.gcal.reserve(feed.size());
     for (const EventItem &f : feed) {
-        seen.insert(f.externalId);
-        auto it = byOccurrence.constFind({f.externalId, f.startAt.toMSecsSinceEpoch()});
-        const EventItem *row = it == byOccurrence.cend() ? nullptr : &rows[*it];
-        // An event that happens once keeps its row when the feed moves it.
-        if (!row && occurrences.value(f.externalId) == 1)
-            if (const auto u = byUid.constFind(f.externalId); u != byUid.cend())
+        const EventItem *row = nullptr;
+        // Most feed events have no row: their UID is looked up before their start is worked out.
+        if (const auto u = byUid.constFind(f.externalId); u != byUid.cend()) {
+            auto it = byOccurrence.constFind({f.externalId, f.startAt.toMSecsSinceEpoch()});
+            if (it != byOccurrence.cend())
+                row = &rows[*it];
+            // An event that happens once keeps its row when the feed moves it.
+            else if (occurrences.value(f.externalId) == 1)
                 row = &rows[*u];
+        }
         out.gcal << mergeExternal(f, row, now);
     }
     // Orphans in start order, each once.
     QList<int> orphans;
     for (auto it = byUid.cbegin(); it != byUid.cend(); ++it)
-        if (!seen.contains(it.key()))
+        if (!occurrences.contains(it.key()))
             orphans << it.value();
     std::sort(orphans.begin(), orphans.end());
     for (int i : orphans)

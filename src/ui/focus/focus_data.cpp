@@ -84,30 +84,91 @@ QString focusProfileSectionLabels(const FocusBlockProfile &p)
     return labels.join(QStringLiteral(", "));
 }
 
-QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
+namespace {
+
+// What a load asks: the moment whose day and week it shows.
+struct FocusAsk {
+    QDateTime now;
+};
+
+// The reads of a load, each from its own tables: a logged session reads the sessions again, not
+// the projects or the stored profiles.
+struct FocusLoadReads {
+    FocusProjects projects;
+    QList<FocusSession> recent;
+    QList<FocusSession> since; // this week's
+    QList<FocusBlockProfile> profiles;
+};
+
+using FocusPart = LoaderPart<FocusLoadReads, FocusAsk>;
+using FocusParts = LoaderParts<FocusLoadReads, FocusAsk>;
+
+const QList<FocusPart> &focusParts()
 {
-    AppDb &db = AppDb::instance();
-    auto snap = std::make_shared<FocusSnapshot>();
-    const QList<Project> projects = co_await ops::projects(db);
-    for (const Project &p : projects)
-        if (p.id)
-            snap->projects.append({*p.id, p.name});
-    // The newest few and this week's, not every session kept: the rest shows nowhere.
-    const QDateTime weekStart = focusWeekStart(now);
-    FocusReads read = co_await ops::readFocus(db, weekStart, kFocusRecentShown);
-    snap->weekTotals = focusWeekTotals(read.since, snap->projects, weekStart);
-    snap->recent = std::move(read.recent);
-    const QList<FocusBlockProfile> profiles = co_await FocusService::loadProfiles();
-    for (const FocusBlockProfile &p : profiles)
-        snap->profiles << std::make_shared<FocusBlockProfile>(p);
-    co_return snap;
+    static const QList<FocusPart> parts = {
+        {QStringLiteral("projects"),
+         {QStringLiteral("projects")},
+         [](FocusLoadReads &r, FocusAsk &, const PartRows &) -> QCoro::Task<> {
+             const QList<Project> projects = co_await ops::projects(AppDb::instance());
+             r.projects.clear();
+             for (const Project &p : projects)
+                 if (p.id)
+                     r.projects.append({*p.id, p.name});
+         }},
+        // The newest few and this week's, not every session kept: the rest shows nowhere.
+        {QStringLiteral("sessions"),
+         {QStringLiteral("focus_sessions")},
+         [](FocusLoadReads &r, FocusAsk &a, const PartRows &) -> QCoro::Task<> {
+             FocusReads read = co_await ops::readFocus(AppDb::instance(), focusWeekStart(a.now), kFocusRecentShown);
+             r.recent = std::move(read.recent);
+             r.since = std::move(read.since);
+         },
+         [](const FocusAsk &a) { return QVariant(focusWeekStart(a.now)); }},
+        {QStringLiteral("profiles"),
+         {focus_settings::kBlockProfiles.change()},
+         [](FocusLoadReads &r, FocusAsk &, const PartRows &) -> QCoro::Task<> {
+             r.profiles = co_await FocusService::loadProfiles();
+         }},
+    };
+    return parts;
 }
 
-SectionLoader<FocusSnapshotPtr> focusLoader()
+FocusSnapshotPtr snapshotOf(const FocusLoadReads &r, const QDateTime &now)
 {
-    return {{QStringLiteral("focus_sessions"), QStringLiteral("projects"), focus_settings::kBlockProfiles.change()},
-            true,
-            [](LiveReload::Ticket) { return loadFocusSnapshot(Clock::current()); }};
+    auto snap = std::make_shared<FocusSnapshot>();
+    snap->projects = r.projects;
+    snap->weekTotals = focusWeekTotals(r.since, snap->projects, focusWeekStart(now));
+    snap->recent = r.recent;
+    // Objects of this snapshot's own: the profiles dialog works on them.
+    for (const FocusBlockProfile &p : r.profiles)
+        snap->profiles << std::make_shared<FocusBlockProfile>(p);
+    return snap;
+}
+
+QCoro::Task<FocusSnapshotPtr> loadFocusChanged(std::shared_ptr<FocusParts> parts, LiveReload::Ticket ticket)
+{
+    FocusAsk ask{Clock::current()};
+    std::optional<PartsRead<FocusLoadReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return snapshotOf(read->reads, ask.now);
+}
+
+} // namespace
+
+QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
+{
+    FocusAsk ask{now};
+    FocusLoadReads r;
+    auto reading = readPartsInto(focusParts(), ~quint64(0), r, ask);
+    co_await std::move(reading);
+    co_return snapshotOf(r, now);
+}
+
+PartedLoader<FocusSnapshotPtr> focusLoader()
+{
+    auto parts = std::make_shared<FocusParts>(focusParts());
+    return {{parts->tables(), true, [parts](LiveReload::Ticket t) { return loadFocusChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

@@ -5,7 +5,7 @@
 #include "core/records/projects.h"
 #include "core/records/tracking.h"
 #include "services/focus_service.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,7 +53,8 @@ using FocusSnapshotPtr = std::shared_ptr<const FocusSnapshot>;
 
 inline constexpr int kFocusRecentShown = 15;
 QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now);
-// The section's loader: today's and this week's time follow the day.
-SectionLoader<FocusSnapshotPtr> focusLoader();
+// The section's loader: today's and this week's time follow the day. After a write only the
+// parts whose tables it touched are read again.
+PartedLoader<FocusSnapshotPtr> focusLoader();
 
 } // namespace vexo

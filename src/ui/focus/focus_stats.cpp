@@ -206,14 +206,15 @@ void FocusStats::showSessions(const FocusSnapshot &snap, bool wide)
         gone->hide();
         gone->deleteLater();
     }
-    bool same = shown.size() == m_sessions.size();
-    for (int i = 0; same && i < shown.size(); ++i)
-        same = shown[i].second == m_sessions[i].second;
-    if (!same) {
-        while (QLayoutItem *item = m_sessionCol->takeAt(0))
-            delete item;
-        for (const auto &[key, row] : std::as_const(shown))
-            m_sessionCol->addWidget(row);
+    // Only the rows out of place are moved (a new session goes in at the top): the others keep
+    // their layout items and with them their measured sizes.
+    for (int i = 0; i < shown.size(); ++i) {
+        QWidget *row = shown[i].second;
+        if (QLayoutItem *at = m_sessionCol->itemAt(i); at && at->widget() == row)
+            continue;
+        if (const int was = m_sessionCol->indexOf(row); was >= 0)
+            delete m_sessionCol->takeAt(was);
+        m_sessionCol->insertWidget(i, row);
     }
     m_sessions = std::move(shown);
     m_sessionRows = int(m_sessions.size());

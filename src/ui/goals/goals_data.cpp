@@ -92,57 +92,149 @@ QString GoalsSnapshot::habitName(std::optional<qint64> id) const
     return {};
 }
 
-QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
+namespace {
+
+// What a load asks: the moment a habit goal's progress is counted up to.
+struct GoalsAsk {
+    QDateTime now;
+};
+
+// The reads of a load, each from its own tables: after a write only the parts whose tables it
+// touched are read again (a ticked milestone reads the milestones, not ten thousand goals).
+struct GoalsReads {
+    QList<Goal> goals;
+    QHash<qint64, QList<GoalMilestone>> milestones;
+    QList<QPair<qint64, QString>> projects;
+    QList<QPair<qint64, QString>> habits;
+    QHash<qint64, double> automatic;
+};
+
+using GoalsPart = LoaderPart<GoalsReads, GoalsAsk>;
+using GoalsParts = LoaderParts<GoalsReads, GoalsAsk>;
+
+bool hasId(const QList<QPair<qint64, QString>> &l, qint64 id)
 {
-    AppDb &db = AppDb::instance();
-    auto snap = std::make_shared<GoalsSnapshot>();
-    snap->goals = co_await ops::goals(db);
-    const MilestonesByGoal ms = co_await ops::allMilestones(db);
-    snap->milestones = ms.lists;
-    const QList<Project> projects = co_await ops::projects(db);
-    for (const Project &p : projects)
-        if (p.id)
-            snap->projects.append({*p.id, p.name});
-    const QList<Habit> habits = co_await ops::habits(db);
-    for (const Habit &h : habits)
-        if (h.id)
-            snap->habits.append({*h.id, h.name});
-    const auto has = [](const QList<QPair<qint64, QString>> &l, qint64 id) {
-        return std::any_of(l.begin(), l.end(), [id](const auto &p) { return p.first == id; });
-    };
-    QList<GoalTallyAsk> asks;
-    for (const Goal &g : snap->goals) {
-        if (!g.id)
-            continue;
-        if (g.projectId) {
-            if (has(snap->projects, *g.projectId))
-                asks.append({*g.id, g.projectId, std::nullopt, {}, {}});
-        } else if (g.habitId && has(snap->habits, *g.habitId)) {
-            asks.append(
-                {*g.id, std::nullopt, g.habitId, habitDayKey(goalPeriodStart(g)), habitDayKey(goalPeriodEnd(g))});
-        }
-    }
-    const QHash<qint64, TodoTally> tallies = co_await ops::goalTallies(db, asks);
-    for (const Goal &g : snap->goals) {
-        if (!g.id || !tallies.contains(*g.id))
-            continue;
-        const TodoTally t = tallies.value(*g.id);
-        if (g.projectId) {
-            if (t.total >= 1)
-                snap->automatic.insert(*g.id, double(t.done) / t.total);
-        } else {
-            snap->automatic.insert(*g.id, goalHabitProgress(t.done, g, now));
-        }
-    }
-    co_return snap;
+    return std::any_of(l.begin(), l.end(), [id](const auto &p) { return p.first == id; });
 }
 
-SectionLoader<GoalsSnapshotPtr> goalsLoader()
+// The automatic progress of the goals that track a project's to-dos or a habit's days: the
+// asks and the figures are worked out off the interface thread, the counts in the store.
+QCoro::Task<> readProgress(GoalsReads &r, GoalsAsk &ask, const PartRows &)
 {
-    return {{QStringLiteral("goals"), QStringLiteral("goal_milestones"), QStringLiteral("projects"),
-             QStringLiteral("habits"), QStringLiteral("todos"), QStringLiteral("habit_log")},
-            true,
-            [](LiveReload::Ticket) { return loadGoalsSnapshot(Clock::current()); }};
+    auto asking = offUiThread([goals = r.goals, projects = r.projects, habits = r.habits] {
+        QList<GoalTallyAsk> asks;
+        for (const Goal &g : goals) {
+            if (!g.id)
+                continue;
+            if (g.projectId) {
+                if (hasId(projects, *g.projectId))
+                    asks.append({*g.id, g.projectId, std::nullopt, {}, {}});
+            } else if (g.habitId && hasId(habits, *g.habitId)) {
+                asks.append(
+                    {*g.id, std::nullopt, g.habitId, habitDayKey(goalPeriodStart(g)), habitDayKey(goalPeriodEnd(g))});
+            }
+        }
+        return asks;
+    });
+    const QList<GoalTallyAsk> asks = co_await std::move(asking);
+    QHash<qint64, TodoTally> tallies;
+    if (!asks.isEmpty())
+        tallies = co_await ops::goalTallies(AppDb::instance(), asks);
+    auto figuring = offUiThread([goals = r.goals, tallies = std::move(tallies), now = ask.now] {
+        QHash<qint64, double> automatic;
+        if (tallies.isEmpty())
+            return automatic;
+        for (const Goal &g : goals) {
+            if (!g.id || !tallies.contains(*g.id))
+                continue;
+            const TodoTally t = tallies.value(*g.id);
+            if (g.projectId) {
+                if (t.total >= 1)
+                    automatic.insert(*g.id, double(t.done) / t.total);
+            } else {
+                automatic.insert(*g.id, goalHabitProgress(t.done, g, now));
+            }
+        }
+        return automatic;
+    });
+    r.automatic = co_await std::move(figuring);
+}
+
+const QList<GoalsPart> &goalsParts()
+{
+    static const QList<GoalsPart> parts = {
+        {QStringLiteral("goals"),
+         {QStringLiteral("goals")},
+         [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
+             r.goals = co_await ops::goals(AppDb::instance());
+         }},
+        {QStringLiteral("milestones"),
+         {QStringLiteral("goal_milestones")},
+         [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
+             const MilestonesByGoal ms = co_await ops::allMilestones(AppDb::instance());
+             r.milestones = ms.lists;
+         }},
+        {QStringLiteral("names"),
+         {QStringLiteral("projects"), QStringLiteral("habits")},
+         [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
+             AppDb &db = AppDb::instance();
+             const QList<Project> projects = co_await ops::projects(db);
+             r.projects.clear();
+             for (const Project &p : projects)
+                 if (p.id)
+                     r.projects.append({*p.id, p.name});
+             const QList<Habit> habits = co_await ops::habits(db);
+             r.habits.clear();
+             for (const Habit &h : habits)
+                 if (h.id)
+                     r.habits.append({*h.id, h.name});
+         }},
+        // Counted again when the goals, the names it checks or the counted rows change, and on a
+        // new day (a habit goal's share of elapsed days).
+        {QStringLiteral("progress"),
+         {QStringLiteral("goals"), QStringLiteral("projects"), QStringLiteral("habits"), QStringLiteral("todos"),
+          QStringLiteral("habit_log")},
+         readProgress,
+         [](const GoalsAsk &a) { return QVariant(a.now.date()); }},
+    };
+    return parts;
+}
+
+GoalsSnapshotPtr snapshotOf(const GoalsReads &r)
+{
+    auto snap = std::make_shared<GoalsSnapshot>();
+    snap->goals = r.goals;
+    snap->milestones = r.milestones;
+    snap->projects = r.projects;
+    snap->habits = r.habits;
+    snap->automatic = r.automatic;
+    return snap;
+}
+
+QCoro::Task<GoalsSnapshotPtr> loadGoalsChanged(std::shared_ptr<GoalsParts> parts, LiveReload::Ticket ticket)
+{
+    GoalsAsk ask{Clock::current()};
+    std::optional<PartsRead<GoalsReads>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return snapshotOf(read->reads);
+}
+
+} // namespace
+
+QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
+{
+    GoalsAsk ask{std::move(now)};
+    GoalsReads r;
+    auto reading = readPartsInto(goalsParts(), ~quint64(0), r, ask);
+    co_await std::move(reading);
+    co_return snapshotOf(r);
+}
+
+PartedLoader<GoalsSnapshotPtr> goalsLoader()
+{
+    auto parts = std::make_shared<GoalsParts>(goalsParts());
+    return {{parts->tables(), true, [parts](LiveReload::Ticket t) { return loadGoalsChanged(parts, std::move(t)); }},
+            parts->declared()};
 }
 
 } // namespace vexo

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/tracking.h"
-#include "ui/kit/section_loader.h"
+#include "ui/kit/parted_loader.h"
 
 #include <QDate>
 #include <QHash>
@@ -40,6 +40,7 @@ using GoalsSnapshotPtr = std::shared_ptr<const GoalsSnapshot>;
 
 QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now);
 // The section's loader (a habit goal's progress counts the days of its period up to today).
-SectionLoader<GoalsSnapshotPtr> goalsLoader();
+// After a write only the parts whose tables it touched are read again.
+PartedLoader<GoalsSnapshotPtr> goalsLoader();
 
 } // namespace vexo

@@ -33,8 +33,37 @@ void drawGlyph(QPainter *p, const QRect &r, const QString &name, const QColor &c
 
 } // namespace
 
+namespace {
+
+bool sameHabit(const Habit &a, const Habit &b)
+{
+    return a.id == b.id && a.name == b.name && a.createdAt == b.createdAt && a.schedule == b.schedule;
+}
+
+bool sameCard(const HabitSummary &a, const HabitSummary &b)
+{
+    return a.streak == b.streak && a.doneToday == b.doneToday && a.strip == b.strip &&
+           a.scheduleLabel == b.scheduleLabel && sameHabit(a.habit, b.habit);
+}
+
+} // namespace
+
 void HabitListModel::setSnapshot(HabitsSnapshotPtr s)
 {
+    // The same habits in the same order as of the same day (a tick): only the cards that changed
+    // are announced, so the view neither lays out every row again nor repaints the others.
+    if (m_snap && s && m_snap->today == s->today && m_snap->rows.size() == s->rows.size()) {
+        bool sameRows = true;
+        for (qsizetype i = 0; sameRows && i < s->rows.size(); ++i)
+            sameRows = m_snap->rows[i].habit.id == s->rows[i].habit.id;
+        if (sameRows) {
+            const HabitsSnapshotPtr old = std::exchange(m_snap, std::move(s));
+            for (int i = 0; i < int(m_snap->rows.size()); ++i)
+                if (!sameCard(old->rows[i], m_snap->rows[i]))
+                    Q_EMIT dataChanged(index(i), index(i));
+            return;
+        }
+    }
     beginResetModel();
     m_snap = std::move(s);
     endResetModel();

@@ -96,7 +96,12 @@ void HabitsScreen::apply(HabitsSnapshotPtr snapshot)
     const int total = int(m_snapshot->rows.size());
     m_count->setVisible(total > 0);
     m_count->setText(QStringLiteral("%1/%2 done today").arg(m_snapshot->doneToday).arg(total));
-    setCssColor(m_count, m_snapshot->doneToday == total ? Vexo::ok : Vexo::faint);
+    // Restyled only when the colour changes: a new sheet polishes the label and lays out the header.
+    const QColor countColor = m_snapshot->doneToday == total ? Vexo::ok : Vexo::faint;
+    if (countColor != m_countColor) {
+        m_countColor = countColor;
+        setCssColor(m_count, countColor);
+    }
     m_list->habitModel()->setSnapshot(m_snapshot);
     m_body->setCurrentWidget(total == 0 ? static_cast<QWidget *>(m_empty) : m_list);
     ++m_applied;

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "ui/habits/habits_data.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -46,6 +47,7 @@ private:
     ScreenBinding *m_binding;
     HabitsSnapshotPtr m_snapshot;
     QLabel *m_count;
+    QColor m_countColor; // the count's colour on show
     QLineEdit *m_add;
     QStackedWidget *m_body;
     QLabel *m_status; // loading, failed

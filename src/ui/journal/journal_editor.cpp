@@ -142,17 +142,25 @@ void JournalEditor::refreshMoods()
         const bool chosen = m_mood == i + 1;
         QColor fill = journalMoodColor(i + 1);
         fill.setAlphaF(0.25);
-        m_moods[i]->setStyleSheet(
+        const QString css =
             chosen ? QStringLiteral("QToolButton{font-size:24px;background:%1;border:2px solid %2;border-radius:12px;}")
                          .arg(fill.name(QColor::HexArgb), journalMoodColor(i + 1).name())
                    : QStringLiteral("QToolButton{font-size:20px;background:%1;border:1px solid %2;border-radius:12px;}")
-                         .arg(Vexo::bg2.name(), Vexo::line.name()));
+                         .arg(Vexo::bg2.name(), Vexo::line.name());
+        // A reload that leaves the mood as it was restyles nothing: a new sheet polishes the
+        // button and lays the row out again.
+        if (m_moods[i]->styleSheet() != css)
+            m_moods[i]->setStyleSheet(css);
     }
 }
 
 void JournalEditor::refreshPhoto()
 {
     m_photoButton->setText(m_photo.isEmpty() ? QStringLiteral("Add photo") : QStringLiteral("Change photo"));
+    // The same photo again (a reload after a save of the text): its thumbnail is on show already.
+    if (m_thumbOf == m_photo)
+        return;
+    m_thumbOf = m_photo;
     const QPixmap thumb = m_photo.isEmpty() ? QPixmap() : roundedCrop(AppDb::resolveAsset(m_photo), {42, 42}, 8);
     m_thumb->setPixmap(thumb);
     m_thumb->setVisible(!thumb.isNull());

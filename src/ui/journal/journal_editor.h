@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPixmap>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -48,6 +49,7 @@ private:
     QPushButton *m_save;
     int m_mood = 0;
     QString m_photo;
+    std::optional<QString> m_thumbOf; // the photo whose thumbnail is shown
     bool m_filling = false;
 };
 

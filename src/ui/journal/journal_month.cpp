@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vexo {
 
@@ -31,10 +32,27 @@ JournalMonthGrid::JournalMonthGrid(QWidget *parent) : QWidget(parent)
 
 void JournalMonthGrid::setData(const QDate &month, const QDate &today, QHash<QString, JournalEntry> byDay)
 {
-    m_cells = journalMonthCells(month);
+    QList<std::optional<QDate>> cells = journalMonthCells(month);
+    // What the cells show: a reload that leaves it as it was (a save of today's text) neither
+    // lays the column out again nor repaints.
+    QString painted = QString::number(today.toJulianDay());
+    for (const std::optional<QDate> &c : cells) {
+        painted += QLatin1Char(' ');
+        if (!c)
+            continue;
+        const auto it = byDay.constFind(journalDayKey(*c));
+        painted += it == byDay.constEnd() ? QStringLiteral("%1").arg(c->toJulianDay())
+                                          : QStringLiteral("%1:%2").arg(c->toJulianDay()).arg(it->mood);
+    }
+    m_byDay = std::move(byDay); // the tips read the texts
+    if (painted == m_painted)
+        return;
+    const bool rows = (cells.size() + 6) / 7 != (m_cells.size() + 6) / 7;
+    m_cells = std::move(cells);
     m_today = today;
-    m_byDay = std::move(byDay);
-    updateGeometry();
+    m_painted = painted;
+    if (rows)
+        updateGeometry();
     update();
 }
 
@@ -62,6 +80,24 @@ QRect JournalMonthGrid::cellRect(int i) const
 void JournalMonthGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // The cells as one kept picture: a repaint of the screen after a reload that left them as
+    // they were draws it instead of every cell and its number again.
+    QString key = m_painted + QStringLiteral("|%1x%2").arg(width()).arg(height());
+    for (const QColor &c : {Vexo::bg2, Vexo::purpleDeep, Vexo::purpleHi, Vexo::faint, journalMoodColor(1),
+                            journalMoodColor(2), journalMoodColor(3), journalMoodColor(4), journalMoodColor(5)})
+        key += QLatin1Char(' ') + QString::number(c.rgba(), 16);
+    key += vFont(9.5).key();
+    // Room for the grid at this size and one before it (a month or a size ago).
+    const qreal dpr = devicePixelRatioF();
+    m_kept.setBudget(2 * qint64(std::ceil((width() + 4) * dpr)) * qint64(std::ceil((height() + 4) * dpr)) * 4);
+    if (m_kept.draw(p, QRectF(rect()), Qt::transparent, dpr, key,
+                    [this](QPainter &q, const QRectF &r) { paintCells(q, r.topLeft()); }))
+        return;
+    paintCells(p, QPointF(0, 0));
+}
+
+void JournalMonthGrid::paintCells(QPainter &p, const QPointF &origin) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_cells.size(); ++i) {
         if (!m_cells[i])
@@ -77,7 +113,7 @@ void JournalMonthGrid::paintEvent(QPaintEvent *)
             if (it->mood >= 1 && it->mood <= 5)
                 fill.setAlphaF(0.75);
         }
-        const QRectF r = QRectF(cellRect(i)).adjusted(0.8, 0.8, -0.8, -0.8);
+        const QRectF r = QRectF(cellRect(i)).translated(origin).adjusted(0.8, 0.8, -0.8, -0.8);
         p.setBrush(fill);
         p.setPen(day == m_today ? QPen(Vexo::purpleHi, 1.6) : Qt::NoPen);
         p.drawRoundedRect(r, 6, 6);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/tracking.h"
+#include "ui/kit/kept_pictures.h"
 
 #include <QHash>
 #include <QWidget>
@@ -29,9 +30,13 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    void paintCells(QPainter &p, const QPointF &origin) const;
+
     QList<std::optional<QDate>> m_cells;
     QDate m_today;
     QHash<QString, JournalEntry> m_byDay;
+    QString m_painted; // what the cells show, as one text
+    KeptPictures m_kept;
 };
 
 class JournalMonthView : public QWidget {

@@ -67,6 +67,8 @@ TEST(HabitsData, DayKeysAndLabels)
 {
     EXPECT_EQ(habitDayKey(QDate(2026, 3, 7)), "2026-03-07");
     EXPECT_EQ(habitDayKey(QDate(987, 1, 2)), "987-01-02");
+    EXPECT_EQ(habitDayKey(QDate(2026, 12, 31)), "2026-12-31");
+    EXPECT_EQ(habitDayKey(QDate(12345, 10, 20)), "12345-10-20");
     EXPECT_EQ(habitScheduleLabel({6, 2}), "Tue Sat");
     EXPECT_EQ(habitScheduleLabel({}), "Daily");
     EXPECT_EQ(habitScheduleLabel({5, 1, 3}), "Mon Wed Fri");
