@@ -17,18 +17,7 @@
 
 namespace vexo {
 
-char32_t categoryCode(const QString &value)
-{
-    if (value == QLatin1String("game"))
-        return pglyph::game;
-    if (value == QLatin1String("app"))
-        return pglyph::app;
-    if (value == QLatin1String("tool"))
-        return pglyph::tool;
-    if (value == QLatin1String("third_party"))
-        return pglyph::globe;
-    return pglyph::folder;
-}
+char32_t categoryCode(const QString &value) { return glyphCode(categoryGlyph(value)); }
 
 QString glyphString(char32_t code) { return QString::fromUcs4(&code, 1); }
 

@@ -23,7 +23,7 @@ inline constexpr char32_t game = 0xEA28, app = 0xE5C3, tool = 0xE869, globe = 0x
                           playCircleOutline = 0xE039, rows = 0xE8E9, sparkle = 0xE65F, checkBox = 0xE834,
                           image = 0xE3F4, add = 0xE145, addPhoto = 0xE43E, back = 0xE5C4, edit = 0xE3C9;
 }
-char32_t categoryCode(const QString &value); // the category icon (game, app, tool, third_party, else folder)
+char32_t categoryCode(const QString &value); // the code point of categoryGlyph
 QString glyphString(char32_t code);
 void paintGlyph(QPainter &p, const QRectF &box, char32_t code, double size, const QColor &color);
 QIcon glyphIconOf(char32_t code, const QColor &color);

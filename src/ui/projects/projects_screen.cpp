@@ -9,13 +9,13 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
-#include "ui/projects/category_chip.h"
 #include "ui/projects/live_pill.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
 #include "ui/projects/project_paint.h"
 #include "ui/projects/style_picker.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
@@ -199,21 +199,28 @@ void ProjectsScreen::refreshFilters()
 {
     // Category chips: rebuilt only when the vocabulary changed.
     if (m_chips.isEmpty() || m_chipTags != m_snap.categories) {
-        for (CategoryChip *c : m_chips)
+        for (VFilterChip *c : m_chips)
             kit::discardWidget(c);
         m_chips.clear();
         m_chipTags = m_snap.categories;
-        auto add = [this](CategoryChip *chip, std::optional<QString> value) {
+        auto add = [this](VFilterChip *chip, std::optional<QString> value) {
             chip->setProperty("category", value ? QVariant(*value) : QVariant());
             connect(chip, &QAbstractButton::clicked, this, [this, value] { setCategoryFilter(value); });
             m_chipRow->addWidget(chip);
             m_chips << chip;
         };
-        add(new CategoryChip(QStringLiteral("All"), pglyph::grid, Vexo::muted, true), std::nullopt);
+        auto chip = [](const QString &label, const QString &glyph, const QColor &color) {
+            auto *c = new VFilterChip(color, label, false);
+            c->useCategoryLook(glyph);
+            return c;
+        };
+        VFilterChip *all = chip(QStringLiteral("All"), QStringLiteral("grid_view"), Vexo::muted);
+        all->setColors(Vexo::muted, Vexo::purpleDeep); // "All" has no colour of its own to fill with
+        add(all, std::nullopt);
         for (const Tag &t : m_snap.categories)
-            add(new CategoryChip(t.label, categoryCode(t.value), argbColor(quint32(t.colorValue)), false), t.value);
+            add(chip(t.label, categoryGlyph(t.value), argbColor(quint32(t.colorValue))), t.value);
     }
-    for (CategoryChip *c : m_chips) {
+    for (VFilterChip *c : m_chips) {
         const QVariant v = c->property("category");
         c->setSelected(v.isValid() ? m_filter.category == v.toString() : !m_filter.category);
     }

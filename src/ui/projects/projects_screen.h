@@ -21,11 +21,11 @@ class QVBoxLayout;
 namespace vexo {
 
 class ScreenBinding;
-class CategoryChip;
 class LivePill;
 class ProjectDetail;
 class ProjectGridView;
 class StylePicker;
+class VFilterChip;
 
 class ProjectsScreen : public QWidget {
     Q_OBJECT
@@ -56,7 +56,7 @@ public:
 
     // ---- views (tests, screenshots) ----
     ProjectGridView *grid() const { return m_grid; }
-    const QList<CategoryChip *> &categoryChips() const { return m_chips; }
+    const QList<VFilterChip *> &categoryChips() const { return m_chips; }
     bool showingDetail() const;
 
 Q_SIGNALS:
@@ -100,7 +100,7 @@ private:
     QPushButton *m_new;
     QScrollArea *m_barScroll;
     QHBoxLayout *m_chipRow;
-    QList<CategoryChip *> m_chips;
+    QList<VFilterChip *> m_chips;
     QComboBox *m_platform;
     QSpacerItem *m_barGap;
     QLabel *m_counter;

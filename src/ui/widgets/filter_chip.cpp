@@ -10,7 +10,6 @@
 namespace vexo {
 
 namespace {
-constexpr int kGlyph = 14;   // a glyph's size
 constexpr int kGlyphGap = 5; // between the glyph and the label
 } // namespace
 
@@ -36,7 +35,7 @@ void VFilterChip::setAccent(const QColor &accent) { setColors(accent, accent); }
 
 void VFilterChip::setColors(const QColor &accent, const QColor &selectedFill)
 {
-    if (m_accent == accent)
+    if (m_accent == accent && m_fill == selectedFill)
         return;
     m_accent = accent;
     m_fill = selectedFill;
@@ -55,10 +54,27 @@ void VFilterChip::useChoiceLook(const QString &glyph)
     update();
 }
 
+void VFilterChip::useCategoryLook(const QString &glyph)
+{
+    m_glyph = glyph;
+    m_glyphSize = 15;
+    m_groundWhenSelected = false;
+    m_hoverWash = false;
+    m_labelLeft = true;
+    m_pad = 10;
+    m_height = 30;
+    m_fillAlpha = 0.55;
+    m_frameAlpha = 0.8;
+    setFont(vFont(12.5, QFont::Medium));
+    setFocusPolicy(Qt::TabFocus);
+    updateGeometry();
+    update();
+}
+
 QSize VFilterChip::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int glyph = m_glyph.isEmpty() ? 0 : kGlyph + kGlyphGap;
+    const int glyph = m_glyph.isEmpty() ? 0 : m_glyphSize + kGlyphGap;
     // The padding on each side and 1 px of frame; a filter's height is its line's and 6 px above
     // and below.
     return {fm.horizontalAdvance(text()) + glyph + 2 * m_pad + 2, m_height > 0 ? m_height : fm.height() + 2 * 6 + 2};
@@ -87,18 +103,23 @@ void VFilterChip::paintEvent(QPaintEvent *)
     QColor wash;
     if (m_selected)
         wash = withAlphaF(m_fill, m_fillAlpha);
-    else if (underMouse())
+    else if (m_hoverWash && underMouse())
         wash = withAlphaF(Vexo::purpleHi, 0.08);
-    const QColor ground = m_ground ? QColor(Vexo::bg2) : QColor(Qt::transparent);
-    paintFramedBox(p, rect(), 8, wash.isValid() ? over(wash, ground) : ground, m_selected ? m_accent : Vexo::line);
+    const bool grounded = m_ground && (m_groundWhenSelected || !m_selected);
+    const QColor ground = grounded ? QColor(Vexo::bg2) : QColor(Qt::transparent);
+    QColor frame = Vexo::line;
+    if (m_selected)
+        frame = m_frameAlpha < 1 ? withAlphaF(m_accent, m_frameAlpha) : m_accent;
+    paintFramedBox(p, rect(), 8, wash.isValid() ? over(wash, ground) : ground, frame);
     int x = m_pad;
     if (!m_glyph.isEmpty()) {
-        paintGlyph(p, QRect(x, 0, kGlyph, height()), m_glyph, m_selected ? QColor(Qt::white) : m_accent);
-        x += kGlyph + kGlyphGap;
+        paintGlyph(p, QRect(x, 0, m_glyphSize, height()), m_glyph, m_selected ? QColor(Qt::white) : m_accent);
+        x += m_glyphSize + kGlyphGap;
     }
     p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
     p.setFont(font());
-    drawShapedLine(p, QRectF(x, 0, width() - x - m_pad, height()), Qt::AlignHCenter, text());
+    drawShapedLine(p, QRectF(x, 0, width() - x - m_pad, height()), m_labelLeft ? Qt::AlignLeft : Qt::AlignHCenter,
+                   text());
 }
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,

@@ -23,6 +23,10 @@ public:
     // The editors' look (vChoiceChip): `glyph`, if any, before the label, no ground of its own,
     // 30 px high and filled more strongly than a filter.
     void useChoiceLook(const QString &glyph);
+    // The projects' category look: a 15 px `glyph` and the label after it at the left, 30 px
+    // high; while selected it is a see-through wash framed in its accent at 80 %, and it shows
+    // no hover.
+    void useCategoryLook(const QString &glyph);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -34,10 +38,15 @@ private:
     QColor m_fill;
     bool m_selected;
     QString m_glyph;
+    int m_glyphSize = 14;
     bool m_ground = true;
+    bool m_groundWhenSelected = true;
+    bool m_hoverWash = true;
+    bool m_labelLeft = false;
     int m_pad = 12;
     int m_height = 0; // 0: the font's
     double m_fillAlpha = 0.5;
+    double m_frameAlpha = 1.0;
 };
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,

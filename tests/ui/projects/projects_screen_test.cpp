@@ -7,7 +7,6 @@
 #include "services/error_log.h"
 #include "services/project_runner.h"
 #include "ui/kit/theme.h"
-#include "ui/projects/category_chip.h"
 #include "ui/projects/live_pill.h"
 #include "ui/projects/page_glyph_button.h"
 #include "ui/projects/project_detail.h"
@@ -17,6 +16,7 @@
 #include "ui/projects/style_picker.h"
 #include "ui/screen_test.h"
 #include "ui/widgets/action_snack.h"
+#include "ui/widgets/filter_chip.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -105,7 +105,7 @@ TEST_F(ProjectsScreenTest, FiltersCountAndKeepTheLivePillWhole)
     EXPECT_EQ(s->findChild<LivePill *>(QStringLiteral("livePill"))->text(), QStringLiteral("2 live"));
 
     // The chip "Game" (value game) filters exactly; clicking it again keeps it.
-    CategoryChip *game = s->categoryChips()[1];
+    VFilterChip *game = s->categoryChips()[1];
     QTest::mouseClick(game, Qt::LeftButton);
     QTest::mouseClick(game, Qt::LeftButton);
     EXPECT_EQ(s->filter().category, QStringLiteral("game"));
