@@ -6,7 +6,6 @@
 #include "services/error_log.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"
-#include "ui/inventory/inventory_pill.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
@@ -63,15 +62,16 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent)
     page->setSpacing(0);
 
     for (int w = 0; w < 2; ++w) {
-        m_pills[w][0] = new InventoryPill(Vexo::muted, false);
-        m_pills[w][1] = new InventoryPill(Vexo::ok, true);
-        m_pills[w][2] = new InventoryPill(kWishBlue, true);
-        m_pills[w][3] = new InventoryPill(Vexo::warn, true);
+        const QColor colors[] = {Vexo::muted, Vexo::ok, kWishBlue, Vexo::warn};
+        for (int i = 0; i < 4; ++i) {
+            m_pills[w][i] = new VFilterChip(colors[i], QString(), false);
+            m_pills[w][i]->usePillLook(i > 0); // every pill but the count shows an amount
+        }
         connect(m_pills[w][0], &QAbstractButton::clicked, this, &InventoryScreen::clearFilters);
         const InvState states[] = {InvState::owned, InvState::wishlist, InvState::sold};
         for (int i = 0; i < 3; ++i)
             connect(m_pills[w][i + 1], &QAbstractButton::clicked, this, [this, s = states[i]] { setStateFilter(s); });
-        for (InventoryPill *p : m_pills[w])
+        for (VFilterChip *p : m_pills[w])
             p->setObjectName(QStringLiteral("invPill"));
         m_search[w] = makeSearchField(w == 0 ? QStringLiteral("Search") : QString(), w == 0 ? 34 : 36);
         m_search[w]->setObjectName(w == 0 ? QStringLiteral("invSearch") : QStringLiteral("invSearchNarrow"));
@@ -251,7 +251,7 @@ void InventoryScreen::refreshPills()
         const InvState states[] = {InvState::owned, InvState::wishlist, InvState::sold};
         for (int i = 0; i < 3; ++i)
             m_pills[w][i + 1]->setSelected(m_filter.state == states[i]);
-        for (InventoryPill *p : m_pills[w]) {
+        for (VFilterChip *p : m_pills[w]) {
             p->updateGeometry();
             p->update(); // hiding amounts keeps the text and changes the drawing
         }
@@ -259,7 +259,7 @@ void InventoryScreen::refreshPills()
     m_wide->updateGeometry();
 }
 
-InventoryPill *InventoryScreen::pill(int i, bool narrow) const { return m_pills[narrow ? 1 : 0][i]; }
+VFilterChip *InventoryScreen::pill(int i, bool narrow) const { return m_pills[narrow ? 1 : 0][i]; }
 
 QList<VFilterChip *> InventoryScreen::chips(bool narrow) const { return m_chips[narrow ? 1 : 0]; }
 

@@ -20,7 +20,6 @@ namespace vexo {
 class ScreenBinding;
 class FlowLayout;
 class InventoryGridView;
-class InventoryPill;
 class VFilterChip;
 class VMobileFilters;
 
@@ -53,7 +52,7 @@ public:
 
     // ---- views (tests, screenshots) ----
     InventoryGridView *grid() const { return m_grid; }
-    InventoryPill *pill(int i, bool narrow = false) const; // 0 items, 1 owned, 2 wishlist, 3 sold
+    VFilterChip *pill(int i, bool narrow = false) const; // 0 items, 1 owned, 2 wishlist, 3 sold
     QList<VFilterChip *> chips(bool narrow = false) const;
     QLineEdit *searchField(bool narrow = false) const { return narrow ? m_search[1] : m_search[0]; }
     QPushButton *addButton() const { return m_add; }
@@ -83,7 +82,7 @@ private:
 
     QWidget *m_wide = nullptr;
     VMobileFilters *m_mobileBar = nullptr;
-    InventoryPill *m_pills[2][4] = {};
+    VFilterChip *m_pills[2][4] = {};
     FlowLayout *m_chipFlow[2] = {};
     QList<VFilterChip *> m_chips[2];
     QLineEdit *m_search[2] = {};

@@ -1,9 +1,11 @@
 #include "ui/widgets/filter_chip.h"
 
+#include "core/money.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
+#include "ui/widgets/money_text.h"
 
 #include <QPainter>
 
@@ -71,8 +73,25 @@ void VFilterChip::useCategoryLook(const QString &glyph)
     update();
 }
 
+void VFilterChip::usePillLook(bool money)
+{
+    m_pill = true;
+    m_money = money;
+    updateGeometry();
+    update();
+}
+
 QSize VFilterChip::sizeHint() const
 {
+    if (m_pill) {
+        // Measured bold so that selecting a pill does not move its neighbours.
+        if (m_hintText != text() || !m_hint.isValid()) {
+            const QFontMetrics fm(vFont(12, QFont::Bold));
+            m_hintText = text();
+            m_hint = {fm.horizontalAdvance(m_hintText) + 2 * 10 + 4, fm.height() + 2 * 4 + 2};
+        }
+        return m_hint;
+    }
     const QFontMetrics fm(font());
     const int glyph = m_glyph.isEmpty() ? 0 : m_glyphSize + kGlyphGap;
     // The padding on each side and 1 px of frame; a filter's height is its line's and 6 px above
@@ -100,6 +119,10 @@ void VFilterChip::paintEvent(QPaintEvent *)
     // A section's chip rows are painted again on every reload, dozens of chips at once: the box
     // comes from the picture cache and the label from its kept shaping.
     QPainter p(this);
+    if (m_pill) {
+        paintPill(p);
+        return;
+    }
     QColor wash;
     if (m_selected)
         wash = withAlphaF(m_fill, m_fillAlpha);
@@ -120,6 +143,23 @@ void VFilterChip::paintEvent(QPaintEvent *)
     p.setFont(font());
     drawShapedLine(p, QRectF(x, 0, width() - x - m_pad, height()), m_labelLeft ? Qt::AlignLeft : Qt::AlignHCenter,
                    text());
+}
+
+void VFilterChip::paintPill(QPainter &p)
+{
+    const double bw = m_selected ? 1.4 : 1.0;
+    paintFramedBox(p, rect(), qMin(20.0, (height() - bw) / 2), withAlphaF(m_accent, m_selected ? 0.3 : 0.1),
+                   m_selected ? m_accent : withAlphaF(m_accent, 0.4), bw);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont f = vFont(12, m_selected ? QFont::Bold : QFont::Normal);
+    if (m_money && Money::isHidden()) {
+        paintMoneyText(p, rect(), text(), f, m_accent, Qt::AlignCenter, true);
+        return;
+    }
+    // What paintMoneyText draws, from the kept shaping of the line.
+    p.setFont(moneyFitFont(f, text(), width()));
+    p.setPen(m_accent);
+    drawShapedLine(p, QRectF(rect()), Qt::AlignHCenter, text());
 }
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QSize>
 #include <functional>
 
 namespace vexo {
@@ -27,6 +28,9 @@ public:
     // high; while selected it is a see-through wash framed in its accent at 80 %, and it shows
     // no hover.
     void useCategoryLook(const QString &glyph);
+    // The statistic pill look: a fully rounded label in its accent, bold and filled more
+    // strongly while selected; with `money`, an amount in it blurs while amounts are hidden.
+    void usePillLook(bool money);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -34,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void paintPill(QPainter &p);
     QColor m_accent;
     QColor m_fill;
     bool m_selected;
@@ -47,6 +52,11 @@ private:
     int m_height = 0; // 0: the font's
     double m_fillAlpha = 0.5;
     double m_frameAlpha = 1.0;
+    bool m_pill = false;
+    bool m_money = false;
+    // A pill's size, kept per text: its header asks on every reload.
+    mutable QString m_hintText;
+    mutable QSize m_hint;
 };
 
 VFilterChip *vFilterChip(const QColor &accent, const QString &label, std::function<void()> onTap, bool selected,

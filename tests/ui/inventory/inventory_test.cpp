@@ -8,7 +8,6 @@
 #include "ui/inventory/inventory_data.h"
 #include "ui/inventory/inventory_editor.h"
 #include "ui/inventory/inventory_grid.h"
-#include "ui/inventory/inventory_pill.h"
 #include "ui/inventory/inventory_screen.h"
 #include "ui/kit/theme.h"
 #include "ui/screen_test.h"
