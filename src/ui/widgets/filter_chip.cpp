@@ -81,6 +81,26 @@ void VFilterChip::usePillLook(bool money)
     update();
 }
 
+void VFilterChip::useToggleLook(double px)
+{
+    m_toggle = true;
+    m_groundWhenSelected = false;
+    m_hoverWash = false;
+    m_pad = 10;
+    m_fillAlpha = 0.45;
+    setFont(vFont(px));
+    updateGeometry();
+    update();
+}
+
+void VFilterChip::setMarked(bool marked)
+{
+    if (m_marked == marked)
+        return;
+    m_marked = marked;
+    update();
+}
+
 QSize VFilterChip::sizeHint() const
 {
     if (m_pill) {
@@ -95,8 +115,11 @@ QSize VFilterChip::sizeHint() const
     const QFontMetrics fm(font());
     const int glyph = m_glyph.isEmpty() ? 0 : m_glyphSize + kGlyphGap;
     // The padding on each side and 1 px of frame; a filter's height is its line's and 6 px above
-    // and below.
-    return {fm.horizontalAdvance(text()) + glyph + 2 * m_pad + 2, m_height > 0 ? m_height : fm.height() + 2 * 6 + 2};
+    // and below, a toggle's 4 px.
+    const int padY = m_toggle ? 4 : 6;
+    // A toggle measures its label as a push button does, by its inked extent.
+    const int label = m_toggle ? fm.size(Qt::TextShowMnemonic, text()).width() : fm.horizontalAdvance(text());
+    return {label + glyph + 2 * m_pad + 2, m_height > 0 ? m_height : fm.height() + 2 * padY + 2};
 }
 
 namespace {
@@ -123,23 +146,28 @@ void VFilterChip::paintEvent(QPaintEvent *)
         paintPill(p);
         return;
     }
+    // A toggle takes its purples at paint time, so it follows palette switches.
+    const QColor accent = m_toggle ? QColor(Vexo::purpleHi) : m_accent;
     QColor wash;
     if (m_selected)
-        wash = withAlphaF(m_fill, m_fillAlpha);
+        wash = withAlphaF(m_toggle ? QColor(Vexo::purple) : m_fill, m_fillAlpha);
     else if (m_hoverWash && underMouse())
         wash = withAlphaF(Vexo::purpleHi, 0.08);
     const bool grounded = m_ground && (m_groundWhenSelected || !m_selected);
     const QColor ground = grounded ? QColor(Vexo::bg2) : QColor(Qt::transparent);
-    QColor frame = Vexo::line;
+    QColor frame = m_marked ? withAlphaF(Vexo::purple, 0.5) : QColor(Vexo::line);
     if (m_selected)
-        frame = m_frameAlpha < 1 ? withAlphaF(m_accent, m_frameAlpha) : m_accent;
+        frame = m_frameAlpha < 1 ? withAlphaF(accent, m_frameAlpha) : accent;
     paintFramedBox(p, rect(), 8, wash.isValid() ? over(wash, ground) : ground, frame);
     int x = m_pad;
     if (!m_glyph.isEmpty()) {
-        paintGlyph(p, QRect(x, 0, m_glyphSize, height()), m_glyph, m_selected ? QColor(Qt::white) : m_accent);
+        paintGlyph(p, QRect(x, 0, m_glyphSize, height()), m_glyph, m_selected ? QColor(Qt::white) : accent);
         x += m_glyphSize + kGlyphGap;
     }
-    p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
+    if (m_toggle)
+        p.setPen(Vexo::text);
+    else
+        p.setPen(m_selected ? QColor(Qt::white) : Vexo::muted);
     p.setFont(font());
     drawShapedLine(p, QRectF(x, 0, width() - x - m_pad, height()), m_labelLeft ? Qt::AlignLeft : Qt::AlignHCenter,
                    text());

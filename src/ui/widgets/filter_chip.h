@@ -31,6 +31,10 @@ public:
     // The statistic pill look: a fully rounded label in its accent, bold and filled more
     // strongly while selected; with `money`, an amount in it blurs while amounts are hidden.
     void usePillLook(bool money);
+    // The workout look: a `px` label in the text colour, 10 px padding, a see-through purple
+    // wash while selected; a marked chip (today's) is framed in purple while not selected.
+    void useToggleLook(double px);
+    void setMarked(bool marked);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -53,6 +57,8 @@ private:
     double m_fillAlpha = 0.5;
     double m_frameAlpha = 1.0;
     bool m_pill = false;
+    bool m_toggle = false;
+    bool m_marked = false;
     bool m_money = false;
     // A pill's size, kept per text: its header asks on every reload.
     mutable QString m_hintText;

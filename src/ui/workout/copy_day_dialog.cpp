@@ -5,17 +5,18 @@
 #include "core/ops/workout_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/elide_label.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/show_snack.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/text_label.h"
-#include "ui/workout/toggle_chip.h"
 #include "ui/workout/workout_rules.h"
 #include "ui/workout/workout_screen.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 
 namespace vexo {
 
@@ -32,9 +33,10 @@ CopyDayDialog::CopyDayDialog(QWidget *parent, int fromWeekday)
     for (int d = 1; d <= 7; ++d) {
         if (d == fromWeekday)
             continue;
-        auto *chip = new ToggleChip(weekdayShort(d), false, 12);
+        auto *chip = new VFilterChip(QColor(), weekdayShort(d), false);
+        chip->useToggleLook(12);
         chip->setProperty("weekday", d);
-        connect(chip, &QPushButton::clicked, this, [this, d] { toggle(d); });
+        connect(chip, &QAbstractButton::clicked, this, [this, d] { toggle(d); });
         flow->addWidget(chip);
         m_chips << chip;
     }
@@ -49,8 +51,8 @@ CopyDayDialog::CopyDayDialog(QWidget *parent, int fromWeekday)
 void CopyDayDialog::toggle(int weekday)
 {
     toggleChosenDay(m_chosen, weekday);
-    for (ToggleChip *c : m_chips)
-        c->setOn(m_chosen.contains(c->property("weekday").toInt()));
+    for (VFilterChip *c : m_chips)
+        c->setSelected(m_chosen.contains(c->property("weekday").toInt()));
 }
 
 QCoro::Task<> CopyDayDialog::copyDay()

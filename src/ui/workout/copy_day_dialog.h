@@ -6,17 +6,15 @@
 
 namespace vexo {
 
+class VFilterChip;
 class WorkoutScreen;
-namespace workout_kit {
-class ToggleChip;
-}
 
 class CopyDayDialog : public EditorFrame {
     Q_OBJECT
 public:
     CopyDayDialog(QWidget *parent, int fromWeekday);
     const QList<int> &chosen() const { return m_chosen; }
-    QList<workout_kit::ToggleChip *> chips() const { return m_chips; }
+    QList<VFilterChip *> chips() const { return m_chips; }
     void toggle(int weekday);
     // The days the routine was copied over, once it was; empty before.
     const QList<int> &copied() const { return m_copied; }
@@ -26,7 +24,7 @@ private:
     int m_from;
     QList<int> m_chosen; // in the order chosen
     QList<int> m_copied;
-    QList<workout_kit::ToggleChip *> m_chips;
+    QList<VFilterChip *> m_chips;
 };
 
 // The copy dialog of the screen's selected weekday; replaces the chosen days in one step.

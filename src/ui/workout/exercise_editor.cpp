@@ -7,12 +7,12 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/workout/heading_label.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/segment_choice.h"
 #include "ui/workout/text_label.h"
-#include "ui/workout/toggle_chip.h"
 #include "ui/workout/workout_data.h"
 #include "ui/workout/workout_platform.h"
 #include "ui/workout/workout_rules.h"
@@ -64,9 +64,10 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
     auto *flow = new FlowLayout(6, 6, false, chipBox);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[key, label] : muscleLabels()) {
-        auto *chip = new ToggleChip(label, m_muscles.contains(key), 11);
+        auto *chip = new VFilterChip(QColor(), label, m_muscles.contains(key));
+        chip->useToggleLook(11);
         chip->setObjectName(QStringLiteral("muscle_") + key);
-        connect(chip, &QPushButton::clicked, this, [this, k = key] { toggleMuscle(k); });
+        connect(chip, &QAbstractButton::clicked, this, [this, k = key] { toggleMuscle(k); });
         flow->addWidget(chip);
         m_chips << chip;
     }
@@ -115,17 +116,17 @@ ExerciseEditor::ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> ex
     fitContent();
 }
 
-ToggleChip *ExerciseEditor::chip(const QString &key) const
+VFilterChip *ExerciseEditor::chip(const QString &key) const
 {
-    return card()->findChild<ToggleChip *>(QStringLiteral("muscle_") + key);
+    return card()->findChild<VFilterChip *>(QStringLiteral("muscle_") + key);
 }
 
 void ExerciseEditor::toggleMuscle(const QString &key)
 {
     if (!m_muscles.removeOne(key))
         m_muscles << key;
-    if (ToggleChip *c = chip(key))
-        c->setOn(m_muscles.contains(key));
+    if (VFilterChip *c = chip(key))
+        c->setSelected(m_muscles.contains(key));
 }
 
 void ExerciseEditor::refreshPicture()

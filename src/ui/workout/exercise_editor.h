@@ -13,18 +13,16 @@ class QPushButton;
 
 namespace vexo {
 
+class VFilterChip;
 class SegmentedControl;
 class WorkoutScreen;
-namespace workout_kit {
-class ToggleChip;
-} // namespace workout_kit
 
 class ExerciseEditor : public EditorFrame {
     Q_OBJECT
 public:
     ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
 
-    workout_kit::ToggleChip *chip(const QString &key) const;
+    VFilterChip *chip(const QString &key) const;
     SegmentedControl *measureControl() const { return m_measure; }
     QStringList selected() const { return m_muscles; }
     QString imagePath() const { return m_imagePath; }
@@ -44,7 +42,7 @@ private:
     QString m_measureValue;
     bool m_bodyweight;
     QLineEdit *m_name;
-    QList<workout_kit::ToggleChip *> m_chips;
+    QList<VFilterChip *> m_chips;
     SegmentedControl *m_measure;
     SegmentedControl *m_weight;
     QHBoxLayout *m_pictureRow;

@@ -23,8 +23,6 @@
 
 namespace vexo {
 
-using namespace workout_kit;
-
 ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_screen(screen)
 {
     setObjectName(QStringLiteral("exerciseManager"));

@@ -14,6 +14,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
@@ -29,7 +30,6 @@
 #include "ui/workout/segment_choice.h"
 #include "ui/workout/set_logger.h"
 #include "ui/workout/text_label.h"
-#include "ui/workout/toggle_chip.h"
 #include "ui/workout/week_panel.h"
 #include "ui/workout/weight_dialogs.h"
 #include "ui/workout/workout_platform.h"
@@ -97,9 +97,10 @@ WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std:
     auto *chips = new FlowLayout(7, 7, false, m_chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
     for (int d = 1; d <= 7; ++d) {
-        auto *chip = new ToggleChip(weekdayShort(d), d == m_weekday, 12);
+        auto *chip = new VFilterChip(QColor(), weekdayShort(d), d == m_weekday);
+        chip->useToggleLook(12);
         chip->setObjectName(QStringLiteral("day%1").arg(d));
-        connect(chip, &QPushButton::clicked, this, [this, d] { selectWeekday(d); });
+        connect(chip, &QAbstractButton::clicked, this, [this, d] { selectWeekday(d); });
         chips->addWidget(chip);
         m_dayChips << chip;
     }
@@ -290,8 +291,8 @@ void WorkoutScreen::showState()
     m_chipRow->setVisible(m_perDay);
     const int todayWeekday = now.date().dayOfWeek();
     for (int i = 0; i < m_dayChips.size(); ++i) {
-        m_dayChips[i]->setOn(i + 1 == m_weekday);
-        m_dayChips[i]->setTodayMark(i + 1 == todayWeekday);
+        m_dayChips[i]->setSelected(i + 1 == m_weekday);
+        m_dayChips[i]->setMarked(i + 1 == todayWeekday);
     }
     m_routineHeading->setText(m_perDay ? QStringLiteral("ROUTINE · ") + weekdayShort(m_weekday).toUpper()
                                        : QStringLiteral("DAILY ROUTINE"));

@@ -19,14 +19,12 @@ class QVBoxLayout;
 
 namespace vexo {
 
+class VFilterChip;
 class SegmentedControl;
 class ScreenBinding;
 class DayStrip;
 class MuscleMap;
 class WeekPanel;
-namespace workout_kit {
-class ToggleChip;
-} // namespace workout_kit
 
 class WorkoutScreen : public QWidget {
     Q_OBJECT
@@ -113,7 +111,7 @@ private:
     QPushButton *m_copy = nullptr;
     DayStrip *m_strip = nullptr;
     QWidget *m_chipRow = nullptr;
-    QList<workout_kit::ToggleChip *> m_dayChips;
+    QList<VFilterChip *> m_dayChips;
     WeekPanel *m_week = nullptr;
     QBoxLayout *m_body = nullptr;
     QScrollArea *m_page = nullptr;

@@ -261,7 +261,7 @@ TEST_F(WorkoutScreenTest, PerDayModeShowsTheSelectedWeekdayAndRemovalEmptiesIt)
     EXPECT_TRUE(s->findChild<QPushButton *>(QStringLiteral("copyDay"))->isVisible());
     ASSERT_EQ(s->rows().size(), 1);
     EXPECT_EQ(*s->rows().first()->item().id, mon);
-    QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("day3")), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QAbstractButton *>(QStringLiteral("day3")), Qt::LeftButton);
     EXPECT_EQ(s->selectedWeekday(), 3);
     EXPECT_TRUE(s->rows().isEmpty());
     EXPECT_FALSE(s->findChild<QPushButton *>(QStringLiteral("doneToday"))->isVisible());
