@@ -1,5 +1,6 @@
-// The one chip of the app: the filter chips of the sections' filter bars and the editors'
-// one-of-a-few choices, with or without a glyph.
+// The one chip of the app: the filter chips of the sections' filter bars, the editors'
+// one-of-a-few choices, the projects' category chips, the inventory's statistic pills and the
+// workout's on/off chips, with or without a glyph.
 #pragma once
 
 #include <QAbstractButton>
