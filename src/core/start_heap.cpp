@@ -25,6 +25,10 @@ void prepareStartHeap()
     mallopt(M_MMAP_THRESHOLD, int(2 * kReserve));
     void *reserve = std::malloc(kReserve);
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    // One heap for every thread: the start's helper threads (the font load, the bus connection,
+    // the store's threads) would otherwise each open a heap of their own, whose pages stay
+    // resident beside the main heap's free space.
+    mallopt(M_ARENA_MAX, 1);
     if (!reserve)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(reserve);

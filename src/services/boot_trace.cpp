@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSaveFile>
 #include <algorithm>
+#include <utility>
 
 namespace vexo {
 
@@ -15,6 +16,8 @@ struct State {
     QElapsedTimer sw;
     QList<BootTrace::_Span> spans;
     qint64 lastMs = 0;
+    bool holding = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> held;
 };
 State &state()
 {
@@ -35,6 +38,29 @@ void BootTrace::resetForTests()
     s.sw.restart();
     s.spans.clear();
     s.lastMs = 0;
+    s.holding = false;
+    s.held.clear();
+}
+
+void BootTrace::holdUntilStarted() { state().holding = true; }
+
+void BootTrace::afterStart(QObject *context, std::function<void()> fn)
+{
+    State &s = state();
+    if (s.holding)
+        s.held.append({QPointer<QObject>(context), std::move(fn)});
+    else
+        fn();
+}
+
+void BootTrace::releaseHeld()
+{
+    State &s = state();
+    s.holding = false;
+    const auto held = std::exchange(s.held, {});
+    for (const auto &[context, fn] : held)
+        if (context)
+            QMetaObject::invokeMethod(context.data(), fn, Qt::QueuedConnection);
 }
 
 void BootTrace::mark(const QString &label)
@@ -82,6 +108,7 @@ void BootTrace::flush()
         }
     } catch (...) {
     }
+    releaseHeld();
 }
 
 } // namespace vexo

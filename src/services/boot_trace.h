@@ -4,7 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -39,7 +41,17 @@ public:
         }
     }
     static QString report();
+    // Writes the trace, then runs the work held for the end of the start (releaseHeld).
     static void flush();
+
+    // Work that can wait until the start is over (a whole-table scan, a screen's first read of
+    // stored rows), so that it neither races the first frame's services nor lifts the memory the
+    // start peaks at. Start-up calls holdUntilStarted before the window exists; afterStart then
+    // keeps `fn` until flush or releaseHeld, which queue it on `context`'s thread. Without a
+    // start under way (a window made later, tests) `fn` runs at once.
+    static void holdUntilStarted();
+    static void afterStart(QObject *context, std::function<void()> fn);
+    static void releaseHeld();
 
     static const QList<_Span> &spans();
     static qint64 elapsed();

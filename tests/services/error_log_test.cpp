@@ -4,9 +4,11 @@
 #include "services/error_log.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <memory>
 
 using namespace vexo;
 using vexo::test::StoreTest;
@@ -173,4 +175,35 @@ TEST_F(ErrorLogTest, TraceFileHoldsTheTimeAndTheReport)
     const QString text = readAll(QDir(dataDir()).filePath(QStringLiteral("boot_trace.txt")));
     EXPECT_TRUE(text.startsWith(localIso(at) + QStringLiteral("\n=== boot trace ===\n"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("ms\n\n")));
+}
+
+TEST_F(ErrorLogTest, WorkHeldForTheStartRunsAfterTheTraceIsWritten)
+{
+    BootTrace::resetForTests();
+    QObject context;
+    int ran = 0;
+    BootTrace::afterStart(&context, [&ran] { ++ran; }); // no start under way: at once
+    EXPECT_EQ(ran, 1);
+
+    BootTrace::holdUntilStarted();
+    const QString trace = QDir(dataDir()).filePath(QStringLiteral("boot_trace.txt"));
+    bool traceThere = false;
+    BootTrace::afterStart(&context, [&] {
+        ++ran;
+        traceThere = QFile::exists(trace);
+    });
+    auto gone = std::make_unique<QObject>();
+    BootTrace::afterStart(gone.get(), [&ran] { ran += 100; });
+    gone.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+
+    QDir().mkpath(dataDir());
+    BootTrace::flush();
+    EXPECT_EQ(ran, 1); // queued, not run inside the flush
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2); // the deleted context's work is dropped
+    EXPECT_TRUE(traceThere);
+    BootTrace::afterStart(&context, [&ran] { ++ran; }); // the start is over: at once again
+    EXPECT_EQ(ran, 3);
 }

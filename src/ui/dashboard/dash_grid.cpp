@@ -1,5 +1,6 @@
 #include "ui/dashboard/dash_grid.h"
 
+#include "services/boot_trace.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -375,7 +376,7 @@ bool DashGrid::eventFilter(QObject *watched, QEvent *event)
         m_painted = true;
         QTimer::singleShot(0, this, [this] {
             Q_EMIT firstFrameShown();
-            makeNextContent();
+            BootTrace::afterStart(this, [this] { makeNextContent(); });
         });
     }
     return QWidget::eventFilter(watched, event);

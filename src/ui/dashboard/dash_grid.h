@@ -30,7 +30,8 @@ public:
     void setContent(const QString &key, QWidget *content);
     QWidget *content(const QString &key) const;
     // Bodies made when first needed: the first frame shows the cards with their titles, and the
-    // bodies follow one a turn from the turn after the grid's first paint, those in view first.
+    // bodies follow one a turn after the grid's first paint (at a start, once the start's own work
+    // is done), those in view first.
     // `make` builds the body of `key` as a child of `parent`.
     using ContentMaker = std::function<QWidget *(const QString &key, QWidget *parent)>;
     void setContentMaker(ContentMaker make);

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
+#include "services/boot_trace.h"
 #include "services/reminder_service.h"
 #include "ui/dashboard/blocks/clock_block.h"
 #include "ui/dashboard/blocks/countdown_block.h"
@@ -107,10 +108,12 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     refreshHeader();
     m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
     // The first frame shows the cards without their bodies, so it needs nothing from the store:
-    // the first pass is read once that frame is out.
+    // the first pass is read once that frame is out, and after the start's own work.
     connect(m_grid, &DashGrid::firstFrameShown, this, [this] {
-        if (!m_binding->applied() && !m_binding->busy())
-            m_binding->reloadNow();
+        BootTrace::afterStart(this, [this] {
+            if (!m_binding->applied() && !m_binding->busy())
+                m_binding->reloadNow();
+        });
     });
 }
 

@@ -104,6 +104,10 @@ QCoro::Task<> openDatabase(Opening opening)
 // After the first frame: the background services, then the trace goes to disk.
 QCoro::Task<> afterFirstFrame()
 {
+    // The flush lets the held work go; a step that throws first must not keep it waiting.
+    struct Release {
+        ~Release() { BootTrace::releaseHeld(); }
+    } release;
     BootTrace::mark(QStringLiteral("first frame"));
     if (g_onFirstFrame && g_root)
         g_onFirstFrame(g_root);
@@ -220,6 +224,8 @@ QCoro::Task<> startup(Opening opening)
     // Before the first widget: the first install wraps the application's style, which is not
     // safe under live widgets; later palette switches only regenerate the sheet and palette.
     installVexoTheme();
+    // What the window's views can read later waits for the trace: the first frame needs none of it.
+    BootTrace::holdUntilStarted();
     g_root = new RootWindow;
     const std::optional<WindowBounds> bounds = stored ? parseWindowBounds(*stored) : std::nullopt;
     if (!bounds || !g_root->applyBounds(*bounds))
@@ -321,6 +327,7 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
     } catch (const std::exception &e) {
         const QString stack = ErrorLog::currentStack();
         ErrorLog::instance().write(QStringLiteral("startup"), QString::fromUtf8(e.what()), stack);
+        BootTrace::releaseHeld();
         installVexoTheme();
         delete g_root;
         g_root = nullptr;

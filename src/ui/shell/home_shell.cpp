@@ -9,6 +9,7 @@
 #include "core/settings/settings_page_settings.h"
 #include "core/settings/shell_settings.h"
 #include "services/alerts_service.h"
+#include "services/boot_trace.h"
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "services/lock_service.h"
@@ -102,7 +103,15 @@ HomeShell::HomeShell(QWidget *parent) : QWidget(parent), m_order(allSections())
     m_content->setCurrentIndex(0);
 
     // start: reloads, the sidebar's own settings, listeners, the mounted flag, the clock
+    // The bell's count scans whole tables on the store's reader: it waits until the start is
+    // over, and a pass then reads it (the bell shows none meanwhile).
+    m_countWaits = true;
     m_live = new LiveReload(this, [this](LiveReload::Ticket t) { load(t); });
+    BootTrace::afterStart(this, [this] {
+        m_countWaits = false;
+        if (m_countSkipped)
+            m_live->reloadNow();
+    });
     m_live->reloadNow();
     loadSidebarSettings();
     connect(&AlertsService::instance().openCenter, &ObservableInt::valueChanged, this, &HomeShell::onOpenCentreRequest);
@@ -145,15 +154,18 @@ QCoro::Task<> HomeShell::loadAll(LiveReload::Ticket ticket)
     } catch (const std::exception &e) {
         logUncaught(e); // the previous order and rules stay
     }
-    try {
-        auto job = AlertsService::instance().compute();
-        const QList<PortalAlert> alerts = co_await std::move(job);
-        if (!ticket.current())
-            co_return;
-        m_alertCount = int(alerts.size());
-        refresh();
-    } catch (const std::exception &e) {
-        logUncaught(e);
+    m_countSkipped = m_countWaits;
+    if (!m_countWaits) {
+        try {
+            auto job = AlertsService::instance().compute();
+            const QList<PortalAlert> alerts = co_await std::move(job);
+            if (!ticket.current())
+                co_return;
+            m_alertCount = int(alerts.size());
+            refresh();
+        } catch (const std::exception &e) {
+            logUncaught(e);
+        }
     }
     if (ticket.current()) {
         m_loaded = true;

@@ -103,6 +103,8 @@ private:
     int m_alertCount = 0;
     bool m_narrow = false;
     bool m_loaded = false;
+    bool m_countWaits = false;   // the alert count waits for the start's end
+    bool m_countSkipped = false; // a pass went without it
     quint64 m_finishedGeneration = 0;
     bool m_firstShow = true;
     int m_shownIndex = 0;
