@@ -108,14 +108,11 @@ QCoro::Task<BacklogSnapshot> backlogOf(QList<BacklogGame> games)
     co_return s;
 }
 
-struct BacklogAsk {};
 // The one part's reads: after saves that name their games, only those are read again.
-struct BacklogReads {
-    std::optional<BacklogSnapshot> snapshot;
-};
-using BacklogParts = LoaderParts<BacklogReads, BacklogAsk>;
+using BacklogReads = OnePartReads<std::optional<BacklogSnapshot>>;
+using BacklogParts = OnePartLoader<std::optional<BacklogSnapshot>>;
 
-QCoro::Task<> readBacklog(BacklogReads &r, BacklogAsk &, const PartRows &rows)
+QCoro::Task<> readBacklog(BacklogReads &r, NoAsk &, const PartRows &rows)
 {
     AppDb &db = AppDb::instance();
     auto read = rows.all || !r.snapshot ? ops::backlog(db) : ops::backlog(db, r.snapshot->games, rows.ids());
@@ -125,10 +122,7 @@ QCoro::Task<> readBacklog(BacklogReads &r, BacklogAsk &, const PartRows &rows)
 
 QCoro::Task<BacklogSnapshot> loadBacklogChanged(std::shared_ptr<BacklogParts> parts, LiveReload::Ticket ticket)
 {
-    BacklogAsk ask;
-    std::optional<PartsRead<BacklogReads>> read = co_await readParts(parts, ticket, ask);
-    parts->keep(ticket, *read);
-    co_return *read->reads.snapshot;
+    co_return *co_await readOnePart(std::move(parts), std::move(ticket));
 }
 } // namespace
 

@@ -211,14 +211,11 @@ QCoro::Task<BooksSnapshotPtr> shelved(QList<Book> books)
     co_return co_await std::move(job);
 }
 
-struct BooksAsk {};
 // The one part's reads: after saves that name their books, only those are read again.
-struct BooksReads {
-    BooksSnapshotPtr snapshot;
-};
-using BooksParts = LoaderParts<BooksReads, BooksAsk>;
+using BooksReads = OnePartReads<BooksSnapshotPtr>;
+using BooksParts = OnePartLoader<BooksSnapshotPtr>;
 
-QCoro::Task<> readBooks(BooksReads &r, BooksAsk &, const PartRows &rows)
+QCoro::Task<> readBooks(BooksReads &r, NoAsk &, const PartRows &rows)
 {
     AppDb &db = AppDb::instance();
     auto read = rows.all || !r.snapshot ? ops::books(db) : ops::books(db, r.snapshot->books, rows.ids());
@@ -226,13 +223,6 @@ QCoro::Task<> readBooks(BooksReads &r, BooksAsk &, const PartRows &rows)
     r.snapshot = co_await shelved(std::move(books));
 }
 
-QCoro::Task<BooksSnapshotPtr> loadBooksChanged(std::shared_ptr<BooksParts> parts, LiveReload::Ticket ticket)
-{
-    BooksAsk ask;
-    std::optional<PartsRead<BooksReads>> read = co_await readParts(parts, ticket, ask);
-    parts->keep(ticket, *read);
-    co_return read->reads.snapshot;
-}
 } // namespace
 
 QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
@@ -245,7 +235,7 @@ PartedLoader<BooksSnapshotPtr> booksLoader()
 {
     auto parts = std::make_shared<BooksParts>(QList<BooksParts::Part>{
         {QStringLiteral("books"), {QStringLiteral("books")}, readBooks, {}, QStringLiteral("books")}});
-    return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadBooksChanged(parts, std::move(t)); }},
+    return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return readOnePart(parts, std::move(t)); }},
             parts->declared()};
 }
 

@@ -28,20 +28,14 @@ QCoro::Task<CookingSnapshot> cookingOf(QList<Recipe> recipes)
     co_return s;
 }
 
-struct CookingAsk {};
 // The one part's reads: after saves that name their recipes, only those are read again; a read
 // of every recipe decodes only the ingredient lists that changed since the memo's last.
-struct CookingReads {
-    std::optional<CookingSnapshot> snapshot;
-};
-using CookingParts = LoaderParts<CookingReads, CookingAsk>;
+using CookingReads = OnePartReads<std::optional<CookingSnapshot>>;
+using CookingParts = OnePartLoader<std::optional<CookingSnapshot>>;
 
 QCoro::Task<CookingSnapshot> loadCookingChanged(std::shared_ptr<CookingParts> parts, LiveReload::Ticket ticket)
 {
-    CookingAsk ask;
-    std::optional<PartsRead<CookingReads>> read = co_await readParts(parts, ticket, ask);
-    parts->keep(ticket, *read);
-    co_return *read->reads.snapshot;
+    co_return *co_await readOnePart(std::move(parts), std::move(ticket));
 }
 } // namespace
 
@@ -180,7 +174,7 @@ QString nutritionPreview(const QList<Ingredient> &ingredients, int servings)
 PartedLoader<CookingSnapshot> cookingLoader()
 {
     auto memo = std::make_shared<IngredientMemo>();
-    const auto read = [memo](CookingReads &r, CookingAsk &, const PartRows &rows) -> QCoro::Task<> {
+    const auto read = [memo](CookingReads &r, NoAsk &, const PartRows &rows) -> QCoro::Task<> {
         AppDb &db = AppDb::instance();
         auto recipes =
             rows.all || !r.snapshot ? ops::recipes(db, memo) : ops::recipes(db, r.snapshot->recipes, rows.ids());

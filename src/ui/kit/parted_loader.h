@@ -191,4 +191,24 @@ QCoro::Task<std::optional<PartsRead<Reads>>> readParts(std::shared_ptr<LoaderPar
     co_return out;
 }
 
+// A loader of one part that reads its whole snapshot, or again only the rows that writes named
+// (its `rowTable`): its reads are that snapshot and it asks nothing of a scope.
+template <typename Stored>
+struct OnePartReads {
+    Stored snapshot = {};
+};
+struct NoAsk {};
+template <typename Stored>
+using OnePartLoader = LoaderParts<OnePartReads<Stored>, NoAsk>;
+
+// One load of the single part, kept when it is still the newest.
+template <typename Stored>
+QCoro::Task<Stored> readOnePart(std::shared_ptr<OnePartLoader<Stored>> parts, LiveReload::Ticket ticket)
+{
+    NoAsk ask;
+    std::optional<PartsRead<OnePartReads<Stored>>> read = co_await readParts(parts, ticket, ask);
+    parts->keep(ticket, *read);
+    co_return read->reads.snapshot;
+}
+
 } // namespace vexo

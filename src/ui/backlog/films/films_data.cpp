@@ -108,14 +108,11 @@ QCoro::Task<> readSavedFilters(FilmsSnapshot &s)
     s.filtersOpen = co_await std::move(open);
 }
 
-struct FilmsAsk {};
 // The one part's reads: after saves that name their titles, only those are read again.
-struct FilmsReads {
-    std::optional<FilmsSnapshot> snapshot;
-};
-using FilmsParts = LoaderParts<FilmsReads, FilmsAsk>;
+using FilmsReads = OnePartReads<std::optional<FilmsSnapshot>>;
+using FilmsParts = OnePartLoader<std::optional<FilmsSnapshot>>;
 
-QCoro::Task<> readFilms(FilmsReads &r, FilmsAsk &, const PartRows &rows)
+QCoro::Task<> readFilms(FilmsReads &r, NoAsk &, const PartRows &rows)
 {
     AppDb &db = AppDb::instance();
     auto read = rows.all || !r.snapshot ? ops::media(db) : ops::media(db, r.snapshot->items, rows.ids());
@@ -125,10 +122,7 @@ QCoro::Task<> readFilms(FilmsReads &r, FilmsAsk &, const PartRows &rows)
 
 QCoro::Task<FilmsSnapshot> loadFilmsChanged(std::shared_ptr<FilmsParts> parts, LiveReload::Ticket ticket, bool first)
 {
-    FilmsAsk ask;
-    std::optional<PartsRead<FilmsReads>> read = co_await readParts(parts, ticket, ask);
-    parts->keep(ticket, *read);
-    FilmsSnapshot s = *read->reads.snapshot;
+    FilmsSnapshot s = *co_await readOnePart(std::move(parts), std::move(ticket));
     if (first)
         co_await readSavedFilters(s);
     co_return s;
