@@ -41,8 +41,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <qcoro/qcorosignal.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vexo {
@@ -297,6 +299,10 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
 {
     g_onFirstFrame = std::move(onFirstFrame);
     prepareStartHeap();
+    // The first text needs the system's font configuration: its files parsed and its caches
+    // loaded, milliseconds on the interface thread once the toolkit asks. Read here, it is ready
+    // by the time the application object has connected to the display.
+    std::thread fontConfig([] { FcInit(); });
     pinLocalTimeZone();
     QApplication::setApplicationName(QStringLiteral("VeXo Portal"));
     QApplication::setOrganizationName(QStringLiteral("VeXo"));
@@ -313,6 +319,7 @@ int runApplication(int argc, char **argv, std::function<void(QWidget *window)> o
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     VexoApplication app(argc, argv);
+    fontConfig.join(); // before any text: the toolkit then finds the configuration loaded
     if (!onlyCopy) {
         installVexoTheme();
         auto *w = new AlreadyRunningView;
