@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -138,11 +139,20 @@ void VexoModal::hideEvent(QHideEvent *e)
     QDialog::hideEvent(e);
 }
 
-// What the covered window shows, as its backing store holds it: a picture in memory wherever the
-// window is painted in software. Not where the window composes parts drawn by the graphics card
-// (a web view), whose store lacks those parts, nor before the window has been painted.
+// What the covered window shows, as its backing store holds it: one picture in memory, painted in
+// place, on the window systems whose stores keep a single one (X11, Windows, the offscreen one);
+// elsewhere a store may hand out one of several buffers it swaps. Not where the window composes
+// parts drawn by the graphics card (a web view), whose store lacks those parts, nor before the
+// window has been painted.
 const QImage *VexoModal::coveredPicture() const
 {
+    static const bool singleBuffer = [] {
+        const QString system = QGuiApplication::platformName();
+        return system == QLatin1String("xcb") || system == QLatin1String("windows") ||
+               system == QLatin1String("offscreen");
+    }();
+    if (!singleBuffer)
+        return nullptr;
     QWidget *p = parentWidget();
     QWidget *win = p ? p->window() : nullptr;
     QWindow *handle = win ? win->windowHandle() : nullptr;
