@@ -4,40 +4,11 @@
 #include "ui/kit/theme.h"
 #include "ui/screens/screen_factory.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QStackedWidget>
-#include <algorithm>
 
 namespace vexo {
-
-// The view's fade: the host's colour laid over the view at the strength the view lacks, which shows
-// the same as the view drawn faint on that colour, without first drawing the whole view into a
-// picture of its own for every step.
-class FadeVeil : public QWidget {
-public:
-    explicit FadeVeil(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        hide();
-    }
-    void setOpacity(double opacity)
-    {
-        m_cover = 1.0 - std::clamp(opacity, 0.0, 1.0);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor c = Vexo::bg;
-        c.setAlphaF(float(m_cover));
-        QPainter(this).fillRect(rect(), c);
-    }
-
-private:
-    double m_cover = 0;
-};
 
 ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
 {
@@ -49,8 +20,9 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
         placeholder->setProperty("placeholder", true);
         m_stack->addWidget(placeholder);
     }
-    // Made right after the stack: above it, below the floating elements made later.
-    m_fade = new FadeVeil(this);
+    m_fade = new QGraphicsOpacityEffect(m_stack);
+    m_fade->setEnabled(false);
+    m_stack->setGraphicsEffect(m_fade);
 
     // the new view starts 8 px low at 35 % and settles in place
     m_transition.setDuration(240);
@@ -65,7 +37,7 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
     });
     connect(&m_transition, &QVariantAnimation::finished, this, [this] {
         m_offset = 0;
-        m_fade->hide();
+        m_fade->setEnabled(false);
         layoutStack();
     });
 }
@@ -100,18 +72,14 @@ void ContentHost::setCurrentIndex(int index) { m_stack->setCurrentIndex(index); 
 void ContentHost::startTransition()
 {
     m_transition.stop();
+    m_fade->setEnabled(true);
     m_fade->setOpacity(0.35);
-    m_fade->show();
     m_offset = 8;
     layoutStack();
     m_transition.start();
 }
 
-void ContentHost::layoutStack()
-{
-    m_stack->setGeometry(0, int(m_offset), width(), height());
-    m_fade->setGeometry(m_stack->geometry());
-}
+void ContentHost::layoutStack() { m_stack->setGeometry(0, int(m_offset), width(), height()); }
 
 void ContentHost::resizeEvent(QResizeEvent *)
 {

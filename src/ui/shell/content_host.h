@@ -8,10 +8,9 @@
 #include <functional>
 
 class QStackedWidget;
+class QGraphicsOpacityEffect;
 
 namespace vexo {
-
-class FadeVeil;
 
 class ContentHost : public QWidget {
 public:
@@ -37,7 +36,7 @@ private:
     void layoutStack();
 
     QStackedWidget *m_stack;
-    FadeVeil *m_fade; // over the stack while a newly shown view fades in
+    QGraphicsOpacityEffect *m_fade;
     QVariantAnimation m_transition;
     double m_offset = 0;
 };
