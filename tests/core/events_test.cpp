@@ -1,4 +1,5 @@
 #include "core/iso_time.h"
+#include "core/ops/calendar_ops.h"
 #include "core/ops/event_ops.h"
 #include "core/records/events.h"
 #include "support/case_name.h"
@@ -160,4 +161,27 @@ TEST_F(EventStore, EventsAndMeetingsRoundTrip)
     EXPECT_EQ(list[0].lengthLabel(), QStringLiteral("1m 1s"));
     blockOn(ops::deleteMeeting(store(), *older.id));
     EXPECT_EQ(blockOn(ops::meetings(store())).size(), 1);
+}
+
+// The calendar's overlay reads every open to-do with a due moment: each title comes back whole
+// (any script, empty too) with its own moment, in table order, from one shared block of titles.
+TEST_F(EventStore, OverlayTodosKeepEachTitleWithItsMoment)
+{
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO todos (title, dueAt) VALUES "
+                              "('Call bank', '2026-03-14T14:00:00.000'), "
+                              "('Überweisung 🏦 ✓', '2026-03-02T08:30:00.000'), "
+                              "('bad moment', '14.03.2026'), "
+                              "('no moment', NULL), "
+                              "('', '2026-04-01T00:00:00.000')"));
+        s.exec(QStringLiteral("INSERT INTO todos (title, dueAt, completedAt) VALUES "
+                              "('done', '2026-03-05T10:00:00.000', '2026-03-05T11:00:00.000')"));
+    });
+    const CalendarOverlayRows rows = blockOn(ops::calendarOverlayRows(store()));
+    ASSERT_EQ(rows.todos.size(), 3);
+    const QStringList titles{rows.todos.title(0), rows.todos.title(1), rows.todos.title(2)};
+    EXPECT_EQ(titles, (QStringList{"Call bank", QStringLiteral("Überweisung 🏦 ✓"), ""}));
+    EXPECT_EQ(rows.todos.dueAt(0), at("2026-03-14T14:00:00.000"));
+    EXPECT_EQ(rows.todos.dueAt(1), at("2026-03-02T08:30:00.000"));
+    EXPECT_EQ(rows.todos.dueAt(2), at("2026-04-01T00:00:00.000"));
 }

@@ -16,7 +16,7 @@ CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
         while (st.step()) {
             const auto due = parseLocalIso(st.column(1).toString());
             if (due)
-                out.todos.append({st.column(0).toString(), *due});
+                out.todos.append(st.column(0).toString(), *due);
         }
     }
     {
@@ -43,6 +43,25 @@ CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
 }
 
 } // namespace
+
+OverlayTodos::OverlayTodos(std::initializer_list<OverlayTodo> rows)
+{
+    for (const OverlayTodo &r : rows)
+        append(r.title, r.dueAt);
+}
+
+void OverlayTodos::append(QStringView title, const QDateTime &dueAt)
+{
+    const qsizetype from = m_titles.size();
+    m_titles += title.toUtf8();
+    m_rows.append({dueAt, from, m_titles.size() - from});
+}
+
+QString OverlayTodos::title(qsizetype i) const
+{
+    const Row &r = m_rows.at(i);
+    return QString::fromUtf8(m_titles.constData() + r.from, r.length);
+}
 
 QCoro::Task<CalendarOverlayRows> ops::calendarOverlayRows(AppDb &db)
 {

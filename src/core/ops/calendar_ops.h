@@ -3,9 +3,11 @@
 // subscriptions, habits, journal) comes through the record operations of those sections.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -15,6 +17,29 @@ class AppDb;
 struct OverlayTodo {
     QString title;
     QDateTime dueAt;
+};
+
+// The open to-dos with a due moment, tens of thousands in a large store: kept as one block of
+// titles (UTF-8) beside a row of due moments, not one string per to-do, so that the calendar's
+// snapshot costs a few large blocks, which go back to the system whole when a reload replaces it.
+class OverlayTodos {
+public:
+    OverlayTodos() = default;
+    OverlayTodos(std::initializer_list<OverlayTodo> rows);
+    void append(QStringView title, const QDateTime &dueAt);
+    qsizetype size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QDateTime &dueAt(qsizetype i) const { return m_rows.at(i).dueAt; }
+    QString title(qsizetype i) const;
+
+private:
+    struct Row {
+        QDateTime dueAt;
+        qsizetype from = 0; // in m_titles
+        qsizetype length = 0;
+    };
+    QList<Row> m_rows;
+    QByteArray m_titles;
 };
 
 struct OverlayBuild {
@@ -29,7 +54,7 @@ struct OverlayHabitDay {
 };
 
 struct CalendarOverlayRows {
-    QList<OverlayTodo> todos;   // table order; a due text that does not parse is skipped
+    OverlayTodos todos;         // table order; a due text that does not parse is skipped
     QList<OverlayBuild> builds; // table order
     QStringList workoutDays;    // as stored
     QList<OverlayHabitDay> habitDays;

@@ -149,6 +149,15 @@ void EventsGrid::resizeEvent(QResizeEvent *)
     m_dirty = true;
 }
 
+// Hidden (another section, another view), the grid's picture goes: it is as large as the grid, and
+// the days' own pictures make it again in a few copies when the grid shows.
+void EventsGrid::hideEvent(QHideEvent *e)
+{
+    m_cache = QPixmap();
+    m_dirty = true;
+    QWidget::hideEvent(e);
+}
+
 void EventsGrid::paintEvent(QPaintEvent *ev)
 {
     const qreal dpr = devicePixelRatioF();

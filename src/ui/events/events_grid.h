@@ -54,6 +54,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void hideEvent(QHideEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:

@@ -193,9 +193,15 @@ Overlay buildOverlay(const QDate &month, const OverlaySources &src, const QDateT
         out.portal[dayKeyOf(d)].append(std::move(item));
     };
     const QString hm = QStringLiteral("HH:mm");
-    for (const OverlayTodo &t : src.rows.todos)
-        add(t.dueAt.date(), {t.title, QStringLiteral("check_circle_outline"),
-                             t.dueAt < now ? Swatch::palette("err") : Swatch::fixed(0xFF4EA7E7), fmt(t.dueAt, hm)});
+    const OverlayTodos &todos = src.rows.todos;
+    for (qsizetype i = 0; i < todos.size(); ++i) {
+        const QDateTime &due = todos.dueAt(i);
+        const QDate day = due.date();
+        if (day < first || day > last)
+            continue; // its title is read only for a day on show
+        add(day, {todos.title(i), QStringLiteral("check_circle_outline"),
+                  due < now ? Swatch::palette("err") : Swatch::fixed(0xFF4EA7E7), fmt(due, hm)});
+    }
     for (const Reminder &r : src.reminders) {
         if (r.projectId || r.done)
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/async.h"
+#include "core/heap_trim.h"
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/settings/setting_store.h"
@@ -55,6 +56,7 @@ namespace {
 int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 std::function<void(QWidget *)> g_onFirstFrame;
+constexpr int kHeapTrimMs = 2000;
 
 QCoro::Task<> initReminders()
 {
@@ -103,6 +105,17 @@ QCoro::Task<> openDatabase(Opening opening)
     opening.waitForFinished(); // rethrows the open's error
 }
 
+// Every few seconds the heap's free pages go back to the system: dialogs, snapshots replaced by a
+// reload and pictures drawn once leave free blocks between live ones, which the allocator would
+// keep resident for good.
+void startHeapTrim()
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(kHeapTrimMs);
+    QObject::connect(timer, &QTimer::timeout, &releaseFreeHeap);
+    timer->start();
+}
+
 // After the first frame: the background services, then the trace goes to disk.
 QCoro::Task<> afterFirstFrame()
 {
@@ -129,6 +142,7 @@ QCoro::Task<> afterFirstFrame()
     BootTrace::flush();
     if (g_root)
         g_root->setWindowIcon(appIcon());
+    startHeapTrim();
 }
 
 // Calls `fn` once, on the event-loop turn after the window's first expose has been painted.

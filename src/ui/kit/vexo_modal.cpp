@@ -3,8 +3,10 @@
 #include "ui/kit/plain_label.h"
 #include "ui/kit/theme.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -42,10 +44,16 @@ VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
     m_card->installEventFilter(this);
     onTheme(this, [this] {
         restyleCard();
-        // The barrier shows a picture of the window taken at opening: retake it in the new colours.
+        // The barrier shows the window's picture: a kept copy is retaken in the new colours; the
+        // window's own picture is read again once it has repainted itself (its repaint is queued
+        // before this timer runs).
         if (isVisible() && parentWidget()) {
-            m_backdrop = parentWidget()->window()->grab();
-            update();
+            if (m_backdrop.isNull()) {
+                QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+            } else {
+                m_backdrop = parentWidget()->window()->grab();
+                update();
+            }
         }
     });
 }
@@ -108,7 +116,9 @@ void VexoModal::showEvent(QShowEvent *e)
 {
     if (QWidget *p = parentWidget()) {
         QWidget *win = p->window();
-        m_backdrop = win->grab();
+        // The window's own backing store already holds its picture; a copy is taken only where
+        // that picture cannot be read.
+        m_backdrop = coveredPicture() ? QPixmap() : win->grab();
         // The window's own idea of its place, not a mapping through the window system, which can
         // lag behind the window manager (see settlePlace).
         setGeometry(QRect(win->geometry().topLeft(), win->size()));
@@ -121,6 +131,39 @@ void VexoModal::showEvent(QShowEvent *e)
     placeCard();
     m_placeChecked = false;
     QDialog::showEvent(e);
+}
+
+void VexoModal::hideEvent(QHideEvent *e)
+{
+    m_backdrop = QPixmap(); // a window-sized picture: not kept while nothing shows it
+    QDialog::hideEvent(e);
+}
+
+// What the covered window shows, as its backing store holds it: one picture in memory, painted in
+// place, on the window systems whose stores keep a single one (X11, Windows, the offscreen one);
+// elsewhere a store may hand out one of several buffers it swaps. Not where the window composes
+// parts drawn by the graphics card (a web view), whose store lacks those parts, nor before the
+// window has been painted.
+const QImage *VexoModal::coveredPicture() const
+{
+    static const bool singleBuffer = [] {
+        const QString system = QGuiApplication::platformName();
+        return system == QLatin1String("xcb") || system == QLatin1String("windows") ||
+               system == QLatin1String("offscreen");
+    }();
+    if (!singleBuffer)
+        return nullptr;
+    QWidget *p = parentWidget();
+    QWidget *win = p ? p->window() : nullptr;
+    QWindow *handle = win ? win->windowHandle() : nullptr;
+    if (!handle || !win->isVisible() || handle->surfaceType() != QSurface::RasterSurface)
+        return nullptr;
+    QBackingStore *store = win->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(device);
+    return image->isNull() ? nullptr : image;
 }
 
 // A window manager that puts a frameless window into a frame of its own tells the toolkit its
@@ -149,6 +192,9 @@ void VexoModal::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (!m_backdrop.isNull()) {
         p.drawPixmap(rect(), m_backdrop);
+        p.fillRect(rect(), QColor(0, 0, 0, int(255 * m_barrier)));
+    } else if (const QImage *shown = coveredPicture()) {
+        p.drawImage(rect(), *shown);
         p.fillRect(rect(), QColor(0, 0, 0, int(255 * m_barrier)));
     } else {
         p.fillRect(rect(), Vexo::panel);

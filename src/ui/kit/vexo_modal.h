@@ -31,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void resizeEvent(QResizeEvent *) override;
@@ -40,9 +41,10 @@ private:
     void placeCard();
     void restyleCard();
     void settlePlace();
+    const QImage *coveredPicture() const;
 
     QFrame *m_card;
-    QPixmap m_backdrop;
+    QPixmap m_backdrop; // only where the covered window's own picture cannot be read
     double m_barrier;
     int m_cardWidth = 440;
     int m_cardMaxHeight = 0; // 0: as high as the window allows
