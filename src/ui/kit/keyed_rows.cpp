@@ -13,6 +13,9 @@ namespace vexo::kit {
 namespace {
 // A slice's share of a frame: the rest is left to painting and input.
 constexpr qint64 kSliceMs = 8;
+// Rows built for a list not yet on screen: about what a dialog's list shows. Their polish comes
+// with the first show, which the budget cannot see.
+constexpr int kHiddenRows = 10;
 } // namespace
 
 KeyedRows::KeyedRows(QBoxLayout *box, QObject *parent) : QObject(parent), m_box(box) {}
@@ -52,6 +55,9 @@ void KeyedRows::buildSlice(qint64 budgetMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QWidget *host = m_box->parentWidget();
+    const bool shown = host && host->isVisible();
+    int made = 0;
     int at = 0;
     for (int i = 0; i < m_keys.size(); ++i) {
         const QString &key = m_keys.at(i);
@@ -59,13 +65,18 @@ void KeyedRows::buildSlice(qint64 budgetMs)
             ++at;
             continue;
         }
-        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+        if (budgetMs >= 0 && (clock.elapsed() >= budgetMs || (!shown && made >= kHiddenRows))) {
             schedule();
             return;
         }
         QWidget *w = m_make(i);
         m_built.insert(key, w);
         m_box->insertWidget(at++, w);
+        ++made;
+        // A row put into a list on screen is shown after the turn, with every other row of the
+        // slice: shown here, its polish counts against the slice's time.
+        if (shown)
+            w->show();
     }
 }
 
