@@ -1,9 +1,12 @@
 // The kit's shared controls: the segmented control leaves the selection to its owner, the
 // spinner turns only while it is on screen, and a button is never pressed by Enter in a field.
 // Setting a sheet, an icon or a value a widget shows already asks for no new layout, so that a
-// reload that changed nothing shown costs none.
+// reload that changed nothing shown costs none. Keyed rows keep what a refresh still shows, and a
+// label that elides shows what eliding its whole text gives at its width.
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/keyed_rows.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/styled_button.h"
@@ -201,6 +204,87 @@ TEST(ClearLayout, AButtonThatEmptiesItsOwnRowOutlivesItsClick)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pressed.isNull());
     kit::discardWidget(nullptr);
+}
+
+// The rows in the layout, by name, before its closing stretch.
+QStringList rowNames(QVBoxLayout *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << (box->itemAt(i)->widget() ? box->itemAt(i)->widget()->objectName() : QStringLiteral("|"));
+    return out;
+}
+
+TEST(KeyedRows, ARefreshKeepsTheRowsItStillShowsInTheNewOrder)
+{
+    QWidget host;
+    auto *box = new QVBoxLayout(&host);
+    box->addStretch(1);
+    kit::KeyedRows rows(box);
+    QStringList made;
+    auto setKeys = [&](const QStringList &keys) {
+        rows.setKeys(keys, [&made, keys](int i) {
+            made << keys.at(i);
+            auto *w = new QLabel(keys.at(i));
+            w->setObjectName(keys.at(i));
+            return w;
+        });
+        rows.finish();
+    };
+    setKeys({"a", "b", "c"});
+    EXPECT_EQ(rowNames(box), (QStringList{"a", "b", "c", "|"}));
+    QPointer<QWidget> a = host.findChild<QWidget *>("a"), b = host.findChild<QWidget *>("b"),
+                      c = host.findChild<QWidget *>("c");
+    made.clear();
+    setKeys({"c", "a", "d"});
+    EXPECT_EQ(made, QStringList{"d"});
+    EXPECT_EQ(rowNames(box), (QStringList{"c", "a", "d", "|"}));
+    EXPECT_EQ(host.findChild<QWidget *>("a"), a.data());
+    EXPECT_EQ(host.findChild<QWidget *>("c"), c.data());
+    EXPECT_EQ(host.findChild<QWidget *>("b"), nullptr); // out of the host at once, freed later
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(b.isNull());
+    made.clear();
+    setKeys({"c", "a", "d"});
+    EXPECT_TRUE(made.isEmpty());
+}
+
+TEST(KeyedRows, SlowRowsArriveOnLaterTurnsInOrder)
+{
+    QWidget host;
+    auto *box = new QVBoxLayout(&host);
+    box->addStretch(1);
+    kit::KeyedRows rows(box);
+    const QStringList keys{"a", "b", "c"};
+    rows.setKeys(keys, [keys](int i) {
+        QTest::qSleep(12); // longer than a slice
+        auto *w = new QLabel(keys.at(i));
+        w->setObjectName(keys.at(i));
+        return w;
+    });
+    EXPECT_EQ(rowNames(box), (QStringList{"a", "|"}));
+    EXPECT_TRUE(rows.pending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rows.pending(); }));
+    EXPECT_EQ(rowNames(box), (QStringList{"a", "b", "c", "|"}));
+}
+
+TEST(ElideLabel, ShowsTheWholeTextElidedAtEveryWidthAndFont)
+{
+    ElideLabel l(QStringLiteral("A name long enough to be cut at the narrower widths"));
+    l.show();
+    for (const QFont &f : {vFont(11), vFont(15, QFont::Bold)}) {
+        l.setFont(f);
+        for (int w : {300, 60, 200, 5, 400}) {
+            l.resize(w, 24);
+            EXPECT_EQ(l.text(), l.fontMetrics().elidedText(l.fullText(), Qt::ElideRight, w)) << w;
+        }
+    }
+    l.setFullText(QStringLiteral("Short"));
+    EXPECT_EQ(l.text(), "Short");
+    l.resize(l.fontMetrics().horizontalAdvance(QStringLiteral("Another name")), 24);
+    l.setFullText(QStringLiteral("Another name, long enough to be cut at this width"));
+    EXPECT_EQ(l.text(), l.fontMetrics().elidedText(l.fullText(), Qt::ElideRight, l.width()));
+    EXPECT_NE(l.text(), l.fullText());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/kit/elide_label.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 
 namespace vexo {
@@ -8,12 +9,14 @@ ElideLabel::ElideLabel(const QString &text, QWidget *parent) : QLabel(parent), m
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(text);
-    refit();
+    // Fitted on its first resize, which every show sends: before that it has no width of its own.
+    setText(text);
 }
 
 void ElideLabel::setFullText(const QString &text)
 {
     m_full = text;
+    m_fullWidth = -1;
     setToolTip(text);
     refit();
 }
@@ -24,6 +27,17 @@ void ElideLabel::resizeEvent(QResizeEvent *e)
     refit();
 }
 
-void ElideLabel::refit() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()))); }
+void ElideLabel::refit()
+{
+    // Eliding shapes the whole text each time: rows laid out again and again (a list filling in,
+    // a scroll bar coming) measure it once per font instead, and elide only when it is too long.
+    const QFont f = font();
+    if (m_fullWidth < 0 || f != m_measuredFont) {
+        m_fullWidth = QFontMetricsF(f).horizontalAdvance(m_full);
+        m_measuredFont = f;
+    }
+    const int w = std::max(0, width());
+    setText(m_fullWidth <= w ? m_full : fontMetrics().elidedText(m_full, Qt::ElideRight, w));
+}
 
 } // namespace vexo

@@ -4,9 +4,9 @@
 #include "core/ops/workout_ops.h"
 #include "core/text_lists.h"
 #include "services/error_log.h"
-#include "ui/kit/clear_layout.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/keyed_rows.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/icon_button.h"
@@ -41,9 +41,11 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     col->addLayout(titleRow);
     auto *host = new QWidget;
     host->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
-    m_list = new QVBoxLayout(host);
-    m_list->setContentsMargins(0, 0, 6, 0);
-    m_list->setSpacing(4);
+    auto *list = new QVBoxLayout(host);
+    list->setContentsMargins(0, 0, 6, 0);
+    list->setSpacing(4);
+    list->addStretch(1);
+    m_rows = new kit::KeyedRows(list, this);
     QScrollArea *scroll = kit::scrollArea(host);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->setFixedHeight(420);
@@ -59,51 +61,68 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     connect(screen, &WorkoutScreen::loadFinished, this, &ExerciseManager::rebuild);
 }
 
+namespace {
+
+// Everything a row shows of `e`: a row is built again only when this changes.
+QString rowKey(const Exercise &e)
+{
+    return QStringList{QString::number(*e.id), e.name, e.muscles.join(QLatin1Char(',')), e.asset, e.imagePath}.join(
+        QChar(0x1f));
+}
+
+} // namespace
+
+QWidget *ExerciseManager::makeRow(const Exercise &e)
+{
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 3, 0, 3);
+    h->setSpacing(10);
+    if (QWidget *pic = makeExercisePicture(e, 34, 6, true, false))
+        h->addWidget(pic);
+    else {
+        auto *icon = new VIcon(QStringLiteral("fitness_center"), 20, VColor::faint);
+        icon->setFixedSize(34, 34);
+        h->addWidget(icon);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *name = new ElideLabel(e.name);
+    name->setFont(vFont(13, QFont::DemiBold));
+    texts->addWidget(name);
+    QStringList labels;
+    for (const QString &k : e.muscles)
+        labels << muscleLabel(k);
+    auto *muscles = new ElideLabel(labels.join(QStringLiteral(" · ")));
+    muscles->setFont(vFont(11));
+    onTheme(muscles, [muscles] { muscles->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::faint.name())); });
+    texts->addWidget(muscles);
+    h->addLayout(texts, 1);
+    QToolButton *edit = vIconButton(QStringLiteral("edit"), 18, QStringLiteral("Edit"), VColor::faint);
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(this->edit(id)); });
+    h->addWidget(edit);
+    QToolButton *del = vIconButton(QStringLiteral("delete"), 18, QStringLiteral("Delete"), VColor::err);
+    del->setObjectName(QStringLiteral("delete"));
+    connect(del, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(remove(id)); });
+    h->addWidget(del);
+    return row;
+}
+
 void ExerciseManager::rebuild()
 {
-    kit::clearLayout(m_list);
     m_names.clear();
-    if (!m_screen)
-        return;
-    for (const Exercise &e : m_screen->snapshot().reads.exercises) {
-        if (!e.id)
-            continue;
+    QList<Exercise> shown;
+    if (m_screen)
+        for (const Exercise &e : m_screen->snapshot().reads.exercises)
+            if (e.id)
+                shown << e;
+    QStringList keys;
+    for (const Exercise &e : std::as_const(shown)) {
         m_names << e.name;
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 3, 0, 3);
-        h->setSpacing(10);
-        if (QWidget *pic = makeExercisePicture(e, 34, 6, true, false))
-            h->addWidget(pic);
-        else {
-            auto *icon = new VIcon(QStringLiteral("fitness_center"), 20, VColor::faint);
-            icon->setFixedSize(34, 34);
-            h->addWidget(icon);
-        }
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto *name = new ElideLabel(e.name);
-        name->setFont(vFont(13, QFont::DemiBold));
-        texts->addWidget(name);
-        QStringList labels;
-        for (const QString &k : e.muscles)
-            labels << muscleLabel(k);
-        auto *muscles = new ElideLabel(labels.join(QStringLiteral(" · ")));
-        muscles->setFont(vFont(11));
-        onTheme(muscles, [muscles] { muscles->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::faint.name())); });
-        texts->addWidget(muscles);
-        h->addLayout(texts, 1);
-        QToolButton *edit = vIconButton(QStringLiteral("edit"), 18, QStringLiteral("Edit"), VColor::faint);
-        edit->setObjectName(QStringLiteral("edit"));
-        connect(edit, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(this->edit(id)); });
-        h->addWidget(edit);
-        QToolButton *del = vIconButton(QStringLiteral("delete"), 18, QStringLiteral("Delete"), VColor::err);
-        del->setObjectName(QStringLiteral("delete"));
-        connect(del, &QToolButton::clicked, this, [this, id = *e.id] { runLogged(remove(id)); });
-        h->addWidget(del);
-        m_list->addWidget(row);
+        keys << rowKey(e);
     }
-    m_list->addStretch(1);
+    m_rows->setKeys(keys, [this, shown](int i) { return makeRow(shown.at(i)); });
 }
 
 QStringList ExerciseManager::names() const { return m_names; }

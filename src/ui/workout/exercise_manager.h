@@ -3,9 +3,12 @@
 
 #include "ui/kit/vexo_modal.h"
 
-class QVBoxLayout;
-
 namespace vexo {
+
+struct Exercise;
+namespace kit {
+class KeyedRows;
+}
 
 class WorkoutScreen;
 
@@ -21,8 +24,10 @@ public:
     QCoro::Task<> remove(qint64 id);
 
 private:
+    QWidget *makeRow(const Exercise &e);
+
     QPointer<WorkoutScreen> m_screen;
-    QVBoxLayout *m_list;
+    kit::KeyedRows *m_rows;
     QStringList m_names;
 };
 

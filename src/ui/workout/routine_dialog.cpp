@@ -8,6 +8,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/keyed_rows.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
@@ -152,9 +153,11 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         fl->setContentsMargins(4, 4, 4, 4);
         m_listHost = new QWidget;
         m_listHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
-        m_list = new QVBoxLayout(m_listHost);
-        m_list->setContentsMargins(0, 0, 0, 0);
-        m_list->setSpacing(2);
+        auto *list = new QVBoxLayout(m_listHost);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(2);
+        list->addStretch(1);
+        m_entries = new kit::KeyedRows(list, this);
         QScrollArea *scroll = kit::scrollArea(m_listHost);
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         fl->addWidget(scroll);
@@ -312,36 +315,34 @@ void RoutineDialog::refreshChosen()
 
 void RoutineDialog::rebuildList()
 {
-    if (!m_list)
+    if (!m_entries)
         return;
-    kit::clearLayout(m_list);
-    const QList<Exercise> matches = filterExercises(m_exercises, m_search->text());
-    for (const Exercise &e : matches) {
-        if (!e.id)
-            continue;
-        const qint64 id = *e.id;
-        m_list->addWidget(new ExerciseEntry(e, id == m_chosen, [this, id] {
-            // Rebuilding the list deletes the entry that was pressed: do it after the event.
+    QList<Exercise> listed;
+    for (const Exercise &e : filterExercises(m_exercises, m_search->text()))
+        if (e.id)
+            listed << e;
+    QStringList keys;
+    m_listed.clear();
+    for (const Exercise &e : std::as_const(listed)) {
+        m_listed << e.name;
+        keys << QStringList{QString::number(*e.id), e.name, e.muscles.join(QLatin1Char(',')), e.asset,
+                            *e.id == m_chosen ? QStringLiteral("chosen") : QString()}
+                    .join(QChar(0x1f));
+    }
+    m_entries->setKeys(keys, [this, listed, chosen = m_chosen](int i) {
+        const qint64 id = *listed.at(i).id;
+        return new ExerciseEntry(listed.at(i), id == chosen, [this, id] {
+            // Choosing rebuilds the entry that was pressed: do it after the event.
             QMetaObject::invokeMethod(
                 this, [this, id] { choose(id); }, Qt::QueuedConnection);
-        }));
-    }
-    m_list->addStretch(1);
+        });
+    });
     m_noMatch->setText(QStringLiteral("No exercise matches “") + m_search->text() + QStringLiteral("”."));
-    m_noMatch->setVisible(matches.isEmpty());
-    m_listHost->parentWidget()->parentWidget()->setVisible(!matches.isEmpty());
+    m_noMatch->setVisible(listed.isEmpty());
+    m_listHost->parentWidget()->parentWidget()->setVisible(!listed.isEmpty());
 }
 
-QStringList RoutineDialog::listedNames() const
-{
-    QStringList out;
-    if (!m_listHost)
-        return out;
-    for (ExerciseEntry *e : m_listHost->findChildren<ExerciseEntry *>())
-        if (auto *l = e->findChild<ElideLabel *>())
-            out << l->fullText();
-    return out;
-}
+QStringList RoutineDialog::listedNames() const { return m_listed; }
 
 void RoutineDialog::rebuildRows()
 {

@@ -17,6 +17,9 @@ namespace vexo {
 
 class SegmentedControl;
 class WorkoutScreen;
+namespace kit {
+class KeyedRows;
+}
 
 class RoutineDialog : public EditorFrame {
     Q_OBJECT
@@ -62,7 +65,8 @@ private:
     QWidget *m_previewBox;
     QLineEdit *m_search = nullptr;
     QWidget *m_listHost = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    kit::KeyedRows *m_entries = nullptr;
+    QStringList m_listed;
     QLabel *m_noMatch = nullptr;
     QWidget *m_choices;
     SegmentedControl *m_measure;
