@@ -478,13 +478,19 @@ QWidget *FinancesScreen::buildTools()
     menu->setObjectName(QStringLiteral("finToolsMenu"));
     QAction *budgets = menu->addAction(QStringLiteral("Monthly budgets\u2026"));
     budgets->setData(QStringLiteral("budgets"));
-    connect(budgets, &QAction::triggered, this, [this] { runLogged(editBudgets()); });
     QAction *month = menu->addAction(QStringLiteral("Export this month (CSV)"));
     month->setData(QStringLiteral("csv_month"));
     QAction *all = menu->addAction(QStringLiteral("Export everything (CSV)"));
     all->setData(QStringLiteral("csv_all"));
-    connect(month, &QAction::triggered, this, [this] { runLogged(exportCsv(false)); });
-    connect(all, &QAction::triggered, this, [this] { runLogged(exportCsv(true)); });
+    // Queued: an export's file picker runs a loop of its own, and a reload in that loop rebuilds
+    // this header, deleting the menu; run from inside the menu's click, the menu's code would go
+    // on in freed memory once the picker returned.
+    connect(
+        budgets, &QAction::triggered, this, [this] { runLogged(editBudgets()); }, Qt::QueuedConnection);
+    connect(
+        month, &QAction::triggered, this, [this] { runLogged(exportCsv(false)); }, Qt::QueuedConnection);
+    connect(
+        all, &QAction::triggered, this, [this] { runLogged(exportCsv(true)); }, Qt::QueuedConnection);
     openMenuOnClick(b, menu);
     return b;
 }

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -296,8 +297,11 @@ void GamingScreen::showMenu(qint64 id, const QPoint &globalPos)
     menu->addAction(remove);
     connect(row, &QPushButton::clicked, remove, &QAction::trigger);
     connect(remove, &QAction::triggered, menu, &QMenu::close);
-    connect(menu, &QMenu::triggered, this,
-            [this, id](QAction *a) { runLogged(runMenuAction(id, a->data().toString())); });
+    // A turn later: "Use own image…" runs a file picker's loop, in which a reload may close and
+    // free the menu; run from inside the menu's click, the menu's code would go on in freed memory.
+    connect(menu, &QMenu::triggered, this, [this, id](QAction *a) {
+        QTimer::singleShot(0, this, [this, id, value = a->data().toString()] { runLogged(runMenuAction(id, value)); });
+    });
     menu->popup(globalPos);
 }
 

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -275,6 +276,39 @@ TEST_F(FinScreen, TheToolsMenuOpensWithoutALoopInsideTheButton)
         QTest::qWait(350);
         EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools"))) << tab.toStdString();
     }
+}
+
+// An export picked in the Tools menu: its file picker runs a loop of its own, in which a reload
+// rebuilds the header and deletes the menu. The picker must not run inside the menu's click, or
+// the menu's code goes on in freed memory when it returns.
+TEST_F(FinScreen, AnExportsPickerRunsAfterTheMenusClickAndSurvivesARebuild)
+{
+    add(QStringLiteral("A"), QStringLiteral("Income"), at(2026, 5, 2), 1);
+    FinancesScreen *s = open();
+    QTemporaryDir dir;
+    bool clickReturned = false, picked = false;
+    finPlatform().savePath = [&](QWidget *, const QString &, const QString &name) {
+        picked = true;
+        EXPECT_TRUE(clickReturned) << "the picker ran inside the menu's click";
+        s->setTab(QStringLiteral("debts")); // what a reload in the picker's loop does to the header
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dir.filePath(name);
+    };
+    auto *tools = s->findChild<QToolButton *>(QStringLiteral("finTools"));
+    ASSERT_TRUE(tools);
+    clickInWindow(tools);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction *month = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->data().toString() == QStringLiteral("csv_month"))
+            month = a;
+    ASSERT_TRUE(month);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(month).center());
+    clickReturned = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked && snackText(s).startsWith(QStringLiteral("Exported")); }, 3000));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vexo-finances-personal-2026-05.csv"))));
+    EXPECT_TRUE(s->findChild<QToolButton *>(QStringLiteral("finTools")));
 }
 
 TEST_F(FinScreen, ExportsTheBookOfTheMonthOrEverything)
