@@ -38,4 +38,11 @@ void prepareStartHeap()
 #endif
 }
 
+void releaseFreeHeap()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace vexo

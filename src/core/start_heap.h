@@ -1,4 +1,4 @@
-// The process heap at start-up, set up before the first large allocation.
+// The process heap: set up at start-up before the first large allocation, and trimmed later.
 #pragma once
 
 namespace vexo {
@@ -11,6 +11,12 @@ namespace vexo {
 // reserve of free space at the heap's top is kept rather than handed back; and every thread
 // allocates from that one heap.
 void prepareStartHeap();
+
+// Gives the pages of the heap's free blocks back to the system (where the allocator can), so
+// that space freed by a closed dialog or a replaced snapshot stops counting as resident: the
+// allocator hands back only its top on its own, and only past the threshold set above. Takes a
+// few milliseconds on a large heap; call it between events, not inside a burst of work.
+void releaseFreeHeap();
 
 // What every start fills, and the span that gets huge pages (from the first 2 MiB boundary).
 inline constexpr unsigned long kHugeHeapBytes = 4ul << 20;

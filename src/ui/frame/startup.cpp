@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/async.h"
-#include "core/heap_trim.h"
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/settings/setting_store.h"
