@@ -1,6 +1,7 @@
 #include "ui/kit/elide_label.h"
 
-#include <QFontMetricsF>
+#include "ui/kit/shaped_text.h"
+
 #include <algorithm>
 
 namespace vexo {
@@ -16,7 +17,6 @@ ElideLabel::ElideLabel(const QString &text, QWidget *parent) : QLabel(parent), m
 void ElideLabel::setFullText(const QString &text)
 {
     m_full = text;
-    m_fullWidth = -1;
     setToolTip(text);
     refit();
 }
@@ -30,14 +30,9 @@ void ElideLabel::resizeEvent(QResizeEvent *e)
 void ElideLabel::refit()
 {
     // Eliding shapes the whole text each time: rows laid out again and again (a list filling in,
-    // a scroll bar coming) measure it once per font instead, and elide only when it is too long.
-    const QFont f = font();
-    if (m_fullWidth < 0 || f != m_measuredFont) {
-        m_fullWidth = QFontMetricsF(f).horizontalAdvance(m_full);
-        m_measuredFont = f;
-    }
+    // a scroll bar coming) take its width from the shared cache and elide only when it is too long.
     const int w = std::max(0, width());
-    setText(m_fullWidth <= w ? m_full : fontMetrics().elidedText(m_full, Qt::ElideRight, w));
+    setText(lineAdvance(font(), m_full) <= w ? m_full : fontMetrics().elidedText(m_full, Qt::ElideRight, w));
 }
 
 } // namespace vexo

@@ -20,8 +20,6 @@ protected:
 private:
     void refit();
     QString m_full;
-    QFont m_measuredFont;
-    qreal m_fullWidth = -1; // of m_full in m_measuredFont
 };
 
 } // namespace vexo
