@@ -61,17 +61,6 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     connect(screen, &WorkoutScreen::loadFinished, this, &ExerciseManager::rebuild);
 }
 
-namespace {
-
-// Everything a row shows of `e`: a row is built again only when this changes.
-QString rowKey(const Exercise &e)
-{
-    return QStringList{QString::number(*e.id), e.name, e.muscles.join(QLatin1Char(',')), e.asset, e.imagePath}.join(
-        QChar(0x1f));
-}
-
-} // namespace
-
 QWidget *ExerciseManager::makeRow(const Exercise &e)
 {
     auto *row = new QWidget;
@@ -120,7 +109,7 @@ void ExerciseManager::rebuild()
     QStringList keys;
     for (const Exercise &e : std::as_const(shown)) {
         m_names << e.name;
-        keys << rowKey(e);
+        keys << exerciseRowKey(e);
     }
     m_rows->setKeys(keys, [this, shown](int i) { return makeRow(shown.at(i)); });
 }

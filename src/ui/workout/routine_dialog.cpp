@@ -325,9 +325,9 @@ void RoutineDialog::rebuildList()
     m_listed.clear();
     for (const Exercise &e : std::as_const(listed)) {
         m_listed << e.name;
-        keys << QStringList{QString::number(*e.id), e.name, e.muscles.join(QLatin1Char(',')), e.asset,
-                            *e.id == m_chosen ? QStringLiteral("chosen") : QString()}
-                    .join(QChar(0x1f));
+        keys << exerciseRowKey(e) + (*e.id == m_chosen ? QStringLiteral("\x1f"
+                                                                        "chosen")
+                                                       : QString());
     }
     m_entries->setKeys(keys, [this, listed, chosen = m_chosen](int i) {
         const qint64 id = *listed.at(i).id;

@@ -80,6 +80,13 @@ QToolButton *iconAction(const QString &glyph, const QString &tip, const QString 
 
 } // namespace
 
+QString exerciseRowKey(const Exercise &e)
+{
+    return QStringList{e.id ? QString::number(*e.id) : QString(), e.name, e.muscles.join(QLatin1Char(',')), e.asset,
+                       e.imagePath}
+        .join(QChar(0x1f));
+}
+
 QWidget *makeExercisePicture(const Exercise &e, int side, int radius, bool animate, bool resolve)
 {
     if (!e.asset.isEmpty())

@@ -19,6 +19,10 @@ class WorkoutScreen;
 // through the asset folders when `resolve` is true, else at its stored path), else null.
 QWidget *makeExercisePicture(const Exercise &e, int side, int radius, bool animate, bool resolve = true);
 
+// Everything a list row shows of an exercise (its picture included): a row kept under this key
+// (`kit::KeyedRows`) is built again only when it changes.
+QString exerciseRowKey(const Exercise &e);
+
 class RoutineRow : public QWidget {
     Q_OBJECT
 public:
