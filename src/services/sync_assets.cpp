@@ -186,11 +186,14 @@ QList<AssetEntry> fromJson(const QJsonArray &array)
     return out;
 }
 
-QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir)
+QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir, qint64 maxBytes)
 {
     QList<AssetEntry> out;
     QSet<QString> files;
     for (const AssetEntry &e : theirs) {
+        // Fetched, it would be refused only once that much had been written to the disk.
+        if (e.size < 0 || e.size > maxBytes)
+            continue;
         try {
             const QString file = assetFile(dataDir, e.path);
             if (!files.contains(file) && shouldSend(e, localEntry(file, e.path))) {

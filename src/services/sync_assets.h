@@ -56,8 +56,9 @@ bool shouldSend(const AssetEntry &sender, const std::optional<AssetEntry> &recei
 // The entry of one local file: its size and modification time; none when it is no file.
 std::optional<AssetEntry> localEntry(const QString &file, const QString &path);
 // The files the other device listed (`theirs`) that this data folder fetches: those it lacks or
-// holds older, one per path; entries whose path is refused are left out. Reads the files' times.
-QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir);
+// holds older, one per path; entries whose path is refused, or whose listed size is over what an
+// answer may carry (`maxBytes`), are left out. Reads the files' times.
+QList<AssetEntry> toFetch(const QList<AssetEntry> &theirs, const QString &dataDir, qint64 maxBytes);
 // This device's files (`mine`) that go to the other device, whose list is `theirs`. A peer
 // whose list carries no times is an older version that keeps what it receives as
 // "<folder>/<name>": a file there stands for one of ours deeper down, which is then not sent.

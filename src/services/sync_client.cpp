@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <limits>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
@@ -30,9 +31,10 @@ QString SyncReply::text() const
     return decoder.decode(body);
 }
 
-qint64 answerCap(const QString &path)
+qint64 answerCap(const QByteArray &method, const QString &path)
 {
-    if (path == QLatin1String("/info") || path == QLatin1String("/push"))
+    if (path == QLatin1String("/info") || path == QLatin1String("/push") ||
+        (method == "POST" && path == QLatin1String("/asset")))
         return qint64(64) << 10;
     if (path == QLatin1String("/assets"))
         return qint64(64) << 20;
@@ -139,7 +141,8 @@ SyncClient::SyncClient(QNetworkAccessManager &network, QString host, QString cod
 
 QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std::chrono::milliseconds timeout,
                                            SyncBody body, std::optional<QString> asset,
-                                           std::optional<qint64> modifiedMs, QIODevice *sink)
+                                           std::optional<qint64> modifiedMs, QIODevice *sink,
+                                           std::optional<qint64> maxBytes)
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -194,7 +197,8 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
     timer->start(timeout);
     // Read as it comes, a little at a time: the network thread waits while this much is unread.
     reply->setReadBufferSize(SyncClient::kInMemory);
-    auto reader = std::make_shared<AnswerReader>(reply.get(), answerCap(path), sink);
+    const qint64 cap = std::min(maxBytes.value_or(std::numeric_limits<qint64>::max()), answerCap(method, path));
+    auto reader = std::make_shared<AnswerReader>(reply.get(), cap, sink);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [reader] { reader->read(); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [reader] { reader->read(); });
     if (!reply->isFinished()) {

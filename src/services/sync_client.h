@@ -42,10 +42,10 @@ struct SyncBody {
     }
 };
 
-// The largest answer read to a request of `path`: what the server takes in a request for the
-// documents and asset files ("/merge", "/pull", "/asset"), 64 MiB for the asset list, 64 KiB for
-// the short answers ("/info", "/push").
-qint64 answerCap(const QString &path);
+// The largest answer read to a `method` request of `path`: what the server takes in a request for
+// the documents and asset files ("/merge", "/pull", a GET of "/asset"), 64 MiB for the asset list,
+// 64 KiB for the short answers ("/info", "/push", a POST of "/asset").
+qint64 answerCap(const QByteArray &method, const QString &path);
 
 struct SyncReply {
     int status = 0;
@@ -64,10 +64,11 @@ public:
     // `method` "GET" or "POST"; `path` as "/merge"; `asset` the query parameter p, encoded as a
     // query component, and `modifiedMs` the parameter m (a sent file's modification time). With
     // a `sink` the answer's body is written there as it comes (the reply's body stays empty).
-    // Throws SyncError.
+    // `maxBytes` lowers the path's own cap (answerCap) for this answer. Throws SyncError.
     QCoro::Task<SyncReply> request(QByteArray method, QString path, std::chrono::milliseconds timeout,
                                    SyncBody body = {}, std::optional<QString> asset = std::nullopt,
-                                   std::optional<qint64> modifiedMs = std::nullopt, QIODevice *sink = nullptr);
+                                   std::optional<qint64> modifiedMs = std::nullopt, QIODevice *sink = nullptr,
+                                   std::optional<qint64> maxBytes = std::nullopt);
 
     const QString &host() const { return m_host; }
 

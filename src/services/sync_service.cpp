@@ -64,8 +64,9 @@ QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir
     try {
         const QString file = sync_assets::assetFile(dataDir, path);
         std::unique_ptr<QSaveFile> out = sync_assets::startReceiving(file);
-        auto fetching =
-            peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path, std::nullopt, out.get());
+        // No more than the file the other device listed: a peer that streams on is cut off there.
+        auto fetching = peer.request("GET", QLatin1String(kAsset), SyncService::kAssetTimeout, {}, path, std::nullopt,
+                                     out.get(), entry.size);
         const SyncReply got = co_await fetching;
         if (got.status != 200)
             throw std::runtime_error(QStringLiteral("HTTP %1").arg(got.status).toStdString());
@@ -596,8 +597,8 @@ QCoro::Task<int> SyncService::_downloadAssets(QString host, QString code)
         co_return 0;
     const QList<AssetEntry> theirs = sync_assets::fromJson(QJsonDocument::fromJson(utf8Of(reply)).array());
     const QString data = AppDb::dataDir();
-    QFuture<QList<AssetEntry>> choosing =
-        QtConcurrent::run([theirs, data] { return sync_assets::toFetch(theirs, data); });
+    QFuture<QList<AssetEntry>> choosing = QtConcurrent::run(
+        [theirs, data] { return sync_assets::toFetch(theirs, data, answerCap("GET", QLatin1String(kAsset))); });
     const QList<AssetEntry> wanted = co_await choosing;
     qCDebug(lcSync) << "[sync] assets to download:" << wanted.size();
 

@@ -38,6 +38,8 @@ public:
         listening = m_server.listen(QHostAddress(kPeer), port);
     }
     std::map<QString, Answer> answers; // by path
+    QStringList asked;                 // every request's method and target, in order
+    qint64 streamed = 0;               // bytes of streamed bodies handed to the socket
     bool listening = false;
 
 private:
@@ -46,12 +48,13 @@ private:
         auto head = std::make_shared<QByteArray>();
         auto left = std::make_shared<qint64>(-1);
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        const auto pump = [s, left] {
+        const auto pump = [this, s, left] {
             // A megabyte at a time, once what was written before has gone out.
-            while (*left > 0 && s->bytesToWrite() < (1 << 20)) {
+            while (*left > 0 && s->bytesToWrite() < (1 << 20) && s->state() == QAbstractSocket::ConnectedState) {
                 const qint64 n = std::min<qint64>(*left, 1 << 20);
                 s->write(QByteArray(n, 'x'));
                 *left -= n;
+                streamed += n;
             }
             if (*left == 0) {
                 *left = -1;
@@ -66,6 +69,7 @@ private:
             if (!head->contains("\r\n\r\n"))
                 return;
             const QByteArray target = head->split(' ').value(1);
+            asked << QString::fromLatin1(head->split(' ').value(0) + ' ' + target);
             const QString path =
                 QString::fromLatin1(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
             const Answer a = answers.count(path) ? answers.at(path) : Answer{0, true, {}};
@@ -153,19 +157,26 @@ TEST_F(SyncAnswerCapTest, SevenHundredMiBAnswersAreRefusedWithoutBeingHeld)
         worst = std::max(worst, peak);
     }
 
-    // Three asset files of 600 MiB fetched at once after a merge, one of them never announced.
+    // Asset files after a merge, every one streamed as 600 MiB and never announced: two listed
+    // at 600 MiB, which are not asked for (they could only be refused after 512 MiB had been
+    // written to the disk), and one listed at a kilobyte, cut off a kilobyte in.
     QJsonArray listed;
-    for (const char *name : {"a.bin", "b.bin", "c.bin"})
+    for (const auto &[name, size] : {std::pair{"a.bin", 600 * kMiB}, {"b.bin", 600 * kMiB}, {"c.bin", qint64(1024)}})
         listed.append(QJsonObject{{QStringLiteral("p"), QStringLiteral("art/") + QLatin1String(name)},
-                                  {QStringLiteral("s"), 600 * kMiB},
+                                  {QStringLiteral("s"), size},
                                   {QStringLiteral("m"), 1}});
     peer.answers[QStringLiteral("/merge")] = {0, true, text(QJsonObject{})};
     peer.answers[QStringLiteral("/assets")] = {0, true, QJsonDocument(listed).toJson(QJsonDocument::Compact)};
     peer.answers[QStringLiteral("/asset")] = {600 * kMiB, false, {}};
+    peer.asked.clear();
+    peer.streamed = 0;
     qint64 peak = 0;
     EXPECT_EQ(runSampled(sync().merge(kPeer, QStringLiteral("123456"), false), peak),
               QStringLiteral("Merged \u2014 0 record(s) updated here, 0 file(s) exchanged."));
     worst = std::max(worst, peak);
+    EXPECT_EQ(peer.asked.filter(QStringLiteral("GET /asset?")),
+              QStringList{QStringLiteral("GET /asset?p=art%2Fc.bin")});
+    EXPECT_LT(peer.streamed, 64 * kMiB); // not the 512 MiB the cap of any answer would let through
     EXPECT_EQ(filesUnder(art), QStringList{QStringLiteral("mine.png")}); // no file, no temporary one left
 
     std::cout << "ANSWER CAP resident set: idle " << idle / kMiB << " MiB, peak while answered with 700 MiB "

@@ -5,6 +5,7 @@
 
 #include "services/backup.h"
 #include "services/sync_assets.h"
+#include "services/sync_client.h"
 #include "services/sync_merge.h"
 #include "services/sync_pause.h"
 #include "sync_fixture.h"
@@ -121,7 +122,8 @@ protected:
     void fetchFiles(const QString &client, const QString &server)
     {
         const QString from = dataOf(server), to = dataOf(client);
-        for (const AssetEntry &e : sync_assets::toFetch(sync_assets::localAssets(from), to))
+        for (const AssetEntry &e :
+             sync_assets::toFetch(sync_assets::localAssets(from), to, answerCap("GET", QStringLiteral("/asset"))))
             sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
                                        sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
     }
