@@ -278,7 +278,8 @@ void GoalsScreen::rebuild()
     col->addStretch(1);
     // Keep the reader's place across reloads.
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
+    // The area deletes the list it replaces; taken out first, the whole old list would be
+    // restyled on its way out.
     m_scroll->setWidget(list);
     m_list = list;
     m_scroll->verticalScrollBar()->setValue(scroll);
