@@ -177,9 +177,9 @@ GoalsScreen::CardData GoalsScreen::cardData(const Goal &g, const QDateTime &now)
     return d;
 }
 
-GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now)
+GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *parent)
 {
-    auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id));
+    auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id), parent);
     connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
         if (open)
             m_expanded.insert(id);
@@ -250,7 +250,9 @@ void GoalsScreen::rebuild()
     m_layoutKeys = keys;
     m_groupLabels.clear();
     m_shown.clear();
-    auto *list = new QWidget;
+    // Built in place, inside the scroll area: a list put there whole afterwards, and cards put into
+    // a list of their own afterwards, would resolve every widget's style sheet again on each move.
+    auto *list = new QWidget(m_scroll->viewport());
     list->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 6, 0);
@@ -266,7 +268,7 @@ void GoalsScreen::rebuild()
         setCssColor(heading, c);
         col->addWidget(heading);
         for (const Goal &g : goals.mid(0, kRowPage)) {
-            GoalCard *card = makeCard(g, now);
+            GoalCard *card = makeCard(g, now, list);
             m_shown.append({cardData(g, now), card});
             col->addWidget(card);
         }
@@ -276,7 +278,8 @@ void GoalsScreen::rebuild()
     col->addStretch(1);
     // Keep the reader's place across reloads.
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
+    // The area deletes the list it replaces; taken out first, the whole old list would be
+    // restyled on its way out.
     m_scroll->setWidget(list);
     m_list = list;
     m_scroll->verticalScrollBar()->setValue(scroll);

@@ -48,7 +48,7 @@ protected:
 
 private:
     void rebuild();
-    GoalCard *makeCard(const Goal &g, const QDateTime &now);
+    GoalCard *makeCard(const Goal &g, const QDateTime &now, QWidget *parent = nullptr);
     QCoro::Task<> write(QString failure, QCoro::Task<> task);
 
     // What one card shows (and what its actions write back): a reload that leaves it equal keeps
