@@ -144,7 +144,7 @@ QWidget *BacklogHub::shelfFor(const QString &tab)
     const int px = posterExtent(m_size);
     if (tab == QLatin1String("games")) {
         if (!m_games) {
-            m_games = new BacklogScreen;
+            m_games = new BacklogScreen(m_body);
             m_games->setObjectName(QStringLiteral("gamesShelf"));
             m_games->setPosterSize(px);
             m_body->addWidget(m_games);
@@ -153,14 +153,14 @@ QWidget *BacklogHub::shelfFor(const QString &tab)
     }
     if (tab == QLatin1String("media")) {
         if (!m_films) {
-            m_films = new FilmsShelf;
+            m_films = new FilmsShelf(m_body);
             m_films->setPosterSize(px);
             m_body->addWidget(m_films);
         }
         return m_films;
     }
     if (!m_books) {
-        m_books = new BooksScreen;
+        m_books = new BooksScreen(m_body);
         m_books->setObjectName(QStringLiteral("booksShelf"));
         m_books->setPosterSize(px);
         m_body->addWidget(m_books);
