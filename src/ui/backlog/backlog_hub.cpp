@@ -76,15 +76,8 @@ BacklogHub::BacklogHub(QWidget *parent) : QWidget(parent)
     m_page->addWidget(m_narrowRow);
     m_page->addSpacing(14);
 
+    // The stack joins the page while empty, so that each shelf's widgets take the style once.
     m_body = new QStackedWidget;
-    m_games = new BacklogScreen;
-    m_games->setObjectName(QStringLiteral("gamesShelf"));
-    m_films = new FilmsShelf;
-    m_books = new BooksScreen;
-    m_books->setObjectName(QStringLiteral("booksShelf"));
-    m_body->addWidget(m_games);
-    m_body->addWidget(m_films);
-    m_body->addWidget(m_books);
     m_page->addWidget(m_body, 1);
 
     applyMode();
@@ -141,21 +134,50 @@ void BacklogHub::applyTab()
 {
     for (SegmentedControl *t : m_tabs)
         t->setValue(m_tab);
-    if (m_tab == QLatin1String("games"))
-        m_body->setCurrentWidget(m_games);
-    else if (m_tab == QLatin1String("media"))
-        m_body->setCurrentWidget(m_films);
-    else
-        m_body->setCurrentWidget(m_books);
+    m_body->setCurrentWidget(shelfFor(m_tab));
+}
+
+// Building a shelf (its filter rows, drop-downs and grid) costs tens of milliseconds, so the
+// section's first frame builds only the one it shows.
+QWidget *BacklogHub::shelfFor(const QString &tab)
+{
+    const int px = posterExtent(m_size);
+    if (tab == QLatin1String("games")) {
+        if (!m_games) {
+            m_games = new BacklogScreen(m_body);
+            m_games->setObjectName(QStringLiteral("gamesShelf"));
+            m_games->setPosterSize(px);
+            m_body->addWidget(m_games);
+        }
+        return m_games;
+    }
+    if (tab == QLatin1String("media")) {
+        if (!m_films) {
+            m_films = new FilmsShelf(m_body);
+            m_films->setPosterSize(px);
+            m_body->addWidget(m_films);
+        }
+        return m_films;
+    }
+    if (!m_books) {
+        m_books = new BooksScreen(m_body);
+        m_books->setObjectName(QStringLiteral("booksShelf"));
+        m_books->setPosterSize(px);
+        m_body->addWidget(m_books);
+    }
+    return m_books;
 }
 
 void BacklogHub::applySize()
 {
     m_sizes->setValue(m_size);
     const int px = posterExtent(m_size);
-    m_games->setPosterSize(px);
-    m_films->setPosterSize(px);
-    m_books->setPosterSize(px);
+    if (m_games)
+        m_games->setPosterSize(px);
+    if (m_films)
+        m_films->setPosterSize(px);
+    if (m_books)
+        m_books->setPosterSize(px);
 }
 
 void BacklogHub::applyMode()

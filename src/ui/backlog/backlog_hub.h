@@ -1,6 +1,6 @@
 // The Backlog section: three shelves (games, films and series, books) under a tab picker, with
-// a poster size that sets the tile width of all three. All shelves live at once, so a hidden
-// one keeps its scroll position, filters and running batches.
+// a poster size that sets the tile width of all three. A shelf is built when it is first shown
+// and then lives on, so a hidden one keeps its scroll position, filters and running batches.
 #pragma once
 
 #include <QWidget>
@@ -45,6 +45,7 @@ private:
     void applyTab();
     void applySize();
     void applyMode();
+    QWidget *shelfFor(const QString &tab);
 
     QString m_tab = QStringLiteral("games");
     QString m_size = QStringLiteral("s");
@@ -57,9 +58,9 @@ private:
     SegmentedControl *m_tabs[2];
     SegmentedControl *m_sizes;
     QStackedWidget *m_body;
-    BacklogScreen *m_games;
-    FilmsShelf *m_films;
-    BooksScreen *m_books;
+    BacklogScreen *m_games = nullptr;
+    FilmsShelf *m_films = nullptr;
+    BooksScreen *m_books = nullptr;
 };
 
 } // namespace vexo

@@ -53,13 +53,14 @@ QIcon filterIcon(bool open)
 QScrollArea *sidewaysRow(QWidget *content)
 {
     auto *area = new QScrollArea;
+    // The sheet goes on while the area is empty: set later, it would polish the row's whole tree.
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;

@@ -1,5 +1,6 @@
 #include "ui/settings/section_row.h"
 
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
@@ -8,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +18,7 @@ namespace vexo {
 SectionRow::SectionRow(PortalSection section, QWidget *parent) : QFrame(parent), m_section(section)
 {
     setObjectName(QStringLiteral("sectionRow"));
+    setContentsMargins(1, 1, 1, 1); // inside the painted border
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(0);
@@ -62,8 +65,7 @@ SectionRow::SectionRow(PortalSection section, QWidget *parent) : QFrame(parent),
     col->addWidget(vHeader(second));
 
     onTheme(this, [this] {
-        setStyleSheet(QStringLiteral("QFrame#sectionRow { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                          .arg(cssColor(Vexo::panel), cssColor(Vexo::line)));
+        update();
         const QColor c = m_availableNow ? Vexo::ok : Vexo::err;
         m_available->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
@@ -72,6 +74,14 @@ SectionRow::SectionRow(PortalSection section, QWidget *parent) : QFrame(parent),
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { Q_EMIT switched(on); });
     connect(m_window, &QPushButton::clicked, this, &SectionRow::windowPressed);
     connect(m_clear, &QPushButton::clicked, this, &SectionRow::clearPressed);
+}
+
+// The card is painted, not a sheet of the row's own: a widget with a sheet polishes its whole tree
+// again each time it moves to another parent, as the rows do while their card is built.
+void SectionRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintFramedBox(p, rect(), 14, Vexo::panel, Vexo::line);
 }
 
 void SectionRow::showRule(const SectionRule &rule, const QTime &now)

@@ -36,6 +36,9 @@ Q_SIGNALS:
     void windowPressed();
     void clearPressed();
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     PortalSection m_section;
     QLabel *m_available;

@@ -127,10 +127,29 @@ void SectionGroupList::relayout()
         line->addWidget(handle, 0, Qt::AlignVCenter);
         line->addWidget(m_rows[i], 1);
         m_rows[i]->installEventFilter(this);
-        m_rows[i]->show();
+        // Showing a row polishes its tree. While the list is hidden its card may still be on
+        // its way into the page, which would polish every row once more: the row is then shown
+        // when the list is polished, before its layout is first measured.
+        if (isVisible())
+            m_rows[i]->show();
         m_holders.append(holder);
         m_handles.append(handle);
     }
+}
+
+bool SectionGroupList::event(QEvent *e)
+{
+    const bool done = QWidget::event(e);
+    if (e->type() == QEvent::Polish || e->type() == QEvent::Show)
+        showRows();
+    return done;
+}
+
+void SectionGroupList::showRows()
+{
+    for (SectionRow *r : std::as_const(m_rows))
+        if (r->isHidden())
+            r->show();
 }
 
 void SectionGroupList::setNarrow(bool narrow)

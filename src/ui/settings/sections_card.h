@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
@@ -55,6 +56,7 @@ protected:
 private:
     void startDrag(int index);
     void relayout();
+    void showRows();
 
     NavGroup m_group;
     bool m_narrow = false;

@@ -162,6 +162,27 @@ TEST_F(BacklogHubTest, ChoicesAreKeptAsDeviceSettingsAndTabsDoNotReload)
     EXPECT_EQ(hub->findChild<BacklogScreen *>(QStringLiteral("gamesShelf"))->grid()->maxTileWidth(), 205);
 }
 
+TEST_F(BacklogHubTest, AShelfFirstShownAfterASizeChoiceTakesThatSize)
+{
+    BacklogHub *hub = openHub();
+    hub->chooseSize(QStringLiteral("l"));
+    hub->chooseTab(QStringLiteral("books"));
+    auto *books = hub->findChild<BooksScreen *>(QStringLiteral("booksShelf"));
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(hub->currentShelf(), books);
+    EXPECT_EQ(books->grid()->maxTileWidth(), 265);
+    hub->chooseSize(QStringLiteral("m"));
+    hub->chooseTab(QStringLiteral("media"));
+    auto *films = hub->findChild<FilmsShelf *>(QStringLiteral("filmsShelf"));
+    ASSERT_NE(films, nullptr);
+    EXPECT_EQ(films->posterSize(), 205);
+    EXPECT_EQ(books->grid()->maxTileWidth(), 205);
+    // Going back finds the same shelves, not new ones.
+    hub->chooseTab(QStringLiteral("books"));
+    EXPECT_EQ(hub->currentShelf(), books);
+    EXPECT_EQ(hub->findChildren<BooksScreen *>().size(), 1);
+}
+
 TEST_F(BacklogHubTest, NarrowWindowShowsOnlyTheShortTabPicker)
 {
     BacklogHub *hub = openHub(520, 760);

@@ -39,13 +39,14 @@ const char *const kDropLabels[] = {"Type", "Platform", "Genre", "Year watched"};
 QScrollArea *sideways(QWidget *content, int height)
 {
     auto *area = new QScrollArea;
+    // The sheet goes on while the area is empty: set later, it would polish the row's whole tree.
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setFixedHeight(height);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     content->setAttribute(Qt::WA_TranslucentBackground);
     return area;
 }
