@@ -21,8 +21,41 @@
 
 namespace vexo {
 
+namespace {
+
+// The panel's card, painted: a style sheet of its own made every widget of the assistant inside it
+// polish again each time it was set (at every opening).
+class PanelCard : public QFrame {
+public:
+    using QFrame::QFrame;
+    void setFull(bool full)
+    {
+        m_full = full;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (m_full) {
+            p.fillRect(rect(), Vexo::bg2);
+            return;
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Vexo::line, 1));
+        p.setBrush(Vexo::bg2);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15.5, 15.5);
+    }
+
+private:
+    bool m_full = false;
+};
+
+} // namespace
+
 AssistantOverlay::AssistantOverlay(QWidget *window)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), m_panel(new QFrame(this))
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), m_panel(new PanelCard(this))
 {
     setObjectName(QStringLiteral("assistantOverlay"));
     setAccessibleName(kAssistantTitle);
@@ -80,7 +113,7 @@ void AssistantOverlay::place(double progress)
     const QRect r = assistantPanelRect(size());
     const bool full = r.size() == size();
     m_panel->setGeometry(r.translated(0, int((1 - progress) * 0.03 * height())));
-    if (full != m_full || m_panel->styleSheet().isEmpty())
+    if (full != m_full)
         restyle(full);
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_panel->graphicsEffect());
     if (progress < 1) {
@@ -98,17 +131,15 @@ void AssistantOverlay::place(double progress)
 void AssistantOverlay::restyle(bool full)
 {
     m_full = full;
-    m_panel->setStyleSheet(QStringLiteral("QFrame#assistantPanel { background: %1; border: 1px solid %2; "
-                                          "border-radius: %3px; }")
-                               .arg(cssColor(Vexo::bg2), cssColor(full ? Vexo::bg2 : Vexo::line))
-                               .arg(full ? 0 : 16));
+    static_cast<PanelCard *>(m_panel)->setFull(full);
 }
 
 void AssistantOverlay::showEvent(QShowEvent *e)
 {
     if (QWidget *p = parentWidget()) {
         QWidget *win = p->window();
-        m_backdrop = win->grab();
+        // The window's own backing store holds its picture; a copy only where it cannot be read.
+        m_backdrop = windowPicture(win) ? QPixmap() : win->grab();
         setGeometry(QRect(win->mapToGlobal(QPoint(0, 0)), win->size()));
     }
     place(0);
@@ -122,6 +153,10 @@ void AssistantOverlay::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (!m_backdrop.isNull())
         p.drawPixmap(rect(), m_backdrop);
+    else if (const QImage *shown = windowPicture(parentWidget() ? parentWidget()->window() : nullptr))
+        p.drawImage(rect(), *shown);
+    else
+        p.fillRect(rect(), Vexo::panel);
     p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.45 * std::max(m_progress, 0.0))));
 }
 
@@ -168,7 +203,8 @@ void AssistantOverlay::onNavigated()
         QPointer<AssistantOverlay> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->parentWidget()) {
-                self->m_backdrop = self->parentWidget()->window()->grab();
+                if (!self->m_backdrop.isNull())
+                    self->m_backdrop = self->parentWidget()->window()->grab();
                 self->update();
             }
         });

@@ -67,10 +67,6 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent), m_state(new
     connect(m_history, &ChatHistoryList::deleteRequested, this, [this](ChatSummary c) { runLogged(deleteChat(c)); });
     m_bodies->addWidget(m_history);
 
-    m_notConfigured = buildCentred(QStringLiteral("auto_awesome"), kNotConfiguredTitle, kNotConfiguredBody, 56);
-    m_notConfigured->setObjectName(QStringLiteral("notConfigured"));
-    m_bodies->addWidget(m_notConfigured);
-
     m_chatBody = buildChatBody();
     m_bodies->addWidget(m_chatBody);
     col->addWidget(m_bodies, 1);
@@ -221,6 +217,18 @@ QWidget *AssistantScreen::buildChatBody()
 
 QWidget *AssistantScreen::currentBody() const { return m_bodies->currentWidget(); }
 
+// Made when first shown: most openings never show it, and the stack measured its wrapped text
+// with every layout of the screen.
+QWidget *AssistantScreen::notConfiguredView()
+{
+    if (!m_notConfigured) {
+        m_notConfigured = buildCentred(QStringLiteral("auto_awesome"), kNotConfiguredTitle, kNotConfiguredBody, 56);
+        m_notConfigured->setObjectName(QStringLiteral("notConfigured"));
+        m_bodies->addWidget(m_notConfigured);
+    }
+    return m_notConfigured;
+}
+
 void AssistantScreen::takePrefill()
 {
     const QVariant v = assistantPrefill().value();
@@ -245,7 +253,7 @@ void AssistantScreen::refresh()
     else if (m_state->showingHistory())
         m_bodies->setCurrentWidget(m_history);
     else if (!m_state->configured())
-        m_bodies->setCurrentWidget(m_notConfigured);
+        m_bodies->setCurrentWidget(notConfiguredView());
     else
         m_bodies->setCurrentWidget(m_chatBody);
 

@@ -71,6 +71,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildChatBody();
     QWidget *buildCentred(const QString &glyph, const QString &title, const QString &body, int iconSize);
+    QWidget *notConfiguredView();
 
     AssistantState *m_state;
     ScreenBinding *m_binding = nullptr;

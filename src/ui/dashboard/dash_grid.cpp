@@ -6,10 +6,12 @@
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/narrow_window.h"
+#include "ui/widgets/role_label.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kTitleH = 18;
 constexpr int kPadL = 14, kPadR = 14, kPadT = 10, kPadB = 12;
+constexpr int kControlsBudgetMs = 4;
 
 QString keyOf(const QMimeData *mime)
 {
@@ -129,7 +132,7 @@ void DashCard::setBody(QWidget *content)
     }
 }
 
-void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &block)
+void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &block, bool makeNow)
 {
     m_editing = editing;
     setAcceptDrops(editing);
@@ -137,73 +140,83 @@ void DashCard::setEditing(bool editing, bool narrowWindow, const DashBlock &bloc
     m_bodyHost->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
     setCursor(editing ? Qt::OpenHandCursor : Qt::ArrowCursor);
     // Every resize of the window lays the grid out again; the controls change only with these.
-    const QString controlsFor =
-        editing ? QStringLiteral("%1 %2 %3 %4").arg(int(narrowWindow)).arg(block.w).arg(block.h).arg(themeRev().value())
-                : QString();
-    if (controlsFor == m_controlsFor) {
-        placeParts();
-        return;
+    // Those of the last edit stay, hidden, for the next one.
+    if (editing) {
+        m_wantControls =
+            QStringLiteral("%1 %2 %3 %4").arg(int(narrowWindow)).arg(block.w).arg(block.h).arg(themeRev().value());
+        m_controlsNarrow = narrowWindow;
+        m_controlsW = block.w;
+        m_controlsH = block.h;
+        if (makeNow && controlsPending()) {
+            makeControls();
+            return;
+        }
     }
-    m_controlsFor = controlsFor;
+    m_controls->setVisible(editing && !controlsPending());
+    placeParts();
+}
+
+void DashCard::makeControls()
+{
+    if (!controlsPending())
+        return;
+    m_controlsFor = m_wantControls;
     kit::discardWidget(m_controls);
     m_controls = new QWidget(this);
-    if (editing) {
-        auto *row = new QHBoxLayout(m_controls);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        const QString key = m_key;
-        QPointer<DashGrid> grid(m_grid);
-        auto btn = [&](const QString &icon, const QString &tip, std::function<void()> action, bool enabled = true) {
-            auto *b = new QToolButton(m_controls);
-            b->setIcon(glyphIcon(icon, enabled ? VColor::muted : VColor::line));
-            b->setIconSize(QSize(15, 15));
-            b->setFixedSize(19, 19);
-            b->setToolTip(tip);
-            b->setAccessibleName(tip);
-            b->setAutoRaise(true);
-            b->setEnabled(enabled);
-            b->setCursor(Qt::PointingHandCursor);
-            QObject::connect(b, &QToolButton::clicked, m_controls, [grid, action] {
-                if (grid)
-                    QMetaObject::invokeMethod(grid, action, Qt::QueuedConnection);
-            });
-            row->addWidget(b);
-        };
-        auto size = [&](const QString &text) {
-            auto *l = new QLabel(text, m_controls);
-            l->setFont(vFont(9.5));
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::faint)));
-            row->addWidget(l);
-        };
-        if (!narrowWindow) {
-            btn(
-                QStringLiteral("chevron_left_rounded"), QStringLiteral("Narrower"),
-                [grid, key] { grid->resizeBlock(key, -1, 0); }, block.w > 1);
-            size(QString::number(block.w) + QLatin1Char('w'));
-            btn(
-                QStringLiteral("chevron_right_rounded"), QStringLiteral("Wider"),
-                [grid, key] { grid->resizeBlock(key, 1, 0); }, block.w < 4);
-            row->addSpacing(6);
-            btn(
-                QStringLiteral("expand_less_rounded"), QStringLiteral("Shorter"),
-                [grid, key] { grid->resizeBlock(key, 0, -1); }, block.h > 1);
-            size(QString::number(block.h) + QLatin1Char('h'));
-            btn(
-                QStringLiteral("expand_more_rounded"), QStringLiteral("Taller"),
-                [grid, key] { grid->resizeBlock(key, 0, 1); }, block.h < 4);
-            row->addSpacing(6);
-        }
-        btn(QStringLiteral("visibility_off_rounded"), QStringLiteral("Hide"), [grid, key] { grid->hideBlock(key); });
-        if (!narrowWindow) {
-            auto *handle = new VIcon(QStringLiteral("drag_indicator_rounded"), 15, VColor::faint, m_controls);
-            handle->setToolTip(QStringLiteral("Drag to move"));
-            row->addWidget(handle);
-        }
-        m_controls->adjustSize();
-        m_controls->show();
-    } else {
-        m_controls->hide();
+    auto *row = new QHBoxLayout(m_controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QString key = m_key;
+    QPointer<DashGrid> grid(m_grid);
+    auto btn = [&](const QString &icon, const QString &tip, std::function<void()> action, bool enabled = true) {
+        auto *b = new QToolButton(m_controls);
+        b->setIcon(glyphIcon(icon, enabled ? VColor::muted : VColor::line));
+        b->setIconSize(QSize(15, 15));
+        b->setFixedSize(19, 19);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setAutoRaise(true);
+        b->setEnabled(enabled);
+        b->setCursor(Qt::PointingHandCursor);
+        QObject::connect(b, &QToolButton::clicked, m_controls, [grid, action] {
+            if (grid)
+                QMetaObject::invokeMethod(grid, action, Qt::QueuedConnection);
+        });
+        row->addWidget(b);
+    };
+    auto size = [&](const QString &text) {
+        // The sheet's role, not a sheet of its own: a label's own sheet costs a style of its own.
+        auto *l = vLabel(text, TextRole::faint, m_controls);
+        l->setFont(vFont(9.5));
+        row->addWidget(l);
+    };
+    const int w = m_controlsW, h = m_controlsH;
+    if (!m_controlsNarrow) {
+        btn(
+            QStringLiteral("chevron_left_rounded"), QStringLiteral("Narrower"),
+            [grid, key] { grid->resizeBlock(key, -1, 0); }, w > 1);
+        size(QString::number(w) + QLatin1Char('w'));
+        btn(
+            QStringLiteral("chevron_right_rounded"), QStringLiteral("Wider"),
+            [grid, key] { grid->resizeBlock(key, 1, 0); }, w < 4);
+        row->addSpacing(6);
+        btn(
+            QStringLiteral("expand_less_rounded"), QStringLiteral("Shorter"),
+            [grid, key] { grid->resizeBlock(key, 0, -1); }, h > 1);
+        size(QString::number(h) + QLatin1Char('h'));
+        btn(
+            QStringLiteral("expand_more_rounded"), QStringLiteral("Taller"),
+            [grid, key] { grid->resizeBlock(key, 0, 1); }, h < 4);
+        row->addSpacing(6);
     }
+    btn(QStringLiteral("visibility_off_rounded"), QStringLiteral("Hide"), [grid, key] { grid->hideBlock(key); });
+    if (!m_controlsNarrow) {
+        auto *handle = new VIcon(QStringLiteral("drag_indicator_rounded"), 15, VColor::faint, m_controls);
+        handle->setToolTip(QStringLiteral("Drag to move"));
+        row->addWidget(handle);
+    }
+    m_controls->adjustSize();
+    m_controls->setVisible(m_editing);
     placeParts();
 }
 
@@ -242,7 +255,7 @@ void DashCard::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(Vexo::muted);
     int right = titleRect.right();
-    if (m_editing && m_controls)
+    if (m_editing && m_controls->isVisibleTo(this))
         right = m_controls->geometry().left() - 6;
     const QRect textRect(titleRect.left() + 21, titleRect.top(), qMax(0, right - titleRect.left() - 21), kTitleH);
     const QString title = QFontMetrics(f).elidedText(dashBlockTitle(m_key).toUpper(), Qt::ElideRight, textRect.width());
@@ -463,7 +476,9 @@ void DashGrid::setEditing(bool editing)
     if (m_editing == editing)
         return;
     m_editing = editing;
+    m_enteringEdit = editing;
     relayout();
+    m_enteringEdit = false;
 }
 
 bool DashGrid::narrow() const { return m_scroll->viewport()->width() < g::kNarrowBelow; }
@@ -585,21 +600,37 @@ void DashGrid::relayout()
         top = h + 14;
     }
 
-    // Empty cells under the cards while editing the wide grid.
+    // Empty cells under the cards while editing the wide grid. A cell under a card could take
+    // nothing (the card above it takes the drop), so it is not shown; cells are kept, hidden,
+    // for the next edit.
     const int rows = g::rowsOf(m_blocks, m_editing);
     const int cellCount = (!isNarrow && m_editing) ? rows * g::kColumns : 0;
-    while (m_cells.size() > cellCount)
-        delete m_cells.takeLast();
     while (m_cells.size() < cellCount)
         m_cells.append(new DashCell(this, 0, 0, m_canvas));
-    for (int i = 0; i < cellCount; ++i) {
+    QList<bool> covered(cellCount, false);
+    for (const auto &b : std::as_const(m_blocks))
+        if (b.visible)
+            for (int y = b.y; y < b.y + b.h; ++y)
+                for (int x = b.x; x < b.x + b.w; ++x)
+                    if (x >= 0 && x < g::kColumns && y >= 0 && y * g::kColumns + x < cellCount)
+                        covered[y * g::kColumns + x] = true;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        DashCell *cell = m_cells[i];
+        if (i >= cellCount || covered[i]) {
+            cell->hide();
+            continue;
+        }
         const int cx = i % g::kColumns, cy = i / g::kColumns;
-        m_cells[i]->moveTo(cx, cy);
-        m_cells[i]->setGeometry(g::cellRect(W, cx, cy, 1, 1).translated(0, top).toRect());
-        m_cells[i]->show();
-        m_cells[i]->lower();
+        cell->moveTo(cx, cy);
+        cell->setGeometry(g::cellRect(W, cx, cy, 1, 1).translated(0, top).toRect());
+        cell->show();
+        cell->lower();
     }
 
+    // Entering edit mode makes the controls of the cards in view; those of the others follow a
+    // few a turn (makePendingControls). Any other pass makes whatever is still missing.
+    const QRect inView(0, m_scroll->verticalScrollBar()->value(), W, m_scroll->viewport()->height());
+    bool pending = false;
     int bottom = top;
     QSet<QString> shown;
     for (const auto &b : m_blocks) {
@@ -617,7 +648,8 @@ void DashGrid::relayout()
             r = g::cellRect(W, b.x, b.y, b.w, b.h).translated(0, top).toRect();
         }
         c->setGeometry(r);
-        c->setEditing(m_editing, narrowWindow, b);
+        c->setEditing(m_editing, narrowWindow, b, !m_enteringEdit || r.intersects(inView));
+        pending = pending || c->controlsPending();
         c->show();
         c->raise();
     }
@@ -627,6 +659,29 @@ void DashGrid::relayout()
     const int height = isNarrow ? bottom : top + int(g::areaHeight(rows));
     m_canvas->setFixedSize(W, height + 20);
     m_inLayout = false;
+    if (pending && !m_controlsQueued) {
+        m_controlsQueued = true;
+        QMetaObject::invokeMethod(this, &DashGrid::makePendingControls, Qt::QueuedConnection);
+    }
+}
+
+void DashGrid::makePendingControls()
+{
+    m_controlsQueued = false;
+    // A few milliseconds' worth a turn, in the order of the layout.
+    QElapsedTimer spent;
+    spent.start();
+    for (const auto &b : std::as_const(m_blocks)) {
+        DashCard *c = m_cards.value(b.id);
+        if (!c || !c->controlsPending() || !c->isVisibleTo(m_canvas))
+            continue;
+        if (spent.elapsed() >= kControlsBudgetMs) {
+            m_controlsQueued = true;
+            QMetaObject::invokeMethod(this, &DashGrid::makePendingControls, Qt::QueuedConnection);
+            return;
+        }
+        c->makeControls();
+    }
 }
 
 } // namespace vexo

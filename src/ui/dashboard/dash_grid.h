@@ -68,6 +68,7 @@ private:
     void rebuildTray();
     DashCard *ensureCard(const QString &key);
     void makeNextContent();
+    void makePendingControls();
 
     QList<DashBlock> m_blocks;
     bool m_editing = false;
@@ -81,6 +82,8 @@ private:
     ContentMaker m_make;
     bool m_painted = false;
     bool m_inLayout = false;
+    bool m_controlsQueued = false;
+    bool m_enteringEdit = false;
     QPointer<QWidget> m_watchedWindow;
 };
 
@@ -92,7 +95,10 @@ public:
     QString key() const { return m_key; }
     void setBody(QWidget *content);
     QWidget *bodyHost() const { return m_bodyHost; }
-    void setEditing(bool editing, bool narrowWindow, const DashBlock &block);
+    // The controls are made now when `makeControls`, else left pending for makeControls().
+    void setEditing(bool editing, bool narrowWindow, const DashBlock &block, bool makeControls = true);
+    bool controlsPending() const { return m_editing && m_controlsFor != m_wantControls; }
+    void makeControls();
     bool hovered() const { return m_dropHover; }
 
 protected:
@@ -111,7 +117,10 @@ private:
     QString m_key;
     QWidget *m_titleRow;
     QWidget *m_controls;
-    QString m_controlsFor; // what the controls were built for: a resize alone keeps them
+    QString m_controlsFor;  // what the controls were built for: a resize alone keeps them
+    QString m_wantControls; // what they are to show while editing
+    bool m_controlsNarrow = false;
+    int m_controlsW = 1, m_controlsH = 1;
     QWidget *m_bodyHost;
     QPointer<QWidget> m_body;
     bool m_editing = false;

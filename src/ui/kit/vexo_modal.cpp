@@ -139,12 +139,11 @@ void VexoModal::hideEvent(QHideEvent *e)
     QDialog::hideEvent(e);
 }
 
-// What the covered window shows, as its backing store holds it: one picture in memory, painted in
-// place, on the window systems whose stores keep a single one (X11, Windows, the offscreen one);
-// elsewhere a store may hand out one of several buffers it swaps. Not where the window composes
-// parts drawn by the graphics card (a web view), whose store lacks those parts, nor before the
-// window has been painted.
-const QImage *VexoModal::coveredPicture() const
+// What a window shows, as its backing store holds it: one picture in memory, painted in place, on the window systems
+// whose stores keep a single one (X11, Windows, the offscreen one); elsewhere a store may hand out one of several
+// buffers it swaps. Not where the window composes parts drawn by the graphics card (a web view), whose store lacks
+// those parts, nor before the window has been painted.
+const QImage *windowPicture(QWidget *win)
 {
     static const bool singleBuffer = [] {
         const QString system = QGuiApplication::platformName();
@@ -153,8 +152,6 @@ const QImage *VexoModal::coveredPicture() const
     }();
     if (!singleBuffer)
         return nullptr;
-    QWidget *p = parentWidget();
-    QWidget *win = p ? p->window() : nullptr;
     QWindow *handle = win ? win->windowHandle() : nullptr;
     if (!handle || !win->isVisible() || handle->surfaceType() != QSurface::RasterSurface)
         return nullptr;
@@ -164,6 +161,12 @@ const QImage *VexoModal::coveredPicture() const
         return nullptr;
     const auto *image = static_cast<const QImage *>(device);
     return image->isNull() ? nullptr : image;
+}
+
+const QImage *VexoModal::coveredPicture() const
+{
+    QWidget *p = parentWidget();
+    return windowPicture(p ? p->window() : nullptr);
 }
 
 // A window manager that puts a frameless window into a frame of its own tells the toolkit its

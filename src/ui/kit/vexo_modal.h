@@ -55,6 +55,11 @@ private:
     bool m_placeChecked = false;
 };
 
+// What `window` shows, as its backing store holds it, for a layer drawn over the window that
+// paints from it instead of taking a copy; null where that picture cannot be read (see
+// vexo_modal.cpp).
+const QImage *windowPicture(QWidget *window);
+
 // Opens the dialog, waits until it is closed (or its parent goes away) and deletes it.
 // Returns the dialog's result code (QDialog::Rejected when it went away). Once it returns, the
 // dialog's slots that have the dialog itself as their context are cut off, so a slot that writes

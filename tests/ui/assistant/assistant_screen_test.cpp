@@ -441,6 +441,39 @@ TEST_F(AssistantScreenTest, TheFloatingPanelSitsAtTheBottomRightAndClosesOnceOnA
     EXPECT_EQ(finished.size(), 1);
 }
 
+// The layer shows the window it covers, dimmed, around the panel's card.
+TEST_F(AssistantScreenTest, TheFloatingPanelDimsTheWindowItCovers)
+{
+    configure();
+    const QColor red(200, 40, 40);
+    window = std::make_unique<QWidget>();
+    auto *fill = new QWidget(window.get());
+    fill->setStyleSheet(QStringLiteral("background: %1;").arg(red.name()));
+    window->resize(1000, 800);
+    fill->resize(window->size());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    runLogged(runPanel());
+    auto *overlay = window->findChild<AssistantOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    const QRect settled(1000 - 20 - 620, 800 - 20 - 656, 620, 656);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->panel()->geometry() == settled; }, 5000));
+    QTest::qWait(50);
+    const QImage shown = overlay->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const int keep = 255 - int(255 * 0.45);
+    const QColor dimmed(red.red() * keep / 255, red.green() * keep / 255, red.blue() * keep / 255);
+    EXPECT_TRUE(near(shown.pixelColor(10, 10), dimmed)) << shown.pixelColor(10, 10).name().toStdString();
+    const QPoint inCard = settled.topLeft() + QPoint(settled.width() / 2, 4);
+    EXPECT_TRUE(near(shown.pixelColor(inCard), Vexo::bg2)) << shown.pixelColor(inCard).name().toStdString();
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelClosed; }));
+}
+
 TEST_F(AssistantScreenTest, TheFloatingPanelFillsANarrowWindowAndEscCloses)
 {
     configure();
