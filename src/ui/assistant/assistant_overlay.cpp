@@ -3,6 +3,7 @@
 #include "core/navigation.h"
 #include "ui/assistant/assistant_screen.h"
 #include "ui/assistant/assistant_text.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
@@ -38,14 +39,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        if (m_full) {
+        if (m_full)
             p.fillRect(rect(), Vexo::bg2);
-            return;
-        }
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Vexo::line, 1));
-        p.setBrush(Vexo::bg2);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15.5, 15.5);
+        else
+            paintFramedBox(p, rect(), 15.5, Vexo::bg2, Vexo::line);
     }
 
 private:
