@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace vexo {
 
@@ -141,31 +142,21 @@ void BacklogHub::applyTab()
 // section's first frame builds only the one it shows.
 QWidget *BacklogHub::shelfFor(const QString &tab)
 {
-    const int px = posterExtent(m_size);
-    if (tab == QLatin1String("games")) {
-        if (!m_games) {
-            m_games = new BacklogScreen(m_body);
-            m_games->setObjectName(QStringLiteral("gamesShelf"));
-            m_games->setPosterSize(px);
-            m_body->addWidget(m_games);
+    const auto shelf = [this](auto *&made, const QString &name) -> QWidget * {
+        if (!made) {
+            made = new std::remove_reference_t<decltype(*made)>(m_body);
+            if (!name.isEmpty())
+                made->setObjectName(name);
+            made->setPosterSize(posterExtent(m_size));
+            m_body->addWidget(made);
         }
-        return m_games;
-    }
-    if (tab == QLatin1String("media")) {
-        if (!m_films) {
-            m_films = new FilmsShelf(m_body);
-            m_films->setPosterSize(px);
-            m_body->addWidget(m_films);
-        }
-        return m_films;
-    }
-    if (!m_books) {
-        m_books = new BooksScreen(m_body);
-        m_books->setObjectName(QStringLiteral("booksShelf"));
-        m_books->setPosterSize(px);
-        m_body->addWidget(m_books);
-    }
-    return m_books;
+        return made;
+    };
+    if (tab == QLatin1String("games"))
+        return shelf(m_games, QStringLiteral("gamesShelf"));
+    if (tab == QLatin1String("media"))
+        return shelf(m_films, QString());
+    return shelf(m_books, QStringLiteral("booksShelf"));
 }
 
 void BacklogHub::applySize()
