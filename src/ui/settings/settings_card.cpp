@@ -1,10 +1,10 @@
 #include "ui/settings/settings_card.h"
 
+#include "ui/kit/fade_veil.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <utility>
 
 namespace vexo {
@@ -149,9 +150,7 @@ void SettingsCard::build(const QString &icon, const QString &title)
     m_line->hide();
     m_clipLayout->addWidget(m_line);
 
-    m_ghost = new QLabel(m_clip);
-    m_ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_ghost->hide();
+    m_veil = new FadeVeil(m_clip);
 
     m_chevron = new SettingsChevron(this);
     m_chevron->raise();
@@ -171,11 +170,7 @@ void SettingsCard::build(const QString &icon, const QString &title)
     m_fade->setEndValue(1.0);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
-        QWidget *shown = m_open ? m_body : m_line;
-        if (auto *e = shown ? qobject_cast<QGraphicsOpacityEffect *>(shown->graphicsEffect()) : nullptr)
-            e->setOpacity(t);
-        if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(m_ghost->graphicsEffect()))
-            e->setOpacity(1.0 - t);
+        m_veil->setLevels(t, 1.0 - t);
     });
     connect(m_fade, &QVariantAnimation::finished, this, &SettingsCard::endFade);
     placeContent();
@@ -188,15 +183,7 @@ bool SettingsCard::animating() const
     return m_size->state() == QAbstractAnimation::Running || m_fade->state() == QAbstractAnimation::Running;
 }
 
-void SettingsCard::endFade()
-{
-    if (m_body)
-        m_body->setGraphicsEffect(nullptr);
-    m_line->setGraphicsEffect(nullptr);
-    m_ghost->hide();
-    m_ghost->setGraphicsEffect(nullptr);
-    m_ghost->clear();
-}
+void SettingsCard::endFade() { m_veil->clear(); }
 
 void SettingsCard::placeContent()
 {
@@ -233,16 +220,9 @@ void SettingsCard::setOpen(bool open, bool animate)
     const bool live = animate && isVisible() && m_clip->width() > 0;
     const int from = m_clip->height();
     QWidget *old = m_open ? m_body : m_line;
-    if (live && old) {
-        m_ghost->setPixmap(old->grab());
-        m_ghost->move(old->pos());
-        m_ghost->resize(old->size());
-        auto *ghostFx = new QGraphicsOpacityEffect(m_ghost);
-        ghostFx->setOpacity(1.0);
-        m_ghost->setGraphicsEffect(ghostFx);
-        m_ghost->show();
-        m_ghost->raise();
-    }
+    // The old content fades out as a picture while the new fades in under the veil.
+    if (live && old)
+        m_veil->setPicture(old->grab(), old->pos());
     m_open = open;
     placeContent();
     if (m_body)
@@ -254,11 +234,12 @@ void SettingsCard::setOpen(bool open, bool animate)
         m_clip->setMaximumHeight(QWIDGETSIZE_MAX);
         return;
     }
-    QWidget *shown = open ? m_body : m_line;
-    auto *fx = new QGraphicsOpacityEffect(shown);
-    fx->setOpacity(0.0);
-    shown->setGraphicsEffect(fx);
     const int to = contentHeight(m_clip->width());
+    m_veil->setGround(Vexo::panel); // the card's fill
+    m_veil->setLevels(0.0, 1.0);
+    m_veil->setGeometry(0, 0, m_clip->width(), std::max({from, to, old ? old->height() : 0}));
+    m_veil->show();
+    m_veil->raise();
     m_clip->setFixedHeight(from);
     m_size->setStartValue(from);
     m_size->setEndValue(to);

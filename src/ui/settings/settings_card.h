@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 class QToolButton;
 
 namespace vexo {
 
+class FadeVeil;
 class SettingsChevron;
 
 class SettingsCard : public QFrame {
@@ -63,7 +63,7 @@ private:
     std::function<QWidget *()> m_make;
     QWidget *m_body = nullptr;
     QWidget *m_line;
-    QLabel *m_ghost;
+    FadeVeil *m_veil;
     SettingsChevron *m_chevron;
     QVariantAnimation *m_size;
     QVariantAnimation *m_fade;

@@ -1,10 +1,10 @@
 #include "ui/shell/content_host.h"
 
+#include "ui/kit/fade_veil.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
 #include "ui/screens/screen_factory.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QStackedWidget>
 
@@ -20,9 +20,8 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
         placeholder->setProperty("placeholder", true);
         m_stack->addWidget(placeholder);
     }
-    m_fade = new QGraphicsOpacityEffect(m_stack);
-    m_fade->setEnabled(false);
-    m_stack->setGraphicsEffect(m_fade);
+    // Right above the stack, below whatever floats over the content later.
+    m_veil = new FadeVeil(this);
 
     // the new view starts 8 px low at 35 % and settles in place
     m_transition.setDuration(240);
@@ -32,12 +31,12 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
     connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
         m_offset = (1.0 - t) * 8.0;
-        m_fade->setOpacity(0.35 + 0.65 * t);
+        m_veil->setLevels(0.35 + 0.65 * t);
         layoutStack();
     });
     connect(&m_transition, &QVariantAnimation::finished, this, [this] {
         m_offset = 0;
-        m_fade->setEnabled(false);
+        m_veil->clear();
         layoutStack();
     });
 }
@@ -72,14 +71,19 @@ void ContentHost::setCurrentIndex(int index) { m_stack->setCurrentIndex(index); 
 void ContentHost::startTransition()
 {
     m_transition.stop();
-    m_fade->setEnabled(true);
-    m_fade->setOpacity(0.35);
+    m_veil->setGround(Vexo::bg);
+    m_veil->setLevels(0.35);
+    m_veil->show();
     m_offset = 8;
     layoutStack();
     m_transition.start();
 }
 
-void ContentHost::layoutStack() { m_stack->setGeometry(0, int(m_offset), width(), height()); }
+void ContentHost::layoutStack()
+{
+    m_stack->setGeometry(0, int(m_offset), width(), height());
+    m_veil->setGeometry(rect());
+}
 
 void ContentHost::resizeEvent(QResizeEvent *)
 {

@@ -8,9 +8,10 @@
 #include <functional>
 
 class QStackedWidget;
-class QGraphicsOpacityEffect;
 
 namespace vexo {
+
+class FadeVeil;
 
 class ContentHost : public QWidget {
 public:
@@ -36,7 +37,7 @@ private:
     void layoutStack();
 
     QStackedWidget *m_stack;
-    QGraphicsOpacityEffect *m_fade;
+    FadeVeil *m_veil;
     QVariantAnimation m_transition;
     double m_offset = 0;
 };
