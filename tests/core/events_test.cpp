@@ -163,7 +163,7 @@ TEST_F(EventStore, EventsAndMeetingsRoundTrip)
     EXPECT_EQ(blockOn(ops::meetings(store())).size(), 1);
 }
 
-// The calendar's overlay reads every open to-do with a due moment: each title comes back whole
+// The calendar's overlay reads the open to-dos due in the month shown: each title comes back whole
 // (any script, empty too) with its own moment, in table order, from one shared block of titles.
 TEST_F(EventStore, OverlayTodosKeepEachTitleWithItsMoment)
 {
@@ -177,11 +177,42 @@ TEST_F(EventStore, OverlayTodosKeepEachTitleWithItsMoment)
         s.exec(QStringLiteral("INSERT INTO todos (title, dueAt, completedAt) VALUES "
                               "('done', '2026-03-05T10:00:00.000', '2026-03-05T11:00:00.000')"));
     });
-    const CalendarOverlayRows rows = blockOn(ops::calendarOverlayRows(store()));
+    const CalendarOverlayRows rows = blockOn(ops::calendarOverlayRows(store(), QDate(2026, 3, 1), QDate(2026, 3, 31)));
     ASSERT_EQ(rows.todos.size(), 3);
     const QStringList titles{rows.todos.title(0), rows.todos.title(1), rows.todos.title(2)};
     EXPECT_EQ(titles, (QStringList{"Call bank", QStringLiteral("Überweisung 🏦 ✓"), ""}));
     EXPECT_EQ(rows.todos.dueAt(0), at("2026-03-14T14:00:00.000"));
     EXPECT_EQ(rows.todos.dueAt(1), at("2026-03-02T08:30:00.000"));
     EXPECT_EQ(rows.todos.dueAt(2), at("2026-04-01T00:00:00.000"));
+}
+
+// A month's overlay reads what can fall on its days, not the whole store: a moment written with
+// an offset near the month's edge, or in a form that does not start with its date, is read to
+// see; what lies beyond is not.
+TEST_F(EventStore, OverlayReadsWhatCanFallInTheMonthShown)
+{
+    sql([](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO todos (title, dueAt) VALUES "
+                              "('week before', '2026-02-22T10:00:00.000'), "
+                              "('offset eve', '2026-02-28T23:30:00-05:00'), "
+                              "('first', '2026-03-01T00:00:00.000'), "
+                              "('spaced', ' 2026-03-10T09:00:00'), "
+                              "('last', '2026-03-31T23:59:00.000'), "
+                              "('in May', '2026-05-01T09:00:00.000')"));
+        s.exec(
+            QStringLiteral("INSERT INTO builds (projectId, version, buildNumber, released, releasedAt) VALUES "
+                           "(1, '1.0', 1, 1, '2025-12-01T10:00:00.000'), (1, '1.1', 2, 1, '2026-03-03T10:00:00.000')"));
+        s.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES ('2026-02-28'), ('2026-03-31'), ('2026-04-01')"));
+        s.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (1, '2026-02-28'), (1, '2026-03-01')"));
+    });
+    const CalendarOverlayRows rows = blockOn(ops::calendarOverlayRows(store(), QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    QStringList titles;
+    for (qsizetype i = 0; i < rows.todos.size(); ++i)
+        titles << rows.todos.title(i);
+    EXPECT_EQ(titles, (QStringList{"offset eve", "first", "spaced", "last"}));
+    ASSERT_EQ(rows.builds.size(), 1);
+    EXPECT_EQ(rows.builds[0].version, QStringLiteral("1.1"));
+    EXPECT_EQ(rows.workoutDays, QStringList{"2026-03-31"});
+    ASSERT_EQ(rows.habitDays.size(), 1);
+    EXPECT_EQ(rows.habitDays[0].day, QStringLiteral("2026-03-01"));
 }

@@ -7,12 +7,21 @@ namespace vexo {
 
 namespace {
 
-CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
+// A moment's text that starts with its date sorts with the days; one written with an offset can
+// fall on the day before or after once read as local time, and one in any other form is read to
+// see. Day keys are compared as they are: only "yyyy-MM-dd" reads as a day.
+constexpr auto kMomentNear = "((%1 >= ? AND %1 < ?) OR %1 NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')";
+
+CalendarOverlayRows readCalendarOverlayRows(Sql &sql, const QDate &first, const QDate &last)
 {
     CalendarOverlayRows out;
+    const QVariantList near{dayKey(first.addDays(-1)), dayKey(last.addDays(2))};
+    const QVariantList days{dayKey(first), dayKey(last)};
     {
-        Stmt st = sql.prepare(QStringLiteral(
-            "SELECT title, dueAt FROM todos WHERE completedAt IS NULL AND dueAt IS NOT NULL ORDER BY rowid"));
+        Stmt st = sql.prepare(QStringLiteral("SELECT title, dueAt FROM todos WHERE completedAt IS NULL AND "
+                                             "dueAt IS NOT NULL AND %1 ORDER BY rowid")
+                                  .arg(QString::fromLatin1(kMomentNear).arg(QStringLiteral("dueAt"))));
+        st.bindAll(near);
         while (st.step()) {
             const auto due = parseLocalIso(st.column(1).toString());
             if (due)
@@ -21,7 +30,9 @@ CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
     }
     {
         Stmt st = sql.prepare(QStringLiteral("SELECT version, buildNumber, releasedAt FROM builds "
-                                             "WHERE released = 1 AND releasedAt IS NOT NULL ORDER BY rowid"));
+                                             "WHERE released = 1 AND releasedAt IS NOT NULL AND %1 ORDER BY rowid")
+                                  .arg(QString::fromLatin1(kMomentNear).arg(QStringLiteral("releasedAt"))));
+        st.bindAll(near);
         while (st.step()) {
             const auto at = parseLocalIso(st.column(2).toString());
             if (at)
@@ -29,13 +40,14 @@ CalendarOverlayRows readCalendarOverlayRows(Sql &sql)
         }
     }
     {
-        Stmt st = sql.prepare(QStringLiteral("SELECT day FROM workout_log ORDER BY rowid"));
+        Stmt st = sql.prepare(QStringLiteral("SELECT day FROM workout_log WHERE day BETWEEN ? AND ? ORDER BY rowid"));
+        st.bindAll(days);
         while (st.step())
             out.workoutDays << st.column(0).toString();
     }
     {
-        Stmt st = sql.prepare(QStringLiteral("SELECT habitId, day FROM habit_log"));
-        out.habitDays.reserve(1024);
+        Stmt st = sql.prepare(QStringLiteral("SELECT habitId, day FROM habit_log WHERE day BETWEEN ? AND ?"));
+        st.bindAll(days);
         while (st.step())
             out.habitDays.append({st.column(0).toLongLong(), st.column(1).toString()});
     }
@@ -63,9 +75,9 @@ QString OverlayTodos::title(qsizetype i) const
     return QString::fromUtf8(m_titles.constData() + r.from, r.length);
 }
 
-QCoro::Task<CalendarOverlayRows> ops::calendarOverlayRows(AppDb &db)
+QCoro::Task<CalendarOverlayRows> ops::calendarOverlayRows(AppDb &db, QDate first, QDate last)
 {
-    auto job = db.run([](Sql &sql) { return readCalendarOverlayRows(sql); });
+    auto job = db.run([first, last](Sql &sql) { return readCalendarOverlayRows(sql, first, last); });
     co_return co_await job;
 }
 

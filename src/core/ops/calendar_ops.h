@@ -19,7 +19,7 @@ struct OverlayTodo {
     QDateTime dueAt;
 };
 
-// The open to-dos with a due moment, tens of thousands in a large store: kept as one block of
+// The open to-dos due in the month shown, thousands in a large store: kept as one block of
 // titles (UTF-8) beside a row of due moments, not one string per to-do, so that the calendar's
 // snapshot costs a few large blocks, which go back to the system whole when a reload replaces it.
 class OverlayTodos {
@@ -61,8 +61,10 @@ struct CalendarOverlayRows {
 };
 
 namespace ops {
-// One pass over the four tables in one job.
-QCoro::Task<CalendarOverlayRows> calendarOverlayRows(AppDb &db);
+// What falls on the days first..last (a month on show), from the four tables in one job: a read
+// sized by the calendar, not by the store. To-dos and builds with a moment written in another
+// form or with an offset may come from a day beside those; the caller keeps the days it shows.
+QCoro::Task<CalendarOverlayRows> calendarOverlayRows(AppDb &db, QDate first, QDate last);
 } // namespace ops
 
 } // namespace vexo

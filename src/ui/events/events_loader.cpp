@@ -64,9 +64,13 @@ const QList<EventsPart> &eventsParts()
         {QStringLiteral("overlay rows"),
          {QStringLiteral("todos"), QStringLiteral("builds"), QStringLiteral("workout_log"),
           QStringLiteral("habit_log")},
-         [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
-             r.src.rows = co_await ops::calendarOverlayRows(AppDb::instance());
-         }},
+         [](EventsReads &r, EventsAsk &a, const PartRows &) -> QCoro::Task<> {
+             const QDate first(a.month.year(), a.month.month(), 1);
+             r.src.rows =
+                 co_await ops::calendarOverlayRows(AppDb::instance(), first, first.addDays(first.daysInMonth() - 1));
+         },
+         // Read for the month shown: another month reads its own.
+         [](const EventsAsk &a) { return QVariant(a.month); }},
         {QStringLiteral("reminders"),
          {QStringLiteral("reminders")},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
