@@ -148,6 +148,11 @@ TEST_F(ShellTest, ClickingASidebarEntryShowsItsSectionAndKeepsTheView)
     EXPECT_EQ(shell->viewAt(int(S::projects)), nullptr); // created only on the first visit
     click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->itemFor(int(S::projects)));
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
+    // The new section fades in under a veil, and nothing of it stays over the section after.
+    auto *veil = shell->findChild<QWidget *>(QStringLiteral("sectionVeil"));
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !veil->isVisible(); }, 2000));
     EXPECT_NE(qobject_cast<DashboardScreen *>(shell->viewAt(0)), nullptr);
     auto *view = qobject_cast<ProjectsScreen *>(shell->shownView());
     ASSERT_NE(view, nullptr);

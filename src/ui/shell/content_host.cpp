@@ -22,6 +22,7 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
     }
     // Right above the stack, below whatever floats over the content later.
     m_veil = new FadeVeil(this);
+    m_veil->setObjectName(QStringLiteral("sectionVeil"));
 
     // the new view starts 8 px low at 35 % and settles in place
     m_transition.setDuration(240);
