@@ -21,7 +21,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextLayout>
@@ -210,6 +212,47 @@ TEST(Palette, ASwitchRestylesADeepTreeAFewTimesWithTheNewColours)
     parent->layout()->addWidget(late);
     late->show();
     EXPECT_EQ(late->grab().toImage().pixelColor(late->width() / 2, late->height() / 2), Vexo::bg2);
+}
+
+// A switch changes colours only, so the window is repainted in the new ones while its widgets
+// keep their sizes and get no style change: each one would make every label of a page measure
+// its text again and every layout run once more.
+TEST(Palette, ASwitchRepaintsTheWindowWithoutMeasuringItsTextAgain)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *inner = new QWidget;
+    auto *innerColumn = new QVBoxLayout(inner);
+    QLabel *label = vLabel(QStringLiteral("A line of muted text"), TextRole::muted);
+    innerColumn->addWidget(label);
+    auto *button = new QPushButton(QStringLiteral("Save"));
+    innerColumn->addWidget(button);
+    column->addWidget(inner);
+    window.resize(320, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize labelSize = label->size(), buttonSize = button->size();
+    StyleChanges changes;
+    label->installEventFilter(&changes);
+    button->installEventFilter(&changes);
+    // What the window shows, not a fresh rendering: a widget left out of the repaint keeps its old colours.
+    const auto shownFill = [&window](QWidget *w) {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.pixelColor(w->mapTo(&window, QPoint(w->width() / 2, 4)));
+    };
+    EXPECT_EQ(shownFill(button), Vexo::purple);
+
+    for (bool light : {true, false, true}) {
+        switchPalette(light);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownFill(button), Vexo::purple) << (light ? "to light" : "to dark");
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), Vexo::muted) << (light ? "to light" : "to dark");
+        EXPECT_EQ(changes.count, 0) << (light ? "to light" : "to dark");
+        EXPECT_EQ(label->size(), labelSize);
+        EXPECT_EQ(button->size(), buttonSize);
+    }
 }
 
 // The sections' stack: a switch restyles the page on screen and the widgets around the stack at

@@ -361,16 +361,27 @@ namespace {
 // Holds back the style-change events of a restyle and sends each widget one at the end. Qt
 // restyles a window's widgets about twice over, and a scroll area or a list lays out its whole
 // content on each of them; once, after the last, is enough.
+//
+// A palette switch changes colours only: every sheet of ours has the same rules apart from them,
+// so sizes, margins and fonts stay as they were. A style change would still make every label
+// measure its text again and every layout run once more (most of a switch's time with Settings
+// open), so for a switch each held widget is only repainted.
 class StyleChangeBatch : public QObject {
 public:
-    StyleChangeBatch() { qApp->installEventFilter(this); }
+    enum class Then { sendStyleChange, repaint };
+    explicit StyleChangeBatch(Then then = Then::sendStyleChange) : m_then(then) { qApp->installEventFilter(this); }
     ~StyleChangeBatch() override
     {
         qApp->removeEventFilter(this);
         QEvent e(QEvent::StyleChange);
-        for (const QPointer<QWidget> &w : std::as_const(m_order))
-            if (w)
+        for (const QPointer<QWidget> &w : std::as_const(m_order)) {
+            if (!w)
+                continue;
+            if (m_then == Then::repaint)
+                w->update();
+            else
                 QCoreApplication::sendEvent(w, &e);
+        }
     }
     bool eventFilter(QObject *o, QEvent *e) override
     {
@@ -386,6 +397,7 @@ public:
     }
 
 private:
+    Then m_then;
     QHash<QObject *, qsizetype> m_held; // where each widget stands in m_order
     QList<QPointer<QWidget>> m_order;
 };
@@ -534,7 +546,7 @@ void applyVexoTheme()
     // widget once for itself and again for each of its ancestors: over a second with every
     // section open. A window's own sheet polishes its widgets about twice, and overrides the
     // application's rule for rule, since both sheets have the same selectors.
-    StyleChangeBatch batch;
+    StyleChangeBatch batch(StyleChangeBatch::Then::repaint);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget())
             restyleRegion(w, sheet);
