@@ -194,6 +194,43 @@ TEST_F(DashDetailsStore, TheClockIsCurrentWhenShownAgain)
     EXPECT_EQ(block.shownTime(), QStringLiteral("10:07"));
 }
 
+// A resize rebuilds the clock only when its size crosses a threshold of its layout, so each
+// crossing, of either threshold and in either direction, must still show the layout of the new size.
+TEST_F(DashDetailsStore, TheClockFollowsItsSizeBothWays)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 6, 8), QTime(10, 0, 30)));
+    ClockBlock block;
+    block.resize(300, 160);
+    block.setVisible(true);
+    auto label = [&block](const QString &text) -> const QLabel * {
+        for (const QLabel *l : block.findChildren<QLabel *>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
+    };
+    auto shows = [&](const QString &text) { return label(text) != nullptr; };
+    auto timeFont = [&] {
+        const QLabel *time = label(QStringLiteral("10:00"));
+        return time ? time->font() : QFont();
+    };
+    const QFont tallFont = timeFont();
+    EXPECT_TRUE(shows(QStringLiteral("Mon 8 Jun")));
+    const struct {
+        QSize size;
+        bool longDate, tall;
+    } steps[] = {
+        {{200, 160}, false, true}, {{210, 150}, false, true}, {{300, 160}, true, true},
+        {{300, 80}, true, false},  {{200, 80}, false, false}, {{300, 160}, true, true},
+    };
+    for (const auto &step : steps) {
+        block.resize(step.size);
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(step.size.width()).arg(step.size.height()).toStdString());
+        EXPECT_EQ(shows(QStringLiteral("Mon 8 Jun")), step.longDate);
+        EXPECT_EQ(shows(QStringLiteral("Mon 8")), !step.longDate);
+        EXPECT_EQ(timeFont() == tallFont, step.tall);
+    }
+}
+
 // 19 px in a narrow window, and back to the headline's size when the window widens again.
 TEST_F(DashDetailsStore, TheGreetingFollowsTheWindowWidthBothWays)
 {

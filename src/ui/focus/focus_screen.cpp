@@ -137,8 +137,9 @@ void FocusScreen::relayout()
     if (narrow == m_narrow)
         return;
     m_narrow = narrow;
-    for (QWidget *w : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_timer),
-                       static_cast<QWidget *>(m_stats), static_cast<QWidget *>(m_log)})
+    // The status and the timer stay children of the left column: a widget given another parent
+    // has its whole tree styled again. The stats and the button change places.
+    for (QWidget *w : {static_cast<QWidget *>(m_stats), static_cast<QWidget *>(m_log)})
         w->setParent(nullptr);
     while (QLayoutItem *item = m_leftCol->takeAt(0))
         delete item;

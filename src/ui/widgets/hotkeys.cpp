@@ -4,6 +4,7 @@
 #include "ui/kit/scroll_column.h"
 #include "ui/widgets/section_intro_data.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,48 @@ constexpr int kCapPadX = 6;
 constexpr int kCapPadY = 3;
 
 QFont capFont() { return vFont(11, 700); }
+constexpr int kKeptHeights = 8;
+
+// A shortcut's words: a wrapped label that keeps its answers. The layouts around it (Settings
+// nests several) ask its height many times for each width a resize passes through, and each of
+// QLabel's answers shapes the whole text again. The text is set once; an answer stands until
+// the font, the style or the margins change.
+class HotkeyText : public QLabel {
+public:
+    HotkeyText(const QString &text, QWidget *parent) : QLabel(text, parent) { setWordWrap(true); }
+
+    int heightForWidth(int w) const override
+    {
+        for (const auto &[width, height] : std::as_const(m_heights))
+            if (width == w)
+                return height;
+        const int height = QLabel::heightForWidth(w);
+        if (m_heights.size() >= kKeptHeights)
+            m_heights.removeFirst();
+        m_heights.append({w, height});
+        return height;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            m_heights.clear();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> m_heights;
+};
 } // namespace
 
 KeyCaps::KeyCaps(const QString &keys, QWidget *parent) : QWidget(parent), m_caps(hotkeyCaps(keys))
@@ -48,8 +91,15 @@ QList<QRect> KeyCaps::layoutCaps(int width) const
 
 int KeyCaps::heightForWidth(int w) const
 {
-    const auto rects = layoutCaps(w);
-    return rects.isEmpty() ? 0 : rects.last().bottom() + 1;
+    // Asked many times per resize, nearly always at the box's fixed width.
+    const QFont font = capFont();
+    if (w != m_heightFor || font != m_heightFont) {
+        const auto rects = layoutCaps(w);
+        m_heightFor = w;
+        m_heightFont = font;
+        m_height = rects.isEmpty() ? 0 : rects.last().bottom() + 1;
+    }
+    return m_height;
 }
 
 QSize KeyCaps::sizeHint() const { return {kCapsBoxWidth, heightForWidth(kCapsBoxWidth)}; }
@@ -91,8 +141,7 @@ HotkeyList::HotkeyList(bool scrolling, QWidget *parent) : QWidget(parent)
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(12);
             row->addWidget(new KeyCaps(k.keys, content), 0, Qt::AlignTop);
-            auto *text = new QLabel(k.text, content);
-            text->setWordWrap(true);
+            auto *text = new HotkeyText(k.text, content);
             text->setFont(vFont(12.5));
             text->setContentsMargins(0, 3, 0, 0);
             setTextRole(text, TextRole::muted);

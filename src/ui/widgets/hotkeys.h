@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/kit/vexo_modal.h"
+#include <QFont>
 #include <QWidget>
 
 namespace vexo {
@@ -22,6 +23,10 @@ protected:
 private:
     QList<QRect> layoutCaps(int width) const;
     QStringList m_caps;
+    // The last height asked for, and the width and font it was measured at.
+    mutable int m_heightFor = -1;
+    mutable int m_height = 0;
+    mutable QFont m_heightFont;
 };
 
 class HotkeyList : public QWidget {

@@ -96,6 +96,26 @@ QStringList wrapTitle(const QString &title, int width)
         out << QString();
     return out;
 }
+
+// How many lines wrapTitle gives. A list asks every row's height on each resize, at one width
+// per resize; a title that wraps is laid out (shaped) only the first time at that width.
+int titleLineCount(const QString &title, int width)
+{
+    if (width > 0 && !title.contains(QLatin1Char('\n')) && titleAdvance(title) <= width)
+        return 1;
+    thread_local QCache<std::pair<QString, int>, int> counts(4000);
+    thread_local QFont countedIn;
+    if (const QFont now = titleFont(); now != countedIn) {
+        counts.clear();
+        countedIn = now;
+    }
+    const std::pair<QString, int> key{title, width};
+    if (const int *kept = counts.object(key))
+        return *kept;
+    const int lines = int(wrapTitle(title, width).size());
+    counts.insert(key, new int(lines));
+    return lines;
+}
 } // namespace
 
 bool TodoRowLook::hasMetaLine() const { return !todo.recur.isEmpty() || todo.dueAt || !tag.isEmpty(); }
@@ -131,24 +151,35 @@ double todoRow::collapseAt(double v)
 }
 double todoRow::burstAt(double v) { return clamp01((v - 0.18) / 0.57); }
 
-TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
+int TodoRowLook::textX() const
 {
-    Layout l;
     int x = kPadX + 1;
     if (priorityBarShown())
         x += int(std::ceil(kBarW)) + kBarGap;
-    x += kCheck + 12;
-    l.textX = x;
-    l.titleLines = wrapTitle(todo.title, std::max(40, width - x - kPadX - 1));
-    const int lineH = titleLineHeight();
-    int textH = int(l.titleLines.size()) * lineH;
+    return x + kCheck + 12;
+}
+
+int TodoRowLook::rowHeightFor(int titleLines) const
+{
+    int textH = titleLines * titleLineHeight();
     if (hasMetaLine())
         textH += kMetaGap + kMetaHeight;
-    l.rowHeight = 2 + 2 * kPadY + std::max(kCheck, textH);
+    return 2 + 2 * kPadY + std::max(kCheck, textH);
+}
+
+TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
+{
+    Layout l;
+    l.textX = textX();
+    l.titleLines = wrapTitle(todo.title, std::max(40, width - l.textX - kPadX - 1));
+    l.rowHeight = rowHeightFor(int(l.titleLines.size()));
     return l;
 }
 
-int TodoRowLook::fullHeight(int width) const { return layoutFor(width).rowHeight + kGapBelow; }
+int TodoRowLook::fullHeight(int width) const
+{
+    return rowHeightFor(titleLineCount(todo.title, std::max(40, width - textX() - kPadX - 1))) + kGapBelow;
+}
 
 int TodoRowLook::height(int width) const
 {

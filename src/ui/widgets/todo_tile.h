@@ -38,6 +38,8 @@ private:
         int textX = 0;
     };
     Layout layoutFor(int width) const;
+    int textX() const;
+    int rowHeightFor(int titleLines) const;
 };
 
 // The timing of the tick's celebration and the due-time words a row shows.

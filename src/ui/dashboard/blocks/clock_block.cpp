@@ -35,6 +35,11 @@ namespace vexo {
 using namespace kit;
 using namespace dashblocks;
 
+namespace {
+constexpr int kTallAbove = 96;     // taller: the big time and the zone list
+constexpr int kLongDateFrom = 260; // this wide: the month in the date
+} // namespace
+
 ClockBlock::ClockBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] { edit(); });
@@ -80,19 +85,21 @@ void ClockBlock::show(const QString &stored)
     rebuild();
 }
 
+int ClockBlock::sizeBand() const { return (height() > kTallAbove ? 1 : 0) | (width() >= kLongDateFrom ? 2 : 0); }
+
 void ClockBlock::rebuild()
 {
     clearLayout(m_col);
     const QDateTime now = Clock::current();
-    const bool tall = height() > 96;
+    const bool tall = height() > kTallAbove;
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     m_shown = now.toString(QStringLiteral("HH:mm"));
     auto *time = text(m_shown, tall ? 30 : 26, VColor::text, QFont::ExtraBold);
     time->setFont(vFont(tall ? 30 : 26, QFont::ExtraBold, true));
     top->addWidget(time, 0, Qt::AlignBottom);
-    auto *date =
-        text(now.toString(width() >= 260 ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd d")), 11.5, VColor::muted);
+    auto *date = text(now.toString(width() >= kLongDateFrom ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd d")),
+                      11.5, VColor::muted);
     top->addWidget(date, 0, Qt::AlignBottom);
     top->addStretch();
     if (!tall)

@@ -23,7 +23,7 @@ public:
 
 protected:
     void rebuild() override;
-    bool layoutDependsOnSize() const override { return true; }
+    int sizeBand() const override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 

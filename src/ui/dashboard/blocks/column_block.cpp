@@ -13,8 +13,11 @@ ColumnBlock::ColumnBlock(QWidget *parent) : SnapshotBlock(parent)
 
 void ColumnBlock::resizeEvent(QResizeEvent *)
 {
-    if (layoutDependsOnSize() && size() != m_builtFor) {
-        m_builtFor = size();
+    // Every rebuild happens at the current size, so a column built since the last resize of
+    // the same band already has its layout.
+    const int band = sizeBand();
+    if (band >= 0 && band != m_builtBand) {
+        m_builtBand = band;
         rebuild();
     }
 }

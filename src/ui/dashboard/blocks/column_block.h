@@ -1,11 +1,9 @@
 // Base of the dashboard's blocks that draw a column rebuilt from their part of the screen's pass
 // (and of the few that read nothing): the column, and a rebuild when the size crosses what the
-// block's layout depends on.
+// block's layout depends on (and only then: every window resize resizes every block).
 #pragma once
 
 #include "ui/dashboard/blocks/snapshot_block.h"
-
-#include <QSize>
 
 class QVBoxLayout;
 
@@ -21,10 +19,13 @@ public:
 protected:
     virtual void rebuild() = 0;
     void resizeEvent(QResizeEvent *) override;
-    // Rebuild when the block's height or width crosses one of these.
-    virtual bool layoutDependsOnSize() const { return false; }
+    // What the column takes from the block's size, as a number that changes exactly when the
+    // height or width crosses one of the layout's thresholds; -1 when it takes nothing.
+    virtual int sizeBand() const { return -1; }
     QVBoxLayout *m_col;
-    QSize m_builtFor;
+
+private:
+    int m_builtBand = -1; // the band of the last resize; none before the first
 };
 
 } // namespace vexo

@@ -88,6 +88,8 @@ void HabitStripBlock::show(QList<Row> rows)
     rebuild();
 }
 
+int HabitStripBlock::sizeBand() const { return cellsFor(width()); }
+
 void HabitStripBlock::rebuild()
 {
     clearLayout(m_col);

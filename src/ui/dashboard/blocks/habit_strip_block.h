@@ -20,7 +20,7 @@ public:
 
 protected:
     void rebuild() override;
-    bool layoutDependsOnSize() const override { return true; }
+    int sizeBand() const override;
 
 private:
     QList<Row> m_rows;

@@ -50,13 +50,19 @@ void QuickAskBlock::ask()
     m_field->clear();
 }
 
+namespace {
+constexpr int kChipsFrom = 118; // this tall: the suggestion chips under the field
+} // namespace
+
+int QuickAskBlock::sizeBand() const { return height() >= kChipsFrom ? 1 : 0; }
+
 void QuickAskBlock::rebuild()
 {
     m_field->setParent(nullptr);
     clearLayout(m_col);
     m_col->addStretch();
     m_col->addWidget(m_field);
-    if (height() >= 118) {
+    if (height() >= kChipsFrom) {
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(6, 6, false, chips);
         for (const QString &q : {QStringLiteral("What did I do this week?"), QStringLiteral("What is overdue?"),

@@ -47,10 +47,16 @@ void QuoteBlock::show(const QString &stored)
     rebuild();
 }
 
+namespace {
+constexpr int kCompactBelow = 110; // lower: two lines and no icon
+} // namespace
+
+int QuoteBlock::sizeBand() const { return height() < kCompactBelow ? 1 : 0; }
+
 void QuoteBlock::rebuild()
 {
     clearLayout(m_col);
-    const bool compact = height() < 110;
+    const bool compact = height() < kCompactBelow;
     const dash::Quote q =
         dash::parseQuote(m_lines.value(dash::quoteIndex(Clock::current().date(), int(m_lines.size()))));
     m_col->addStretch();

@@ -21,7 +21,7 @@ public:
 
 protected:
     void rebuild() override;
-    bool layoutDependsOnSize() const override { return true; }
+    int sizeBand() const override;
 
 private:
     QStringList m_lines = dash::builtInQuotes();
