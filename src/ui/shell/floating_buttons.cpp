@@ -7,18 +7,81 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
+#include <functional>
 
 namespace vexo {
 
 namespace {
 
-void raiseWithShadow(QWidget *w)
+// A button's drop shadow, kept. The toolkit's effect renders its button anew for every paint it
+// takes part in, and each such render first walks every widget of the window, sending the move
+// and resize events that hidden ones hold back; a window resize moves the button, so each resize
+// paid that walk. This one keeps what the shadow and the button drew, and draws it again while
+// the button's own picture, the scale and the painter's placement (a whole-pixel shift) allow.
+class KeptShadow : public QGraphicsDropShadowEffect {
+public:
+    KeptShadow(QWidget *button, std::function<void(QPainter &)> paintFace)
+        : QGraphicsDropShadowEffect(button), m_button(button), m_paintFace(std::move(paintFace))
+    {
+        setBlurRadius(18);
+        setOffset(0, 4);
+        setColor(QColor(0, 0, 0, 110));
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QTransform world = painter->worldTransform();
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        if (world.type() > QTransform::TxTranslate || world.dx() != std::floor(world.dx()) ||
+            world.dy() != std::floor(world.dy())) {
+            QGraphicsDropShadowEffect::draw(painter);
+            return;
+        }
+        // Where the toolkit's effect draws: the button's rectangle grown by the shadow.
+        const QRect at = boundingRectFor(world.mapRect(QRectF(m_button->rect()))).toAlignedRect();
+        QImage face(m_button->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        face.setDevicePixelRatio(dpr);
+        face.fill(Qt::transparent);
+        {
+            QPainter p(&face);
+            m_paintFace(p);
+        }
+        if (m_kept.isNull() || face != m_face || dpr != m_dpr || at.size() != m_keptSize) {
+            QPixmap kept(at.size() * dpr);
+            kept.setDevicePixelRatio(dpr);
+            kept.fill(Qt::transparent);
+            QPainter p(&kept);
+            // The effect draws where the real painter would, with no world transform: the
+            // window takes that rectangle to the kept picture's corner.
+            p.setWindow(at);
+            p.setViewport(QRect(QPoint(0, 0), at.size()));
+            QGraphicsDropShadowEffect::draw(&p);
+            p.end();
+            m_kept = kept;
+            m_face = face;
+            m_dpr = dpr;
+            m_keptSize = at.size();
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(at.topLeft(), m_kept);
+        painter->restore();
+    }
+
+private:
+    QWidget *m_button;
+    std::function<void(QPainter &)> m_paintFace;
+    QPixmap m_kept;
+    QImage m_face;
+    qreal m_dpr = 0;
+    QSize m_keptSize;
+};
+
+void raiseWithShadow(QWidget *w, std::function<void(QPainter &)> paintFace)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(w);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    w->setGraphicsEffect(shadow);
+    w->setGraphicsEffect(new KeptShadow(w, std::move(paintFace)));
 }
 
 // Every digit takes the width of the widest one, so the pill keeps its size as the time runs.
@@ -60,9 +123,14 @@ void AssistantFab::paintEvent(QPaintEvent *)
     // hidden ones too, measuring their texts in fonts the first frame does not use.
     if (!m_shadowed) {
         m_shadowed = true;
-        QTimer::singleShot(0, this, [this] { raiseWithShadow(this); });
+        QTimer::singleShot(0, this, [this] { raiseWithShadow(this, [this](QPainter &p) { paintFace(p); }); });
     }
     QPainter p(this);
+    paintFace(p);
+}
+
+void AssistantFab::paintFace(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = Vexo::purple;
     if (isDown())
@@ -84,7 +152,7 @@ FocusPill::FocusPill(QWidget *parent) : QAbstractButton(parent)
     setObjectName(QStringLiteral("focusPill"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    raiseWithShadow(this);
+    raiseWithShadow(this, [this](QPainter &p) { paintFace(p); });
 }
 
 void FocusPill::sync()
@@ -106,6 +174,11 @@ QSize FocusPill::sizeHint() const
 void FocusPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paintFace(p);
+}
+
+void FocusPill::paintFace(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
     p.setPen(QPen(withAlphaF(Vexo::purpleHi, 0.70), 1.2));

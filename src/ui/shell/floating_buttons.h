@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFontMetrics;
+class QPainter;
 
 namespace vexo {
 
@@ -17,6 +18,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void paintFace(QPainter &p) const; // also what the shadow is cast by
     bool m_shadowed = false;
 };
 
@@ -33,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void paintFace(QPainter &p) const; // also what the shadow is cast by
     bool m_running = false;
     bool m_locked = false;
     QString m_label;
