@@ -94,7 +94,6 @@ public:
     QPointF origin() const { return {(width() - (2 * kFigW + kGap) * scale()) / 2, 0}; }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { setFixedHeight(heightForWidth(width())); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -192,6 +191,11 @@ MuscleMap::MuscleMap(QWidget *parent) : QWidget(parent)
         legend->addWidget(entry);
     }
     col->addWidget(legendBox, 0, Qt::AlignHCenter);
+    // Room beyond what the width asks for goes below: the figures keep the height of their width.
+    // That height comes from the layout's height for width, never from a height fixed on resize,
+    // which a scroll area fitting the map to its width would read back as the map's minimum and
+    // flip its bar on and off without end.
+    col->addStretch(1);
     onTheme(this, [this] {
         m_label->setStyleSheet(QStringLiteral("color:%1;").arg(Vexo::purpleHi.name()));
         m_bodies->update();

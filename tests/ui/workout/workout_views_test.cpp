@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,52 @@ TEST(MuscleMapRules, ColoursByCount)
     EXPECT_EQ(MuscleMap::fillFor(1).rgb(), Vexo::ok.rgb());
     EXPECT_NEAR(MuscleMap::fillFor(0).alphaF(), 0.45, 0.005);
     EXPECT_EQ(MuscleMap::fillFor(0).rgb(), Vexo::bg2.rgb());
+}
+
+namespace {
+// Counts the map's resizes; past a bound the scroll area stops fitting it, which ends a loop of bar on,
+// narrower, shorter, bar off, wider, taller, so that a failing run fails instead of overflowing.
+struct ResizeCount : QObject {
+    QScrollArea *scroll = nullptr;
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize && ++count == 200)
+            scroll->setWidgetResizable(false);
+        return false;
+    }
+};
+} // namespace
+
+// In a scroll area that fits it to its width, the map's height follows its width. At a height
+// where the map just needs the scroll bar at one width and not at the width left beside the bar,
+// its layout settles after a few steps: it must not go on turning the bar on and off (a crash,
+// the stack spent, on a window resize of the workout page).
+TEST(MuscleMapLayout, AScrollAreaFittingItToItsWidthSettles)
+{
+    for (int width = 160; width <= 300; width += 7) {
+        for (int height = 150; height <= 420; height += 3) {
+            QScrollArea scroll;
+            scroll.setWidgetResizable(true);
+            scroll.setFrameShape(QFrame::NoFrame);
+            scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto *map = new MuscleMap;
+            scroll.setWidget(map);
+            ResizeCount resizes;
+            resizes.scroll = &scroll;
+            map->installEventFilter(&resizes);
+            scroll.resize(width, height);
+            scroll.show();
+            QCoreApplication::processEvents();
+            ASSERT_LT(resizes.count, 20) << width << "x" << height;
+            // The map shows whole: as tall as its width asks, the bar there only when needed.
+            const int needed = map->heightForWidth(map->width());
+            EXPECT_GE(map->height(), needed) << width << "x" << height;
+            const auto *bodies = map->findChild<QWidget *>(QStringLiteral("bodies"));
+            ASSERT_TRUE(bodies);
+            EXPECT_EQ(bodies->height(), bodies->heightForWidth(bodies->width())) << width << "x" << height;
+        }
+    }
 }
 
 TEST(MuscleMapRules, HitTestUsesTheUnrotatedEllipseAndTheFirstRegion)
