@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLayout>
@@ -252,6 +253,31 @@ TEST(Palette, ASwitchRepaintsTheWindowWithoutMeasuringItsTextAgain)
         EXPECT_EQ(changes.count, 0) << (light ? "to light" : "to dark");
         EXPECT_EQ(label->size(), labelSize);
         EXPECT_EQ(button->size(), buttonSize);
+    }
+}
+
+// A window with no parent, made after a switch (a picker, a message, a window of its own), shows
+// the palette in use, not the one the application started in.
+TEST(Palette, AWindowMadeAfterASwitchShowsThePaletteInUse)
+{
+    DarkAfter restore;
+    installVexoTheme();
+    for (bool light : {true, false, true}) {
+        switchPalette(light);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *card = new QFrame;
+        card->setProperty("vcard", true);
+        card->setMinimumHeight(60);
+        column->addWidget(card);
+        QLabel *label = vLabel(QStringLiteral("A line of muted text"), TextRole::muted);
+        column->addWidget(label);
+        window.resize(320, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        EXPECT_EQ(shown.pixelColor(card->geometry().center()), Vexo::panel) << (light ? "light" : "dark");
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), Vexo::muted) << (light ? "light" : "dark");
     }
 }
 

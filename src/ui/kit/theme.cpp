@@ -482,6 +482,33 @@ WayWatcher &wayWatcher()
     return *watcher;
 }
 
+// A window with no parent takes the application's sheet, which keeps the palette the app started
+// in: one made after a switch (a picker, a message, a window of its own) takes the sheet in use
+// before it is first shown.
+class NewWindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (w->isWindow() && !w->parentWidget() && currentSheet() != qApp->styleSheet() &&
+            shownSheet(w) != currentSheet())
+            restyleRegion(w, currentSheet());
+        return false;
+    }
+};
+
+void watchNewWindows()
+{
+    static QPointer<NewWindowWatcher> watcher;
+    if (!watcher) {
+        watcher = new NewWindowWatcher(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
+
 void restyleWay(QWidget *x, const QSet<QWidget *> &way, const QString &sheet)
 {
     QList<QWidget *> beside;
@@ -546,6 +573,7 @@ void applyVexoTheme()
     // widget once for itself and again for each of its ancestors: over a second with every
     // section open. A window's own sheet polishes its widgets about twice, and overrides the
     // application's rule for rule, since both sheets have the same selectors.
+    watchNewWindows();
     StyleChangeBatch batch(StyleChangeBatch::Then::repaint);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget())
