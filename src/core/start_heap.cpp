@@ -3,8 +3,11 @@
 #if defined(__linux__) && defined(__GLIBC__)
 #include <cstdint>
 #include <cstdlib>
+#include <elf.h>
+#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace vexo {
@@ -35,6 +38,76 @@ void prepareStartHeap()
     std::free(reserve); // back to the heap's top: still mapped, not yet touched
     const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
     madvise(reinterpret_cast<void *>(from), kHugeHeapBytes, MADV_HUGEPAGE); // advice; may be refused
+#endif
+}
+
+#if defined(__linux__) && defined(__GLIBC__)
+namespace {
+
+// The read-only loaded segment of `info` that holds [from, to), if any: only such pages are the
+// file's own, unchanged, and safe to drop.
+bool inReadOnlySegment(const dl_phdr_info *info, ElfW(Addr) from, ElfW(Addr) to)
+{
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W))
+            continue;
+        const ElfW(Addr) lo = info->dlpi_addr + ph.p_vaddr;
+        if (from >= lo && to <= lo + ph.p_memsz)
+            return true;
+    }
+    return false;
+}
+
+int dropRelocations(dl_phdr_info *info, size_t, void *)
+{
+    const ElfW(Dyn) *dyn = nullptr;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+            dyn = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+    if (!dyn || info->dlpi_addr == 0) // the vDSO and objects without a dynamic section
+        return 0;
+    struct Table {
+        ElfW(Sxword) at, size;
+        ElfW(Addr) ptr = 0;
+        ElfW(Xword) bytes = 0;
+    } tables[] = {{DT_RELA, DT_RELASZ}, {DT_REL, DT_RELSZ}, {DT_RELR, DT_RELRSZ}};
+    for (; dyn->d_tag != DT_NULL; ++dyn) {
+        // Text relocations mean the loader wrote into read-only segments: leave such an object be.
+        if (dyn->d_tag == DT_TEXTREL || (dyn->d_tag == DT_FLAGS && (dyn->d_un.d_val & DF_TEXTREL)))
+            return 0;
+        for (Table &t : tables) {
+            if (dyn->d_tag == t.at)
+                t.ptr = dyn->d_un.d_ptr;
+            else if (dyn->d_tag == t.size)
+                t.bytes = dyn->d_un.d_val;
+        }
+    }
+    const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+    for (const Table &t : tables) {
+        if (!t.ptr || !t.bytes)
+            continue;
+        // The loader rewrites these entries to addresses; an entry it left alone is an offset.
+        const ElfW(Addr) start = t.ptr < info->dlpi_addr ? info->dlpi_addr + t.ptr : t.ptr;
+        const ElfW(Addr) end = start + t.bytes;
+        if (!inReadOnlySegment(info, start, end))
+            continue;
+        // Whole pages inside the table only: its neighbours may still be read.
+        const ElfW(Addr) from = (start + page - 1) & ~(page - 1);
+        const ElfW(Addr) to = end & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    }
+    return 0;
+}
+
+} // namespace
+#endif
+
+void releaseLoaderTables()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    dl_iterate_phdr(&dropRelocations, nullptr);
 #endif
 }
 

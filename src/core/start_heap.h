@@ -18,6 +18,13 @@ void prepareStartHeap();
 // few milliseconds on a large heap; call it between events, not inside a burst of work.
 void releaseFreeHeap();
 
+// Drops this process's mappings of the loader's relocation tables (each loaded object's
+// DT_RELA/DT_REL/DT_RELR records): the loader reads them once while it sets the object up and
+// never again, yet their pages stay resident, several megabytes for the toolkit's libraries and
+// this executable. Only read-only segments are touched, so a page read again later is simply
+// mapped again from the file. Objects loaded after the call keep theirs. Linux only.
+void releaseLoaderTables();
+
 // What every start fills, and the span that gets huge pages (from the first 2 MiB boundary).
 inline constexpr unsigned long kHugeHeapBytes = 4ul << 20;
 

@@ -62,3 +62,86 @@ TEST(StartHeap, AdvisesTheSpanTheHeapGrowsIntoAndAllocationStillWorks)
     b[63] = 3;
     EXPECT_EQ(a[0] + a[(1 << 20) - 1] + b[63], 6);
 }
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// The whole pages of this executable's relocation records (DT_RELA), as [from, to).
+std::pair<quintptr, quintptr> ownRelocationPages()
+{
+    std::pair<quintptr, quintptr> range{0, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *out) {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                quintptr at = 0, size = 0;
+                for (auto *d = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                     d->d_tag != DT_NULL; ++d) {
+                    if (d->d_tag == DT_RELA)
+                        at = d->d_un.d_ptr < info->dlpi_addr ? info->dlpi_addr + d->d_un.d_ptr : d->d_un.d_ptr;
+                    else if (d->d_tag == DT_RELASZ)
+                        size = d->d_un.d_val;
+                }
+                const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+                *static_cast<std::pair<quintptr, quintptr> *>(out) = {(at + page - 1) & ~(page - 1),
+                                                                      (at + size) & ~(page - 1)};
+            }
+            return 1; // the first object is the executable
+        },
+        &range);
+    return range;
+}
+
+// Pages of [from, to) mapped in this process (not merely in the file cache).
+int mappedPages(quintptr from, quintptr to)
+{
+    QFile f(QStringLiteral("/proc/self/pagemap"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    int mapped = 0;
+    for (quintptr p = from; p < to; p += page) {
+        quint64 entry = 0;
+        if (!f.seek(qint64(p / page * 8)) || f.read(reinterpret_cast<char *>(&entry), 8) != 8)
+            return -1;
+        mapped += int(entry >> 63);
+    }
+    return mapped;
+}
+
+} // namespace
+
+TEST(StartHeap, LoaderTablesLeaveTheResidentSetAndTheProcessGoesOn)
+{
+    const auto [from, to] = ownRelocationPages();
+    if (to <= from)
+        GTEST_SKIP() << "this executable's relocation records span no whole page";
+    // Read them, as the loader did at start.
+    volatile char sum = 0;
+    for (quintptr p = from; p < to; p += 64)
+        sum = char(sum + *reinterpret_cast<const char *>(p));
+    ASSERT_EQ(mappedPages(from, to), int((to - from) / quintptr(sysconf(_SC_PAGESIZE))));
+
+    vexo::releaseLoaderTables();
+    EXPECT_EQ(mappedPages(from, to), 0);
+
+    // What the loader still does afterwards works: a library loaded and resolved, an exception
+    // unwound, and the tables read again give what they held.
+    void *lib = dlopen("libm.so.6", RTLD_NOW);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_NE(dlsym(lib, "cos"), nullptr);
+    dlclose(lib);
+    EXPECT_THROW(throw std::runtime_error("unwound"), std::runtime_error);
+    volatile char again = 0;
+    for (quintptr p = from; p < to; p += 64)
+        again = char(again + *reinterpret_cast<const char *>(p));
+    EXPECT_EQ(again, sum);
+}
+#endif

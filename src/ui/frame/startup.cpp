@@ -248,6 +248,9 @@ QCoro::Task<> startup(Opening opening)
     BootTrace::mark(QStringLiteral("window manager"));
 
     (void)g_root->winId(); // the native window now, so its first expose can be watched
+    // Every library the first frame needs is loaded and set up by now: the loader's tables go
+    // before the frame lifts the resident set to its peak.
+    releaseLoaderTables();
     new FirstFrame(g_root->windowHandle(), [] { runLogged(afterFirstFrame()); });
     g_root->show();
 }
