@@ -53,6 +53,8 @@ void BootTrace::afterStart(QObject *context, std::function<void()> fn)
         fn();
 }
 
+bool BootTrace::holding() { return state().holding; }
+
 void BootTrace::releaseHeld()
 {
     State &s = state();

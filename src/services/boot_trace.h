@@ -52,6 +52,8 @@ public:
     static void holdUntilStarted();
     static void afterStart(QObject *context, std::function<void()> fn);
     static void releaseHeld();
+    // Whether afterStart holds work now: a start is under way.
+    static bool holding();
 
     static const QList<_Span> &spans();
     static qint64 elapsed();

@@ -7,6 +7,7 @@
 #include "core/settings/shell_settings.h"
 #include "core/store_changes.h"
 #include "dash_seed.h"
+#include "services/boot_trace.h"
 #include "ui/dashboard/blocks/notes_block.h"
 #include "ui/dashboard/blocks/spotify_player.h"
 #include "ui/dashboard/blocks/sticky_block.h"
@@ -749,6 +750,28 @@ TEST_F(DashboardScreenTest, BlocksOutOfViewAreMadeAfterTheFirstFrame)
         EXPECT_EQ(body, screen->block(b.id));
         EXPECT_TRUE(body->isVisible()) << b.id.toStdString();
     }
+    const QString todo = shownTexts(screen->block(QStringLiteral("todo"))).join(QLatin1Char('\n'));
+    EXPECT_TRUE(todo.contains(QStringLiteral("8 open"))) << todo.toStdString();
+}
+
+// Shown during a start, the screen reads nothing beside the first frame: its first pass comes
+// once the start is over.
+TEST_F(DashboardScreenTest, DuringTheStartTheFirstPassWaitsUntilTheStartIsOver)
+{
+    test::seedDashboard();
+    BootTrace::resetForTests();
+    const auto reset = qScopeGuard([] { BootTrace::resetForTests(); });
+    BootTrace::holdUntilStarted();
+    auto screen = std::make_unique<DashboardScreen>();
+    screen->resize(1400, 900);
+    screen->show();
+    (void)screen->grab();
+    QTest::qWait(100);
+    EXPECT_EQ(screen->applied(), 0);
+    EXPECT_FALSE(screen->binding()->busy());
+    BootTrace::releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->grid()->content(QStringLiteral("todo")) != nullptr; }, 5000));
     const QString todo = shownTexts(screen->block(QStringLiteral("todo"))).join(QLatin1Char('\n'));
     EXPECT_TRUE(todo.contains(QStringLiteral("8 open"))) << todo.toStdString();
 }

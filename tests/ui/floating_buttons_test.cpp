@@ -1,8 +1,10 @@
+#include "services/boot_trace.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/floating_buttons.h"
 
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,4 +32,22 @@ TEST(FloatingButtons, TheShadowedButtonShowsItsLookAndPlaceAfterEachChange)
     fab->move(20, 40);
     EXPECT_EQ(fillAt({20, 40}), Vexo::purple.rgb());
     EXPECT_EQ(fillAt({100, 100}), background.rgb());
+}
+
+// During a start the shadow waits until the start is over (drawing it lays out the whole window),
+// and then comes without another paint of the button.
+TEST(FloatingButtons, TheShadowOfAButtonPaintedDuringTheStartComesOnceItIsOver)
+{
+    BootTrace::resetForTests();
+    const auto reset = qScopeGuard([] { BootTrace::resetForTests(); });
+    BootTrace::holdUntilStarted();
+    QWidget host;
+    host.resize(240, 240);
+    auto *fab = new AssistantFab(&host);
+    host.show();
+    (void)host.grab();
+    QTest::qWait(50);
+    EXPECT_EQ(fab->graphicsEffect(), nullptr);
+    BootTrace::releaseHeld();
+    EXPECT_TRUE(QTest::qWaitFor([fab] { return fab->graphicsEffect() != nullptr; }, 2000));
 }

@@ -108,7 +108,11 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
     refreshHeader();
     m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
     // The first frame shows the cards without their bodies, so it needs nothing from the store:
-    // the first pass is read once that frame is out, and after the start's own work.
+    // the first pass is read once that frame is out, and after the start's own work. Until then
+    // the binding's own load on the first show waits too: read beside the first frame, the pass
+    // (a count over every open to-do among others) fills the store's page cache and the heap
+    // just when the start peaks.
+    m_binding->holdWhile([] { return BootTrace::holding(); });
     connect(m_grid, &DashGrid::firstFrameShown, this, [this] {
         BootTrace::afterStart(this, [this] {
             if (!m_binding->applied() && !m_binding->busy())

@@ -1,5 +1,6 @@
 #include "ui/shell/floating_buttons.h"
 
+#include "services/boot_trace.h"
 #include "services/focus_service.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -118,12 +119,15 @@ AssistantFab::AssistantFab(QWidget *parent) : QAbstractButton(parent)
 
 void AssistantFab::paintEvent(QPaintEvent *)
 {
-    // The shadow comes a turn after the button's first paint: drawing a shadow renders the
-    // button on its own, and that first lays out every widget of the window not yet shown,
-    // hidden ones too, measuring their texts in fonts the first frame does not use.
+    // The shadow comes after the button's first paint, and in the start's first frame only
+    // once the start is over: drawing a shadow renders the button on its own, and that first
+    // lays out every widget of the window not yet shown, hidden ones too, measuring their texts
+    // in fonts the first frame does not use (tens of milliseconds and megabytes of the heap).
     if (!m_shadowed) {
         m_shadowed = true;
-        QTimer::singleShot(0, this, [this] { raiseWithShadow(this, [this](QPainter &p) { paintFace(p); }); });
+        QTimer::singleShot(0, this, [this] {
+            BootTrace::afterStart(this, [this] { raiseWithShadow(this, [this](QPainter &p) { paintFace(p); }); });
+        });
     }
     QPainter p(this);
     paintFace(p);
