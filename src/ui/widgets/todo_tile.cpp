@@ -159,6 +159,8 @@ int TodoRowLook::textX() const
     return x + kCheck + 12;
 }
 
+int TodoRowLook::titleWidth(int width) const { return std::max(40, width - textX() - kPadX - 1); }
+
 int TodoRowLook::rowHeightFor(int titleLines) const
 {
     int textH = titleLines * titleLineHeight();
@@ -171,14 +173,14 @@ TodoRowLook::Layout TodoRowLook::layoutFor(int width) const
 {
     Layout l;
     l.textX = textX();
-    l.titleLines = wrapTitle(todo.title, std::max(40, width - l.textX - kPadX - 1));
+    l.titleLines = wrapTitle(todo.title, titleWidth(width));
     l.rowHeight = rowHeightFor(int(l.titleLines.size()));
     return l;
 }
 
 int TodoRowLook::fullHeight(int width) const
 {
-    return rowHeightFor(titleLineCount(todo.title, std::max(40, width - textX() - kPadX - 1))) + kGapBelow;
+    return rowHeightFor(titleLineCount(todo.title, titleWidth(width))) + kGapBelow;
 }
 
 int TodoRowLook::height(int width) const

@@ -39,6 +39,7 @@ private:
     };
     Layout layoutFor(int width) const;
     int textX() const;
+    int titleWidth(int width) const; // the title's wrap width in a row `width` wide
     int rowHeightFor(int titleLines) const;
 };
 
