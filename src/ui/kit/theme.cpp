@@ -493,8 +493,7 @@ public:
         if (e->type() != QEvent::Show || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (w->isWindow() && !w->parentWidget() && currentSheet() != qApp->styleSheet() &&
-            shownSheet(w) != currentSheet())
+        if (w->isWindow() && !w->parentWidget() && shownSheet(w) != currentSheet())
             restyleRegion(w, currentSheet());
         return false;
     }
