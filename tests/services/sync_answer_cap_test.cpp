@@ -1,6 +1,7 @@
 // A hostile device answering this device's requests with more than it may: every answer is
 // refused past its cap, announced or not, and nothing of it is held in memory; asset files
 // arrive through a temporary file in their folder and only a whole one is kept.
+#include "core/start_heap.h"
 #include "sync_test_support.h"
 
 #include <QDirIterator>
@@ -133,6 +134,11 @@ constexpr qint64 kMiB = qint64(1) << 20;
 
 TEST_F(SyncAnswerCapTest, SevenHundredMiBAnswersAreRefusedWithoutBeingHeld)
 {
+    // The heap as the app sets it up at its start. Left to adapt, the allocator raises its
+    // threshold for mappings once the first megabyte buffers are freed, and later ones stay in
+    // the heap: the resident set then swings by tens of megabytes from run to run with what
+    // happens to be free, not with what is held.
+    prepareStartHeap();
     StreamingPeer peer(port);
     ASSERT_TRUE(peer.listening);
     const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));
