@@ -129,6 +129,9 @@ bool loadVexoFonts()
                     : r.uncompressedData();
             all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
         }
+        // The toolkit fills its font database (every font the system has) here, on this thread,
+        // and not at the first text on the interface thread.
+        (void)QFontDatabase::families();
         g_fontsLoaded.store(true, std::memory_order_release);
         return all;
     }();
