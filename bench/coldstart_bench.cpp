@@ -17,9 +17,9 @@
 //  - VmRSS 3 s after the first frame ("to frame" + 3 s from exec), once the work that waited for
 //    the first frame has run: what the process goes on holding.
 // Then it is ended with SIGTERM, as a desktop session does, and the next one starts (the app's
-// instance lock allows one at a time). The database is seeded once through AppDb and reused; one
-// untimed start of each goes first so that the file cache and the app's first-run steps are out
-// of the figures.
+// instance lock allows one at a time); the programs take turns, one start each per round. The
+// database is seeded once through AppDb and reused; one untimed start of each goes first so that
+// the file cache and the app's first-run steps are out of the figures.
 //
 // Platform: QT_QPA_PLATFORM as set, else xcb when DISPLAY is set (e.g. under xvfb-run -a), else
 // offscreen. VEXO_COLDSTART_RUNS sets the runs per program (10). The scratch folder follows
@@ -157,32 +157,40 @@ QString runOnce(const Target &t, Sample &out)
     return {};
 }
 
-void BM_ColdStart(benchmark::State &state, const Target &t)
+// One round starts each program once, in turn: the machine's pace drifts over the minutes a
+// block of runs takes, and rounds spread that drift over all three alike.
+void BM_ColdStartRounds(benchmark::State &state, std::vector<const Target *> targets)
 {
-    std::vector<Sample> &mine = g_samples[t.name];
     for (auto _ : state) {
-        Sample s;
-        const QString error = runOnce(t, s);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toStdString().c_str());
-            break;
+        double appMs = 0;
+        for (const Target *t : targets) {
+            Sample s;
+            const QString error = runOnce(*t, s);
+            if (!error.isEmpty()) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            if (t == targets.front())
+                appMs = s.toTraceMs;
+            g_samples[t->name].push_back(s);
         }
-        state.SetIterationTime(s.toTraceMs / 1e3);
-        mine.push_back(s);
+        state.SetIterationTime(appMs / 1e3);
     }
-    if (mine.empty())
-        return;
-    double trace = 0, frame = 0, hwm = 0, settled = 0;
-    for (const Sample &s : mine) {
-        trace += s.traceMs;
-        frame += s.toFrameMs;
-        hwm = std::max(hwm, s.hwmMb);
-        settled = std::max(settled, s.settledMb);
+    for (const Target *t : targets) {
+        const std::vector<Sample> &mine = g_samples[t->name];
+        if (mine.empty())
+            continue;
+        double frame = 0, hwm = 0, settled = 0;
+        for (const Sample &s : mine) {
+            frame += s.toFrameMs;
+            hwm = std::max(hwm, s.hwmMb);
+            settled = std::max(settled, s.settledMb);
+        }
+        const std::string name = t->name;
+        state.counters[name + "_to_frame_ms"] = frame / double(mine.size());
+        state.counters[name + "_VmHWM_MB"] = hwm;
+        state.counters[name + "_RSS_3s_MB"] = settled;
     }
-    state.counters["trace_ms"] = trace / double(mine.size());
-    state.counters["to_frame_ms"] = frame / double(mine.size());
-    state.counters["VmHWM_MB"] = hwm;
-    state.counters["RSS_3s_MB"] = settled;
 }
 
 double median(std::vector<double> v)
@@ -312,15 +320,8 @@ int main(int argc, char **argv)
         }
     }
 
-    benchmark::RegisterBenchmark("coldstart/app", BM_ColdStart, app)
-        ->Iterations(runs)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("coldstart/bare_window", BM_ColdStart, bare)
-        ->Iterations(runs)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("coldstart/bare_window_with_label", BM_ColdStart, label)
+    benchmark::RegisterBenchmark("coldstart/app+bare_window+bare_window_with_label", BM_ColdStartRounds,
+                                 std::vector<const Target *>{&app, &bare, &label})
         ->Iterations(runs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
